@@ -1,0 +1,40 @@
+# Test helpers: one ctest entry per GoogleTest program, labelled by area.
+include_guard(GLOBAL)
+
+find_package(GTest REQUIRED)
+
+set(TALVIX_RUN_WITH_DISPLAY ${CMAKE_SOURCE_DIR}/tests/support/run-with-display)
+
+# talvix_gtest(NAME n SOURCES ... [LIBS ...] LABELS ... [DISPLAY] [TIMEOUT s])
+#   DISPLAY: the program opens windows; it runs under the display of the test
+#   run (or its own Xvfb) with a GUI wxApp, and is labelled "display".
+function(talvix_gtest)
+  cmake_parse_arguments(T "DISPLAY" "NAME;TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  add_executable(${T_NAME} ${T_SOURCES})
+  if(T_DISPLAY)
+    target_link_libraries(${T_NAME} PRIVATE talvix_test_main_gui ${T_LIBS})
+    add_test(NAME ${T_NAME} COMMAND ${TALVIX_RUN_WITH_DISPLAY} $<TARGET_FILE:${T_NAME}>)
+    list(APPEND T_LABELS display)
+  else()
+    target_link_libraries(${T_NAME} PRIVATE talvix_test_main_base ${T_LIBS})
+    add_test(NAME ${T_NAME} COMMAND ${T_NAME})
+  endif()
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 300)
+  endif()
+  set_tests_properties(${T_NAME} PROPERTIES LABELS "${T_LABELS}" TIMEOUT ${T_TIMEOUT})
+endfunction()
+
+# talvix_fuzzer(NAME n SOURCES ... [LIBS ...]): a libFuzzer target; only
+# built with -DTALVIX_FUZZ=ON and clang (scripts/fuzz).
+function(talvix_fuzzer)
+  cmake_parse_arguments(F "" "NAME" "SOURCES;LIBS" ${ARGN})
+  if(NOT TALVIX_FUZZ)
+    return()
+  endif()
+  add_executable(${F_NAME} ${F_SOURCES})
+  target_compile_options(${F_NAME} PRIVATE -fsanitize=fuzzer)
+  target_link_options(${F_NAME} PRIVATE -fsanitize=fuzzer)
+  target_link_libraries(${F_NAME} PRIVATE ${F_LIBS})
+  set_property(GLOBAL APPEND PROPERTY TALVIX_FUZZERS ${F_NAME})
+endfunction()

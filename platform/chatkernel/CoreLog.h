@@ -1,0 +1,11 @@
+#pragma once
+// Diagnostics of the IM core layer: one line on standard error with a prefix.
+// Never pass secrets (passwords, keys, tokens) to these functions.
+#include <wx/string.h>
+
+namespace chatkernel {
+
+void LogWarning(const wxString& message);
+void LogError(const wxString& message);
+
+}  // namespace chatkernel

@@ -1,0 +1,6 @@
+#include "PresenceManager.h"
+
+PresenceManager* PresenceManager::GetInstance() {
+    static PresenceManager instance;
+    return &instance;
+}
