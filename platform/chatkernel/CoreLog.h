@@ -7,5 +7,7 @@ namespace chatkernel {
 
 void LogWarning(const wxString& message);
 void LogError(const wxString& message);
+/// Silences the log lines (fuzzers and benchmarks that feed bad input on purpose).
+void SetLogQuiet(bool quiet);
 
 }  // namespace chatkernel

@@ -144,7 +144,9 @@ wxString wxXml2Document::ToString(bool declaration) const {
 
 bool wxXml2Document::Save(const wxString& filename) const {
     if (!m_doc) return false;
-    const wxScopedCharBuffer text = ToString(true).utf8_str();
+    // utf8_str() of a temporary may point into the temporary's cache: keep the string.
+    const wxString xml = ToString(true);
+    const wxScopedCharBuffer text = xml.utf8_str();
     wxFFile file;
     {
         wxLogNull quiet;
