@@ -130,11 +130,11 @@ bool DaxJabberEventCenter::SendEvent(wxEvent& event, int mode) {
             "event type %d queued with a stanza, data or client-data pointer; dropped", event.GetEventType()));
         return false;
     }
-    if (!wxTheApp) return false;
+    if (!wxAppConsole::GetInstance()) return false;
     std::shared_ptr<wxEvent> clone(event.Clone());
     if (!clone) return false;
     std::weak_ptr<Impl> alive = m_impl;
-    wxTheApp->CallAfter([this, alive, clone] {
+    wxAppConsole::GetInstance()->CallAfter([this, alive, clone] {
         if (alive.lock()) Dispatch(*clone);
     });
     return true;

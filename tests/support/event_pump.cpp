@@ -14,7 +14,7 @@ void DispatchOnce() {
     if (loop) {
         while (loop->Pending()) loop->Dispatch();
     }
-    if (wxTheApp) wxTheApp->ProcessPendingEvents();
+    if (wxAppConsole::GetInstance()) wxAppConsole::GetInstance()->ProcessPendingEvents();
 }
 }  // namespace
 
@@ -24,7 +24,7 @@ void PumpPending() {
         DispatchOnce();
         return;
     }
-    wxEventLoopBase* loop = wxTheApp ? wxTheApp->GetTraits()->CreateEventLoop() : nullptr;
+    wxEventLoopBase* loop = wxAppConsole::GetInstance() ? wxAppConsole::GetInstance()->GetTraits()->CreateEventLoop() : nullptr;
     if (!loop) return;
     {
         wxEventLoopActivator activate(loop);

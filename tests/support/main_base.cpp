@@ -9,7 +9,7 @@ int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     wxApp::SetInstance(new wxAppConsole);
     if (!wxEntryStart(argc, argv)) return 2;
-    wxTheApp->CallOnInit();
+    wxAppConsole::GetInstance()->CallOnInit();
     wxLog::SetActiveTarget(new wxLogStderr);
     const int rc = RUN_ALL_TESTS();
     wxEntryCleanup();
