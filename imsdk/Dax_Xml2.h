@@ -9,8 +9,8 @@
 class Dax_Xml2 : public wxObject {
 public:
     explicit Dax_Xml2(bool create = true);  // IM core
-    Dax_Xml2(const Dax_Xml2& other);
-    Dax_Xml2& operator=(const Dax_Xml2& other);
+    Dax_Xml2(const Dax_Xml2& other) = default;
+    Dax_Xml2& operator=(const Dax_Xml2& other) = default;
     ~Dax_Xml2() override;  // IM core
 
     wxString GetStrValue() const { return m_strValue; }

@@ -9,8 +9,8 @@
 class Dax_xml_Message : public Packet {
 public:
     Dax_xml_Message() = default;
-    Dax_xml_Message(const Dax_xml_Message& other);
-    Dax_xml_Message& operator=(const Dax_xml_Message& other);
+    Dax_xml_Message(const Dax_xml_Message& other) = default;
+    Dax_xml_Message& operator=(const Dax_xml_Message& other) = default;
     ~Dax_xml_Message() override;  // IM core
 
     wxString GetBody() const;             // IM core

@@ -9,7 +9,7 @@ class OrgPresence : public Packet_Iq {
 public:
     OrgPresence() = default;
     OrgPresence(const OrgPresence&) = default;
-    OrgPresence& operator=(const OrgPresence& other);
+    OrgPresence& operator=(const OrgPresence& other) = default;
     ~OrgPresence() override;  // IM core
 
     wxString GetDepartId() const { return m_departId; }

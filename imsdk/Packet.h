@@ -9,8 +9,8 @@
 class Packet : public Dax_Xml2 {
 public:
     Packet() = default;
-    Packet(const Packet& other);
-    Packet& operator=(const Packet& other);
+    Packet(const Packet& other) = default;
+    Packet& operator=(const Packet& other) = default;
     ~Packet() override;  // IM core
 
     // Root attributes (IM core). Getters return copies.

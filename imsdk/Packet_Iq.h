@@ -10,7 +10,7 @@ public:
     /// Parses stanza text; the current node is the iq element (IM core).
     explicit Packet_Iq(const wxString& text);
     Packet_Iq(const Packet_Iq& other);  // IM core
-    Packet_Iq& operator=(const Packet_Iq& other);
+    Packet_Iq& operator=(const Packet_Iq& other) = default;
     ~Packet_Iq() override;  // IM core
 
     /// The payload element as text, placed inside the iq element; empty by default.

@@ -11,17 +11,7 @@ class Presence : public wxObject, public SimpleBean {
 public:
     Presence() = default;
     Presence(const Presence& other);  // IM core
-    Presence& operator=(const Presence& other) {
-        if (this != &other) {
-            wxObject::operator=(other);
-            m_jid = other.m_jid;
-            m_type = other.m_type;
-            m_status = other.m_status;
-            m_show = other.m_show;
-            m_nick = other.m_nick;
-        }
-        return *this;
-    }
+    Presence& operator=(const Presence& other) = default;
     ~Presence() override;  // IM core
 
     wxString GetJid() const;  // IM core

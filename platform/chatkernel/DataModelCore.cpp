@@ -119,12 +119,7 @@ Packet_Iq::Packet_Iq(const wxString& text) {
     LoadReceived();
 }
 
-Packet_Iq::Packet_Iq(const Packet_Iq& other)
-    : Packet(other),
-      m_payloadXmlns(other.m_payloadXmlns),
-      m_errorType(other.m_errorType),
-      m_errorCondition(other.m_errorCondition),
-      m_errorText(other.m_errorText) {}
+Packet_Iq::Packet_Iq(const Packet_Iq& other) = default;
 
 Packet_Iq::~Packet_Iq() = default;
 
@@ -183,7 +178,7 @@ wxString OrgPresence::GetChildElementXML() const {
     return xml + "</x>";
 }
 
-Presence::Presence(const Presence& other) : wxObject(other), SimpleBean(other) { *this = other; }
+Presence::Presence(const Presence& other) = default;
 Presence::~Presence() = default;
 wxString Presence::GetJid() const { return m_jid; }
 PTYPE Presence::GetType() const { return m_type; }
