@@ -66,6 +66,20 @@ bool Range(snd_mixer_elem_t* elem, Control control, long* minimum, long* maximum
 /// Outcome of looking at the mixer devices for one control.
 enum class Search { Found, NotFound, OpenFailed };
 
+/// Walks the devices in order and hands the first control of the kind to `use`
+/// with its range; `use` answers false to look on at the next device.
+template <class Use>
+Search OnFirstControl(const std::vector<std::string>& devices, Control control, Use&& use) {
+    for (const std::string& device : devices) {
+        MixerHandle mixer = OpenMixer(device);
+        if (!mixer) return Search::OpenFailed;
+        snd_mixer_elem_t* elem = FindControl(mixer.get(), control);
+        long minimum = 0, maximum = 0;
+        if (elem && Range(elem, control, &minimum, &maximum) && use(elem, minimum, maximum)) return Search::Found;
+    }
+    return Search::NotFound;
+}
+
 }  // namespace
 
 MixerVolume::MixerVolume(int scale) : m_scale(scale > 0 ? scale : 100) {}
@@ -93,52 +107,35 @@ int MixerVolume::ScaleFromControl(long value, long minimum, long maximum, int sc
 }
 
 int MixerVolume::GetVolume(int type) const {
-    const auto read = [this](Control control, int* result) {
-        for (const std::string& device : Devices()) {
-            MixerHandle mixer = OpenMixer(device);
-            if (!mixer) return Search::OpenFailed;
-            snd_mixer_elem_t* elem = FindControl(mixer.get(), control);
-            long minimum = 0, maximum = 0, value = 0;
-            if (!elem || !Range(elem, control, &minimum, &maximum)) continue;
+    int result = kNoVolume;
+    const auto read = [this, &result](Control control) {
+        return OnFirstControl(Devices(), control, [&](snd_mixer_elem_t* elem, long minimum, long maximum) {
+            long value = 0;
             const int rc = IsCapture(control)
                                ? snd_mixer_selem_get_capture_volume(elem, SND_MIXER_SCHN_FRONT_LEFT, &value)
                                : snd_mixer_selem_get_playback_volume(elem, SND_MIXER_SCHN_FRONT_LEFT, &value);
-            if (rc < 0) continue;
-            *result = ScaleFromControl(value, minimum, maximum, m_scale);
-            return Search::Found;
-        }
-        return Search::NotFound;
+            if (rc < 0) return false;
+            result = ScaleFromControl(value, minimum, maximum, m_scale);
+            return true;
+        });
     };
-
-    int result = kNoVolume;
     const Control control = ControlOf(type);
-    const Search first = read(control, &result);
-    if (first != Search::NotFound || control != Control::Microphone) return result;
     // No microphone source anywhere: the recording level stands in.
-    read(Control::RecordingLine, &result);
+    if (read(control) == Search::NotFound && control == Control::Microphone) read(Control::RecordingLine);
     return result;
 }
 
 bool MixerVolume::SetVolume(int type, int volume) {
-    const auto write = [this, volume](Control control, bool* done) {
-        for (const std::string& device : Devices()) {
-            MixerHandle mixer = OpenMixer(device);
-            if (!mixer) return Search::OpenFailed;
-            snd_mixer_elem_t* elem = FindControl(mixer.get(), control);
-            long minimum = 0, maximum = 0;
-            if (!elem || !Range(elem, control, &minimum, &maximum)) continue;
-            const long value = ScaleToControl(volume, minimum, maximum, m_scale);
-            *done = (IsCapture(control) ? snd_mixer_selem_set_capture_volume_all(elem, value)
-                                        : snd_mixer_selem_set_playback_volume_all(elem, value)) >= 0;
-            return Search::Found;
-        }
-        return Search::NotFound;
-    };
-
     bool done = false;
+    const auto write = [this, volume, &done](Control control) {
+        return OnFirstControl(Devices(), control, [&](snd_mixer_elem_t* elem, long minimum, long maximum) {
+            const long value = ScaleToControl(volume, minimum, maximum, m_scale);
+            done = (IsCapture(control) ? snd_mixer_selem_set_capture_volume_all(elem, value)
+                                       : snd_mixer_selem_set_playback_volume_all(elem, value)) >= 0;
+            return true;
+        });
+    };
     const Control control = ControlOf(type);
-    const Search first = write(control, &done);
-    if (first != Search::NotFound || control != Control::Microphone) return done;
-    write(Control::RecordingLine, &done);
+    if (write(control) == Search::NotFound && control == Control::Microphone) write(Control::RecordingLine);
     return done;
 }
