@@ -213,6 +213,12 @@ TEST_F(SkinEngine, AttachKeepsTheClientSizeAndSkinsTheStatusBar) {
     EXPECT_FALSE(SkinWindowEngine::Get()->IsAttached(frame));
     frame->Destroy();
     talvix::test::PumpPending();
+
+    // A window destroyed without Detach is forgotten too.
+    auto* other = new wxFrame(nullptr, wxID_ANY, "forgotten");
+    ASSERT_TRUE(SkinWindowEngine::Get()->Attach(other, "Test_Frame", 2, 0));
+    delete other;
+    EXPECT_FALSE(SkinWindowEngine::Get()->IsAttached(other));
 }
 
 TEST_F(SkinEngine, LoadConfigRejectsOtherFilesAndKeepsTheOldOne) {

@@ -225,8 +225,17 @@ TEST_F(WindowRegistry, RegistersParentlessTopLevelWindowsOnceWithTheSkinIcon) {
     EXPECT_FALSE(manager->IsRegistered(child));
     manager->Register(nullptr);
 
-    // A destroyed window leaves by itself; unregistering twice is harmless.
+    // A destroyed window leaves by itself, and the window's own destroy
+    // handlers still run; unregistering twice is harmless.
+    bool ownHandlerRan = false;
+    frame->Bind(wxEVT_DESTROY, [&ownHandlerRan](wxWindowDestroyEvent& event) {
+        ownHandlerRan = true;
+        event.Skip();
+    });
+    manager->UnRegister(frame);
+    manager->Register(frame);  // its handler now runs first
     delete frame;
+    EXPECT_TRUE(ownHandlerRan);
     EXPECT_FALSE(manager->IsRegistered(frame));
     auto* second = new wxFrame(nullptr, wxID_ANY, "second");
     manager->Register(second);
