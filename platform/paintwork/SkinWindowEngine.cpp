@@ -168,6 +168,9 @@ bool SkinWindowEngine::AttachTopLevel(wxWindow* window, const WindowSpec& spec, 
     gtk_window_set_titlebar(gtkWindow, bar);  // the window owns the bar
     if (realized) gtk_widget_realize(widget);
     topLevel->SetClientSize(client);
-    if (shown) topLevel->Show();
+    if (shown) {
+        topLevel->Show();
+        topLevel->SetClientSize(client);
+    }
     return true;
 }

@@ -176,6 +176,21 @@ TEST_F(ClickFixture, AClickOnASkinButtonIsAButtonEventWithItsId) {
     EXPECT_EQ(m_clicks[0], 1001);
 }
 
+TEST_F(ClickFixture, AttachingAShownFrameKeepsItWorking) {
+    // Wide enough for the caption's title and buttons.
+    m_frame->SetClientSize(320, 200);
+    talvix::test::PumpUntil([] { return false; }, 200);
+    const wxSize client = m_frame->GetClientSize();
+    ASSERT_TRUE(SkinWindowEngine::Get()->Attach(m_frame, "Test_Frame", 2, 0));
+    talvix::test::PumpUntil([this] { return m_panel->IsShownOnScreen(); }, 3000);
+    talvix::test::PumpUntil([] { return false; }, 300);
+    EXPECT_TRUE(m_frame->IsShown());
+    EXPECT_EQ(m_frame->GetClientSize(), client);
+    ClickAt(wxPoint(60, 15));
+    ASSERT_EQ(m_clicks.size(), 1u);
+    EXPECT_EQ(m_clicks[0], 1002);
+}
+
 TEST_F(ClickFixture, NoEventOutsideButtonsOrOnDisabledAndHiddenOnes) {
     m_renderer.GetSkinButton(1001)->Enable(false);
     ClickAt(wxPoint(25, 20), false);   // disabled
