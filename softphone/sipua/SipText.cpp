@@ -65,6 +65,20 @@ bool EscapeSipUser(const std::string& number, std::string& out)
     return true;
 }
 
+std::string MakeSipUri(const std::string& number, const std::string& host, const std::string& port)
+{
+    std::string user;
+    if (!EscapeSipUser(number, user) || !IsValidSipHost(host))
+        return {};
+    for (char c : port)
+        if (c < '0' || c > '9')
+            return {};
+    std::string uri = "sip:" + user + "@" + host;
+    if (!port.empty())
+        uri += ":" + port;
+    return uri;
+}
+
 bool IsValidSipHost(const std::string& host)
 {
     if (host.empty() || host.size() > 253)

@@ -16,6 +16,10 @@ std::string ExtractSipUserPart(const std::string& address);
 /// non-ASCII bytes.
 bool EscapeSipUser(const std::string& number, std::string& out);
 
+/// "sip:" + escaped number + "@" + host (+ ":" + port when given); empty
+/// when the number or host cannot go into a URI.
+std::string MakeSipUri(const std::string& number, const std::string& host, const std::string& port = "");
+
 /// True for a host (name, IPv4, or bracketed IPv6) that may go into a URI.
 bool IsValidSipHost(const std::string& host);
 
