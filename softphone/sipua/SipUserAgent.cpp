@@ -2,6 +2,8 @@
 #include "SipUserAgent.h"
 
 #include "IAXSoundPlayer.h"
+#include "ProfileUaSettings.h"
+#include "SoftphoneSettings.h"
 #include "ReHeaders.h"
 #include "SipText.h"
 #include "ToneGenerator.h"
@@ -320,7 +322,10 @@ SipUserAgent& SipUserAgent::Instance()
     return agent;
 }
 
-SipUserAgent::SipUserAgent() : m_codecs(CodecRegistry::Defaults()) {}
+SipUserAgent::SipUserAgent()
+    : m_settings(std::make_shared<ProfileUaSettings>()), m_codecs(CodecRegistry::Defaults())
+{
+}
 
 void SipUserAgent::SetOptions(const UaOptions& options)
 {
@@ -652,7 +657,9 @@ std::vector<std::string> SipUserAgent::KeptCodecs()
 void SipUserAgent::StartRingTone()
 {
     const auto path = ReadSetting("/General", "InComingRingPath");
-    IAXSoundPlayer::Start(path ? *path : std::string("sound/ring.wav"));
+    const std::string ring = path ? *path : std::string("sound/ring.wav");
+    // A relative ring file lies in the install folder.
+    IAXSoundPlayer::Start(ring.empty() ? ring : ResolveInstallPath(ring));
 }
 
 void SipUserAgent::StopRingTone()

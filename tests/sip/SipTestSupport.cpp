@@ -178,6 +178,7 @@ void SipFixture::SetUp()
     });
     settings = std::make_shared<MemorySettings>();
     settings->Write("/General", "InComingRingPath", "");
+    activeSettings = settings;
     options.localAddress = "127.0.0.1";
     options.openSoundDevice = false;
 }
@@ -194,7 +195,7 @@ void SipFixture::TearDown()
 int SipFixture::Start(const std::string& host, const std::string& user, const std::string& password)
 {
     ua.SetOptions(options);
-    ua.SetSettings(settings);
+    ua.SetSettings(activeSettings);
     return ua.initializePjSip(host, "5060", user, password);
 }
 

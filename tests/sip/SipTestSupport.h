@@ -87,6 +87,9 @@ protected:
 
     SipUserAgent& ua = SipUserAgent::Instance();
     std::shared_ptr<MemorySettings> settings;
+    /// What the user agent reads and writes (the memory settings unless a
+    /// test puts the settings file in their place).
+    std::shared_ptr<UaSettings> activeSettings;
     ReportLog reports;
     UaOptions options;
 };

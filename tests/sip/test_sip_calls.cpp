@@ -2,7 +2,9 @@
 // INFO, requests outside a dialog, codec order in the offer.
 #include "SipTestSupport.h"
 
+#include "ProfileUaSettings.h"
 #include "SipText.h"
+#include "SoftphoneSettings.h"
 #include "VideoSignalling.h"
 #include "bmPhoneControlCenter.h"
 
@@ -130,8 +132,12 @@ class CodecOfferTest : public CallTest, public ::testing::WithParamInterface<std
 TEST_P(CodecOfferTest, SelectedNameLeadsTheOffer)
 {
     const auto [selected, mline] = GetParam();
+    // The real settings file, in a folder of its own.
+    SetConfigDirectory(TempDir());
+    activeSettings = std::make_shared<ProfileUaSettings>();
+    OpenConfig("/General").SetString("InComingRingPath", "");
     if (*selected)
-        settings->Write("/Codecs", "SelectedName", selected);
+        OpenConfig("/Codecs").SetString("SelectedName", selected);
     std::ifstream in(ScenarioPath("offer_codecs.xml.in"));
     std::stringstream text;
     text << in.rdbuf();
@@ -146,16 +152,93 @@ TEST_P(CodecOfferTest, SelectedNameLeadsTheOffer)
     EXPECT_EQ(callee.Wait(5000), 0) << callee.Log() << ua.LastLocalSdp();
     EXPECT_TRUE(WaitState(CALLSTATE_IDLE));
 
-    const auto keys = settings->Snapshot();
+    const ProfileConfig codecs = OpenConfig("/Codecs");
     const std::vector<std::string> names = {"speex", "speex", "speex", "GSM", "PCMU", "PCMA"};
     for (size_t i = 0; i < names.size(); ++i)
-        EXPECT_EQ(keys.at("/Codecs|AvalibleName" + std::to_string(i)), names[i]);
-    EXPECT_EQ(keys.at("/Codecs|SelectedName"), *selected ? selected : "PCMU");
+        EXPECT_EQ(codecs.GetString("AvalibleName" + std::to_string(i)), names[i]);
+    EXPECT_FALSE(codecs.HasKey("AvalibleName6"));
+    EXPECT_EQ(codecs.GetString("SelectedName"), *selected ? selected : "PCMU");
+    SetConfigDirectory("");
 }
 
 INSTANTIATE_TEST_SUITE_P(Codecs, CodecOfferTest,
     ::testing::Values(std::make_pair("", "m=audio [0-9]+ RTP/AVP 0 103 102 104 3 8 101"),
         std::make_pair("speex", "m=audio [0-9]+ RTP/AVP 104 102 103 3 0 8 101"),
         std::make_pair("GSM", "m=audio [0-9]+ RTP/AVP 3 103 102 104 0 8 101")));
+
+} // namespace
+
+namespace {
+
+// The held party hangs up while another call is active: the held call is
+// not re-invited and the active call keeps its registers.
+TEST_F(CallTest, HeldCallEndingLeavesTheActiveCallAlone)
+{
+    auto& centre = bmPhoneControlCenter::Instance();
+    ASSERT_EQ(Start(), 0);
+    Sipp heldParty(ScenarioPath("held_hangs_up.xml"), {"127.0.0.1:5060"});
+    const int held = AnswerRinging();
+    ASSERT_GE(held, 0) << heldParty.Log();
+    ASSERT_TRUE(WaitState(CALLSTATE_TALKING));
+
+    // What holding does to the registers.
+    centre.SetHeldNumber(centre.GetLastNumber());
+    centre.m_heldCall = held;
+    ASSERT_EQ(ua.SetHold(held), 0);
+    centre.m_currentCall = -1;
+    centre.m_heldIndicator = 1;
+    SetCallState(CALLSTATE_HELD);
+
+    Sipp callee(ScenarioPath("callee_talks.xml"), {}, 5062, 7100);
+    int active = -1;
+    ASSERT_EQ(ua.MakeCall(MakeSipUri("bob", "127.0.0.2", "5062"), &active), 0);
+    centre.m_currentCall = active;
+
+    const size_t before = reports.All().size();
+    EXPECT_EQ(heldParty.Wait(8000), 0) << heldParty.Log();
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_LT(reports.WaitFor(false, Sipagent_Call_TALKING, 0, before), 0) << reports.Sequence();
+    EXPECT_LT(reports.WaitFor(false, Sipagent_Call_HANGUP, 0, before), 0) << reports.Sequence();
+    EXPECT_EQ(centre.m_currentCall, active);
+    EXPECT_EQ(centre.m_heldCall, -1);
+    EXPECT_EQ(centre.m_heldIndicator, 0);
+    EXPECT_EQ(ua.CallCount(), 1);
+
+    // The active call's own end is reported as usual.
+    EXPECT_EQ(callee.Wait(8000), 0) << callee.Log();
+    EXPECT_GE(reports.WaitFor(false, Sipagent_Call_HANGUP, 2000, before), 0) << reports.Sequence();
+    EXPECT_TRUE(WaitState(CALLSTATE_IDLE));
+}
+
+// Ending the current call while another is held resumes the held one.
+TEST_F(CallTest, CurrentCallEndingResumesTheHeldCall)
+{
+    auto& centre = bmPhoneControlCenter::Instance();
+    ASSERT_EQ(Start(), 0);
+    Sipp heldParty(ScenarioPath("hold.xml"), {"127.0.0.1:5060"});
+    const int held = AnswerRinging();
+    ASSERT_GE(held, 0) << heldParty.Log();
+    ASSERT_TRUE(WaitState(CALLSTATE_TALKING));
+    centre.SetHeldNumber(centre.GetLastNumber());
+    centre.m_heldCall = held;
+    ASSERT_EQ(ua.SetHold(held), 0);
+    centre.m_currentCall = -1;
+    centre.m_heldIndicator = 1;
+    SetCallState(CALLSTATE_HELD);
+
+    Sipp callee(ScenarioPath("callee_talks.xml"), {}, 5062, 7100);
+    int active = -1;
+    ASSERT_EQ(ua.MakeCall(MakeSipUri("bob", "127.0.0.2", "5062"), &active), 0);
+    centre.m_currentCall = active;
+    EXPECT_EQ(callee.Wait(8000), 0) << callee.Log();
+    const int resumed = reports.WaitFor(false, Sipagent_Call_TALKING, 3000);
+    ASSERT_GE(resumed, 0) << reports.Sequence();
+    EXPECT_EQ(reports.All()[resumed].text, "正在与  alice 通话");
+    EXPECT_TRUE(WaitState(CALLSTATE_TALKING));
+    EXPECT_EQ(centre.m_currentCall, held);
+    EXPECT_EQ(centre.m_heldCall, -1);
+    // The held party sees the release re-INVITE, then hangs up.
+    EXPECT_EQ(heldParty.Wait(8000), 0) << heldParty.Log();
+}
 
 } // namespace
