@@ -1,6 +1,7 @@
 #pragma once
 /// The softphone's call controller: call registers and event/state reporting.
 
+#include "PhoneCodes.h"
 #include "PhoneEventHandler.h"
 
 #include <atomic>
@@ -12,35 +13,6 @@
 /// Event callback: (code, text or null). State callback: (state).
 using PhoneEventCallback = std::function<void(int code, const char* text)>;
 using PhoneStateCallback = std::function<void(int state)>;
-
-/// Wire event codes and call states shared with the phone library.
-enum PhoneEventCode {
-    Sipagent_Reg_STATUS = 0,
-    Sipagent_Reg_SUCCESS = 1,
-    Sipagent_Reg_FAILED = 2,
-    Sipagent_Call_INCOMING = 4,
-    Sipagent_Call_CALLING = 12,
-    Sipagent_Call_CONFIRMED = 13,
-    Sipagent_Call_HANGUP = 14,
-    Sipagent_Reg_LEAVE = 20,
-    Sipagent_Call_HOLD = 21,
-    Sipagent_Call_TALKING = 22,
-    Sipagent_Speaker_VOLUME = 24,
-    Sipagent_Mic_VOLUME = 25,
-    Sipagent_Init_SUCCESS = 26,
-    Sipagent_LocalAudio_ON = 28,
-    Sipagent_LocalAudio_OFF = 29,
-    Sipagent_RemoteAudio_ON = 30,
-    Sipagent_RemoteAudio_OFF = 31,
-};
-
-enum PhoneCallState {
-    CALLSTATE_IDLE = 0,
-    CALLSTATE_CALLING = 1,
-    CALLSTATE_RINGING = 2,
-    CALLSTATE_TALKING = 4,
-    CALLSTATE_HELD = 6,
-};
 
 /// The single call controller. This build holds its registers, the event
 /// mapping and the two callbacks; the call operations come with the
