@@ -440,7 +440,12 @@ int SipUserAgent::app_init()
     if (m_stack.IsRunning())
         return 0;
     m_bridge.Start(m_options.openSoundDevice);
-    if (!m_stack.Start([this] { return StackSetup(); })) {
+    if (!m_stack.Start([this] {
+            if (StackSetup())
+                return true;
+            ReleaseStackObjects();
+            return false;
+        })) {
         m_bridge.Stop();
         return -1;
     }
@@ -498,7 +503,26 @@ bool SipUserAgent::StackSetup()
         return false;
     sip_listen(&m_strayLsnr, m_sip, true, &Glue::Stray, nullptr);
 
-    if (sip_transp_add(m_sip, SIP_TRANSP_UDP, &laddr) != 0) {
+    int transports = 0;
+    if (!m_options.localAddress.empty()) {
+        transports += sip_transp_add(m_sip, SIP_TRANSP_UDP, &laddr) == 0 ? 1 : 0;
+    } else {
+        // All addresses: one UDP transport per IPv4 address of the machine;
+        // libre picks the one that routes to each peer.
+        std::vector<struct sa> addrs;
+        net_if_apply(
+            [](const char*, const struct sa* sa, void* arg) {
+                if (sa_af(sa) == AF_INET)
+                    static_cast<std::vector<struct sa>*>(arg)->push_back(*sa);
+                return false;
+            },
+            &addrs);
+        for (auto& a : addrs) {
+            sa_set_port(&a, m_options.sipPort);
+            transports += sip_transp_add(m_sip, SIP_TRANSP_UDP, &a) == 0 ? 1 : 0;
+        }
+    }
+    if (transports == 0) {
         UaLog(1, "Error: no transport is configured");
         return false;
     }
@@ -571,16 +595,28 @@ void SipUserAgent::StackTeardownBegin()
 
 void SipUserAgent::StackTeardownEnd()
 {
+    ReleaseStackObjects();
+    re_cancel();
+}
+
+void SipUserAgent::ReleaseStackObjects()
+{
     for (auto& r : m_regReports)
         tmr_cancel(&r->tmr);
     m_regReports.clear();
-    tmr_cancel(m_deferTmr.get());
+    if (m_deferTmr)
+        tmr_cancel(m_deferTmr.get());
     m_deferred.clear();
+    if (m_shutdownTmr)
+        tmr_cancel(m_shutdownTmr.get());
     for (auto& s : m_calls.Slots()) {
         s.port.reset();
+        s.sess = static_cast<struct sipsess*>(mem_deref(s.sess));
+        s.refer = static_cast<struct sipsub*>(mem_deref(s.refer));
         s.rtp = static_cast<struct rtp_sock*>(mem_deref(s.rtp));
         s.inUse = false;
     }
+    m_reg = static_cast<struct sipreg*>(mem_deref(m_reg));
     m_notifyFilter = static_cast<struct sip_lsnr*>(mem_deref(m_notifyFilter));
     m_strayLsnr = static_cast<struct sip_lsnr*>(mem_deref(m_strayLsnr));
     m_sessSock = static_cast<struct sipsess_sock*>(mem_deref(m_sessSock));
@@ -593,7 +629,6 @@ void SipUserAgent::StackTeardownEnd()
     m_regUser.clear();
     m_regPassword.clear();
     m_regHost.clear();
-    re_cancel();
 }
 
 // ---------------------------------------------------------------- codecs

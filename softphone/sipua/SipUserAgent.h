@@ -120,6 +120,8 @@ private:
     bool StackSetup();
     void StackTeardownBegin();
     void StackTeardownEnd();
+    /// Frees every stack object (on the stack's thread).
+    void ReleaseStackObjects();
     void ReleaseCall(CallSlot& slot, int status, const char* reason);
     /// Runs `work` on the stack's thread after the current handler returns.
     void Defer(std::function<void()> work);

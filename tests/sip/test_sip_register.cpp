@@ -35,6 +35,16 @@ TEST_F(RegisterTest, DigestAcceptedGivesEventsZeroAndOneThenLeaveOnShutdown)
     EXPECT_EQ(registrar.Wait(5000), 0) << registrar.Log();
 }
 
+TEST_F(RegisterTest, BoundToAllAddressesByDefault)
+{
+    options.localAddress.clear();
+    Sipp registrar(ScenarioPath("register_ok.xml"), {}, 5062);
+    ASSERT_EQ(Start("127.0.0.2:5062", "alice", "s3cret"), 0);
+    EXPECT_GE(reports.WaitFor(false, Sipagent_Reg_SUCCESS, 5000), 0) << reports.Sequence() << registrar.Log();
+    ua.ShutdownSipStack();
+    EXPECT_EQ(registrar.Wait(5000), 0) << registrar.Log();
+}
+
 TEST_F(RegisterTest, RefusedGivesEventsZeroAndTwoHalfASecondLater)
 {
     Sipp registrar(ScenarioPath("register_403.xml"), {});
