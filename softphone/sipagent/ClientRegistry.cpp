@@ -104,4 +104,11 @@ void ClientRegistry::StopWatchdogs()
     m_stopping = false;
 }
 
+void ClientRegistry::Clear()
+{
+    StopWatchdogs();
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_clients.clear();
+}
+
 }  // namespace sipagent

@@ -35,6 +35,8 @@ public:
 
     /// Ends and joins every watchdog (process end, tests).
     void StopWatchdogs();
+    /// Ends the watchdogs and forgets every client (tests).
+    void Clear();
 
     /// What the watchdogs ask and what they do when the host is gone
     /// (tests replace them; the defaults are IsTalvixRunning and
