@@ -69,6 +69,17 @@ std::string MbufText(struct mbuf* mb)
     return std::string(reinterpret_cast<const char*>(mbuf_buf(mb)), mbuf_get_left(mb));
 }
 
+/// True when the peer's offer holds an audio codec we have.
+bool HasCommonCodec(const struct sdp_media* m)
+{
+    for (struct le* le = list_head(sdp_media_format_lst(m, false)); le; le = le->next) {
+        auto* fmt = static_cast<const struct sdp_format*>(le->data);
+        if (fmt->sup && str_casecmp(fmt->name, "telephone-event") != 0)
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 /// A registration result waiting out its 500 ms before it is reported.
@@ -148,7 +159,9 @@ struct SipUserAgent::Glue {
             ua.m_calls.Free(id);
             return;
         }
-        if (mbuf_get_left(msg->mb) > 0 && sdp_decode(s.sdp.Session(), msg->mb, true) != 0) {
+        const bool offered = mbuf_get_left(msg->mb) > 0;
+        if (offered && (sdp_decode(s.sdp.Session(), msg->mb, true) != 0 || !HasCommonCodec(s.sdp.Audio()))) {
+            // Nothing both sides can speak: refused before it rings.
             sip_treply(nullptr, ua.m_sip, msg, 488, "Not Acceptable Here");
             ua.m_calls.Free(id);
             return;
