@@ -576,6 +576,7 @@ void SipUserAgent::app_destroy()
         m_stack.Join();
     }
     m_bridge.Stop();
+    DestroyVideoMutex();
     m_ringbackSlot = m_ringSlot = -1;
     m_started = false;
     default_config();
@@ -846,7 +847,7 @@ int SipUserAgent::AnswerCall(int callId, int code)
     return result;
 }
 
-int SipUserAgent::HangupCall(int callId, int code)
+int SipUserAgent::HangupCall(int callId, int code, const char* reason)
 {
     int result = -1;
     m_stack.Run([&]() {
@@ -862,7 +863,7 @@ int SipUserAgent::HangupCall(int callId, int code)
                 sip_treply(nullptr, m_sip, s->invite, static_cast<uint16_t>(refuse), ReasonFor(refuse));
         }
         // Releasing the session sends the BYE or CANCEL its state calls for.
-        ReleaseCall(*s, code ? code : 200, code ? ReasonFor(code) : "Normal call clearing");
+        ReleaseCall(*s, code ? code : 200, reason ? reason : code ? ReasonFor(code) : "Normal call clearing");
         result = 0;
     });
     return result;
@@ -1217,7 +1218,7 @@ void SipUserAgent::on_call_media_state(int callId)
     case MediaStatus::None: UaLog(3, "Media for call %d is inactive", callId); break;
     case MediaStatus::Error:
         UaLog(3, "Media has reported error, disconnecting call");
-        Defer([this, callId]() { HangupCall(callId, 500); });
+        Defer([this, callId]() { HangupCall(callId, 500, "ICE negotiation failed"); });
         break;
     }
 }
