@@ -97,7 +97,7 @@ private:
 /// from the bridge's 8 kHz.
 class SpeexCodec : public AudioCodec {
 public:
-    explicit SpeexCodec(uint32_t rate) : m_rate(rate)
+    explicit SpeexCodec(uint32_t rate)
     {
         const SpeexMode* mode = rate >= 32000 ? speex_lib_get_mode(SPEEX_MODEID_UWB)
             : rate >= 16000                   ? speex_lib_get_mode(SPEEX_MODEID_WB)
@@ -155,7 +155,6 @@ public:
     uint32_t TimestampStep() const override { return kFrameSamples * m_ratio; }
 
 private:
-    uint32_t m_rate;
     unsigned m_ratio = 1;
     void* m_enc = nullptr;
     void* m_dec = nullptr;

@@ -69,6 +69,17 @@ std::string MbufText(struct mbuf* mb)
     return std::string(reinterpret_cast<const char*>(mbuf_buf(mb)), mbuf_get_left(mb));
 }
 
+/// True when the peer's offer holds an audio codec we have.
+bool HasCommonCodec(const struct sdp_media* m)
+{
+    for (struct le* le = list_head(sdp_media_format_lst(m, false)); le; le = le->next) {
+        auto* fmt = static_cast<const struct sdp_format*>(le->data);
+        if (fmt->sup && str_casecmp(fmt->name, "telephone-event") != 0)
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 /// A registration result waiting out its 500 ms before it is reported.
@@ -148,7 +159,9 @@ struct SipUserAgent::Glue {
             ua.m_calls.Free(id);
             return;
         }
-        if (mbuf_get_left(msg->mb) > 0 && sdp_decode(s.sdp.Session(), msg->mb, true) != 0) {
+        const bool offered = mbuf_get_left(msg->mb) > 0;
+        if (offered && (sdp_decode(s.sdp.Session(), msg->mb, true) != 0 || !HasCommonCodec(s.sdp.Audio()))) {
+            // Nothing both sides can speak: refused before it rings.
             sip_treply(nullptr, ua.m_sip, msg, 488, "Not Acceptable Here");
             ua.m_calls.Free(id);
             return;
@@ -563,6 +576,7 @@ void SipUserAgent::app_destroy()
         m_stack.Join();
     }
     m_bridge.Stop();
+    DestroyVideoMutex();
     m_ringbackSlot = m_ringSlot = -1;
     m_started = false;
     default_config();
@@ -833,7 +847,7 @@ int SipUserAgent::AnswerCall(int callId, int code)
     return result;
 }
 
-int SipUserAgent::HangupCall(int callId, int code)
+int SipUserAgent::HangupCall(int callId, int code, const char* reason)
 {
     int result = -1;
     m_stack.Run([&]() {
@@ -849,7 +863,7 @@ int SipUserAgent::HangupCall(int callId, int code)
                 sip_treply(nullptr, m_sip, s->invite, static_cast<uint16_t>(refuse), ReasonFor(refuse));
         }
         // Releasing the session sends the BYE or CANCEL its state calls for.
-        ReleaseCall(*s, code ? code : 200, code ? ReasonFor(code) : "Normal call clearing");
+        ReleaseCall(*s, code ? code : 200, reason ? reason : code ? ReasonFor(code) : "Normal call clearing");
         result = 0;
     });
     return result;
@@ -1204,7 +1218,7 @@ void SipUserAgent::on_call_media_state(int callId)
     case MediaStatus::None: UaLog(3, "Media for call %d is inactive", callId); break;
     case MediaStatus::Error:
         UaLog(3, "Media has reported error, disconnecting call");
-        Defer([this, callId]() { HangupCall(callId, 500); });
+        Defer([this, callId]() { HangupCall(callId, 500, "ICE negotiation failed"); });
         break;
     }
 }

@@ -73,7 +73,8 @@ public:
     /// Places a call to `uri` from the default account; answers 0 and the id.
     int MakeCall(const std::string& uri, int* callId);
     int AnswerCall(int callId, int code);
-    int HangupCall(int callId, int code = 0);
+    /// Ends the call (BYE, CANCEL or a refusal, as its state calls for).
+    int HangupCall(int callId, int code = 0, const char* reason = nullptr);
     /// Puts the call on hold (re-INVITE with sendonly).
     int SetHold(int callId);
     /// Re-invites the call; `release` takes it off hold (sendrecv).

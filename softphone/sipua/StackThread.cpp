@@ -18,7 +18,16 @@ struct StackThread::Job {
     std::mutex lock;
     std::condition_variable done;
     bool finished = false;
+    bool ran = false;
 };
+
+void StackThread::Finish(Job* job, bool ran)
+{
+    std::lock_guard<std::mutex> guard(job->lock);
+    job->ran = ran;
+    job->finished = true;
+    job->done.notify_all();
+}
 
 StackThread::StackThread() = default;
 
@@ -37,17 +46,20 @@ bool StackThread::IsCurrent() const
     return m_running && std::this_thread::get_id() == m_threadId;
 }
 
-void StackThread::OnMessage(int id, void* data, void* /*arg*/)
+void StackThread::OnMessage(int id, void* data, void* arg)
 {
+    auto* self = static_cast<StackThread*>(arg);
     auto* job = static_cast<Job*>(data);
     if (job && job->work)
         job->work();
     if (id == kMsgQuit)
         re_cancel();
     if (job) {
-        std::lock_guard<std::mutex> guard(job->lock);
-        job->finished = true;
-        job->done.notify_all();
+        {
+            std::lock_guard<std::mutex> guard(self->m_pendingLock);
+            self->m_pending.erase(job);
+        }
+        Finish(job, true);
     }
 }
 
@@ -58,6 +70,7 @@ bool StackThread::Start(const std::function<bool()>& setup)
     std::promise<bool> started;
     auto ready = started.get_future();
     m_thread = std::thread([this, setup, &started]() {
+        m_threadId = std::this_thread::get_id();
         if (libre_init() != 0) {
             started.set_value(false);
             return;
@@ -69,16 +82,30 @@ bool StackThread::Start(const std::function<bool()>& setup)
             started.set_value(false);
             return;
         }
+        {
+            std::lock_guard<std::mutex> guard(m_pendingLock);
+            m_loopEnded = false;
+        }
+        // Running before the loop starts, so its first handlers may call Run.
+        m_running = true;
         started.set_value(true);
         re_main(nullptr);
+        {
+            // Whoever still waits for the loop is let go: its work never runs.
+            std::lock_guard<std::mutex> guard(m_pendingLock);
+            m_loopEnded = true;
+            for (Job* job : m_pending)
+                Finish(job, false);
+            m_pending.clear();
+        }
         m_queue = static_cast<struct mqueue*>(mem_deref(m_queue));
         libre_close();
     });
-    m_threadId = m_thread.get_id();
-    m_running = ready.get();
-    if (!m_running)
+    if (!ready.get()) {
         m_thread.join();
-    return m_running;
+        return false;
+    }
+    return true;
 }
 
 bool StackThread::Run(const std::function<void()>& work)
@@ -91,10 +118,25 @@ bool StackThread::Run(const std::function<void()>& work)
     }
     Job job;
     job.work = work;
-    if (mqueue_push(m_queue, kMsgWork, &job) != 0)
+    if (!Hand(kMsgWork, job))
         return false;
     std::unique_lock<std::mutex> guard(job.lock);
     job.done.wait(guard, [&job] { return job.finished; });
+    return job.ran;
+}
+
+bool StackThread::Hand(int id, Job& job)
+{
+    std::lock_guard<std::mutex> guard(m_pendingLock);
+    if (m_loopEnded || !m_queue)
+        return false;
+    // Registered before the push: the loop may run the job at once, and it
+    // waits for this lock before it forgets the job.
+    m_pending.insert(&job);
+    if (mqueue_push(m_queue, id, &job) != 0) {
+        m_pending.erase(&job);
+        return false;
+    }
     return true;
 }
 
@@ -116,7 +158,7 @@ void StackThread::Stop(const std::function<void()>& teardown)
     }
     Job job;
     job.work = teardown;
-    if (mqueue_push(m_queue, kMsgQuit, &job) == 0) {
+    if (Hand(kMsgQuit, job)) {
         std::unique_lock<std::mutex> guard(job.lock);
         job.done.wait(guard, [&job] { return job.finished; });
     }

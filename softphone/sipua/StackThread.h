@@ -4,6 +4,8 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <set>
 #include <thread>
 
 struct mqueue;
@@ -36,10 +38,16 @@ public:
 private:
     struct Job;
     static void OnMessage(int id, void* data, void* arg);
+    bool Hand(int id, Job& job);
+    static void Finish(Job* job, bool ran);
 
     std::thread m_thread;
     std::thread::id m_threadId;
     struct mqueue* m_queue = nullptr;
+    // Jobs handed over and not yet run; released unrun when the loop ends.
+    std::mutex m_pendingLock;
+    std::set<Job*> m_pending;
+    bool m_loopEnded = false;
     std::atomic<bool> m_running{false};
 };
 

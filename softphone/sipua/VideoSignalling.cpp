@@ -46,3 +46,8 @@ void StartVideoStream(int /*callId*/)
 {
     // Seam: the peer video stream comes with the peer-video signalling.
 }
+
+void DestroyVideoMutex()
+{
+    // Seam: the video mutex comes with the video stream.
+}

@@ -12,5 +12,7 @@ int GetVideoCallIndicator();
 
 /// Starts the video additions of the stack; answers true (nothing to start yet).
 bool StartVideoModule();
+/// Destroys the video mutex of the video stream (at stack tear-down).
+void DestroyVideoMutex();
 /// Starts the peer video stream of a confirmed call (video calls only).
 void StartVideoStream(int callId);

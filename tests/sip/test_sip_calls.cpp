@@ -8,7 +8,13 @@
 #include "VideoSignalling.h"
 #include "bmPhoneControlCenter.h"
 
+#include "IAXSoundPlayer.h"
+
+#include <arpa/inet.h>
 #include <fstream>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <regex>
 #include <sstream>
 #include <thread>
@@ -239,6 +245,116 @@ TEST_F(CallTest, CurrentCallEndingResumesTheHeldCall)
     EXPECT_EQ(centre.m_heldCall, -1);
     // The held party sees the release re-INVITE, then hangs up.
     EXPECT_EQ(heldParty.Wait(8000), 0) << heldParty.Log();
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(CallTest, CallToTheHostItselfDoesNotRingAndIsADirectAudioCall)
+{
+    settings->Write("/General", "InComingRingPath", "/nonexistent/ring.wav");
+    ASSERT_EQ(Start(), 0);
+    Sipp caller(ScenarioPath("call_to_host.xml"), {"127.0.0.1:5060"});
+    ASSERT_TRUE(WaitState(CALLSTATE_RINGING)) << caller.Log();
+    EXPECT_EQ(GetCallMediaType(), CALLTYPE_DIRECT_AUDIO);
+    EXPECT_TRUE(IAXSoundPlayer::WaitIdle(0)); // no ring tone thread
+    const int incoming = reports.WaitFor(false, Sipagent_Call_INCOMING, 0);
+    ASSERT_GE(incoming, 0);
+    EXPECT_EQ(reports.All()[incoming].text, "carol");
+    EXPECT_EQ(ua.HangupCall(bmPhoneControlCenter::Instance().m_currentCall), 0);
+    EXPECT_EQ(caller.Wait(5000), 0) << caller.Log();
+    EXPECT_TRUE(WaitState(CALLSTATE_IDLE));
+}
+
+TEST_F(CallTest, OrdinaryIncomingCallStartsTheRingTone)
+{
+    settings->Write("/General", "InComingRingPath", "/nonexistent/ring.wav");
+    ASSERT_EQ(Start(), 0);
+    Sipp caller(ScenarioPath("rings_then_refused.xml"), {"127.0.0.1:5060"});
+    ASSERT_TRUE(WaitState(CALLSTATE_RINGING)) << caller.Log();
+    EXPECT_EQ(GetCallMediaType(), CALLTYPE_NONE);
+    EXPECT_FALSE(IAXSoundPlayer::WaitIdle(100)); // the ring thread pauses between plays
+    // Refusing it as busy ends the call and stops the ring tone.
+    EXPECT_EQ(ua.HangupCall(bmPhoneControlCenter::Instance().m_currentCall, 486), 0);
+    EXPECT_EQ(caller.Wait(5000), 0) << caller.Log();
+    EXPECT_TRUE(IAXSoundPlayer::WaitIdle(1000));
+}
+
+/// A UDP socket standing in for the peer's media port.
+class MediaSocket {
+public:
+    explicit MediaSocket(uint16_t port)
+    {
+        m_fd = socket(AF_INET, SOCK_DGRAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(port);
+        inet_pton(AF_INET, "127.0.0.2", &a.sin_addr);
+        bind(m_fd, reinterpret_cast<sockaddr*>(&a), sizeof(a));
+        timeval tv{0, 100000};
+        setsockopt(m_fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof(tv));
+    }
+    ~MediaSocket() { close(m_fd); }
+    /// Packets received within `ms`: (payload type, first payload bytes).
+    std::vector<std::pair<int, std::vector<uint8_t>>> Receive(int ms)
+    {
+        std::vector<std::pair<int, std::vector<uint8_t>>> out;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (std::chrono::steady_clock::now() < end) {
+            uint8_t buf[1500];
+            const ssize_t n = recv(m_fd, buf, sizeof(buf), 0);
+            if (n >= 12)
+                out.emplace_back(buf[1] & 0x7f, std::vector<uint8_t>(buf + 12, buf + n));
+        }
+        return out;
+    }
+
+private:
+    int m_fd = -1;
+};
+
+TEST_F(CallTest, DtmfGoesOutAsTelephoneEvents)
+{
+    MediaSocket peer(7200);
+    ASSERT_EQ(Start(), 0);
+    Sipp callee(ScenarioPath("media_peer.xml"), {});
+    int call = -1;
+    ASSERT_EQ(ua.MakeCall(MakeSipUri("echo", "127.0.0.2", "5060"), &call), 0);
+    ASSERT_TRUE(WaitState(CALLSTATE_TALKING)) << callee.Log();
+    // Audio flows (silence from the null sound port), as PCMU.
+    const auto audio = peer.Receive(300);
+    ASSERT_FALSE(audio.empty());
+    EXPECT_EQ(audio.back().first, 0);
+    EXPECT_EQ(audio.back().second.size(), 160u);
+
+    ASSERT_EQ(ua.DialDtmf(call, "5"), 0);
+    const auto after = peer.Receive(600);
+    bool sawDigit = false, sawEnd = false;
+    for (const auto& [pt, payload] : after) {
+        if (pt != 101 || payload.size() < 4)
+            continue;
+        sawDigit = sawDigit || payload[0] == 5;
+        sawEnd = sawEnd || (payload[0] == 5 && (payload[1] & 0x80));
+    }
+    EXPECT_TRUE(sawDigit);
+    EXPECT_TRUE(sawEnd);
+    EXPECT_NE(ua.DialDtmf(call, "x"), 0);
+    EXPECT_EQ(ua.HangupCall(call), 0);
+    EXPECT_EQ(callee.Wait(5000), 0) << callee.Log();
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(CallTest, OfferWithoutACommonCodecIsRefusedBeforeRinging)
+{
+    ASSERT_EQ(Start(), 0);
+    Sipp caller(ScenarioPath("no_common_codec.xml"), {"127.0.0.1:5060"});
+    EXPECT_EQ(caller.Wait(5000), 0) << caller.Log();
+    EXPECT_EQ(reports.Sequence(), "E26");
+    EXPECT_EQ(ua.CallCount(), 0);
 }
 
 } // namespace
