@@ -58,6 +58,17 @@ protected:
         m_client.Close();
         EXPECT_EQ(m_agent->Wait(8000), 0) << m_agent->Output();
     }
+    /// Waits until the program's log holds `text`.
+    bool LogShows(const std::string& text, int timeoutMs = 3000)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        while (m_agent->Log().find(text) == std::string::npos) {
+            if (std::chrono::steady_clock::now() >= end)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return true;
+    }
     /// Text of the last frame received.
     std::string LastText() { return m_client.Text(static_cast<int>(m_client.Count()) - 1); }
     std::string TextBack(int n) { return m_client.Text(static_cast<int>(m_client.Count()) - n); }
@@ -111,13 +122,44 @@ TEST_F(AgentCallTest, RegisteredAccountCallsOutHoldsRetrievesRedialsTransfersAnd
     EXPECT_EQ(sipp.Wait(10000), 0) << sipp.Log();
 }
 
+TEST_F(AgentCallTest, MeetingAndPeerCallsThenLogoutOfTheOnlyClient)
+{
+    HostProcess host;
+    Sipp sipp(Scenario("registrar_callee.xml"), {"-m", "4"}, 5060, 7000);
+    EXPECT_TRUE(Expect(m_client, "InitPhone\\127.0.0.2/5060/alice/s3cret", ""));
+    ASSERT_TRUE(Expect(m_client, "Login", "E26 E0 E1")) << sipp.Log();
+
+    ASSERT_TRUE(Expect(m_client, "MakeCallMeeting\\2003", "E12 S1 E12 E13 S4")) << sipp.Log();
+    EXPECT_EQ(TextBack(3), "正在呼叫 2003");
+    EXPECT_TRUE(Expect(m_client, "HangUp_P2pCall", "E14 S0"));
+
+    // Straight to the peer's host, not through the registrar.
+    ASSERT_TRUE(Expect(m_client, "MakeCallEx\\2004/127.0.0.2", "E12 S1 E12 E13 S4")) << sipp.Log();
+    EXPECT_EQ(TextBack(3), "正在呼叫 2004");
+    EXPECT_TRUE(Expect(m_client, "ClearCall", "E14 S0"));
+
+    // Without a peer MakeCallEx is MakeCall.
+    ASSERT_TRUE(Expect(m_client, "MakeCallEx\\2005", "E12 S1 E12 E13 S4")) << sipp.Log();
+    EXPECT_EQ(TextBack(3), "正在呼叫 2005");
+    EXPECT_TRUE(Expect(m_client, "ClearCall", "E14 S0"));
+    EXPECT_TRUE(Expect(m_client, "ClearCall", "")) << "no call left";
+
+    // Logout of the one registered client shuts the phone down.
+    EXPECT_TRUE(Expect(m_client, "RegClientHander\\127.0.0.1/5000", ""));
+    EXPECT_TRUE(Expect(m_client, "Logout", "E0"));
+    EXPECT_EQ(LastText(), "账号离开...");
+    EXPECT_TRUE(Expect(m_client, "MakeCall\\2006", ""));
+    EXPECT_TRUE(LogShows("[sipagent] 你离开了吗? 1")) << m_agent->Log();
+    EXPECT_EQ(sipp.Wait(10000), 0) << sipp.Log();
+}
+
 TEST_F(AgentCallTest, IncomingCallIsAnsweredAndTransferred)
 {
     EXPECT_TRUE(Expect(m_client, "InitPhone\\127.0.0.2/5060", ""));
     ASSERT_TRUE(Expect(m_client, "Login", "E26")) << m_agent->Output();
     // Without an account there is nothing to hold: refused, nothing sent.
     EXPECT_TRUE(Expect(m_client, "HoldCall\\TRUE", ""));
-    EXPECT_NE(m_agent->Log().find("你离开了吗? 5"), std::string::npos);
+    EXPECT_TRUE(LogShows("[TALCall] 你离开了吗? 5"));
 
     const size_t from = m_client.Count();
     Sipp caller(Scenario("caller_transfer.xml"), {"-s", "sipagent", "-m", "1", "127.0.0.1:5060"}, 5062, 7100);
