@@ -68,9 +68,10 @@ int AcceptSameUser(int listener)
             return -1;
         }
         uid_t owner = 0;
-        if (TcpPeerOwner(fd, &owner) && owner == self)
+        const bool known = TcpPeerOwner(fd, &owner);
+        if (known && owner == self)
             return fd;
-        const std::string who = TcpPeerOwner(fd, &owner) ? std::to_string(owner) : std::string("unknown");
+        const std::string who = known ? std::to_string(owner) : std::string("unknown");
         WriteLog("【sipagent】 refused a client of user " + who + "\n");
         std::printf("refused a client of user %s\n", who.c_str());
         std::fflush(stdout);
