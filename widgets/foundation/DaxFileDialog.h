@@ -4,7 +4,7 @@
 
 #include <wx/filedlg.h>
 
-class wxIniFileEx;
+#include "wxIniFileEx.h"
 
 /// Starts in the folder last used under a key and stores the folder it
 /// ended in under that key again ("FILEPATH" group of "fileSelect.ini").

@@ -7,7 +7,7 @@
 
 #include "wxUIRecord.h"
 
-class wxIniFileEx;
+#include "wxIniFileEx.h"
 class wxWindow;
 
 /// Carries one control's value between the control and its group
