@@ -1,5 +1,7 @@
 #include "FoundationFiles.h"
 
+#include "ChatConfig.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -98,21 +100,7 @@ wxString GetInstallFolder() {
     return exe.GetPath();
 }
 
-// Stand-in until the IM core layer offers talGetAppFolder(): the same rule,
-// $TALVIX_HOME, else $XDG_CONFIG_HOME/talvix, else ~/.config/talvix.
-wxString GetAppFolder() {
-    wxString folder = EnvOrEmpty("TALVIX_HOME");
-    if (folder.empty()) {
-        wxString base = EnvOrEmpty("XDG_CONFIG_HOME");
-        if (base.empty() || !wxFileName(base).IsAbsolute()) base = wxFileName(wxGetHomeDir(), ".config").GetFullPath();
-        folder = wxFileName(base, "talvix").GetFullPath();
-    }
-    wxFileName fn = wxFileName::DirName(folder);
-    fn.Normalize(wxPATH_NORM_DOTS | wxPATH_NORM_ABSOLUTE);
-    folder = fn.GetPath();
-    MakePrivateFolder(folder);
-    return folder;
-}
+wxString GetAppFolder() { return talGetAppFolder(); }
 
 bool MakePrivateFolder(const wxString& path) {
     if (wxFileName::DirExists(path)) return true;

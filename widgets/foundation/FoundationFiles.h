@@ -11,7 +11,7 @@ namespace daxfoundation {
 /// exists (an installed client), else the executable's own folder (build tree).
 wxString GetInstallFolder();
 
-/// The application folder of the IM core (created 0700).
+/// The application folder of the IM core (created 0700): talGetAppFolder().
 wxString GetAppFolder();
 
 /// `<application folder>/config`, the one folder for every "config" and
