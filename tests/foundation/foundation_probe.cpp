@@ -40,19 +40,22 @@ GtkWindow* FindToplevel(GType type) {
     return found;
 }
 
-/// Answers the first message box it sees with OK and prints its caption and text.
+/// Answers every message box it sees with OK and prints its caption and text.
 class MessageBoxWatcher : public wxTimer {
 public:
     void Notify() override {
         GtkWindow* box = FindToplevel(GTK_TYPE_MESSAGE_DIALOG);
-        if (!box) return;
+        if (!box || box == m_last) return;
+        m_last = box;
         gchar* text = nullptr;
         g_object_get(box, "text", &text, nullptr);
         std::printf("message:%s|%s\n", gtk_window_get_title(box), text ? text : "");
         g_free(text);
         gtk_dialog_response(GTK_DIALOG(box), GTK_RESPONSE_OK);
-        Stop();
     }
+
+private:
+    GtkWindow* m_last = nullptr;
 };
 
 class ProbeApp : public wxApp {

@@ -110,11 +110,6 @@ bool MakePrivateFolder(const wxString& path) {
     return false;
 }
 
-wxString GetConfigFolder() {
-    const wxString folder = wxFileName(GetAppFolder(), "config").GetFullPath();
-    return MakePrivateFolder(folder) ? folder : wxString();
-}
-
 wxString GetUserCopy(const wxString& subFolder, const wxString& name) {
     const wxString folder = wxFileName(GetAppFolder(), subFolder).GetFullPath();
     MakePrivateFolder(folder);
