@@ -90,12 +90,13 @@ private:
 wxString GetInstallFolder() {
     const wxString fromEnv = EnvOrEmpty("TALVIX_DATA_DIR");
     if (!fromEnv.empty()) return wxFileName::DirName(fromEnv).GetPath();
+    // Beside the executable in the build tree, <prefix>/share/talvix when installed.
     const wxFileName exe(wxStandardPaths::Get().GetExecutablePath());
+    if (wxFileName::DirExists(wxFileName(exe.GetPath(), "locale").GetFullPath())) return exe.GetPath();
     wxFileName shared = wxFileName::DirName(exe.GetPath());
-    shared.AppendDir("..");
+    shared.RemoveLastDir();
     shared.AppendDir("share");
     shared.AppendDir("talvix");
-    shared.Normalize(wxPATH_NORM_DOTS | wxPATH_NORM_ABSOLUTE);
     if (shared.DirExists()) return shared.GetPath();
     return exe.GetPath();
 }

@@ -7,8 +7,9 @@ class wxXmlDocument;
 namespace daxfoundation {
 
 /// The install folder: what the client ships (locale, default config files).
-/// $TALVIX_DATA_DIR when set, else <exe folder>/../share/talvix when that
-/// exists (an installed client), else the executable's own folder (build tree).
+/// $TALVIX_DATA_DIR when set, else the executable's folder when it holds
+/// "locale" (the build tree), else <exe folder>/../share/talvix when that
+/// exists (an installed client), else the executable's folder.
 wxString GetInstallFolder();
 
 /// The application folder of the IM core (created 0700): talGetAppFolder().
