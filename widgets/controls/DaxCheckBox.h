@@ -33,6 +33,8 @@ public:
     static wxBitmap UncheckedBitmap();
 
     bool HasTransparentBackground() override { return true; }
+    /// Owner-drawn: no themed frame around it.
+    wxBorder GetDefaultBorder() const override { return wxBORDER_NONE; }
 
 protected:
     void OnSize(wxSizeEvent& event);

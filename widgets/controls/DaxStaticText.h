@@ -18,6 +18,8 @@ public:
     void SetAutoSize(bool autoSize) { m_autoSize = autoSize; }
     bool GetAutoSize() const { return m_autoSize; }
     bool HasTransparentBackground() override { return true; }
+    /// Owner-drawn: no themed frame around it.
+    wxBorder GetDefaultBorder() const override { return wxBORDER_NONE; }
 
     virtual void Draw(wxDC& dc);
 

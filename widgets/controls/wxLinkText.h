@@ -54,6 +54,8 @@ public:
     wxBitmap GetBkBitmap() const { return m_bkBitmap; }
     bool IsPressed() const { return m_pressed; }
     bool HasTransparentBackground() override { return true; }
+    /// Owner-drawn: no themed frame around it.
+    wxBorder GetDefaultBorder() const override { return wxBORDER_NONE; }
 
     /// The font every drawing and fitting step uses (not the window's font).
     wxFont GetLinkFont() const;
