@@ -1,5 +1,6 @@
 #include "DaxBorder.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include <wx/dcclient.h>
@@ -70,6 +71,7 @@ void DaxBorder::DrawVirtualLine(wxPoint from, wxPoint to, wxDC& dc) {
 void DaxBorder::DrawBorder(wxDC* dc) {
     if (!dc || !m_colour.IsOk()) return;
     dc->SetPen(wxPen(m_colour, 1, wxPENSTYLE_SOLID));
+    dc->SetBrush(wxBrush(m_colour));
     const wxSize s = GetSize();
     const wxPoint tl(0, 0), bl(0, s.y - 1), br(s.x - 1, s.y - 1), tr(s.x - 1, 0);
     const struct {
@@ -78,10 +80,20 @@ void DaxBorder::DrawBorder(wxDC* dc) {
     } sides[] = {{BorderLeft, tl, bl}, {BorderBottom, bl, br}, {BorderRight, br, tr}, {BorderTop, tr, tl}};
     for (const auto& side : sides) {
         if (!(m_sides & side.side)) continue;
-        if (m_dotted)
+        if (m_dotted) {
             DrawVirtualLine(side.from, side.to, *dc);
-        else
-            dc->DrawLine(side.from, side.to);
+        } else {
+            // The line's pixels up to, not including, its end point; filled as
+            // a rectangle so an antialiasing painter keeps them crisp.
+            const wxPoint step((side.to.x > side.from.x) - (side.to.x < side.from.x),
+                               (side.to.y > side.from.y) - (side.to.y < side.from.y));
+            const wxPoint last = side.to - step;
+            if (side.from == side.to) continue;
+            const wxRect pixels(wxPoint(std::min(side.from.x, last.x), std::min(side.from.y, last.y)),
+                                wxPoint(std::max(side.from.x, last.x), std::max(side.from.y, last.y)));
+            wxDCPenChanger noPen(*dc, *wxTRANSPARENT_PEN);
+            dc->DrawRectangle(pixels);
+        }
     }
 }
 
