@@ -23,6 +23,12 @@ bool DaxAnimationCtrlEx::Create(wxWindow* parent, wxWindowID id, const wxAnimati
     return true;
 }
 
+wxAnimation DaxAnimationCtrlEx::CreateCompatibleAnimation() {
+    // The GTK build registers no readers for the generic frames by itself.
+    if (!wxAnimation::FindHandler(wxANIMATION_TYPE_GIF)) wxAnimation::InitStandardHandlers();
+    return wxGenericAnimationCtrl::CreateCompatibleAnimation();
+}
+
 int DaxAnimationCtrlEx::GetFrameDelay(unsigned int frame) const {
     if (!m_animation.IsOk() || frame >= m_animation.GetFrameCount()) return kMinFrameDelay;
     const int delay = m_animation.GetDelay(frame);

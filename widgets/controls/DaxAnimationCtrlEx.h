@@ -15,8 +15,9 @@ public:
                        const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize,
                        long style = wxAC_DEFAULT_STYLE, const wxString& name = wxASCII_STR(wxAnimationCtrlNameStr));
 
-    /// Animations for this control must come from here (generic frames).
-    static wxAnimation CreateCompatibleAnimation() { return wxGenericAnimationCtrl::CreateCompatibleAnimation(); }
+    /// Animations for this control must come from here (generic frames,
+    /// with the GIF and ANI readers registered).
+    static wxAnimation CreateCompatibleAnimation();
 
     bool Create(wxWindow* parent, wxWindowID id, const wxAnimation& anim = wxNullAnimation,
                 const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize,
