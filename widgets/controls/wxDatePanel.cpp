@@ -1,7 +1,20 @@
 #include "wxDatePanel.h"
 
+#include <ctime>
+
 #include <wx/combobox.h>
 #include <wx/stattext.h>
+
+namespace {
+// Local date parts straight from the C library: wx treats the time value -1
+// (the panel's starting value) specially, with a time zone it caches.
+struct tm LocalParts(const wxDateTime& when) {
+    const time_t t = static_cast<time_t>((when.GetValue() / 1000).GetValue());
+    struct tm parts {};
+    localtime_r(&t, &parts);
+    return parts;
+}
+}  // namespace
 
 wxDatePanel::wxDatePanel(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size)
     : wxPanel(parent, id, pos, size, wxNO_BORDER | wxTAB_TRAVERSAL, wxASCII_STR(wxPanelNameStr)) {
@@ -53,16 +66,21 @@ wxDateTime wxDatePanel::GetTime() {
     if (year > 0 && month > 0 && day > 0 && month <= 12 &&
         day <= wxDateTime::GetNumberOfDays(static_cast<wxDateTime::Month>(month - 1), year)) {
         // That date at the starting value's local time of day.
-        const wxDateTime::Tm tm = result.GetTm();
-        result.Set(static_cast<wxDateTime::wxDateTime_t>(day), static_cast<wxDateTime::Month>(month - 1), year,
-                   tm.hour, tm.min, tm.sec, tm.msec);
+        struct tm parts = LocalParts(result);
+        parts.tm_year = year - 1900;
+        parts.tm_mon = month - 1;
+        parts.tm_mday = day;
+        parts.tm_isdst = -1;
+        // -1 is also the valid answer for the starting value itself.
+        const time_t t = mktime(&parts);
+        result = wxDateTime(wxLongLong(static_cast<long long>(t)) * 1000);
     }
     return result;
 }
 
 bool wxDatePanel::SetTime(const wxDateTime& time) {
-    const wxDateTime::Tm tm = time.GetTm();
-    ResetDay(tm.year, tm.mon + 1, tm.mday);
+    const struct tm parts = LocalParts(time);
+    ResetDay(parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday);
     return true;
 }
 
@@ -91,10 +109,10 @@ void wxDatePanel::Fill(wxComboBox* list, int first, int last, int (&listed)[2]) 
 }
 
 void wxDatePanel::ResetDay(int year, int month, int day) {
-    const wxDateTime::Tm s = m_start.GetTm();
-    const wxDateTime::Tm e = m_end.GetTm();
-    const int sYear = s.year, sMonth = s.mon + 1, sDay = s.mday;
-    const int eYear = e.year, eMonth = e.mon + 1, eDay = e.mday;
+    const struct tm s = LocalParts(m_start);
+    const struct tm e = LocalParts(m_end);
+    const int sYear = s.tm_year + 1900, sMonth = s.tm_mon + 1, sDay = s.tm_mday;
+    const int eYear = e.tm_year + 1900, eMonth = e.tm_mon + 1, eDay = e.tm_mday;
     if (year < 0) year = ReadNumber(m_year);
     if (month < 0) month = ReadNumber(m_month);
     if (day < 0) day = ReadNumber(m_day);
