@@ -119,29 +119,49 @@ TEST(DaxBitmapCtrl, GreyWrapAndBorder) {
     EXPECT_EQ(wxColour(200, 0, 0), At(ctrl.GetBitmap(), 0, 5));
 }
 
+namespace {
+/// Puts a picture of ours at the install folder's "default.jpg" for one test,
+/// keeping any file that was there.
+class DefaultPicture {
+public:
+    explicit DefaultPicture(const wxImage& image)
+        : m_path(wxFileName(wxStandardPaths::Get().GetExecutablePath()).GetPath() + "/default.jpg") {
+        if (wxFileExists(m_path)) m_kept = wxRenameFile(m_path, m_path + ".kept");
+        ok = image.SaveFile(m_path, wxBITMAP_TYPE_JPEG);
+    }
+    ~DefaultPicture() {
+        wxRemoveFile(m_path);
+        if (m_kept) wxRenameFile(m_path + ".kept", m_path);
+    }
+    const wxString& Path() const { return m_path; }
+    bool ok = false;
+
+private:
+    wxString m_path;
+    bool m_kept = false;
+};
+}  // namespace
+
 TEST_F(ControlsTest, ImageControlShowsTheInstallFoldersDefaultPicture) {
-    const wxString beside = wxFileName(wxStandardPaths::Get().GetExecutablePath()).GetPath() + "/default.jpg";
-    const bool existed = wxFileExists(beside);
     const wxColour picture(230, 140, 20);
-    if (!existed) ASSERT_TRUE(SolidImage(120, 120, picture).SaveFile(beside, wxBITMAP_TYPE_JPEG));
-    EXPECT_EQ(beside, DaxImageCtrl::FindDefaultPicture());
+    DefaultPicture file(SolidImage(120, 120, picture));
+    ASSERT_TRUE(file.ok);
+    EXPECT_EQ(file.Path(), DaxImageCtrl::FindDefaultPicture());
 
     auto* image = new DaxImageCtrl(panel, wxID_ANY, "some/other/picture.png", wxPoint(10, 10), wxSize(122, 122));
     Settle();
     wxImage shot = Grab(image);
-    if (!existed) {
-        EXPECT_TRUE(Near(picture, Pixel(shot, 40, 50)));
-        EXPECT_EQ(*wxBLUE, Pixel(shot, 100, 50)) << "the picture covers 80 x 100 only";
-        EXPECT_EQ(*wxBLUE, Pixel(shot, 40, 110));
-    }
+    EXPECT_TRUE(Near(picture, Pixel(shot, 40, 50)));
+    EXPECT_EQ(*wxBLUE, Pixel(shot, 100, 50)) << "the picture covers 80 x 100 only";
+    EXPECT_EQ(*wxBLUE, Pixel(shot, 40, 110));
+
     image->DrawGrey();
     Settle();
     shot = Grab(image);
     EXPECT_EQ(1, image->GetMode());
     const wxColour grey = Pixel(shot, 40, 50);
     EXPECT_TRUE(Near(grey, wxColour(grey.Red(), grey.Red(), grey.Red()), 2));
-    if (!existed) EXPECT_TRUE(Near(grey, Pixel(shot, 100, 50), 2)) << "the grey picture is drawn whole";
+    EXPECT_TRUE(Near(grey, Pixel(shot, 100, 50), 2)) << "the grey picture is drawn whole";
     image->DrawImage();
     EXPECT_EQ(0, image->GetMode());
-    if (!existed) wxRemoveFile(beside);
 }
