@@ -184,6 +184,11 @@ GtkWidget* OnCreate(WebKitWebView*, WebKitNavigationAction* action, gpointer dat
     return nullptr;
 }
 
+// The engine's own error page would race with the one handlers load: we show ours.
+gboolean OnLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar*, GError* error, gpointer) {
+    return !g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED);
+}
+
 void OnScriptFinished(GObject* source, GAsyncResult* res, gpointer data);
 
 struct ScriptWait {
@@ -350,6 +355,7 @@ void AxWebBrowser::CreateView() {
                                          createId, 0, nullptr, nullptr, view);
     m_native->handlers.push_back(g_signal_connect(wv, "create", G_CALLBACK(OnCreate), this));
     m_native->handlers.push_back(g_signal_connect(wv, "script-dialog", G_CALLBACK(OnScriptDialog), this));
+    m_native->handlers.push_back(g_signal_connect(wv, "load-failed", G_CALLBACK(OnLoadFailed), this));
     m_native->handlers.push_back(
         g_signal_connect(wv, "web-process-terminated", G_CALLBACK(OnWebProcessTerminated), this));
     m_native->handlers.push_back(g_signal_connect(wv, "mouse-target-changed", G_CALLBACK(OnMouseTargetChanged), this));
@@ -641,7 +647,9 @@ void AxWebBrowser::OnNavigated(wxWebViewEvent& e) {
 void AxWebBrowser::OnLoaded(wxWebViewEvent& e) {
     m_busy = false;
     const std::shared_ptr<bool> alive = m_alive;
-    FireUrlEvent(DISPID_DOCUMENTCOMPLETE, e.GetURL());
+    // A failed page has no document of its own: its error page is announced instead.
+    if (!m_failedUrl.empty() && e.GetURL() == m_failedUrl) m_failedUrl.clear();
+    else FireUrlEvent(DISPID_DOCUMENTCOMPLETE, e.GetURL());
     if (*alive) FireNoArgs(DISPID_DOWNLOADCOMPLETE);
 }
 
@@ -651,13 +659,23 @@ void AxWebBrowser::OnError(wxWebViewEvent& e) {
     if (e.GetInt() == wxWEBVIEW_NAV_ERR_USER_CANCELLED) return;
     const wxString detail = e.GetString();
     if (detail.Contains("interrupted") || detail.Contains("cancel")) return;
-    // The page failed: announce the engine's error page the way handlers
-    // know it, so they may put their own in its place.
+    if (!e.GetTarget().empty()) return;  // a frame of the page failed, not the page
+    // The page failed: once the engine has finished with it, announce the
+    // engine's error page the way handlers know it, so they may load their own.
+    const wxString url = e.GetURL();
+    m_failedUrl = url;
     const std::shared_ptr<bool> alive = m_alive;
-    const bool cancel = FireBeforeNavigate2("res://shdoclc.dll/navcancl.htm#" + e.GetURL(), wxString());
-    if (!*alive) return;
-    if (!cancel) FireUrlEvent(DISPID_NAVIGATECOMPLETE2, e.GetURL());
-    if (*alive) FireNoArgs(DISPID_DOWNLOADCOMPLETE);
+    m_view->CallAfter([this, alive, url] {
+        if (!*alive) return;
+        const bool cancel = FireBeforeNavigate2("res://shdoclc.dll/navcancl.htm#" + url, wxString());
+        if (!*alive || cancel) return;
+        wxString shown = url;
+        shown.Replace("&", "&amp;");
+        shown.Replace("<", "&lt;");
+        shown.Replace(">", "&gt;");
+        LoadHtml("<!doctype html><title>The page cannot be displayed</title><h3>The page cannot be displayed</h3><p>" +
+                 shown + "</p>");
+    });
 }
 
 void AxWebBrowser::OnTitle(wxWebViewEvent& e) { FireTextEvent(DISPID_TITLECHANGE, e.GetString()); }
@@ -782,6 +800,7 @@ wxString AxWebBrowser::BridgeScript() const {
   var ask = window.prompt.bind(window);
   var quote = JSON.stringify;
   var Err = Error;
+  var Url = URL;
   var isTop = window.top === window;
   var where = isTop ? ":top" : ":sub";
   function prim(v) {
@@ -817,7 +836,11 @@ wxString AxWebBrowser::BridgeScript() const {
     } catch (e) {}
   }
   window.open = function (url, name) {
-    send("open", [url === undefined ? "" : url, name === undefined ? "" : name]);
+    var target = "about:blank";
+    if (url !== undefined && url !== null && ("" + url) !== "") {
+      try { target = "" + new Url("" + url, document.baseURI); } catch (e) { target = "" + url; }
+    }
+    send("open", [target, name === undefined ? "" : name]);
     return null;
   };
   window.close = function () { send("close", []); };

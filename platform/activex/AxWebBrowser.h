@@ -133,6 +133,7 @@ private:
     std::string m_secret;
     int m_pageCallDepth = 0;
     bool m_lostDocument = false;
+    wxString m_failedUrl;  // the last page that failed to load
     bool m_busy = false;
     bool m_editable = false;
     // Stored bar and registration properties (the view has no bars).
