@@ -692,6 +692,15 @@ void AxWebBrowser::OnCreateRequest(const wxString& url) {
 }
 
 void AxWebBrowser::HandleNewWindow(const wxString& url) {
+    // A page may open web pages and local files in a new window, never
+    // script or inline documents: those would run in the new window with the
+    // client's bridge, whoever asked for them.
+    const wxString lower = url.Lower();
+    if (!(lower.StartsWith("http://") || lower.StartsWith("https://") || lower.StartsWith("file:") ||
+          lower == "about:blank")) {
+        wxLogWarning("Refused a page's request to open a window at a '%s' address.", lower.BeforeFirst(':'));
+        return;
+    }
     AxDispatch* target = nullptr;
     VARIANT_BOOL cancel = VARIANT_FALSE;
     DISPPARAMS p;

@@ -273,6 +273,10 @@ TEST_F(BrowserTest, ClickedWindowOpenBecomesNewWindow2InTopFrameAndIframe) {
         [&] { return !target.completed.empty() && target.completed.back().Contains("from=blank"); }, 10000));
     EXPECT_EQ(opened.size(), 3u);
     EXPECT_EQ(target.ie->GetTitle(), "popup");
+    // Script and inline documents never get a window of their own.
+    v.Eval("window.open('javascript:external.Echo(1)'); window.open('data:text/html,x'); 1");
+    PumpUntil([] { return false; }, 300);
+    EXPECT_EQ(opened.size(), 3u);
 }
 
 // A closed frame waits for idle time to be deleted.
