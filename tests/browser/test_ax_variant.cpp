@@ -375,3 +375,50 @@ TEST(ActiveXVariantConversion, WxTypeNamesMapToVarTypes) {
 }
 
 }  // namespace
+
+// ---- documents from streams ----
+
+#include <sstream>
+
+#include "IStdStreamAdaptor.h"
+#include "wxHtmlExternalEvent.h"
+
+namespace {
+
+TEST(StreamAdaptor, PendingBytesComeFirstAndReadsStopAtTheirEnd) {
+    auto* is = new std::istringstream("source");
+    auto* a = new IStdStreamAdaptor(is);
+    a->AddRef();
+    a->m_pendingBytes = "<html>";
+    char buf[16] = {};
+    unsigned long n = 0;
+    ASSERT_EQ(a->Read(buf, 4, &n), S_OK);
+    EXPECT_EQ(std::string(buf, n), "<htm");
+    EXPECT_EQ(is->tellg(), 0);  // the source is untouched
+    ASSERT_EQ(a->Read(buf, 16, &n), S_OK);
+    EXPECT_EQ(std::string(buf, n), "l>");
+    ASSERT_EQ(a->Read(buf, 16, &n), S_OK);
+    EXPECT_EQ(std::string(buf, n), "source");
+    ASSERT_EQ(a->Read(buf, 16, nullptr), S_OK);
+    EXPECT_EQ(a->AddLock(), 1u);
+    EXPECT_EQ(a->ReleaseLock(), 0u);
+    EXPECT_EQ(a->ReleaseLock(), 0u);
+    EXPECT_EQ(a->AddRef(), 2);
+    EXPECT_EQ(a->Release(), 1);
+    EXPECT_EQ(a->Release(), 0);  // deleted with its stream
+}
+
+TEST(HtmlExternalEventTest, ClonesCarryTheThreeStrings) {
+    wxHtmlExternalEvent e(wxEVT_HTML_EXTERNAL, 4);
+    e.SetHtmlEvtTyoe("HT_CLOSE");
+    e.SetHtmlWParam("w");
+    e.SetHtmlLParam("l");
+    std::unique_ptr<wxHtmlExternalEvent> c(static_cast<wxHtmlExternalEvent*>(e.Clone()));
+    EXPECT_EQ(c->GetHtmlEvtTyoe(), "HT_CLOSE");
+    EXPECT_EQ(c->GetHtmlWParam(), "w");
+    EXPECT_EQ(c->GetHtmlLParam(), "l");
+    EXPECT_EQ(c->GetId(), 4);
+    EXPECT_EQ(c->GetEventType(), wxEVT_HTML_EXTERNAL);
+}
+
+}  // namespace

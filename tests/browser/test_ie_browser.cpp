@@ -1,6 +1,7 @@
 // The browser window against real pages served from loopback: the page
 // bridge, its refusals, nested calls, new windows, vetoed and failed loads,
 // calls into the page, documents from strings and the close watch.
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -338,6 +339,74 @@ TEST_F(BrowserTest, DocumentsFromStringsAreUtf8AndTheDocumentCanBeRead) {
     ASSERT_TRUE(v.ie->LoadStringW(wxString()));
     EXPECT_TRUE(PumpUntil([&] { return v.EvalText("document.documentElement.outerHTML") ==
                                        "<html><head></head><body></body></html>"; }, 5000));
+}
+
+TEST_F(BrowserTest, BrowserEventsCarryTheirParametersAndPropertiesReadByName) {
+    server.Add("/ev.html", "<!doctype html><title>Events page</title><body style='margin:0'>"
+                           "<a href='/target.html' style='display:block;width:300px;height:100px'>link</a>");
+    View v;
+    std::vector<wxString> titles, status, navigated;
+    std::vector<long> progress;
+    OnAx(v.frame, wxT("TitleChange"), [&](wxActiveXEvent& e) { titles.push_back(e["Text"].GetString()); });
+    OnAx(v.frame, wxT("ProgressChange"), [&](wxActiveXEvent& e) { progress.push_back(e["Progress"].GetLong()); });
+    OnAx(v.frame, wxT("NavigateComplete2"), [&](wxActiveXEvent& e) { navigated.push_back(e["URL"].GetString()); });
+    v.frame->Bind(wxEventTypeTag<wxActiveXEvent>(wxGetActiveXEventType(static_cast<DISPID>(102))),
+                  [&](wxActiveXEvent& e) { status.push_back(e["Text"].GetString()); });
+    ASSERT_TRUE(v.Load(server.Url("/ev.html")));
+    ASSERT_TRUE(PumpUntil([&] { return !titles.empty() && titles.back() == "Events page"; }, 5000));
+    EXPECT_FALSE(progress.empty());
+    EXPECT_NE(std::find(navigated.begin(), navigated.end(), wxString(server.Url("/ev.html"))), navigated.end());
+    wxUIActionSimulator sim;
+    const wxString link = server.Url("/target.html");
+    auto hovered = [&] { return std::find(status.begin(), status.end(), link) != status.end(); };
+    for (int k = 0; k < 10 && !hovered(); ++k) {
+        sim.MouseMove(v.ie->ClientToScreen(wxPoint(40 + k, 40)));
+        PumpUntil(hovered, 300);
+    }
+    EXPECT_TRUE(hovered());
+
+    // The browser's own properties and methods through the host's tables.
+    EXPECT_TRUE(v.ie->GetPropAsBool("Visible"));
+    EXPECT_FALSE(v.ie->GetPropAsBool("menubar"));
+    EXPECT_EQ(v.ie->GetPropAsString("LocationURL"), server.Url("/ev.html"));
+    EXPECT_EQ(v.ie->GetPropAsString("LocationName"), "Events page");
+    EXPECT_THROW(v.ie->SetPropW("LocationURL", wxVariant("x")), std::runtime_error);
+    EXPECT_TRUE(v.ie->GoHome());
+    EXPECT_TRUE(PumpUntil([&] { return v.completed.back() == "about:blank"; }, 5000));
+    EXPECT_TRUE(v.ie->GoBack());
+    EXPECT_TRUE(PumpUntil([&] { return v.completed.back() == wxString(server.Url("/ev.html")); }, 5000));
+}
+
+TEST_F(BrowserTest, StyleBitsHideBorderAndScrollBarsAndCtrlFOpensFind) {
+    server.Add("/long.html", "<!doctype html><div style='height:5000px'>long</div>");
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "styled", wxPoint(0, 0), wxSize(400, 300));
+    auto* ie = new TestBrowser(frame, wxID_ANY, wxPoint(0, 0), frame->GetClientSize(), 0x4 | 0x8);
+    frame->Show();
+    bool done = false;
+    OnAx(frame, wxT("DocumentComplete"), [&](wxActiveXEvent& e) { done = e["URL"].GetString().Contains("long"); });
+    ie->LoadUrl(server.Url("/long.html"));
+    ASSERT_TRUE(PumpUntil([&] { return done; }, 5000));
+    AxVariant r;
+    auto* ax = dynamic_cast<AxWebBrowser*>(ie->GetBrowser());
+    ASSERT_TRUE(ax->RunScript("getComputedStyle(document.documentElement).overflow", &r));
+    EXPECT_EQ(r.bstrVal.text, "hidden");
+
+    // Ctrl+F in the page opens the find dialog.
+    ie->SetFocus();
+    PumpUntil([] { return false; }, 100);
+    auto findDialogs = [] {
+        int n = 0;
+        for (wxWindow* w : wxTopLevelWindows) n += w->IsShown() && w->GetLabel() == "Find" ? 1 : 0;
+        return n;
+    };
+    wxUIActionSimulator sim;
+    sim.MouseMove(ie->ClientToScreen(wxPoint(100, 100)));
+    sim.MouseClick();
+    PumpUntil([] { return false; }, 100);
+    sim.Char('f', wxMOD_CONTROL);
+    EXPECT_TRUE(PumpUntil([&] { return findDialogs() == 1; }, 3000));
+    frame->Destroy();
+    wxTheApp->ProcessIdle();
 }
 
 TEST(ScriptLangCode, SplitsScriptElements) {

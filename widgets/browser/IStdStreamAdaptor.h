@@ -9,9 +9,10 @@ class IStdStreamAdaptor : public IStreamAdaptorBase {
 public:
     explicit IStdStreamAdaptor(std::istream* is) : m_is(is) {}
 
+    using IStreamAdaptorBase::Read;
+
 protected:
     int Read(char* buf, int bufLen) override;
-    using IStreamAdaptorBase::Read;
 
 private:
     std::unique_ptr<std::istream> m_is;

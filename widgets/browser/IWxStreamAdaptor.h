@@ -10,9 +10,10 @@ class IWxStreamAdaptor : public IStreamAdaptorBase {
 public:
     explicit IWxStreamAdaptor(wxInputStream* is) : m_is(is) {}
 
+    using IStreamAdaptorBase::Read;
+
 protected:
     int Read(char* buf, int bufLen) override;
-    using IStreamAdaptorBase::Read;
 
 private:
     std::unique_ptr<wxInputStream> m_is;
