@@ -561,8 +561,9 @@ void AxWebBrowser::ShowFindDialog() {
     if (!m_view) return;
     class FindDialog : public wxFindReplaceDialog {
     public:
-        FindDialog(wxWindow* parent, wxWebView* view)
-            : wxFindReplaceDialog(parent, &m_data, "Find"), m_view(view) {
+        FindDialog(wxWindow* parent, wxWebView* view) : m_view(view) {
+            // Created once the data it points to exists.
+            Create(parent, &m_data, "Find");
             Bind(wxEVT_FIND, &FindDialog::OnFind, this);
             Bind(wxEVT_FIND_NEXT, &FindDialog::OnFind, this);
             Bind(wxEVT_FIND_CLOSE, [this](wxFindDialogEvent&) {

@@ -329,7 +329,7 @@ wxVariant wxActiveX::CallMethod(const wxString& name, wxVariant args[], int argC
     for (int i = 0; i < count; ++i) {
         VARIANT& v = vargs[count - 1 - i];
         // An argument beyond the declared ones takes its own type.
-        v.vt = i < static_cast<int>(func.params.size()) ? func.params[i].vt : VT_VARIANT;
+        v.vt = i < static_cast<int>(func.params.size()) ? func.params[i].vt : static_cast<VARTYPE>(VT_VARIANT);
         if (v.vt == VT_VARIANT || v.vt == VT_EMPTY) {
             v.vt = VarTypeOfWxVariant(args[i]);
         }
