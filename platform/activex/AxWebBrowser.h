@@ -98,7 +98,6 @@ private:
     void OnNavigating(wxWebViewEvent& e);
     void OnNavigated(wxWebViewEvent& e);
     void OnLoaded(wxWebViewEvent& e);
-    void OnError(wxWebViewEvent& e);
     void OnTitle(wxWebViewEvent& e);
     void OnNewWindow(wxWebViewEvent& e);
 
@@ -118,6 +117,7 @@ public:
     /// Answers one bridge message; `answer` gets "1"+value or "0"+error.
     bool AnswerBridge(const wxString& kind, bool fromTop, const std::string& payload, wxString& answer);
     void OnWebProcessGone();
+    void OnPageFailed(const wxString& url);
     void OnMouseTarget(const wxString& link);
     void OnProgressNotify(double progress);
     void OnCreateRequest(const wxString& url);
