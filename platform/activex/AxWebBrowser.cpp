@@ -440,8 +440,16 @@ HRESULT AxWebBrowser::OnAmbientPropertyChange(DISPID dispid) {
 
 HRESULT AxWebBrowser::Navigate2(const wxString& url, int flags, const wxString& targetFrame) {
     if (!m_view) return E_FAIL;
-    // Pages are never taken from the cache on our side (navNoReadFromCache
-    // is the only flag callers pass); named target frames load in the view.
+    // The engine has no cache choice per load: the flags are accepted as they
+    // are. A named frame of the page loads the address itself; without such a
+    // frame the address loads in the view.
+    if (!targetFrame.empty() && !m_lostDocument) {
+        const wxString code = "(function(){var f=window.frames[" + wxString::FromUTF8(AxJsonQuote(targetFrame)) +
+                              "];if(!f||f===window)return false;f.location.href=" +
+                              wxString::FromUTF8(AxJsonQuote(url)) + ";return true;})()";
+        AxVariant done;
+        if (RunScript(code, &done) && done.vt == VT_BOOL && done.boolVal) return S_OK;
+    }
     m_view->LoadURL(url);
     return S_OK;
 }

@@ -377,6 +377,18 @@ TEST_F(BrowserTest, BrowserEventsCarryTheirParametersAndPropertiesReadByName) {
     EXPECT_TRUE(PumpUntil([&] { return v.completed.back() == wxString(server.Url("/ev.html")); }, 5000));
 }
 
+TEST_F(BrowserTest, LoadUrlWithATargetFrameLoadsInThatFrame) {
+    server.Add("/frames.html", "<!doctype html><iframe name='side' src='about:blank'></iframe>");
+    server.Add("/side.html", "<!doctype html><title>side</title>side");
+    View v;
+    ASSERT_TRUE(v.Load(server.Url("/frames.html")));
+    v.ie->LoadUrl(server.Url("/side.html"), "side");
+    EXPECT_TRUE(PumpUntil([&] { return v.EvalText("window.frames['side'].document.title") == "side"; }, 5000));
+    EXPECT_EQ(v.EvalText("location.pathname"), "/frames.html");
+    v.ie->LoadUrl(server.Url("/side.html"), "nosuchframe");
+    EXPECT_TRUE(PumpUntil([&] { return v.completed.back() == wxString(server.Url("/side.html")); }, 5000));
+}
+
 TEST_F(BrowserTest, StyleBitsHideBorderAndScrollBarsAndCtrlFOpensFind) {
     server.Add("/long.html", "<!doctype html><div style='height:5000px'>long</div>");
     auto* frame = new wxFrame(nullptr, wxID_ANY, "styled", wxPoint(0, 0), wxSize(400, 300));
