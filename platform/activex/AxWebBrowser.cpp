@@ -652,7 +652,6 @@ void AxWebBrowser::OnNavigating(wxWebViewEvent& e) {
     const bool cancel = FireBeforeNavigate2(e.GetURL(), e.GetTarget());
     if (!*alive) return;
     if (cancel) e.Veto();
-    else m_busy = true;
 }
 
 void AxWebBrowser::OnNavigated(wxWebViewEvent& e) {
@@ -661,7 +660,6 @@ void AxWebBrowser::OnNavigated(wxWebViewEvent& e) {
 }
 
 void AxWebBrowser::OnLoaded(wxWebViewEvent& e) {
-    m_busy = false;
     const std::shared_ptr<bool> alive = m_alive;
     // A failed page has no document of its own: its error page is announced instead.
     if (!m_failedUrl.empty() && e.GetURL() == m_failedUrl) m_failedUrl.clear();
@@ -670,7 +668,6 @@ void AxWebBrowser::OnLoaded(wxWebViewEvent& e) {
 }
 
 void AxWebBrowser::OnPageFailed(const wxString& url) {
-    m_busy = false;
     if (!m_view) return;
     // Once the engine has finished with the page, announce the engine's error
     // page the way handlers know it, so they may load their own instead.

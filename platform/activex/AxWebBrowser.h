@@ -134,7 +134,6 @@ private:
     int m_pageCallDepth = 0;
     bool m_lostDocument = false;
     wxString m_failedUrl;  // the last page that failed to load
-    bool m_busy = false;
     bool m_editable = false;
     // Stored bar and registration properties (the view has no bars).
     bool m_menuBar = true, m_addressBar = true, m_statusBar = true, m_toolBar = true;
