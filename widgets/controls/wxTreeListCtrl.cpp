@@ -85,9 +85,8 @@ wxString wxTreeListCtrl::OnGetItemText(wxTreeItemData* WXUNUSED(data), long WXUN
 }
 
 int wxTreeListCtrl::OnCompareItems(const wxTreeItemId& item1, const wxTreeItemId& item2) {
-    const wxString a = m_main_win->GetItemText(item1);
-    const wxString b = m_main_win->GetItemText(item2);
-    return a.ToStdWstring().compare(b.ToStdWstring());
+    // Ordinal comparison of the wide characters, case-sensitive.
+    return m_main_win->GetItemText(item1).compare(m_main_win->GetItemText(item2));
 }
 
 void wxTreeListCtrl::OnContext(wxContextMenuEvent& WXUNUSED(event)) {}

@@ -124,6 +124,7 @@ void wxTreeListItem::AssignAttributes(wxTreeItemAttr* attr) {
 
 void wxTreeListItem::Insert(std::unique_ptr<wxTreeListItem> child, size_t index) {
     index = std::min(index, m_children.size());
+    child->m_indexHint = static_cast<unsigned>(index);
     m_children.insert(m_children.begin() + static_cast<std::ptrdiff_t>(index), std::move(child));
 }
 
@@ -136,11 +137,19 @@ std::unique_ptr<wxTreeListItem> wxTreeListItem::Detach(wxTreeListItem* child) {
     return out;
 }
 
+// Walking siblings asks this for every step: the remembered index is right
+// unless the parent's children were reordered since, and is then refreshed.
 int wxTreeListItem::IndexInParent() const {
     if (!m_parent) return -1;
     const auto& siblings = m_parent->m_children;
-    for (size_t i = 0; i < siblings.size(); ++i)
-        if (siblings[i].get() == this) return static_cast<int>(i);
+    if (m_indexHint < siblings.size() && siblings[m_indexHint].get() == this)
+        return static_cast<int>(m_indexHint);
+    for (size_t i = 0; i < siblings.size(); ++i) {
+        if (siblings[i].get() == this) {
+            m_indexHint = static_cast<unsigned>(i);
+            return static_cast<int>(i);
+        }
+    }
     return -1;
 }
 

@@ -114,6 +114,7 @@ private:
     int m_textW = 0;
     int m_textH = 0;
     unsigned m_measureStamp = 0;
+    mutable unsigned m_indexHint = 0;
     bool m_collapsed : 1;
     bool m_selected : 1;
     bool m_hasPlus : 1;
