@@ -74,7 +74,9 @@ TEST_F(Edit, EndingAnEdit) {
         EXPECT_EQ(Count(wxEVT_TREE_END_LABEL_EDIT), c.endEvents) << c.what;
         EXPECT_EQ(tree->GetItemText(person), c.textAfter) << c.what;
         for (const Seen& s : seen)
-            if (s.type == wxEVT_TREE_END_LABEL_EDIT) EXPECT_EQ(s.label, c.typed);
+            if (s.type == wxEVT_TREE_END_LABEL_EDIT) {
+                EXPECT_EQ(s.label, c.typed);
+            }
     }
 }
 

@@ -211,7 +211,9 @@ TEST_F(Input, DragStartsAfterThreeMovesAndTheDelay) {
     Mouse(wxEVT_LEFT_UP, to);
     ASSERT_EQ(Count(wxEVT_TREE_END_DRAG), 1);
     for (const Seen& s : seen)
-        if (s.type == wxEVT_TREE_END_DRAG) EXPECT_EQ(s.item, people[4]);
+        if (s.type == wxEVT_TREE_END_DRAG) {
+            EXPECT_EQ(s.item, people[4]);
+        }
 }
 
 TEST_F(Input, DeleteChildrenClearsReferencesIntoTheSubtree) {

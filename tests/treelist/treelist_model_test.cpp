@@ -41,7 +41,9 @@ TEST_F(Model, DefaultLayoutSharesTheWidth) {
     EXPECT_EQ(tree->GetColumnWidth(0), w / 3);
     EXPECT_EQ(tree->GetColumnWidth(1), w / 3);
     EXPECT_EQ(tree->GetColumnWidth(2), w - 2 * (w / 3));
-    if (w == 100) EXPECT_EQ(tree->GetColumnWidth(2), 34);
+    if (w == 100) {
+        EXPECT_EQ(tree->GetColumnWidth(2), 34);
+    }
 }
 
 TEST_F(Model, NoHeaderPutsTheAreaAtTheTop) {
@@ -173,7 +175,9 @@ TEST_F(Model, MoveReparentsAndRefusesCycles) {
         wxTreeItemId before = tree->GetItemParent(c.item);
         tree->Move(c.item, c.parent);
         EXPECT_EQ(tree->GetItemParent(c.item) == c.parent, c.moves);
-        if (!c.moves) EXPECT_EQ(tree->GetItemParent(c.item), before);
+        if (!c.moves) {
+            EXPECT_EQ(tree->GetItemParent(c.item), before);
+        }
     }
     EXPECT_EQ(Count(wxEVT_COMMAND_TREE_ITEM_MOVE), 1);
     EXPECT_EQ(oldParent, Item(a));
@@ -324,7 +328,9 @@ TEST_F(Model, HitTestFlags) {
         EXPECT_EQ(hit.IsOk(), c.hit) << c.flag;
         EXPECT_TRUE(flags & c.flag) << c.flag << " got " << flags;
         EXPECT_EQ(column, c.column) << c.flag;
-        if (c.hit) EXPECT_EQ(hit, a);
+        if (c.hit) {
+            EXPECT_EQ(hit, a);
+        }
     }
 }
 
@@ -350,6 +356,90 @@ TEST_F(Model, PaintsAtEveryScrollPosition) {
     area()->Scroll(0, 7);
     PaintNow();
     SUCCEED();
+}
+
+}  // namespace
+}  // namespace treelisttest
+
+namespace treelisttest {
+namespace {
+
+class Header : public TreeFixture {
+public:
+    void SetUp() override {
+        Make(wxTR_HAS_BUTTONS, 3);
+        tree->AddRoot("root");
+        Relayout();
+        for (wxEventType type : {wxEVT_LIST_COL_CLICK, wxEVT_LIST_COL_RIGHT_CLICK,
+                                 wxEVT_LIST_COL_BEGIN_DRAG, wxEVT_LIST_COL_DRAGGING,
+                                 wxEVT_LIST_COL_END_DRAG})
+            tree->Bind(wxEventTypeTag<wxListEvent>(type), [this](wxListEvent& e) { columnEvents.push_back({e.GetEventType(), e.GetColumn()}); });
+    }
+    void HeaderMouse(wxEventType type, int x, bool leftDown = false) {
+        wxMouseEvent event(type);
+        event.SetPosition(wxPoint(x, 5));
+        event.SetLeftDown(leftDown || type == wxEVT_LEFT_DOWN);
+        event.SetEventObject(tree->GetHeaderWindow());
+        tree->GetHeaderWindow()->GetEventHandler()->ProcessEvent(event);
+    }
+    int ColumnEvents(wxEventType type) const {
+        int n = 0;
+        for (const auto& e : columnEvents) n += e.first == type;
+        return n;
+    }
+    std::vector<std::pair<wxEventType, int>> columnEvents;
+};
+
+TEST_F(Header, ClicksOnCaptionsAndBorders) {
+    struct Case { wxEventType type; int x; wxEventType want; int column; } cases[] = {
+        {wxEVT_LEFT_DOWN, 50, wxEVT_LIST_COL_CLICK, 0},
+        {wxEVT_RIGHT_UP, 130, wxEVT_LIST_COL_RIGHT_CLICK, 1},
+        {wxEVT_RIGHT_UP, 120, wxEVT_NULL, -1},  // exactly on a border: nothing
+        {wxEVT_LEFT_DOWN, 500, wxEVT_NULL, -1},  // beyond the last column
+    };
+    for (const auto& c : cases) {
+        columnEvents.clear();
+        HeaderMouse(c.type, c.x);
+        if (c.want == wxEVT_NULL) {
+            EXPECT_TRUE(columnEvents.empty()) << c.x;
+        } else {
+            ASSERT_EQ(columnEvents.size(), 1u) << c.x;
+            EXPECT_EQ(columnEvents[0].first, c.want);
+            EXPECT_EQ(columnEvents[0].second, c.column);
+        }
+    }
+}
+
+TEST_F(Header, BorderDragResizes) {
+    struct Case { int to; int width; } cases[] = {{200, 80}, {122, 7}};  // never below 7
+    for (const auto& c : cases) {
+        columnEvents.clear();
+        const int border = 120 + tree->GetColumnWidth(1);
+        HeaderMouse(wxEVT_LEFT_DOWN, border);
+        HeaderMouse(wxEVT_MOTION, c.to, true);
+        HeaderMouse(wxEVT_LEFT_UP, c.to);
+        EXPECT_EQ(tree->GetColumnWidth(1), c.width);
+        EXPECT_EQ(ColumnEvents(wxEVT_LIST_COL_BEGIN_DRAG), 1);
+        EXPECT_EQ(ColumnEvents(wxEVT_LIST_COL_END_DRAG), 1);
+        EXPECT_GE(ColumnEvents(wxEVT_LIST_COL_DRAGGING), 1);
+        EXPECT_EQ(tree->GetHeaderWindow()->GetWidth(), 120 + c.width + 120);
+        tree->SetColumnWidth(1, 120);
+    }
+}
+
+TEST_F(Header, ScrollEventsReachTheControl) {
+    int scrolls = 0;
+    tree->Bind(wxEVT_SCROLL_LINEDOWN, [&](wxScrollEvent& e) {
+        ++scrolls;
+        EXPECT_EQ(e.GetEventObject(), tree);
+        EXPECT_EQ(e.GetOrientation(), wxVERTICAL);
+    });
+    const int layouts = tree->layoutCalls;
+    wxScrollWinEvent event(wxEVT_SCROLLWIN_LINEDOWN, 0, wxVERTICAL);
+    event.SetEventObject(area());
+    area()->GetEventHandler()->ProcessEvent(event);
+    ASSERT_TRUE(talvix::test::PumpUntil([&] { return scrolls == 1; }, 2000));
+    EXPECT_GT(tree->layoutCalls, layouts);
 }
 
 }  // namespace
