@@ -55,7 +55,8 @@ public:
     double Next(wxWindow* win) {
         const int before = m_record->count;
         win->Update();
-        const auto deadline = Clock::now() + std::chrono::seconds(2);
+        // A control that had nothing to redraw sends no paint: count 0.
+        const auto deadline = Clock::now() + std::chrono::milliseconds(250);
         while (m_record->count == before && Clock::now() < deadline) Pump();
         return m_record->count == before ? 0.0 : m_record->last;
     }

@@ -803,10 +803,13 @@ wxTreeItemId wxTreeListMainWindow::FindItem(const wxTreeItemId& start, const wxS
     const size_t len = text.length();
     const bool noCase = (mode & wxTL_MODE_FIND_NOCASE) != 0;
     const bool partial = (mode & wxTL_MODE_FIND_PARTIAL) != 0;
+    auto matches = [&](const wxTreeItemId& id) {
+        wxString itemText = GetItemText(id, m_main_column);
+        if (partial) itemText.Truncate(len);
+        return noCase ? itemText.CmpNoCase(text) == 0 : itemText.Cmp(text) == 0;
+    };
     while (next.IsOk() && next != start) {
-        wxString itemText = GetItemText(next, m_main_column);
-        if (partial) itemText = itemText.Mid(0, len);
-        if (noCase ? itemText.CmpNoCase(text) == 0 : itemText.Cmp(text) == 0) return next;
+        if (matches(next)) return next;
         next = WalkNext(Item(next), mode);
         if (!next.IsOk() && start.IsOk()) {
             if (!hiddenRoot) {
@@ -818,6 +821,18 @@ wxTreeItemId wxTreeListMainWindow::FindItem(const wxTreeItemId& start, const wxS
             } else {
                 ++rootIndex;
                 const auto& top = m_rootItem->GetChildren();
+                if (rootIndex >= 2) {
+                    // Every later wrap walks a tail of the walk that just
+                    // ended without a match: only its first item is new.
+                    // Comparing just those keeps a miss linear, not one
+                    // walk per top-level item.
+                    for (; rootIndex < top.size(); ++rootIndex) {
+                        const wxTreeItemId id(top[rootIndex].get());
+                        if (id == start) return wxTreeItemId();
+                        if (matches(id)) return id;
+                    }
+                    return wxTreeItemId();
+                }
                 next = rootIndex < top.size() ? wxTreeItemId(top[rootIndex].get()) : wxTreeItemId();
             }
         }
@@ -1413,7 +1428,9 @@ void wxTreeListMainWindow::PaintRow(wxTreeListItem* item, int level, wxDC& dc, i
             dc.DrawLine(0, rowTop, width, rowTop);
             dc.DrawLine(0, rowTop + h, width, rowTop + h);
         }
-        EnsureMeasured(item);
+        // Rows changed since the last layout are measured with this context.
+        if (HasFlag(wxTR_VIRTUAL_TEXT) || item->GetMeasureStamp() != m_measureStamp)
+            CalculateSize(item, dc);
         PaintItem(item, dc);
         dc.SetBrush(*wxWHITE_BRUSH);
         const int mainWidth = header ? header->GetColumnWidth(m_main_column) : 0;
