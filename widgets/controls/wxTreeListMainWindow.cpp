@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <optional>
 #include <unordered_map>
 
 #include <wx/dcclient.h>
@@ -1289,15 +1290,24 @@ void wxTreeListMainWindow::DrawDottedLine(wxDC& dc, int x1, int y1, int x2, int 
 void wxTreeListMainWindow::PaintItem(wxTreeListItem* item, wxDC& dc) {
     wxTreeListHeaderWindow* header = GetHeader();
     if (!header) return;
-    dc.SetFont(ItemFont(item));
-    int rowWidth = 0, virtualH = 0;
-    GetVirtualSize(&rowWidth, &virtualH);
+    // Switching fonts is costly on cairo: only when the row needs another.
+    wxTreeItemAttr* attr = item->GetAttributes();
+    if (attr && attr->HasFont()) {
+        dc.SetFont(attr->GetFont());
+        m_paintFont = nullptr;
+    } else {
+        const wxFont* font = item->IsBold() ? &m_boldFont : &m_normalFont;
+        if (font != m_paintFont) {
+            dc.SetFont(*font);
+            m_paintFont = font;
+        }
+    }
+    const int rowWidth = m_paintRowWidth;
     const int h = GetLineHeight(item);
     const int offset = HasFlag(wxTR_ROW_LINES) ? 1 : 0;
     const int rowTop = item->GetY();
     wxDCClipper rowClip(dc, wxRect(0, rowTop, rowWidth, h));
 
-    wxTreeItemAttr* attr = item->GetAttributes();
     const wxColour textColour =
         attr && attr->HasTextColour() ? attr->GetTextColour() : GetForegroundColour();
     const wxColour hilightText = m_selectFontColour.IsOk()
@@ -1410,7 +1420,6 @@ void wxTreeListMainWindow::PaintItem(wxTreeListItem* item, wxDC& dc) {
         if (!shown.empty()) dc.DrawText(shown, textX, rowTop + textOffset);
         columnX += colW;
     }
-    dc.SetFont(m_normalFont);
 }
 
 void wxTreeListMainWindow::PaintRow(wxTreeListItem* item, int level, wxDC& dc, int top,
@@ -1429,13 +1438,18 @@ void wxTreeListMainWindow::PaintRow(wxTreeListItem* item, int level, wxDC& dc, i
             dc.DrawLine(0, rowTop + h, width, rowTop + h);
         }
         // Rows changed since the last layout are measured with this context.
-        if (HasFlag(wxTR_VIRTUAL_TEXT) || item->GetMeasureStamp() != m_measureStamp)
+        if (HasFlag(wxTR_VIRTUAL_TEXT) || item->GetMeasureStamp() != m_measureStamp) {
             CalculateSize(item, dc);
+            m_paintFont = &m_normalFont;
+        }
         PaintItem(item, dc);
         dc.SetBrush(*wxWHITE_BRUSH);
+        const bool lines = !HasFlag(wxTR_NO_LINES);
+        const bool button = item->HasPlus() && HasButtons();
         const int mainWidth = header ? header->GetColumnWidth(m_main_column) : 0;
-        wxDCClipper clip(dc, wxRect(columnStart, rowTop, mainWidth, 10000));
-        if (!HasFlag(wxTR_NO_LINES)) {
+        std::optional<wxDCClipper> clip;
+        if (lines || button) clip.emplace(dc, wxRect(columnStart, rowTop, mainWidth, 10000));
+        if (lines) {
             const int x2 = std::max(x - static_cast<int>(m_indent), columnStart + kMargin);
             if (HasButtons()) {
                 if (item->HasPlus()) {
@@ -1451,7 +1465,7 @@ void wxTreeListMainWindow::PaintRow(wxTreeListItem* item, int level, wxDC& dc, i
                                bottom);
             }
         }
-        if (item->HasPlus() && HasButtons()) {
+        if (button) {
             if (m_imageListButtons) {
                 wxDCClipper buttonClip(dc, wxRect(x - m_btnWidth2 + 2, middle - m_btnHeight2,
                                                   m_btnWidth, m_btnHeight));
@@ -1525,6 +1539,9 @@ void wxTreeListMainWindow::PaintTree(wxDC& dc, int top, int bottom) {
     if (!m_rootItem || GetColumnCount() == 0) return;
     PrepareMetrics();
     dc.SetFont(m_normalFont);
+    m_paintFont = &m_normalFont;
+    int virtualH = 0;
+    GetVirtualSize(&m_paintRowWidth, &virtualH);
     const int columnStart = MainColumnStart();
     if (HasFlag(wxTR_HIDE_ROOT_ROW))
         PaintChildren(m_rootItem, 1, dc, top, bottom, columnStart, INT_MIN);

@@ -284,6 +284,8 @@ private:
     size_t m_count = 0;                              // items below the root
     unsigned m_measureStamp = 1;                     // bumped when every size must be measured again
     bool m_destroying = false;
+    const wxFont* m_paintFont = nullptr;  // font last selected while painting
+    int m_paintRowWidth = 0;
 
     static wxTreeListMainWindow* s_sorting;
 
