@@ -1207,17 +1207,17 @@ void wxTreeListMainWindow::ScrollTo(const wxTreeItemId& itemId) {
     const int viewTop = startY * yUnit;
     int clientW = 0, clientH = 0;
     GetClientSize(&clientW, &clientH);
-    int x = 0, y = 0;
-    m_rootItem->GetSize(x, y, this);
-    if (wxTreeListHeaderWindow* header = GetHeader()) x = header->GetWidth();
-    y += yUnit + 2;
     const int lineHeight = GetLineHeight(item);
     int position = -1;
     if (itemY < viewTop + 3)
         position = yUnit ? itemY / yUnit : 0;
     else if (itemY + lineHeight > viewTop + clientH)
         position = yUnit ? (itemY + yUnit + 2 + lineHeight - clientH) / yUnit : 0;
-    if (position < 0) return;
+    if (position < 0) return;  // in view: no walk over the tree for its size
+    int x = 0, y = 0;
+    m_rootItem->GetSize(x, y, this);
+    if (wxTreeListHeaderWindow* header = GetHeader()) x = header->GetWidth();
+    y += yUnit + 2;
     const int xPos = x < clientW ? 0 : startX;
     if (xUnit && yUnit)
         SetScrollbars(xUnit, yUnit, x / xUnit, y / yUnit, xPos, position);
