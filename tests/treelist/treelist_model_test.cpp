@@ -1,6 +1,8 @@
 // Items, columns, structure changes, sorting and finding.
 #include "treelist_fixture.h"
 
+#include <wx/imaglist.h>
+
 namespace treelisttest {
 namespace {
 
@@ -441,6 +443,76 @@ TEST_F(Header, ScrollEventsReachTheControl) {
     ASSERT_TRUE(talvix::test::PumpUntil([&] { return scrolls == 1; }, 2000));
     EXPECT_GT(tree->layoutCalls, layouts);
 }
+
+}  // namespace
+}  // namespace treelisttest
+
+namespace treelisttest {
+namespace {
+
+struct StyleCase {
+    long style;
+    bool buttonPictures;
+};
+
+class Styles : public TreeFixture, public ::testing::WithParamInterface<StyleCase> {};
+
+// Every drawing path (buttons drawn, twisted or from pictures, lines, row
+// lines, full-row selection, aligned columns with pictures) paints a
+// selected, a current and a dragged row at several scroll positions.
+TEST_P(Styles, PaintsEveryKindOfRow) {
+    Make(GetParam().style, 3, wxSize(260, 200));
+    auto* images = new wxImageList(16, 16);
+    for (int i = 0; i < 4; ++i) images->Add(wxBitmap(16, 16));
+    tree->AssignImageList(images);
+    if (GetParam().buttonPictures) {
+        auto* buttons = new wxImageList(11, 11);
+        for (int i = 0; i < 4; ++i) buttons->Add(wxBitmap(11, 11));
+        tree->AssignButtonsImageList(buttons);
+    }
+    tree->SetColumnAlignment(1, wxALIGN_RIGHT);
+    tree->SetColumnAlignment(2, wxALIGN_CENTER);
+    tree->SetSelectItemColour(*wxBLUE, *wxRED);
+    tree->SetUnFocusSelectItemColour(*wxLIGHT_GREY, wxNullColour);
+    wxTreeItemId root = tree->AddRoot("root", 0);
+    std::vector<wxTreeItemId> rows;
+    for (int d = 0; d < 4; ++d) {
+        wxTreeItemId dept = tree->AppendItem(root, wxString::Format("department %d", d), 1, 2);
+        tree->SetItemBold(dept);
+        for (int p = 0; p < 8; ++p) {
+            wxTreeItemId person = tree->AppendItem(dept, wxString::Format("person %d with a long name", p), 3);
+            tree->SetItemText(person, 1, "right");
+            tree->SetItemText(person, 2, "c");
+            tree->SetItemImage(person, 1, 0, wxTreeItemIcon_Normal);
+            rows.push_back(person);
+        }
+    }
+    tree->SetItemTextColour(rows[1], *wxRED);
+    tree->SetItemBackgroundColour(rows[2], *wxGREEN);
+    tree->SetItemFont(rows[3], wxFont(wxFontInfo(14)));
+    tree->SetItemText(rows[4], "x");  // one character that may not fit
+    tree->ExpandAll(root);
+    tree->SelectItem(rows[0]);
+    area()->SetCurItem(rows[5]);
+    tree->SetDragItem(rows[6]);
+    for (size_t i : {size_t(0), rows.size() / 2, rows.size() - 1}) {
+        tree->EnsureVisible(rows[i]);
+        PaintNow();
+        EXPECT_TRUE(tree->IsVisible(rows[i]));
+    }
+    tree->SetColumnWidth(0, 20);  // main-column texts are cut
+    PaintNow();
+    SUCCEED();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TreeList, Styles,
+    ::testing::Values(StyleCase{wxTR_HAS_BUTTONS, false},
+                      StyleCase{wxTR_TWIST_BUTTONS | wxTR_ROW_LINES, false},
+                      StyleCase{wxTR_HAS_BUTTONS | wxTR_LINES_AT_ROOT | wxTR_HAS_VARIABLE_ROW_HEIGHT, false},
+                      StyleCase{wxTR_HAS_BUTTONS | wxTR_HIDE_ROOT_ROW, true},
+                      // the organisation trees' style
+                      StyleCase{0xC0202864L, false}));
 
 }  // namespace
 }  // namespace treelisttest
