@@ -19,6 +19,7 @@
 #include "Dax_xml_Configfile.h"
 #include "IQProvider.h"
 #include "IQProviderManager.h"
+#include "MyWebManager.h"
 #include "Packet_Iq.h"
 #include "Presence.h"
 #include "PresenceManager.h"
@@ -81,7 +82,8 @@ protected:
         ProsodyOptions o;
         o.users = {{"alice", "secret"}, {"bob", "secret"}, {"carol", "secret"}};
         o.pushers = {"carol@localhost"};
-        o.fixtureJson = R"({
+        o.fixtureJson = R"json({
+          "weblinks": {"notice": "https://intranet.example/notice", "evil": "javascript:alert(1)"},
           "servers": [{"name": "Main", "address": "192.0.2.10", "port": 5222, "kind": "local"}],
           "departments": [{"id": "d1", "name": "Sales", "parent": "", "order": "1"},
                           {"id": "d2", "name": "Sales & Support <EU>", "parent": "d1", "order": "2"}],
@@ -90,7 +92,7 @@ protected:
           "iq_replies": {"jabber:iq:lecture": [
             "<x xmlns='jabber:iq:lecture'><n>1</n></x>",
             "<x xmlns='jabber:iq:lecture'><n>2</n></x>",
-            "<x xmlns='jabber:iq:lecture'><n>3</n></x>"]}})";
+            "<x xmlns='jabber:iq:lecture'><n>3</n></x>"]}})json";
         s_server = std::make_unique<ProsodyServer>(o);
         ASSERT_TRUE(s_server->Start()) << s_server->Error();
     }
@@ -180,6 +182,15 @@ TEST_F(ImCoreSession, SignInSucceedsOnGuiThreadWithBoundJid) {
     EXPECT_EQ(m_recorder->records[1].type, jabEVT_JABBER_CONNECTION_LOST);
     EXPECT_EQ(m_recorder->records[1].text, "logout");
     EXPECT_EQ(PresenceManager::GetInstance()->GetMyPresence()->GetType(), PTYPE_OFFLINE);
+}
+
+TEST_F(ImCoreSession, WebLinksFetchedAfterSignIn) {
+    MyWebManager::GetInstance()->Clear();
+    ASSERT_TRUE(SignIn());
+    ASSERT_TRUE(PumpUntil([] { return !MyWebManager::GetInstance()->GetURL("notice", "", "", "").empty(); }, 8000));
+    EXPECT_EQ(MyWebManager::GetInstance()->GetURL("notice", "", "", ""), "https://intranet.example/notice");
+    EXPECT_EQ(MyWebManager::GetInstance()->GetURL("evil", "", "", ""), "");  // not http(s): refused
+    EXPECT_EQ(MyWebManager::GetInstance()->GetURL("missing", "", "", ""), "");
 }
 
 TEST_F(ImCoreSession, NextPresenceIsEnteredAtSignIn) {
