@@ -268,6 +268,24 @@ TEST_F(ImCoreSession, CertificateOfUnknownCaRefusedThenAcceptedWithItsCa) {
     EXPECT_EQ(m_recorder->records[1].type, jabEVT_JABBER_LOGIN_SUCCESS);
 }
 
+TEST_F(ImCoreSession, PlainStreamOnlyWhenAllowedAndLoopback) {
+    ProsodyOptions o;
+    o.tls = false;
+    o.users = {{"alice", "secret"}};
+    ProsodyServer plain(o);
+    ASSERT_TRUE(plain.Start()) << plain.Error();
+    // TLS is required by default: a server without it is refused.
+    ASSERT_TRUE(Connect(plain, "alice", "secret"));
+    ASSERT_TRUE(WaitForEvents(1));
+    EXPECT_EQ(m_recorder->records[0].type, jabEVT_JABBER_LOGIN_ERROR);
+    EXPECT_EQ(m_recorder->records[0].code, LOGIN_ERROR_TLS);
+
+    SetConfig_AllowPlainStream(true);
+    ASSERT_TRUE(DaxJabberJob::GetInstance()->JabberSessionConnect());
+    ASSERT_TRUE(WaitForEvents(2));
+    EXPECT_EQ(m_recorder->records[1].type, jabEVT_JABBER_LOGIN_SUCCESS);
+}
+
 TEST_F(ImCoreSession, DisconnectDuringSignInGivesNoEvent) {
     ASSERT_TRUE(Connect(*s_server, "alice", "secret"));
     DaxJabberJob::GetInstance()->JabberSessionDisconnect("");
