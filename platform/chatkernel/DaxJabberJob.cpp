@@ -22,8 +22,6 @@ namespace {
 std::unique_ptr<DaxJabberJob> s_job;
 std::mutex s_jobMutex;
 
-const char* const kSystemCaBundle = "/etc/ssl/certs/ca-certificates.crt";
-
 std::string Utf8(const wxString& s) {
     const wxScopedCharBuffer b = s.utf8_str();
     return std::string(b.data(), b.length());
@@ -140,7 +138,6 @@ bool DaxJabberJob::JabberSessionConnect() {
         else
             chatkernel::LogWarning("plain streams are allowed to loopback addresses only; " + host + " needs TLS");
     }
-    if (wxFileName::FileExists(kSystemCaBundle)) p.caFiles.push_back(kSystemCaBundle);
     const wxString caFile = GetConfig_CAFile();
     if (!caFile.empty()) p.caFiles.push_back(Utf8(caFile));
 
