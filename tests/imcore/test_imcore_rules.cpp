@@ -107,7 +107,9 @@ TEST(ImCoreConfig, LoginEncodeIsReversibleAndDecodeRefusesForeignText) {
     for (const char* p : passwords) {
         const wxString plain = wxString::FromUTF8(p);
         const wxString encoded = LoginEncode(plain);
-        if (!plain.empty()) EXPECT_NE(encoded, plain);
+        if (!plain.empty()) {
+            EXPECT_NE(encoded, plain);
+        }
         EXPECT_EQ(LoginDecode(encoded), plain) << p;
     }
     EXPECT_EQ(LoginDecode("secret"), "");
@@ -363,7 +365,9 @@ TEST(ImCoreBackupServers, StrictListParser) {
     for (const Case& c : cases) {
         std::vector<BackupServerItem> items;
         EXPECT_EQ(BackUpServerManager::ParseServerList(c.list, &items), c.ok) << c.list;
-        if (c.ok) EXPECT_EQ(items.size(), c.count) << c.list;
+        if (c.ok) {
+            EXPECT_EQ(items.size(), c.count) << c.list;
+        }
     }
 }
 
