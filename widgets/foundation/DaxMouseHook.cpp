@@ -1,0 +1,5 @@
+#include "DaxMouseHook.h"
+
+const wxEventType jabEVT_MOUSE_HOOK = wxNewEventType();
+
+void AttachMouseHook() {}

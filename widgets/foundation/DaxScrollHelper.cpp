@@ -1,0 +1,5 @@
+#include "DaxScrollHelper.h"
+
+DaxScrollHelper::DaxScrollHelper(wxWindow* target) : wxScrollHelper(target) {}
+
+void DaxScrollHelper::OnDraw(wxDC&) {}
