@@ -1,0 +1,163 @@
+// The language list: reading "Language.xml", one mark, write-back.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <map>
+#include <vector>
+
+#include <wx/filefn.h>
+
+#include "LanguageHandler.h"
+#include "foundation_fixture.h"
+
+using namespace foundationtest;
+
+namespace {
+
+const char* const kUserFile = "locale/Language.xml";
+
+std::vector<int> Ids(LanguageHandler* list) {
+    wxArrayInt ids;
+    ids.Add(99);  // the caller's array is cleared first
+    list->GetLanguages(ids);
+    return std::vector<int>(ids.begin(), ids.end());
+}
+
+struct ReadCase {
+    const char* name;
+    const char* xml;  // nullptr: no file at all
+    std::vector<int> ids;
+    std::map<int, std::pair<const char*, const char*>> entries;  // id -> name, folder
+    int selected;
+};
+
+const ReadCase kReadCases[] = {
+    {"dropped_entries",
+     "<Languages><Language id='0' path='zero' name='Zero'/><Language id='abc' path='b' name='B'/>"
+     "<Language id='3' name='NoPath'/><Language id='4' path='p4' name='Four'/>"
+     "<Language id='5x' path='p5' name='Five' select='1'/></Languages>",
+     {4, 5},
+     {{4, {"Four", "p4"}}, {5, {"Five", "p5"}}, {3, {"", ""}}, {0, {"", ""}}},
+     5},
+    {"second_duplicate_wins",
+     "<Languages><Language id='2' path='old' name='Old'/><Language id='2' path='new' name='New'/></Languages>",
+     {2},
+     {{2, {"New", "new"}}},
+     -1},
+    {"lowest_mark_wins",
+     "<Languages><Language id='2' path='b' select='1'/><Language id='1' path='a' select='7'/>"
+     "<Language id='3' path='c' select='0'/></Languages>",
+     {1, 2, 3},
+     {},
+     1},
+    {"other_children_skipped",
+     "<Languages><Lang id='7' path='x'/><!-- note --><Language id='8' path='y' name='Y'/></Languages>",
+     {8},
+     {{7, {"", ""}}, {8, {"Y", "y"}}},
+     -1},
+    {"root_is_case_sensitive", "<languages><Language id='1' path='a'/></languages>", {}, {{1, {"", ""}}}, -1},
+    {"malformed", "<Languages><Language id='1' path='a'>", {}, {}, -1},
+    {"missing", nullptr, {}, {}, -1},
+};
+
+class LanguageRead : public FoundationTest, public ::testing::WithParamInterface<ReadCase> {};
+
+TEST_P(LanguageRead, ListsWhatTheFileHolds) {
+    const ReadCase& c = GetParam();
+    if (c.xml) WriteText(Home(kUserFile), c.xml);
+    LanguageHandler* list = LanguageHandler::GetInstance();
+    EXPECT_EQ(c.ids, Ids(list));
+    for (const auto& [id, expected] : c.entries) {
+        EXPECT_EQ(expected.first, list->GetLanguageName(id)) << id;
+        EXPECT_EQ(expected.second, list->GetLanguageLocal(id)) << id;
+    }
+    EXPECT_EQ(c.selected, list->GetSelected());
+    // Lookups of unlisted ids add nothing.
+    EXPECT_EQ("", list->GetLanguageLocal(-1));
+    EXPECT_EQ(c.ids, Ids(list));
+    EXPECT_EQ("locale", list->GetLanguagePathPrefix());
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, LanguageRead, ::testing::ValuesIn(kReadCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+class LanguageWrite : public FoundationTest {};
+
+TEST_F(LanguageWrite, SelectingLeavesExactlyOneMarkAndKeepsTheRest) {
+    WriteText(Home(kUserFile),
+              "<?xml version='1.0' encoding='UTF-8'?>\n"
+              "<Languages>"
+              "<Language id='1' name='One' path='p1' select='1' extra='keep me'/>"
+              "<Language id='2' name='Two' path='p2' select='1'/>"
+              "<Language id='3' name='Three' path='p3' select='0'/>"
+              "<Language id='4' name='Four' path='p4'/>"
+              "<Language id='0' name='Zero' path='p0' select='1'/>"
+              "</Languages>");
+    LanguageHandler* list = LanguageHandler::GetInstance();
+    ASSERT_EQ(1, list->GetSelected());
+    list->SetSelected(3);
+    EXPECT_EQ(3, list->GetSelected());
+
+    const wxString text = ReadText(Home(kUserFile));
+    EXPECT_NE(wxNOT_FOUND, text.Find("id=\"1\" name=\"One\" path=\"p1\" select=\"0\" extra=\"keep me\""));
+    EXPECT_NE(wxNOT_FOUND, text.Find("id=\"2\" name=\"Two\" path=\"p2\" select=\"0\""));
+    EXPECT_NE(wxNOT_FOUND, text.Find("id=\"3\" name=\"Three\" path=\"p3\" select=\"1\""));
+    // No "select" attribute is added; unlisted elements are left as they are.
+    EXPECT_NE(wxNOT_FOUND, text.Find("id=\"4\" name=\"Four\" path=\"p4\"/>"));
+    EXPECT_NE(wxNOT_FOUND, text.Find("id=\"0\" name=\"Zero\" path=\"p0\" select=\"1\""));
+
+    LanguageHandler::Release();
+    EXPECT_EQ(3, LanguageHandler::GetInstance()->GetSelected());
+}
+
+TEST_F(LanguageWrite, DuplicateElementsBothTakeTheListedEntry) {
+    WriteText(Home(kUserFile),
+              "<Languages><Language id='2' name='Old' path='old' select='0'/>"
+              "<Language id='2' name='New' path='new' select='0'/><Language id='1' path='a' select='1'/></Languages>");
+    LanguageHandler::GetInstance()->SetSelected(2);
+    const wxString text = ReadText(Home(kUserFile));
+    EXPECT_EQ(wxNOT_FOUND, text.Find("Old"));
+    EXPECT_EQ(2, text.Freq('N'));  // name="New" twice
+    EXPECT_NE(wxNOT_FOUND, text.Find("name=\"New\" path=\"new\" select=\"1\"/>\n <Language id=\"2\" name=\"New\""));
+}
+
+TEST_F(LanguageWrite, SameOrUnknownIdWritesNothing) {
+    const wxString original = "<Languages><Language id='1' path='a' select='1'/><Language id='2' path='b'/></Languages>";
+    WriteText(Home(kUserFile), original);
+    LanguageHandler* list = LanguageHandler::GetInstance();
+    list->SetSelected(1);
+    list->SetSelected(42);
+    EXPECT_EQ(original, ReadText(Home(kUserFile)));
+    EXPECT_EQ(1, list->GetSelected());
+    EXPECT_EQ(std::vector<int>({1, 2}), Ids(list));
+}
+
+TEST_F(LanguageWrite, ShippedListIsCopiedOnceAndOnlyTheCopyChanges) {
+    const wxString shipped = "<Languages><Language id='1' path='a' select='1'/><Language id='2' path='b'/></Languages>";
+    WriteText(Install(kUserFile), shipped);
+    // Another current folder must not matter: the copy has one absolute path.
+    const wxString cwd = wxGetCwd();
+    ASSERT_EQ(0, chdir(m_root.fn_str()));
+    LanguageHandler* list = LanguageHandler::GetInstance();
+    EXPECT_EQ(std::vector<int>({1, 2}), Ids(list));
+    list->SetSelected(2);
+    ASSERT_EQ(0, chdir(cwd.fn_str()));
+
+    EXPECT_EQ(shipped, ReadText(Install(kUserFile)));
+    EXPECT_NE(wxNOT_FOUND, ReadText(Home(kUserFile)).Find("id=\"2\" path=\"b\"/>"));
+    EXPECT_NE(wxNOT_FOUND, ReadText(Home(kUserFile)).Find("id=\"1\" path=\"a\" select=\"0\""));
+    EXPECT_FALSE(Exists(m_root + "/locale"));
+}
+
+TEST_F(LanguageWrite, FailedSaveIsLoggedOnce) {
+    WriteText(Home(kUserFile), "<Languages><Language id='1' path='a' select='1'/><Language id='2' path='b'/></Languages>");
+    LanguageHandler* list = LanguageHandler::GetInstance();
+    BlockFolder(Home("locale"));
+    LogCounter log;
+    list->SetSelected(2);
+    EXPECT_EQ(1, log.Count());
+    EXPECT_EQ(2, list->GetSelected());
+}
+
+}  // namespace
