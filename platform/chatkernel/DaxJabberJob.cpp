@@ -1,14 +1,56 @@
 #include "DaxJabberJob.h"
 
-#include <memory>
-#include <mutex>
+#include <wx/app.h>
+#include <wx/filename.h>
+#include <wx/module.h>
+#include <wx/thread.h>
+#include <wx/tokenzr.h>
 
+#include "ChatConfig.h"
+#include "ChatHelpers.h"
+#include "CoreLog.h"
 #include "DaxJabberEventCenter.h"
+#include "Dax_xml_Configfile.h"
+#include "IQProviderManager.h"
+#include "JabberEventTypes.h"
+#include "JabberSession.h"
+#include "PresenceManager.h"
+#include "wxXml2.h"
 
 namespace {
 std::unique_ptr<DaxJabberJob> s_job;
 std::mutex s_jobMutex;
+
+const char* const kSystemCaBundle = "/etc/ssl/certs/ca-certificates.crt";
+
+std::string Utf8(const wxString& s) {
+    const wxScopedCharBuffer b = s.utf8_str();
+    return std::string(b.data(), b.length());
+}
 }  // namespace
+
+DaxJabberJob::DaxJabberJob() : m_alive(std::make_shared<int>(0)) {
+    std::weak_ptr<int> alive = m_alive;
+    m_session = std::make_unique<chatkernel::JabberSession>([alive](const chatkernel::SessionResult& result) {
+        // Session thread: hand the outcome to the GUI thread.
+        if (!wxTheApp || alive.expired()) return;
+        wxTheApp->CallAfter([alive, result] {
+            if (!alive.lock()) return;
+            DaxJabberJob* job = nullptr;
+            {
+                std::lock_guard<std::mutex> lock(s_jobMutex);
+                job = s_job.get();
+            }
+            // Handlers run outside the lock: they call GetInstance themselves.
+            if (job) job->OnSessionResult(result);
+        });
+    });
+}
+
+DaxJabberJob::~DaxJabberJob() {
+    m_alive.reset();
+    if (m_session) m_session->Stop();
+}
 
 DaxJabberJob* DaxJabberJob::GetInstance() {
     std::lock_guard<std::mutex> lock(s_jobMutex);
@@ -17,10 +59,282 @@ DaxJabberJob* DaxJabberJob::GetInstance() {
 }
 
 void DaxJabberJob::Release() {
-    std::lock_guard<std::mutex> lock(s_jobMutex);
-    s_job.reset();
+    std::unique_ptr<DaxJabberJob> job;
+    {
+        std::lock_guard<std::mutex> lock(s_jobMutex);
+        job = std::move(s_job);
+    }
+    job.reset();  // joins the session thread outside the lock
+    IQProviderManager::GetInstance()->ForgetSent();
+    chatkernel::SetSessionToken(wxString());
 }
 
 bool DaxJabberJob::SendEvent(wxEvent& event, int mode) {
     return DaxJabberEventCenter::GetInstance()->SendEvent(event, mode);
 }
+
+// ---- sign-in ----------------------------------------------------------------
+
+Dax_xml_Configfile* DaxJabberJob::GetConfigFile() {
+    if (!m_configFile) {
+        const wxString dir = wxFileName(talGetConfigFile()).GetPath();
+        m_configFile = std::make_unique<Dax_xml_Configfile>(wxFileName(dir, "profiles.xml").GetFullPath());
+    }
+    return m_configFile.get();
+}
+
+bool DaxJabberJob::RefreshFile() { return GetConfigFile()->LoadConfigfile(); }
+
+void DaxJabberJob::SetMyPassWord(const wxString& password) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_password = password;
+}
+
+wxString DaxJabberJob::GetMyPassWord() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_password;
+}
+
+bool DaxJabberJob::JabberSessionConnect() {
+    Dax_xml_Configfile* profiles = GetConfigFile();
+    if (!profiles->GetSelectedProfile() && profiles->GetFirstProfile()) profiles->SelectProfile(profiles->GetFirstProfile());
+    const wxString user = profiles->Selected_GetUsername().Strip(wxString::both);
+
+    wxString host, port;
+    if (GetConfig_UseBackupServer()) {
+        host = GetConfig_CurrentBackupServerIP();
+        port = GetConfig_CurrentBackupServerPort();
+    } else if (GetConfig_SelectServer() == 2) {
+        host = GetConfig_RemoteServerIP();
+        port = GetConfig_RemoteServerPort();
+    } else {
+        host = GetConfig_ServerIP();
+        port = GetConfig_ServerPort();
+    }
+    if (host.empty()) host = profiles->Selected_GetServername();
+    if (port.empty()) port = profiles->Selected_GetServerport();
+    long portNumber = 0;
+    if (user.empty() || host.empty() || !port.ToLong(&portNumber) || portNumber < 1 || portNumber > 65535) {
+        chatkernel::LogWarning("sign-in not started: account, server or port missing");
+        return false;
+    }
+
+    chatkernel::SessionParams p;
+    p.user = Utf8(user);
+    wxString domain = GetConfig_XmppDomain();
+    if (domain.empty()) domain = host;
+    p.domain = Utf8(domain);
+    p.host = Utf8(host);
+    p.port = static_cast<int>(portNumber);
+    wxString resource = profiles->Selected_GetResource();
+    p.resource = Utf8(resource.empty() ? wxString("DAXJABBER") : resource);
+    long priority = 5;
+    if (!profiles->Selected_GetPriority().ToLong(&priority)) priority = 5;
+    p.priority = static_cast<int>(priority);
+    p.password = Utf8(GetMyPassWord());
+    p.presence = PresenceManager::GetInstance()->GetNextPresence() == PTYPE_AWAY ? 1 : 0;
+    if (GetConfig_AllowPlainStream()) {
+        if (IsLoopbackAddress(host))
+            p.plain = true;
+        else
+            chatkernel::LogWarning("plain streams are allowed to loopback addresses only; " + host + " needs TLS");
+    }
+    if (wxFileName::FileExists(kSystemCaBundle)) p.caFiles.push_back(kSystemCaBundle);
+    const wxString caFile = GetConfig_CAFile();
+    if (!caFile.empty()) p.caFiles.push_back(Utf8(caFile));
+
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_domain = domain;
+    }
+    IQProviderManager::GetInstance()->ForgetSent();
+    m_state = 1;
+    m_session->Connect(p, ++m_attempt);
+    return true;
+}
+
+void DaxJabberJob::JabberSessionDisconnect(const wxString&) {
+    if (m_state == 1) {
+        ++m_attempt;  // whatever the cancelled attempt reports is dropped
+        m_state = 0;
+        m_session->Disconnect(false);
+        return;
+    }
+    if (m_state == 2) m_session->Disconnect(true);
+}
+
+void DaxJabberJob::EndSession() {
+    m_state = 0;
+    IQProviderManager::GetInstance()->ForgetSent();
+    chatkernel::SetSessionToken(wxString());
+    PresenceManager::GetInstance()->OnSignedOut();
+}
+
+void DaxJabberJob::SendLost(const wxString& reason) {
+    JabberEvent event(jabEVT_JABBER_CONNECTION_LOST, 0);
+    event.SetString(reason);
+    SendEvent(event, 0);
+}
+
+void DaxJabberJob::SendLoginError(int code) {
+    JabberEvent event(jabEVT_JABBER_LOGIN_ERROR, 0);
+    event.SetInt(code);
+    SendEvent(event, 0);
+}
+
+void DaxJabberJob::OnSessionResult(const chatkernel::SessionResult& r) {
+    if (r.attempt != m_attempt) return;  // a cancelled or replaced attempt
+    using chatkernel::SessionResult;
+    const wxString detail = wxString::FromUTF8(r.text.c_str());
+    switch (r.kind) {
+        case SessionResult::SignedIn: {
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                m_myJid = detail;
+                m_lastServer = m_domain;
+            }
+            m_state = 2;
+            SetConfig_("login", "LastServer", GetServername());
+            chatkernel::SetSessionToken(chatkernel::MakeRandomToken());
+            PresenceManager::GetInstance()->OnSignedIn(detail);
+            JabberEvent event(jabEVT_JABBER_LOGIN_SUCCESS, 0);
+            event.SetString(detail);
+            SendEvent(event, 0);
+            return;
+        }
+        case SessionResult::Iq: {
+            if (m_state != 2) return;
+            IQProviderManager::Identity who;
+            who.ownJid = GetMyJid();
+            who.domain = GetServername();
+            wxStringTokenizer services(GetConfig_ServiceJids(), ";, ");
+            while (services.HasMoreTokens()) who.serviceJids.push_back(services.GetNextToken());
+            const wxString reply = IQProviderManager::GetInstance()->Route(detail, who);
+            if (!reply.empty() && m_state == 2) StringSend(reply);
+            return;
+        }
+        case SessionResult::AuthFailed:
+            chatkernel::LogWarning("sign-in refused: " + detail);
+            EndSession();
+            SendLoginError(LOGIN_ERROR_AUTH);
+            return;
+        case SessionResult::TlsFailed:
+            chatkernel::LogWarning("sign-in refused: " + detail);
+            EndSession();
+            SendLoginError(LOGIN_ERROR_TLS);
+            return;
+        case SessionResult::ClientTooOld:
+            chatkernel::LogWarning(detail);
+            EndSession();
+            SendLoginError(LOGIN_ERROR_CLIENT_TOO_OLD);
+            return;
+        case SessionResult::ConnectFailed:
+            chatkernel::LogWarning("sign-in failed: " + detail);
+            EndSession();
+            SendLost("loginfailed");
+            return;
+        case SessionResult::Conflict:
+            EndSession();
+            SendLost("conflict");
+            return;
+        case SessionResult::Closed:
+            chatkernel::LogWarning("session ended: " + detail);
+            EndSession();
+            SendLost("serverClosed");
+            return;
+        case SessionResult::LoggedOut:
+            EndSession();
+            SendLost("logout");
+            return;
+    }
+}
+
+// ---- identity -----------------------------------------------------------------
+
+wxString DaxJabberJob::GetMyJid() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_myJid;
+}
+
+wxString DaxJabberJob::GetMyOfflineJid() const { return GetJidWithoutResource(GetMyJid()); }
+
+void DaxJabberJob::SetMyJid(const wxString& jid) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_myJid = jid;
+}
+
+wxString DaxJabberJob::GetServername() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_domain.empty() ? ParseServer(m_myJid) : m_domain;
+}
+
+wxString DaxJabberJob::GetLastServename() const {
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (!m_lastServer.empty()) return m_lastServer;
+    }
+    return GetConfig_("login", "LastServer");
+}
+
+wxString DaxJabberJob::GetUserLocal() const {
+    const wxString bare = GetMyOfflineJid();
+    if (bare.empty()) return wxString();
+    return talGetUserFolder(bare);
+}
+
+// ---- sending ----------------------------------------------------------------------
+
+bool DaxJabberJob::StringSend(const wxString& text) {
+    if (!m_session->IsSignedIn()) return false;
+    wxXml2Document doc;
+    wxString error;
+    if (!doc.LoadFromString(text, &error)) {
+        chatkernel::LogError("refused to send text that is not one well-formed stanza: " + error);
+        return false;
+    }
+    const wxXml2Node root = doc.GetRoot();
+    const wxString name = root.GetName();
+    if (name != "iq" && name != "message" && name != "presence") {
+        chatkernel::LogError("refused to send <" + name + ">: not a stanza");
+        return false;
+    }
+    if (name == "iq") {
+        const wxString type = root.GetPropVal("type");
+        if (type == "get" || type == "set") {
+            const wxXml2Node payload = root.GetFirstChildElement();
+            IQProviderManager::GetInstance()->NoteSent(root.GetPropVal("id"), root.GetPropVal("to"),
+                                                       payload ? payload.GetNamespace() : wxString());
+        }
+    }
+    return m_session->Send(Utf8(text));
+}
+
+bool DaxJabberJob::SendJabberMessage(const wxString& jid, const wxString& body, const wxString& subject,
+                                     const wxString& thread, bool, bool, const wxString&) {
+    if (jid.empty()) return false;
+    wxString xml = "<message type=\"chat\" to=\"" + wxXml2Escape(jid) + "\">";
+    if (!subject.empty()) xml << "<subject>" << wxXml2Escape(subject) << "</subject>";
+    xml << "<body>" << wxXml2Escape(body) << "</body>";
+    if (!thread.empty()) xml << "<thread>" << wxXml2Escape(thread) << "</thread>";
+    return StringSend(xml + "</message>");
+}
+
+bool DaxJabberJob::RegisterIQProvider(const wxString& xmlns, const wxString& className, bool anySender) {
+    return IQProviderManager::GetInstance()->RegisterProvider(xmlns, className, anySender);
+}
+
+// ---- shut-down ----------------------------------------------------------------------
+
+/// Joins the session thread before wx goes away, whoever forgot Release.
+class ChatKernelModule : public wxModule {
+public:
+    bool OnInit() override { return true; }
+    void OnExit() override {
+        DaxJabberJob::Release();
+        IQProviderManager::GetInstance()->Clear();
+    }
+
+private:
+    wxDECLARE_DYNAMIC_CLASS(ChatKernelModule);
+};
+wxIMPLEMENT_DYNAMIC_CLASS(ChatKernelModule, wxModule);

@@ -1,16 +1,77 @@
 #pragma once
 // The IM core's session singleton (DaxJabber is the same object).
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+
 #include <wx/event.h>
 #include <wx/string.h>
 
+class Dax_xml_Configfile;
+namespace chatkernel {
+class JabberSession;
+struct SessionResult;
+}  // namespace chatkernel
+
 /// The XMPP session of the signed-in user.
+///
+/// The connection runs on a session thread of its own; every outcome comes
+/// back to the GUI thread and is delivered through the event centre:
+/// jabEVT_JABBER_LOGIN_SUCCESS, jabEVT_JABBER_LOGIN_ERROR (code in the
+/// integer), jabEVT_JABBER_CONNECTION_LOST (reason in the string). Outcomes
+/// of a cancelled attempt, or after Release, are dropped.
 class DaxJabberJob : public wxEvtHandler {
 public:
     static DaxJabberJob* GetInstance();
+    /// Ends the session, joins its thread and drops every pending outcome.
     static void Release();
+    ~DaxJabberJob() override;
 
     /// Sends an event through the event centre (see DaxJabberEventCenter::SendEvent).
     bool SendEvent(wxEvent& event, int mode = 0);
+
+    // ---- sign-in ------------------------------------------------------------
+    /// The login profiles (`<app>/config/profiles.xml`).
+    Dax_xml_Configfile* GetConfigFile();
+    /// Reads the profiles again from their file.
+    bool RefreshFile();
+    void SetMyPassWord(const wxString& password);
+    wxString GetMyPassWord() const;
+    /// Starts signing in with the selected (else first) profile and the server
+    /// settings; false when nothing was started (no account, server or port).
+    bool JabberSessionConnect();
+    /// Cancels a sign-in (no event) or signs out ("logout").
+    void JabberSessionDisconnect(const wxString& text = wxEmptyString);
+    /// 0 signed out, 1 signing in, 2 signed in.
+    int GetSessionState() const { return m_state; }
+    bool IsConnected() const { return m_state == 2; }
+
+    // ---- identity -----------------------------------------------------------
+    /// The signed-in user's full JID (the offline JID before any sign-in).
+    wxString GetMyJid() const;
+    wxString GetMyJidWithResource() const { return GetMyJid(); }
+    /// The own JID without resource.
+    wxString GetMyOfflineJid() const;
+    void SetMyJid(const wxString& jid);
+    /// The server's domain of the session.
+    wxString GetServername() const;
+    /// The server of the last successful sign-in.
+    wxString GetLastServename() const;
+    /// The own data folder (no trailing separator); empty before any JID is
+    /// known. Safe from any thread.
+    wxString GetUserLocal() const;
+
+    // ---- sending (any thread) -----------------------------------------------
+    /// Sends one stanza (iq, message or presence) as it is. Text that is not
+    /// one well-formed stanza is refused. False when not signed in.
+    bool StringSend(const wxString& text);
+    /// Sends a chat message.
+    bool SendJabberMessage(const wxString& jid, const wxString& body, const wxString& subject = wxEmptyString,
+                           const wxString& thread = wxEmptyString, bool receipt = false, bool offline = false,
+                           const wxString& extension = wxEmptyString);
+    /// Maps an IQ payload namespace to its provider class (see IQProviderManager).
+    bool RegisterIQProvider(const wxString& xmlns, const wxString& className, bool anySender = false);
 
     wxString GetCreatemeetingUrl() const { return m_createMeetingUrl; }
     void SetCreatemeetingUrl(const wxString& url) { m_createMeetingUrl = url; }
@@ -18,7 +79,23 @@ public:
     void SetJoinmeetingUrl(const wxString& url) { m_joinMeetingUrl = url; }
 
 private:
-    DaxJabberJob() = default;
+    DaxJabberJob();
+    void OnSessionResult(const chatkernel::SessionResult& result);
+    void SendLost(const wxString& reason);
+    void SendLoginError(int code);
+    void EndSession();
+
+    std::unique_ptr<chatkernel::JabberSession> m_session;
+    std::unique_ptr<Dax_xml_Configfile> m_configFile;
+    std::shared_ptr<int> m_alive;  // outcomes queued to the GUI thread check it
+    std::atomic<uint64_t> m_attempt{0};
+    std::atomic<int> m_state{0};
+
+    mutable std::mutex m_mutex;  // guards the texts below
+    wxString m_password;
+    wxString m_myJid;
+    wxString m_domain;
+    wxString m_lastServer;
 
     wxString m_createMeetingUrl;
     wxString m_joinMeetingUrl;

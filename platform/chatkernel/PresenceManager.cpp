@@ -1,6 +1,60 @@
 #include "PresenceManager.h"
 
+#include "DaxJabberJob.h"
+#include "JabberEventTypes.h"
+#include "Presence.h"
+
+namespace {
+PTYPE ToType(int type) {
+    if (type == PTYPE_AVAILABLE || type == PTYPE_AWAY) return static_cast<PTYPE>(type);
+    return PTYPE_OFFLINE;
+}
+}  // namespace
+
+PresenceManager::PresenceManager() = default;
+
 PresenceManager* PresenceManager::GetInstance() {
     static PresenceManager instance;
     return &instance;
+}
+
+void PresenceManager::SetNextPresence(int type) { m_nextPresence = ToType(type); }
+
+void PresenceManager::SetMyPresence(int type) {
+    if (!m_myPresence) m_myPresence = std::make_unique<Presence>();
+    const PTYPE t = ToType(type);
+    m_myPresence->SetType(t);
+    m_myPresence->SetShow(t == PTYPE_AWAY ? "away" : wxString());
+    DaxJabberJob* job = DaxJabberJob::GetInstance();
+    if (job->IsConnected()) {
+        if (t == PTYPE_OFFLINE)
+            job->StringSend("<presence type=\"unavailable\"/>");
+        else if (t == PTYPE_AWAY)
+            job->StringSend("<presence><show>away</show></presence>");
+        else
+            job->StringSend("<presence/>");
+    }
+    Announce();
+}
+
+void PresenceManager::OnSignedIn(const wxString& jid) {
+    if (!m_myPresence) m_myPresence = std::make_unique<Presence>();
+    m_myPresence->SetJid(jid);
+    const PTYPE t = m_nextPresence == PTYPE_AWAY ? PTYPE_AWAY : PTYPE_AVAILABLE;
+    m_myPresence->SetType(t);
+    m_myPresence->SetShow(t == PTYPE_AWAY ? "away" : wxString());
+    Announce();
+}
+
+void PresenceManager::OnSignedOut() {
+    if (!m_myPresence || m_myPresence->GetType() == PTYPE_OFFLINE) return;
+    m_myPresence->SetType(PTYPE_OFFLINE);
+    m_myPresence->SetShow(wxString());
+    Announce();
+}
+
+void PresenceManager::Announce() {
+    JabberEvent event(jabEVT_JABBER_MYPRESENCE, 0);
+    event.SetInt(m_myPresence ? m_myPresence->GetType() : PTYPE_OFFLINE);
+    DaxJabberJob::GetInstance()->SendEvent(event, 0);
 }

@@ -1,17 +1,41 @@
 #pragma once
 // The IM core's presence singleton.
+#include <memory>
+
+#include <wx/string.h>
+
 #include "ImTypes.h"
 
-/// Presence of the signed-in user.
+class Presence;
+
+/// Presence of the signed-in user, and the presence the next sign-in enters.
+/// GUI thread only.
 class PresenceManager {
 public:
     static PresenceManager* GetInstance();
+
+    /// The own presence; null before the first sign-in (counts as offline).
+    Presence* GetMyPresence() const { return m_myPresence.get(); }
+    /// Sets the own presence; while signed in the server is told (2 sends unavailable).
+    void SetMyPresence(int type);
+    /// The presence the next sign-in enters (0 available, 1 away, 2 offline sign-in).
+    int GetNextPresence() const { return m_nextPresence; }
+    void SetNextPresence(int type);
 
     /// The signed-in user's own subscription presence (PTYPE_OFFLINE until known).
     PTYPE GetMySubPrence() const { return m_mySubPresence; }
     void SetMySubPrence(PTYPE type) { m_mySubPresence = type; }
 
+    /// The session signed in as `jid` with the next presence.
+    void OnSignedIn(const wxString& jid);
+    /// The session ended: the own presence becomes offline.
+    void OnSignedOut();
+
 private:
-    PresenceManager() = default;
+    PresenceManager();
+    void Announce();
+
+    std::unique_ptr<Presence> m_myPresence;
+    int m_nextPresence = PTYPE_AVAILABLE;
     PTYPE m_mySubPresence = PTYPE_OFFLINE;
 };

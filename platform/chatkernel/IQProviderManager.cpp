@@ -1,0 +1,209 @@
+#include "IQProviderManager.h"
+
+#include <exception>
+
+#include <wx/object.h>
+
+#include "ChatHelpers.h"
+#include "CoreLog.h"
+#include "DaxJabberEventCenter.h"
+#include "IQProvider.h"
+#include "JabberEventTypes.h"
+#include "Packet_Iq.h"
+
+namespace {
+
+const char* const kStanzasNs = "urn:ietf:params:xml:ns:xmpp-stanzas";
+
+wxString ErrorReply(const wxString& id, const wxString& to, const wxString& type, const wxString& condition) {
+    wxString xml = "<iq type=\"error\" id=\"" + wxXml2Escape(id) + "\"";
+    if (!to.empty()) xml << " to=\"" << wxXml2Escape(to) << "\"";
+    xml << "><error type=\"" << type << "\"><" << condition << " xmlns=\"" << kStanzasNs << "\"/></error></iq>";
+    return xml;
+}
+
+/// The iq with its element children only, so that the first child a
+/// provider sees is the payload, never white space.
+void KeepElementsOnly(Packet_Iq& packet) {
+    const wxXml2Node iq = packet.GetNode();
+    wxXml2Document doc;
+    wxXml2Node root = doc.Create("iq");
+    if (!iq.GetNamespace().empty()) root.SetNamespace(iq.GetNamespace());
+    for (const char* attr : {"type", "id", "to", "from"}) {
+        wxString value;
+        if (iq.GetPropVal(attr, &value)) root.AddProperty(attr, value);
+    }
+    for (wxXml2Node c = iq.GetFirstChildElement(); c; c = c.GetNextElement()) root.AddChild(c);
+    packet.SetDocument(doc, root);
+}
+
+}  // namespace
+
+IQProviderManager* IQProviderManager::GetInstance() {
+    static IQProviderManager instance;
+    return &instance;
+}
+
+bool IQProviderManager::RegisterProvider(const wxString& xmlns, const wxString& className, bool anySender) {
+    if (xmlns.empty() || className.empty()) return false;
+    const wxClassInfo* info = wxClassInfo::FindClass(className);
+    if (!info || !info->IsKindOf(wxCLASSINFO(IQProvider)) || !info->IsDynamic()) {
+        chatkernel::LogError("IQ provider class " + className + " for " + xmlns + " is not a dynamic IQProvider");
+        return false;
+    }
+    Entry& e = m_entries[xmlns];
+    if (e.className != className) e.provider.reset();
+    e.className = className;
+    e.anySender = anySender;
+    e.failed = false;
+    return true;
+}
+
+void IQProviderManager::UnRegisterProvider(const wxString& xmlns) { m_entries.erase(xmlns); }
+
+IQProvider* IQProviderManager::GetProvider(const wxString& xmlns) {
+    auto it = m_entries.find(xmlns);
+    if (it == m_entries.end()) return nullptr;
+    Entry& e = it->second;
+    if (!e.provider && !e.failed) {
+        wxObject* made = wxCreateDynamicObject(e.className);
+        IQProvider* provider = wxDynamicCast(made, IQProvider);
+        if (!provider) {
+            delete made;
+            e.failed = true;
+            chatkernel::LogError("cannot make IQ provider " + e.className);
+            return nullptr;
+        }
+        e.provider.reset(provider);
+    }
+    return e.provider.get();
+}
+
+void IQProviderManager::Clear() {
+    m_entries.clear();
+    ForgetSent();
+}
+
+void IQProviderManager::NoteSent(const wxString& id, const wxString& to, const wxString& xmlns) {
+    if (id.empty()) return;
+    std::lock_guard<std::mutex> lock(m_sentMutex);
+    m_sent[id] = Sent{to, xmlns};
+}
+
+void IQProviderManager::ForgetSent() {
+    std::lock_guard<std::mutex> lock(m_sentMutex);
+    m_sent.clear();
+}
+
+bool IQProviderManager::WasSent(const wxString& id) const {
+    std::lock_guard<std::mutex> lock(m_sentMutex);
+    return m_sent.count(id) != 0;
+}
+
+bool IQProviderManager::IsTrusted(const wxString& from, const Identity& who) const {
+    if (from.empty()) return true;
+    if (!who.domain.empty() && from.CmpNoCase(who.domain) == 0) return true;
+    if (!who.ownJid.empty() && IsEqualJid(from, who.ownJid)) return true;
+    for (const wxString& service : who.serviceJids)
+        if (!service.empty() && (from.CmpNoCase(service) == 0 || IsEqualJid(from, service))) return true;
+    return false;
+}
+
+bool IQProviderManager::ReplyFromExpected(const wxString& from, const Sent& sent, const Identity& who) const {
+    const bool toServer = sent.to.empty() || (!who.domain.empty() && sent.to.CmpNoCase(who.domain) == 0) ||
+                          (!who.ownJid.empty() && IsEqualJid(sent.to, who.ownJid));
+    if (toServer)
+        return from.empty() || (!who.domain.empty() && from.CmpNoCase(who.domain) == 0) ||
+               (!who.ownJid.empty() && IsEqualJid(from, who.ownJid));
+    return IsEqualJid(from, sent.to);
+}
+
+wxString IQProviderManager::RunProvider(const wxString& xmlns, Packet_Iq& packet, bool request) {
+    IQProvider* provider = GetProvider(xmlns);
+    if (!provider) return wxString();
+    std::unique_ptr<Packet_Iq> answer;
+    try {
+        answer.reset(provider->ParseIQ(&packet));
+        provider->DoWithIQ(&packet);
+    } catch (const std::exception& e) {
+        chatkernel::LogError("IQ provider for " + xmlns + " failed: " + e.what());
+    }
+    if (!request) return wxString();
+    if (answer) {
+        answer->SetRootType("result");
+        answer->SetRootId(packet.GetRootId());
+        answer->SetRootTo(packet.GetRootFrom());
+        answer->SetRootFrom(wxString());
+        return answer->ToXml();
+    }
+    wxString xml = "<iq type=\"result\" id=\"" + wxXml2Escape(packet.GetRootId()) + "\"";
+    if (!packet.GetRootFrom().empty()) xml << " to=\"" << wxXml2Escape(packet.GetRootFrom()) << "\"";
+    return xml + "/>";
+}
+
+wxString IQProviderManager::Route(const wxString& text, const Identity& who) {
+    if (text.length() > kMaxStanzaChars) {
+        chatkernel::LogWarning(wxString::Format("IQ of %zu characters refused unread", text.length()));
+        return wxString();
+    }
+    Packet_Iq packet(text);
+    if (!packet.GetNode()) return wxString();  // the packet logged why
+    KeepElementsOnly(packet);
+    packet.LoadReceived();
+    const wxString type = packet.GetRootType();
+    const wxString id = packet.GetRootId();
+    const wxString from = packet.GetRootFrom();
+    if (id.empty()) {
+        chatkernel::LogWarning("IQ without id from '" + from + "' dropped");
+        return wxString();
+    }
+
+    if (type == "get" || type == "set") {
+        const wxXml2Node payload = packet.GetNode().GetFirstChildElement();
+        if (!payload) {
+            chatkernel::LogWarning("IQ " + type + " without payload from '" + from + "'");
+            return ErrorReply(id, from, "modify", "bad-request");
+        }
+        const wxString xmlns = packet.GetPayloadNamespace();
+        auto it = m_entries.find(xmlns);
+        if (it == m_entries.end()) {
+            chatkernel::LogWarning("IQ " + type + " in unknown namespace '" + xmlns + "' from '" + from + "'");
+            return ErrorReply(id, from, "cancel", "service-unavailable");
+        }
+        if (!it->second.anySender && !IsTrusted(from, who)) {
+            chatkernel::LogWarning("IQ " + type + " in " + xmlns + " from '" + from + "' refused: not the server");
+            return ErrorReply(id, from, "auth", "forbidden");
+        }
+        if (!GetProvider(xmlns)) return ErrorReply(id, from, "wait", "internal-server-error");
+        return RunProvider(xmlns, packet, true);
+    }
+
+    if (type == "result" || type == "error") {
+        Sent sent;
+        {
+            std::lock_guard<std::mutex> lock(m_sentMutex);
+            auto it = m_sent.find(id);
+            if (it == m_sent.end()) {
+                chatkernel::LogWarning("IQ " + type + " for an id this session never sent ('" + id + "') dropped");
+                return wxString();
+            }
+            sent = it->second;  // kept: a request may have several replies
+        }
+        if (!ReplyFromExpected(from, sent, who)) {
+            chatkernel::LogWarning("IQ " + type + " for '" + id + "' from '" + from + "', not from '" + sent.to +
+                                   "'; dropped");
+            return wxString();
+        }
+        wxString xmlns = packet.GetPayloadNamespace();
+        if (xmlns.empty()) xmlns = sent.xmlns;
+        if (m_entries.count(xmlns)) return RunProvider(xmlns, packet, false);
+        // No provider: whoever waits for it may listen to the event.
+        JabberEvent event(jabEVT_JABBER_IQ, 0, &packet, nullptr);
+        event.SetString(xmlns);
+        DaxJabberEventCenter::GetInstance()->SendEvent(event, 0);
+        return wxString();
+    }
+
+    chatkernel::LogWarning("IQ of unknown type '" + type + "' from '" + from + "' dropped");
+    return wxString();
+}

@@ -1,0 +1,74 @@
+#pragma once
+// Routes incoming IQs to the provider registered for their payload namespace.
+#include <map>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include <wx/string.h>
+
+class IQProvider;
+class Packet_Iq;
+
+/// The table from payload namespace to provider class, and the ids of the
+/// requests this session sent. Each provider is made once, through its class
+/// information, and lives until Clear.
+///
+/// Who may send what: a get or set in a registered namespace is taken from
+/// the server's domain, a configured service JID, the own account or a
+/// stanza without from, unless the namespace is registered as open to every
+/// sender; a result or error only for an id this session sent, from the
+/// address it was sent to. Everything else is logged and answered as XMPP
+/// requires (a request) or dropped (a reply).
+class IQProviderManager {
+public:
+    static IQProviderManager* GetInstance();
+
+    /// Maps `xmlns` to the provider class `className` (a wx dynamic class derived from IQProvider).
+    bool RegisterProvider(const wxString& xmlns, const wxString& className, bool anySender = false);
+    void UnRegisterProvider(const wxString& xmlns);
+    /// The provider of `xmlns`, made on first use; null when none is registered.
+    IQProvider* GetProvider(const wxString& xmlns);
+    /// Deletes the providers and the table (shut-down).
+    void Clear();
+
+    /// Records a request this session sent (any thread).
+    void NoteSent(const wxString& id, const wxString& to, const wxString& xmlns);
+    /// Forgets the sent requests (at disconnect).
+    void ForgetSent();
+    bool WasSent(const wxString& id) const;
+
+    /// Who this session is, for the sender checks.
+    struct Identity {
+        wxString ownJid;  ///< full JID
+        wxString domain;
+        std::vector<wxString> serviceJids;
+    };
+
+    /// Handles one received iq stanza on the GUI thread. Answers the text to
+    /// send back (a result or an error), or empty when nothing is sent.
+    wxString Route(const wxString& text, const Identity& who);
+
+    /// Largest stanza handed to a provider; larger ones are refused unread.
+    static const size_t kMaxStanzaChars = 1024 * 1024;
+
+private:
+    struct Entry {
+        wxString className;
+        bool anySender = false;
+        std::unique_ptr<IQProvider> provider;
+        bool failed = false;
+    };
+    struct Sent {
+        wxString to;
+        wxString xmlns;
+    };
+
+    bool IsTrusted(const wxString& from, const Identity& who) const;
+    bool ReplyFromExpected(const wxString& from, const Sent& sent, const Identity& who) const;
+    wxString RunProvider(const wxString& xmlns, Packet_Iq& packet, bool request);
+
+    std::map<wxString, Entry> m_entries;
+    mutable std::mutex m_sentMutex;
+    std::map<wxString, Sent> m_sent;
+};

@@ -1,0 +1,7 @@
+#include "JabberEventTypes.h"
+
+wxDEFINE_EVENT(jabEVT_JABBER_LOGIN_SUCCESS, JabberEvent);
+wxDEFINE_EVENT(jabEVT_JABBER_LOGIN_ERROR, JabberEvent);
+wxDEFINE_EVENT(jabEVT_JABBER_CONNECTION_LOST, JabberEvent);
+wxDEFINE_EVENT(jabEVT_JABBER_IQ, JabberEvent);
+wxDEFINE_EVENT(jabEVT_JABBER_MYPRESENCE, JabberEvent);

@@ -1,0 +1,25 @@
+#pragma once
+// Event types of the IM core's session, delivered through the event centre.
+#include <wx/event.h>
+
+#include "JabberEvent.h"
+
+/// Signed in: resource bound and initial presence sent.
+wxDECLARE_EXPORTED_EVENT(WXEXPORT, jabEVT_JABBER_LOGIN_SUCCESS, JabberEvent);
+/// Sign-in refused; the event's integer is one of LoginErrorCode.
+wxDECLARE_EXPORTED_EVENT(WXEXPORT, jabEVT_JABBER_LOGIN_ERROR, JabberEvent);
+/// Connection gone; the event's string is "conflict", "logout", "loginfailed" or "serverClosed".
+wxDECLARE_EXPORTED_EVENT(WXEXPORT, jabEVT_JABBER_CONNECTION_LOST, JabberEvent);
+/// An IQ that no provider took; the event carries the packet (mode 0 only).
+wxDECLARE_EXPORTED_EVENT(WXEXPORT, jabEVT_JABBER_IQ, JabberEvent);
+/// The own presence changed; the event's integer is the new PTYPE.
+wxDECLARE_EXPORTED_EVENT(WXEXPORT, jabEVT_JABBER_MYPRESENCE, JabberEvent);
+
+/// Codes of jabEVT_JABBER_LOGIN_ERROR.
+enum LoginErrorCode {
+    LOGIN_ERROR_AUTH = 401,          ///< wrong account or password
+    LOGIN_ERROR_SETTINGS = 600,      ///< no server, port or account to sign in with
+    LOGIN_ERROR_TLS = 602,           ///< the server's certificate did not verify, or no TLS offered
+    LOGIN_ERROR_PLAIN_REFUSED = 603, ///< plain streams are allowed to loopback addresses only
+    LOGIN_ERROR_CLIENT_TOO_OLD = 621 ///< the server asks for a newer client
+};

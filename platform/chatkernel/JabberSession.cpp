@@ -1,0 +1,276 @@
+#include "JabberSession.h"
+
+#include <chrono>
+
+#include <gloox/client.h>
+#include <gloox/connectionlistener.h>
+#include <gloox/iq.h>
+#include <gloox/iqhandler.h>
+#include <gloox/presence.h>
+#include <gloox/stanzaextension.h>
+#include <gloox/tag.h>
+
+#include "CoreLog.h"
+#include "VerifiedTls.h"
+
+namespace chatkernel {
+
+namespace {
+
+const int kRawIqType = gloox::ExtUser + 73;
+const char* const kTalvixErrorsNs = "urn:talvix:errors";
+
+/// Keeps the whole received iq element, so that payloads of any namespace
+/// reach the core as they came (gloox only parses the namespaces it knows).
+class RawIqExtension : public gloox::StanzaExtension {
+public:
+    explicit RawIqExtension(const gloox::Tag* tag = nullptr)
+        : gloox::StanzaExtension(kRawIqType), m_tag(tag ? tag->clone() : nullptr) {}
+
+    const std::string& filterString() const override {
+        static const std::string filter = "/iq";
+        return filter;
+    }
+    gloox::StanzaExtension* newInstance(const gloox::Tag* tag) const override { return new RawIqExtension(tag); }
+    // Never serialised: the extension only carries what was received.
+    gloox::Tag* tag() const override { return nullptr; }
+    gloox::StanzaExtension* clone() const override { return new RawIqExtension(m_tag.get()); }
+
+    std::string Xml() const { return m_tag ? m_tag->xml() : std::string(); }
+
+private:
+    std::unique_ptr<gloox::Tag> m_tag;
+};
+
+/// gloox's client with its raw-text send opened up: stanzas of the
+/// plug-ins are written as text by their request packets.
+class RawClient : public gloox::Client {
+public:
+    using gloox::Client::Client;
+    void SendText(const std::string& xml) { gloox::ClientBase::send(xml); }
+};
+
+}  // namespace
+
+/// One sign-in attempt and the session that follows it; lives on the session thread.
+class JabberSession::Worker : public gloox::ConnectionListener, public gloox::IqHandler {
+public:
+    Worker(JabberSession& owner, uint64_t attempt) : m_owner(owner), m_attempt(attempt) {}
+    ~Worker() override {
+        if (m_client && !m_finished) {
+            m_silent = true;
+            m_client->disconnect();
+        }
+        m_owner.m_signedIn = false;
+    }
+
+    void Start(const SessionParams& p) {
+        gloox::JID jid;
+        if (!jid.setJID(p.user + "@" + p.domain + "/" + p.resource)) {
+            Finish(SessionResult::AuthFailed, "the account is not a valid address");
+            return;
+        }
+        m_client = std::make_unique<RawClient>(jid, p.password, p.port);
+        m_client->setServer(p.host);
+        m_client->setTls(p.plain ? gloox::TLSDisabled : gloox::TLSRequired);
+        m_client->setCompression(false);
+        if (!p.plain) {
+            auto tls = std::make_unique<VerifiedTls>(m_client.get(), p.domain, p.caFiles);
+            tls->init();
+            m_client->setEncryptionImpl(tls.release());  // the client owns it from here
+        }
+        m_client->disableRoster();
+        m_client->setPresence(p.presence == 1 ? gloox::Presence::Away : gloox::Presence::Available, p.priority);
+        m_client->registerConnectionListener(this);
+        m_client->registerStanzaExtension(new RawIqExtension());
+        m_client->registerIqHandler(this, kRawIqType);
+        if (!m_client->connect(false) && !m_finished) Finish(SessionResult::ConnectFailed, "connection refused");
+    }
+
+    bool Active() const { return m_client && !m_finished; }
+
+    void Poll(int microseconds) {
+        if (!Active()) return;
+        const gloox::ConnectionError e = m_client->recv(microseconds);
+        if (e != gloox::ConnNoError && !m_finished) OnEnded(e);
+    }
+
+    void End(bool announce) {
+        if (!Active()) return;
+        m_userEnded = true;
+        m_announce = announce;
+        m_client->disconnect();
+        if (!m_finished) OnEnded(gloox::ConnUserDisconnected);
+    }
+
+    void SendRaw(const std::string& xml) {
+        if (Active() && m_signedIn) m_client->SendText(xml);
+    }
+
+    // gloox::ConnectionListener
+    void onConnect() override {
+        m_signedIn = true;
+        m_owner.m_signedIn = true;
+        Report(SessionResult::SignedIn, m_client->jid().full());
+    }
+    void onDisconnect(gloox::ConnectionError e) override {
+        if (!m_finished) OnEnded(e);
+    }
+    bool onTLSConnect(const gloox::CertInfo& info) override {
+        // Only a certificate that verifies against the system's or the configured CAs.
+        if (info.status == gloox::CertOk) return true;
+        m_tlsRejected = true;
+        LogWarning(wxString::Format("server certificate refused (status %d, issuer %s)", info.status,
+                                    wxString::FromUTF8(info.issuer.c_str())));
+        return false;
+    }
+
+    // gloox::IqHandler
+    bool handleIq(const gloox::IQ& iq) override {
+        const auto* raw = iq.findExtension<RawIqExtension>(kRawIqType);
+        if (!raw || m_silent) return false;
+        Report(SessionResult::Iq, raw->Xml());
+        // A request is answered by the core once its provider ran.
+        return iq.subtype() == gloox::IQ::Get || iq.subtype() == gloox::IQ::Set;
+    }
+    void handleIqID(const gloox::IQ&, int) override {}
+
+private:
+    void OnEnded(gloox::ConnectionError e) {
+        if (m_finished && !m_userEnded) return;
+        const bool wasSignedIn = m_signedIn;
+        m_signedIn = false;
+        m_owner.m_signedIn = false;
+        if (m_silent) {
+            m_finished = true;
+            return;
+        }
+        if (m_userEnded) {
+            m_finished = true;
+            if (wasSignedIn && m_announce) Report(SessionResult::LoggedOut, "");
+            return;
+        }
+        if (e == gloox::ConnStreamError) {
+            const gloox::Tag* app = m_client->streamErrorAppCondition();
+            if (app && app->name() == "client-too-old" && app->xmlns() == kTalvixErrorsNs) {
+                Finish(SessionResult::ClientTooOld, "the server asks for a newer client");
+                return;
+            }
+            if (m_client->streamError() == gloox::StreamErrorConflict) {
+                Finish(SessionResult::Conflict, "another session of this account took over");
+                return;
+            }
+        }
+        if (!wasSignedIn) {
+            if (e == gloox::ConnAuthenticationFailed || e == gloox::ConnNoSupportedAuth) {
+                Finish(SessionResult::AuthFailed, e == gloox::ConnNoSupportedAuth ? "no common sign-in mechanism"
+                                                                                  : "authentication failed");
+                return;
+            }
+            if (m_tlsRejected || e == gloox::ConnTlsFailed || e == gloox::ConnTlsNotAvailable) {
+                Finish(SessionResult::TlsFailed,
+                       e == gloox::ConnTlsNotAvailable ? "the server offers no TLS" : "TLS failed");
+                return;
+            }
+            Finish(SessionResult::ConnectFailed, std::string("connection failed (gloox error ") +
+                                                     std::to_string(static_cast<int>(e)) + ")");
+            return;
+        }
+        Finish(SessionResult::Closed, std::string("connection ended (gloox error ") +
+                                          std::to_string(static_cast<int>(e)) + ")");
+    }
+
+    void Finish(SessionResult::Kind kind, const std::string& detail) {
+        m_finished = true;
+        Report(kind, detail);
+    }
+
+    void Report(SessionResult::Kind kind, const std::string& text) {
+        if (m_owner.m_onResult) m_owner.m_onResult(SessionResult{kind, m_attempt, text});
+    }
+
+    JabberSession& m_owner;
+    uint64_t m_attempt;
+    std::unique_ptr<RawClient> m_client;
+    bool m_signedIn = false;
+    bool m_finished = false;
+    bool m_userEnded = false;
+    bool m_announce = false;
+    bool m_silent = false;
+    bool m_tlsRejected = false;
+};
+
+JabberSession::JabberSession(ResultFn onResult) : m_onResult(std::move(onResult)) {
+    m_thread = std::thread([this] { Run(); });
+}
+
+JabberSession::~JabberSession() { Stop(); }
+
+void JabberSession::Stop() {
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_stop = true;
+    }
+    m_wake.notify_all();
+    if (m_thread.joinable()) m_thread.join();
+}
+
+void JabberSession::Queue(Command command) {
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_stop) return;
+        m_queue.push_back(std::move(command));
+    }
+    m_wake.notify_all();
+}
+
+void JabberSession::Connect(const SessionParams& params, uint64_t attempt) {
+    Command c{Command::Connect, params, attempt, false, {}};
+    Queue(std::move(c));
+}
+
+void JabberSession::Disconnect(bool announce) { Queue(Command{Command::Disconnect, {}, 0, announce, {}}); }
+
+bool JabberSession::Send(const std::string& xml) {
+    if (!m_signedIn) return false;
+    Queue(Command{Command::Send, {}, 0, false, xml});
+    return true;
+}
+
+bool JabberSession::IsSignedIn() const { return m_signedIn; }
+
+void JabberSession::Run() {
+    std::unique_ptr<Worker> worker;
+    for (;;) {
+        std::deque<Command> commands;
+        {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            if (!worker || !worker->Active())
+                m_wake.wait(lock, [this] { return m_stop || !m_queue.empty(); });
+            if (m_stop) break;
+            commands.swap(m_queue);
+        }
+        for (Command& c : commands) {
+            switch (c.kind) {
+                case Command::Connect:
+                    worker.reset();  // a new attempt ends the old one without a report
+                    worker = std::make_unique<Worker>(*this, c.attempt);
+                    worker->Start(c.params);
+                    break;
+                case Command::Disconnect:
+                    if (worker) worker->End(c.announce);
+                    break;
+                case Command::Send:
+                    if (worker) worker->SendRaw(c.xml);
+                    break;
+            }
+        }
+        // Short waits on the socket keep queued commands moving.
+        if (worker && worker->Active()) worker->Poll(10000);
+        if (worker && !worker->Active()) worker.reset();
+    }
+    worker.reset();
+    m_signedIn = false;
+}
+
+}  // namespace chatkernel

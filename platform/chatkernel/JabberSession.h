@@ -1,0 +1,82 @@
+#pragma once
+// The XMPP connection of the IM core: one thread owns the gloox client.
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace chatkernel {
+
+/// What a sign-in needs; texts are UTF-8.
+struct SessionParams {
+    std::string user;      ///< node part, already escaped ("\40" for "@")
+    std::string domain;    ///< XMPP domain of the account
+    std::string host;      ///< address to connect to
+    int port = 5222;
+    std::string resource;
+    std::string password;
+    int priority = 5;
+    int presence = 0;      ///< 0 available, 1 away
+    bool plain = false;    ///< no TLS (loopback only, checked by the caller)
+    std::vector<std::string> caFiles;
+};
+
+/// What happened to an attempt; delivered from the session thread.
+struct SessionResult {
+    enum Kind { SignedIn, AuthFailed, TlsFailed, ClientTooOld, ConnectFailed, Conflict, Closed, LoggedOut, Iq };
+    Kind kind;
+    uint64_t attempt;
+    std::string text;  ///< the full JID for SignedIn, the stanza for Iq, a detail otherwise
+};
+
+/// Runs the XMPP session on its own thread. Other threads only queue
+/// commands; results come back through the callback on the session thread,
+/// tagged with the attempt they belong to.
+class JabberSession {
+public:
+    using ResultFn = std::function<void(const SessionResult&)>;
+
+    explicit JabberSession(ResultFn onResult);
+    ~JabberSession();  ///< stops and joins the thread
+    JabberSession(const JabberSession&) = delete;
+    JabberSession& operator=(const JabberSession&) = delete;
+
+    /// Starts an attempt (ending any current one silently).
+    void Connect(const SessionParams& params, uint64_t attempt);
+    /// Ends the current attempt or session; `announce` reports LoggedOut when signed in.
+    void Disconnect(bool announce);
+    /// Queues raw stanza text; false when no session is signed in.
+    bool Send(const std::string& xml);
+    bool IsSignedIn() const;
+    /// Stops the thread; no result is delivered afterwards.
+    void Stop();
+
+private:
+    struct Command {
+        enum Kind { Connect, Disconnect, Send } kind;
+        SessionParams params;
+        uint64_t attempt = 0;
+        bool announce = false;
+        std::string xml;
+    };
+    class Worker;
+
+    void Run();
+    void Queue(Command command);
+
+    ResultFn m_onResult;
+    mutable std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::deque<Command> m_queue;
+    bool m_stop = false;
+    std::atomic<bool> m_signedIn{false};
+    std::thread m_thread;
+};
+
+}  // namespace chatkernel

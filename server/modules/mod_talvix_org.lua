@@ -1,0 +1,164 @@
+-- Talvix organisation service: answers the organisation protocol
+-- (docs/org-protocol.md) and the plug-ins' IQ namespaces from a fixture file,
+-- and lets configured accounts push stanzas to users (for tests and demos).
+local st = require "util.stanza";
+local json = require "util.json";
+local xml = require "util.xml";
+local jid_bare = require "util.jid".bare;
+
+local NS_SERVERS = "jabber:iq:talvix:servers";
+local NS_USERINFO = "jabber:iq:talvix:userinfo";
+local NS_DEPARTMENTS = "jabber:iq:talvix:departments";
+local NS_PUSH = "urn:talvix:push";
+
+local fixture_file = module:get_option_string("talvix_fixture_file");
+local pushers = module:get_option_set("talvix_pushers", {});
+
+local data = { servers = {}, users = {}, departments = {}, iq_replies = {} };
+
+local function load_fixture()
+	if not fixture_file then return; end
+	local f, err = io.open(fixture_file);
+	if not f then
+		module:log("error", "cannot open fixture %s: %s", fixture_file, tostring(err));
+		return;
+	end
+	local text = f:read("*a");
+	f:close();
+	local d, derr = json.decode(text);
+	if type(d) ~= "table" then
+		module:log("error", "fixture %s is not a JSON object: %s", fixture_file, tostring(derr));
+		return;
+	end
+	for k, v in pairs(d) do data[k] = v; end
+end
+load_fixture();
+
+local function text(v)
+	if v == nil or v == json.null then return nil; end
+	return tostring(v);
+end
+
+local function servers_reply(stanza)
+	local reply = st.reply(stanza):tag("query", { xmlns = NS_SERVERS });
+	for _, s in ipairs(data.servers or {}) do
+		reply:tag("server", { name = text(s.name), address = text(s.address), port = text(s.port),
+			kind = text(s.kind) }):up();
+	end
+	return reply;
+end
+
+local function user_attrs(bare, u)
+	return { jid = bare, name = text(u.name), title = text(u.title), depart = text(u.depart),
+		mobile = text(u.mobile), email = text(u.email), order = text(u.order) };
+end
+
+local function userinfo_reply(stanza)
+	local query = stanza.tags[1];
+	local bare = jid_bare(stanza.attr.from);
+	if query.attr.jid and query.attr.jid ~= "" then bare = jid_bare(query.attr.jid); end
+	local u = bare and (data.users or {})[bare];
+	if not u then return st.error_reply(stanza, "cancel", "item-not-found"); end
+	return st.reply(stanza):tag("query", { xmlns = NS_USERINFO }):tag("user", user_attrs(bare, u)):up();
+end
+
+local function departments_reply(stanza)
+	local wanted = stanza.tags[1].attr.depart;
+	if wanted == "" then wanted = nil; end
+	local reply = st.reply(stanza):tag("query", { xmlns = NS_DEPARTMENTS });
+	for _, d in ipairs(data.departments or {}) do
+		if not wanted or text(d.id) == wanted or text(d.parent) == wanted then
+			reply:tag("depart", { id = text(d.id), name = text(d.name), parent = text(d.parent),
+				order = text(d.order) }):up();
+		end
+	end
+	local jids = {};
+	for bare in pairs(data.users or {}) do jids[#jids + 1] = bare; end
+	table.sort(jids);
+	for _, bare in ipairs(jids) do
+		local u = data.users[bare];
+		if not wanted or text(u.depart) == wanted then
+			reply:tag("user", user_attrs(bare, u)):up();
+		end
+	end
+	return reply;
+end
+
+local org_handlers = {
+	[NS_SERVERS] = servers_reply,
+	[NS_USERINFO] = userinfo_reply,
+	[NS_DEPARTMENTS] = departments_reply,
+};
+
+-- A push request: <push xmlns="urn:talvix:push"><message|iq|presence .../></push>.
+-- The inner stanza goes out from the server (or the from it names).
+-- <push xmlns="urn:talvix:push"><close-session jid="full JID" condition="..." app="..."/></push>
+-- ends that session with a stream error (app: an element of urn:talvix:errors).
+local function close_session(origin, stanza, request)
+	local session = prosody.full_sessions[request.attr.jid or ""];
+	if not session then
+		origin.send(st.error_reply(stanza, "cancel", "item-not-found", "no such session"));
+		return true;
+	end
+	local reason = { condition = request.attr.condition or "policy-violation" };
+	if request.attr.app and request.attr.app ~= "" then
+		reason.extra = st.stanza(request.attr.app, { xmlns = "urn:talvix:errors" });
+	end
+	origin.send(st.reply(stanza));
+	session:close(reason);
+	return true;
+end
+
+local function handle_push(origin, stanza)
+	if not pushers:contains(jid_bare(stanza.attr.from) or "") then
+		origin.send(st.error_reply(stanza, "auth", "forbidden"));
+		return true;
+	end
+	local inner = stanza.tags[1].tags[1];
+	if inner and inner.name == "close-session" and (inner.attr.xmlns == nil or inner.attr.xmlns == NS_PUSH) then
+		return close_session(origin, stanza, inner);
+	end
+	if not inner then
+		origin.send(st.error_reply(stanza, "modify", "bad-request", "nothing to push"));
+		return true;
+	end
+	inner = st.clone(inner);
+	inner.attr.xmlns = nil;
+	if not inner.attr.from or inner.attr.from == "" then inner.attr.from = module.host; end
+	if not inner.attr.to or inner.attr.to == "" then
+		origin.send(st.error_reply(stanza, "modify", "bad-request", "the pushed stanza has no to"));
+		return true;
+	end
+	module:send(inner);
+	origin.send(st.reply(stanza));
+	return true;
+end
+
+local function on_iq(event)
+	local origin, stanza = event.origin, event.stanza;
+	local payload = stanza.tags[1];
+	if not payload or (stanza.attr.type ~= "get" and stanza.attr.type ~= "set") then return; end
+	local ns = payload.attr.xmlns;
+	if ns == NS_PUSH and stanza.attr.type == "set" then return handle_push(origin, stanza); end
+	local org = org_handlers[ns];
+	if org then
+		origin.send(org(stanza));
+		return true;
+	end
+	local replies = (data.iq_replies or {})[ns];
+	if type(replies) ~= "table" then return; end
+	-- One reply or several to the same id, as the fixture lists them.
+	for _, text_payload in ipairs(replies) do
+		local parsed, err = xml.parse(text_payload);
+		if not parsed then
+			module:log("error", "fixture reply for %s is not XML: %s", ns, tostring(err));
+			origin.send(st.error_reply(stanza, "wait", "internal-server-error"));
+			return true;
+		end
+		origin.send(st.reply(stanza):add_child(parsed));
+	end
+	return true;
+end
+
+module:hook("iq/host", on_iq, 100);
+module:hook("iq/self", on_iq, 100);

@@ -1,0 +1,323 @@
+// The session against a real prosody on loopback: sign-in outcomes, TLS,
+// IQ routing to providers and the sender rules.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+
+#include <wx/thread.h>
+
+#include "ChatConfig.h"
+#include "DaxJabberJob.h"
+#include "Dax_xml_Configfile.h"
+#include "IQProvider.h"
+#include "IQProviderManager.h"
+#include "Packet_Iq.h"
+#include "bare_xmpp_client.h"
+#include "event_pump.h"
+#include "imcore_fixture.h"
+#include "prosody_server.h"
+
+using talvix::test::BareXmppClient;
+using talvix::test::EventRecorder;
+using talvix::test::ProsodyOptions;
+using talvix::test::ProsodyServer;
+using talvix::test::PumpUntil;
+
+namespace {
+
+const char* const kLectureNs = "jabber:iq:lecture";
+
+struct SeenIq {
+    wxString id;
+    wxString from;
+    wxString type;
+    wxString firstChild;  // name of the payload's first child element
+    wxString value;       // its text
+    bool onGuiThread;
+};
+std::mutex g_seenMutex;
+std::vector<SeenIq> g_seen;
+int g_providersMade = 0;
+
+std::vector<SeenIq> Seen() {
+    std::lock_guard<std::mutex> lock(g_seenMutex);
+    return g_seen;
+}
+
+}  // namespace
+
+/// Records every IQ it is given, as a plug-in provider would read it.
+class TestLectureProvider : public IQProvider {
+public:
+    TestLectureProvider() { ++g_providersMade; }
+    Packet_Iq* ParseIQ(Packet_Iq* packet) override {
+        const wxXml2Node x = packet->GetNode().GetChildren();
+        const wxXml2Node child = x.GetChildren();
+        std::lock_guard<std::mutex> lock(g_seenMutex);
+        g_seen.push_back(SeenIq{packet->GetRootId(), packet->GetRootFrom(), packet->GetRootType(), child.GetName(),
+                                child.GetNodeContent(), wxThread::IsMain()});
+        return nullptr;
+    }
+    bool DoWithIQ(Packet_Iq*) override { return true; }
+
+private:
+    wxDECLARE_DYNAMIC_CLASS(TestLectureProvider);
+};
+wxIMPLEMENT_DYNAMIC_CLASS(TestLectureProvider, IQProvider);
+
+class ImCoreSession : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        ProsodyOptions o;
+        o.users = {{"alice", "secret"}, {"bob", "secret"}, {"carol", "secret"}};
+        o.pushers = {"carol@localhost"};
+        o.fixtureJson = R"({"iq_replies": {"jabber:iq:lecture": [
+            "<x xmlns='jabber:iq:lecture'><n>1</n></x>",
+            "<x xmlns='jabber:iq:lecture'><n>2</n></x>",
+            "<x xmlns='jabber:iq:lecture'><n>3</n></x>"]}})";
+        s_server = std::make_unique<ProsodyServer>(o);
+        ASSERT_TRUE(s_server->Start()) << s_server->Error();
+    }
+    static void TearDownTestSuite() { s_server.reset(); }
+
+    void SetUp() override {
+        ASSERT_TRUE(s_server && s_server->IsRunning());
+        m_home = std::make_unique<talvix::test::TempAppHome>();
+        m_recorder = std::make_unique<EventRecorder>();
+        std::lock_guard<std::mutex> lock(g_seenMutex);
+        g_seen.clear();
+    }
+    void TearDown() override {
+        DaxJabberJob::Release();
+        m_recorder.reset();
+        m_home.reset();
+    }
+
+    /// Writes settings and a profile as the login panel does, and starts the sign-in.
+    bool Connect(const ProsodyServer& server, const wxString& user, const wxString& password, bool trustCa = true) {
+        SetConfig_SelectServer(1);
+        SetConfig_ServerIP("127.0.0.1");
+        SetConfig_ServerPort(wxString::Format("%d", server.Port()));
+        SetConfig_XmppDomain(server.Domain());
+        SetConfig_CAFile(trustCa ? wxString(server.CaFile()) : wxString());
+        DaxJabberJob* job = DaxJabberJob::GetInstance();
+        Dax_xml_Configfile* profiles = job->GetConfigFile();
+        profiles->CreateProfile(user + "@127.0.0.1");
+        profiles->SelectProfile(profiles->GetFirstProfile());
+        profiles->Selected_SetResource("DAXJABBER");
+        profiles->Selected_SetPriority("5");
+        profiles->SaveConfigfile();
+        job->RefreshFile();
+        job->SetMyPassWord(password);
+        return job->JabberSessionConnect();
+    }
+
+    bool WaitForEvents(size_t n, int ms = 8000) {
+        return PumpUntil([&] { return m_recorder->records.size() >= n; }, ms);
+    }
+
+    bool SignIn(const wxString& user = "alice") {
+        if (!Connect(*s_server, user, "secret")) return false;
+        if (!WaitForEvents(1)) return false;
+        return m_recorder->records[0].type == jabEVT_JABBER_LOGIN_SUCCESS;
+    }
+
+    std::unique_ptr<BareXmppClient> Other(const std::string& user, const std::string& resource = "test") {
+        auto c = std::make_unique<BareXmppClient>(user, "localhost", "secret", resource, "127.0.0.1", s_server->Port(),
+                                                  s_server->CaFile());
+        return c;
+    }
+
+    /// Waits, running the GUI thread's events, until `peer` received an iq with this id.
+    static std::string AwaitIq(BareXmppClient& peer, const std::string& id) {
+        std::string found;
+        const std::string needle = "id='" + id + "'";
+        PumpUntil(
+            [&] {
+                found = peer.WaitForIq([&](const std::string& iq) { return iq.find(needle) != std::string::npos; }, 0);
+                return !found.empty();
+            },
+            8000);
+        return found;
+    }
+
+    static std::unique_ptr<ProsodyServer> s_server;
+    std::unique_ptr<talvix::test::TempAppHome> m_home;
+    std::unique_ptr<EventRecorder> m_recorder;
+};
+std::unique_ptr<ProsodyServer> ImCoreSession::s_server;
+
+TEST_F(ImCoreSession, SignInSucceedsOnGuiThreadWithBoundJid) {
+    ASSERT_TRUE(SignIn()) << s_server->Log();
+    const auto& r = m_recorder->records[0];
+    EXPECT_TRUE(r.onGuiThread);
+    EXPECT_EQ(DaxJabberJob::GetInstance()->GetMyJid(), "alice@localhost/DAXJABBER");
+    EXPECT_EQ(DaxJabberJob::GetInstance()->GetServername(), "localhost");
+    EXPECT_TRUE(DaxJabberJob::GetInstance()->IsConnected());
+    // The user's folder sits below the users folder of the application folder.
+    EXPECT_TRUE(DaxJabberJob::GetInstance()->GetUserLocal().StartsWith(wxString(m_home->Dir()) + "/users/"));
+
+    DaxJabberJob::GetInstance()->JabberSessionDisconnect("");
+    ASSERT_TRUE(WaitForEvents(2));
+    EXPECT_EQ(m_recorder->records[1].type, jabEVT_JABBER_CONNECTION_LOST);
+    EXPECT_EQ(m_recorder->records[1].text, "logout");
+}
+
+TEST_F(ImCoreSession, WrongPasswordIsLoginError) {
+    ASSERT_TRUE(Connect(*s_server, "alice", "not-the-password"));
+    ASSERT_TRUE(WaitForEvents(1));
+    EXPECT_EQ(m_recorder->records[0].type, jabEVT_JABBER_LOGIN_ERROR);
+    EXPECT_EQ(m_recorder->records[0].code, LOGIN_ERROR_AUTH);
+    EXPECT_FALSE(DaxJabberJob::GetInstance()->IsConnected());
+}
+
+TEST_F(ImCoreSession, ServerNotRunningIsLoginFailed) {
+    ProsodyServer down;  // never started: its port is free
+    SetConfig_ServerIP("127.0.0.1");
+    SetConfig_ServerPort(wxString::Format("%d", talvix::test::FindFreePort()));
+    SetConfig_XmppDomain("localhost");
+    DaxJabberJob* job = DaxJabberJob::GetInstance();
+    job->GetConfigFile()->CreateProfile("alice@127.0.0.1");
+    job->GetConfigFile()->SelectProfile(job->GetConfigFile()->GetFirstProfile());
+    job->SetMyPassWord("secret");
+    ASSERT_TRUE(job->JabberSessionConnect());
+    ASSERT_TRUE(WaitForEvents(1));
+    EXPECT_EQ(m_recorder->records[0].type, jabEVT_JABBER_CONNECTION_LOST);
+    EXPECT_EQ(m_recorder->records[0].text, "loginfailed");
+}
+
+TEST_F(ImCoreSession, NothingStartsWithoutAccountOrServer) {
+    SetConfig_ServerIP("");
+    DaxJabberJob* job = DaxJabberJob::GetInstance();
+    EXPECT_FALSE(job->JabberSessionConnect());
+    EXPECT_EQ(job->GetSessionState(), 0);
+}
+
+TEST_F(ImCoreSession, ServerStoppedAfterSignInIsServerClosed) {
+    ProsodyOptions o;
+    o.users = {{"alice", "secret"}};
+    ProsodyServer own(o);
+    ASSERT_TRUE(own.Start()) << own.Error();
+    ASSERT_TRUE(Connect(own, "alice", "secret"));
+    ASSERT_TRUE(WaitForEvents(1));
+    ASSERT_EQ(m_recorder->records[0].type, jabEVT_JABBER_LOGIN_SUCCESS);
+    own.Stop();
+    ASSERT_TRUE(WaitForEvents(2));
+    EXPECT_EQ(m_recorder->records[1].type, jabEVT_JABBER_CONNECTION_LOST);
+    EXPECT_EQ(m_recorder->records[1].text, "serverClosed");
+}
+
+TEST_F(ImCoreSession, SecondSessionOfSameResourceIsConflict) {
+    ASSERT_TRUE(SignIn());
+    auto intruder = Other("alice", "DAXJABBER");
+    ASSERT_TRUE(intruder->SignIn(8000));
+    ASSERT_TRUE(WaitForEvents(2));
+    EXPECT_EQ(m_recorder->records[1].type, jabEVT_JABBER_CONNECTION_LOST);
+    EXPECT_EQ(m_recorder->records[1].text, "conflict");
+}
+
+TEST_F(ImCoreSession, CertificateOfUnknownCaRefusedThenAcceptedWithItsCa) {
+    ASSERT_TRUE(Connect(*s_server, "alice", "secret", /*trustCa=*/false));
+    ASSERT_TRUE(WaitForEvents(1));
+    EXPECT_EQ(m_recorder->records[0].type, jabEVT_JABBER_LOGIN_ERROR);
+    EXPECT_EQ(m_recorder->records[0].code, LOGIN_ERROR_TLS);
+
+    SetConfig_CAFile(s_server->CaFile());
+    ASSERT_TRUE(DaxJabberJob::GetInstance()->JabberSessionConnect());
+    ASSERT_TRUE(WaitForEvents(2));
+    EXPECT_EQ(m_recorder->records[1].type, jabEVT_JABBER_LOGIN_SUCCESS);
+}
+
+TEST_F(ImCoreSession, DisconnectDuringSignInGivesNoEvent) {
+    ASSERT_TRUE(Connect(*s_server, "alice", "secret"));
+    DaxJabberJob::GetInstance()->JabberSessionDisconnect("");
+    EXPECT_FALSE(PumpUntil([&] { return !m_recorder->records.empty(); }, 1500));
+    EXPECT_EQ(DaxJabberJob::GetInstance()->GetSessionState(), 0);
+}
+
+TEST_F(ImCoreSession, ServerAskingForNewerClientGives621) {
+    ASSERT_TRUE(SignIn());
+    auto carol = Other("carol");
+    ASSERT_TRUE(carol->SignIn(8000));
+    carol->Send("<iq type='set' to='localhost' id='k1'><push xmlns='urn:talvix:push'>"
+                "<close-session jid='alice@localhost/DAXJABBER' condition='policy-violation' app='client-too-old'/>"
+                "</push></iq>");
+    ASSERT_TRUE(WaitForEvents(2));
+    EXPECT_EQ(m_recorder->records[1].type, jabEVT_JABBER_LOGIN_ERROR);
+    EXPECT_EQ(m_recorder->records[1].code, LOGIN_ERROR_CLIENT_TOO_OLD);
+}
+
+TEST_F(ImCoreSession, RawIqRepliesAllReachTheProviderOnGuiThread) {
+    ASSERT_TRUE(DaxJabberJob::GetInstance()->RegisterIQProvider(kLectureNs, "TestLectureProvider"));
+    ASSERT_TRUE(SignIn());
+    const int madeBefore = g_providersMade;
+    ASSERT_TRUE(DaxJabberJob::GetInstance()->StringSend(
+        "<iq type=\"get\" id=\"lec-1\" to=\"localhost\"><x xmlns=\"jabber:iq:lecture\"/></iq>"));
+    ASSERT_TRUE(PumpUntil([] { return Seen().size() >= 3; }, 8000)) << s_server->Log();
+    const auto seen = Seen();
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(seen[i].id, "lec-1");
+        EXPECT_EQ(seen[i].type, "result");
+        EXPECT_EQ(seen[i].firstChild, "n");
+        EXPECT_EQ(seen[i].value, wxString::Format("%zu", i + 1));
+        EXPECT_TRUE(seen[i].onGuiThread);
+    }
+    // One long-lived provider serves every reply.
+    EXPECT_LE(g_providersMade - madeBefore, 1);
+}
+
+TEST_F(ImCoreSession, PluginPushFromAnotherUserIsRefused) {
+    ASSERT_TRUE(DaxJabberJob::GetInstance()->RegisterIQProvider(kLectureNs, "TestLectureProvider"));
+    ASSERT_TRUE(SignIn());
+    auto bob = Other("bob");
+    ASSERT_TRUE(bob->SignIn(8000));
+    bob->Send("<iq type='set' to='alice@localhost/DAXJABBER' id='evil-1'><x xmlns='jabber:iq:lecture'><n>9</n></x></iq>");
+    const std::string reply = AwaitIq(*bob, "evil-1");
+    ASSERT_FALSE(reply.empty());
+    EXPECT_NE(reply.find("type='error'"), std::string::npos) << reply;
+    EXPECT_NE(reply.find("forbidden"), std::string::npos) << reply;
+    PumpUntil([] { return false; }, 100);
+    EXPECT_TRUE(Seen().empty());
+}
+
+TEST_F(ImCoreSession, PluginPushFromServerIsHandledAndAnswered) {
+    ASSERT_TRUE(DaxJabberJob::GetInstance()->RegisterIQProvider(kLectureNs, "TestLectureProvider"));
+    ASSERT_TRUE(SignIn());
+    auto carol = Other("carol");
+    ASSERT_TRUE(carol->SignIn(8000));
+    carol->Send("<iq type='set' to='localhost' id='p1'><push xmlns='urn:talvix:push'>"
+                "<iq type='set' to='alice@localhost/DAXJABBER' id='srv-1'><x xmlns='jabber:iq:lecture'><n>7</n></x></iq>"
+                "</push></iq>");
+    ASSERT_TRUE(PumpUntil([] { return !Seen().empty(); }, 8000));
+    EXPECT_EQ(Seen()[0].from, "localhost");
+    EXPECT_EQ(Seen()[0].value, "7");
+}
+
+TEST_F(ImCoreSession, UnknownNamespaceGetsServiceUnavailable) {
+    ASSERT_TRUE(SignIn());
+    auto bob = Other("bob");
+    ASSERT_TRUE(bob->SignIn(8000));
+    bob->Send("<iq type='get' to='alice@localhost/DAXJABBER' id='u-1'><q xmlns='urn:example:nothing'/></iq>");
+    const std::string reply = AwaitIq(*bob, "u-1");
+    EXPECT_NE(reply.find("service-unavailable"), std::string::npos) << reply;
+    EXPECT_TRUE(DaxJabberJob::GetInstance()->IsConnected());
+}
+
+TEST_F(ImCoreSession, StringSendIsSafeFromWorkerThreadsAndRefusesNonStanzas) {
+    ASSERT_TRUE(DaxJabberJob::GetInstance()->RegisterIQProvider(kLectureNs, "TestLectureProvider"));
+    ASSERT_TRUE(SignIn());
+    DaxJabberJob* job = DaxJabberJob::GetInstance();
+    EXPECT_FALSE(job->StringSend("<iq type='get' id='broken'><x xmlns='jabber:iq:lecture'>"));
+    EXPECT_FALSE(job->StringSend("<stream:stream/>"));
+    std::atomic<bool> sent{false};
+    std::thread worker([&] {
+        sent = job->StringSend("<iq type='get' id='thr-1' to='localhost'><x xmlns='jabber:iq:lecture'/></iq>");
+        EXPECT_FALSE(job->GetUserLocal().empty());
+    });
+    worker.join();
+    ASSERT_TRUE(sent);
+    ASSERT_TRUE(PumpUntil([] { return Seen().size() >= 3; }, 8000));
+    EXPECT_TRUE(job->IsConnected());
+}

@@ -1,0 +1,143 @@
+#include "bare_xmpp_client.h"
+
+#include <gloox/client.h>
+#include <gloox/connectionlistener.h>
+#include <gloox/iq.h>
+#include <gloox/iqhandler.h>
+#include <gloox/stanzaextension.h>
+#include <gloox/tag.h>
+
+namespace talvix::test {
+
+namespace {
+const int kRawType = gloox::ExtUser + 91;
+
+class RawIq : public gloox::StanzaExtension {
+public:
+    explicit RawIq(const gloox::Tag* tag = nullptr) : StanzaExtension(kRawType), m_tag(tag ? tag->clone() : nullptr) {}
+    const std::string& filterString() const override {
+        static const std::string f = "/iq";
+        return f;
+    }
+    gloox::StanzaExtension* newInstance(const gloox::Tag* tag) const override { return new RawIq(tag); }
+    gloox::Tag* tag() const override { return nullptr; }
+    gloox::StanzaExtension* clone() const override { return new RawIq(m_tag.get()); }
+    std::string Xml() const { return m_tag ? m_tag->xml() : std::string(); }
+
+private:
+    std::unique_ptr<gloox::Tag> m_tag;
+};
+
+class TextClient : public gloox::Client {
+public:
+    using gloox::Client::Client;
+    void SendText(const std::string& xml) { gloox::ClientBase::send(xml); }
+};
+}  // namespace
+
+class BareXmppClient::Impl : public gloox::ConnectionListener, public gloox::IqHandler {
+public:
+    Impl(BareXmppClient& owner, const gloox::JID& jid, const std::string& password, const std::string& host, int port,
+         const std::string& caFile, bool tls)
+        : m_owner(owner), m_client(jid, password, port) {
+        m_client.setServer(host);
+        m_client.setTls(tls ? gloox::TLSRequired : gloox::TLSDisabled);
+        m_client.setCompression(false);
+        if (!caFile.empty()) m_client.setCACerts({caFile});
+        m_client.disableRoster();
+        m_client.registerConnectionListener(this);
+        m_client.registerStanzaExtension(new RawIq());
+        m_client.registerIqHandler(this, kRawType);
+    }
+    void onConnect() override {
+        std::lock_guard<std::mutex> lock(m_owner.m_mutex);
+        m_owner.m_signedIn = true;
+        m_owner.m_changed.notify_all();
+    }
+    void onDisconnect(gloox::ConnectionError e) override {
+        std::lock_guard<std::mutex> lock(m_owner.m_mutex);
+        m_owner.m_ended = true;
+        m_owner.m_endReason = e;
+        m_owner.m_changed.notify_all();
+    }
+    // A test peer on loopback: whatever certificate the private server has.
+    bool onTLSConnect(const gloox::CertInfo&) override { return true; }
+    bool handleIq(const gloox::IQ& iq) override {
+        const auto* raw = iq.findExtension<RawIq>(kRawType);
+        if (raw) {
+            std::lock_guard<std::mutex> lock(m_owner.m_mutex);
+            m_owner.m_iqs.push_back(raw->Xml());
+            m_owner.m_changed.notify_all();
+        }
+        return false;
+    }
+    void handleIqID(const gloox::IQ&, int) override {}
+
+    BareXmppClient& m_owner;
+    TextClient m_client;
+};
+
+BareXmppClient::BareXmppClient(std::string user, std::string domain, std::string password, std::string resource,
+                               std::string host, int port, std::string caFile, bool tls) {
+    gloox::JID jid(user + "@" + domain + "/" + resource);
+    m_impl = std::make_unique<Impl>(*this, jid, password, host, port, caFile, tls);
+}
+
+BareXmppClient::~BareXmppClient() {
+    m_stop = true;
+    if (m_thread.joinable()) m_thread.join();
+}
+
+bool BareXmppClient::SignIn(int timeoutMs) {
+    if (!m_thread.joinable()) m_thread = std::thread([this] { Run(); });
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return m_signedIn || m_ended; });
+    return m_signedIn && !m_ended;
+}
+
+void BareXmppClient::Send(const std::string& xml) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_outbox.push_back(xml);
+}
+
+bool BareXmppClient::Ended() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_ended;
+}
+
+int BareXmppClient::EndReason() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_endReason;
+}
+
+void BareXmppClient::Disconnect() {
+    m_stop = true;
+    if (m_thread.joinable()) m_thread.join();
+}
+
+void BareXmppClient::Run() {
+    if (!m_impl->m_client.connect(false)) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_ended = true;
+        m_changed.notify_all();
+        return;
+    }
+    while (!m_stop) {
+        std::deque<std::string> out;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            if (m_ended) break;
+            if (m_signedIn) out.swap(m_outbox);
+        }
+        for (const std::string& xml : out) m_impl->m_client.SendText(xml);
+        m_impl->m_client.recv(10000);
+    }
+    bool ended;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        ended = m_ended;
+    }
+    if (!ended) m_impl->m_client.disconnect();
+}
+
+}  // namespace talvix::test

@@ -1,0 +1,69 @@
+#pragma once
+// A plain gloox client for tests: a second user, a second session of an
+// account, or the baseline of the sign-in benchmark.
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace talvix::test {
+
+/// Signs in on a thread of its own and records the IQs it receives.
+///
+///   BareXmppClient bob("bob", "localhost", "secret", "res", 127.0.0.1, port, server.CaFile());
+///   ASSERT_TRUE(bob.SignIn(5000));
+///   bob.Send("<iq type='set' to='alice@localhost/DAXJABBER' id='x1'>...</iq>");
+///   bob.WaitForIq([](const std::string& iq) { return iq.find("x1") != npos; }, 5000);
+class BareXmppClient {
+public:
+    BareXmppClient(std::string user, std::string domain, std::string password, std::string resource,
+                   std::string host, int port, std::string caFile, bool tls = true);
+    ~BareXmppClient();
+    BareXmppClient(const BareXmppClient&) = delete;
+    BareXmppClient& operator=(const BareXmppClient&) = delete;
+
+    /// Connects and waits until signed in (resource bound, presence sent).
+    bool SignIn(int timeoutMs);
+    /// Queues raw stanza text.
+    void Send(const std::string& xml);
+    /// Waits for a received iq whose text satisfies `match`; returns it or "".
+    template <class Pred>
+    std::string WaitForIq(Pred match, int timeoutMs) {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        std::string found;
+        m_changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] {
+            for (const std::string& iq : m_iqs)
+                if (match(iq)) {
+                    found = iq;
+                    return true;
+                }
+            return m_ended;
+        });
+        return found;
+    }
+    /// Whether the connection ended, and gloox's reason.
+    bool Ended() const;
+    int EndReason() const;
+    void Disconnect();
+
+private:
+    class Impl;
+    void Run();
+
+    std::unique_ptr<Impl> m_impl;
+    mutable std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::deque<std::string> m_outbox;
+    std::vector<std::string> m_iqs;
+    bool m_signedIn = false;
+    bool m_ended = false;
+    int m_endReason = 0;
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
+
+}  // namespace talvix::test

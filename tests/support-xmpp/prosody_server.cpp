@@ -1,0 +1,258 @@
+#include "prosody_server.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <thread>
+
+extern char** environ;
+
+namespace talvix::test {
+
+namespace {
+
+std::string MakeTempDir(const char* prefix) {
+    const char* base = std::getenv("TMPDIR");
+    std::string tmpl = std::string(base && *base ? base : "/tmp") + "/" + prefix + "XXXXXX";
+    std::vector<char> buf(tmpl.begin(), tmpl.end());
+    buf.push_back('\0');
+    if (!mkdtemp(buf.data())) return std::string();
+    return std::string(buf.data());
+}
+
+pid_t Spawn(const std::vector<std::string>& args, const std::string& outputFile) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, outputFile.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    return rc == 0 ? pid : -1;
+}
+
+bool CanConnect(int port) {
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return false;
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(static_cast<uint16_t>(port));
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const bool ok = connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+    close(fd);
+    return ok;
+}
+
+/// One CA and one server certificate per process and domain (made with the openssl tool).
+struct Certificates {
+    std::string dir, ca, cert, key;
+};
+
+bool MakeCertificates(const std::string& domain, Certificates* out, std::string* error) {
+    static std::mutex mutex;
+    static std::vector<std::pair<std::string, Certificates>> made;
+    std::lock_guard<std::mutex> lock(mutex);
+    for (auto& m : made)
+        if (m.first == domain) {
+            *out = m.second;
+            return true;
+        }
+    Certificates c;
+    c.dir = MakeTempDir("talvix-certs-");
+    if (c.dir.empty()) {
+        *error = "cannot make a folder for certificates";
+        return false;
+    }
+    c.ca = c.dir + "/ca.pem";
+    c.cert = c.dir + "/server.pem";
+    c.key = c.dir + "/server.key";
+    const std::string caKey = c.dir + "/ca.key", csr = c.dir + "/server.csr", ext = c.dir + "/ext.cnf";
+    std::ofstream(ext) << "subjectAltName=DNS:" << domain << "\nbasicConstraints=CA:FALSE\n";
+    const std::string log = c.dir + "/openssl.log";
+    const bool ok =
+        RunProgram({"openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
+                    "-keyout", caKey, "-out", c.ca, "-days", "2", "-subj", "/CN=Talvix Test CA"},
+                   log) == 0 &&
+        RunProgram({"openssl", "req", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-keyout",
+                    c.key, "-out", csr, "-subj", "/CN=" + domain},
+                   log) == 0 &&
+        RunProgram({"openssl", "x509", "-req", "-in", csr, "-CA", c.ca, "-CAkey", caKey, "-CAcreateserial", "-out",
+                    c.cert, "-days", "2", "-extfile", ext},
+                   log) == 0;
+    if (!ok) {
+        *error = "openssl could not make the test certificates (see " + log + ")";
+        return false;
+    }
+    made.emplace_back(domain, c);
+    *out = c;
+    return true;
+}
+
+}  // namespace
+
+std::string ServerFolder() { return TALVIX_SERVER_DIR; }
+
+int FindFreePort() {
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return 0;
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof addr;
+    int port = 0;
+    if (bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
+        getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) == 0)
+        port = ntohs(addr.sin_port);
+    close(fd);
+    return port;
+}
+
+int RunProgram(const std::vector<std::string>& argv, const std::string& outputFile) {
+    const pid_t pid = Spawn(argv, outputFile);
+    if (pid <= 0) return -1;
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+ProsodyServer::ProsodyServer(ProsodyOptions options) : m_options(std::move(options)) {}
+
+ProsodyServer::~ProsodyServer() {
+    Stop();
+    const char* keep = std::getenv("TALVIX_KEEP_PROSODY");
+    if (!m_dir.empty() && !(keep && *keep)) {
+        std::error_code ec;
+        std::filesystem::remove_all(m_dir, ec);
+    }
+}
+
+std::string ProsodyServer::CaFile() const {
+    if (!m_options.tls) return std::string();
+    Certificates c;
+    std::string error;
+    return MakeCertificates(m_options.domain, &c, &error) ? c.ca : std::string();
+}
+
+std::string ProsodyServer::Log() const {
+    std::ifstream in(m_dir + "/data/prosody.log");
+    std::stringstream ss;
+    ss << in.rdbuf();
+    std::ifstream out(m_dir + "/prosody.out");
+    ss << out.rdbuf();
+    return ss.str();
+}
+
+bool ProsodyServer::WriteConfig() {
+    std::vector<std::string> args = {ServerFolder() + "/make-prosody-config", "--out", m_config, "--data",
+                                     m_dir + "/data", "--port", std::to_string(m_port), "--domain", m_options.domain,
+                                     "--fixture", m_dir + "/fixture.json"};
+    if (m_options.tls) {
+        Certificates c;
+        if (!MakeCertificates(m_options.domain, &c, &m_error)) return false;
+        args.insert(args.end(), {"--cert", c.cert, "--key", c.key});
+    } else {
+        args.push_back("--plain");
+    }
+    std::string pushers;
+    for (const std::string& p : m_options.pushers) pushers += (pushers.empty() ? "" : ",") + p;
+    if (!pushers.empty()) args.insert(args.end(), {"--pushers", pushers});
+    if (RunProgram(args, m_dir + "/prosody.out") != 0) {
+        m_error = "make-prosody-config failed: " + Log();
+        return false;
+    }
+    return true;
+}
+
+bool ProsodyServer::RunProsodyctl(const std::vector<std::string>& args) {
+    std::vector<std::string> argv = {"prosodyctl", "--config", m_config};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return RunProgram(argv, m_dir + "/prosody.out") == 0;
+}
+
+bool ProsodyServer::AddUser(const std::string& name, const std::string& password) {
+    if (!RunProsodyctl({"register", name, m_options.domain, password})) {
+        m_error = "prosodyctl register " + name + " failed: " + Log();
+        return false;
+    }
+    return true;
+}
+
+bool ProsodyServer::Start() {
+    if (IsRunning()) return true;
+    if (m_dir.empty()) {
+        m_dir = MakeTempDir("talvix-prosody-");
+        if (m_dir.empty()) {
+            m_error = "cannot make a temporary folder";
+            return false;
+        }
+        std::filesystem::create_directories(m_dir + "/data");
+        std::ofstream(m_dir + "/fixture.json") << m_options.fixtureJson;
+        m_config = m_dir + "/prosody.cfg.lua";
+        m_port = FindFreePort();
+        if (!WriteConfig()) return false;
+        for (const auto& u : m_options.users)
+            if (!AddUser(u.first, u.second)) return false;
+    }
+    // The port was free when chosen; another process may take it meanwhile,
+    // so a server that dies at once is tried again on a new port.
+    for (int tries = 0; tries < 3; ++tries) {
+        m_pid = Spawn({"prosody", "--config", m_config, "-F"}, m_dir + "/prosody.out");
+        if (m_pid <= 0) {
+            m_error = "cannot start prosody";
+            return false;
+        }
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (std::chrono::steady_clock::now() < deadline) {
+            int status = 0;
+            if (waitpid(m_pid, &status, WNOHANG) == m_pid) {
+                m_pid = -1;
+                break;
+            }
+            if (CanConnect(m_port)) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        if (m_pid > 0) {
+            Stop();
+            m_error = "prosody did not listen within 10 s: " + Log();
+            return false;
+        }
+        m_port = FindFreePort();
+        if (!WriteConfig()) return false;
+    }
+    m_error = "prosody exited at start: " + Log();
+    return false;
+}
+
+void ProsodyServer::Stop() {
+    if (m_pid <= 0) return;
+    kill(m_pid, SIGTERM);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    int status = 0;
+    while (waitpid(m_pid, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(m_pid, SIGKILL);
+            waitpid(m_pid, &status, 0);
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    m_pid = -1;
+}
+
+}  // namespace talvix::test

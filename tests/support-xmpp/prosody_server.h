@@ -1,0 +1,81 @@
+#pragma once
+// A private prosody on loopback for tests that need a real XMPP server.
+//
+//   talvix::test::ProsodyOptions o;
+//   o.users = {{"alice", "secret"}, {"bob", "secret"}};
+//   o.fixtureJson = R"({"iq_replies": {"jabber:iq:lecture": ["<x xmlns='jabber:iq:lecture'/>"]}})";
+//   talvix::test::ProsodyServer server(o);
+//   ASSERT_TRUE(server.Start()) << server.Error();
+//   ... connect to 127.0.0.1:server.Port(), domain server.Domain(), trusting server.CaFile() ...
+//
+// The server runs as the current user (run_as_root when that is root) with
+// its configuration and data in a temporary folder, on a free port of
+// 127.0.0.1, with our organisation module (server/modules) answering from
+// the fixture. Stop() (or the destructor) ends it by its pid and removes the folder.
+#include <sys/types.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace talvix::test {
+
+struct ProsodyOptions {
+    std::string domain = "localhost";
+    /// TLS with a certificate for `domain` signed by a test CA (CaFile());
+    /// false: plain streams only.
+    bool tls = true;
+    /// Accounts made before start: name and password.
+    std::vector<std::pair<std::string, std::string>> users;
+    /// The module's fixture: {"servers": [...], "users": {...}, "departments": [...],
+    /// "iq_replies": {"namespace": ["<payload/>", ...]}} (see docs/org-protocol.md).
+    std::string fixtureJson = "{}";
+    /// Bare JIDs allowed to push stanzas through the module (urn:talvix:push).
+    std::vector<std::string> pushers;
+};
+
+class ProsodyServer {
+public:
+    explicit ProsodyServer(ProsodyOptions options = {});
+    ~ProsodyServer();
+    ProsodyServer(const ProsodyServer&) = delete;
+    ProsodyServer& operator=(const ProsodyServer&) = delete;
+
+    /// Writes the configuration, makes the users, starts prosody and waits
+    /// until it accepts connections. False (see Error()) when it did not come up.
+    bool Start();
+    /// Ends the server (SIGTERM, then SIGKILL) and waits for it. The folder stays until destruction.
+    void Stop();
+    bool IsRunning() const { return m_pid > 0; }
+
+    bool AddUser(const std::string& name, const std::string& password);
+
+    int Port() const { return m_port; }
+    const std::string& Domain() const { return m_options.domain; }
+    /// PEM of the CA that signed the server's certificate (empty without TLS).
+    std::string CaFile() const;
+    const std::string& Folder() const { return m_dir; }
+    const std::string& Error() const { return m_error; }
+    /// The server's log so far (for failure messages).
+    std::string Log() const;
+
+private:
+    bool WriteConfig();
+    bool RunProsodyctl(const std::vector<std::string>& args);
+
+    ProsodyOptions m_options;
+    std::string m_dir;
+    std::string m_config;
+    int m_port = 0;
+    pid_t m_pid = -1;
+    std::string m_error;
+};
+
+/// The folder of our server files (server/ of the source tree).
+std::string ServerFolder();
+/// A TCP port on 127.0.0.1 that nothing listens on right now.
+int FindFreePort();
+/// Runs a program (argv[0] searched in PATH) and waits; answers its exit code (-1: not run).
+int RunProgram(const std::vector<std::string>& argv, const std::string& outputFile = "/dev/null");
+
+}  // namespace talvix::test
