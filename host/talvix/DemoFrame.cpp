@@ -28,6 +28,15 @@ DemoFrame::DemoFrame() {
     m_renderer.SetWindow(m_panel, "MainPanel", 7);
     if (SkinButton* name = m_renderer.GetSkinButton(1250)) name->SetText(title);
     if (SkinButton* tab = m_renderer.GetSkinButton(1100)) tab->SetSelect(true, true);
+    // Nobody is signed in: the status button shows the offline picture of the skin.
+    if (SkinButton* status = m_renderer.GetSkinButton(1207)) {
+        const wxBitmap offline = DaxSkinResource::GetInstance()->GetBitmap("statusOffline");
+        if (offline.IsOk()) {
+            for (int state = talvix::paint::kNormal; state < talvix::paint::kStateCount; ++state)
+                status->SetBitmap(static_cast<talvix::paint::ButtonState>(state), offline);
+        }
+        status->SetText("Offline");
+    }
 
     // A hint in the page area until the contact list exists.
     const wxPoint topLeft = m_renderer.GetSkinPoint(3003);

@@ -18,6 +18,8 @@ public:
 
     int GetId() const { return m_id; }
     wxRect GetRect() const { return m_rect; }
+    /// The rectangle in a panel of `panelSize`; buttons are placed absolutely, so the size does not change it.
+    wxRect GetRect(const wxSize& panelSize) const { return m_rect; }
     void SetRect(const wxRect& rect);
 
     void SetSelect(bool selected, bool redraw);

@@ -68,12 +68,23 @@ bool SkinWindowEngine::Attach(wxWindow* window, const wxString& name, int mode, 
         if (spec->statusBackground.IsOk()) statusBar->SetBackgroundColour(spec->statusBackground);
         if (spec->statusText.IsOk()) statusBar->SetForegroundColour(spec->statusText);
         statusBar->Refresh();
-        m_attached[window] = name;
+        Remember(window, name);
         return true;
     }
     if (!AttachTopLevel(window, *spec, mode)) return false;
-    m_attached[window] = name;
+    Remember(window, name);
     return true;
+}
+
+void SkinWindowEngine::Remember(wxWindow* window, const wxString& name) {
+    if (!m_attached.count(window)) {
+        // A window destroyed without Detach is forgotten all the same.
+        window->Bind(wxEVT_DESTROY, [this, window](wxWindowDestroyEvent& event) {
+            if (event.GetEventObject() == window) m_attached.erase(window);
+            event.Skip();
+        });
+    }
+    m_attached[window] = name;
 }
 
 void SkinWindowEngine::Detach(wxWindow* window) {
@@ -157,6 +168,9 @@ bool SkinWindowEngine::AttachTopLevel(wxWindow* window, const WindowSpec& spec, 
     gtk_window_set_titlebar(gtkWindow, bar);  // the window owns the bar
     if (realized) gtk_widget_realize(widget);
     topLevel->SetClientSize(client);
-    if (shown) topLevel->Show();
+    if (shown) {
+        topLevel->Show();
+        topLevel->SetClientSize(client);
+    }
     return true;
 }

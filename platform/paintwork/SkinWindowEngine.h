@@ -40,6 +40,7 @@ private:
     SkinWindowEngine() = default;
     bool AttachTopLevel(wxWindow* window, const talvix::paint::WindowSpec& spec, int mode);
     void InstallStyle(const talvix::paint::WindowSpec& spec);
+    void Remember(wxWindow* window, const wxString& name);
 
     talvix::paint::SkinConfig m_config;
     std::map<wxWindow*, wxString> m_attached;

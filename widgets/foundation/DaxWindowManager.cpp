@@ -49,4 +49,6 @@ void DaxWindowManager::CloseAll() {
 
 void DaxWindowManager::OnDestroy(wxWindowDestroyEvent& event) {
     UnRegister(wxDynamicCast(event.GetEventObject(), wxWindow));
+    // Other handlers of the window's destruction must still run.
+    event.Skip();
 }
