@@ -7,7 +7,9 @@
 #include <vector>
 
 #include <wx/filefn.h>
+#include <wx/utils.h>
 
+#include "DaxTabManager.h"
 #include "LanguageHandler.h"
 #include "foundation_fixture.h"
 
@@ -158,6 +160,38 @@ TEST_F(LanguageWrite, FailedSaveIsLoggedOnce) {
     list->SetSelected(2);
     EXPECT_EQ(1, log.Count());
     EXPECT_EQ(2, list->GetSelected());
+}
+
+}  // namespace
+
+namespace {
+
+/// The defaults the build copies next to the executables are what a fresh account starts from.
+class ShippedDefaults : public FoundationTest {
+protected:
+    void SetUp() override {
+        FoundationTest::SetUp();
+        wxUnsetEnv("TALVIX_DATA_DIR");
+    }
+};
+
+TEST_F(ShippedDefaults, FreshAccountGetsTheShippedFiles) {
+    LanguageHandler* list = LanguageHandler::GetInstance();
+    EXPECT_EQ(Home(kUserFile), list->GetFilePath());
+    ASSERT_FALSE(Ids(list).empty());
+    EXPECT_EQ(Ids(list).front(), list->GetSelected());
+    EXPECT_FALSE(list->GetLanguageLocal(list->GetSelected()).empty());
+
+    // The shipped tab and shortcut files exist, so saving works from the start.
+    tabattr tab("news", 1, "", false);
+    shortcutattr shortcut("mail", 2);
+    wxList tabs, shortcuts;
+    tabs.Append(&tab);
+    shortcuts.Append(&shortcut);
+    DaxTabManager::GetInstance()->SaveTabAttr(tabs);
+    DaxTabManager::GetInstance()->SaveShortCutAttr(shortcuts);
+    EXPECT_NE(wxNOT_FOUND, ReadText(Home("config/tabattr.xml")).Find("<tabprop key=\"news\""));
+    EXPECT_NE(wxNOT_FOUND, ReadText(Home("config/shortcut.xml")).Find("<shortcutprop key=\"mail\""));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <ctime>
+#include <map>
 
 #include "foundation_fixture.h"
 #include "wxIniFileEx.h"
@@ -53,13 +54,11 @@ TEST(RecordBase, SettersWriteTextAndTypeAndOverwrite) {
     record.SetString("a", "over");
     const wxColumnArray columns = record.GetColumns();
     ASSERT_EQ(4u, columns.GetCount());
-    for (size_t i = 0; i < columns.GetCount(); ++i) {
-        const Column_Value& c = columns[i];
-        if (c.GetName() == "a") EXPECT_EQ(std::make_pair(wxString("over"), 1), std::make_pair(c.GetValue(), c.GetType()));
-        if (c.GetName() == "b") EXPECT_EQ(std::make_pair(wxString("123456"), 2), std::make_pair(c.GetValue(), c.GetType()));
-        if (c.GetName() == "c") EXPECT_EQ(std::make_pair(wxString("1.500000"), 3), std::make_pair(c.GetValue(), c.GetType()));
-        if (c.GetName() == "d") EXPECT_EQ(std::make_pair(wxString("1"), 4), std::make_pair(c.GetValue(), c.GetType()));
-    }
+    std::map<wxString, std::pair<wxString, int>> seen;
+    for (size_t i = 0; i < columns.GetCount(); ++i) seen[columns[i].GetName()] = {columns[i].GetValue(), columns[i].GetType()};
+    const std::map<wxString, std::pair<wxString, int>> expected = {
+        {"a", {"over", 1}}, {"b", {"123456", 2}}, {"c", {"1.500000", 3}}, {"d", {"1", 4}}};
+    EXPECT_EQ(expected, seen);
     wxRecordBase other;
     other.SetString("z", "1");
     other = record;  // replaces every column

@@ -73,7 +73,13 @@ protected:
         ProsodyOptions o;
         o.users = {{"alice", "secret"}, {"bob", "secret"}, {"carol", "secret"}};
         o.pushers = {"carol@localhost"};
-        o.fixtureJson = R"({"iq_replies": {"jabber:iq:lecture": [
+        o.fixtureJson = R"({
+          "servers": [{"name": "Main", "address": "192.0.2.10", "port": 5222, "kind": "local"}],
+          "departments": [{"id": "d1", "name": "Sales", "parent": "", "order": "1"},
+                          {"id": "d2", "name": "Sales & Support <EU>", "parent": "d1", "order": "2"}],
+          "users": {"alice@localhost": {"name": "Alice", "title": "Lead", "depart": "d1", "order": "1"},
+                    "bob@localhost": {"name": "Bob", "depart": "d2", "order": "2"}},
+          "iq_replies": {"jabber:iq:lecture": [
             "<x xmlns='jabber:iq:lecture'><n>1</n></x>",
             "<x xmlns='jabber:iq:lecture'><n>2</n></x>",
             "<x xmlns='jabber:iq:lecture'><n>3</n></x>"]}})";
@@ -293,6 +299,48 @@ TEST_F(ImCoreSession, PluginPushFromServerIsHandledAndAnswered) {
     ASSERT_TRUE(PumpUntil([] { return !Seen().empty(); }, 8000));
     EXPECT_EQ(Seen()[0].from, "localhost");
     EXPECT_EQ(Seen()[0].value, "7");
+}
+
+/// Keeps the last organisation reply it was given, as text.
+class TestOrgProvider : public IQProvider {
+public:
+    Packet_Iq* ParseIQ(Packet_Iq* packet) override {
+        std::lock_guard<std::mutex> lock(g_seenMutex);
+        g_orgReplies.push_back(packet->GetNode().GetChildren().ToString());
+        return nullptr;
+    }
+    static std::vector<wxString> g_orgReplies;
+
+private:
+    wxDECLARE_DYNAMIC_CLASS(TestOrgProvider);
+};
+std::vector<wxString> TestOrgProvider::g_orgReplies;
+wxIMPLEMENT_DYNAMIC_CLASS(TestOrgProvider, IQProvider);
+
+TEST_F(ImCoreSession, OrganisationProtocolAnsweredFromFixture) {
+    DaxJabberJob* job = DaxJabberJob::GetInstance();
+    for (const char* ns : {"jabber:iq:talvix:servers", "jabber:iq:talvix:userinfo", "jabber:iq:talvix:departments"})
+        ASSERT_TRUE(job->RegisterIQProvider(ns, "TestOrgProvider"));
+    TestOrgProvider::g_orgReplies.clear();
+    ASSERT_TRUE(SignIn());
+    job->StringSend("<iq type='get' id='o1' to='localhost'><query xmlns='jabber:iq:talvix:servers'/></iq>");
+    job->StringSend("<iq type='get' id='o2' to='localhost'><query xmlns='jabber:iq:talvix:userinfo'/></iq>");
+    job->StringSend("<iq type='get' id='o3' to='localhost'><query xmlns='jabber:iq:talvix:departments' depart='d2'/></iq>");
+    ASSERT_TRUE(PumpUntil(
+        [] {
+            std::lock_guard<std::mutex> lock(g_seenMutex);
+            return TestOrgProvider::g_orgReplies.size() >= 3;
+        },
+        8000));
+    std::lock_guard<std::mutex> lock(g_seenMutex);
+    const auto& r = TestOrgProvider::g_orgReplies;
+    EXPECT_NE(r[0].Find("address=\"192.0.2.10\""), wxNOT_FOUND) << r[0];
+    EXPECT_NE(r[1].Find("name=\"Alice\""), wxNOT_FOUND) << r[1];
+    EXPECT_NE(r[1].Find("title=\"Lead\""), wxNOT_FOUND) << r[1];
+    // Only department d2 and its users; names arrive escaped and intact.
+    EXPECT_NE(r[2].Find("Sales &amp; Support &lt;EU&gt;"), wxNOT_FOUND) << r[2];
+    EXPECT_NE(r[2].Find("jid=\"bob@localhost\""), wxNOT_FOUND) << r[2];
+    EXPECT_EQ(r[2].Find("jid=\"alice@localhost\""), wxNOT_FOUND) << r[2];
 }
 
 TEST_F(ImCoreSession, UnknownNamespaceGetsServiceUnavailable) {

@@ -1,6 +1,7 @@
 #include "DaxFileDialog.h"
 
 #include <wx/log.h>
+#include <wx/module.h>
 
 #include "FoundationFiles.h"
 #include "wxIniFileEx.h"
@@ -42,3 +43,15 @@ wxIniFileEx* DaxFileDialog::GetConfigObj() {
     if (!config) config = std::make_unique<wxIniFileEx>(daxfoundation::GetUserCopy("config", "fileSelect.ini"));
     return config.get();
 }
+
+/// Closes "fileSelect.ini" while wx is still up, not from a static destructor.
+class DaxFileDialogModule : public wxModule {
+public:
+    bool OnInit() override { return true; }
+    void OnExit() override { DaxFileDialog::config.reset(); }
+
+private:
+    wxDECLARE_DYNAMIC_CLASS(DaxFileDialogModule);
+};
+
+wxIMPLEMENT_DYNAMIC_CLASS(DaxFileDialogModule, wxModule);

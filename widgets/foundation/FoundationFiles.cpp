@@ -1,5 +1,7 @@
 #include "FoundationFiles.h"
 
+#include "ChatConfig.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -88,31 +90,18 @@ private:
 wxString GetInstallFolder() {
     const wxString fromEnv = EnvOrEmpty("TALVIX_DATA_DIR");
     if (!fromEnv.empty()) return wxFileName::DirName(fromEnv).GetPath();
+    // Beside the executable in the build tree, <prefix>/share/talvix when installed.
     const wxFileName exe(wxStandardPaths::Get().GetExecutablePath());
+    if (wxFileName::DirExists(wxFileName(exe.GetPath(), "locale").GetFullPath())) return exe.GetPath();
     wxFileName shared = wxFileName::DirName(exe.GetPath());
-    shared.AppendDir("..");
+    shared.RemoveLastDir();
     shared.AppendDir("share");
     shared.AppendDir("talvix");
-    shared.Normalize(wxPATH_NORM_DOTS | wxPATH_NORM_ABSOLUTE);
     if (shared.DirExists()) return shared.GetPath();
     return exe.GetPath();
 }
 
-// Stand-in until the IM core layer offers talGetAppFolder(): the same rule,
-// $TALVIX_HOME, else $XDG_CONFIG_HOME/talvix, else ~/.config/talvix.
-wxString GetAppFolder() {
-    wxString folder = EnvOrEmpty("TALVIX_HOME");
-    if (folder.empty()) {
-        wxString base = EnvOrEmpty("XDG_CONFIG_HOME");
-        if (base.empty() || !wxFileName(base).IsAbsolute()) base = wxFileName(wxGetHomeDir(), ".config").GetFullPath();
-        folder = wxFileName(base, "talvix").GetFullPath();
-    }
-    wxFileName fn = wxFileName::DirName(folder);
-    fn.Normalize(wxPATH_NORM_DOTS | wxPATH_NORM_ABSOLUTE);
-    folder = fn.GetPath();
-    MakePrivateFolder(folder);
-    return folder;
-}
+wxString GetAppFolder() { return talGetAppFolder(); }
 
 bool MakePrivateFolder(const wxString& path) {
     if (wxFileName::DirExists(path)) return true;
@@ -120,11 +109,6 @@ bool MakePrivateFolder(const wxString& path) {
     if (wxFileName::Mkdir(path, 0700, wxPATH_MKDIR_FULL)) return true;
     wxLogWarning("cannot create folder %s", path);
     return false;
-}
-
-wxString GetConfigFolder() {
-    const wxString folder = wxFileName(GetAppFolder(), "config").GetFullPath();
-    return MakePrivateFolder(folder) ? folder : wxString();
 }
 
 wxString GetUserCopy(const wxString& subFolder, const wxString& name) {

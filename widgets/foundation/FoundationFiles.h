@@ -7,21 +7,19 @@ class wxXmlDocument;
 namespace daxfoundation {
 
 /// The install folder: what the client ships (locale, default config files).
-/// $TALVIX_DATA_DIR when set, else <exe folder>/../share/talvix when that
-/// exists (an installed client), else the executable's own folder (build tree).
+/// $TALVIX_DATA_DIR when set, else the executable's folder when it holds
+/// "locale" (the build tree), else <exe folder>/../share/talvix when that
+/// exists (an installed client), else the executable's folder.
 wxString GetInstallFolder();
 
-/// The application folder of the IM core (created 0700).
+/// The application folder of the IM core (created 0700): talGetAppFolder().
 wxString GetAppFolder();
-
-/// `<application folder>/config`, the one folder for every "config" and
-/// "CONFIG" name; created with mode 0700 when missing. Empty when it cannot be had.
-wxString GetConfigFolder();
 
 /// Creates `path` (with parents) with mode 0700 when missing.
 bool MakePrivateFolder(const wxString& path);
 
-/// The per-user copy `<application folder>/<subFolder>/<name>`. When it is
+/// The per-user copy `<application folder>/<subFolder>/<name>`; "config" is
+/// the one folder for every "config" and "CONFIG" name of the settings files. When it is
 /// missing and `<install folder>/<subFolder>/<name>` exists, the shipped copy
 /// is copied there first (never over an existing file). The folder is created.
 wxString GetUserCopy(const wxString& subFolder, const wxString& name);

@@ -68,11 +68,14 @@ void wxUIKeeper::Forget(wxWindow* window) {
     if (m_autoDestroy) delete handler;
 }
 
-/// Releases the keeper while wx is still up, never from a static destructor.
+/// Releases the keeper and the shared configuration while wx is still up, never from a static destructor.
 class wxUIKeeperModule : public wxModule {
 public:
     bool OnInit() override { return true; }
-    void OnExit() override { wxUIKeeper::Release(); }
+    void OnExit() override {
+        wxUIKeeper::Release();
+        wxUIHandlerBase::config.reset();
+    }
 
 private:
     wxDECLARE_DYNAMIC_CLASS(wxUIKeeperModule);
