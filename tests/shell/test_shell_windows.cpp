@@ -10,6 +10,7 @@
 #include "ChatConfig.h"
 #include "ClientEventTypes.h"
 #include "DaxMainWorkPanel.h"
+#include "wxFlatMenuBar.h"
 #include "QBitmapButton.h"
 #include "DAXCframe.h"
 #include "DaxChatRoom.h"
@@ -81,10 +82,16 @@ TEST_F(StartUp, MainWindowShowsCentredOnItsLoginPage) {
     EXPECT_EQ(frame->GetLoginPanel()->GetId(), 10053);
     EXPECT_EQ(frame->GetFrmMain()->GetId(), 10052);
     EXPECT_FALSE(frame->GetWorkPanel()->IsShown());
-    // No menu bar yet: the holder and the pages take the frame's outer size.
+    // Menu bar across the top, the holder below it, each page filling the holder.
     PumpPending();
-    EXPECT_EQ(frame->GetMainPanel()->GetSize(), frame->GetSize());
-    EXPECT_EQ(frame->GetLoginPanel()->GetSize(), frame->GetSize());
+    const wxSize client = frame->GetClientSize();
+    ASSERT_NE(frame->GetFlatMenuBar(), nullptr);
+    const int mh = frame->GetFlatMenuBar()->GetSize().y;
+    EXPECT_EQ(frame->GetFlatMenuBar()->GetRect(), wxRect(0, 0, client.x, mh));
+    EXPECT_EQ(frame->GetMainPanel()->GetRect(), wxRect(0, mh, client.x, client.y - mh + 1));
+    for (wxWindow* page : {static_cast<wxWindow*>(frame->GetLoginPanel()), static_cast<wxWindow*>(frame->GetWaitPanel()),
+                           static_cast<wxWindow*>(frame->GetFrmMain())})
+        EXPECT_EQ(page->GetRect(), wxRect(0, 0, client.x, client.y - mh + 1));
     EXPECT_EQ(m_top->GetRegisteredCount(), 1u);
 }
 
