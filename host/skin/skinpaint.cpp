@@ -14,6 +14,10 @@
 #include <wx/imagbmp.h>
 #include <wx/init.h>
 #include <wx/string.h>
+#include <wx/anidecod.h>
+#include <wx/imaggif.h>
+#include <wx/palette.h>
+#include <wx/quantize.h>
 #include <wx/wfstream.h>
 
 #include "Canvas.h"
@@ -784,6 +788,34 @@ std::string WindowsXml() {
     return xml;
 }
 
+// The sign-in wait animation: a ring of dots whose bright dot goes round.
+bool WriteWaitAnimation(const wxString& root) {
+    const int size = 48, dots = 12;
+    wxImageArray frames;
+    for (int frame = 0; frame < dots; ++frame) {
+        Canvas c(size, size, kBg);
+        for (int i = 0; i < dots; ++i) {
+            const double angle = 2 * M_PI * i / dots - M_PI / 2;
+            const int age = (frame - i + dots) % dots;
+            const double alpha = 1.0 - 0.8 * age / (dots - 1);
+            c.Fill(Circle(size / 2.0 + 17 * std::cos(angle), size / 2.0 + 17 * std::sin(angle), 3.6), kPrimary, alpha);
+        }
+        // GIF frames need their own palette.
+        wxImage paletted;
+        wxPalette* palette = nullptr;
+        if (!wxQuantize::Quantize(c.ToImage(kBg), paletted, &palette, 64, nullptr, wxQUANTIZE_FILL_DESTINATION_IMAGE))
+            return false;
+        paletted.SetPalette(*palette);
+        delete palette;
+        frames.Add(paletted);
+    }
+    const wxFileName path(root + "/Images/Rovuvud/default/loginwait.gif");
+    wxFileName::Mkdir(path.GetPath(), 0755, wxPATH_MKDIR_FULL);
+    wxFileOutputStream stream(path.GetFullPath());
+    wxGIFHandler gif;
+    return stream.IsOk() && gif.SaveAnimation(frames, &stream, false, 80);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -808,5 +840,9 @@ int main(int argc, char** argv) {
     config += "</skinconfig>\n";
     out.Write(std::string(kSkinDir) + "/skinconfig.xml", config);
     out.WriteResource();
+    if (!WriteWaitAnimation(wxString::FromUTF8(argv[1]))) {
+        std::fprintf(stderr, "talvix-skinpaint: cannot write the wait animation\n");
+        return 1;
+    }
     return out.ok ? 0 : 1;
 }

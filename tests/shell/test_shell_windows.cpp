@@ -13,6 +13,7 @@
 #include "wxFlatMenuBar.h"
 #include "QBitmapButton.h"
 #include "DAXCframe.h"
+#include "DaxAnimationCtrlEx.h"
 #include "DaxChatRoom.h"
 #include "DaxFrmLogin.h"
 #include "DaxFrmMain.h"
@@ -142,10 +143,30 @@ TEST_F(WaitPage, ShowsTheAccountAndCancelReturnsToLogin) {
     EXPECT_TRUE(frame->GetLoginPanel()->IsShown());
 }
 
-TEST_F(WaitPage, WithoutItsAnimationFileThePageHasNone) {
+TEST_F(WaitPage, AnimationPlaysOnlyWhileShown) {
     StartClient();
-    EXPECT_EQ(MainWindow()->GetWaitPanel()->GetAnimation(), nullptr);
-    // The file name is built from parts, never with backslashes.
+    DAXCframe* frame = MainWindow();
+    DaxWaitPanel* wait = frame->GetWaitPanel();
+    // The shipped animation lies in the install folder (beside the programs in the build tree).
+    ASSERT_NE(wait->GetAnimation(), nullptr);
+    EXPECT_FALSE(wait->GetAnimation()->IsPlaying());
+    frame->ShowWaitPanel(true);
+    EXPECT_TRUE(wait->GetAnimation()->IsPlaying());
+
+    // Laid out around the middle: animation above, account text at half height.
+    wait->SetAccount("bob");
+    wait->SetSize(225, 480);
+    wxSizeEvent size(wait->GetSize(), wait->GetId());
+    wait->GetEventHandler()->ProcessEvent(size);
+    EXPECT_EQ(wait->GetAnimation()->GetPosition(), wxPoint((225 - wait->GetAnimation()->GetSize().x) / 2, 240 - 50));
+    EXPECT_EQ(wait->GetAccountInfo()->GetPosition().y, 240);
+
+    frame->ShowWaitPanel(false);
+    EXPECT_FALSE(wait->GetAnimation()->IsPlaying());
+}
+
+TEST(WaitPagePath, AnimationFileIsBuiltFromParts) {
+    // Never with backslashes: they would be part of one file name here.
     EXPECT_EQ(DaxWaitPanel::GetAnimationPath("/opt/talvix"), "/opt/talvix/Images/Rovuvud/default/loginwait.gif");
 }
 
