@@ -12,6 +12,8 @@
 #include "DaxMainWorkPanel.h"
 #include "wxFlatMenuBar.h"
 #include "QBitmapButton.h"
+#include "DAXCFrameSniffing.h"
+#include "DAXCSniffingManager.h"
 #include "DAXCframe.h"
 #include "DaxAnimationCtrlEx.h"
 #include "DaxChatRoom.h"
@@ -120,6 +122,36 @@ TEST_F(StartUp, UserActivityReachesEachRegisteredWindowOnce) {
     m_top->GetEventHandler()->ProcessEvent(activity);
     PumpPending();
     EXPECT_EQ(seen, 1);
+}
+
+namespace {
+// A host that builds the main window's content itself and embeds it.
+class EmbeddingHost : public DAXCFrameSniffing {
+public:
+    bool CreateControl(DAXCframe*) override { return true; }
+    bool IsEmbedded() override { return true; }
+};
+}  // namespace
+
+TEST_F(StartUp, EmbeddingHostLeavesPlacingShowingAndContentToTheHost) {
+    EmbeddingHost host;
+    DAXCSniffingManager::GetInstance()->SetDaxcframeSniffing(&host);
+    StartClient();
+    DAXCSniffingManager::GetInstance()->SetDaxcframeSniffing(nullptr);
+    DAXCframe* frame = MainWindow();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_FALSE(frame->IsShown());
+    EXPECT_EQ(frame->GetMainPanel(), nullptr);
+    EXPECT_EQ(frame->GetLoginPanel(), nullptr);
+    EXPECT_EQ(frame->GetWaitPanel(), nullptr);
+    EXPECT_EQ(frame->GetWorkPanel(), nullptr);
+    // Only the windows that exist are touched.
+    frame->ShowWaitPanel(true);
+    frame->ReLayout();
+    wxMoveEvent move(wxPoint(5, 5));
+    frame->GetEventHandler()->ProcessEvent(move);
+    // The tray manager still knows the main window.
+    EXPECT_EQ(DaxTaskBarManager::GetInstance()->GetMainFrame(), frame);
 }
 
 class WaitPage : public ShellFixture {};
