@@ -16,7 +16,11 @@
 #include "DAXCSniffingManager.h"
 #include "DAXCframe.h"
 #include "DaxAnimationCtrlEx.h"
+#include "DAXLoginDlg.h"
+#include "DAXSetFrm.h"
 #include "DaxChatRoom.h"
+#include "MessageBean.h"
+#include "wxLinkText.h"
 #include "DaxFrmLogin.h"
 #include "DaxFrmMain.h"
 #include "DaxHotKeyEvent.h"
@@ -360,4 +364,68 @@ TEST_F(HotKeys, SettingsRebindAKey) {
     PumpUntil([] { return false; }, 300);
     EXPECT_FALSE(frame->IsShown());
     EXPECT_EQ(pressed, std::vector<int>{1002});
+}
+
+class LoginPage : public ShellFixture {};
+
+TEST_F(LoginPage, ServerSettingsLinkOpensTheSystemPage) {
+    StartClient();
+    DaxFrmLogin* login = MainWindow()->GetLoginPanel();
+    ASSERT_EQ(DAXSetFrm::GetFrame(wxEmptyString, false), nullptr);
+    wxCommandEvent click(wxEVT_COMMAND_BUTTON_CLICKED, 10083);
+    login->GetEventHandler()->ProcessEvent(click);
+    DAXSetFrm* settings = DAXSetFrm::GetFrame(wxEmptyString, false);
+    ASSERT_NE(settings, nullptr);
+    EXPECT_TRUE(settings->IsShown());
+    EXPECT_EQ(settings->GetShownPanel(), DAXSetFrm::PAGE_SYSTEM);
+    delete settings;
+    EXPECT_EQ(DAXSetFrm::GetFrame(wxEmptyString, false), nullptr);
+}
+
+TEST_F(LoginPage, LayoutFollowsTheClientSize) {
+    StartClient();
+    DaxFrmLogin* login = MainWindow()->GetLoginPanel();
+    // Narrower than the login panel: the origin goes negative, unclamped.
+    for (const int width : {225, 150}) {
+        login->SetSize(width, 500);
+        wxSizeEvent size(login->GetSize(), login->GetId());
+        login->GetEventHandler()->ProcessEvent(size);
+        EXPECT_EQ(login->GetLoginDlg()->GetLayoutOrigin(), wxPoint((width - 190) / 2, 159)) << width;
+        EXPECT_EQ(login->GetSettingsLink()->GetPosition().y, login->GetClientSize().y - 30) << width;
+    }
+}
+
+class Chats : public ShellFixture {};
+
+TEST_F(Chats, IncomingMessageLandsInItsRoomAndInputIsSent) {
+    MessageManager* messages = MessageManager::GetInstance();
+    std::vector<std::pair<wxString, wxString>> sent;
+    messages->SetSender([&](const wxString& room, bool, const wxString& text) {
+        sent.emplace_back(room, text);
+        return true;
+    });
+    MessageBean message;
+    message.SetSender("Dana@corp.example/laptop");
+    message.SetSenderName("Dana");
+    message.SetBody("hello <there>");
+    ASSERT_TRUE(messages->DoMessage(message));
+    DaxChatRoom* room = messages->FindSingleRoom("dana@corp.example");
+    ASSERT_NE(room, nullptr);
+    EXPECT_NE(room->GetTranscript().Find("Dana: hello <there>"), wxNOT_FOUND);
+
+    MessageBean empty;
+    empty.SetSender("x@corp.example");
+    EXPECT_FALSE(messages->DoMessage(empty));
+    EXPECT_EQ(messages->FindSingleRoom("x@corp.example"), nullptr);
+
+    room->SetInput("  ");
+    EXPECT_FALSE(room->SendInput());
+    room->SetInput("hi Dana");
+    EXPECT_TRUE(room->SendInput());
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].first, "dana@corp.example");
+    EXPECT_EQ(sent[0].second, "hi Dana");
+    messages->DeleteAllPages();
+    EXPECT_EQ(messages->GetRoomCount(), 0u);
+    messages->SetSender(nullptr);
 }
