@@ -1,0 +1,119 @@
+#include "controls_fixture.h"
+
+#include <gdk/gdk.h>
+
+#include <wx/app.h>
+#include <wx/dcmemory.h>
+#include <wx/dcscreen.h>
+#include <wx/dir.h>
+#include <wx/filefn.h>
+#include <wx/filename.h>
+
+#include "event_pump.h"
+
+namespace talvix::test {
+
+namespace {
+void FailOnAssert(const wxString& file, int line, const wxString& func, const wxString& cond, const wxString& msg) {
+    ADD_FAILURE_AT(file.utf8_str().data(), line) << "wx assertion in " << func << ": " << cond << " " << msg;
+}
+}  // namespace
+
+CapturingLog::CapturingLog() : m_old(wxLog::SetActiveTarget(this)) {}
+
+CapturingLog::~CapturingLog() {
+    wxLog::SetActiveTarget(m_old);
+}
+
+void CapturingLog::DoLogTextAtLevel(wxLogLevel level, const wxString& msg) {
+    messages.push_back(msg);
+    if (level <= wxLOG_Warning) errors.push_back(msg);
+}
+
+AssertGuard::AssertGuard() : m_old(wxSetAssertHandler(&FailOnAssert)) {}
+
+AssertGuard::~AssertGuard() {
+    wxSetAssertHandler(m_old);
+}
+
+void InitImageHandlers() {
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxInitAllImageHandlers();
+}
+
+const wxColour ControlsTest::kPanelColour(30, 120, 200);
+
+void ControlsTest::SetUp() {
+    InitImageHandlers();
+    frame = new wxFrame(nullptr, wxID_ANY, "controls", wxPoint(0, 0), wxSize(480, 360));
+    panel = new wxPanel(frame, wxID_ANY);
+    panel->SetBackgroundColour(kPanelColour);
+    frame->Show();
+    PumpUntil([this] { return frame->IsShownOnScreen(); }, 2000);
+    Settle();
+}
+
+void ControlsTest::TearDown() {
+    // Hidden at once: a frame waiting for deletion must not cover the next test's.
+    frame->Hide();
+    frame->Destroy();
+    PumpPending();
+    if (wxTheApp) wxTheApp->ProcessIdle();
+}
+
+void ControlsTest::Settle(int ms) {
+    PumpUntil([] { return false; }, ms);
+}
+
+wxImage ControlsTest::Grab(wxWindow* window) {
+    window->Update();
+    Settle(60);
+    const wxSize size = window->GetClientSize();
+    const wxPoint origin = window->ClientToScreen(wxPoint(0, 0));
+    return GrabScreen(wxRect(origin, size));
+}
+
+wxImage GrabScreen(const wxRect& rect) {
+    // Read straight from the X server: what a person would see.
+    GdkWindow* root = gdk_get_default_root_window();
+    GdkPixbuf* pixbuf = gdk_pixbuf_get_from_window(root, rect.x, rect.y, rect.width, rect.height);
+    if (!pixbuf) return wxImage();
+    wxImage image(rect.width, rect.height);
+    const int stride = gdk_pixbuf_get_rowstride(pixbuf);
+    const int channels = gdk_pixbuf_get_n_channels(pixbuf);
+    const guchar* pixels = gdk_pixbuf_get_pixels(pixbuf);
+    for (int y = 0; y < rect.height; ++y)
+        for (int x = 0; x < rect.width; ++x) {
+            const guchar* p = pixels + y * stride + x * channels;
+            image.SetRGB(x, y, p[0], p[1], p[2]);
+        }
+    g_object_unref(pixbuf);
+    return image;
+}
+
+wxColour ControlsTest::Pixel(const wxImage& image, int x, int y) {
+    return wxColour(image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y));
+}
+
+TempDir::TempDir() {
+    dir = wxFileName::CreateTempFileName("talvix-controls");
+    wxRemoveFile(dir);
+    wxFileName::Mkdir(dir, 0700);
+}
+
+TempDir::~TempDir() {
+    wxFileName::Rmdir(dir, wxPATH_RMDIR_RECURSIVE);
+}
+
+wxString TempDir::Path(const wxString& name) const {
+    return wxFileName(dir, name).GetFullPath();
+}
+
+wxImage CornerImage(int w, int h, const wxColour& fill, const wxColour& corner, int k) {
+    wxImage img(w, h);
+    img.SetRGB(wxRect(0, 0, w, h), fill.Red(), fill.Green(), fill.Blue());
+    for (const wxPoint& p : {wxPoint(0, 0), wxPoint(w - k, 0), wxPoint(0, h - k), wxPoint(w - k, h - k)})
+        img.SetRGB(wxRect(p, wxSize(k, k)), corner.Red(), corner.Green(), corner.Blue());
+    return img;
+}
+
+}  // namespace talvix::test

@@ -1,0 +1,79 @@
+#pragma once
+// Shared pieces of the control tests: a shown frame to put controls on, a
+// log that records messages, an assert handler that fails the test, and a
+// grab of what the screen shows.
+#include <gtest/gtest.h>
+
+#include <wx/frame.h>
+#include <wx/image.h>
+#include <wx/log.h>
+#include <wx/panel.h>
+
+#include <ostream>
+#include <vector>
+
+/// Colours print as RGB in test messages.
+inline void PrintTo(const wxColour& c, std::ostream* os) {
+    *os << "RGB(" << int(c.Red()) << "," << int(c.Green()) << "," << int(c.Blue()) << ")";
+}
+
+namespace talvix::test {
+
+/// Registers the image handlers once.
+void InitImageHandlers();
+
+/// Records every log message while installed; restores the old target.
+class CapturingLog : public wxLog {
+public:
+    CapturingLog();
+    ~CapturingLog() override;
+    std::vector<wxString> errors;    ///< errors and warnings
+    std::vector<wxString> messages;  ///< everything
+protected:
+    void DoLogTextAtLevel(wxLogLevel level, const wxString& msg) override;
+private:
+    wxLog* m_old;
+};
+
+/// Fails the running test on any wx assertion instead of showing a dialog.
+class AssertGuard {
+public:
+    AssertGuard();
+    ~AssertGuard();
+private:
+    wxAssertHandler_t m_old;
+};
+
+/// A frame with a panel of a known colour, shown on the display.
+class ControlsTest : public ::testing::Test {
+protected:
+    static const wxColour kPanelColour;
+    void SetUp() override;
+    void TearDown() override;
+    /// Lets the window system map and paint what was shown or changed.
+    static void Settle(int ms = 120);
+    /// What the screen shows in `window`'s client area.
+    static wxImage Grab(wxWindow* window);
+    static wxColour Pixel(const wxImage& image, int x, int y);
+
+    wxFrame* frame = nullptr;
+    wxPanel* panel = nullptr;
+    AssertGuard asserts;
+};
+
+/// What the screen shows in a rectangle (screen coordinates).
+wxImage GrabScreen(const wxRect& rect);
+
+/// A temporary folder removed with its files at the end of the test.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    wxString Path(const wxString& name) const;
+    wxString dir;
+};
+
+/// A picture w x h of `fill` whose four corners (k x k) are `corner`.
+wxImage CornerImage(int w, int h, const wxColour& fill, const wxColour& corner, int k);
+
+}  // namespace talvix::test
