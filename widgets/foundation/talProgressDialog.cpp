@@ -118,7 +118,9 @@ talProgressDialog::talProgressDialog(const wxString& title, const wxString& mess
     column->Add(buttons, 0, wxALIGN_RIGHT);
     if (m_btnSkip || m_btnAbort) height += wxButton::GetDefaultSize(this).y + kBorder;
 
-    SetSizerAndFit(column);
+    // Fitted, but no minimum: owners give the dialog a size of their own.
+    SetSizer(column);
+    column->Fit(this);
     if (!smallScreen) {
         const int clientHeight = height + kBorder;
         SetClientSize(std::max(3 * messageWidth / 2, 4 * clientHeight / 3), clientHeight);
