@@ -7,7 +7,10 @@
 #include <wx/dcscreen.h>
 #include <wx/dir.h>
 #include <wx/filefn.h>
+#include <wx/ffile.h>
 #include <wx/filename.h>
+
+#include "DaxSkinResource.h"
 
 #include "event_pump.h"
 
@@ -106,6 +109,27 @@ TempDir::~TempDir() {
 
 wxString TempDir::Path(const wxString& name) const {
     return wxFileName(dir, name).GetFullPath();
+}
+
+SkinFile::SkinFile(const std::vector<Picture>& pictures, const std::vector<Colour>& colours) {
+    wxString xml = "<resource><bitmaps>";
+    for (const Picture& p : pictures) {
+        wxImage img(p.size.x, p.size.y);
+        img.SetRGB(wxRect(p.size), p.colour.Red(), p.colour.Green(), p.colour.Blue());
+        const wxString path = tmp.Path(wxString(p.id) + ".bmp");
+        img.SaveFile(path, wxBITMAP_TYPE_BMP);
+        xml += wxString::Format("<item id=\"%s\" path=\"%s\"/>", p.id, path);
+    }
+    xml += "</bitmaps><colours>";
+    for (const Colour& c : colours)
+        xml += wxString::Format("<item id=\"%s\" value=\"%s\"/>", c.id, c.colour.GetAsString(wxC2S_HTML_SYNTAX));
+    xml += "</colours></resource>";
+    wxFFile(tmp.Path("skin.xml"), "w").Write(xml);
+    loaded = DaxSkinResource::GetInstance()->LoadResource(tmp.Path("skin.xml"));
+}
+
+SkinFile::~SkinFile() {
+    DaxSkinResource::GetInstance()->Release();
 }
 
 wxImage CornerImage(int w, int h, const wxColour& fill, const wxColour& corner, int k) {

@@ -73,6 +73,25 @@ public:
     wxString dir;
 };
 
+/// A skin resource file of solid pictures and colours, loaded into the skin
+/// registry while the object lives.
+class SkinFile {
+public:
+    struct Picture {
+        const char* id;
+        wxColour colour;
+        wxSize size;
+    };
+    struct Colour {
+        const char* id;
+        wxColour colour;
+    };
+    SkinFile(const std::vector<Picture>& pictures, const std::vector<Colour>& colours);
+    ~SkinFile();
+    TempDir tmp;
+    bool loaded = false;
+};
+
 /// A picture w x h of `fill` whose four corners (k x k) are `corner`.
 wxImage CornerImage(int w, int h, const wxColour& fill, const wxColour& corner, int k);
 

@@ -237,3 +237,16 @@ TEST_F(ControlsTest, ButtonLabelTurnsGreyWhenDisabled) {
     EXPECT_EQ(0, count(shot, *wxBLACK));
     EXPECT_GT(count(shot, wxColour(172, 168, 153)), 0);
 }
+
+TEST_F(ControlsTest, ButtonEraseSwitchPaintsTheSkinBackground) {
+    const wxColour back(240, 200, 10);
+    talvix::test::SkinFile skin({{"bitmapbutton_bk", back, {40, 20}}}, {});
+    ASSERT_TRUE(skin.loaded);
+    auto* plain = new QBitmapButton(panel, wxID_ANY, wxNullBitmap, wxPoint(10, 10), wxSize(40, 20));
+    auto* erased = new QBitmapButton(panel, wxID_ANY, wxNullBitmap, wxPoint(60, 10), wxSize(40, 20));
+    erased->SetEraseBk(true);
+    erased->Refresh();
+    Settle();
+    EXPECT_EQ(kPanelColour, Pixel(Grab(plain), 20, 3));
+    EXPECT_EQ(back, Pixel(Grab(erased), 20, 3));
+}

@@ -126,34 +126,6 @@ TEST_F(ControlsTest, StaticTextSizesToItsLabelAndPaintsItsColour) {
 }
 
 namespace {
-/// A skin with the splitter pictures, loaded into the skin registry for a test.
-class SkinFile {
-public:
-    SkinFile() {
-        const struct {
-            const char* id;
-            wxColour colour;
-        } pictures[] = {{"splitebtn_leftnormal", {200, 0, 0}},
-                        {"splitebtn_lefthover", {255, 80, 80}},
-                        {"splitebtn_rightnormal", {0, 0, 200}},
-                        {"splitebtn_righthover", {80, 80, 255}}};
-        wxString xml = "<resource><bitmaps>";
-        for (const auto& p : pictures) {
-            wxImage img(8, 12);
-            img.SetRGB(wxRect(0, 0, 8, 12), p.colour.Red(), p.colour.Green(), p.colour.Blue());
-            const wxString path = tmp.Path(wxString(p.id) + ".bmp");
-            img.SaveFile(path, wxBITMAP_TYPE_BMP);
-            xml += wxString::Format("<item id=\"%s\" path=\"%s\"/>", p.id, path);
-        }
-        xml += "</bitmaps><colours><item id=\"splitebtn_background\" value=\"#203040\"/></colours></resource>";
-        wxFFile(tmp.Path("skin.xml"), "w").Write(xml);
-        loaded = DaxSkinResource::GetInstance()->LoadResource(tmp.Path("skin.xml"));
-    }
-    ~SkinFile() { DaxSkinResource::GetInstance()->Release(); }
-    talvix::test::TempDir tmp;
-    bool loaded = false;
-};
-
 wxColour Shown(QBitmapButton* b) {
     const wxImage img = b->GetStateBitmap(b->GetDrawState()).ConvertToImage();
     return wxColour(img.GetRed(0, 0), img.GetGreen(0, 0), img.GetBlue(0, 0));
@@ -161,7 +133,11 @@ wxColour Shown(QBitmapButton* b) {
 }  // namespace
 
 TEST_F(ControlsTest, SplitterButtonFlipsAndPostsInvertedStates) {
-    SkinFile skin;
+    talvix::test::SkinFile skin({{"splitebtn_leftnormal", {200, 0, 0}, {8, 12}},
+                                 {"splitebtn_lefthover", {255, 80, 80}, {8, 12}},
+                                 {"splitebtn_rightnormal", {0, 0, 200}, {8, 12}},
+                                 {"splitebtn_righthover", {80, 80, 255}, {8, 12}}},
+                                {{"splitebtn_background", {0x20, 0x30, 0x40}}});
     ASSERT_TRUE(skin.loaded);
     auto* splitter = new DaxSplitterButton(panel, 321, wxPoint(0, 0), wxSize(20, 100));
     QBitmapButton* arrow = splitter->GetArrowButton();

@@ -14,6 +14,11 @@ DaxAnimationCtrlEx::DaxAnimationCtrlEx(wxWindow* parent, wxWindowID id, const wx
     Create(parent, id, anim, pos, size, style, name);
 }
 
+DaxAnimationCtrlEx::~DaxAnimationCtrlEx() {
+    m_timer.Stop();
+    if (m_timer.GetId() != wxID_ANY && m_timer.GetId() < 0) wxWindow::UnreserveControlId(m_timer.GetId());
+}
+
 bool DaxAnimationCtrlEx::Create(wxWindow* parent, wxWindowID id, const wxAnimation& anim, const wxPoint& pos,
                                 const wxSize& size, long style, const wxString& name) {
     // The control paints every pixel itself.

@@ -19,6 +19,8 @@ public:
     /// with the GIF and ANI readers registered).
     static wxAnimation CreateCompatibleAnimation();
 
+    ~DaxAnimationCtrlEx() override;
+
     bool Create(wxWindow* parent, wxWindowID id, const wxAnimation& anim = wxNullAnimation,
                 const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize,
                 long style = wxAC_DEFAULT_STYLE, const wxString& name = wxASCII_STR(wxAnimationCtrlNameStr));

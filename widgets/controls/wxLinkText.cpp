@@ -139,6 +139,8 @@ void wxLinkText::SetSize(int width, int height) {
         if (corner.x <= width) width = corner.x - 1;
         limit = corner.y - 1;
     }
+    // A control placed outside its parent's client area gets no room, never a negative size.
+    if (width < 0) width = 0;
     const int usable = (m_bitmap.IsOk() || m_icon.IsOk()) ? width - 19 : width - 1;
     int h = 0;
     if (usable > 2) {
