@@ -39,9 +39,14 @@ void Settle(int ms = 700) {
 bool Shoot(wxWindow* window, const wxString& folder, const wxString& name) {
     window->Raise();
     Settle();
-    const int margin = 8;
-    wxRect area = window->GetScreenRect().Inflate(margin);
-    area.Intersect(wxRect(0, 0, 4096, 4096));
+    // The window as X has it, with the skin's client-side caption and shadow.
+    GdkWindow* native = gtk_widget_get_window(static_cast<GtkWidget*>(window->GetHandle()));
+    if (!native) return false;
+    GdkRectangle frame;
+    gdk_window_get_frame_extents(native, &frame);
+    wxRect area(frame.x, frame.y, frame.width, frame.height);
+    area.Intersect(wxRect(0, 0, gdk_window_get_width(gdk_get_default_root_window()),
+                          gdk_window_get_height(gdk_get_default_root_window())));
     GdkPixbuf* shot =
         gdk_pixbuf_get_from_window(gdk_get_default_root_window(), area.x, area.y, area.width, area.height);
     if (!shot) return false;

@@ -291,7 +291,9 @@ TEST_F(Dialogs, ProgressRunsStartToClose) {
     owner.StartProgDownload(other);  // a second start is ignored
     EXPECT_EQ(dialog, owner.GetProgDialog());
     EXPECT_FALSE(other->IsEnabled());
-    EXPECT_EQ(wxSize(290, 200), dialog->GetSize());
+    // 290 x 200 with the skin's caption, which the toolkit does not count.
+    const int caption = SkinWindowEngine::Get()->FindWindow("orgdownload_Frame")->captionHeight;
+    EXPECT_EQ(wxSize(290, 200 - caption), dialog->GetClientSize());
     EXPECT_EQ("Wait until download finish or press [cancel]", dialog->GetMessage());
     EXPECT_EQ("unknown", dialog->GetTimeText(2));
     ASSERT_TRUE(PumpUntil([&] { return owner.polls > 0; }, 3000)) << "the timer polls the owner";
@@ -505,13 +507,13 @@ TEST_F(Dialogs, FileWarningReturnsTheChoice) {
 }
 
 TEST_F(Dialogs, FileWarningKeepsItsSizeForALongName) {
-    FileOpenWarningDialog dialog(nullptr, wxString('x', 400) + ".pdf", "open file");
-    const wxSize size = dialog.GetSize();
-    auto* name = static_cast<wxStaticText*>(dialog.FindWindow(FileOpenWarningDialog::ID_FILENAME));
+    FileOpenWarningDialog shortName(nullptr, "a.pdf", "open file");
+    FileOpenWarningDialog longName(nullptr, wxString('x', 400) + ".pdf", "open file");
+    auto* name = static_cast<wxStaticText*>(longName.FindWindow(FileOpenWarningDialog::ID_FILENAME));
     EXPECT_EQ(wxPoint(52, 25), name->GetPosition());
     EXPECT_LE(name->GetSize().x, 313);
-    EXPECT_EQ(size, dialog.GetSize());
-    EXPECT_EQ(wxSize(380, 250), size);
+    EXPECT_EQ(shortName.GetSize(), longName.GetSize());
+    EXPECT_EQ(380, longName.GetSize().x);
 }
 
 // ---- shortcut pane ------------------------------------------------------------------------

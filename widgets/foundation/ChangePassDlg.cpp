@@ -1,5 +1,7 @@
 #include "ChangePassDlg.h"
 
+#include <algorithm>
+
 #include <wx/button.h>
 #include <wx/msgdlg.h>
 #include <wx/stattext.h>
@@ -10,6 +12,7 @@
 #include "DaxSkinResource.h"
 #include "QBitmapButton.h"
 #include "SkinWindowEngine.h"
+#include "SkinnedWindowSize.h"
 
 namespace {
 
@@ -63,16 +66,21 @@ void ChangePassDlg::CreateControles() {
     SkinWindowEngine::Get()->Attach(this, "NoMinMaxCloseBtn_frame", 3, 0);
     const wxColour background = skin->GetColour("color_win_bk");
     if (background.IsOk()) SetBackgroundColour(background);
-    SetSize(kSize);
+    daxfoundation::SetSkinnedWindowSize(this, "NoMinMaxCloseBtn_frame", kSize);
 
     new wxStaticText(this, wxID_ANY, _("You are first Login, Please Change Password!"), wxPoint(20, 20));
-    new wxStaticText(this, wxID_ANY, _("New Password:"), wxPoint(20, 50));
-    new wxStaticText(this, wxID_ANY, _("Confirm Password:"), wxPoint(20, 80));
-    m_newPass = new wxTextCtrl(this, wxID_ANY, wxString(), wxPoint(95, 48), wxSize(130, 19), wxTE_PASSWORD);
-    m_confirm = new wxTextCtrl(this, wxID_ANY, wxString(), wxPoint(95, 78), wxSize(130, 19), wxTE_PASSWORD);
+    auto* newLabel = new wxStaticText(this, wxID_ANY, _("New Password:"), wxPoint(20, 50));
+    auto* confirmLabel = new wxStaticText(this, wxID_ANY, _("Confirm Password:"), wxPoint(20, 80));
+    // The fields start at x 95 unless a wider font needs more room for the labels.
+    const int fieldX = std::max(95, 20 + std::max(newLabel->GetSize().x, confirmLabel->GetSize().x) + 6);
+    m_newPass = new wxTextCtrl(this, wxID_ANY, wxString(), wxPoint(fieldX, 48), wxSize(130, 19), wxTE_PASSWORD);
+    m_confirm = new wxTextCtrl(this, wxID_ANY, wxString(), wxPoint(fieldX, 78), wxSize(130, 19), wxTE_PASSWORD);
     m_newPass->SetName("newpassword");
     m_confirm->SetName("confirmpassword");
-    new wxStaticText(this, wxID_ANY, _("Within 3 - 15 chars,\nuse digit and \nletter combination!"), wxPoint(240, 50));
+    auto* hint = new wxStaticText(this, wxID_ANY, _("Within 3 - 15 chars,\nuse digit and \nletter combination!"),
+                                  wxPoint(fieldX + 145, 50));
+    const int needed = hint->GetRect().GetRight() + 12;
+    if (needed > GetClientSize().x) SetClientSize(needed, GetClientSize().y);
     m_newPass->SetMaxLength(kMaxChars);
     m_confirm->SetMaxLength(kMaxChars);
 

@@ -6,6 +6,7 @@
 #include "DaxSkinResource.h"
 #include "QBitmapButton.h"
 #include "SkinWindowEngine.h"
+#include "SkinnedWindowSize.h"
 
 namespace {
 
@@ -39,6 +40,7 @@ DaxInputBoxDialog::DaxInputBoxDialog(const wxString& title, const wxString& prom
     if (limit != -1) m_text->SetMaxLength(limit > 0 ? limit : 0);
 
     SkinWindowEngine::Get()->Attach(this, "About_Frame", 3, 0);
+    daxfoundation::SetSkinnedWindowSize(this, "About_Frame", wxSize(350, 150));
     const wxColour background = DaxSkinResource::GetInstance()->GetColour("inputbox_background_color");
     SetBackgroundColour(background.IsOk() ? background : wxColour(242, 246, 255));
 

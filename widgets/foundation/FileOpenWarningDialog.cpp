@@ -48,6 +48,23 @@ void FileOpenWarningDialog::CreateGUIControls() {
     if (top && top->GetIcon().IsOk()) picture.CopyFromIcon(top->GetIcon());
     m_icon = new wxStaticBitmap(this, ID_ICON, picture, wxPoint(5, 9), wxSize(32, 32));
     m_icon->Enable(false);
+    FitToFont();
+}
+
+void FileOpenWarningDialog::FitToFont() {
+    // The pixel places suit narrow dialog fonts; with a wider one the warning
+    // wraps within the line's width, and what lies below moves down with it.
+    const int width = GetClientSize().x - m_warning->GetPosition().x - 8;
+    if (m_warning->GetBestSize().x <= width) return;
+    m_warning->Wrap(width);
+    m_warning->SetSize(m_warning->GetBestSize());
+    const int overflow = m_warning->GetRect().GetBottom() + 6 - m_question->GetPosition().y;
+    if (overflow <= 0) return;
+    for (wxWindow* below : {static_cast<wxWindow*>(m_question), static_cast<wxWindow*>(m_openRadio),
+                            static_cast<wxWindow*>(m_saveRadio), static_cast<wxWindow*>(m_okBtn),
+                            static_cast<wxWindow*>(m_cancelBtn)})
+        below->Move(below->GetPosition() + wxPoint(0, overflow));
+    SetClientSize(GetClientSize() + wxSize(0, overflow));
 }
 
 void FileOpenWarningDialog::OnOK(wxCommandEvent&) {

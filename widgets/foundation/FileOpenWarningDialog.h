@@ -25,6 +25,7 @@ public:
 
 private:
     void CreateGUIControls();
+    void FitToFont();
     void OnOK(wxCommandEvent& event);
     void OnClose(wxCloseEvent& event);
 

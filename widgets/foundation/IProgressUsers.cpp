@@ -3,6 +3,7 @@
 #include <wx/intl.h>
 
 #include "DaxProgressDialog.h"
+#include "SkinnedWindowSize.h"
 
 IProgressUsers::~IProgressUsers() {
     // The dialog must not call back into a destroyed owner.
@@ -16,7 +17,8 @@ void IProgressUsers::ClearProgDownload() {
 void IProgressUsers::StartProgDownload(wxWindow* parent) {
     if (m_dialog) return;
     m_dialog = new DaxProgressDialog(this, m_max, parent, wxPD_APP_MODAL | wxPD_REMAINING_TIME);
-    m_dialog->SetSize(wxSize(290, 200));
+    daxfoundation::SetSkinnedWindowSize(m_dialog, "orgdownload_Frame", wxSize(290, 200));
+    m_dialog->FitMessage();
     m_lastResult = 1;
     m_dialog->GetTimer().Start(1000);
 }

@@ -73,7 +73,10 @@ talProgressDialog::talProgressDialog(const wxString& title, const wxString& mess
     }
 
     const wxColour background = DaxSkinResource::GetInstance()->GetColour("orgdownload_bk_border");
+    // Below the skin's background picture the dialog shows the same colour.
+    if (background.IsOk()) SetBackgroundColour(background);
     auto* column = new wxBoxSizer(wxVERTICAL);
+    m_message = message;
     m_msg = new wxStaticText(this, wxID_ANY, message);
     if (background.IsOk()) m_msg->SetBackgroundColour(background);
     column->Add(m_msg, 0, wxLEFT | wxTOP, kBorder);
@@ -174,8 +177,23 @@ void talProgressDialog::SetTimeLabel(unsigned long seconds, wxStaticText* label)
     if (label->GetLabel() != text) label->SetLabel(text);
 }
 
+void talProgressDialog::SetMessage(const wxString& message) {
+    m_message = message;
+    m_msg->SetLabel(message);
+    FitMessage();
+}
+
+void talProgressDialog::FitMessage() {
+    // A message wider than the dialog wraps instead of being cut off.
+    const int width = GetClientSize().x - 2 * kBorder;
+    if (width > 0 && m_msg->GetBestSize().x > width) {
+        m_msg->Wrap(width);
+        Layout();
+    }
+}
+
 wxString talProgressDialog::GetMessage() const {
-    return m_msg ? m_msg->GetLabel() : wxString();
+    return m_message;
 }
 
 wxString talProgressDialog::GetTimeText(int row) const {
@@ -192,8 +210,8 @@ bool talProgressDialog::Update(int value, const wxString& message, bool* skip) {
     // Only what the gauge shows is clamped; reaching the maximum is decided
     // on the value itself.
     if (m_gauge) m_gauge->SetValue(std::clamp(value, 0, m_gauge->GetRange()));
-    if (!message.empty() && message != m_msg->GetLabel()) {
-        m_msg->SetLabel(message);
+    if (!message.empty() && message != m_message) {
+        SetMessage(message);
         YieldIfNeeded();
     }
     if ((m_elapsed || m_estimated || m_remaining) && value != 0) {
@@ -227,7 +245,7 @@ bool talProgressDialog::Finish(const wxString& message) {
         EnableCancelAsClose();
         DisableSkip();
         EnableCloseButton(true);
-        if (message.empty()) m_msg->SetLabel(_("Done."));
+        if (message.empty()) SetMessage(_("Done."));
         YieldIfNeeded();
         ShowModal();
     }
@@ -238,8 +256,8 @@ bool talProgressDialog::Finish(const wxString& message) {
 
 bool talProgressDialog::Pulse(const wxString& message, bool* skip) {
     if (m_gauge) m_gauge->Pulse();
-    if (!message.empty() && message != m_msg->GetLabel()) {
-        m_msg->SetLabel(message);
+    if (!message.empty() && message != m_message) {
+        SetMessage(message);
         YieldIfNeeded();
     }
     if (m_elapsed || m_estimated || m_remaining) {

@@ -51,6 +51,8 @@ public:
     int GetScaledMaximum() const { return m_maximum; }
     wxGauge* GetGauge() const { return m_gauge; }
     wxString GetMessage() const;
+    /// Wraps the message to the dialog's width (after the owner sized it).
+    void FitMessage();
     wxString GetTimeText(int row) const;  // 0 elapsed, 1 estimated, 2 remaining
 
 protected:
@@ -71,9 +73,11 @@ private:
     void EnableCancelAsClose();
     void YieldIfNeeded();
     bool Finish(const wxString& message);
+    void SetMessage(const wxString& message);
 
     wxGauge* m_gauge = nullptr;
     wxStaticText* m_msg = nullptr;
+    wxString m_message;  // as given, before any wrapping
     wxStaticText* m_elapsed = nullptr;
     wxStaticText* m_estimated = nullptr;
     wxStaticText* m_remaining = nullptr;
