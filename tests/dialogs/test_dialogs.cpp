@@ -362,6 +362,28 @@ TEST_F(Dialogs, ProgressCloseClickedWhileUpdateRuns) {
     EXPECT_EQ(nullptr, FindTopLevel<DaxProgressDialog>());
 }
 
+TEST_F(Dialogs, ProgressTimerTickDuringUpdateDoesNotPollAgain) {
+    Downloader owner;
+    owner.SetMax(100);
+    owner.StartProgDownload(nullptr);
+    DaxProgressDialog* dialog = owner.GetProgDialog();
+    ASSERT_NE(nullptr, dialog);
+    dialog->GetTimer().Stop();
+    const auto tick = [dialog] {
+        wxTimerEvent event(dialog->GetTimer());
+        dialog->GetEventHandler()->ProcessEvent(event);
+    };
+    int pollsInside = -1;
+    wxTheApp->CallAfter([&] {
+        tick();  // arrives while Update processes events
+        pollsInside = owner.polls;
+    });
+    owner.GoOnProgDownload(30);
+    EXPECT_EQ(0, pollsInside);
+    tick();  // outside Update it polls
+    EXPECT_EQ(1, owner.polls);
+}
+
 TEST_F(Dialogs, ProgressScalesLargeMaximaAndFinishesOnce) {
     const struct {
         int maximum;
@@ -371,7 +393,9 @@ TEST_F(Dialogs, ProgressScalesLargeMaximaAndFinishesOnce) {
     for (const auto& c : cases) {
         auto* dialog = new DaxProgressDialog(nullptr, c.maximum, nullptr, wxPD_REMAINING_TIME | wxPD_ELAPSED_TIME);
         ASSERT_EQ(c.gauge, dialog->GetGauge() != nullptr) << c.maximum;
-        if (c.gauge) EXPECT_EQ(c.range, dialog->GetGauge()->GetRange());
+        if (c.gauge) {
+            EXPECT_EQ(c.range, dialog->GetGauge()->GetRange());
+        }
         EXPECT_TRUE(dialog->Update(c.maximum, wxEmptyString));
         EXPECT_EQ(talProgressDialog::Finished, dialog->GetState()) << c.maximum;
         EXPECT_EQ("Done.", dialog->GetMessage());
