@@ -56,7 +56,7 @@ DaxProgressDialog::~DaxProgressDialog() {
 }
 
 int DaxProgressDialog::ShowModal() {
-    Show(true);
+    if (!m_closing) Show(true);  // a dialog on its way out stays hidden
     return 1;
 }
 
