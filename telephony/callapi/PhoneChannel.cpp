@@ -201,7 +201,9 @@ void PhoneChannel::Shutdown()
 {
     std::lock_guard<std::mutex> life(m_lifeLock);
     StopPhone();
-    {
+    if (t_onReceiver) {
+        m_stop.store(1);  // the host ended the process from its callback
+    } else {
         std::lock_guard<std::mutex> lock(m_callbackLock);
         m_stop.store(1);
     }

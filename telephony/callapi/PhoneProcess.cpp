@@ -48,11 +48,12 @@ bool ParseEndpoint(const std::string& text, uint32_t* addr, uint16_t* port)
 {
     if (text.size() != 13 || text[8] != ':')
         return false;
+    const std::string addrText = text.substr(0, 8), portText = text.substr(9);
     char* end = nullptr;
-    const unsigned long a = std::strtoul(text.substr(0, 8).c_str(), &end, 16);
+    const unsigned long a = std::strtoul(addrText.c_str(), &end, 16);
     if (*end)
         return false;
-    const unsigned long p = std::strtoul(text.substr(9).c_str(), &end, 16);
+    const unsigned long p = std::strtoul(portText.c_str(), &end, 16);
     if (*end || p > 0xffff)
         return false;
     *addr = static_cast<uint32_t>(a);
