@@ -13,6 +13,8 @@
 #include <vector>
 
 #include <grp.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -517,4 +519,70 @@ TEST(CallApiOwner, ListenerOfAnotherUserIsRefused)
     ::waitpid(child, &status, 0);
     for (int fd : {ready[0], ready[1], report[0], report[1]})
         ::close(fd);
+}
+
+// Loading ends a running softphone of this user, starts the one beside the
+// library by its absolute path and keeps trying to connect while it comes up.
+TEST(CallApiStart, EndsTheOldSoftphoneAndWaitsForTheNewOne)
+{
+    PhoneTempHome home;
+    const std::string dir = home.Root();
+    // A stale softphone: a copy of sleep under the softphone's name.
+    const std::string decoy = dir + "/old/sipagent";
+    PhoneTempHome::WriteFile(decoy, PhoneTempHome::ReadFile("/bin/sleep"));
+    ::chmod(decoy.c_str(), 0755);
+    const pid_t old = ::fork();
+    if (old == 0) {
+        ::execl(decoy.c_str(), "sipagent", "30", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+
+    // The new one listens only after a while, and records what it receives.
+    const std::string record = dir + "/received";
+    const std::string late = dir + "/late-sipagent";
+    PhoneTempHome::WriteFile(late, "#!/usr/bin/python3\n"
+                                   "import os, socket, time\n"
+                                   "time.sleep(1.5)\n"
+                                   "s = socket.socket()\n"
+                                   "s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)\n"
+                                   "s.bind(('127.0.0.1', 8889)); s.listen(1)\n"
+                                   "c, _ = s.accept(); s.close()\n"
+                                   "data = b''\n"
+                                   "while True:\n"
+                                   "    d = c.recv(4096)\n"
+                                   "    if not d: break\n"
+                                   "    data += d\n"
+                                   "open(os.environ['CALLAPI_RECORD'], 'wb').write(data)\n");
+    ::chmod(late.c_str(), 0755);
+    ::setenv("CALLAPI_RECORD", record.c_str(), 1);
+    {
+        const auto start = std::chrono::steady_clock::now();
+        LoadedLibrary lib(late);
+        ASSERT_TRUE(lib.Loaded());
+        EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1400));
+        int status = 0;
+        EXPECT_EQ(::waitpid(old, &status, WNOHANG), old) << "the old softphone still runs";
+        lib.Get<V>("Login")();
+    }
+    ::unsetenv("CALLAPI_RECORD");
+    ::kill(old, SIGKILL);
+    ::waitpid(old, nullptr, WNOHANG);
+    // Unloading closed the channel: the softphone saw the end and wrote its record.
+    const std::string received = PhoneTempHome::ReadFile(record);
+    EXPECT_NE(received.find("Login\\"), std::string::npos) << received;
+    EXPECT_NE(received.find("Logout\\"), std::string::npos) << received;
+}
+
+// Nobody listens and no softphone can be started: the load returns at once
+// and the channel stays down.
+TEST(CallApiStart, WithoutASoftphoneTheChannelStaysDown)
+{
+    PhoneTempHome home;
+    const auto start = std::chrono::steady_clock::now();
+    LoadedLibrary lib;
+    ASSERT_TRUE(lib.Loaded());
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    EXPECT_EQ(lib.Get<I>("SetSpeakerVolume")(5), 0);
+    EXPECT_EQ(lib.Get<V>("Login")(), 0);
 }
