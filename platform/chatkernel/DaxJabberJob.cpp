@@ -14,6 +14,7 @@
 #include "IQProviderManager.h"
 #include "JabberEventTypes.h"
 #include "JabberSession.h"
+#include "MyWebManager.h"
 #include "PresenceManager.h"
 #include "wxXml2.h"
 
@@ -200,6 +201,7 @@ void DaxJabberJob::OnSessionResult(const chatkernel::SessionResult& r) {
             JabberEvent event(jabEVT_JABBER_LOGIN_SUCCESS, 0);
             event.SetString(detail);
             SendEvent(event, 0);
+            if (m_state == 2) MyWebManager::GetInstance()->RequestLinks();
             return;
         }
         case SessionResult::Iq: {

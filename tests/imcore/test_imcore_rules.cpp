@@ -484,6 +484,9 @@ TEST(ImCoreIqRouting, SenderAndIdRules) {
         {"<iq type='set' from='example.org'><x xmlns='urn:test:plugin'/></iq>", false, ""},
         {"<iq type='set' id='10' from='example.org'><x xmlns='urn:test:plugin'>", false, ""},
         {"<message id='11'/>", false, ""},
+        // A plug-in namespace whose library is not loaded.
+        {"<iq type='get' id='12' from='example.org'><x xmlns='jabber:iq:financehitlist'/></iq>", false,
+         "service-unavailable"},
         {"not xml at all", false, ""},
     };
     chatkernel::SetLogQuiet(true);

@@ -64,9 +64,21 @@ struct Certificates {
     std::string dir, ca, cert, key;
 };
 
+/// The certificates made by this process, removed when it ends.
+struct MadeCertificates {
+    std::vector<std::pair<std::string, Certificates>> list;
+    ~MadeCertificates() {
+        for (const auto& m : list) {
+            std::error_code ec;
+            std::filesystem::remove_all(m.second.dir, ec);
+        }
+    }
+};
+
 bool MakeCertificates(const std::string& domain, Certificates* out, std::string* error) {
     static std::mutex mutex;
-    static std::vector<std::pair<std::string, Certificates>> made;
+    static MadeCertificates madeAll;
+    auto& made = madeAll.list;
     std::lock_guard<std::mutex> lock(mutex);
     for (auto& m : made)
         if (m.first == domain) {

@@ -1,0 +1,58 @@
+#include "MyWebManager.h"
+
+#include "CoreLog.h"
+#include "DaxJabberJob.h"
+#include "IQProviderManager.h"
+#include "Packet_Iq.h"
+#include "wxXml2.h"
+
+const char* const MyWebManager::kNamespace = "jabber:iq:talvix:weblinks";
+
+namespace {
+/// The web-link query.
+class IQWebLinksRequest : public Packet_Iq {
+public:
+    wxString GetChildElementXML() const override {
+        return wxString("<query xmlns=\"") + MyWebManager::kNamespace + "\"/>";
+    }
+};
+}  // namespace
+
+MyWebManager::MyWebManager() { IQProviderManager::GetInstance()->RegisterProvider(kNamespace, "IQWebLinksProvider"); }
+
+MyWebManager* MyWebManager::GetInstance() {
+    static MyWebManager instance;
+    return &instance;
+}
+
+wxString MyWebManager::GetURL(const wxString& key, const wxString&, const wxString&, const wxString&) const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    auto it = m_links.find(key);
+    return it == m_links.end() ? wxString() : it->second;
+}
+
+void MyWebManager::RequestLinks() {
+    DaxJabberJob* job = DaxJabberJob::GetInstance();
+    IQWebLinksRequest request;
+    request.SetRootType("get");
+    request.SetRootTo(job->GetServername());
+    job->StringSend(request.ToXml());
+}
+
+void MyWebManager::SetLinks(const std::map<wxString, wxString>& links) {
+    std::map<wxString, wxString> kept;
+    for (const auto& l : links) {
+        const wxString lower = l.second.Lower();
+        if (lower.StartsWith("http://") || lower.StartsWith("https://"))
+            kept[l.first] = l.second;
+        else
+            chatkernel::LogWarning("web link '" + l.first + "' refused: not an http(s) address");
+    }
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_links.swap(kept);
+}
+
+void MyWebManager::Clear() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_links.clear();
+}

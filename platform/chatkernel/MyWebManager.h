@@ -1,0 +1,31 @@
+#pragma once
+// The web-link addresses the server configures for the client's pages.
+#include <map>
+#include <mutex>
+
+#include <wx/string.h>
+
+/// Keeps the server's web links (key -> address), fetched after each
+/// sign-in with jabber:iq:talvix:weblinks. Only http and https addresses are
+/// kept. Safe from any thread.
+class MyWebManager {
+public:
+    static MyWebManager* GetInstance();
+
+    /// The address configured for `key`; empty when the deployment has none.
+    /// The three further texts are accepted for the callers' sake and unused.
+    wxString GetURL(const wxString& key, const wxString& = wxEmptyString, const wxString& = wxEmptyString,
+                    const wxString& = wxEmptyString) const;
+    /// Asks the server for its links (the session does this after sign-in).
+    void RequestLinks();
+    /// Replaces the links; addresses that are not http(s) are refused.
+    void SetLinks(const std::map<wxString, wxString>& links);
+    void Clear();
+
+    static const char* const kNamespace;
+
+private:
+    MyWebManager();
+    mutable std::mutex m_mutex;
+    std::map<wxString, wxString> m_links;
+};
