@@ -1,0 +1,99 @@
+// Speed of the embedded browser: one page-to-client call through the bridge,
+// and a browser window from creation to its first shown page.
+#include <benchmark/benchmark.h>
+#include <wx/app.h>
+#include <wx/frame.h>
+#include <wx/init.h>
+
+#include "AxWebBrowser.h"
+#include "event_pump.h"
+#include "wxIEHtmlWin.h"
+
+namespace {
+
+class EchoBrowser : public wxIEHtmlWin {
+public:
+    using wxIEHtmlWin::wxIEHtmlWin;
+    bool JScriptCheck(const wxString&) override { return true; }
+    wxString JScriptProcess(const wxString& name, wxArrayString& args) override {
+        return args.empty() ? name : args[0];
+    }
+};
+
+struct Window {
+    wxFrame* frame;
+    EchoBrowser* ie;
+    bool loaded = false;
+    Window() {
+        frame = new wxFrame(nullptr, wxID_ANY, "bench", wxPoint(0, 0), wxSize(640, 480));
+        ie = new EchoBrowser(frame, wxID_ANY, wxPoint(0, 0), frame->GetClientSize());
+        frame->Bind(wxEventTypeTag<wxActiveXEvent>(wxGetActiveXEventType(wxT("DocumentComplete"))),
+                    [this](wxActiveXEvent& e) {
+                        if (e["URL"].GetString() != "about:blank" || loadedBlank) loaded = true;
+                        loadedBlank = true;
+                    });
+        frame->Show();
+    }
+    ~Window() {
+        frame->Destroy();
+        wxTheApp->ProcessIdle();
+    }
+    bool ShowFirstPage() {
+        ie->LoadStringW("<title>first</title><p>first page</p>");
+        return talvix::test::PumpUntil([this] { return loaded; }, 10000);
+    }
+    bool loadedBlank = false;
+};
+
+void BM_BridgeCall(benchmark::State& state) {
+    Window w;
+    if (!w.ShowFirstPage()) {
+        state.SkipWithError("page did not load");
+        return;
+    }
+    auto* ax = dynamic_cast<AxWebBrowser*>(w.ie->GetBrowser());
+    constexpr int kCalls = 200;
+    const wxString script = wxString::Format(
+        "(function(){var t=performance.now();for(var i=0;i<%d;i++)external.Echo('x'+i);return performance.now()-t;})()",
+        kCalls);
+    for (auto _ : state) {
+        AxVariant ms;
+        if (!ax->RunScript(script, &ms)) {
+            state.SkipWithError("script failed");
+            return;
+        }
+        AxVariant r8;
+        VariantChangeType(&r8, &ms, 0, VT_R8);
+        state.SetIterationTime(r8.dblVal / 1000.0 / kCalls);  // one call, measured in the page
+    }
+}
+BENCHMARK(BM_BridgeCall)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(20);
+
+void BM_ViewCreationToFirstPage(benchmark::State& state) {
+    for (auto _ : state) {
+        Window w;
+        if (!w.ShowFirstPage()) {
+            state.SkipWithError("page did not load");
+            return;
+        }
+    }
+}
+BENCHMARK(BM_ViewCreationToFirstPage)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+class BenchApp : public wxApp {
+public:
+    bool OnInit() override { return true; }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    wxApp::SetInstance(new BenchApp);
+    if (!wxEntryStart(argc, argv)) return 2;
+    wxTheApp->CallOnInit();
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    wxEntryCleanup();
+    return 0;
+}

@@ -1,0 +1,143 @@
+#pragma once
+// The web-browser control of the ActiveX host layer: WebKitGTK through
+// wxWebView, offering the browser's automation members and events.
+#include <memory>
+#include <vector>
+
+#include <wx/string.h>
+#include <wx/weakref.h>
+
+#include "AxControl.h"
+
+class wxWebView;
+class wxWebViewEvent;
+class wxWindow;
+
+/// Member ids of the browser's events.
+enum : DISPID {
+    DISPID_STATUSTEXTCHANGE = 102,
+    DISPID_DOWNLOADCOMPLETE = 104,
+    DISPID_PROGRESSCHANGE = 108,
+    DISPID_TITLECHANGE = 113,
+    DISPID_BEFORENAVIGATE2 = 250,
+    DISPID_NEWWINDOW2 = 251,
+    DISPID_NAVIGATECOMPLETE2 = 252,
+    DISPID_ONQUIT = 253,
+    DISPID_DOCUMENTCOMPLETE = 259,
+};
+
+/// Command ids of ExecWB.
+enum OLECMDID {
+    OLECMDID_CUT = 11, OLECMDID_COPY = 12, OLECMDID_PASTE = 13, OLECMDID_UNDO = 15, OLECMDID_REDO = 16,
+    OLECMDID_SELECTALL = 17, OLECMDID_CLEARSELECTION = 18, OLECMDID_DELETE = 33
+};
+enum OLECMDEXECOPT { OLECMDEXECOPT_DODEFAULT = 0, OLECMDEXECOPT_PROMPTUSER = 1, OLECMDEXECOPT_DONTPROMPTUSER = 2 };
+
+/// The browser control. Page calls to `window.external` reach the site's
+/// external object synchronously; `window.open` and `window.close` become
+/// the NewWindow2 and OnQuit events.
+class AxWebBrowser : public AxControl {
+public:
+    static const char* const kClassId;   // {8856F961-340A-11D0-A96B-00C04FD705A2}
+    static const char* const kProgId;  // Shell.Explorer.2
+    static const char* const kEventsIid;
+    static const char* const kDispatchIid;
+    /// Adds the class to the control registry (idempotent).
+    static void RegisterClass();
+
+    AxWebBrowser();
+    ~AxWebBrowser() override;
+
+    // AxDispatch / AxControl
+    HRESULT GetIDsOfNames(const wxString& name, DISPID* memid) override;
+    HRESULT Invoke(DISPID memid, uint16_t flags, DISPPARAMS& params, AxVariant* result) override;
+    std::vector<AxTypeInfo> GetClassInfo() const override;
+    HRESULT InPlaceActivate() override;
+    HRESULT InPlaceDeactivate() override;
+    HRESULT SetObjectRects(int x, int y, int w, int h) override;
+    HRESULT OnAmbientPropertyChange(DISPID dispid) override;
+    HRESULT Close() override;
+
+    // The browser's operations.
+    HRESULT Navigate2(const wxString& url, int flags, const wxString& targetFrame);
+    HRESULT GoBack();
+    HRESULT GoForward();
+    HRESULT GoHome();
+    HRESULT GoSearch();
+    HRESULT Stop();
+    HRESULT Refresh2(int level);
+    HRESULT ExecWB(int cmd, int option);
+    /// The browser's application object (this control).
+    AxDispatch* GetApplication() { return this; }
+    /// False once the page closed itself or its web process died.
+    bool HasDocument() const;
+
+    // The document's operations; false/empty without a page.
+    /// Runs `code` in the top frame and waits for its JSON result. Refused
+    /// (queued to run later, answer false) while a page call is answered.
+    bool RunScript(const wxString& code, AxVariant* result);
+    /// Calls the page function `name` with string arguments; false when the
+    /// name is no identifier, the function is missing or it threw.
+    bool CallFunction(const wxString& name, const std::vector<wxString>& args);
+    /// Loads HTML text (UTF-8) as the document.
+    bool LoadHtml(const wxString& html);
+    bool SetCharset(const wxString& charset);
+    void ShowFindDialog();
+    /// Ends the page's web process (as a crash would).
+    void TerminateWebProcess();
+
+    wxWebView* GetView() const { return m_view; }
+    /// Nesting depth of page calls being answered now.
+    int GetPageCallDepth() const { return m_pageCallDepth; }
+
+    struct Native;  // the WebKit side
+
+private:
+    void CreateView();
+    void BindViewEvents();
+    void OnNavigating(wxWebViewEvent& e);
+    void OnNavigated(wxWebViewEvent& e);
+    void OnLoaded(wxWebViewEvent& e);
+    void OnError(wxWebViewEvent& e);
+    void OnTitle(wxWebViewEvent& e);
+    void OnNewWindow(wxWebViewEvent& e);
+
+    /// Raises BeforeNavigate2; true when a handler cancelled.
+    bool FireBeforeNavigate2(const wxString& url, const wxString& target);
+    void FireUrlEvent(DISPID dispid, const wxString& url);
+    void FireTextEvent(DISPID dispid, const wxString& text);
+    void FireNoArgs(DISPID dispid);
+    void FireProgress(int progress, int max);
+    /// Raises NewWindow2 and opens `url` where the handlers said.
+    void HandleNewWindow(const wxString& url);
+    /// The page closed itself or its web process died.
+    void LoseDocument();
+
+    // The page bridge (called from the WebKit side).
+public:
+    /// Answers one bridge message; `answer` gets "1"+value or "0"+error.
+    bool AnswerBridge(const wxString& kind, bool fromTop, const std::string& payload, wxString& answer);
+    void OnWebProcessGone();
+    void OnMouseTarget(const wxString& link);
+    void OnProgressNotify(double progress);
+    void OnCreateRequest(const wxString& url);
+    const std::string& Secret() const { return m_secret; }
+
+private:
+    wxString BridgeScript() const;
+    void RunQueuedScript(const wxString& code);
+
+    wxWeakRef<wxWebView> m_view;
+    std::unique_ptr<Native> m_native;
+    std::shared_ptr<bool> m_alive;
+    std::string m_secret;
+    int m_pageCallDepth = 0;
+    bool m_lostDocument = false;
+    wxString m_failedUrl;  // the last page that failed to load
+    bool m_busy = false;
+    bool m_editable = false;
+    // Stored bar and registration properties (the view has no bars).
+    bool m_menuBar = true, m_addressBar = true, m_statusBar = true, m_toolBar = true;
+    bool m_registerAsBrowser = false, m_registerAsDropTarget = true, m_visible = false, m_silent = false;
+    bool m_offline = false;
+};

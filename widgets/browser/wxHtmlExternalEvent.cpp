@@ -1,0 +1,3 @@
+#include "wxHtmlExternalEvent.h"
+
+const wxEventType wxEVT_HTML_EXTERNAL = wxNewEventType();

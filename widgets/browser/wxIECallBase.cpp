@@ -1,0 +1,3 @@
+#include "wxIECallBase.h"
+
+wxIECallBase::~wxIECallBase() = default;
