@@ -390,7 +390,9 @@ TEST_F(IEFrameTest, LoadsWhenShownAndClosesOnPageRequest) {
             f->Show();
             ASSERT_TRUE(WaitLoaded(f->GetIE(), second));
         }
-        EXPECT_EQ(Eval(f->GetIE(), wxString(c.script) + "; 'ok'"), "ok");
+        // A closing frame may take the script's answer with it.
+        const wxString answer = Eval(f->GetIE(), wxString(c.script) + "; 'ok'");
+        if (!c.closes) EXPECT_EQ(answer, "ok");
         EXPECT_EQ(Gone(weak, c.closes ? 5000 : 300), c.closes);
     }
 }
