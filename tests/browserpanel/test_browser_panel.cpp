@@ -243,6 +243,7 @@ TEST_F(BrowserPanelTest, OpenUrlOpensSkinnedFrameWithTitle) {
     auto frames = IEFrames();
     ASSERT_EQ(frames.size(), 1u);
     EXPECT_TRUE(SkinWindowEngine::Get()->IsAttached(frames[0]));
+    EXPECT_EQ(frames[0]->GetTitle(), "My title");
     EXPECT_EQ(frames[0]->GetUrl(), target);
     EXPECT_TRUE(PumpUntil([&] { return CurrentUrl(frames[0]->GetIE()) == target; }, 10000));
 }
