@@ -1,15 +1,34 @@
 // Speed of the embedded browser: one page-to-client call through the bridge,
 // and a browser window from creation to its first shown page.
+#include <memory>
+
 #include <benchmark/benchmark.h>
 #include <wx/app.h>
+#include <wx/apptrait.h>
 #include <wx/frame.h>
 #include <wx/init.h>
 
 #include "AxWebBrowser.h"
-#include "event_pump.h"
+#include <wx/evtloop.h>
+#include <wx/utils.h>
 #include "wxIEHtmlWin.h"
 
 namespace {
+
+// Runs the event loop until `done` or `ms` pass.
+template <typename F>
+bool PumpUntil(F done, int ms) {
+    const wxLongLong deadline = wxGetLocalTimeMillis() + ms;
+    wxEventLoopBase* loop = wxEventLoopBase::GetActive();
+    while (!done() && wxGetLocalTimeMillis() < deadline) {
+        if (loop) {
+            while (loop->Pending()) loop->Dispatch();
+        }
+        wxTheApp->ProcessPendingEvents();
+        wxMilliSleep(1);
+    }
+    return done();
+}
 
 class EchoBrowser : public wxIEHtmlWin {
 public:
@@ -40,7 +59,7 @@ struct Window {
     }
     bool ShowFirstPage() {
         ie->LoadStringW("<title>first</title><p>first page</p>");
-        return talvix::test::PumpUntil([this] { return loaded; }, 10000);
+        return PumpUntil([this] { return loaded; }, 10000);
     }
     bool loadedBlank = false;
 };
@@ -92,7 +111,11 @@ int main(int argc, char** argv) {
     wxApp::SetInstance(new BenchApp);
     if (!wxEntryStart(argc, argv)) return 2;
     wxTheApp->CallOnInit();
-    benchmark::RunSpecifiedBenchmarks();
+    {
+        std::unique_ptr<wxEventLoopBase> loop(wxTheApp->GetTraits()->CreateEventLoop());
+        wxEventLoopActivator activate(loop.get());
+        benchmark::RunSpecifiedBenchmarks();
+    }
     benchmark::Shutdown();
     wxEntryCleanup();
     return 0;

@@ -184,9 +184,15 @@ GtkWidget* OnCreate(WebKitWebView*, WebKitNavigationAction* action, gpointer dat
     return nullptr;
 }
 
-// The engine's own error page would race with the one handlers load: we show ours.
-gboolean OnLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar*, GError* error, gpointer) {
-    return !g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED);
+// A page that failed to load. A load we or a handler stopped, or one the
+// engine hands elsewhere (downloads, plug-ins), is no failure. The engine's
+// own error page would race with the one handlers load: we show ours.
+gboolean OnLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error, gpointer data) {
+    if (g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED) ||
+        error->domain == WEBKIT_POLICY_ERROR || error->domain == WEBKIT_PLUGIN_ERROR)
+        return FALSE;
+    static_cast<AxWebBrowser*>(data)->OnPageFailed(uri ? wxString::FromUTF8(uri) : wxString());
+    return TRUE;
 }
 
 void OnScriptFinished(GObject* source, GAsyncResult* res, gpointer data);
@@ -385,9 +391,11 @@ void AxWebBrowser::BindViewEvents() {
     m_view->Bind(wxEVT_WEBVIEW_NAVIGATING, &AxWebBrowser::OnNavigating, this);
     m_view->Bind(wxEVT_WEBVIEW_NAVIGATED, &AxWebBrowser::OnNavigated, this);
     m_view->Bind(wxEVT_WEBVIEW_LOADED, &AxWebBrowser::OnLoaded, this);
-    m_view->Bind(wxEVT_WEBVIEW_ERROR, &AxWebBrowser::OnError, this);
     m_view->Bind(wxEVT_WEBVIEW_TITLE_CHANGED, &AxWebBrowser::OnTitle, this);
     m_view->Bind(wxEVT_WEBVIEW_NEWWINDOW, &AxWebBrowser::OnNewWindow, this);
+    // Failures arrive from the engine itself; the view's own report stops here
+    // instead of travelling up to the host's parents.
+    m_view->Bind(wxEVT_WEBVIEW_ERROR, [](wxWebViewEvent&) {});
 }
 
 HRESULT AxWebBrowser::InPlaceDeactivate() {
@@ -401,7 +409,6 @@ HRESULT AxWebBrowser::Close() {
         m_view->Unbind(wxEVT_WEBVIEW_NAVIGATING, &AxWebBrowser::OnNavigating, this);
         m_view->Unbind(wxEVT_WEBVIEW_NAVIGATED, &AxWebBrowser::OnNavigated, this);
         m_view->Unbind(wxEVT_WEBVIEW_LOADED, &AxWebBrowser::OnLoaded, this);
-        m_view->Unbind(wxEVT_WEBVIEW_ERROR, &AxWebBrowser::OnError, this);
         m_view->Unbind(wxEVT_WEBVIEW_TITLE_CHANGED, &AxWebBrowser::OnTitle, this);
         m_view->Unbind(wxEVT_WEBVIEW_NEWWINDOW, &AxWebBrowser::OnNewWindow, this);
     }
@@ -433,8 +440,16 @@ HRESULT AxWebBrowser::OnAmbientPropertyChange(DISPID dispid) {
 
 HRESULT AxWebBrowser::Navigate2(const wxString& url, int flags, const wxString& targetFrame) {
     if (!m_view) return E_FAIL;
-    // Pages are never taken from the cache on our side (navNoReadFromCache
-    // is the only flag callers pass); named target frames load in the view.
+    // The engine has no cache choice per load: the flags are accepted as they
+    // are. A named frame of the page loads the address itself; without such a
+    // frame the address loads in the view.
+    if (!targetFrame.empty() && !m_lostDocument) {
+        const wxString code = "(function(){var f=window.frames[" + wxString::FromUTF8(AxJsonQuote(targetFrame)) +
+                              "];if(!f||f===window)return false;f.location.href=" +
+                              wxString::FromUTF8(AxJsonQuote(url)) + ";return true;})()";
+        AxVariant done;
+        if (RunScript(code, &done) && done.vt == VT_BOOL && done.boolVal) return S_OK;
+    }
     m_view->LoadURL(url);
     return S_OK;
 }
@@ -637,7 +652,6 @@ void AxWebBrowser::OnNavigating(wxWebViewEvent& e) {
     const bool cancel = FireBeforeNavigate2(e.GetURL(), e.GetTarget());
     if (!*alive) return;
     if (cancel) e.Veto();
-    else m_busy = true;
 }
 
 void AxWebBrowser::OnNavigated(wxWebViewEvent& e) {
@@ -646,7 +660,6 @@ void AxWebBrowser::OnNavigated(wxWebViewEvent& e) {
 }
 
 void AxWebBrowser::OnLoaded(wxWebViewEvent& e) {
-    m_busy = false;
     const std::shared_ptr<bool> alive = m_alive;
     // A failed page has no document of its own: its error page is announced instead.
     if (!m_failedUrl.empty() && e.GetURL() == m_failedUrl) m_failedUrl.clear();
@@ -654,16 +667,10 @@ void AxWebBrowser::OnLoaded(wxWebViewEvent& e) {
     if (*alive) FireNoArgs(DISPID_DOWNLOADCOMPLETE);
 }
 
-void AxWebBrowser::OnError(wxWebViewEvent& e) {
-    m_busy = false;
-    // A navigation we or a handler stopped is no failure.
-    if (e.GetInt() == wxWEBVIEW_NAV_ERR_USER_CANCELLED) return;
-    const wxString detail = e.GetString();
-    if (detail.Contains("interrupted") || detail.Contains("cancel")) return;
-    if (!e.GetTarget().empty()) return;  // a frame of the page failed, not the page
-    // The page failed: once the engine has finished with it, announce the
-    // engine's error page the way handlers know it, so they may load their own.
-    const wxString url = e.GetURL();
+void AxWebBrowser::OnPageFailed(const wxString& url) {
+    if (!m_view) return;
+    // Once the engine has finished with the page, announce the engine's error
+    // page the way handlers know it, so they may load their own instead.
     m_failedUrl = url;
     const std::shared_ptr<bool> alive = m_alive;
     m_view->CallAfter([this, alive, url] {
@@ -788,7 +795,14 @@ bool AxWebBrowser::AnswerBridge(const wxString& kind, bool fromTop, const std::s
     }
     AxVariant result;
     ++m_pageCallDepth;
-    const HRESULT hr = external->Invoke(id, DISPATCH_METHOD, p, &result);
+    HRESULT hr;
+    try {
+        hr = external->Invoke(id, DISPATCH_METHOD, p, &result);
+    } catch (const std::exception& e) {
+        // Nothing may unwind through the engine: the page gets the failure.
+        wxLogError("A page call to '%s' failed: %s", name, e.what());
+        hr = DISP_E_EXCEPTION;
+    }
     if (!*alive) return false;
     --m_pageCallDepth;
     if (FAILED(hr)) {

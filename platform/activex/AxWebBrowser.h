@@ -98,7 +98,6 @@ private:
     void OnNavigating(wxWebViewEvent& e);
     void OnNavigated(wxWebViewEvent& e);
     void OnLoaded(wxWebViewEvent& e);
-    void OnError(wxWebViewEvent& e);
     void OnTitle(wxWebViewEvent& e);
     void OnNewWindow(wxWebViewEvent& e);
 
@@ -118,6 +117,7 @@ public:
     /// Answers one bridge message; `answer` gets "1"+value or "0"+error.
     bool AnswerBridge(const wxString& kind, bool fromTop, const std::string& payload, wxString& answer);
     void OnWebProcessGone();
+    void OnPageFailed(const wxString& url);
     void OnMouseTarget(const wxString& link);
     void OnProgressNotify(double progress);
     void OnCreateRequest(const wxString& url);
@@ -134,7 +134,6 @@ private:
     int m_pageCallDepth = 0;
     bool m_lostDocument = false;
     wxString m_failedUrl;  // the last page that failed to load
-    bool m_busy = false;
     bool m_editable = false;
     // Stored bar and registration properties (the view has no bars).
     bool m_menuBar = true, m_addressBar = true, m_statusBar = true, m_toolBar = true;

@@ -14,14 +14,13 @@
 #include "IQProviderManager.h"
 #include "JabberEventTypes.h"
 #include "JabberSession.h"
+#include "MyWebManager.h"
 #include "PresenceManager.h"
 #include "wxXml2.h"
 
 namespace {
 std::unique_ptr<DaxJabberJob> s_job;
 std::mutex s_jobMutex;
-
-const char* const kSystemCaBundle = "/etc/ssl/certs/ca-certificates.crt";
 
 std::string Utf8(const wxString& s) {
     const wxScopedCharBuffer b = s.utf8_str();
@@ -139,7 +138,6 @@ bool DaxJabberJob::JabberSessionConnect() {
         else
             chatkernel::LogWarning("plain streams are allowed to loopback addresses only; " + host + " needs TLS");
     }
-    if (wxFileName::FileExists(kSystemCaBundle)) p.caFiles.push_back(kSystemCaBundle);
     const wxString caFile = GetConfig_CAFile();
     if (!caFile.empty()) p.caFiles.push_back(Utf8(caFile));
 
@@ -200,6 +198,7 @@ void DaxJabberJob::OnSessionResult(const chatkernel::SessionResult& r) {
             JabberEvent event(jabEVT_JABBER_LOGIN_SUCCESS, 0);
             event.SetString(detail);
             SendEvent(event, 0);
+            if (m_state == 2) MyWebManager::GetInstance()->RequestLinks();
             return;
         }
         case SessionResult::Iq: {

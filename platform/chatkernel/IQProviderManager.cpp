@@ -39,6 +39,27 @@ void KeepElementsOnly(Packet_Iq& packet) {
 
 }  // namespace
 
+const std::vector<std::pair<const char*, const char*>>& IQProviderManager::BuiltInProviders() {
+    static const std::vector<std::pair<const char*, const char*>> table = {
+        {"jabber:iq:financehitlist", "IQHistListProvider"},
+        {"jabber:iq:getinterfacelabels", "IQLabelInterfaceProvider"},
+        {"jabber:iq:lecture", "IQLectureProvider"},
+        {"jabber:iq:downloadallusers", "OfflineOrgProvider"},
+        {"jabber:iq:ostrelMsgtype", "MsgTypeProvider"},
+        {"jabber:iq:messageToword", "IQMucSessionProvider"},
+        {"jabber:iq:otherpassword", "OtherPasswordProvider"},
+        {"jabber:iq:audiorecording", "AudioRecordingProvider"},
+        {"jabber:iq:netfaxaction", "IQNetFaxActionProvider"},
+        {"jabber:iq:getnetfaxconfig", "IQNetFaxConfigProvider"},
+        {"jabber:iq:getnetfaxproperty", "IQNetFaxPropertyProvider"},
+    };
+    return table;
+}
+
+IQProviderManager::IQProviderManager() {
+    for (const auto& p : BuiltInProviders()) m_entries[p.first].className = p.second;
+}
+
 IQProviderManager* IQProviderManager::GetInstance() {
     static IQProviderManager instance;
     return &instance;
@@ -55,7 +76,7 @@ bool IQProviderManager::RegisterProvider(const wxString& xmlns, const wxString& 
     if (e.className != className) e.provider.reset();
     e.className = className;
     e.anySender = anySender;
-    e.failed = false;
+    e.reported = false;
     return true;
 }
 
@@ -65,22 +86,21 @@ IQProvider* IQProviderManager::GetProvider(const wxString& xmlns) {
     auto it = m_entries.find(xmlns);
     if (it == m_entries.end()) return nullptr;
     Entry& e = it->second;
-    if (!e.provider && !e.failed) {
-        wxObject* made = wxCreateDynamicObject(e.className);
-        IQProvider* provider = wxDynamicCast(made, IQProvider);
-        if (!provider) {
-            delete made;
-            e.failed = true;
-            chatkernel::LogError("cannot make IQ provider " + e.className);
+    if (!e.provider) {
+        std::unique_ptr<wxObject> made(wxCreateDynamicObject(e.className));
+        if (!made || !wxDynamicCast(made.get(), IQProvider)) {
+            if (!e.reported) chatkernel::LogError("IQ provider " + e.className + " for " + xmlns + " is not loaded");
+            e.reported = true;
             return nullptr;
         }
-        e.provider.reset(provider);
+        e.provider.reset(static_cast<IQProvider*>(made.release()));
     }
     return e.provider.get();
 }
 
 void IQProviderManager::Clear() {
     m_entries.clear();
+    for (const auto& p : BuiltInProviders()) m_entries[p.first].className = p.second;
     ForgetSent();
 }
 
@@ -174,7 +194,7 @@ wxString IQProviderManager::Route(const wxString& text, const Identity& who) {
             chatkernel::LogWarning("IQ " + type + " in " + xmlns + " from '" + from + "' refused: not the server");
             return ErrorReply(id, from, "auth", "forbidden");
         }
-        if (!GetProvider(xmlns)) return ErrorReply(id, from, "wait", "internal-server-error");
+        if (!GetProvider(xmlns)) return ErrorReply(id, from, "cancel", "service-unavailable");
         return RunProvider(xmlns, packet, true);
     }
 
@@ -196,7 +216,7 @@ wxString IQProviderManager::Route(const wxString& text, const Identity& who) {
         }
         wxString xmlns = packet.GetPayloadNamespace();
         if (xmlns.empty()) xmlns = sent.xmlns;
-        if (m_entries.count(xmlns)) return RunProvider(xmlns, packet, false);
+        if (GetProvider(xmlns)) return RunProvider(xmlns, packet, false);
         // No provider: whoever waits for it may listen to the event.
         JabberEvent event(jabEVT_JABBER_IQ, 0, &packet, nullptr);
         event.SetString(xmlns);

@@ -24,12 +24,16 @@ class IQProviderManager {
 public:
     static IQProviderManager* GetInstance();
 
-    /// Maps `xmlns` to the provider class `className` (a wx dynamic class derived from IQProvider).
+    /// Maps `xmlns` to the provider class `className` (a wx dynamic class
+    /// derived from IQProvider). False when no such class is loaded.
     bool RegisterProvider(const wxString& xmlns, const wxString& className, bool anySender = false);
+    /// The plug-ins' namespaces and provider classes, known from the start;
+    /// each class is looked up when its first IQ arrives (its library may load later).
+    static const std::vector<std::pair<const char*, const char*>>& BuiltInProviders();
     void UnRegisterProvider(const wxString& xmlns);
     /// The provider of `xmlns`, made on first use; null when none is registered.
     IQProvider* GetProvider(const wxString& xmlns);
-    /// Deletes the providers and the table (shut-down).
+    /// Deletes the providers and goes back to the built-in table (shut-down).
     void Clear();
 
     /// Records a request this session sent (any thread).
@@ -53,11 +57,12 @@ public:
     static const size_t kMaxStanzaChars = 1024 * 1024;
 
 private:
+    IQProviderManager();
     struct Entry {
         wxString className;
         bool anySender = false;
         std::unique_ptr<IQProvider> provider;
-        bool failed = false;
+        bool reported = false;  // a missing class is logged once
     };
     struct Sent {
         wxString to;

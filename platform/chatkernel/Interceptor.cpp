@@ -5,9 +5,7 @@
 #include <mutex>
 #include <vector>
 
-#include "DefaultInterceptorPoint.h"
-#include "InterceptorContext.h"
-#include "InterceptorHelper.h"
+#include "InterceptorRegistry.h"
 
 namespace {
 
@@ -21,14 +19,18 @@ Registry& TheRegistry() {
     return registry;
 }
 
-std::vector<Interceptor*> HandlersOf(const wxString& name) {
+}  // namespace
+
+namespace chatkernel {
+
+std::vector<Interceptor*> InterceptorsOf(const wxString& name) {
     Registry& r = TheRegistry();
     std::lock_guard<std::mutex> lock(r.mutex);
     auto it = r.handlers.find(name);
     return it == r.handlers.end() ? std::vector<Interceptor*>() : it->second;
 }
 
-}  // namespace
+}  // namespace chatkernel
 
 bool RegisterInerceptor(const wxString& name, Interceptor* interceptor) {
     if (name.empty() || !interceptor) return false;
@@ -63,27 +65,3 @@ void UnRegisterInterceptor(Interceptor* interceptor) {
     }
 }
 
-// ---- DefaultInterceptorPoint ---------------------------------------------------
-
-DefaultInterceptorPoint::DefaultInterceptorPoint(const wxString& name, InterceptorContext* context)
-    : m_name(name), m_context(context), m_handlers(HandlersOf(name)) {}
-
-DefaultInterceptorPoint::~DefaultInterceptorPoint() = default;
-
-int DefaultInterceptorPoint::execute() {
-    if (m_next >= m_handlers.size()) return 0;
-    Interceptor* handler = m_handlers[m_next++];
-    return handler->intercept(this);
-}
-
-// ---- InterceptorHelper -------------------------------------------------------------
-
-int InterceptorHelper::execute(const wxString& name) {
-    DefaultInterceptorPoint point(name, nullptr);
-    return point.execute();
-}
-
-int InterceptorHelper::execute(const wxString& name, InterceptorContext* context) {
-    DefaultInterceptorPoint point(name, context);  // releases the context when the run ends
-    return point.execute();
-}

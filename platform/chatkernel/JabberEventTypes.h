@@ -17,9 +17,7 @@ wxDECLARE_EXPORTED_EVENT(WXEXPORT, jabEVT_JABBER_MYPRESENCE, JabberEvent);
 
 /// Codes of jabEVT_JABBER_LOGIN_ERROR.
 enum LoginErrorCode {
-    LOGIN_ERROR_AUTH = 401,          ///< wrong account or password
-    LOGIN_ERROR_SETTINGS = 600,      ///< no server, port or account to sign in with
-    LOGIN_ERROR_TLS = 602,           ///< the server's certificate did not verify, or no TLS offered
-    LOGIN_ERROR_PLAIN_REFUSED = 603, ///< plain streams are allowed to loopback addresses only
-    LOGIN_ERROR_CLIENT_TOO_OLD = 621 ///< the server asks for a newer client
+    LOGIN_ERROR_AUTH = 401,           ///< wrong account or password (or no common mechanism)
+    LOGIN_ERROR_TLS = 602,            ///< the server's certificate did not verify, or no TLS offered
+    LOGIN_ERROR_CLIENT_TOO_OLD = 621  ///< the server asks for a newer client
 };

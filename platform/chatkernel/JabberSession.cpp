@@ -1,6 +1,13 @@
 #include "JabberSession.h"
 
+#include <fcntl.h>
+#include <netdb.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <chrono>
+#include <cstring>
 
 #include <gloox/client.h>
 #include <gloox/connectionlistener.h>
@@ -18,6 +25,7 @@ namespace chatkernel {
 namespace {
 
 const int kRawIqType = gloox::ExtUser + 73;
+const int kConnectTimeoutMs = 15000;
 const char* const kTalvixErrorsNs = "urn:talvix:errors";
 
 /// Keeps the whole received iq element, so that payloads of any namespace
@@ -49,6 +57,57 @@ public:
     using gloox::Client::Client;
     void SendText(const std::string& xml) { gloox::ClientBase::send(xml); }
 };
+
+/// Outcome of reaching the server's port before gloox takes over.
+enum class Reach { Ok, Failed, Cancelled };
+
+/// Opens and closes a TCP connection to host:port with a deadline, giving up
+/// early when `cancelled` says so. gloox's own connect blocks the session
+/// thread until the system gives up on an unreachable host; this keeps
+/// cancellation and shut-down prompt.
+template <class Cancelled>
+Reach ReachServer(const std::string& host, int port, int timeoutMs, Cancelled cancelled, std::string* why) {
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    const int rc = getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &found);
+    if (rc != 0) {
+        *why = std::string("cannot resolve the server: ") + gai_strerror(rc);
+        return Reach::Failed;
+    }
+    std::unique_ptr<addrinfo, decltype(&freeaddrinfo)> list(found, &freeaddrinfo);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    *why = "connection refused";
+    for (addrinfo* a = list.get(); a; a = a->ai_next) {
+        const int fd = socket(a->ai_family, a->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, a->ai_protocol);
+        if (fd < 0) continue;
+        bool connected = ::connect(fd, a->ai_addr, a->ai_addrlen) == 0;
+        bool waiting = !connected && errno == EINPROGRESS;
+        while (waiting) {
+            if (cancelled()) {
+                close(fd);
+                return Reach::Cancelled;
+            }
+            if (std::chrono::steady_clock::now() > deadline) {
+                *why = "the server did not answer in time";
+                break;
+            }
+            pollfd p{fd, POLLOUT, 0};
+            if (poll(&p, 1, 100) > 0) {
+                int err = 0;
+                socklen_t len = sizeof err;
+                getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len);
+                connected = err == 0;
+                if (!connected) *why = std::string("cannot connect: ") + std::strerror(err);
+                waiting = false;
+            }
+        }
+        close(fd);
+        if (connected) return Reach::Ok;
+    }
+    return Reach::Failed;
+}
 
 }  // namespace
 
@@ -84,6 +143,18 @@ public:
         m_client->registerConnectionListener(this);
         m_client->registerStanzaExtension(new RawIqExtension());
         m_client->registerIqHandler(this, kRawIqType);
+        std::string why;
+        switch (ReachServer(p.host, p.port, kConnectTimeoutMs, [this] { return m_owner.HasNewerCommand(); }, &why)) {
+            case Reach::Cancelled:
+                m_silent = true;
+                m_finished = true;
+                return;
+            case Reach::Failed:
+                Finish(SessionResult::ConnectFailed, why);
+                return;
+            case Reach::Ok:
+                break;
+        }
         if (!m_client->connect(false) && !m_finished) Finish(SessionResult::ConnectFailed, "connection refused");
     }
 
@@ -238,6 +309,14 @@ bool JabberSession::Send(const std::string& xml) {
 }
 
 bool JabberSession::IsSignedIn() const { return m_signedIn; }
+
+bool JabberSession::HasNewerCommand() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_stop) return true;
+    for (const Command& c : m_queue)
+        if (c.kind != Command::Send) return true;
+    return false;
+}
 
 void JabberSession::Run() {
     std::unique_ptr<Worker> worker;

@@ -69,6 +69,8 @@ private:
 
     void Run();
     void Queue(Command command);
+    /// Whether a stop, connect or disconnect waits (an attempt in progress gives way).
+    bool HasNewerCommand() const;
 
     ResultFn m_onResult;
     mutable std::mutex m_mutex;

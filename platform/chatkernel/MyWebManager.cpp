@@ -1,5 +1,25 @@
 #include "MyWebManager.h"
 
+#include "CoreLog.h"
+#include "DaxJabberJob.h"
+#include "IQProviderManager.h"
+#include "Packet_Iq.h"
+#include "wxXml2.h"
+
+const char* const MyWebManager::kNamespace = "jabber:iq:talvix:weblinks";
+
+namespace {
+/// The web-link query.
+class IQWebLinksRequest : public Packet_Iq {
+public:
+    wxString GetChildElementXML() const override {
+        return wxString("<query xmlns=\"") + MyWebManager::kNamespace + "\"/>";
+    }
+};
+}  // namespace
+
+MyWebManager::MyWebManager() { IQProviderManager::GetInstance()->RegisterProvider(kNamespace, "IQWebLinksProvider"); }
+
 MyWebManager* MyWebManager::GetInstance() {
     static MyWebManager instance;
     return &instance;
@@ -7,31 +27,37 @@ MyWebManager* MyWebManager::GetInstance() {
 
 wxString MyWebManager::GetURL(const wxString& key, const wxString&, const wxString&, const wxString&) const {
     std::lock_guard<std::mutex> lock(m_mutex);
-    auto it = m_urls.find(key);
-    return it == m_urls.end() ? wxString() : it->second;
+    auto it = m_links.find(key);
+    return it == m_links.end() ? wxString() : it->second;
 }
 
-void MyWebManager::SetURL(const wxString& key, const wxString& url) {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    if (url.empty()) m_urls.erase(key);
-    else m_urls[key] = url;
+void MyWebManager::RequestLinks() {
+    DaxJabberJob* job = DaxJabberJob::GetInstance();
+    IQWebLinksRequest request;
+    request.SetRootType("get");
+    request.SetRootTo(job->GetServername());
+    job->StringSend(request.ToXml());
 }
 
-void MyWebManager::AddOrigin(const wxString& origin) {
+void MyWebManager::SetLinks(const std::map<wxString, wxString>& links) {
+    std::map<wxString, wxString> kept;
+    for (const auto& l : links) {
+        const wxString lower = l.second.Lower();
+        if (lower.StartsWith("http://") || lower.StartsWith("https://"))
+            kept[l.first] = l.second;
+        else
+            chatkernel::LogWarning("web link '" + l.first + "' refused: not an http(s) address");
+    }
     std::lock_guard<std::mutex> lock(m_mutex);
-    if (!origin.empty() && m_origins.Index(origin) == wxNOT_FOUND) m_origins.Add(origin);
+    m_links.swap(kept);
 }
 
-wxArrayString MyWebManager::GetTrustedAddresses() const {
+std::map<wxString, wxString> MyWebManager::GetLinks() const {
     std::lock_guard<std::mutex> lock(m_mutex);
-    wxArrayString out;
-    for (const auto& kv : m_urls) out.Add(kv.second);
-    for (const wxString& o : m_origins) out.Add(o);
-    return out;
+    return m_links;
 }
 
 void MyWebManager::Clear() {
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_urls.clear();
-    m_origins.clear();
+    m_links.clear();
 }

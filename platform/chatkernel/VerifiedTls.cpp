@@ -14,14 +14,23 @@ struct VerifiedTls::Impl {
     gnutls_certificate_credentials_t credentials = nullptr;
     gnutls_session_t session = nullptr;
     std::string incoming;  // encrypted bytes not yet read by GnuTLS
+    std::string outgoing;  // encrypted bytes of the current step, sent in one piece
     bool handshaking = false;
     bool failed = false;
     bool starved = false;  // the last pull found nothing to read
 
     static ssize_t Push(gnutls_transport_ptr_t ptr, const void* data, size_t size) {
         auto* self = static_cast<Impl*>(ptr);
-        self->owner->m_handler->handleEncryptedData(self->owner, std::string(static_cast<const char*>(data), size));
+        self->outgoing.append(static_cast<const char*>(data), size);
         return static_cast<ssize_t>(size);
+    }
+    /// One write per step: GnuTLS pushes a record in pieces, and small
+    /// writes in a row stall on delayed acknowledgements.
+    void Flush() {
+        if (outgoing.empty()) return;
+        std::string data;
+        data.swap(outgoing);
+        owner->m_handler->handleEncryptedData(owner, data);
     }
     static ssize_t Pull(gnutls_transport_ptr_t ptr, void* data, size_t size) {
         auto* self = static_cast<Impl*>(ptr);
@@ -104,6 +113,7 @@ bool VerifiedTls::handshake() {
 
 void VerifiedTls::ContinueHandshake() {
     const int rc = gnutls_handshake(m_impl->session);
+    m_impl->Flush();
     if (rc == GNUTLS_E_AGAIN || rc == GNUTLS_E_INTERRUPTED) return;
     m_impl->handshaking = false;
     gloox::CertInfo info;
@@ -189,6 +199,7 @@ void VerifiedTls::ReadRecords() {
         if (n < 0) m_impl->failed = true;
         break;  // closed or fatal: gloox sees the connection end
     }
+    m_impl->Flush();
     if (!plain.empty()) m_handler->handleDecryptedData(this, plain);
 }
 
@@ -200,10 +211,12 @@ bool VerifiedTls::encrypt(const std::string& data) {
         if (n == GNUTLS_E_AGAIN || n == GNUTLS_E_INTERRUPTED) continue;
         if (n < 0) {
             m_impl->failed = true;
+            m_impl->outgoing.clear();
             return false;
         }
         done += static_cast<size_t>(n);
     }
+    m_impl->Flush();
     return true;
 }
 

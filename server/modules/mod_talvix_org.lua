@@ -9,12 +9,13 @@ local jid_bare = require "util.jid".bare;
 local NS_SERVERS = "jabber:iq:talvix:servers";
 local NS_USERINFO = "jabber:iq:talvix:userinfo";
 local NS_DEPARTMENTS = "jabber:iq:talvix:departments";
+local NS_WEBLINKS = "jabber:iq:talvix:weblinks";
 local NS_PUSH = "urn:talvix:push";
 
 local fixture_file = module:get_option_string("talvix_fixture_file");
 local pushers = module:get_option_set("talvix_pushers", {});
 
-local data = { servers = {}, users = {}, departments = {}, iq_replies = {} };
+local data = { servers = {}, users = {}, departments = {}, weblinks = {}, iq_replies = {} };
 
 local function load_fixture()
 	if not fixture_file then return; end
@@ -84,7 +85,19 @@ local function departments_reply(stanza)
 	return reply;
 end
 
+local function weblinks_reply(stanza)
+	local reply = st.reply(stanza):tag("query", { xmlns = NS_WEBLINKS });
+	local keys = {};
+	for key in pairs(data.weblinks or {}) do keys[#keys + 1] = key; end
+	table.sort(keys);
+	for _, key in ipairs(keys) do
+		reply:tag("link", { key = key, url = text(data.weblinks[key]) }):up();
+	end
+	return reply;
+end
+
 local org_handlers = {
+	[NS_WEBLINKS] = weblinks_reply,
 	[NS_SERVERS] = servers_reply,
 	[NS_USERINFO] = userinfo_reply,
 	[NS_DEPARTMENTS] = departments_reply,

@@ -202,7 +202,7 @@ TEST_F(BrowserTest, FailedLoadAnnouncesTheErrorPageSoHandlersCanReplaceIt) {
     for (const auto& u : v.before) announced |= u.Contains("shdoclc.dll") && u.Contains(wxString::FromUTF8(bad));
     EXPECT_TRUE(announced);
     EXPECT_GT(v.downloads, downloadsBefore);
-    EXPECT_EQ(v.ie->GetTitle(), "local error");
+    EXPECT_TRUE(PumpUntil([&] { return v.ie->GetTitle() == "local error"; }, 5000));
 }
 
 TEST_F(BrowserTest, CallJScriptPassesQuotesAndNonAsciiIntact) {
@@ -273,7 +273,7 @@ TEST_F(BrowserTest, ClickedWindowOpenBecomesNewWindow2InTopFrameAndIframe) {
     ASSERT_TRUE(PumpUntil(
         [&] { return !target.completed.empty() && target.completed.back().Contains("from=blank"); }, 10000));
     EXPECT_EQ(opened.size(), 3u);
-    EXPECT_EQ(target.ie->GetTitle(), "popup");
+    EXPECT_TRUE(PumpUntil([&] { return target.ie->GetTitle() == "popup"; }, 5000));
     // Script and inline documents never get a window of their own.
     v.Eval("window.open('javascript:external.Echo(1)'); window.open('data:text/html,x'); 1");
     PumpUntil([] { return false; }, 300);
@@ -375,6 +375,18 @@ TEST_F(BrowserTest, BrowserEventsCarryTheirParametersAndPropertiesReadByName) {
     EXPECT_TRUE(PumpUntil([&] { return v.completed.back() == "about:blank"; }, 5000));
     EXPECT_TRUE(v.ie->GoBack());
     EXPECT_TRUE(PumpUntil([&] { return v.completed.back() == wxString(server.Url("/ev.html")); }, 5000));
+}
+
+TEST_F(BrowserTest, LoadUrlWithATargetFrameLoadsInThatFrame) {
+    server.Add("/frames.html", "<!doctype html><iframe name='side' src='about:blank'></iframe>");
+    server.Add("/side.html", "<!doctype html><title>side</title>side");
+    View v;
+    ASSERT_TRUE(v.Load(server.Url("/frames.html")));
+    v.ie->LoadUrl(server.Url("/side.html"), "side");
+    EXPECT_TRUE(PumpUntil([&] { return v.EvalText("window.frames['side'].document.title") == "side"; }, 5000));
+    EXPECT_EQ(v.EvalText("location.pathname"), "/frames.html");
+    v.ie->LoadUrl(server.Url("/side.html"), "nosuchframe");
+    EXPECT_TRUE(PumpUntil([&] { return v.completed.back() == wxString(server.Url("/side.html")); }, 5000));
 }
 
 TEST_F(BrowserTest, StyleBitsHideBorderAndScrollBarsAndCtrlFOpensFind) {

@@ -137,7 +137,7 @@ protected:
 
     void SetUp() override {
         MyWebManager::GetInstance()->Clear();
-        MyWebManager::GetInstance()->SetURL("test", wxString::FromUTF8(server.Url("/")));
+        MyWebManager::GetInstance()->SetLinks({{"test", wxString::FromUTF8(server.Url("/"))}});
         DaxJabberJob::GetInstance()->SetMyJid("alice@example.org/pc");
         DaxJabberJob::GetInstance()->SetMyPassWord("secret pw");
         PresenceManager::GetInstance()->SetMyPresence(0);
@@ -265,7 +265,7 @@ TEST_F(BrowserPanelTest, ForeignOriginPagesAreRefused) {
 
 TEST_F(BrowserPanelTest, RefusedConnectionShowsLocalErrorPage) {
     const std::string dead = "http://127.0.0.1:" + std::to_string(talvix::test::UnusedLoopbackPort()) + "/x.html";
-    MyWebManager::GetInstance()->SetURL("dead", wxString::FromUTF8(dead));
+    MyWebManager::GetInstance()->SetLinks({{"test", wxString::FromUTF8(server.Url("/"))}, {"dead", wxString::FromUTF8(dead)}});
     panel->OnNavigate(wxString::FromUTF8(dead));
     ASSERT_TRUE(PumpUntil([&] { return CurrentUrl(IE()).EndsWith("talvix_localerr.html"); }, 10000));
     EXPECT_EQ(CurrentUrl(IE()), wxIEPanel::LocalErrorPage());

@@ -107,7 +107,9 @@ TEST(ImCoreConfig, LoginEncodeIsReversibleAndDecodeRefusesForeignText) {
     for (const char* p : passwords) {
         const wxString plain = wxString::FromUTF8(p);
         const wxString encoded = LoginEncode(plain);
-        if (!plain.empty()) EXPECT_NE(encoded, plain);
+        if (!plain.empty()) {
+            EXPECT_NE(encoded, plain);
+        }
         EXPECT_EQ(LoginDecode(encoded), plain) << p;
     }
     EXPECT_EQ(LoginDecode("secret"), "");
@@ -363,7 +365,9 @@ TEST(ImCoreBackupServers, StrictListParser) {
     for (const Case& c : cases) {
         std::vector<BackupServerItem> items;
         EXPECT_EQ(BackUpServerManager::ParseServerList(c.list, &items), c.ok) << c.list;
-        if (c.ok) EXPECT_EQ(items.size(), c.count) << c.list;
+        if (c.ok) {
+            EXPECT_EQ(items.size(), c.count) << c.list;
+        }
     }
 }
 
@@ -484,6 +488,9 @@ TEST(ImCoreIqRouting, SenderAndIdRules) {
         {"<iq type='set' from='example.org'><x xmlns='urn:test:plugin'/></iq>", false, ""},
         {"<iq type='set' id='10' from='example.org'><x xmlns='urn:test:plugin'>", false, ""},
         {"<message id='11'/>", false, ""},
+        // A plug-in namespace whose library is not loaded.
+        {"<iq type='get' id='12' from='example.org'><x xmlns='jabber:iq:financehitlist'/></iq>", false,
+         "service-unavailable"},
         {"not xml at all", false, ""},
     };
     chatkernel::SetLogQuiet(true);

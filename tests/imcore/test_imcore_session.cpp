@@ -2,7 +2,13 @@
 // IQ routing to providers and the sender rules.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <mutex>
 
@@ -13,7 +19,10 @@
 #include "Dax_xml_Configfile.h"
 #include "IQProvider.h"
 #include "IQProviderManager.h"
+#include "MyWebManager.h"
 #include "Packet_Iq.h"
+#include "Presence.h"
+#include "PresenceManager.h"
 #include "bare_xmpp_client.h"
 #include "event_pump.h"
 #include "imcore_fixture.h"
@@ -73,7 +82,8 @@ protected:
         ProsodyOptions o;
         o.users = {{"alice", "secret"}, {"bob", "secret"}, {"carol", "secret"}};
         o.pushers = {"carol@localhost"};
-        o.fixtureJson = R"({
+        o.fixtureJson = R"json({
+          "weblinks": {"notice": "https://intranet.example/notice", "evil": "javascript:alert(1)"},
           "servers": [{"name": "Main", "address": "192.0.2.10", "port": 5222, "kind": "local"}],
           "departments": [{"id": "d1", "name": "Sales", "parent": "", "order": "1"},
                           {"id": "d2", "name": "Sales & Support <EU>", "parent": "d1", "order": "2"}],
@@ -82,7 +92,7 @@ protected:
           "iq_replies": {"jabber:iq:lecture": [
             "<x xmlns='jabber:iq:lecture'><n>1</n></x>",
             "<x xmlns='jabber:iq:lecture'><n>2</n></x>",
-            "<x xmlns='jabber:iq:lecture'><n>3</n></x>"]}})";
+            "<x xmlns='jabber:iq:lecture'><n>3</n></x>"]}})json";
         s_server = std::make_unique<ProsodyServer>(o);
         ASSERT_TRUE(s_server->Start()) << s_server->Error();
     }
@@ -164,11 +174,33 @@ TEST_F(ImCoreSession, SignInSucceedsOnGuiThreadWithBoundJid) {
     EXPECT_TRUE(DaxJabberJob::GetInstance()->IsConnected());
     // The user's folder sits below the users folder of the application folder.
     EXPECT_TRUE(DaxJabberJob::GetInstance()->GetUserLocal().StartsWith(wxString(m_home->Dir()) + "/users/"));
+    ASSERT_NE(PresenceManager::GetInstance()->GetMyPresence(), nullptr);
+    EXPECT_EQ(PresenceManager::GetInstance()->GetMyPresence()->GetType(), PTYPE_AVAILABLE);
 
     DaxJabberJob::GetInstance()->JabberSessionDisconnect("");
     ASSERT_TRUE(WaitForEvents(2));
     EXPECT_EQ(m_recorder->records[1].type, jabEVT_JABBER_CONNECTION_LOST);
     EXPECT_EQ(m_recorder->records[1].text, "logout");
+    EXPECT_EQ(PresenceManager::GetInstance()->GetMyPresence()->GetType(), PTYPE_OFFLINE);
+}
+
+TEST_F(ImCoreSession, WebLinksFetchedAfterSignIn) {
+    MyWebManager::GetInstance()->Clear();
+    ASSERT_TRUE(SignIn());
+    ASSERT_TRUE(PumpUntil([] { return !MyWebManager::GetInstance()->GetURL("notice", "", "", "").empty(); }, 8000));
+    EXPECT_EQ(MyWebManager::GetInstance()->GetURL("notice", "", "", ""), "https://intranet.example/notice");
+    EXPECT_EQ(MyWebManager::GetInstance()->GetURL("evil", "", "", ""), "");  // not http(s): refused
+    EXPECT_EQ(MyWebManager::GetInstance()->GetURL("missing", "", "", ""), "");
+}
+
+TEST_F(ImCoreSession, NextPresenceIsEnteredAtSignIn) {
+    PresenceManager::GetInstance()->SetNextPresence(PTYPE_AWAY);
+    ASSERT_TRUE(SignIn());
+    EXPECT_EQ(PresenceManager::GetInstance()->GetMyPresence()->GetType(), PTYPE_AWAY);
+    PresenceManager::GetInstance()->SetMyPresence(PTYPE_AVAILABLE);
+    EXPECT_EQ(PresenceManager::GetInstance()->GetMyPresence()->GetType(), PTYPE_AVAILABLE);
+    PresenceManager::GetInstance()->SetNextPresence(PTYPE_AVAILABLE);
+    EXPECT_TRUE(DaxJabberJob::GetInstance()->IsConnected());
 }
 
 TEST_F(ImCoreSession, WrongPasswordIsLoginError) {
@@ -236,11 +268,63 @@ TEST_F(ImCoreSession, CertificateOfUnknownCaRefusedThenAcceptedWithItsCa) {
     EXPECT_EQ(m_recorder->records[1].type, jabEVT_JABBER_LOGIN_SUCCESS);
 }
 
+TEST_F(ImCoreSession, PlainStreamOnlyWhenAllowedAndLoopback) {
+    ProsodyOptions o;
+    o.tls = false;
+    o.users = {{"alice", "secret"}};
+    ProsodyServer plain(o);
+    ASSERT_TRUE(plain.Start()) << plain.Error();
+    // TLS is required by default: a server without it is refused.
+    ASSERT_TRUE(Connect(plain, "alice", "secret"));
+    ASSERT_TRUE(WaitForEvents(1));
+    EXPECT_EQ(m_recorder->records[0].type, jabEVT_JABBER_LOGIN_ERROR);
+    EXPECT_EQ(m_recorder->records[0].code, LOGIN_ERROR_TLS);
+
+    SetConfig_AllowPlainStream(true);
+    ASSERT_TRUE(DaxJabberJob::GetInstance()->JabberSessionConnect());
+    ASSERT_TRUE(WaitForEvents(2));
+    EXPECT_EQ(m_recorder->records[1].type, jabEVT_JABBER_LOGIN_SUCCESS);
+}
+
 TEST_F(ImCoreSession, DisconnectDuringSignInGivesNoEvent) {
     ASSERT_TRUE(Connect(*s_server, "alice", "secret"));
     DaxJabberJob::GetInstance()->JabberSessionDisconnect("");
     EXPECT_FALSE(PumpUntil([&] { return !m_recorder->records.empty(); }, 1500));
     EXPECT_EQ(DaxJabberJob::GetInstance()->GetSessionState(), 0);
+}
+
+TEST_F(ImCoreSession, CancelWhileServerDoesNotAnswerIsPromptAndSilent) {
+    // A listener whose accept queue is full: further connects wait unanswered.
+    const int listener = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    socklen_t len = sizeof addr;
+    getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len);
+    ASSERT_EQ(listen(listener, 0), 0);
+    std::vector<int> fillers;
+    for (int i = 0; i < 4; ++i) {
+        const int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+        fillers.push_back(fd);
+    }
+    SetConfig_ServerIP("127.0.0.1");
+    SetConfig_ServerPort(wxString::Format("%d", ntohs(addr.sin_port)));
+    SetConfig_XmppDomain("localhost");
+    DaxJabberJob* job = DaxJabberJob::GetInstance();
+    job->GetConfigFile()->CreateProfile("alice@127.0.0.1");
+    job->GetConfigFile()->SelectProfile(job->GetConfigFile()->GetFirstProfile());
+    ASSERT_TRUE(job->JabberSessionConnect());
+    PumpUntil([] { return false; }, 300);
+    const auto start = std::chrono::steady_clock::now();
+    job->JabberSessionDisconnect("");
+    DaxJabberJob::Release();  // joins the session thread
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    PumpUntil([] { return false; }, 200);
+    EXPECT_TRUE(m_recorder->records.empty());
+    for (int fd : fillers) close(fd);
+    close(listener);
 }
 
 TEST_F(ImCoreSession, ServerAskingForNewerClientGives621) {

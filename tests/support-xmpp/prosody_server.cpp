@@ -5,6 +5,7 @@
 #include <netinet/in.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -47,6 +48,29 @@ pid_t Spawn(const std::vector<std::string>& args, const std::string& outputFile)
     return rc == 0 ? pid : -1;
 }
 
+/// Starts a long-lived server process that dies with the test, even when the
+/// test itself is killed (the kernel sends it SIGTERM when the thread that
+/// started it ends; servers are started from the test's main thread).
+pid_t SpawnServer(const std::vector<std::string>& args, const std::string& outputFile) {
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    const pid_t parent = getpid();
+    const pid_t pid = fork();
+    if (pid != 0) return pid;
+    // Child: only async-signal-safe calls until exec.
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (getppid() != parent) _exit(127);
+    const int in = open("/dev/null", O_RDONLY);
+    const int out = open(outputFile.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+    if (in < 0 || out < 0) _exit(127);
+    dup2(in, 0);
+    dup2(out, 1);
+    dup2(out, 2);
+    execvp(argv[0], argv.data());
+    _exit(127);
+}
+
 bool CanConnect(int port) {
     const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return false;
@@ -64,9 +88,21 @@ struct Certificates {
     std::string dir, ca, cert, key;
 };
 
+/// The certificates made by this process, removed when it ends.
+struct MadeCertificates {
+    std::vector<std::pair<std::string, Certificates>> list;
+    ~MadeCertificates() {
+        for (const auto& m : list) {
+            std::error_code ec;
+            std::filesystem::remove_all(m.second.dir, ec);
+        }
+    }
+};
+
 bool MakeCertificates(const std::string& domain, Certificates* out, std::string* error) {
     static std::mutex mutex;
-    static std::vector<std::pair<std::string, Certificates>> made;
+    static MadeCertificates madeAll;
+    auto& made = madeAll.list;
     std::lock_guard<std::mutex> lock(mutex);
     for (auto& m : made)
         if (m.first == domain) {
@@ -212,7 +248,7 @@ bool ProsodyServer::Start() {
     // The port was free when chosen; another process may take it meanwhile,
     // so a server that dies at once is tried again on a new port.
     for (int tries = 0; tries < 3; ++tries) {
-        m_pid = Spawn({"prosody", "--config", m_config, "-F"}, m_dir + "/prosody.out");
+        m_pid = SpawnServer({"prosody", "--config", m_config, "-F"}, m_dir + "/prosody.out");
         if (m_pid <= 0) {
             m_error = "cannot start prosody";
             return false;

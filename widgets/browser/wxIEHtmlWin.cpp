@@ -7,6 +7,7 @@
 #include <wx/accel.h>
 #include <wx/app.h>
 #include <wx/frame.h>
+#include <wx/webview.h>
 
 #include "AxWebBrowser.h"
 #include "IStdStreamAdaptor.h"
@@ -237,7 +238,11 @@ wxString wxIEHtmlWin::EvalString(const wxString& code) {
     return r.bstrVal.text;
 }
 
-wxString wxIEHtmlWin::GetTitle() { return EvalString("document.title"); }
+wxString wxIEHtmlWin::GetTitle() {
+    // Read from the engine, not the page: safe while the page waits for us.
+    if (!m_webBrowser || !m_webBrowser->HasDocument() || !m_webBrowser->GetView()) return wxString();
+    return m_webBrowser->GetView()->GetCurrentTitle();
+}
 
 wxString wxIEHtmlWin::GetText(bool asHTML) {
     return EvalString(asHTML ? "document.body ? document.body.innerHTML : ''"

@@ -1,0 +1,44 @@
+// SDP builder over libre's offer/answer session.
+#include "SdpBuilder.h"
+
+#include "ReHeaders.h"
+
+#include <string>
+
+namespace sipua {
+
+SdpBuilder::~SdpBuilder()
+{
+    mem_deref(m_session);
+}
+
+bool SdpBuilder::Create(const struct sa* laddr, uint16_t rtpPort, const std::vector<CodecEntry>& codecs)
+{
+    m_session = static_cast<struct sdp_session*>(mem_deref(m_session));
+    m_audio = nullptr;
+    if (sdp_session_alloc(&m_session, laddr) != 0)
+        return false;
+    if (sdp_media_add(&m_audio, m_session, "audio", rtpPort, "RTP/AVP") != 0)
+        return false;
+    for (const auto& c : codecs) {
+        if (c.priority <= 0)
+            continue;
+        const std::string pt = std::to_string(c.payloadType);
+        if (sdp_format_add(nullptr, m_audio, false, pt.c_str(), c.name.c_str(), c.clockRate, 1,
+                nullptr, nullptr, nullptr, false, nullptr) != 0)
+            return false;
+    }
+    const std::string tel = std::to_string(kTelephoneEventPt);
+    sdp_format_add(nullptr, m_audio, false, tel.c_str(), "telephone-event", 8000, 1,
+        nullptr, nullptr, nullptr, false, "0-15");
+    sdp_media_set_ldir(m_audio, SDP_SENDRECV);
+    return true;
+}
+
+void SdpBuilder::SetHold(bool hold)
+{
+    if (m_audio)
+        sdp_media_set_ldir(m_audio, hold ? SDP_SENDONLY : SDP_SENDRECV);
+}
+
+} // namespace sipua
