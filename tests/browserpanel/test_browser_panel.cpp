@@ -393,7 +393,9 @@ TEST_F(IEFrameTest, LoadsWhenShownAndClosesOnPageRequest) {
         }
         // A closing frame may take the script's answer with it.
         const wxString answer = Eval(f->GetIE(), wxString(c.script) + "; 'ok'");
-        if (!c.closes) EXPECT_EQ(answer, "ok");
+        if (!c.closes) {
+            EXPECT_EQ(answer, "ok");
+        }
         EXPECT_EQ(Gone(weak, c.closes ? 5000 : 300), c.closes);
     }
 }
