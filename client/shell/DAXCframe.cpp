@@ -29,6 +29,7 @@
 #include "DaxRecentConnectController.h"
 #include "DaxRecordManager.h"
 #include "DaxResultNetFaxManager.h"
+#include "DaxSkinResource.h"
 #include "DaxSmsManager.h"
 #include "DaxTalkFrmProxy.h"
 #include "DaxTaskBarManager.h"
@@ -518,7 +519,11 @@ void DAXCframe::OpenScreenCapture() {
 }
 
 void DAXCframe::CreateMenubar() {
-    // Seam: the flat menu bar and its menu states.
+    // Stand-in until the menu bar is built from its menus: an empty flat
+    // bar, so the pages are laid out below it as they will be.
+    if (m_menuBar) return;
+    m_menuBar = new wxFlatMenuBar(this, wxID_ANY, wxPoint(0, 0), wxSize(GetClientSize().x, 22));
+    m_menuBar->SetBackgroundColour(DaxSkinResource::GetInstance()->GetColour("ServerLinkCol"));
 }
 
 void DAXCframe::ScanForPlugins() {

@@ -11,7 +11,7 @@ std::atomic<int> s_userRole{0};
 }  // namespace
 
 wxSize GetMainFrmMinSize() {
-    return wxSize(GetConfig_Int(kWindows, "MainFrmMinWidth", 225), GetConfig_Int(kWindows, "MainFrmMinHeight", 450));
+    return wxSize(GetConfig_Int(kWindows, "MainFrmMinWidth", 225), GetConfig_Int(kWindows, "MainFrmMinHeight", 600));
 }
 
 int GetMyUserRole() {

@@ -10,9 +10,17 @@
 #include "ChatConfig.h"
 #include "ClientEventTypes.h"
 #include "DaxMainWorkPanel.h"
+#include "wxFlatMenuBar.h"
 #include "QBitmapButton.h"
+#include "DAXCFrameSniffing.h"
+#include "DAXCSniffingManager.h"
 #include "DAXCframe.h"
+#include "DaxAnimationCtrlEx.h"
+#include "DAXLoginDlg.h"
+#include "DAXSetFrm.h"
 #include "DaxChatRoom.h"
+#include "MessageBean.h"
+#include "wxLinkText.h"
 #include "DaxFrmLogin.h"
 #include "DaxFrmMain.h"
 #include "DaxHotKeyEvent.h"
@@ -81,10 +89,16 @@ TEST_F(StartUp, MainWindowShowsCentredOnItsLoginPage) {
     EXPECT_EQ(frame->GetLoginPanel()->GetId(), 10053);
     EXPECT_EQ(frame->GetFrmMain()->GetId(), 10052);
     EXPECT_FALSE(frame->GetWorkPanel()->IsShown());
-    // No menu bar yet: the holder and the pages take the frame's outer size.
+    // Menu bar across the top, the holder below it, each page filling the holder.
     PumpPending();
-    EXPECT_EQ(frame->GetMainPanel()->GetSize(), frame->GetSize());
-    EXPECT_EQ(frame->GetLoginPanel()->GetSize(), frame->GetSize());
+    const wxSize client = frame->GetClientSize();
+    ASSERT_NE(frame->GetFlatMenuBar(), nullptr);
+    const int mh = frame->GetFlatMenuBar()->GetSize().y;
+    EXPECT_EQ(frame->GetFlatMenuBar()->GetRect(), wxRect(0, 0, client.x, mh));
+    EXPECT_EQ(frame->GetMainPanel()->GetRect(), wxRect(0, mh, client.x, client.y - mh + 1));
+    for (wxWindow* page : {static_cast<wxWindow*>(frame->GetLoginPanel()), static_cast<wxWindow*>(frame->GetWaitPanel()),
+                           static_cast<wxWindow*>(frame->GetFrmMain())})
+        EXPECT_EQ(page->GetRect(), wxRect(0, 0, client.x, client.y - mh + 1));
     EXPECT_EQ(m_top->GetRegisteredCount(), 1u);
 }
 
@@ -114,6 +128,36 @@ TEST_F(StartUp, UserActivityReachesEachRegisteredWindowOnce) {
     EXPECT_EQ(seen, 1);
 }
 
+namespace {
+// A host that builds the main window's content itself and embeds it.
+class EmbeddingHost : public DAXCFrameSniffing {
+public:
+    bool CreateControl(DAXCframe*) override { return true; }
+    bool IsEmbedded() override { return true; }
+};
+}  // namespace
+
+TEST_F(StartUp, EmbeddingHostLeavesPlacingShowingAndContentToTheHost) {
+    EmbeddingHost host;
+    DAXCSniffingManager::GetInstance()->SetDaxcframeSniffing(&host);
+    StartClient();
+    DAXCSniffingManager::GetInstance()->SetDaxcframeSniffing(nullptr);
+    DAXCframe* frame = MainWindow();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_FALSE(frame->IsShown());
+    EXPECT_EQ(frame->GetMainPanel(), nullptr);
+    EXPECT_EQ(frame->GetLoginPanel(), nullptr);
+    EXPECT_EQ(frame->GetWaitPanel(), nullptr);
+    EXPECT_EQ(frame->GetWorkPanel(), nullptr);
+    // Only the windows that exist are touched.
+    frame->ShowWaitPanel(true);
+    frame->ReLayout();
+    wxMoveEvent move(wxPoint(5, 5));
+    frame->GetEventHandler()->ProcessEvent(move);
+    // The tray manager still knows the main window.
+    EXPECT_EQ(DaxTaskBarManager::GetInstance()->GetMainFrame(), frame);
+}
+
 class WaitPage : public ShellFixture {};
 
 TEST_F(WaitPage, ShowsTheAccountAndCancelReturnsToLogin) {
@@ -135,10 +179,30 @@ TEST_F(WaitPage, ShowsTheAccountAndCancelReturnsToLogin) {
     EXPECT_TRUE(frame->GetLoginPanel()->IsShown());
 }
 
-TEST_F(WaitPage, WithoutItsAnimationFileThePageHasNone) {
+TEST_F(WaitPage, AnimationPlaysOnlyWhileShown) {
     StartClient();
-    EXPECT_EQ(MainWindow()->GetWaitPanel()->GetAnimation(), nullptr);
-    // The file name is built from parts, never with backslashes.
+    DAXCframe* frame = MainWindow();
+    DaxWaitPanel* wait = frame->GetWaitPanel();
+    // The shipped animation lies in the install folder (beside the programs in the build tree).
+    ASSERT_NE(wait->GetAnimation(), nullptr);
+    EXPECT_FALSE(wait->GetAnimation()->IsPlaying());
+    frame->ShowWaitPanel(true);
+    EXPECT_TRUE(wait->GetAnimation()->IsPlaying());
+
+    // Laid out around the middle: animation above, account text at half height.
+    wait->SetAccount("bob");
+    wait->SetSize(225, 480);
+    wxSizeEvent size(wait->GetSize(), wait->GetId());
+    wait->GetEventHandler()->ProcessEvent(size);
+    EXPECT_EQ(wait->GetAnimation()->GetPosition(), wxPoint((225 - wait->GetAnimation()->GetSize().x) / 2, 240 - 50));
+    EXPECT_EQ(wait->GetAccountInfo()->GetPosition().y, 240);
+
+    frame->ShowWaitPanel(false);
+    EXPECT_FALSE(wait->GetAnimation()->IsPlaying());
+}
+
+TEST(WaitPagePath, AnimationFileIsBuiltFromParts) {
+    // Never with backslashes: they would be part of one file name here.
     EXPECT_EQ(DaxWaitPanel::GetAnimationPath("/opt/talvix"), "/opt/talvix/Images/Rovuvud/default/loginwait.gif");
 }
 
@@ -300,4 +364,68 @@ TEST_F(HotKeys, SettingsRebindAKey) {
     PumpUntil([] { return false; }, 300);
     EXPECT_FALSE(frame->IsShown());
     EXPECT_EQ(pressed, std::vector<int>{1002});
+}
+
+class LoginPage : public ShellFixture {};
+
+TEST_F(LoginPage, ServerSettingsLinkOpensTheSystemPage) {
+    StartClient();
+    DaxFrmLogin* login = MainWindow()->GetLoginPanel();
+    ASSERT_EQ(DAXSetFrm::GetFrame(wxEmptyString, false), nullptr);
+    wxCommandEvent click(wxEVT_COMMAND_BUTTON_CLICKED, 10083);
+    login->GetEventHandler()->ProcessEvent(click);
+    DAXSetFrm* settings = DAXSetFrm::GetFrame(wxEmptyString, false);
+    ASSERT_NE(settings, nullptr);
+    EXPECT_TRUE(settings->IsShown());
+    EXPECT_EQ(settings->GetShownPanel(), DAXSetFrm::PAGE_SYSTEM);
+    delete settings;
+    EXPECT_EQ(DAXSetFrm::GetFrame(wxEmptyString, false), nullptr);
+}
+
+TEST_F(LoginPage, LayoutFollowsTheClientSize) {
+    StartClient();
+    DaxFrmLogin* login = MainWindow()->GetLoginPanel();
+    // Narrower than the login panel: the origin goes negative, unclamped.
+    for (const int width : {225, 150}) {
+        login->SetSize(width, 500);
+        wxSizeEvent size(login->GetSize(), login->GetId());
+        login->GetEventHandler()->ProcessEvent(size);
+        EXPECT_EQ(login->GetLoginDlg()->GetLayoutOrigin(), wxPoint((width - 190) / 2, 159)) << width;
+        EXPECT_EQ(login->GetSettingsLink()->GetPosition().y, login->GetClientSize().y - 30) << width;
+    }
+}
+
+class Chats : public ShellFixture {};
+
+TEST_F(Chats, IncomingMessageLandsInItsRoomAndInputIsSent) {
+    MessageManager* messages = MessageManager::GetInstance();
+    std::vector<std::pair<wxString, wxString>> sent;
+    messages->SetSender([&](const wxString& room, bool, const wxString& text) {
+        sent.emplace_back(room, text);
+        return true;
+    });
+    MessageBean message;
+    message.SetSender("Dana@corp.example/laptop");
+    message.SetSenderName("Dana");
+    message.SetBody("hello <there>");
+    ASSERT_TRUE(messages->DoMessage(message));
+    DaxChatRoom* room = messages->FindSingleRoom("dana@corp.example");
+    ASSERT_NE(room, nullptr);
+    EXPECT_NE(room->GetTranscript().Find("Dana: hello <there>"), wxNOT_FOUND);
+
+    MessageBean empty;
+    empty.SetSender("x@corp.example");
+    EXPECT_FALSE(messages->DoMessage(empty));
+    EXPECT_EQ(messages->FindSingleRoom("x@corp.example"), nullptr);
+
+    room->SetInput("  ");
+    EXPECT_FALSE(room->SendInput());
+    room->SetInput("hi Dana");
+    EXPECT_TRUE(room->SendInput());
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].first, "dana@corp.example");
+    EXPECT_EQ(sent[0].second, "hi Dana");
+    messages->DeleteAllPages();
+    EXPECT_EQ(messages->GetRoomCount(), 0u);
+    messages->SetSender(nullptr);
 }
