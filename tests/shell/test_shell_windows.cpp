@@ -324,7 +324,9 @@ TEST_F(HotKeys, ShowMainWindowKeyWorksWithNumLockOffAndOn) {
     ASSERT_TRUE(DaxHotKeyMonitor::Get()->IsGrabbed(DaxHotKeyMonitor::HOTKEY_SHOWMAIN));
     for (int numLock = 0; numLock < 2; ++numLock) {
         SCOPED_TRACE(numLock ? "Num Lock on" : "Num Lock off");
-        if (numLock) ASSERT_TRUE(Run("xdotool key Num_Lock"));
+        if (numLock) {
+            ASSERT_TRUE(Run("xdotool key Num_Lock"));
+        }
         frame->Hide();
         ASSERT_TRUE(Run("xdotool key ctrl+alt+z"));
         EXPECT_TRUE(PumpUntil([&] { return frame->IsShown(); }, 3000));
