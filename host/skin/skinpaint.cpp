@@ -14,6 +14,10 @@
 #include <wx/imagbmp.h>
 #include <wx/init.h>
 #include <wx/string.h>
+#include <wx/anidecod.h>
+#include <wx/imaggif.h>
+#include <wx/palette.h>
+#include <wx/quantize.h>
 #include <wx/wfstream.h>
 
 #include "Canvas.h"
@@ -643,14 +647,37 @@ void Resources(SkinWriter& out) {
     out.Bitmap("quitconfirmdlg_background_bitmap", DialogBackground(360, 180));
     out.Bitmap("details_weather_dlg_background", DialogBackground(250, 170));
 
-    // The login window's frame, in nine pieces.
-    const int k = 8;
-    Canvas frame(3 * k, 3 * k, kBg);
-    frame.Fill(RoundRect(0, 0, 3 * k, 3 * k, 6), Hex(0xD5DCE6));
-    frame.Fill(RoundRect(1, 1, 3 * k - 2, 3 * k - 2, 5), kSurface);
-    const char* pieces[9] = {"topleft", "topcenter", "topright", "left", "center", "right", "btmleft", "btmcenter", "btmright"};
-    for (int i = 0; i < 9; ++i)
-        out.Bitmap(std::string("loginfrm_background_") + pieces[i], frame.Crop((i % 3) * k, (i / 3) * k, k, k));
+    // The login window's background in nine pieces, drawn the way the login
+    // page lays them out: the side pieces of each band are tiled up to the
+    // centre piece, which is drawn once (top and bottom) or down a column.
+    {
+        const int side = 8, centre = 120, header = 140, footer = 48;
+        auto headerBand = [&](int w) {
+            Canvas c(w, header, kBg);
+            c.FillGradient(RoundRect(0, 0, w, header - 24, 0), kHeaderTop, kHeaderBottom, 0, header - 24);
+            c.FillGradient(RoundRect(0, header - 24, w, 24, 0), Mix(kHeaderBottom, kBg, 0.6), kBg, header - 24, header);
+            return c;
+        };
+        auto footerBand = [&](int w) {
+            Canvas c(w, footer, kBg);
+            c.Fill(RoundRect(0, 0, w, 1, 0), kBorder);
+            return c;
+        };
+        Canvas topCentre = headerBand(centre);
+        topCentre.Fill(Circle(centre / 2.0, 58, 36), Mix(kWhite, kHeaderTop, 0.15));
+        topCentre.Fill(Circle(centre / 2.0, 58, 33), kWhite);
+        DrawGlyph(topCentre, "chat", centre / 2.0 - 20, 38, 40, kPrimary);
+        const Canvas plain(side, side, kBg);
+        out.Bitmap("loginfrm_background_topleft", headerBand(side));
+        out.Bitmap("loginfrm_background_topcenter", topCentre);
+        out.Bitmap("loginfrm_background_topright", headerBand(side));
+        out.Bitmap("loginfrm_background_left", plain);
+        out.Bitmap("loginfrm_background_center", Canvas(centre, side, kBg));
+        out.Bitmap("loginfrm_background_right", plain);
+        out.Bitmap("loginfrm_background_btmleft", footerBand(side));
+        out.Bitmap("loginfrm_background_btmcenter", footerBand(centre));
+        out.Bitmap("loginfrm_background_btmright", footerBand(side));
+    }
 
     // Default head pictures and the away mark.
     out.Bitmap("defboyimage", Avatar(48, Hex(0x5B8DEF), kWhite));
@@ -761,6 +788,34 @@ std::string WindowsXml() {
     return xml;
 }
 
+// The sign-in wait animation: a ring of dots whose bright dot goes round.
+bool WriteWaitAnimation(const wxString& root) {
+    const int size = 48, dots = 12;
+    wxImageArray frames;
+    for (int frame = 0; frame < dots; ++frame) {
+        Canvas c(size, size, kBg);
+        for (int i = 0; i < dots; ++i) {
+            const double angle = 2 * M_PI * i / dots - M_PI / 2;
+            const int age = (frame - i + dots) % dots;
+            const double alpha = 1.0 - 0.8 * age / (dots - 1);
+            c.Fill(Circle(size / 2.0 + 17 * std::cos(angle), size / 2.0 + 17 * std::sin(angle), 3.6), kPrimary, alpha);
+        }
+        // GIF frames need their own palette.
+        wxImage paletted;
+        wxPalette* palette = nullptr;
+        if (!wxQuantize::Quantize(c.ToImage(kBg), paletted, &palette, 64, nullptr, wxQUANTIZE_FILL_DESTINATION_IMAGE))
+            return false;
+        paletted.SetPalette(*palette);
+        delete palette;
+        frames.Add(paletted);
+    }
+    const wxFileName path(root + "/Images/Rovuvud/default/loginwait.gif");
+    wxFileName::Mkdir(path.GetPath(), 0755, wxPATH_MKDIR_FULL);
+    wxFileOutputStream stream(path.GetFullPath());
+    wxGIFHandler gif;
+    return stream.IsOk() && gif.SaveAnimation(frames, &stream, false, 80);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -785,5 +840,9 @@ int main(int argc, char** argv) {
     config += "</skinconfig>\n";
     out.Write(std::string(kSkinDir) + "/skinconfig.xml", config);
     out.WriteResource();
+    if (!WriteWaitAnimation(wxString::FromUTF8(argv[1]))) {
+        std::fprintf(stderr, "talvix-skinpaint: cannot write the wait animation\n");
+        return 1;
+    }
     return out.ok ? 0 : 1;
 }

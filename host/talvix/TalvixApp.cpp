@@ -1,16 +1,33 @@
 #include "TalvixApp.h"
 
+#include <cstdlib>
+
 #include <wx/filefn.h>
+#include <wx/filename.h>
+#include <wx/intl.h>
 #include <wx/log.h>
 
 #include "DaxBaseShowSetting.h"
+#include "DaxHotKeyMonitor.h"
+#include "DaxMainFrame.h"
 #include "DaxSkinManager.h"
 #include "DaxSkinResource.h"
-#include "DemoFrame.h"
+#include "DaxTaskBarManager.h"
 #include "InstallFolder.h"
+#include "LanguageHandler.h"
 #include "SkinWindowEngine.h"
 
-wxIMPLEMENT_APP(TalvixApp);
+wxIMPLEMENT_APP_NO_MAIN(TalvixApp);
+
+int main(int argc, char** argv) {
+    // Window positions and global hot keys need X11 (XWayland on Wayland desktops).
+    setenv("GDK_BACKEND", "x11", 1);
+    return wxEntry(argc, argv);
+}
+
+TalvixApp::TalvixApp() = default;
+
+TalvixApp::~TalvixApp() = default;
 
 bool TalvixApp::OnInit() {
     if (!wxApp::OnInit()) return false;
@@ -23,11 +40,22 @@ bool TalvixApp::OnInit() {
     }
     LoadSkin();
     DaxBaseShowSetting::GetInstance()->LoadSetting("showsetting.xml");
+    LoadLanguage();
 
-    auto* frame = new DemoFrame();
-    frame->Show();
-    SetTopWindow(frame);
+    SetDaxApp(&m_proxy);
+    auto* top = new DaxMainFrame(nullptr);
+    m_proxy.SetTopWindow(top);
+    SetTopWindow(top);
+    // The hidden top frame is never shown: the session ends when it is destroyed.
+    SetExitOnFrameDelete(true);
     return true;
+}
+
+int TalvixApp::OnExit() {
+    DaxTaskBarManager::Release();
+    DaxHotKeyMonitor::Release();
+    SetDaxApp(nullptr);
+    return wxApp::OnExit();
 }
 
 bool TalvixApp::LoadSkin() {
@@ -43,4 +71,20 @@ bool TalvixApp::LoadSkin() {
     ok = SkinWindowEngine::Get()->LoadConfig(skin->GetSkinConfig(), &errors) && ok;
     for (const wxString& error : errors) wxLogWarning("Skin: %s", error);
     return ok;
+}
+
+void TalvixApp::LoadLanguage() {
+    LanguageHandler* languages = LanguageHandler::GetInstance();
+    const int selected = languages->GetSelected();
+    wxLogNull quiet;  // an unknown system locale or a missing catalogue keeps the built-in English texts
+    m_locale = std::make_unique<wxLocale>();
+    m_locale->Init(wxLANGUAGE_DEFAULT, wxLOCALE_DONT_LOAD_DEFAULT);
+    if (selected < 0) return;
+    // The catalogue of the chosen language lies in its folder under the install folder.
+    wxFileName dir = wxFileName::DirName(wxGetCwd());
+    for (const wxString& part : wxSplit(languages->GetLanguageLocal(selected), '/')) {
+        if (!part.empty()) dir.AppendDir(part);
+    }
+    m_locale->AddCatalogLookupPathPrefix(dir.GetPath());
+    m_locale->AddCatalog("talvix");
 }

@@ -1,12 +1,36 @@
 #pragma once
-// The host program: makes the install folder current, loads the skin, the
-// display texts and, until the main window exists, shows a demonstration frame.
+// The host program: owns the wx application, makes the install folder
+// current, loads the skin, display texts and language, and starts the client.
+#include <memory>
+
 #include <wx/app.h>
+
+#include "DaxAppProxy.h"
+
+class wxLocale;
+
+/// The host's application proxy: its top window is the client's hidden top frame.
+class TalvixAppProxy : public DaxAppProxy {
+public:
+    wxWindow* GetTopWindow() override { return m_topWindow; }
+    void SetTopWindow(wxWindow* window) { m_topWindow = window; }
+
+private:
+    wxWindow* m_topWindow = nullptr;
+};
 
 class TalvixApp : public wxApp {
 public:
+    TalvixApp();
+    ~TalvixApp() override;
+
     bool OnInit() override;
+    int OnExit() override;
 
 private:
     bool LoadSkin();
+    void LoadLanguage();
+
+    TalvixAppProxy m_proxy;
+    std::unique_ptr<wxLocale> m_locale;
 };

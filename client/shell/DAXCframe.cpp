@@ -1,0 +1,576 @@
+#include "DAXCframe.h"
+
+#include <wx/app.h>
+#include <wx/display.h>
+#include <wx/intl.h>
+#include <wx/menu.h>
+#include <wx/utils.h>
+#include <wx/xrc/xmlres.h>
+
+#include "ChatConfig.h"
+#include "ChatHelpers.h"
+#include "ChatWindowConfig.h"
+#include "ClientEventTypes.h"
+#include "DAXCFrameSniffing.h"
+#include "DAXCSniffingManager.h"
+#include "DaxBaseShowSetting.h"
+#include "DaxChatRoom.h"
+#include "DaxEmailManager.h"
+#include "DaxFrmLogin.h"
+#include "DaxFrmMain.h"
+#include "DaxHotKeyEvent.h"
+#include "DaxHotKeyMonitor.h"
+#include "DaxJabberEventCenter.h"
+#include "DaxJabberJob.h"
+#include "DaxLockCenter.h"
+#include "DaxMainFrame.h"
+#include "DaxMainWorkPanel.h"
+#include "DaxMenuProvider.h"
+#include "DaxRecentConnectController.h"
+#include "DaxRecordManager.h"
+#include "DaxResultNetFaxManager.h"
+#include "DaxSkinResource.h"
+#include "DaxSmsManager.h"
+#include "DaxTalkFrmProxy.h"
+#include "DaxTaskBarManager.h"
+#include "DaxWaitPanel.h"
+#include "DaxZoomConfig.h"
+#include "DaxcTalkFrmProxyImp.h"
+#include "InterceptorHelper.h"
+#include "JabberEventTypes.h"
+#include "MessageManager.h"
+#include "MsgRecvFrame.h"
+#include "OfflineMsgFrm.h"
+#include "ShellEvents.h"
+#include "SkinWindowEngine.h"
+#include "SysMsgRecDlg.h"
+#include "MainFrameLayout.h"
+#include "qTipFrmManager.h"
+#include "wxFlatMenu.h"
+#include "wxFlatMenuBar.h"
+#include "wxTaskEvent.h"
+#include "wxTaskMenuEvent.h"
+
+using talvix::shell::DockStep;
+using talvix::shell::TopMost;
+
+wxIMPLEMENT_DYNAMIC_CLASS(DAXCframe, wxFrame);
+
+long DAXCframe::lastMoveTime = 0;
+long DAXCframe::lastMoveTime_Lock = 0;
+
+namespace {
+// Set by a forced quit; the close handler then quits without asking.
+bool forceQuit = false;
+
+enum {
+    ID_TIMER_AUTOHIDE = 1303,
+    ID_TIMER_STATUS = 1304,
+    ID_TIMER_OFFLINE = 1305,
+    ID_TIMER_CHECKPASS = 1313,
+    ID_MAIN_PANEL = 10052,
+    ID_LOGIN_PANEL = 10053
+};
+
+bool HookEmbedded() {
+    return DAXCSniffingManager::IsEmbedded();
+}
+
+// Whether the window's place and size may be remembered now.
+bool MayRememberPlace(const wxFrame* frame) {
+    return GetTalLoadCompleted() && !frame->IsMaximized() && !frame->IsIconized() && !GetEnableCallCenter() &&
+           GetMyUserRole() != 2;
+}
+}  // namespace
+
+DAXCframe::DAXCframe(wxWindow* parent, long style)
+    : m_statusTimer(this, ID_TIMER_STATUS),
+      m_autoHideTimer(this, ID_TIMER_AUTOHIDE),
+      m_offlineTimer(this, ID_TIMER_OFFLINE),
+      m_checkPassTimer(this, ID_TIMER_CHECKPASS) {
+    wxFrame::Create(parent, wxID_ANY, wxEmptyString, wxPoint(0, 0), wxSize(20, 20), style);
+    m_pluginMenuIds.reserve(100);
+    BindEvents();
+    Init();
+    Create(parent, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, style);
+
+    wxString title = DaxBaseShowSetting::GetInstance()->GetShowContent("mainfrmlabel");
+    if (title.empty() && GetLabel().empty()) title = _("Talvix");
+    SetLabel(title);
+}
+
+DAXCframe::~DAXCframe() {
+    for (wxTimer* timer : {&m_autoHideTimer, &m_statusTimer, &m_offlineTimer, &m_checkPassTimer}) {
+        if (timer->IsRunning()) timer->Stop();
+    }
+    DaxRecordManager::GetInstance()->UnRegistAsyncSessionKey(this);
+    MessageManager::GetInstance()->CloseBroadcastRecDlg();
+    // The libraries keep plain pointers to this window: none may outlive it.
+    if (GetTalkFrmProxy() == m_talkFrameProxy.get()) SetTalkFrmProxy(nullptr);
+    m_talkFrameProxy.reset();
+    DaxHotKeyMonitor::Get()->Detach(this);
+    DaxTaskBarManager::GetInstance()->ForgetWindow(this);
+    if (DaxLockCenter::GetInstance()->GetMainFrm() == this) DaxLockCenter::GetInstance()->RegistMainFrm(nullptr);
+    m_pluginMenuIds.clear();
+}
+
+void DAXCframe::BindEvents() {
+    Bind(wxEVT_UPDATE_UI, &DAXCframe::OnUpdateStayTop, this, wxXmlResource::GetXRCID("stay_on_top"));
+    Bind(wxEVT_CLOSE_WINDOW, &DAXCframe::OnApplicationClose, this);
+    Bind(wxEVT_MOVE, &DAXCframe::OnMove, this);
+    Bind(wxEVT_SIZE, &DAXCframe::OnSize, this);
+    Bind(wxEVT_TASK_MSG, &DAXCframe::OnTaskCommand, this);
+    Bind(wxEVT_TASK_MENU_MSG, &DAXCframe::OnTaskMenu, this);
+    Bind(cltEVT_SHOW_SESSION, &DAXCframe::OnShowSession, this);
+    Bind(jabEVT_JABBER_IQ, &DAXCframe::Swallow, this);
+    Bind(jabEVT_JABBER_LOGIN_SUCCESS, &DAXCframe::OnLoginSuccess, this);
+    Bind(jabEVT_JABBER_LOGIN_ERROR, &DAXCframe::OnLoginError, this);
+    Bind(jabEVT_JABBER_CONNECTION_LOST, &DAXCframe::OnConnectionLost, this);
+    Bind(wxEVT_MOUSE_CAPTURE_CHANGED, &DAXCframe::OnMouseAttach, this);
+    Bind(wxEVT_ACTIVATE, &DAXCframe::OnActivate, this);
+    Bind(wxEVT_ICONIZE, &DAXCframe::OnIconize, this);
+    Bind(talEVT_UPDATE_FOUND, &DAXCframe::updateOnlineCheck, this);
+    Bind(wxEVT_TIMER, &DAXCframe::OnTimer, this, ID_TIMER_AUTOHIDE);
+    Bind(wxEVT_HOTKEY_MSG, &DAXCframe::OnHotKeyEvent, this);
+    Bind(wxEVT_MOUSE_CAPTURE_LOST, &DAXCframe::Swallow, this);
+    Bind(cltEVT_MAINFRM_STAYONTOP_CHANGED, &DAXCframe::OnStayOnTop, this);
+    Bind(talEVT_USER_ACTIVITY, &DAXCframe::OnUserChangeStatus, this);
+    Bind(talEVT_UPDATE_NONE, &DAXCframe::OnCheckNoUpdate, this);
+}
+
+void DAXCframe::Init() {
+    m_mainPanel = nullptr;
+    m_waitPanel = nullptr;
+    m_pluginToolBar = nullptr;
+    m_menuBar = nullptr;
+    m_panelHolder = nullptr;
+    m_cooperationFrame = nullptr;
+    m_workPanel = nullptr;
+    m_pluginSettingsMenu = nullptr;
+    m_pluginsMenu = nullptr;
+    m_loginPanel = nullptr;
+    m_isClosing = false;
+    m_isAutoAway = false;
+    m_isLoginSuccess = false;
+    m_isManualUpdate = false;
+    forceQuit = false;
+
+    m_stayOnTop = GetConfig_MainFrmAlwaysStaytop();
+    m_job = DaxJabberJob::GetInstance();
+
+    // Registered in this order; the rest of the main window's event types
+    // join as the IM core offers them.
+    DaxJabberEventCenter* centre = DaxJabberEventCenter::GetInstance();
+    centre->Register(this, jabEVT_JABBER_IQ, "DAXCframe", "jabEVT_JABBER_IQ");
+    centre->Register(this, jabEVT_JABBER_LOGIN_SUCCESS, "DAXCframe", "jabEVT_JABBER_LOGIN_SUCCESS");
+    centre->Register(this, jabEVT_JABBER_LOGIN_ERROR, "DAXCframe", "jabEVT_JABBER_LOGIN_ERROR");
+    centre->Register(this, jabEVT_JABBER_CONNECTION_LOST, "DAXCframe", "jabEVT_JABBER_CONNECTION_LOST");
+    centre->Register(this, cltEVT_MAINFRM_STAYONTOP_CHANGED, "DAXCframe", "cltEVT_MAINFRM_STAYONTOP_CHANGED");
+    centre->Register(this, cltEVT_SHOW_SESSION, "DAXCframe", "cltEVT_SHOW_SESSION");
+
+    DaxRecordManager::GetInstance()->RegistAsyncSessionKey(this);
+    m_dock = talvix::shell::DockState();
+    m_autoHideTimer.Start(300);
+    CheckUpdate();
+    DaxLockCenter::GetInstance()->RegistMainFrm(this);
+    m_isLockQuit = false;
+}
+
+bool DAXCframe::Create(wxWindow*, int, const wxString&, const wxPoint&, const wxSize&, long) {
+    SetBackgroundStyle(wxBG_STYLE_CUSTOM);
+    CreateControls();
+    if (!HookEmbedded()) Centre(wxBOTH);
+    m_pluginSettingsMenu = nullptr;
+    CreateDAX();
+    ScanForPlugins();
+    SkinWindowEngine::Get()->Attach(this, "Main_Frame", SkinWindowEngine::kFrame, 0);
+    return true;
+}
+
+void DAXCframe::CreateControls() {
+    if (DAXCFrameSniffing* hook = DAXCSniffingManager::GetInstance()->GetDaxcframeSniffing()) {
+        if (hook->CreateControl(this)) {
+            if (m_panelHolder) m_panelHolder->Bind(wxEVT_SIZE, &DAXCframe::OnSize, this);
+            return;
+        }
+    }
+    DaxHotKeyMonitor::Get()->Attach(this);
+    DaxHotKeyMonitor::Get()->LoadHotKey();
+
+    if (!m_panelHolder) {
+        m_panelHolder = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER);
+    }
+    m_mainPanel = new DaxFrmMain(m_panelHolder, ID_MAIN_PANEL, wxDefaultPosition, wxSize(193, 500), 0);
+    m_mainPanel->Hide();
+
+    m_talkFrameProxy = std::make_unique<DaxcTalkFrmProxyImp>(m_panelHolder, this);
+    SetTalkFrmProxy(m_talkFrameProxy.get());
+
+    m_loginPanel = new DaxFrmLogin(m_panelHolder, ID_LOGIN_PANEL, wxDefaultPosition, wxSize(225, 500), 0);
+    m_loginPanel->Show();
+
+    m_waitPanel = new DaxWaitPanel(m_panelHolder, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL);
+    m_waitPanel->Show(false);
+
+    const wxSize minSize = GetMainFrmMinSize();
+    SetMinSize(minSize);
+    // A window created at its placeholder size starts at the minimum.
+    SetSize(wxSize(std::max(GetSize().x, minSize.x), std::max(GetSize().y, minSize.y)));
+
+    if (m_stayOnTop && !HasFlag(wxSTAY_ON_TOP)) SetWindowStyleFlag(GetWindowStyleFlag() | wxSTAY_ON_TOP);
+
+    if (InterceptorHelper::execute("GetWorkMode") != 0) SetMyUserRole(2);
+
+    m_workPanel = new DaxMainWorkPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, 4);
+    m_workPanel->Hide();
+
+    DaxRecentConnectController::Get()->Release();
+}
+
+void DAXCframe::CreateDAX() {
+    // The plug-in SDK starts here with this frame as its main window once
+    // the plug-in scan exists.
+    CreateMenubar();
+}
+
+// ---- layout -------------------------------------------------------------------
+
+void DAXCframe::ReLayout() {
+    if (m_workPanel && m_workPanel->IsShown()) {
+        RelayoutCallCenter();
+        return;
+    }
+    std::optional<int> menuHeight;
+    if (m_menuBar) menuHeight = m_menuBar->GetSize().y;
+    const talvix::shell::PageLayout layout =
+        talvix::shell::ComputeReLayout(GetClientSize(), GetSize(), menuHeight, m_panelHolder != nullptr);
+    const int mode = m_menuBar ? wxSIZE_AUTO : 0;
+    if (layout.menuBar) m_menuBar->SetSize(*layout.menuBar, wxSIZE_AUTO);
+    if (layout.holder) m_panelHolder->SetSize(layout.holder->x, layout.holder->y, layout.holder->width,
+                                              layout.holder->height, mode);
+    if (layout.pages) {
+        const wxRect& r = *layout.pages;
+        for (wxWindow* page : {static_cast<wxWindow*>(m_mainPanel), static_cast<wxWindow*>(m_loginPanel),
+                               static_cast<wxWindow*>(m_waitPanel)}) {
+            if (page) page->SetSize(r.x, r.y, r.width, r.height, mode);
+        }
+    }
+}
+
+void DAXCframe::RelayoutCallCenter() {
+    if (!m_workPanel || !m_workPanel->IsShown()) return;
+    talvix::shell::CallCenterInput in;
+    in.framePos = GetPosition();
+    in.outerSize = GetSize();
+    in.clientSize = GetClientSize();
+    in.hasHolder = m_panelHolder != nullptr;
+    in.holderShown = m_panelHolder && m_panelHolder->IsShown();
+    if (m_menuBar) in.menuBarSize = m_menuBar->GetSize();
+    in.workAreaSize = m_workAreaSize;
+    in.mainOnRight = GetMainOrgDirection();
+    const talvix::shell::CallCenterLayout layout = talvix::shell::ComputeCallCenterLayout(in);
+    if (layout.frame) SetSize(*layout.frame);
+    if (layout.workPanel) {
+        const wxRect& r = *layout.workPanel;
+        m_workPanel->SetSize(r.x, r.y, r.width, r.height, r.x == wxDefaultCoord ? 0 : wxSIZE_AUTO);
+    }
+    if (layout.menuBarPos && m_menuBar) m_menuBar->Move(*layout.menuBarPos);
+    if (layout.holder) m_panelHolder->SetSize(*layout.holder);
+    if (layout.mainPage && m_mainPanel) m_mainPanel->SetSize(*layout.mainPage);
+}
+
+void DAXCframe::ShowCallCenterPanel(bool show) {
+    if (!m_workPanel) return;
+    if (show) {
+        m_workPanel->Show();
+        RelayoutCallCenter();
+        return;
+    }
+    m_workPanel->Hide();
+    const int holderWidth = m_panelHolder ? m_panelHolder->GetSize().x : GetSize().x;
+    SetSize(talvix::shell::ComputeNarrowedFrame(GetPosition(), GetSize().y, m_workPanel->GetSize().x, holderWidth));
+}
+
+void DAXCframe::ShowWaitPanel(bool wait) {
+    if (wait) {
+        if (m_loginPanel) m_loginPanel->Hide();
+        if (m_mainPanel) m_mainPanel->Hide();
+        if (m_waitPanel) m_waitPanel->Show(true);
+    } else {
+        if (m_waitPanel) m_waitPanel->Show(false);
+        if (m_mainPanel) m_mainPanel->Hide();
+        if (m_loginPanel) m_loginPanel->Show();
+    }
+}
+
+// ---- window events -----------------------------------------------------------
+
+void DAXCframe::OnSize(wxSizeEvent& event) {
+    ReLayout();
+    if (MayRememberPlace(this)) DaxZoomConfig::GetInstance()->SaveMainSize(GetSize());
+    event.Skip();
+}
+
+void DAXCframe::OnMove(wxMoveEvent& event) {
+    if (m_mainPanel) m_mainPanel->OnMove(event);
+    if (MayRememberPlace(this)) DaxZoomConfig::GetInstance()->SaveMainPos(GetPosition());
+    event.Skip();
+}
+
+void DAXCframe::OnMouseAttach(wxMouseCaptureChangedEvent&) {
+    if (!m_mainPanel) return;
+    wxMoveEvent move;
+    m_mainPanel->OnMove(move);
+}
+
+bool DAXCframe::HasTray() const {
+    return DaxTaskBarManager::GetInstance()->HasTaskBar();
+}
+
+void DAXCframe::OnIconize(wxIconizeEvent& event) {
+    // A minimised main window lives in the tray; without a tray it stays
+    // minimised on the task bar, where the user can find it again.
+    if (event.IsIconized() && HasTray()) Show(false);
+}
+
+void DAXCframe::OnMinsizeboxClicked() {
+    if (HasTray()) {
+        Show(false);
+    } else {
+        Iconize(true);
+    }
+}
+
+void DAXCframe::OnActivate(wxActivateEvent& event) {
+    event.Skip();
+}
+
+// ---- edge docking and bringing to the front ---------------------------------------
+
+void DAXCframe::SetTopMost(bool topMost) {
+    const long style = GetWindowStyleFlag();
+    if (topMost) {
+        if (!(style & wxSTAY_ON_TOP)) SetWindowStyleFlag(style | wxSTAY_ON_TOP);
+        Raise();
+    } else if (style & wxSTAY_ON_TOP) {
+        SetWindowStyleFlag(style & ~wxSTAY_ON_TOP);
+    }
+}
+
+void DAXCframe::ApplyDockStep(const DockStep& step) {
+    if (step.move) Move(*step.move);
+    if (step.topMost == TopMost::Set) SetTopMost(true);
+    if (step.topMost == TopMost::Clear) SetTopMost(false);
+    m_dock = step.state;
+}
+
+void DAXCframe::OnTimer(wxTimerEvent& event) {
+    event.Skip();
+    if (HookEmbedded()) {
+        m_autoHideTimer.Stop();
+        return;
+    }
+    DockTick(wxGetMousePosition());
+}
+
+void DAXCframe::DockTick(const wxPoint& mouse) {
+    if (IsMaximized() || (m_workPanel && m_workPanel->IsShown())) return;
+    talvix::shell::DockInput in;
+    in.pos = GetPosition();
+    in.size = GetSize();
+    in.display = wxGetDisplaySize();
+    in.mouse = mouse;
+    in.stayOnTop = m_stayOnTop;
+    // Read only when the window could dock: the setting lives in a file.
+    const bool offEdge = in.pos.y > 0 && in.pos.x > 0 && in.pos.x <= in.display.x - in.size.x;
+    in.autoHide = !offEdge && !m_dock.hiding && !m_dock.forceShow && GetConfig_MainFrmAutoHide();
+    ApplyDockStep(talvix::shell::ComputeDockTick(in, m_dock));
+}
+
+void DAXCframe::ForceShow(int duration) {
+    ApplyDockStep(talvix::shell::ComputeForceShow(GetPosition(), m_stayOnTop, m_dock, duration));
+}
+
+void DAXCframe::ShowMainFrmOnTop() {
+    if (HookEmbedded()) return;
+    if (!IsShown()) {
+        Restore();
+        Show(true);
+        SetTopMost(true);
+        if (!m_stayOnTop) SetTopMost(false);
+    } else if (TestIsHiding()) {
+        ForceShow(3000);
+    } else {
+        SetTopMost(true);
+        if (!m_stayOnTop) SetTopMost(false);
+    }
+    if (IsIconized()) Restore();
+}
+
+void DAXCframe::OnStayOnTop(wxCommandEvent& event) {
+    if (event.GetInt() == 10) {
+        ShowMainFrmOnTop();
+        return;
+    }
+    m_stayOnTop = GetConfig_MainFrmAlwaysStaytop();
+    const long style = GetWindowStyleFlag();
+    if (m_stayOnTop && !(style & wxSTAY_ON_TOP)) SetWindowStyleFlag(style | wxSTAY_ON_TOP);
+    if (!m_stayOnTop && (style & wxSTAY_ON_TOP)) SetWindowStyleFlag(style & ~wxSTAY_ON_TOP);
+}
+
+void DAXCframe::OnUpdateStayTop(wxUpdateUIEvent&) {
+    if (!m_menuBar) return;
+    wxMenuItem* item = m_menuBar->FindMenuItem(wxXmlResource::GetXRCID("stay_on_top"));
+    if (!item) return;
+    auto* flat = dynamic_cast<wxFlatMenu*>(item->GetSubMenu());
+    if (!flat) {
+        flat = new wxFlatMenu;
+        item->SetSubMenu(flat);
+    }
+    wxMenu choices;
+    DaxMenuProvider::GetInstance()->HandleStayMenu(&choices);
+    flat->CoverWithWXMenu(&choices);
+}
+
+// ---- tray, hot keys and session activation --------------------------------------------
+
+void DAXCframe::OpenSession(const wxString& id, int kind) {
+    switch (kind) {
+        case 0:
+        case 2:
+        case 3:
+        case 4:
+        case 8: {
+            MessageManager* messages = MessageManager::GetInstance();
+            messages->ShowRoom(messages->FindChatRoom(id));
+            break;
+        }
+        case 1:
+            if (MsgRecvFrame* frame = MsgRecvFrame::GetFrame(id)) frame->Show();
+            break;
+        case 5:
+            DaxSmsManager::ShowReceSms(DaxSmsManager::FindReceSms(id));
+            break;
+        case 7:
+            if (SysMsgRecDlg* dialog = SysMsgRecDlg::GetFrame(id)) dialog->Show();
+            break;
+        case 9:
+            OfflineMsgFrm::Get()->ShowOfflineMsg();
+            break;
+        case 10:
+            DaxResultNetFaxManager::GetInstance()->ShowResultSession(id);
+            break;
+        default:
+            break;
+    }
+}
+
+void DAXCframe::OnTaskCommand(wxTaskEvent& event) {
+    if (!event.IsActivate()) return;
+    if (event.IsSession()) {
+        const wxString id = event.GetSessionId();
+        OpenSession(id, event.GetSessionKind());
+        DaxTaskBarManager::GetInstance()->StopFlashTask(id, 0, wxEmptyString);
+        qTipFrmManager::GetInstance()->UnRegister(id);
+        return;
+    }
+    if (!IsMaximized()) Move(talvix::shell::ComputeInsideDisplay(GetPosition(), GetSize(), wxGetDisplaySize()));
+    m_dock.hiding = false;
+    ShowMainFrmOnTop();
+    KeepProgZOrder();
+}
+
+void DAXCframe::OnTaskMenu(wxTaskMenuEvent& event) {
+    if (event.IsQuit()) {
+        if (IsIconized()) ShowMainFrmOnTop();
+        QuitApplication();
+    } else if (event.IsShow()) {
+        ShowMainFrmOnTop();
+    }
+}
+
+void DAXCframe::OnShowSession(wxCommandEvent& event) {
+    DaxTaskBarManager::GetInstance()->StopFlashTask(event.GetString(), 0, wxEmptyString);
+}
+
+void DAXCframe::OnHotKeyEvent(DaxHotKeyEvent& event) {
+    switch (event.GetHotKey()) {
+        case DaxHotKeyMonitor::HOTKEY_SMS:
+            if (m_isLoginSuccess) DaxSmsManager::SendSms(wxEmptyString, wxEmptyString);
+            break;
+        case DaxHotKeyMonitor::HOTKEY_SHOWMAIN:
+            DaxTaskBarManager::GetInstance()->LeftDClick();
+            break;
+        case DaxHotKeyMonitor::HOTKEY_SCREEN:
+            if (m_isLoginSuccess) OpenScreenCapture();
+            break;
+        case DaxHotKeyMonitor::HOTKEY_EMAIL:
+            if (m_isLoginSuccess) DaxEmailManager::SendEmail(wxEmptyString, wxEmptyString);
+            break;
+        default:
+            break;
+    }
+}
+
+// ---- later work: each body is filled by the work that owns it -------------------------------
+
+void DAXCframe::OpenScreenCapture() {
+    // Seam: a modal, topmost ScreenDlg without parent, once screen capture exists.
+}
+
+void DAXCframe::CreateMenubar() {
+    // Stand-in until the menu bar is built from its menus: an empty flat
+    // bar, so the pages are laid out below it as they will be.
+    if (m_menuBar) return;
+    m_menuBar = new wxFlatMenuBar(this, wxID_ANY, wxPoint(0, 0), wxSize(GetClientSize().x, 22));
+    m_menuBar->SetBackgroundColour(DaxSkinResource::GetInstance()->GetColour("ServerLinkCol"));
+}
+
+void DAXCframe::ScanForPlugins() {
+    // Seam: the scan of the "plugins" folder.
+}
+
+void DAXCframe::CheckUpdate() {
+    // Seam: the online update check.
+}
+
+void DAXCframe::ShowTip(bool) {
+    // Seam: the tip of the day.
+}
+
+void DAXCframe::QuitApplication() {
+    // Stand-in for the shut-down chain: end the session without asking, so
+    // closing the window never leaves a hidden process behind.
+    if (m_isClosing) return;
+    m_isClosing = true;
+    m_autoHideTimer.Stop();
+    DaxTaskBarManager::GetInstance()->RemoveTaskBar();
+    MessageManager::GetInstance()->DeleteAllPages();
+    if (DaxMainFrame* top = DaxMainFrame::GetTopFrame()) top->Destroy();
+    if (wxAppConsole* app = wxAppConsole::GetInstance()) app->ExitMainLoop();
+}
+
+void DAXCframe::OnApplicationClose(wxCloseEvent&) {
+    // Seam: the close decision of the shut-down chain; until it exists, quit.
+    QuitApplication();
+}
+
+void DAXCframe::OnLoginSuccess(JabberEvent&) {}
+
+void DAXCframe::OnLoginError(JabberEvent&) {}
+
+void DAXCframe::OnConnectionLost(JabberEvent&) {}
+
+void DAXCframe::OnUserChangeStatus(wxCommandEvent&) {}
+
+void DAXCframe::OnCheckNoUpdate(wxCommandEvent&) {}
+
+void DAXCframe::updateOnlineCheck(wxCommandEvent&) {}
+
+void DAXCframe::UpdateOrgProgrss() {}
+
+void DAXCframe::ClearProgDownload() {}
+
+void DAXCframe::CancelProgDownload() {}
+
+void DAXCframe::FinishProgDownload() {}

@@ -1,0 +1,151 @@
+#pragma once
+// The client's visible main window.
+#include <memory>
+#include <unordered_map>
+
+#include <wx/frame.h>
+#include <wx/panel.h>
+#include <wx/timer.h>
+
+#include "EdgeDocking.h"
+#include "IProgressUsers.h"
+
+class DaxFrmLogin;
+class DaxFrmMain;
+class DaxHotKeyEvent;
+class DaxJabberJob;
+class DaxMainWorkPanel;
+class DaxWaitPanel;
+class DaxcTalkFrmProxyImp;
+class JabberEvent;
+class wxFlatMenu;
+class wxFlatMenuBar;
+class wxTaskEvent;
+class wxTaskMenuEvent;
+
+/// The main window: a flat menu bar over a holder that shows one of three
+/// pages (login, wait, main panel), the call-centre work panel beside it in
+/// call-centre mode; it docks at screen edges, answers the tray and the
+/// global hot keys, and receives most of the client's own IM events.
+class DAXCframe : public wxFrame, public IProgressUsers {
+public:
+    static const long kDefaultStyle = wxDEFAULT_FRAME_STYLE | wxFRAME_NO_TASKBAR;
+
+    explicit DAXCframe(wxWindow* parent = nullptr, long style = kDefaultStyle);
+    ~DAXCframe() override;
+
+    void Init();
+    bool Create(wxWindow* parent, int id, const wxString& title, const wxPoint& pos, const wxSize& size, long style);
+    void CreateControls();
+    void CreateDAX();
+
+    wxPanel* GetMainPanel() const { return m_panelHolder; }
+    void SetMainPanel(wxPanel* holder) { m_panelHolder = holder; }
+    DaxFrmMain* GetFrmMain() const { return m_mainPanel; }
+    DaxFrmLogin* GetLoginPanel() const { return m_loginPanel; }
+    DaxWaitPanel* GetWaitPanel() const { return m_waitPanel; }
+    DaxMainWorkPanel* GetWorkPanel() const { return m_workPanel; }
+    wxFlatMenuBar* GetFlatMenuBar() const { return m_menuBar; }
+    void SetFlatMenuBar(wxFlatMenuBar* bar) { m_menuBar = bar; }
+    void SetWorkAreaSize(const wxSize& size) { m_workAreaSize = size; }
+    bool IsLoginSuccess() const { return m_isLoginSuccess; }
+    void SetLoginSuccess(bool success) { m_isLoginSuccess = success; }
+
+    // Layout.
+    void ReLayout();
+    void RelayoutCallCenter();
+    void ShowCallCenterPanel(bool show);
+    void ShowWaitPanel(bool wait);
+
+    // Window events.
+    void OnSize(wxSizeEvent& event);
+    void OnMove(wxMoveEvent& event);
+    void OnIconize(wxIconizeEvent& event);
+    void OnActivate(wxActivateEvent& event);
+    void OnMouseAttach(wxMouseCaptureChangedEvent& event);
+    /// The minimise box: into the tray, or minimised when there is no tray.
+    virtual void OnMinsizeboxClicked();
+
+    // Edge docking and bringing to the front.
+    void OnTimer(wxTimerEvent& event);
+    void ForceShow(int duration);
+    bool TestIsHiding() const { return m_dock.hiding; }
+    bool IsForceShow() const { return m_dock.forceShow; }
+    void ShowMainFrmOnTop();
+    void OnStayOnTop(wxCommandEvent& event);
+    void OnUpdateStayTop(wxUpdateUIEvent& event);
+    /// Applies one docking step (test entry: a tick with a given mouse position).
+    void DockTick(const wxPoint& mouse);
+
+    // Tray, hot keys and session activation.
+    void OnTaskCommand(wxTaskEvent& event);
+    void OnTaskMenu(wxTaskMenuEvent& event);
+    void OnShowSession(wxCommandEvent& event);
+    void OnHotKeyEvent(DaxHotKeyEvent& event);
+
+    // Later work (menu bar, plug-ins, update check, tips, shut-down, sign-in).
+    void CreateMenubar();
+    void ScanForPlugins();
+    void CheckUpdate();
+    void ShowTip(bool force);
+    void QuitApplication();
+    void OnApplicationClose(wxCloseEvent& event);
+    void OnLoginSuccess(JabberEvent& event);
+    void OnLoginError(JabberEvent& event);
+    void OnConnectionLost(JabberEvent& event);
+    void OnUserChangeStatus(wxCommandEvent& event);
+    void OnCheckNoUpdate(wxCommandEvent& event);
+    void updateOnlineCheck(wxCommandEvent& event);
+
+    // Organisation-download progress.
+    void UpdateOrgProgrss() override;
+    void ClearProgDownload() override;
+    void CancelProgDownload() override;
+    void FinishProgDownload() override;
+
+    /// Public static state used by the idle watch.
+    static long lastMoveTime;
+    static long lastMoveTime_Lock;
+
+private:
+    void BindEvents();
+    void Swallow(wxEvent&) {}
+    /// Makes the window topmost or not without moving it.
+    void SetTopMost(bool topMost);
+    void ApplyDockStep(const talvix::shell::DockStep& step);
+    void OpenSession(const wxString& id, int kind);
+    void OpenScreenCapture();
+    bool HasTray() const;
+
+    DaxFrmMain* m_mainPanel = nullptr;
+    DaxWaitPanel* m_waitPanel = nullptr;
+    wxWindow* m_pluginToolBar = nullptr;
+    std::unique_ptr<wxMenu> m_statusPopupSource;
+    wxFlatMenuBar* m_menuBar = nullptr;
+    wxPanel* m_panelHolder = nullptr;
+    bool m_isClosing = false;
+    bool m_isAutoAway = false;
+    wxWindow* m_cooperationFrame = nullptr;
+    DaxMainWorkPanel* m_workPanel = nullptr;
+    wxSize m_workAreaSize{0, 0};
+    std::unique_ptr<DaxcTalkFrmProxyImp> m_talkFrameProxy;
+    bool m_stayOnTop = false;
+    std::unordered_map<int, wxString> m_pluginMenuIds;
+    wxMenu* m_pluginSettingsMenu = nullptr;
+    wxMenu* m_pluginsMenu = nullptr;
+    DaxFrmLogin* m_loginPanel = nullptr;
+    wxPoint m_lastMousePos{0, 0};
+    bool m_isLoginSuccess = false;
+    DaxJabberJob* m_job = nullptr;
+    bool m_isLockQuit = false;
+    std::unique_ptr<wxFlatMenu> m_statusPopup;
+    wxString m_audioServerIp;
+    wxTimer m_statusTimer;
+    wxTimer m_autoHideTimer;
+    wxTimer m_offlineTimer;
+    wxTimer m_checkPassTimer;
+    talvix::shell::DockState m_dock;
+    bool m_isManualUpdate = false;
+
+    wxDECLARE_DYNAMIC_CLASS_NO_COPY(DAXCframe);
+};

@@ -1,0 +1,33 @@
+#include "DaxZoomConfig.h"
+
+#include <memory>
+
+#include "ChatConfig.h"
+
+namespace {
+std::unique_ptr<DaxZoomConfig> s_zoom;
+const char* const kZoom = "MainFrame";
+}  // namespace
+
+DaxZoomConfig* DaxZoomConfig::GetInstance() {
+    if (!s_zoom) s_zoom.reset(new DaxZoomConfig);
+    return s_zoom.get();
+}
+
+void DaxZoomConfig::SaveMainSize(const wxSize& size) {
+    SetConfig_Int(kZoom, "Width", size.x);
+    SetConfig_Int(kZoom, "Height", size.y);
+}
+
+void DaxZoomConfig::SaveMainPos(const wxPoint& pos) {
+    SetConfig_Int(kZoom, "X", pos.x);
+    SetConfig_Int(kZoom, "Y", pos.y);
+}
+
+wxSize DaxZoomConfig::GetMainSize() const {
+    return wxSize(GetConfig_Int(kZoom, "Width", -1), GetConfig_Int(kZoom, "Height", -1));
+}
+
+wxPoint DaxZoomConfig::GetMainPos() const {
+    return wxPoint(GetConfig_Int(kZoom, "X", -1), GetConfig_Int(kZoom, "Y", -1));
+}

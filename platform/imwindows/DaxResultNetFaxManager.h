@@ -1,0 +1,19 @@
+#pragma once
+// Results of sent network faxes, by fax session.
+#include <map>
+
+#include <wx/string.h>
+
+/// Keeps the result text of each fax session until it is shown.
+class DaxResultNetFaxManager {
+public:
+    static DaxResultNetFaxManager* GetInstance();
+
+    void AddResult(const wxString& sessionId, const wxString& text) { m_results[sessionId] = text; }
+    /// Shows the result of the session in a tip window; false when unknown.
+    bool ShowResultSession(const wxString& sessionId);
+
+private:
+    DaxResultNetFaxManager() = default;
+    std::map<wxString, wxString> m_results;
+};

@@ -1,0 +1,128 @@
+#include "DaxTaskBarManager.h"
+
+#include <algorithm>
+
+#include <wx/bmpbndl.h>
+#include <wx/window.h>
+
+#include "DaxTaskBarIcon.h"
+#include "wxTaskEvent.h"
+#include "wxTaskMenuEvent.h"
+
+namespace {
+DaxTaskBarManager* s_manager = nullptr;
+const int kFlashPeriodMs = 500;
+}  // namespace
+
+void DaxTaskBarManager::IconDeleter::operator()(DaxTaskBarIcon* icon) const {
+    icon->RemoveIcon();
+    // The icon may be inside its own event handler (menu choice): delete it later.
+    icon->Destroy();
+}
+
+DaxTaskBarManager* DaxTaskBarManager::GetInstance() {
+    if (!s_manager) s_manager = new DaxTaskBarManager;
+    return s_manager;
+}
+
+void DaxTaskBarManager::Release() {
+    delete s_manager;
+    s_manager = nullptr;
+}
+
+DaxTaskBarManager::DaxTaskBarManager() : m_flashTimer(this) {
+    Bind(wxEVT_TIMER, &DaxTaskBarManager::OnFlashTimer, this);
+}
+
+DaxTaskBarManager::~DaxTaskBarManager() {
+    m_flashTimer.Stop();
+}
+
+bool DaxTaskBarManager::SetTaskBar(const wxIcon& icon, const wxString& tip) {
+    m_icon = icon;
+    m_tip = tip;
+    if (!wxTaskBarIcon::IsAvailable()) return false;
+    if (!m_trayIcon) m_trayIcon.reset(new DaxTaskBarIcon(this));
+    if (!m_trayIcon->SetIcon(icon, tip)) {
+        m_trayIcon.reset();
+        return false;
+    }
+    ShowCurrentIcon();
+    return true;
+}
+
+void DaxTaskBarManager::RemoveTaskBar() {
+    m_flashTimer.Stop();
+    m_trayIcon.reset();
+}
+
+void DaxTaskBarManager::RegisterFlashIcon(const wxIcon& icon, int kind) {
+    m_flashIcons[kind] = icon;
+}
+
+void DaxTaskBarManager::StartFlashTask(const wxString& title, const wxString& key, int kind) {
+    if (key.empty() || IsFlashing(key)) return;
+    m_tasks.push_back(FlashTask{title, key, kind});
+    if (!m_flashTimer.IsRunning()) m_flashTimer.Start(kFlashPeriodMs);
+}
+
+void DaxTaskBarManager::StopFlashTask(const wxString& key, int /*kind*/, const wxString& text) {
+    m_tasks.erase(std::remove_if(m_tasks.begin(), m_tasks.end(), [&](const FlashTask& t) { return t.key == key; }),
+                  m_tasks.end());
+    if (!text.empty()) m_tip = text;
+    if (m_tasks.empty()) {
+        m_flashTimer.Stop();
+        m_flashOn = false;
+    }
+    ShowCurrentIcon();
+}
+
+bool DaxTaskBarManager::IsFlashing(const wxString& key) const {
+    return std::any_of(m_tasks.begin(), m_tasks.end(), [&](const FlashTask& t) { return t.key == key; });
+}
+
+void DaxTaskBarManager::ForgetWindow(wxWindow* window) {
+    if (m_mainFrame == window) m_mainFrame = nullptr;
+    if (m_loginPanel == window) m_loginPanel = nullptr;
+}
+
+void DaxTaskBarManager::OnFlashTimer(wxTimerEvent&) {
+    m_flashOn = !m_flashOn;
+    ShowCurrentIcon();
+}
+
+void DaxTaskBarManager::ShowCurrentIcon() {
+    if (!m_trayIcon) return;
+    if (m_tasks.empty()) {
+        m_trayIcon->SetIcon(m_icon, m_tip);
+        return;
+    }
+    const FlashTask& first = m_tasks.front();
+    const auto flash = m_flashIcons.find(first.kind);
+    const wxIcon& shown = (m_flashOn && flash != m_flashIcons.end()) ? flash->second : m_icon;
+    m_trayIcon->SetIcon(shown, first.title.empty() ? m_tip : first.title);
+}
+
+void DaxTaskBarManager::LeftDClick() {
+    wxTaskEvent event(wxEVT_TASK_MSG);
+    event.SetActivate(true);
+    if (!m_tasks.empty()) {
+        event.SetSession(true);
+        event.SetSessionId(m_tasks.front().key);
+        event.SetSessionKind(m_tasks.front().kind);
+    }
+    Post(event);
+}
+
+void DaxTaskBarManager::SendTaskMenu(bool quit, bool show) {
+    wxTaskMenuEvent event(wxEVT_TASK_MENU_MSG);
+    event.SetQuit(quit);
+    event.SetShow(show);
+    Post(event);
+}
+
+void DaxTaskBarManager::Post(wxEvent& event) {
+    if (!m_mainFrame) return;
+    event.SetEventObject(m_mainFrame);
+    m_mainFrame->GetEventHandler()->AddPendingEvent(event);
+}

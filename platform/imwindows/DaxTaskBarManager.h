@@ -1,0 +1,98 @@
+#pragma once
+// The tray icon of the client and the flashing of waiting sessions.
+#include <map>
+#include <memory>
+#include <vector>
+
+#include <wx/event.h>
+#include <wx/icon.h>
+#include <wx/timer.h>
+
+class DaxTaskBarIcon;
+
+/// Kinds of waiting sessions; each may have its own flashing icon.
+enum task_flash_type {
+    TASK_FLASH_SINGLECHAT = 0,
+    TASK_FLASH_BROADCAST = 1,
+    TASK_FLASH_GIRL = 2,
+    TASK_FLASH_BOY = 3,
+    TASK_FLASH_MULTICHAT = 4,
+    TASK_FLASH_SMS = 5,
+    TASK_FLASH_OTHER = 6,
+    TASK_FLASH_SYSTEM = 7,
+    TASK_FLASH_MSN = 8,
+    TASK_FLASH_OFFLINE = 9,
+    TASK_FLASH_NETFAX = 10
+};
+
+/// Keeps the client's tray icon, the sessions waiting in it, and the main
+/// window that receives the tray's events (wxEVT_TASK_MSG, wxEVT_TASK_MENU_MSG).
+///
+/// Without a tray host (GNOME has none) SetTaskBar answers false; flash tasks
+/// are still recorded and an activation asked for by the client (LeftDClick)
+/// still reaches the main window.
+class DaxTaskBarManager : public wxEvtHandler {
+public:
+    static DaxTaskBarManager* GetInstance();
+    /// Removes the icon and frees the manager (end of the process).
+    static void Release();
+
+    /// Puts up the main icon with its tip, or changes them; false when no
+    /// tray host is running.
+    bool SetTaskBar(const wxIcon& icon, const wxString& tip);
+    bool HasTaskBar() const { return m_trayIcon != nullptr; }
+    void RemoveTaskBar();
+
+    /// The icon that flashes for sessions of `kind`.
+    void RegisterFlashIcon(const wxIcon& icon, int kind);
+    bool HasFlashIcon(int kind) const { return m_flashIcons.count(kind) != 0; }
+    /// Starts flashing for the session `key`; a key already waiting keeps its place.
+    void StartFlashTask(const wxString& title, const wxString& key, int kind);
+    /// Ends the flashing of every waiting entry of `key` (`kind` is informative);
+    /// a non-empty `text` becomes the tip.
+    void StopFlashTask(const wxString& key, int kind, const wxString& text);
+    bool IsFlashing(const wxString& key) const;
+    size_t GetFlashTaskCount() const { return m_tasks.size(); }
+
+    void SetMainFrame(wxWindow* window) { m_mainFrame = window; }
+    wxWindow* GetMainFrame() const { return m_mainFrame; }
+    void RegisterLoginPanel(wxWindow* panel) { m_loginPanel = panel; }
+    wxWindow* GetLoginPanel() const { return m_loginPanel; }
+    /// Forgets `window` wherever it is kept (a window going away).
+    void ForgetWindow(wxWindow* window);
+
+    DaxTaskBarIcon* GetMainIcon() const { return m_trayIcon.get(); }
+    const wxString& GetTip() const { return m_tip; }
+
+    /// What a double click on the main icon does: the oldest waiting session
+    /// is opened, or else the main window is asked to come forward.
+    void LeftDClick();
+    /// A tray-menu choice for the main window.
+    void SendTaskMenu(bool quit, bool show);
+
+private:
+    struct FlashTask {
+        wxString title;
+        wxString key;
+        int kind;
+    };
+    struct IconDeleter {
+        void operator()(DaxTaskBarIcon* icon) const;
+    };
+
+    DaxTaskBarManager();
+    ~DaxTaskBarManager() override;
+    void OnFlashTimer(wxTimerEvent& event);
+    void ShowCurrentIcon();
+    void Post(wxEvent& event);
+
+    std::unique_ptr<DaxTaskBarIcon, IconDeleter> m_trayIcon;
+    wxIcon m_icon;
+    wxString m_tip;
+    std::map<int, wxIcon> m_flashIcons;
+    std::vector<FlashTask> m_tasks;
+    wxTimer m_flashTimer;
+    bool m_flashOn = false;
+    wxWindow* m_mainFrame = nullptr;
+    wxWindow* m_loginPanel = nullptr;
+};

@@ -1,0 +1,3 @@
+#include "MsgRecvFrame.h"
+
+MsgRecvFrame::MsgRecvFrame(const wxString& id, const wxString& title, const wxString& text) : KeyedTextFrame(id, title, text) {}

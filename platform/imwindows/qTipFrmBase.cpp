@@ -1,0 +1,42 @@
+#include "qTipFrmBase.h"
+
+#include <wx/display.h>
+#include <wx/panel.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+
+#include "qTipFrmManager.h"
+
+qTipFrmBase::qTipFrmBase(const wxString& title, const wxString& text, int delayMs, const wxString& key)
+    : wxFrame(nullptr, wxID_ANY, title, wxDefaultPosition, wxSize(260, 120),
+              wxCAPTION | wxCLOSE_BOX | wxSTAY_ON_TOP | wxFRAME_NO_TASKBAR | wxFRAME_TOOL_WINDOW),
+      m_key(key),
+      m_text(text),
+      m_delayMs(delayMs),
+      m_timer(this) {
+    auto* panel = new wxPanel(this);
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    auto* label = new wxStaticText(panel, wxID_ANY, text);
+    label->Wrap(240);
+    sizer->Add(label, 1, wxEXPAND | wxALL, 8);
+    panel->SetSizer(sizer);
+    Bind(wxEVT_TIMER, &qTipFrmBase::OnTimer, this);
+    if (!m_key.empty()) qTipFrmManager::GetInstance()->Register(m_key, this);
+}
+
+qTipFrmBase::~qTipFrmBase() {
+    m_timer.Stop();
+    qTipFrmManager::GetInstance()->Forget(this);
+}
+
+void qTipFrmBase::StartTip() {
+    const wxRect area = wxDisplay(static_cast<unsigned>(0)).GetClientArea();
+    const wxSize size = GetSize();
+    Move(area.GetRight() - size.x - 4, area.GetBottom() - size.y - 4);
+    ShowWithoutActivating();
+    if (m_delayMs > 0) m_timer.StartOnce(m_delayMs);
+}
+
+void qTipFrmBase::OnTimer(wxTimerEvent&) {
+    Destroy();
+}

@@ -1,0 +1,25 @@
+#pragma once
+// A small notice window near the tray that closes and frees itself.
+#include <wx/frame.h>
+#include <wx/timer.h>
+
+/// A toaster: created with new, started with StartTip, gone after its delay.
+class qTipFrmBase : public wxFrame {
+public:
+    /// `key` registers the tip with qTipFrmManager (empty: not registered).
+    qTipFrmBase(const wxString& title, const wxString& text, int delayMs = 5000, const wxString& key = wxEmptyString);
+    ~qTipFrmBase() override;
+
+    /// Shows the tip at the bottom-right of the display and starts its timer.
+    virtual void StartTip();
+    const wxString& GetKey() const { return m_key; }
+    const wxString& GetText() const { return m_text; }
+
+private:
+    void OnTimer(wxTimerEvent& event);
+
+    wxString m_key;
+    wxString m_text;
+    int m_delayMs;
+    wxTimer m_timer;
+};

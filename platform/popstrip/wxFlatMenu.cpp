@@ -1,0 +1,26 @@
+#include "wxFlatMenu.h"
+
+namespace {
+void CopyItems(const wxMenu* from, wxMenu* to) {
+    for (const wxMenuItem* item : from->GetMenuItems()) {
+        if (item->IsSeparator()) {
+            to->AppendSeparator();
+            continue;
+        }
+        if (const wxMenu* sub = item->GetSubMenu()) {
+            auto* copy = new wxFlatMenu;
+            CopyItems(sub, copy);
+            to->AppendSubMenu(copy, item->GetItemLabel(), item->GetHelp());
+            continue;
+        }
+        wxMenuItem* copy = to->Append(item->GetId(), item->GetItemLabel(), item->GetHelp(), item->GetKind());
+        if (item->IsCheckable()) copy->Check(item->IsChecked());
+        copy->Enable(item->IsEnabled());
+    }
+}
+}  // namespace
+
+void wxFlatMenu::CoverWithWXMenu(const wxMenu* menu) {
+    while (GetMenuItemCount() > 0) Destroy(FindItemByPosition(0));
+    if (menu) CopyItems(menu, this);
+}

@@ -1,0 +1,146 @@
+#include "DAXSetFrm.h"
+
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/intl.h>
+#include <wx/notebook.h>
+#include <wx/panel.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+#include "ChatConfig.h"
+#include "ClientEventTypes.h"
+#include "DaxJabberJob.h"
+#include "DaxHotKeyMonitor.h"
+
+std::map<wxString, DAXSetFrm*> DAXSetFrm::s_frames;
+
+namespace {
+const char* const kWindows = "Windows";
+
+wxPanel* AddPage(wxNotebook* book, const wxString& title, wxSizer** grid) {
+    auto* page = new wxPanel(book);
+    auto* sizer = new wxFlexGridSizer(2, 6, 8);
+    sizer->AddGrowableCol(1);
+    auto* outer = new wxBoxSizer(wxVERTICAL);
+    outer->Add(sizer, 0, wxEXPAND | wxALL, 10);
+    page->SetSizer(outer);
+    book->AddPage(page, title);
+    *grid = sizer;
+    return page;
+}
+}  // namespace
+
+DAXSetFrm* DAXSetFrm::GetFrame(const wxString& name, bool create) {
+    const auto it = s_frames.find(name);
+    if (it != s_frames.end()) return it->second;
+    if (!create) return nullptr;
+    auto* frame = new DAXSetFrm(name);
+    s_frames[name] = frame;
+    return frame;
+}
+
+DAXSetFrm::DAXSetFrm(const wxString& name)
+    : wxFrame(nullptr, wxID_ANY, _("Settings"), wxDefaultPosition, wxSize(420, 330)), m_name(name) {
+    auto* root = new wxPanel(this);
+    m_book = new wxNotebook(root, wxID_ANY);
+    wxSizer* grid = nullptr;
+
+    wxPanel* general = AddPage(m_book, _("General"), &grid);
+    m_pageIndex[PAGE_GENERAL] = 0;
+    m_stayOnTop = new wxCheckBox(general, wxID_ANY, _("Keep the main window on top"));
+    m_autoHide = new wxCheckBox(general, wxID_ANY, _("Hide the main window at the screen edge"));
+    grid->Add(m_stayOnTop);
+    grid->AddSpacer(0);
+    grid->Add(m_autoHide);
+    grid->AddSpacer(0);
+
+    wxPanel* keys = AddPage(m_book, _("Hot keys"), &grid);
+    m_pageIndex[PAGE_HOTKEY] = 1;
+    const std::pair<int, wxString> labels[] = {{DaxHotKeyMonitor::HOTKEY_SMS, _("Send a short message")},
+                                               {DaxHotKeyMonitor::HOTKEY_SHOWMAIN, _("Show the main window")},
+                                               {DaxHotKeyMonitor::HOTKEY_SCREEN, _("Capture the screen")},
+                                               {DaxHotKeyMonitor::HOTKEY_EMAIL, _("Write an e-mail")}};
+    for (const auto& label : labels) {
+        grid->Add(new wxStaticText(keys, wxID_ANY, label.second), 0, wxALIGN_CENTER_VERTICAL);
+        m_hotKeys[label.first] = new wxTextCtrl(keys, wxID_ANY);
+        grid->Add(m_hotKeys[label.first], 1, wxEXPAND);
+    }
+
+    wxPanel* system = AddPage(m_book, _("System"), &grid);
+    m_pageIndex[PAGE_SYSTEM] = 2;
+    grid->Add(new wxStaticText(system, wxID_ANY, _("Server address:")), 0, wxALIGN_CENTER_VERTICAL);
+    m_serverIp = new wxTextCtrl(system, wxID_ANY);
+    grid->Add(m_serverIp, 1, wxEXPAND);
+    grid->Add(new wxStaticText(system, wxID_ANY, _("Port:")), 0, wxALIGN_CENTER_VERTICAL);
+    m_serverPort = new wxTextCtrl(system, wxID_ANY);
+    grid->Add(m_serverPort, 1, wxEXPAND);
+
+    auto* ok = new wxButton(root, wxID_OK, _("OK"));
+    auto* cancel = new wxButton(root, wxID_CANCEL, _("Cancel"));
+    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
+    buttons->AddStretchSpacer();
+    buttons->Add(ok, 0, wxRIGHT, 6);
+    buttons->Add(cancel);
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(m_book, 1, wxEXPAND | wxALL, 6);
+    sizer->Add(buttons, 0, wxEXPAND | wxALL, 6);
+    root->SetSizer(sizer);
+
+    ok->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
+        if (Apply()) Close();
+    });
+    cancel->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Close(); });
+    Load();
+}
+
+DAXSetFrm::~DAXSetFrm() {
+    const auto it = s_frames.find(m_name);
+    if (it != s_frames.end() && it->second == this) s_frames.erase(it);
+}
+
+void DAXSetFrm::Load() {
+    m_stayOnTop->SetValue(GetConfig_MainFrmAlwaysStaytop());
+    m_autoHide->SetValue(GetConfig_MainFrmAutoHide());
+    for (auto& key : m_hotKeys) key.second->SetValue(DaxHotKeyMonitor::Get()->GetHotKey(key.first));
+    m_serverIp->SetValue(GetConfig_ServerIP());
+    m_serverPort->SetValue(GetConfig_ServerPort());
+}
+
+bool DAXSetFrm::Apply() {
+    SetConfig_Int(kWindows, "MainFrmAlwaysStaytop", m_stayOnTop->GetValue() ? 1 : 0);
+    SetConfig_Int(kWindows, "MainFrmAutoHide", m_autoHide->GetValue() ? 1 : 0);
+    bool ok = true;
+    for (auto& key : m_hotKeys) {
+        const wxString accel = key.second->GetValue().Strip(wxString::both);
+        if (accel != DaxHotKeyMonitor::Get()->GetHotKey(key.first) && !DaxHotKeyMonitor::Get()->SetHotKey(key.first, accel))
+            ok = false;
+    }
+    SetConfig_ServerIP(m_serverIp->GetValue().Strip(wxString::both));
+    SetConfig_ServerPort(m_serverPort->GetValue().Strip(wxString::both));
+    wxCommandEvent changed(cltEVT_MAINFRM_STAYONTOP_CHANGED);
+    DaxJabberJob::GetInstance()->SendEvent(changed, 0);
+    return ok;
+}
+
+void DAXSetFrm::ShowTop() {
+    if (IsIconized()) Iconize(false);
+    Show();
+    Raise();
+}
+
+bool DAXSetFrm::ShowPanel(int page) {
+    const auto it = m_pageIndex.find(page);
+    if (it == m_pageIndex.end()) return false;
+    m_book->SetSelection(it->second);
+    return true;
+}
+
+int DAXSetFrm::GetShownPanel() const {
+    const int index = m_book->GetSelection();
+    for (const auto& entry : m_pageIndex) {
+        if (entry.second == index) return entry.first;
+    }
+    return -1;
+}

@@ -1,0 +1,44 @@
+#pragma once
+// The settings frame: general choices, hot keys and the server to sign in to.
+#include <map>
+
+#include <wx/frame.h>
+
+class wxCheckBox;
+class wxNotebook;
+class wxTextCtrl;
+
+/// One settings frame per name, created on request; pages by number.
+class DAXSetFrm : public wxFrame {
+public:
+    /// Page numbers of ShowPanel.
+    enum { PAGE_GENERAL = 0, PAGE_HOTKEY = 3, PAGE_SYSTEM = 4 };
+
+    /// The frame of `name`; created when missing and `create` is set, else null.
+    static DAXSetFrm* GetFrame(const wxString& name, bool create = true);
+    ~DAXSetFrm() override;
+
+    /// Shows the frame and brings it forward.
+    void ShowTop();
+    /// Selects the page of `page`; false for a number without a page.
+    bool ShowPanel(int page);
+    int GetShownPanel() const;
+
+    /// Writes the fields to the settings; false when a hot key was refused.
+    bool Apply();
+
+private:
+    explicit DAXSetFrm(const wxString& name);
+    void Load();
+
+    wxString m_name;
+    wxNotebook* m_book = nullptr;
+    std::map<int, int> m_pageIndex;  // page number -> notebook index
+    wxCheckBox* m_stayOnTop = nullptr;
+    wxCheckBox* m_autoHide = nullptr;
+    std::map<int, wxTextCtrl*> m_hotKeys;
+    wxTextCtrl* m_serverIp = nullptr;
+    wxTextCtrl* m_serverPort = nullptr;
+
+    static std::map<wxString, DAXSetFrm*> s_frames;
+};

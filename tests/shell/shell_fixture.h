@@ -1,0 +1,40 @@
+#pragma once
+// A private settings folder and the default skin for the shell's window tests.
+#include <string>
+
+#include <gtest/gtest.h>
+
+class DaxMainFrame;
+class DAXCframe;
+
+namespace talvix::test {
+
+/// Points TALVIX_HOME at a fresh folder, loads the built default skin and
+/// display texts once, and tears down any top frame a test left behind.
+class ShellFixture : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    /// Builds the top frame (and with it the main window) as the host does.
+    DaxMainFrame* StartClient();
+    DAXCframe* MainWindow() const;
+    /// Runs a command line (xdotool) and waits for it; true on exit code 0.
+    static bool Run(const std::string& command);
+
+    std::string m_home;
+    DaxMainFrame* m_top = nullptr;
+};
+
+/// Starts a tray host (trayer) on the test display; stops it on destruction.
+class TrayHost {
+public:
+    TrayHost();
+    ~TrayHost();
+    bool IsRunning() const { return m_pid > 0; }
+
+private:
+    long m_pid = 0;
+};
+
+}  // namespace talvix::test
