@@ -111,6 +111,7 @@ DAXCframe::DAXCframe(wxWindow* parent, long style)
 }
 
 DAXCframe::~DAXCframe() {
+    DaxJabberEventCenter::GetInstance()->UnRegister(this, -1);
     for (wxTimer* timer : {&m_autoHideTimer, &m_statusTimer, &m_offlineTimer, &m_checkPassTimer}) {
         if (timer->IsRunning()) timer->Stop();
     }

@@ -30,6 +30,7 @@
 #include "DAXLoginDlg.h"
 #include "DAXSetFrm.h"
 #include "DaxAppProxy.h"
+#include "DaxBaseShowSetting.h"
 #include "DaxFrmLogin.h"
 #include "DaxFrmMain.h"
 #include "DaxJabberEventCenter.h"
@@ -108,6 +109,12 @@ bool HeldForAnotherProcess(const wxString& path) {
 }
 
 ProsodyServer* s_server = nullptr;
+
+// The tray tip's text before any suffix: the deployment's, else "Talvix".
+wxString TrayTip() {
+    const wxString tip = DaxBaseShowSetting::GetInstance()->GetShowContent("icontip");
+    return tip.empty() ? wxString("Talvix") : tip;
+}
 
 }  // namespace
 
@@ -353,7 +360,7 @@ TEST_F(SignIn, ConflictShowsTheTipAndDoesNotReconnect) {
     EXPECT_EQ(tip->GetTitle(), "Message");
     EXPECT_FALSE(dlg->IsReconnectRunning());
     EXPECT_FALSE(dlg->IsCountdownRunning());
-    EXPECT_EQ(DaxTaskBarManager::GetInstance()->GetTip(), "Talvix");
+    EXPECT_EQ(DaxTaskBarManager::GetInstance()->GetTip(), TrayTip());
     EXPECT_FALSE(MainWindow()->IsLoginSuccess());
     EXPECT_FALSE(HeldForAnotherProcess(SignInGuard::LockPath(talvix::shell::SignInGuardKey("dave", "127.0.0.1"))));
     EXPECT_TRUE(boxes.boxes.empty());
@@ -361,7 +368,7 @@ TEST_F(SignIn, ConflictShowsTheTipAndDoesNotReconnect) {
     EXPECT_TRUE(PumpUntil(
         [] {
             for (wxWindow* w : wxTopLevelWindows)
-                if (dynamic_cast<qTipFrmBase*>(w)) return false;
+                if (dynamic_cast<qTipFrmBase*>(w) && w->IsShown() && !w->IsBeingDeleted()) return false;
             return true;
         },
         15000));
@@ -392,9 +399,9 @@ TEST_F(SignIn, ServerDownThenUpSignsInByItselfWithCountdownTips) {
     ASSERT_TRUE(PumpUntil([&] { watchTips(); return dlg->GetState() == DAXLoginDlg::STATE_SIGNED_IN; }, 60000))
         << late.Log();
     auto seen = [&](const wxString& text) { return std::find(tips.begin(), tips.end(), text) != tips.end(); };
-    EXPECT_TRUE(seen("Talvix will reconnect after  0: 5"));
-    EXPECT_TRUE(seen("Talvix will reconnect after  0: 0"));
-    EXPECT_TRUE(seen("Talvix is reconnectting......"));
+    EXPECT_TRUE(seen(TrayTip() + " will reconnect after  0: 5"));
+    EXPECT_TRUE(seen(TrayTip() + " will reconnect after  0: 0"));
+    EXPECT_TRUE(seen(TrayTip() + " is reconnectting......"));
     EXPECT_FALSE(dlg->IsReconnectRunning());
     EXPECT_FALSE(dlg->IsCountdownRunning());
     EXPECT_TRUE(boxes.boxes.empty());
@@ -420,17 +427,28 @@ TEST_F(SignIn, MoveRemainPosPullsTheWindowOntoTheDisplay) {
     Open("alice", "secret");
     DAXCframe* frame = MainWindow();
     frame->Show();
+    PumpPending();
     const wxRect display = wxDisplay(0u).GetGeometry();
-    DaxZoomConfig::GetInstance()->SaveMainPos(wxPoint(-40, 30));
-    DaxZoomConfig::GetInstance()->SaveMainSize(wxSize(260, 520));
+    const wxSize remembered = frame->GetSize() + wxSize(20, 20);
+    struct Case {
+        wxPoint pos;
+        int x;  // expected, from the window's width
+    } cases[] = {{{-40, 30}, 5}, {{display.width + 100, 30}, display.width - remembered.x - 5}, {{200, 30}, 200}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pos.x);
+        DaxZoomConfig::GetInstance()->SaveMainPos(c.pos);
+        DaxZoomConfig::GetInstance()->SaveMainSize(remembered);
+        frame->MoveRemainPos();
+        EXPECT_TRUE(PumpUntil([&] { return frame->GetSize() == remembered && frame->GetPosition().x == c.x; }, 5000))
+            << frame->GetPosition().x << " " << frame->GetSize().x;
+    }
+    // Nothing remembered: the place stays, the size is still applied.
+    const wxPoint place = frame->GetPosition();
+    DaxZoomConfig::GetInstance()->SaveMainPos(wxPoint(-1, -1));
+    DaxZoomConfig::GetInstance()->SaveMainSize(remembered + wxSize(10, 0));
     frame->MoveRemainPos();
-    ASSERT_TRUE(PumpUntil([&] { return frame->GetSize() == wxSize(260, 520); }, 5000));
-    EXPECT_EQ(frame->GetPosition().x, 5);
-    const wxSize before = frame->GetSize();
-    DaxZoomConfig::GetInstance()->SaveMainPos(wxPoint(display.width + 100, 30));
-    frame->MoveRemainPos();
-    ASSERT_TRUE(PumpUntil([&] { return frame->GetPosition().x == display.width - before.x - 5; }, 5000))
-        << frame->GetPosition().x;
+    EXPECT_TRUE(PumpUntil([&] { return frame->GetSize() == remembered + wxSize(10, 0); }, 5000));
+    EXPECT_EQ(frame->GetPosition(), place);
 }
 
 TEST_F(SignIn, IdleAwayAndBackWithTheRealMouse) {
