@@ -82,3 +82,11 @@ extern "C" void Unhook() {
     g_wake[0] = g_wake[1] = -1;
     g_callback.store(nullptr);
 }
+
+namespace {
+// A process that ends (or unloads the library) without Unhook still stops
+// the thread; declared after the thread, so it runs before the thread's end.
+struct StopAtExit {
+    ~StopAtExit() { Unhook(); }
+} g_stopAtExit;
+}  // namespace
