@@ -12,6 +12,13 @@ public:
     /// Lets the event pass on and closes the search suggestions.
     void OnMove(wxMoveEvent& event);
 
+    /// The own status shown before loading completes (own-status work).
+    void SetDefaultStatus();
+    /// The default page after sign-in (tabs work).
+    void ShowDefaultWindow();
+    /// 1 when the panel is configured for call-centre mode (soft-phone work).
+    int IsCallCenterConfig();
+
 private:
     wxDECLARE_DYNAMIC_CLASS(DaxFrmMain);
 };
