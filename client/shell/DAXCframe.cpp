@@ -6,6 +6,7 @@
 #include <wx/filename.h>
 #include <wx/msgdlg.h>
 #include <wx/timer.h>
+#include <wx/toolbar.h>
 
 #include <wx/app.h>
 #include <wx/display.h>
@@ -61,6 +62,27 @@
 #include "wxFlatMenuBar.h"
 #include "wxTaskEvent.h"
 #include "wxTaskMenuEvent.h"
+#include "CheckThread.h"
+#include "CloseTips.h"
+#include "CodeBlocksEvent.h"
+#include "DaxQuitConfirm.h"
+#include "DaxUserConfig.h"
+#include "DaxWindowManager.h"
+#include "ForceQuit.h"
+#include "GarbageCollectThread.h"
+#include "InstallPaths.h"
+#include "Journal.h"
+#include "Manager.h"
+#include "OuterLinkerManager.h"
+#include "PluginManager.h"
+#include "ProcessStateTable.h"
+#include "QuitEventTypes.h"
+#include "SelfUpdate.h"
+#include "bmPhoneControlCenter.h"
+#include "cbException.h"
+#include "cbPlugin.h"
+#include "vncServerManger.h"
+#include "vncViewerManger.h"
 
 using talvix::shell::DockStep;
 using talvix::shell::TopMost;
@@ -71,8 +93,15 @@ long DAXCframe::lastMoveTime = 0;
 long DAXCframe::lastMoveTime_Lock = 0;
 
 namespace {
-// Set by a forced quit; the close handler then quits without asking.
-bool forceQuit = false;
+void JournalStep(const char* step) {
+    talvix::JournalNote(step);
+}
+
+// The plug-in SDK ends with the main window.
+void ReleasePluginSdk() {
+    Manager::Get(nullptr, nullptr);
+    Manager::Free();
+}
 
 enum {
     ID_TIMER_AUTOHIDE = 1303,
@@ -100,6 +129,8 @@ DAXCframe::DAXCframe(wxWindow* parent, long style)
       m_offlineTimer(this, ID_TIMER_OFFLINE),
       m_checkPassTimer(this, ID_TIMER_CHECKPASS) {
     wxFrame::Create(parent, wxID_ANY, wxEmptyString, wxPoint(0, 0), wxSize(20, 20), style);
+    m_garbageTarget = std::make_shared<GarbageCollectTarget>();
+    m_garbageTarget->frame = this;
     m_pluginMenuIds.reserve(100);
     BindEvents();
     Init();
@@ -111,6 +142,11 @@ DAXCframe::DAXCframe(wxWindow* parent, long style)
 }
 
 DAXCframe::~DAXCframe() {
+    {
+        std::lock_guard<std::mutex> lock(m_garbageTarget->mutex);
+        m_garbageTarget->frame = nullptr;
+    }
+    if (CheckThread::GetInstance()->GetTarget() == this) CheckThread::GetInstance()->SetTarget(nullptr);
     DaxJabberEventCenter::GetInstance()->UnRegister(this, -1);
     for (wxTimer* timer : {&m_autoHideTimer, &m_statusTimer, &m_offlineTimer, &m_checkPassTimer}) {
         if (timer->IsRunning()) timer->Stop();
@@ -129,6 +165,9 @@ DAXCframe::~DAXCframe() {
 void DAXCframe::BindEvents() {
     Bind(wxEVT_UPDATE_UI, &DAXCframe::OnUpdateStayTop, this, wxXmlResource::GetXRCID("stay_on_top"));
     Bind(wxEVT_CLOSE_WINDOW, &DAXCframe::OnApplicationClose, this);
+    Bind(talEVT_CMD_COLLECTGARBAGE, &DAXCframe::OnCollectGarbage, this);
+    Bind(cbEVT_PLUGIN_ATTACHED, &DAXCframe::OnPluginLoaded, this);
+    Bind(daxEVT_QUITTALVIX, &DAXCframe::OnLockQuitTalvix, this);
     Bind(wxEVT_MOVE, &DAXCframe::OnMove, this);
     Bind(wxEVT_SIZE, &DAXCframe::OnSize, this);
     Bind(wxEVT_TASK_MSG, &DAXCframe::OnTaskCommand, this);
@@ -169,7 +208,7 @@ void DAXCframe::Init() {
     m_isAutoAway = false;
     m_isLoginSuccess = false;
     m_isManualUpdate = false;
-    forceQuit = false;
+    SetForceQuit(false);
 
     m_stayOnTop = GetConfig_MainFrmAlwaysStaytop();
     m_job = DaxJabberJob::GetInstance();
@@ -246,8 +285,8 @@ void DAXCframe::CreateControls() {
 }
 
 void DAXCframe::CreateDAX() {
-    // The plug-in SDK starts here with this frame as its main window once
-    // the plug-in scan exists.
+    // The plug-in SDK posts its plug-in events to this window.
+    Manager::Get(this, nullptr);
     CreateMenubar();
 }
 
@@ -545,11 +584,98 @@ void DAXCframe::CreateMenubar() {
 }
 
 void DAXCframe::ScanForPlugins() {
-    // Seam: the scan of the "plugins" folder.
+    m_pluginMenuIds.clear();
+    PluginManager* plugins = Manager::Get(nullptr, nullptr)->GetPluginManager();
+    plugins->ScanForPlugins(talvix::shell::InstallPath("plugins"));
+    plugins->LoadAllPlugins();
+}
+
+void DAXCframe::OnPluginLoaded(CodeBlocksEvent& event) {
+    if (cbPlugin* plugin = event.GetPlugin()) DoAddPlugin(plugin);
+}
+
+void DAXCframe::DoAddPlugin(cbPlugin* plugin) {
+    AddPluginInSettingsMenu(plugin);
+    if (plugin->GetType() == cbPlugin::kTypeTool) {
+        AddPluginInPluginsMenu(plugin);
+        AddPluginInPluginsTool(plugin);
+        return;
+    }
+    try {
+        plugin->BuildMenu(GetMenuBar());
+    } catch (cbException& error) {
+        wxSafeShowMessage(_("Exception"),
+                          wxString::Format("An exception has been raised!\n\nThe application encountered an error at "
+                                           "%s, on line %d.\nThe error message is:\n\n%s",
+                                           error.File, error.Line, error.Message));
+    }
+    DoAddPluginToolbar(plugin);
+}
+
+void DAXCframe::AddPluginInSettingsMenu(cbPlugin* plugin) {
+    if (plugin && plugin->GetInfo().hasConfigure)
+        AddPluginInMenus(m_pluginSettingsMenu, plugin, &DAXCframe::OnPluginSettingsMenu, -1);
+}
+
+void DAXCframe::AddPluginInPluginsMenu(cbPlugin* plugin) {
+    if (!m_pluginsMenu) return;
+    if (m_pluginsMenu->GetMenuItemCount() == 1) m_pluginsMenu->InsertSeparator(0);
+    AddPluginInMenus(m_pluginsMenu, plugin, &DAXCframe::OnPluginsExecuteMenu,
+                     static_cast<int>(m_pluginsMenu->GetMenuItemCount()) - 2);
+}
+
+void DAXCframe::AddPluginInPluginsTool(cbPlugin* plugin) {
+    if (m_pluginToolBar) DoAddPluginToolbar(plugin);
+}
+
+void DAXCframe::DoAddPluginToolbar(cbPlugin* plugin) {
+    plugin->BuildToolBar(dynamic_cast<wxToolBar*>(m_pluginToolBar));
+}
+
+void DAXCframe::AddPluginInMenus(wxMenu* menu, cbPlugin* plugin, MenuHandler handler, int position) {
+    if (!plugin || !menu) return;
+    const wxString name = plugin->GetInfo().name;
+    for (const auto& entry : m_pluginMenuIds) {
+        if (entry.second == name && menu->FindItem(entry.first)) return;
+    }
+    const int id = wxNewId();
+    m_pluginMenuIds[id] = name;
+    auto* item = new wxMenuItem(menu, id, plugin->GetInfo().title, wxEmptyString);
+    if (position < 0) {
+        menu->Append(item);
+    } else {
+        menu->Insert(static_cast<size_t>(position), item);
+    }
+    Bind(wxEVT_MENU, handler, this, id);
+}
+
+void DAXCframe::OnPluginSettingsMenu(wxCommandEvent& event) {
+    const wxString name = GetPluginOfMenuId(event.GetId());
+    if (!name.empty()) Manager::Get(nullptr, nullptr)->GetPluginManager()->ConfigurePlugin(name);
+}
+
+void DAXCframe::OnPluginsExecuteMenu(wxCommandEvent& event) {
+    const wxString name = GetPluginOfMenuId(event.GetId());
+    if (!name.empty()) Manager::Get(nullptr, nullptr)->GetPluginManager()->ExecutePlugin(name);
+}
+
+void DAXCframe::AddToolbarItem(int, const wxString&, const wxString&, const wxString&, const wxString&) {}
+
+void DAXCframe::SetPluginTargets(wxMenu* settingsMenu, wxMenu* pluginsMenu, wxToolBar* toolBar) {
+    m_pluginSettingsMenu = settingsMenu;
+    m_pluginsMenu = pluginsMenu;
+    m_pluginToolBar = toolBar;
+}
+
+wxString DAXCframe::GetPluginOfMenuId(int id) const {
+    const auto found = m_pluginMenuIds.find(id);
+    return found == m_pluginMenuIds.end() ? wxString() : found->second;
 }
 
 void DAXCframe::CheckUpdate() {
-    // Seam: the online update check.
+    CheckThread* check = CheckThread::GetInstance();
+    check->SetTarget(this);
+    check->Start();
 }
 
 void DAXCframe::ShowTip(bool) {
@@ -557,25 +683,145 @@ void DAXCframe::ShowTip(bool) {
 }
 
 void DAXCframe::QuitApplication() {
-    // Stand-in for the shut-down chain: end the session without asking, so
-    // closing the window never leaves a hidden process behind.
-    if (m_isClosing) return;
-    m_isClosing = true;
-    m_autoHideTimer.Stop();
-    DaxTaskBarManager::GetInstance()->RemoveTaskBar();
+    // Once only: a second quit would run the release twice, the second time
+    // on a destroyed window.
+    if (m_isQuitting) return;
+    m_isQuitting = true;
+    JournalStep("quit 1 QuitApplication hook");
+    InterceptorHelper::execute("QuitApplication");
+    JournalStep("quit 2 DaxUserConfig::SaveFile");
+    DaxUserConfig::GetInstance()->SaveFile();
+    JournalStep("quit 3 cltEVT_TALVIX_CLOSED");
+    wxCommandEvent closed(cltEVT_TALVIX_CLOSED, 0);
+    DaxJabberEventCenter::GetInstance()->SendEvent(closed, 0);
+    JournalStep("quit 4 MessageManager::DeleteAllPages");
     MessageManager::GetInstance()->DeleteAllPages();
-    if (DaxMainFrame* top = DaxMainFrame::GetTopFrame()) top->Destroy();
-    if (wxAppConsole* app = wxAppConsole::GetInstance()) app->ExitMainLoop();
+    JournalStep("quit 5 DaxZoomConfig::Release");
+    DaxZoomConfig::Release();
+    JournalStep("quit 6 Hide");
+    Hide();
+    JournalStep("quit 7 GarbageCollectThread");
+    auto* thread = new GarbageCollectThread(m_garbageTarget);
+    if (thread->Create() != wxTHREAD_NO_ERROR || thread->Run() != wxTHREAD_NO_ERROR) {
+        // Without the thread nothing would post the notice: post it now.
+        delete thread;
+        GarbageCollectThread::PostNotice(*m_garbageTarget);
+    }
 }
 
-void DAXCframe::OnApplicationClose(wxCloseEvent&) {
-    // Seam: the close decision of the shut-down chain; until it exists, quit.
+void DAXCframe::OnApplicationClose(wxCloseEvent& event) {
+    DaxLockCenter* lock = DaxLockCenter::GetInstance();
+    if (!m_isLockQuit && lock->IsLockDax(nullptr)) {
+        lock->CheckLock();
+        return;
+    }
+    SetTipWhenCloseOther(false);
+    if (GetForceQuit()) {
+        QuitApplication();
+        return;
+    }
+    const auto refuse = [&event] {
+        event.SetCanVeto(true);
+        SetTipWhenCloseOther(true);
+        event.Veto();
+    };
+    if (m_isClosing) {
+        refuse();
+        return;
+    }
+    if (!GetConfig_ShowTipWhenCloseMainFrm()) {
+        QuitApplication();
+        return;
+    }
+    SetTopMost(true);
+    if (!m_stayOnTop) SetTopMost(false);
+    if (!GetTalLoadCompleted()) {
+        QuitApplication();
+        return;
+    }
+    const int choice = DaxQuitConfirm::AskQuitChoice();
+    m_isClosing = true;
+    if (choice == 2) {
+        QuitApplication();
+        return;
+    }
+    if (choice == 1) Hide();
+    m_isClosing = false;
+    refuse();
+}
+
+void DAXCframe::OnLockQuitTalvix(wxCommandEvent&) {
+    m_isLockQuit = true;
     QuitApplication();
 }
 
-void DAXCframe::OnCheckNoUpdate(wxCommandEvent&) {}
+void DAXCframe::OnCollectGarbage(wxCommandEvent&) {
+    JournalStep("release 1 CheckThread::Stop");
+    CheckThread::GetInstance()->Stop();
+    JournalStep("release 2 timers");
+    m_autoHideTimer.Stop();
+    m_statusTimer.Stop();
+    m_offlineTimer.Stop();
+    JournalStep("release 3 RemoveTaskBar");
+    DaxTaskBarManager::GetInstance()->RemoveTaskBar();
+    bmPhoneControlCenter* phone = bmPhoneControlCenter::GetInstance();
+    if (phone->GetRegisterEvent() == bmPhoneControlCenter::REGISTERED && phone->GetCallState() != 0) {
+        JournalStep("release 4 hang up");
+        wxCommandEvent hangUp(wxEVT_NULL, 0);
+        phone->OnCallHangUp(hangUp);
+        phone->OnP2PHangUp();
+    }
+    JournalStep("release 5 DaxJabberEventCenter::Release");
+    DaxJabberEventCenter::Release();
+    JournalStep("release 6 OuterLinkerManager::Release");
+    OuterLinkerManager::GetInstance()->Release();
+    JournalStep("release 7 key hook");
+    ReleaseKeyHook();
+    JournalStep("release 8 recent contacts and rooms");
+    DaxRecentConnectController::Get()->Release();
+    MessageManager::GetInstance()->RemoveAll();
+    JournalStep("release 9 plug-in SDK");
+    ReleasePluginSdk();
+    JournalStep("release 10 DaxWindowManager::CloseAll");
+    DaxWindowManager::Get()->CloseAll();
+    JournalStep("release 11 Destroy");
+    Destroy();
+    JournalStep("release 12 SetAppStop");
+    SetAppStop(0);
+    JournalStep("release 13 remote assistance");
+    vncServerManger::ReleaseServer();
+    vncViewerManger::ReleaseClient();
+    if (DaxMainFrame* top = DaxMainFrame::GetTopFrame()) {
+        JournalStep("release 14 close top frame");
+        top->Close(false);
+    }
+    JournalStep("release 15 wxExit");
+    wxExit();
+}
 
-void DAXCframe::updateOnlineCheck(wxCommandEvent&) {}
+void DAXCframe::OnCheckNoUpdate(wxCommandEvent&) {
+    if (!m_isManualUpdate) return;
+    wxMessageBox(_("You need not update for your version is up-to-date!"), _("Software Update"),
+                 wxOK | wxSTAY_ON_TOP);
+    m_isManualUpdate = false;
+}
+
+void DAXCframe::updateOnlineCheck(wxCommandEvent&) {
+    m_isManualUpdate = false;
+    wxLogNull quiet;
+    const int answer = wxMessageBox(_("Updates found, update now?"), _("Software Update"),
+                                    wxOK | wxCANCEL | wxSTAY_ON_TOP);
+    if (answer != wxOK) return;
+    const wxString path = CheckThread::LibraryPath();
+    if (!talvix::shell::IsPrivateFolder(wxFileName(path).GetPath())) return;
+    wxDynamicLibrary library;
+    if (!library.Load(path, wxDL_NOW | wxDL_VERBATIM)) return;
+    auto updateAndExit = reinterpret_cast<UpdateAndExitFunc>(library.GetSymbol("wxUpdateAndExit"));
+    if (!updateAndExit) return;
+    updateAndExit();
+    SetForceQuit(true);
+    Close(true);
+}
 
 void DAXCframe::UpdateOrgProgrss() {}
 

@@ -13,6 +13,7 @@
 #include "DaxSkinManager.h"
 #include "DaxSkinResource.h"
 #include "DaxTaskBarManager.h"
+#include "HostPlugins.h"
 #include "InstallFolder.h"
 #include "LanguageHandler.h"
 #include "SkinWindowEngine.h"
@@ -43,9 +44,11 @@ bool TalvixApp::OnInit() {
     LoadLanguage();
 
     SetDaxApp(&m_proxy);
+    talvix::host::ScanHostPlugins(folder);
     auto* top = new DaxMainFrame(nullptr);
     m_proxy.SetTopWindow(top);
     SetTopWindow(top);
+    talvix::host::StartHostPlugins();
     // The hidden top frame is never shown: the session ends when it is destroyed.
     SetExitOnFrameDelete(true);
     return true;

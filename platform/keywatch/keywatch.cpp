@@ -1,5 +1,7 @@
 #include "keywatch.h"
 
+#include "Journal.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
@@ -73,6 +75,7 @@ extern "C" void RegStatusEvent(KeyWatchCallback callback) {
 extern "C" void Unhook() {
     std::lock_guard<std::mutex> lock(g_mutex);
     if (!g_thread.joinable()) return;
+    talvix::JournalNote("keywatch Unhook");
     const char byte = 1;
     ssize_t ignored = write(g_wake[1], &byte, 1);
     (void)ignored;
