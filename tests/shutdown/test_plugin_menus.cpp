@@ -7,21 +7,15 @@
 #include <gtk/gtk.h>
 
 #include <gtest/gtest.h>
-#include <wx/filename.h>
 #include <wx/menu.h>
 #include <wx/toolbar.h>
 
 #include "DAXCframe.h"
-#include "DaxBaseShowSetting.h"
-#include "DaxMainFrame.h"
-#include "DaxSkinManager.h"
-#include "DaxSkinResource.h"
-#include "DaxTaskBarManager.h"
 #include "Manager.h"
 #include "PluginManager.h"
-#include "SkinWindowEngine.h"
 #include "cbPlugin.h"
 #include "event_pump.h"
+#include "client_fixture.h"
 #include "fixture_folder.h"
 
 using talvix::test::InstallFolderFixture;
@@ -56,21 +50,10 @@ struct GtkBoxes {
     }
 };
 
-class PluginMenusTest : public ::testing::Test {
+class PluginMenusTest : public talvix::test::ClientFixture {
 protected:
     void SetUp() override {
-        m_home = m_install.MakeFolder("home");
-        setenv("TALVIX_HOME", m_home.c_str(), 1);
-        setenv("TALVIX_NO_KEYRING", "1", 1);
-        const wxString data = TALVIX_TEST_DATA_DIR;
-        wxSetWorkingDirectory(data);
-        DaxSkinManager* skins = DaxSkinManager::GetInstance();
-        skins->Load(wxFileName(data, "skins").GetFullPath());
-        if (SkinInfo* skin = skins->GetSkinInfo(skins->GetSelectedSkin())) {
-            DaxSkinResource::GetInstance()->LoadResource(skin->GetResourse());
-            SkinWindowEngine::Get()->LoadConfig(skin->GetSkinConfig());
-        }
-        DaxBaseShowSetting::GetInstance()->LoadSetting(wxFileName(data, "showsetting.xml").GetFullPath());
+        ClientFixture::SetUp();
         const std::string plugins = m_install.MakeFolder("plugins");
         for (const char* name : {"editor", "tool", "broken"})
             m_install.CopyInto(std::string(SDK_FIXTURES) + "/" + name + ".so", plugins);
@@ -79,25 +62,14 @@ protected:
     }
     void TearDown() override {
         m_boxes.Stop();
-        delete m_top;
-        DaxTaskBarManager::GetInstance()->RemoveTaskBar();
-        Manager::Free();
-        talvix::test::PumpPending();
-        unsetenv("TALVIX_HOME");
+        ClientFixture::TearDown();
     }
 
-    DAXCframe* StartClient() {
-        m_top = new DaxMainFrame(nullptr);
-        return m_top->GetMainFrame();
-    }
     static cbPlugin* Plugin(const char* name) {
         return Manager::Get(nullptr, nullptr)->GetPluginManager()->FindPlugin(name);
     }
 
-    InstallFolderFixture m_install;
-    std::string m_home;
     GtkBoxes m_boxes;
-    DaxMainFrame* m_top = nullptr;
 };
 }  // namespace
 
@@ -107,8 +79,18 @@ TEST_F(PluginMenusTest, AttachedPluginsMeetTheAbsentMenuBarAndToolBar) {
     ASSERT_TRUE(PumpUntil([this] { return m_install.Journal().size() >= 4 && !m_boxes.shown.empty(); }, 10000));
     talvix::test::PumpPending();
     // The tool plug-in gets nothing: there is no plug-ins menu or tool bar.
-    EXPECT_EQ(m_install.Journal(), (std::vector<std::string>{"broken BuildMenu null", "broken BuildToolBar null",
-                                                             "editor BuildMenu null", "editor BuildToolBar null"}));
+    // The exception box runs a nested loop, so another plug-in's attach may
+    // come between one plug-in's two steps: compare per plug-in.
+    const auto linesOf = [this](const std::string& plugin) {
+        std::vector<std::string> lines;
+        for (const std::string& line : m_install.Journal())
+            if (line.rfind(plugin + " ", 0) == 0) lines.push_back(line);
+        return lines;
+    };
+    EXPECT_EQ(linesOf("broken"), (std::vector<std::string>{"broken BuildMenu null", "broken BuildToolBar null"}));
+    EXPECT_EQ(linesOf("editor"), (std::vector<std::string>{"editor BuildMenu null", "editor BuildToolBar null"}));
+    EXPECT_TRUE(linesOf("tool").empty());
+    EXPECT_EQ(m_install.Journal().size(), 4u);
     ASSERT_EQ(m_boxes.shown.size(), 1u);
     EXPECT_EQ(m_boxes.shown[0],
               "Exception|An exception has been raised!\n\nThe application encountered an error at fixture.cpp, on "
