@@ -123,6 +123,9 @@ protected:
     static void SetUpTestSuite() {
         ProsodyOptions o;
         o.users = {{"alice", "secret"}, {"bob", "secret"}, {"carol", "secret"}, {"dave", "secret"}};
+        o.fixtureJson = R"({"departments": [{"id": "d1", "name": "Head office", "parent": "", "order": "1"}],
+            "users": {"alice@localhost": {"name": "Alice", "title": "Manager", "depart": "d1", "order": "1"},
+                      "bob@localhost": {"name": "Bob", "title": "Sales", "depart": "d1", "order": "2"}}})";
         s_server = new ProsodyServer(o);
         if (!s_server->Start()) {
             delete s_server;
@@ -227,8 +230,8 @@ TEST_F(SignIn, SignsInRewritesTheProfileAndReachesTheMainPanel) {
         bob.WaitForIq([](const std::string& iq) { return iq.find("sees1") != std::string::npos; }, 10000);
     EXPECT_NE(reply.find("result"), std::string::npos) << reply;
 
-    LoadComplete();
-    EXPECT_TRUE(frame->GetFrmMain()->IsShown());
+    // The organisation page loads the organisation and tells the main window.
+    ASSERT_TRUE(PumpUntil([&] { return frame->GetFrmMain()->IsShown(); }, 20000));
     EXPECT_FALSE(frame->GetLoginPanel()->IsShown());
     EXPECT_FALSE(frame->GetWaitPanel()->IsShown());
     EXPECT_TRUE(frame->IsStatusTimerRunning());
