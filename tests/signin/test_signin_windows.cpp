@@ -410,6 +410,35 @@ TEST_F(SignIn, ServerDownThenUpSignsInByItselfWithCountdownTips) {
     EXPECT_TRUE(boxes.boxes.empty());
 }
 
+TEST_F(SignIn, OfflineSignInUsesTheEarlierSessionsFolderOnly) {
+    BoxCatcher boxes;
+    DAXLoginDlg* dlg = Open("alice", "secret");
+    Click(dlg);
+    ASSERT_TRUE(SignedIn(dlg));
+    DaxJabberJob::GetInstance()->JabberSessionDisconnect();
+    ASSERT_TRUE(PumpUntil([&] { return dlg->GetState() == DAXLoginDlg::STATE_IDLE; }, 10000));
+    PresenceManager::GetInstance()->SetNextPresence(2);
+    // Account texts that would leave the users' folder, or were never signed in here.
+    // "../users/alice" names alice's folder when not escaped.
+    for (const char* account : {"../users/alice", "..", "nobody"}) {
+        SCOPED_TRACE(account);
+        boxes.boxes.clear();
+        dlg->GetAccountText()->ChangeValue(account);
+        Click(dlg);
+        ASSERT_EQ(boxes.boxes.size(), 1u);
+        EXPECT_EQ(boxes.boxes[0].text, "Username is error,please check it");
+        EXPECT_EQ(boxes.boxes[0].caption, "Message:");
+    }
+    boxes.boxes.clear();
+    dlg->GetAccountText()->ChangeValue("alice");
+    Click(dlg);
+    EXPECT_TRUE(boxes.boxes.empty());
+    EXPECT_EQ(DaxJabberJob::GetInstance()->GetMyJid(), "alice@localhost");
+    // The organisation page loads the stored tree and the main panel shows.
+    EXPECT_TRUE(PumpUntil([&] { return MainWindow()->GetFrmMain()->IsShown(); }, 10000));
+    PresenceManager::GetInstance()->SetNextPresence(0);
+}
+
 TEST_F(SignIn, ErrorCode621AsksToUpdate) {
     for (int answer : {wxID_OK, wxID_CANCEL}) {
         BoxCatcher boxes(answer);
