@@ -3,11 +3,11 @@
 #include <wx/event.h>
 
 #include "JabberEvent.h"
+// cltEVT_LOAD_COMPLETE and cltEVT_LOGIN_WITHOUTSERVER
+#include "OrgEventTypes.h"
 
 /// The core asks the client to sign in again.
 wxDECLARE_EVENT(jabEVT_JABBER_LOGIN_RELOGIN, JabberEvent);
-/// Signed in without a server (offline, from an earlier session's folders).
-wxDECLARE_EVENT(cltEVT_LOGIN_WITHOUTSERVER, wxCommandEvent);
 /// A text for the status bar (empty clears it).
 wxDECLARE_EVENT(cltEVT_STATUSBAR_TEXT, wxCommandEvent);
 /// The organisation is to be fetched again.
@@ -20,11 +20,3 @@ wxDECLARE_EVENT(cltEVT_SVRCFG_AUTOLOGIN_CHANGED, wxCommandEvent);
 /// The signed-in account changes: every window of the old one closes.
 wxDECLARE_EVENT(cltEVT_LOGIN_ACCOUNT_CHANGED, wxCommandEvent);
 
-// The organisation panel's "loaded" notice comes from the organisation layer
-// when it is built in; until then it is declared here.
-#if __has_include("OrgEventTypes.h")
-#include "OrgEventTypes.h"
-#else
-#define TALVIX_SHELL_DEFINES_LOAD_COMPLETE 1
-wxDECLARE_EVENT(cltEVT_LOAD_COMPLETE, wxCommandEvent);
-#endif

@@ -123,6 +123,9 @@ protected:
     static void SetUpTestSuite() {
         ProsodyOptions o;
         o.users = {{"alice", "secret"}, {"bob", "secret"}, {"carol", "secret"}, {"dave", "secret"}};
+        o.fixtureJson = R"({"departments": [{"id": "d1", "name": "Head office", "parent": "", "order": "1"}],
+            "users": {"alice@localhost": {"name": "Alice", "title": "Manager", "depart": "d1", "order": "1"},
+                      "bob@localhost": {"name": "Bob", "title": "Sales", "depart": "d1", "order": "2"}}})";
         s_server = new ProsodyServer(o);
         if (!s_server->Start()) {
             delete s_server;
@@ -227,8 +230,8 @@ TEST_F(SignIn, SignsInRewritesTheProfileAndReachesTheMainPanel) {
         bob.WaitForIq([](const std::string& iq) { return iq.find("sees1") != std::string::npos; }, 10000);
     EXPECT_NE(reply.find("result"), std::string::npos) << reply;
 
-    LoadComplete();
-    EXPECT_TRUE(frame->GetFrmMain()->IsShown());
+    // The organisation page loads the organisation and tells the main window.
+    ASSERT_TRUE(PumpUntil([&] { return frame->GetFrmMain()->IsShown(); }, 20000));
     EXPECT_FALSE(frame->GetLoginPanel()->IsShown());
     EXPECT_FALSE(frame->GetWaitPanel()->IsShown());
     EXPECT_TRUE(frame->IsStatusTimerRunning());
@@ -405,6 +408,35 @@ TEST_F(SignIn, ServerDownThenUpSignsInByItselfWithCountdownTips) {
     EXPECT_FALSE(dlg->IsReconnectRunning());
     EXPECT_FALSE(dlg->IsCountdownRunning());
     EXPECT_TRUE(boxes.boxes.empty());
+}
+
+TEST_F(SignIn, OfflineSignInUsesTheEarlierSessionsFolderOnly) {
+    BoxCatcher boxes;
+    DAXLoginDlg* dlg = Open("alice", "secret");
+    Click(dlg);
+    ASSERT_TRUE(SignedIn(dlg));
+    DaxJabberJob::GetInstance()->JabberSessionDisconnect();
+    ASSERT_TRUE(PumpUntil([&] { return dlg->GetState() == DAXLoginDlg::STATE_IDLE; }, 10000));
+    PresenceManager::GetInstance()->SetNextPresence(2);
+    // Account texts that would leave the users' folder, or were never signed in here.
+    // "../users/alice" names alice's folder when not escaped.
+    for (const char* account : {"../users/alice", "..", "nobody"}) {
+        SCOPED_TRACE(account);
+        boxes.boxes.clear();
+        dlg->GetAccountText()->ChangeValue(account);
+        Click(dlg);
+        ASSERT_EQ(boxes.boxes.size(), 1u);
+        EXPECT_EQ(boxes.boxes[0].text, "Username is error,please check it");
+        EXPECT_EQ(boxes.boxes[0].caption, "Message:");
+    }
+    boxes.boxes.clear();
+    dlg->GetAccountText()->ChangeValue("alice");
+    Click(dlg);
+    EXPECT_TRUE(boxes.boxes.empty());
+    EXPECT_EQ(DaxJabberJob::GetInstance()->GetMyJid(), "alice@localhost");
+    // The organisation page loads the stored tree and the main panel shows.
+    EXPECT_TRUE(PumpUntil([&] { return MainWindow()->GetFrmMain()->IsShown(); }, 10000));
+    PresenceManager::GetInstance()->SetNextPresence(0);
 }
 
 TEST_F(SignIn, ErrorCode621AsksToUpdate) {
