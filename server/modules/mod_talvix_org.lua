@@ -10,12 +10,13 @@ local NS_SERVERS = "jabber:iq:talvix:servers";
 local NS_USERINFO = "jabber:iq:talvix:userinfo";
 local NS_DEPARTMENTS = "jabber:iq:talvix:departments";
 local NS_WEBLINKS = "jabber:iq:talvix:weblinks";
+local NS_ONLINE = "jabber:iq:talvix:online";
 local NS_PUSH = "urn:talvix:push";
 
 local fixture_file = module:get_option_string("talvix_fixture_file");
 local pushers = module:get_option_set("talvix_pushers", {});
 
-local data = { servers = {}, users = {}, departments = {}, weblinks = {}, iq_replies = {} };
+local data = { servers = {}, users = {}, departments = {}, weblinks = {}, branches = {}, iq_replies = {} };
 
 local function load_fixture()
 	if not fixture_file then return; end
@@ -44,7 +45,7 @@ local function servers_reply(stanza)
 	local reply = st.reply(stanza):tag("query", { xmlns = NS_SERVERS });
 	for _, s in ipairs(data.servers or {}) do
 		reply:tag("server", { name = text(s.name), address = text(s.address), port = text(s.port),
-			kind = text(s.kind) }):up();
+			kind = text(s.kind), key = text(s.key), backup = text(s.backup), state = text(s.state) }):up();
 	end
 	return reply;
 end
@@ -63,25 +64,70 @@ local function userinfo_reply(stanza)
 	return st.reply(stanza):tag("query", { xmlns = NS_USERINFO }):tag("user", user_attrs(bare, u)):up();
 end
 
+-- The organisation of a branch server (fixture "branches", by server key),
+-- or this server's own.
+local function org_of(server)
+	if server and server ~= "" then
+		local b = (data.branches or {})[server];
+		if type(b) ~= "table" then return nil; end
+		return b;
+	end
+	return data;
+end
+
 local function departments_reply(stanza)
-	local wanted = stanza.tags[1].attr.depart;
+	local query = stanza.tags[1];
+	local org = org_of(query.attr.server);
+	if not org then return st.error_reply(stanza, "cancel", "item-not-found", "no such server"); end
+	local wanted = query.attr.depart;
 	if wanted == "" then wanted = nil; end
+	local with_users = query.attr.users ~= "none";
 	local reply = st.reply(stanza):tag("query", { xmlns = NS_DEPARTMENTS });
-	for _, d in ipairs(data.departments or {}) do
+	if query.attr.server then reply.attr.server = query.attr.server; end
+	for _, d in ipairs(org.departments or {}) do
 		if not wanted or text(d.id) == wanted or text(d.parent) == wanted then
 			reply:tag("depart", { id = text(d.id), name = text(d.name), parent = text(d.parent),
 				order = text(d.order) }):up();
 		end
 	end
+	if not with_users then return reply; end
 	local jids = {};
-	for bare in pairs(data.users or {}) do jids[#jids + 1] = bare; end
+	for bare in pairs(org.users or {}) do jids[#jids + 1] = bare; end
 	table.sort(jids);
 	for _, bare in ipairs(jids) do
-		local u = data.users[bare];
+		local u = org.users[bare];
 		if not wanted or text(u.depart) == wanted then
 			reply:tag("user", user_attrs(bare, u)):up();
 		end
 	end
+	return reply;
+end
+
+-- Users of the organisation with an available session on this host; a
+-- branch's count comes from its fixture ("online").
+local function online_reply(stanza)
+	local server = stanza.tags[1].attr.server;
+	local count = 0;
+	if server and server ~= "" then
+		local b = org_of(server);
+		if not b then return st.error_reply(stanza, "cancel", "item-not-found", "no such server"); end
+		count = tonumber(b.online) or 0;
+	else
+		local host = prosody.hosts[module.host];
+		for bare, user in pairs(host and host.sessions or {}) do
+			local jid = bare .. "@" .. module.host;
+			if (data.users or {})[jid] then
+				for _, session in pairs(user.sessions or {}) do
+					if session.presence and session.presence.attr.type == nil then
+						count = count + 1;
+						break;
+					end
+				end
+			end
+		end
+	end
+	local reply = st.reply(stanza):tag("query", { xmlns = NS_ONLINE, count = tostring(count) });
+	if server then reply.attr.server = server; end
 	return reply;
 end
 
@@ -101,6 +147,7 @@ local org_handlers = {
 	[NS_SERVERS] = servers_reply,
 	[NS_USERINFO] = userinfo_reply,
 	[NS_DEPARTMENTS] = departments_reply,
+	[NS_ONLINE] = online_reply,
 };
 
 -- A push request: <push xmlns="urn:talvix:push"><message|iq|presence .../></push>.
@@ -152,6 +199,8 @@ local function on_iq(event)
 	local payload = stanza.tags[1];
 	if not payload or (stanza.attr.type ~= "get" and stanza.attr.type ~= "set") then return; end
 	local ns = payload.attr.xmlns;
+	-- Every request a client sends, in arrival order: tests read the order from the log.
+	module:log("info", "talvix-request %s %s from %s", stanza.attr.type, tostring(ns), tostring(stanza.attr.from));
 	if ns == NS_PUSH and stanza.attr.type == "set" then return handle_push(origin, stanza); end
 	local org = org_handlers[ns];
 	if org then

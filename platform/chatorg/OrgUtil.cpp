@@ -1,0 +1,296 @@
+// The organisation service of the IM core.
+#include "OrgUtil.h"
+
+#include <atomic>
+#include <memory>
+
+#include <wx/datetime.h>
+#include <wx/filename.h>
+#include <wx/fileconf.h>
+#include <wx/wfstream.h>
+
+#include "ChatHelpers.h"
+#include "CoreLog.h"
+#include "DaxJabberEventCenter.h"
+#include "DaxJabberJob.h"
+#include "JabberEventTypes.h"
+#include "OrgEventTypes.h"
+#include "Packet_Iq.h"
+#include "wxXml2.h"
+
+namespace {
+
+const char* const kNsServers = "jabber:iq:talvix:servers";
+const char* const kNsUserInfo = "jabber:iq:talvix:userinfo";
+const char* const kNsDeparts = "jabber:iq:talvix:departments";
+const char* const kNsOnline = "jabber:iq:talvix:online";
+
+wxString UpdateTimeFile() {
+    const wxString folder = DaxJabberJob::GetInstance()->GetUserLocal();
+    return folder.empty() ? wxString() : wxFileName(folder, "orgupdatetime.ini").GetFullPath();
+}
+
+OrgUserRecord ReadUser(const wxXml2Node& n) {
+    return OrgUserRecord{GetJidWithoutResource(n.GetPropVal("jid")).Lower(), n.GetPropVal("name"),
+                         n.GetPropVal("title"), n.GetPropVal("depart"), n.GetPropVal("mobile"),
+                         n.GetPropVal("email"), n.GetPropVal("order")};
+}
+
+}  // namespace
+
+OrgUtil* OrgUtil::GetInstance() {
+    static std::unique_ptr<OrgUtil> instance(new OrgUtil());
+    return instance.get();
+}
+
+OrgUtil::OrgUtil() {
+    DaxJabberEventCenter* centre = DaxJabberEventCenter::GetInstance();
+    centre->Register(this, jabEVT_JABBER_IQ, "OrgUtil", "jabEVT_JABBER_IQ");
+    centre->Register(this, jabEVT_JABBER_CONNECTION_LOST, "OrgUtil", "jabEVT_JABBER_CONNECTION_LOST");
+    Bind(jabEVT_JABBER_IQ, &OrgUtil::OnIq, this);
+    Bind(jabEVT_JABBER_CONNECTION_LOST, &OrgUtil::OnLost, this);
+}
+
+OrgUtil::~OrgUtil() { DaxJabberEventCenter::GetInstance()->UnRegister(this, -1); }
+
+wxString OrgUtil::SendIqGet(const wxString& ns, const std::vector<std::pair<wxString, wxString>>& attrs,
+                            const wxString& element, const wxString& to) {
+    static std::atomic<unsigned> counter{0};
+    DaxJabberJob* job = DaxJabberJob::GetInstance();
+    const wxString target = to.empty() ? job->GetServername() : to;
+    const wxString id = wxString::Format("org%u", ++counter);
+    wxString xml = "<iq type=\"get\" id=\"" + id + "\" to=\"" + wxXml2Escape(target) + "\"><" + element +
+                   " xmlns=\"" + wxXml2Escape(ns) + "\"";
+    for (const auto& a : attrs) xml += " " + a.first + "=\"" + wxXml2Escape(a.second) + "\"";
+    xml += "/></iq>";
+    return job->StringSend(xml) ? id : wxString();
+}
+
+DaxPeopleStore* OrgUtil::PeopleStore() { return DaxPeopleStore::ForFolder(DaxJabberJob::GetInstance()->GetUserLocal()); }
+
+wxString OrgUtil::StoreKey(const wxString& server) {
+    return server.empty() ? DaxJabberJob::GetInstance()->GetServername().Lower() : server.Lower();
+}
+
+void OrgUtil::Track(const wxString& id, Pending pending) {
+    if (!id.empty()) m_pending[id] = std::move(pending);
+}
+
+void OrgUtil::GetServers(const wxString& mode, const wxString& displayName, const wxString& key) {
+    if (mode == "servercheck") {
+        Track(SendIqGet(kNsServers, {{"check", key}}), Pending{Kind::ServerCheck, key, wxString(), displayName});
+    } else {
+        Track(SendIqGet(kNsServers), Pending{Kind::Servers, wxString(), wxString(), wxString()});
+    }
+}
+
+void OrgUtil::GetUserInfo(const wxString& bareJid, bool own) {
+    std::vector<std::pair<wxString, wxString>> attrs;
+    if (!own) attrs.emplace_back("jid", bareJid);
+    Track(SendIqGet(kNsUserInfo, attrs), Pending{Kind::UserInfo, wxString(), bareJid, wxString()});
+}
+
+void OrgUtil::GetDepart(const wxString& depart, const wxString& updateTime, const wxString& server,
+                        const wxString&) {
+    std::vector<std::pair<wxString, wxString>> attrs;
+    if (depart == "0" || depart.empty()) {
+        attrs.emplace_back("users", "none");
+    } else {
+        attrs.emplace_back("depart", depart);
+    }
+    if (!updateTime.empty() && updateTime != "0") attrs.emplace_back("since", updateTime);
+    if (!server.empty()) attrs.emplace_back("server", server);
+    Track(SendIqGet(kNsDeparts, attrs), Pending{Kind::Departs, server, depart.empty() ? "0" : depart, wxString()});
+}
+
+void OrgUtil::GetTotalOnlineUserNum(const wxString& server) {
+    std::vector<std::pair<wxString, wxString>> attrs;
+    const wxString own = DaxJabberJob::GetInstance()->GetServername();
+    const wxString asked = GetSubstitute(server);
+    if (!asked.empty() && asked.CmpNoCase(own) != 0) attrs.emplace_back("server", asked);
+    Track(SendIqGet(kNsOnline, attrs), Pending{Kind::Online, server, wxString(), wxString()});
+}
+
+wxString OrgUtil::GetOrgUpdatetime(const wxString& server) const {
+    const wxString path = UpdateTimeFile();
+    if (path.empty() || !wxFileName::FileExists(path)) return "0";
+    wxFileInputStream in(path);
+    if (!in.IsOk()) return "0";
+    wxFileConfig ini(in);
+    return ini.Read("/servers/" + StoreKey(server), "0");
+}
+
+void OrgUtil::SetOrgUpdatetime(const wxString& server, const wxString& time) {
+    const wxString path = UpdateTimeFile();
+    if (path.empty()) return;
+    std::unique_ptr<wxFileConfig> ini;
+    if (wxFileName::FileExists(path)) {
+        wxFileInputStream in(path);
+        ini = in.IsOk() ? std::make_unique<wxFileConfig>(in) : std::make_unique<wxFileConfig>();
+    } else {
+        ini = std::make_unique<wxFileConfig>();
+    }
+    ini->Write("/servers/" + StoreKey(server), time);
+    const wxString tmp = path + ".tmp";
+    {
+        wxFileOutputStream out(tmp);
+        if (!out.IsOk() || !ini->Save(out)) return;
+    }
+    wxRenameFile(tmp, path, true);
+}
+
+void OrgUtil::SetGroupServerIsload(const wxString& server, bool loaded) { m_groupLoaded[server.Lower()] = loaded; }
+
+bool OrgUtil::GetGroupServerIsload() const {
+    const wxString key = (m_groupSelServer.empty() ? DaxJabberJob::GetInstance()->GetServername() : m_groupSelServer);
+    auto it = m_groupLoaded.find(key.Lower());
+    return it != m_groupLoaded.end() && it->second;
+}
+
+bool OrgUtil::GetBranchBackupServer(const wxString& displayName, wxString& server) const {
+    for (const auto& entry : m_keyToName)
+        if (entry.second == displayName) {
+            server = entry.first;
+            return true;
+        }
+    server.clear();
+    return false;
+}
+
+void OrgUtil::SubstituteServerName(const wxString& oldServer, const wxString& newServer) {
+    if (!oldServer.empty()) m_substitutes[oldServer.Lower()] = newServer;
+}
+
+wxString OrgUtil::GetSubstitute(const wxString& server) const {
+    auto it = m_substitutes.find(server.Lower());
+    return it == m_substitutes.end() ? server : it->second;
+}
+
+void OrgUtil::Reset() {
+    m_pending.clear();
+    m_servers.clear();
+    m_keyToName.clear();
+    m_backupOf.clear();
+    m_substitutes.clear();
+    m_groupLoaded.clear();
+    m_orgSelServer.clear();
+    m_groupSelServer.clear();
+}
+
+void OrgUtil::OnLost(JabberEvent& event) {
+    m_pending.clear();
+    event.Skip();
+}
+
+void OrgUtil::OnIq(JabberEvent& event) {
+    event.Skip();
+    auto* iq = dynamic_cast<Packet_Iq*>(event.GetDaxXml());
+    if (!iq) return;
+    auto it = m_pending.find(iq->GetRootId());
+    if (it == m_pending.end()) return;
+    const Pending p = it->second;
+    m_pending.erase(it);
+    const bool error = iq->GetRootType() == "error";
+    const wxXml2Node query = iq->GetNode().GetFirstChildElement();
+    if (error) {
+        chatkernel::LogWarning("organisation request " + iq->GetRootId() + " refused: " + iq->GetErrorCondition());
+        if (p.kind == Kind::Departs) OnDeparts(p, nullptr);
+        return;
+    }
+    switch (p.kind) {
+        case Kind::Servers:
+        case Kind::ServerCheck:
+            if (query) OnServers(p, query);
+            return;
+        case Kind::UserInfo: {
+            const wxXml2Node user = query ? query.GetFirstChildElement() : wxXml2Node();
+            if (!user || user.GetName() != "user") return;
+            const OrgUserRecord record = ReadUser(user);
+            if (record.jid.empty()) return;
+            if (DaxPeopleStore* store = PeopleStore()) store->Save(StoreKey(wxString()), {}, {record});
+            JabberEvent out(jabEVT_JABBER_USER_COME, 0);
+            out.SetString(record.jid);
+            DaxJabberEventCenter::GetInstance()->SendEvent(out, 0);
+            return;
+        }
+        case Kind::Departs:
+            OnDeparts(p, query ? &query : nullptr);
+            return;
+        case Kind::Online: {
+            wxString count = query ? query.GetPropVal("count") : wxString();
+            long n = 0;
+            if (!count.ToLong(&n) || n < 0) {
+                chatkernel::LogWarning("online count '" + count + "' is not a number");
+                return;
+            }
+            JabberEvent out(jabEVT_JABBER_TOTAL_ONLINE_USER_COME, 0);
+            out.SetString(wxString::Format("%ld", n));
+            DaxJabberEventCenter::GetInstance()->SendEvent(out, 0);
+            return;
+        }
+    }
+}
+
+void OrgUtil::OnServers(const Pending& p, const wxXml2Node& query) {
+    if (p.kind == Kind::ServerCheck) {
+        // The branch is down: its display name now stands for the backup.
+        for (wxXml2Node s = query.GetFirstChildElement(); s; s = s.GetNextElement()) {
+            const wxString key = s.GetPropVal("key", s.GetPropVal("address"));
+            if (key.CmpNoCase(p.server) != 0 || s.GetPropVal("state") != "down") continue;
+            const wxString backup = s.GetPropVal("backup");
+            if (backup.empty() || backup.CmpNoCase(p.server) == 0) return;
+            auto named = m_keyToName.find(p.server);
+            const wxString display = named != m_keyToName.end() ? named->second : p.display;
+            if (named != m_keyToName.end()) m_keyToName.erase(named);
+            m_keyToName[backup] = display;
+            m_backupOf[p.server] = backup;
+            JabberEvent out(jabEVT_JABBER_SVRSMODIFY, 0);
+            out.SetString(display);
+            DaxJabberEventCenter::GetInstance()->SendEvent(out, 0);
+            return;
+        }
+        return;
+    }
+    m_servers.clear();
+    m_keyToName.clear();
+    for (wxXml2Node s = query.GetFirstChildElement(); s; s = s.GetNextElement()) {
+        if (s.GetName() != "server") continue;
+        SERVER_INFOMATION info{s.GetPropVal("name"), s.GetPropVal("key", s.GetPropVal("address")),
+                               s.GetPropVal("address")};
+        m_servers.push_back(info);
+        // Branches are the other servers; the local entry is the signed-in one.
+        if (s.GetPropVal("kind") != "local" && !info.name.empty() && !info.key.empty())
+            m_keyToName[info.key] = info.name;
+    }
+    JabberEvent out(jabEVT_JABBER_SVRSCOME, 0);
+    DaxJabberEventCenter::GetInstance()->SendEvent(out, 0);
+}
+
+void OrgUtil::OnDeparts(const Pending& p, const wxXml2Node* query) {
+    OrgChunk chunk;
+    chunk.server = p.server;
+    chunk.depart = p.depart;
+    chunk.failed = query == nullptr;
+    if (query) {
+        for (wxXml2Node n = query->GetFirstChildElement(); n; n = n.GetNextElement()) {
+            if (n.GetName() == "depart") {
+                OrgDepartRecord d{n.GetPropVal("id"), n.GetPropVal("name"), n.GetPropVal("parent"),
+                                  n.GetPropVal("order")};
+                if (d.id.empty() || d.id == d.parent) continue;  // nothing to hang it on
+                if (d.name.empty()) d.name = d.id;
+                chunk.departs.push_back(std::move(d));
+            } else if (n.GetName() == "user") {
+                OrgUserRecord u = ReadUser(n);
+                if (u.jid.empty()) continue;
+                if (u.name.empty()) u.name = ParseName(u.jid);
+                chunk.users.push_back(std::move(u));
+            }
+        }
+        if (DaxPeopleStore* store = PeopleStore()) store->Save(StoreKey(p.server), chunk.departs, chunk.users);
+        if (chunk.depart == "0")
+            SetOrgUpdatetime(p.server, wxDateTime::Now().ToUTC().Format("%Y-%m-%dT%H:%M:%SZ"));
+    }
+    JabberEvent out(jabEVT_JABBER_ORG_COME, 0, nullptr, &chunk);
+    out.SetString(p.server);
+    DaxJabberEventCenter::GetInstance()->SendEvent(out, 0);
+}

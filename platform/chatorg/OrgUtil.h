@@ -1,0 +1,108 @@
+#pragma once
+// The IM core's organisation service: servers, departments, users and online counts.
+#include <map>
+#include <vector>
+
+#include <wx/event.h>
+#include <wx/string.h>
+
+#include "DaxPeopleStore.h"
+
+class JabberEvent;
+
+/// One server of the deployment: display name, key (its XMPP domain) and address.
+struct SERVER_INFOMATION {
+    wxString name;
+    wxString key;
+    wxString address;
+};
+
+/// Departments and users of one server as one reply brought them.
+struct OrgChunk {
+    wxString server;  ///< the server key asked for; empty for the signed-in server
+    wxString depart;  ///< the department asked for; "0" for every department
+    bool failed = false;
+    std::vector<OrgDepartRecord> departs;
+    std::vector<OrgUserRecord> users;
+};
+
+/// Sends the organisation requests of docs/org-protocol.md and turns the
+/// replies into events (jabEVT_JABBER_SVRSCOME, _SVRSMODIFY, _ORG_COME,
+/// _USER_COME, _TOTAL_ONLINE_USER_COME). Replies are stored in the people
+/// store of the user folder before the event goes out. GUI thread only.
+class OrgUtil : public wxEvtHandler {
+public:
+    static OrgUtil* GetInstance();
+    ~OrgUtil() override;
+
+    /// The server list; with mode "servercheck", asks about the branch
+    /// `key` shown as `displayName` and switches it to its backup when the
+    /// server reports it down.
+    void GetServers(const wxString& mode, const wxString& displayName, const wxString& key);
+    /// A user's record (the own one when `own`).
+    void GetUserInfo(const wxString& bareJid, bool own);
+    /// Departments: `depart` "0" asks for every department without users,
+    /// another id for that department with its users. `server` empty: the
+    /// signed-in server. `updateTime` is the time of the stored copy ("0": none).
+    void GetDepart(const wxString& depart, const wxString& updateTime, const wxString& server,
+                   const wxString& reserved);
+    /// Asks for the number of users online on `server`.
+    void GetTotalOnlineUserNum(const wxString& server);
+
+    /// The time of the stored tree of `server` from "orgupdatetime.ini" ("0" when none).
+    wxString GetOrgUpdatetime(const wxString& server) const;
+    void SetOrgUpdatetime(const wxString& server, const wxString& time);
+
+    void SetOrgSelServer(const wxString& server) { m_orgSelServer = server; }
+    wxString GetOrgSelServer() const { return m_orgSelServer; }
+    void SetGroupSelServer(const wxString& server) { m_groupSelServer = server; }
+    wxString GetGroupSelServer() const { return m_groupSelServer; }
+    void SetGroupServerIsload(const wxString& server, bool loaded);
+    /// Whether the groups of the selected group server are loaded.
+    bool GetGroupServerIsload() const;
+
+    /// The key now serving the branch shown as `displayName` (its backup after a switch).
+    bool GetBranchBackupServer(const wxString& displayName, wxString& server) const;
+    int GetBranchServerCount() const { return static_cast<int>(m_keyToName.size()); }
+    std::vector<SERVER_INFOMATION> GetServerInfos() const { return m_servers; }
+    /// Branch server key -> display name.
+    std::map<wxString, wxString> GetServerNameMap() const { return m_keyToName; }
+    /// Presence and counts of `oldServer` now come from `newServer`.
+    void SubstituteServerName(const wxString& oldServer, const wxString& newServer);
+    wxString GetSubstitute(const wxString& server) const;
+
+    /// Sends `<iq type='get' to=domain><element xmlns=ns attrs/></iq>`; answers the id, empty when not signed in.
+    static wxString SendIqGet(const wxString& ns, const std::vector<std::pair<wxString, wxString>>& attrs = {},
+                              const wxString& element = "query", const wxString& to = wxEmptyString);
+    /// The people store of the signed-in user (null before a JID is known).
+    static DaxPeopleStore* PeopleStore();
+    /// Store key of a server: the signed-in server for an empty key.
+    static wxString StoreKey(const wxString& server);
+
+    /// Forgets servers and requests (sign-out, tests).
+    void Reset();
+
+private:
+    OrgUtil();
+    enum class Kind { Servers, ServerCheck, UserInfo, Departs, Online };
+    struct Pending {
+        Kind kind;
+        wxString server;
+        wxString depart;
+        wxString display;
+    };
+    void Track(const wxString& id, Pending pending);
+    void OnIq(JabberEvent& event);
+    void OnLost(JabberEvent& event);
+    void OnServers(const Pending& p, const class wxXml2Node& query);
+    void OnDeparts(const Pending& p, const class wxXml2Node* query);
+
+    std::map<wxString, Pending> m_pending;
+    std::vector<SERVER_INFOMATION> m_servers;
+    std::map<wxString, wxString> m_keyToName;
+    std::map<wxString, wxString> m_backupOf;  // branch key -> backup key
+    std::map<wxString, wxString> m_substitutes;
+    std::map<wxString, bool> m_groupLoaded;
+    wxString m_orgSelServer;
+    wxString m_groupSelServer;
+};

@@ -1,0 +1,20 @@
+#pragma once
+// The directory tree of the contacts tabs.
+#include "OrtTreeList.h"
+
+/// The directory tree of the contacts tabs. Its content is kept by a later feature; until then it
+/// shows an empty tree and counts its loads.
+class DaxDirectTree : public dax::wxTreeListCtrl {
+public:
+    DaxDirectTree(wxWindow* parent, wxWindowID id = -1, const wxPoint& pos = wxDefaultPosition,
+                  const wxSize& size = wxDefaultSize, long style = kPeopleTreeStyle);
+
+    /// Prepares columns and the hidden root.
+    void OnInitData();
+    /// Shows the current content again.
+    void LoadDirects();
+    int GetLoadCount() const { return m_loads; }
+
+private:
+    int m_loads = 0;
+};

@@ -1,0 +1,17 @@
+#pragma once
+// Registrations of windows for the IM window library's own notifications.
+#include <set>
+
+class wxEvtHandler;
+
+/// Windows that take the IM window library's notifications; a window
+/// removes itself before it goes. GUI thread only.
+class DaxEventManager {
+public:
+    static void Register(wxEvtHandler* handler);
+    static void UnRegister(wxEvtHandler* handler);
+    static bool IsRegistered(wxEvtHandler* handler);
+
+private:
+    static std::set<wxEvtHandler*>& Handlers();
+};

@@ -1,0 +1,204 @@
+// The organisation tree.
+#include "OrtTreeList.h"
+
+#include "ChatHelpers.h"
+#include "DaxJabberEventCenter.h"
+#include "DaxJabberJob.h"
+#include "OrgEventTypes.h"
+#include "OrgUtil.h"
+
+OrtTreeList::OrtTreeList(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, long style,
+                         const wxValidator& validator, const wxString& name)
+    : dax::wxTreeListCtrl(parent, id, pos, size, style, validator, name), m_sliceTimer(this) {
+    LayoutColumn();
+    m_root = AddRoot("");
+    DaxJabberEventCenter::GetInstance()->Register(this, jabEVT_JABBER_ORG_COME, "OrtTreeList",
+                                                  "jabEVT_JABBER_ORG_COME");
+    Bind(jabEVT_JABBER_ORG_COME, &OrtTreeList::OnOrgCome, this);
+    Bind(wxEVT_TIMER, &OrtTreeList::OnSliceTimer, this, m_sliceTimer.GetId());
+}
+
+OrtTreeList::~OrtTreeList() {
+    m_sliceTimer.Stop();
+    DaxJabberEventCenter::GetInstance()->UnRegister(this, -1);
+}
+
+void OrtTreeList::LayoutColumn() {
+    if (GetColumnCount() == 0) AddColumn("", 400);
+}
+
+wxString OrtTreeList::StoreServer() const { return OrgUtil::StoreKey(m_serverName); }
+
+wxTreeItemId OrtTreeList::FindDepart(const wxString& id) const {
+    auto it = m_departItems.find(id);
+    return it == m_departItems.end() ? wxTreeItemId() : it->second;
+}
+
+wxTreeItemId OrtTreeList::FindUser(const wxString& jid) const {
+    auto it = m_userItems.find(jid.Lower());
+    return it == m_userItems.end() ? wxTreeItemId() : it->second;
+}
+
+void OrtTreeList::ClearTree() {
+    m_sliceTimer.Stop();
+    DeleteChildren(m_root);
+    m_departItems.clear();
+    m_userItems.clear();
+    m_departsWithUsers.clear();
+    m_toFetch.clear();
+    m_fetching.clear();
+    m_inFlight = 0;
+    m_cursor = 0;
+}
+
+bool OrtTreeList::TryLoadTree() {
+    ClearTree();
+    m_awaitFirstLoad = false;
+    DaxPeopleStore* store = OrgUtil::PeopleStore();
+    const std::vector<OrgDepartRecord> departs = store ? store->LoadDeparts(StoreServer()) : std::vector<OrgDepartRecord>();
+    if (departs.empty()) {
+        // The signed-in server's tree reports itself usable when its departments arrive.
+        m_awaitFirstLoad = m_serverName.empty();
+        return false;
+    }
+    MergeDeparts(departs);
+    m_sliceTimer.Start(1, wxTIMER_ONE_SHOT);  // the users follow in slices
+    return true;
+}
+
+void OrtTreeList::OnSliceTimer(wxTimerEvent&) {
+    DaxPeopleStore* store = OrgUtil::PeopleStore();
+    if (!store) return;
+    const std::vector<OrgUserRecord> users = store->LoadUsers(StoreServer(), &m_cursor, kUsersPerSlice);
+    AddUsers(users);
+    for (const OrgUserRecord& u : users) m_departsWithUsers.insert(u.depart);
+    if (static_cast<int>(users.size()) == kUsersPerSlice) {
+        m_sliceTimer.Start(1, wxTIMER_ONE_SHOT);
+    } else {
+        for (const auto& d : m_departItems)
+            if (!m_departsWithUsers.count(d.first)) m_toFetch.push_back(d.first);
+        ShowMyDepart();
+        FetchNext();
+    }
+}
+
+void OrtTreeList::MergeDeparts(const std::vector<OrgDepartRecord>& departs) {
+    std::vector<const OrgDepartRecord*> waiting;
+    for (const OrgDepartRecord& d : departs) waiting.push_back(&d);
+    // A department may come before its parent: place what can be placed until nothing moves.
+    bool moved = true;
+    while (!waiting.empty() && moved) {
+        moved = false;
+        std::vector<const OrgDepartRecord*> later;
+        for (const OrgDepartRecord* d : waiting) {
+            wxTreeItemId parent = m_root;
+            if (!d->parent.empty() && d->parent != "0") {
+                parent = FindDepart(d->parent);
+                if (!parent.IsOk()) {
+                    later.push_back(d);
+                    continue;
+                }
+            }
+            auto it = m_departItems.find(d->id);
+            if (it != m_departItems.end()) {
+                SetItemText(it->second, d->name);
+            } else {
+                const wxTreeItemId item = AppendItem(parent, d->name, -1, -1, new ItemData(false, d->id));
+                SetItemBold(item, true);
+                m_departItems[d->id] = item;
+            }
+            moved = true;
+        }
+        waiting.swap(later);
+    }
+    for (const OrgDepartRecord* d : waiting) {  // parent never came: show it at the top
+        const wxTreeItemId item = AppendItem(m_root, d->name, -1, -1, new ItemData(false, d->id));
+        m_departItems[d->id] = item;
+    }
+}
+
+void OrtTreeList::AddUsers(const std::vector<OrgUserRecord>& users) {
+    for (const OrgUserRecord& u : users) {
+        auto known = m_userItems.find(u.jid);
+        if (known != m_userItems.end()) {
+            SetItemText(known->second, u.name);
+            continue;
+        }
+        const wxTreeItemId parent = FindDepart(u.depart);
+        if (!parent.IsOk()) continue;  // kept in the store; shown once its department is known
+        m_userItems[u.jid] = AppendItem(parent, u.name, -1, -1, new ItemData(true, u.jid));
+    }
+}
+
+void OrtTreeList::FetchNext() {
+    while (m_inFlight < kFetchesInFlight && !m_toFetch.empty()) {
+        const wxString depart = m_toFetch.front();
+        m_toFetch.pop_front();
+        if (m_departsWithUsers.count(depart) || m_fetching.count(depart)) continue;
+        m_fetching.insert(depart);
+        ++m_inFlight;
+        OrgUtil::GetInstance()->GetDepart(depart, "0", m_serverName, wxString());
+    }
+}
+
+void OrtTreeList::OnOrgCome(JabberEvent& event) {
+    event.Skip();
+    const auto* chunk = static_cast<const OrgChunk*>(event.GetData());
+    if (!m_showsOrganisation || !chunk || chunk->server.CmpNoCase(m_serverName) != 0) return;
+    if (chunk->depart != "0") {
+        if (m_fetching.erase(chunk->depart)) --m_inFlight;
+        if (!chunk->failed) m_departsWithUsers.insert(chunk->depart);
+    }
+    MergeDeparts(chunk->departs);
+    AddUsers(chunk->users);
+    if (chunk->depart == "0" && !m_sliceTimer.IsRunning()) {
+        // Users of departments the stored copy lacks: the own department first.
+        const USER_SIMPLE_INFO me = OrgUtil::PeopleStore()
+                                        ? OrgUtil::PeopleStore()->GetUserSimpleInfo(
+                                              DaxJabberJob::GetInstance()->GetMyOfflineJid())
+                                        : USER_SIMPLE_INFO();
+        if (!me.depart.empty() && m_serverName.empty()) m_toFetch.push_back(me.depart);
+        for (const auto& d : m_departItems) m_toFetch.push_back(d.first);
+    }
+    if (m_awaitFirstLoad && chunk->depart == "0") {
+        m_awaitFirstLoad = false;
+        wxCommandEvent done(cltEVT_LOAD_COMPLETE, 0);
+        DaxJabberJob::GetInstance()->SendEvent(done, 0);
+    }
+    ShowMyDepart();
+    FetchNext();
+}
+
+void OrtTreeList::LoadMyDepart(bool select) {
+    m_wantMyDepart = true;
+    m_selectMyDepart = select;
+    ShowMyDepart();
+}
+
+void OrtTreeList::ShowMyDepart() {
+    if (!m_wantMyDepart || !m_serverName.empty()) return;
+    DaxPeopleStore* store = OrgUtil::PeopleStore();
+    if (!store) return;
+    const wxString myJid = DaxJabberJob::GetInstance()->GetMyOfflineJid();
+    const USER_SIMPLE_INFO me = store->GetUserSimpleInfo(myJid);
+    const wxTreeItemId depart = FindDepart(me.depart);
+    if (!depart.IsOk()) return;
+    for (wxTreeItemId up = GetItemParent(depart); up.IsOk() && up != m_root; up = GetItemParent(up)) Expand(up);
+    Expand(depart);
+    const wxTreeItemId mine = FindUser(myJid);
+    if (!mine.IsOk() && !m_departsWithUsers.count(me.depart)) {
+        // Users still to come: fetch the own department before the others.
+        if (!m_fetching.count(me.depart)) m_toFetch.push_front(me.depart);
+        return;
+    }
+    const wxTreeItemId target = mine.IsOk() ? mine : depart;
+    EnsureVisible(target);
+    if (m_selectMyDepart) SelectItem(target);
+    m_wantMyDepart = false;
+}
+
+void OrtTreeList::LoadCompletedServer(const wxString& updateTime, const wxString& flag) {
+    OrgUtil::GetInstance()->GetDepart("0", updateTime, m_serverName, flag);
+}
+
+void OrtTreeList::OnLoadCompleted() { OrgUtil::GetInstance()->GetDepart("0", "0", m_serverName, wxString()); }

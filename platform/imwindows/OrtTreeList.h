@@ -1,0 +1,100 @@
+#pragma once
+// The organisation tree: departments and their users of one server.
+#include <deque>
+#include <map>
+#include <set>
+#include <vector>
+
+#include <wx/timer.h>
+
+#include "DaxPeopleStore.h"
+#include "wxTreeListCtrl.h"
+
+class JabberEvent;
+
+/// wx 2's extended-selection tree style, gone from wx 3; the tree-list keeps the bit.
+constexpr long kTreeStyleExtended = 0x0040;
+/// Style of every people tree of the contacts tabs.
+constexpr long kPeopleTreeStyle = wxVSCROLL | wxHSCROLL | wxNO_BORDER | wxTR_FULL_ROW_HIGHLIGHT | wxTR_HIDE_ROOT |
+                                  kTreeStyleExtended | wxTR_MULTIPLE | wxTR_NO_LINES;
+static_assert((kPeopleTreeStyle & 0xFFFFFFFFL) == 0xC0202864L, "people tree style");
+
+/// Shows the organisation of the signed-in server (server name empty) or of
+/// a branch server. Departments come first; users fill in afterwards, from
+/// the stored copy in slices or from the server a few departments at a time,
+/// so a large organisation is usable before all of it is there.
+class OrtTreeList : public dax::wxTreeListCtrl {
+public:
+    /// A row's data: a department id or a user's bare JID.
+    struct ItemData : public wxTreeItemData {
+        ItemData(bool user, const wxString& key) : isUser(user), id(key) {}
+        bool isUser;
+        wxString id;
+    };
+
+    OrtTreeList(wxWindow* parent, wxWindowID id = -1, const wxPoint& pos = wxDefaultPosition,
+                const wxSize& size = wxDefaultSize, long style = kPeopleTreeStyle,
+                const wxValidator& validator = wxDefaultValidator, const wxString& name = "treelistctrl");
+    ~OrtTreeList() override;
+
+    /// Builds the tree from the stored copy of its server; false when none is stored.
+    bool TryLoadTree();
+    /// Opens the own department and scrolls to it (now, or once it has arrived).
+    void LoadMyDepart(bool select);
+    /// Asks the server for the departments changed since `updateTime`.
+    void LoadCompletedServer(const wxString& updateTime, const wxString& flag);
+    /// Nothing stored for a branch server: fetches its organisation.
+    virtual void OnLoadCompleted();
+
+    wxString GetServerName() const { return m_serverName; }
+    void SetServerName(const wxString& server) { m_serverName = server; }
+    int GetTabId() const { return m_tabId; }
+    void SetTabId(int tabId) { m_tabId = tabId; }
+    int GetOtherServer() const { return m_otherServer; }
+    void SetOtherServer(int other) { m_otherServer = other; }
+
+    // Derived-tree contract
+    void LayoutColumn() override;
+
+    size_t GetDepartCount() const { return m_departItems.size(); }
+    size_t GetUserCount() const { return m_userItems.size(); }
+    /// Whether every department's users are in (stored slices done, no fetch pending).
+    bool IsFilled() const { return !m_sliceTimer.IsRunning() && m_toFetch.empty() && m_inFlight == 0; }
+    wxTreeItemId FindDepart(const wxString& id) const;
+    wxTreeItemId FindUser(const wxString& jid) const;
+
+    /// Users per stored slice and departments fetched at once (tuning).
+    static constexpr int kUsersPerSlice = 2000;
+    static constexpr int kFetchesInFlight = 4;
+
+protected:
+    /// The people store key of the tree's server.
+    wxString StoreServer() const;
+    void ClearTree();
+    void MergeDeparts(const std::vector<OrgDepartRecord>& departs);
+    void AddUsers(const std::vector<OrgUserRecord>& users);
+    void FetchNext();
+    void ShowMyDepart();
+
+    void OnOrgCome(JabberEvent& event);
+    void OnSliceTimer(wxTimerEvent& event);
+
+    int m_tabId = 0;
+    int m_otherServer = 0;
+    wxString m_serverName;
+    bool m_showsOrganisation = true;  // group trees reuse the tree without organisation data
+
+private:
+    wxTreeItemId m_root;
+    std::map<wxString, wxTreeItemId> m_departItems;
+    std::map<wxString, wxTreeItemId> m_userItems;
+    std::set<wxString> m_departsWithUsers;
+    std::deque<wxString> m_toFetch;
+    std::set<wxString> m_fetching;
+    int m_inFlight = 0;
+    bool m_awaitFirstLoad = false;
+    bool m_wantMyDepart = false;
+    bool m_selectMyDepart = false;
+    wxTimer m_sliceTimer;
+    int64_t m_cursor = 0;
+};
