@@ -83,8 +83,19 @@ public:
     void OnShowSession(wxCommandEvent& event);
     void OnHotKeyEvent(DaxHotKeyEvent& event);
 
-    // Later work (menu bar, plug-ins, update check, tips, shut-down, sign-in).
+    // Menu bar and menu states.
+    /// Builds the flat menu bar from the menu resource "main_menu" (once).
     void CreateMenubar();
+    /// Enables and disables the menu items by the session state.
+    void UpdateMenus();
+    /// The own presence changed: it becomes the next sign-in's presence.
+    void StatusChanged();
+    void ResetMenus(JabberEvent& event);
+    void OnMouseLeftDown(wxMouseEvent& event);
+    void OnUpdateCreateVideo(wxUpdateUIEvent& event);
+    void OnUpdateVideoList(wxUpdateUIEvent& event);
+
+    // Later work (plug-ins, update check, tips, shut-down, sign-in).
     void ScanForPlugins();
     void CheckUpdate();
     void ShowTip(bool force);
