@@ -126,6 +126,22 @@ bool IsLabelTab(int id) {
     return id >= DaxFrmMain::ID_LABEL_FIRST && id <= DaxFrmMain::ID_LABEL_LAST;
 }
 
+const int kFixedTabs[] = {1100, 1103, 1106, 1107, 1108, 1109, 1114, 1115, 1120, 1122};
+
+/// Selects the skin button of a tab; the tab column is a single choice, so
+/// the other tab buttons lose their selection.
+void SelectTabButton(const BitmapPanelRenderer& renderer, int id) {
+    SkinButton* button = renderer.GetSkinButton(id);
+    if (!button) return;
+    auto deselect = [&](int other) {
+        SkinButton* b = renderer.GetSkinButton(other);
+        if (b && other != id && b->IsSelected()) b->SetSelect(false, true);
+    };
+    for (int other : kFixedTabs) deselect(other);
+    for (int other = DaxFrmMain::ID_LABEL_FIRST; other <= DaxFrmMain::ID_LABEL_LAST; ++other) deselect(other);
+    button->SetSelect(true, true);
+}
+
 wxString AddressOf(const wxString& key) {
     return MyWebManager::GetInstance()->GetURL(key, "", "", "");
 }
@@ -242,7 +258,7 @@ void DaxFrmMain::LoadMainCtrls() {
     auto* org = new OrgTabPanel(this, wxID_ANY);
     org->Show();
     m_tabPages[ID_TAB_ORG] = org;
-    if (SkinButton* button = m_renderer.GetSkinButton(ID_TAB_ORG)) button->SetSelect(true, true);
+    SelectTabButton(m_renderer, ID_TAB_ORG);
 
     m_tabPages[ID_TAB_MYPANEL] = CreateBrowserPage(kPageStyle);
     if (m_renderer.GetSkinButton(ID_TAB_MICROPORTAL)) m_tabPages[ID_TAB_MICROPORTAL] = CreateBrowserPage(kPageStyle);
@@ -291,7 +307,7 @@ void DaxFrmMain::ShowTab(int id) {
         Relayout();
     }
     wxWindow* page = m_tabPages[id];  // Relayout does not touch the map, but read it afresh
-    if (SkinButton* button = m_renderer.GetSkinButton(id)) button->SetSelect(true, true);
+    SelectTabButton(m_renderer, id);
     if (!page) return;
 
     switch (id) {
@@ -385,7 +401,7 @@ void DaxFrmMain::ReLoadPanel(int id) {
     auto* org = new OrgTabPanel(this, wxID_ANY);
     org->Show();
     m_tabPages[ID_TAB_ORG] = org;
-    if (SkinButton* button = m_renderer.GetSkinButton(ID_TAB_ORG)) button->SetSelect(true, true);
+    SelectTabButton(m_renderer, ID_TAB_ORG);
     Relayout();
 }
 

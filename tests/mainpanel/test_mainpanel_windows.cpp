@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 #include <wx/dcmemory.h>
+#include <wx/utils.h>
 #include <wx/weakref.h>
 #include <wx/xrc/xmlres.h>
 
@@ -115,6 +116,11 @@ TEST_F(MainPanel, TabButtonsShowExactlyOnePage) {
             Click(panel, id);
         EXPECT_EQ(VisiblePages(panel), std::vector<int>{id}) << id;
         if (SkinButton* button = panel->GetRenderer().GetSkinButton(id)) EXPECT_TRUE(button->IsSelected()) << id;
+        // One tab button selected at a time.
+        for (int other : {1100, 1103, 1106, 1107, 1109, 1114, 1115, 1120, 1122}) {
+            SkinButton* b = panel->GetRenderer().GetSkinButton(other);
+            if (b && other != id) EXPECT_FALSE(b->IsSelected()) << other << " with " << id;
+        }
     }
     // Any other id is a plain browser page; a label index without a label gets an empty address.
     ASSERT_TRUE(dynamic_cast<wxIEPanel*>(panel->GetTabPage(4711)));
@@ -352,4 +358,29 @@ TEST_F(MainPanel, HistorySwitchAndMissingSkin) {
     ASSERT_NE(MainWindow()->GetFlatMenuBar()->GetSkin(), nullptr);
     EXPECT_EQ(MainWindow()->GetFlatMenuBar()->GetSkin()->GetBorderColour(),
               DaxSkinResource::GetInstance()->GetColour("color_menu_border"));
+}
+
+// Not a check: scripts/mainpanel-screenshot runs this to save a picture of
+// the signed-in main window for a person to look at.
+TEST_F(MainPanel, Screenshot) {
+    const char* out = getenv("TALVIX_MAINPANEL_SHOT");
+    if (!out || !*out) GTEST_SKIP() << "set TALVIX_MAINPANEL_SHOT=FILE.png (scripts/mainpanel-screenshot)";
+    ASSERT_TRUE(SignIn());
+    ShowMainPanel();
+    DAXCframe* frame = MainWindow();
+    frame->SetSize(frame->GetPosition().x, frame->GetPosition().y, 320, 640);
+    frame->Raise();
+    DaxFrmMain* panel = Panel();
+    ASSERT_TRUE(PumpUntil([] { return GetUserSimpleInfo(DaxJabberJob::GetInstance()->GetMyJid()).IsValid(); }, 10000));
+    panel->ReSetStatus();
+    panel->ShowTab(1103);
+    const int before = s_web->Hits("/mypanel.html");
+    PumpUntil([&] { return s_web->Hits("/mypanel.html") > before; }, 10000);
+    Click(panel, 1100);
+    PumpUntil([] { return false; }, 1500);  // let the pages paint
+    const wxRect r = frame->GetScreenRect();
+    const wxString tool = wxString(TALVIX_TEST_DATA_DIR) + "/../tools/talvix-xshot";
+    const wxString command =
+        wxString::Format("\"%s\" \"%s\" %d %d %d %d", tool, out, r.x, r.y, r.width, r.height);
+    EXPECT_EQ(wxExecute(command, wxEXEC_SYNC), 0) << command;
 }
