@@ -52,29 +52,12 @@ void MyWebManager::SetLinks(const std::map<wxString, wxString>& links) {
     m_links.swap(kept);
 }
 
-void MyWebManager::SetURL(const wxString& key, const wxString& url) {
+std::map<wxString, wxString> MyWebManager::GetLinks() const {
     std::lock_guard<std::mutex> lock(m_mutex);
-    if (url.empty())
-        m_links.erase(key);
-    else
-        m_links[key] = url;
-}
-
-void MyWebManager::AddOrigin(const wxString& origin) {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    if (!origin.empty() && m_origins.Index(origin) == wxNOT_FOUND) m_origins.Add(origin);
-}
-
-wxArrayString MyWebManager::GetTrustedAddresses() const {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    wxArrayString out;
-    for (const auto& kv : m_links) out.Add(kv.second);
-    for (const wxString& o : m_origins) out.Add(o);
-    return out;
+    return m_links;
 }
 
 void MyWebManager::Clear() {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_links.clear();
-    m_origins.clear();
 }

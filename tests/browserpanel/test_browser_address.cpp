@@ -19,8 +19,8 @@ protected:
     void SetUp() override {
         setenv("TALVIX_DATA_DIR", TALVIX_TEST_DATA_DIR, 1);
         MyWebManager::GetInstance()->Clear();
-        MyWebManager::GetInstance()->SetURL("portal", "http://portal.example.org:8080/app/index.jsp");
-        MyWebManager::GetInstance()->AddOrigin("https://mail.example.org");
+        MyWebManager::GetInstance()->SetLinks(
+            {{"portal", "http://portal.example.org:8080/app/index.jsp"}, {"mail", "https://mail.example.org"}});
         DaxJabberJob::GetInstance()->SetMyJid("alice@example.org/pc");
         DaxJabberJob::GetInstance()->SetMyPassWord("p&ss w/rd");
         chatkernel::SetSessionToken("SESSION42");

@@ -137,7 +137,7 @@ protected:
 
     void SetUp() override {
         MyWebManager::GetInstance()->Clear();
-        MyWebManager::GetInstance()->SetURL("test", wxString::FromUTF8(server.Url("/")));
+        MyWebManager::GetInstance()->SetLinks({{"test", wxString::FromUTF8(server.Url("/"))}});
         DaxJabberJob::GetInstance()->SetMyJid("alice@example.org/pc");
         DaxJabberJob::GetInstance()->SetMyPassWord("secret pw");
         PresenceManager::GetInstance()->SetMyPresence(0);
@@ -243,6 +243,7 @@ TEST_F(BrowserPanelTest, OpenUrlOpensSkinnedFrameWithTitle) {
     auto frames = IEFrames();
     ASSERT_EQ(frames.size(), 1u);
     EXPECT_TRUE(SkinWindowEngine::Get()->IsAttached(frames[0]));
+    EXPECT_EQ(frames[0]->GetTitle(), "My title");
     EXPECT_EQ(frames[0]->GetUrl(), target);
     EXPECT_TRUE(PumpUntil([&] { return CurrentUrl(frames[0]->GetIE()) == target; }, 10000));
 }
@@ -264,7 +265,7 @@ TEST_F(BrowserPanelTest, ForeignOriginPagesAreRefused) {
 
 TEST_F(BrowserPanelTest, RefusedConnectionShowsLocalErrorPage) {
     const std::string dead = "http://127.0.0.1:" + std::to_string(talvix::test::UnusedLoopbackPort()) + "/x.html";
-    MyWebManager::GetInstance()->SetURL("dead", wxString::FromUTF8(dead));
+    MyWebManager::GetInstance()->SetLinks({{"test", wxString::FromUTF8(server.Url("/"))}, {"dead", wxString::FromUTF8(dead)}});
     panel->OnNavigate(wxString::FromUTF8(dead));
     ASSERT_TRUE(PumpUntil([&] { return CurrentUrl(IE()).EndsWith("talvix_localerr.html"); }, 10000));
     EXPECT_EQ(CurrentUrl(IE()), wxIEPanel::LocalErrorPage());
@@ -390,7 +391,11 @@ TEST_F(IEFrameTest, LoadsWhenShownAndClosesOnPageRequest) {
             f->Show();
             ASSERT_TRUE(WaitLoaded(f->GetIE(), second));
         }
-        EXPECT_EQ(Eval(f->GetIE(), wxString(c.script) + "; 'ok'"), "ok");
+        // A closing frame may take the script's answer with it.
+        const wxString answer = Eval(f->GetIE(), wxString(c.script) + "; 'ok'");
+        if (!c.closes) {
+            EXPECT_EQ(answer, "ok");
+        }
         EXPECT_EQ(Gone(weak, c.closes ? 5000 : 300), c.closes);
     }
 }

@@ -89,9 +89,9 @@ bool WebUrlChecker::IsTrustedOrigin(const wxString& url) {
     if (!Parse(url, &o)) return false;
     const wxString server = DaxJabberJob::GetInstance()->GetServername().Lower();
     if (!server.empty() && o.host == server) return true;
-    for (const wxString& trusted : MyWebManager::GetInstance()->GetTrustedAddresses()) {
+    for (const auto& link : MyWebManager::GetInstance()->GetLinks()) {
         WebOrigin t;
-        if (Parse(trusted, &t) && t == o) return true;
+        if (Parse(link.second, &t) && t == o) return true;
     }
     return false;
 }
