@@ -1,6 +1,7 @@
 // The contact-group page.
 #include "GroupPanel.h"
 
+#include <algorithm>
 #include <map>
 
 #include <wx/combobox.h>
@@ -56,7 +57,7 @@ DaxGroupTree* GroupPanel::NewTree(const wxString& server, bool show) {
         tree->SetOtherServer(1);
         tree->SetServerName(server);
     }
-    OrgTabPanel::ConnectScroll(tree, wxDynamicCast(GetParent(), OrgTabPanel));
+    OrgTabPanel::ConnectScroll(tree, dynamic_cast<OrgTabPanel*>(GetParent()));
     return tree;
 }
 
@@ -161,9 +162,9 @@ void GroupPanel::Relayout() {
     const wxSize size = GetClientSize();
     if (m_serverBox && m_serverBox->IsShown()) {
         m_serverBox->SetSize(0, 0, size.x, 20);
-        if (m_tree) m_tree->SetSize(0, 22, size.x, size.y - 22);
+        if (m_tree) m_tree->SetSize(0, 22, size.x, std::max(0, size.y - 22));
     } else if (m_tree) {
-        m_tree->SetSize(0, 1, size.x, size.y - 1);
+        m_tree->SetSize(0, 1, size.x, std::max(0, size.y - 1));
     }
     Refresh(true);
 }

@@ -1,6 +1,7 @@
 // The organisation page.
 #include "OrgPanel.h"
 
+#include <algorithm>
 #include <map>
 
 #include <wx/combobox.h>
@@ -84,7 +85,7 @@ OrtTreeList* OrgPanel::NewTree(const wxString& server, bool show) {
         tree->SetOtherServer(1);
         tree->SetServerName(server);
     }
-    OrgTabPanel::ConnectScroll(tree, wxDynamicCast(GetParent(), OrgTabPanel));
+    OrgTabPanel::ConnectScroll(tree, dynamic_cast<OrgTabPanel*>(GetParent()));
     return tree;
 }
 
@@ -264,12 +265,13 @@ void OrgPanel::OnOnlineUserCount(JabberEvent& event) {
 void OrgPanel::Relayout() {
     const wxSize size = GetClientSize();
     const int w = size.x, h = size.y;
+    // A panel smaller than its fixed parts gives the tree no height rather than a negative one.
     if (m_serverBox && m_serverBox->IsShown()) {
         m_serverBox->SetSize(0, 0, w, 20);
-        if (m_tree) m_tree->SetSize(0, 22, w, h - 53);
+        if (m_tree) m_tree->SetSize(0, 22, w, std::max(0, h - 53));
         if (m_onlineLabel) m_onlineLabel->SetSize(15, h - 21, w, 20);
     } else {
-        if (m_tree) m_tree->SetSize(0, 1, w, h - 32);
+        if (m_tree) m_tree->SetSize(0, 1, w, std::max(0, h - 32));
         if (m_onlineLabel) m_onlineLabel->SetSize(15, h - 22, w, 20);
     }
     Refresh(true);

@@ -29,7 +29,13 @@ void DaxGroupTree::OnInitData() {
 void DaxGroupTree::LoadGroup() {
     ++m_loads;
     if (!m_serverName.empty()) return;  // a branch server's roster is not ours to ask
-    m_requestId = OrgUtil::SendIqGet("jabber:iq:roster", {}, "query", DaxJabberJob::GetInstance()->GetMyOfflineJid());
+    // A roster request names no recipient: the server answers for the account.
+    static unsigned counter = 0;
+    const wxString id = wxString::Format("roster%u", ++counter);
+    m_requestId.clear();
+    if (DaxJabberJob::GetInstance()->StringSend("<iq type=\"get\" id=\"" + id +
+                                                "\"><query xmlns=\"jabber:iq:roster\"/></iq>"))
+        m_requestId = id;
 }
 
 void DaxGroupTree::OnIq(JabberEvent& event) {

@@ -164,6 +164,7 @@ void OrtTreeList::OnOrgCome(JabberEvent& event) {
         m_awaitFirstLoad = false;
         wxCommandEvent done(cltEVT_LOAD_COMPLETE, 0);
         DaxJabberJob::GetInstance()->SendEvent(done, 0);
+        m_wantMyDepart = true;  // as a stored tree does once loaded
     }
     ShowMyDepart();
     FetchNext();

@@ -75,6 +75,23 @@ local function org_of(server)
 	return data;
 end
 
+-- Sorted JIDs of an organisation, all and by department, made once: a
+-- large organisation is asked about one department at a time.
+local function users_by_depart(org)
+	if org._index then return org._index; end
+	local index = { all = {}, by_depart = {} };
+	for bare in pairs(org.users or {}) do index.all[#index.all + 1] = bare; end
+	table.sort(index.all);
+	for _, bare in ipairs(index.all) do
+		local d = text(org.users[bare].depart) or "";
+		local list = index.by_depart[d];
+		if not list then list = {}; index.by_depart[d] = list; end
+		list[#list + 1] = bare;
+	end
+	org._index = index;
+	return index;
+end
+
 local function departments_reply(stanza)
 	local query = stanza.tags[1];
 	local org = org_of(query.attr.server);
@@ -91,14 +108,9 @@ local function departments_reply(stanza)
 		end
 	end
 	if not with_users then return reply; end
-	local jids = {};
-	for bare in pairs(org.users or {}) do jids[#jids + 1] = bare; end
-	table.sort(jids);
-	for _, bare in ipairs(jids) do
-		local u = org.users[bare];
-		if not wanted or text(u.depart) == wanted then
-			reply:tag("user", user_attrs(bare, u)):up();
-		end
+	local index = users_by_depart(org);
+	for _, bare in ipairs(wanted and (index.by_depart[wanted] or {}) or index.all) do
+		reply:tag("user", user_attrs(bare, org.users[bare])):up();
 	end
 	return reply;
 end

@@ -1,0 +1,297 @@
+// Signing in to organisations of 10,000 and 100,000 users on loopback: time
+// from sign-in to a usable tree (top levels and the own department shown) and
+// to a full tree, the longest GUI-thread stall, memory, and the same data
+// fetched by a bare gloox client from the same server, in one run.
+//   xvfb-run -a build/bin/bench_orgpanels
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+
+#include <wx/app.h>
+#include <wx/evtloop.h>
+#include <wx/frame.h>
+#include <wx/init.h>
+
+#include "ChatConfig.h"
+#include "DaxJabberEventCenter.h"
+#include "DaxJabberJob.h"
+#include "DaxPeopleStore.h"
+#include "Dax_xml_Configfile.h"
+#include "JabberEventTypes.h"
+#include "OrgEventTypes.h"
+#include "OrgPanel.h"
+#include "OrgTabPanel.h"
+#include "OrgUtil.h"
+#include "OrtTreeList.h"
+#include "bare_xmpp_client.h"
+#include "prosody_server.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr int kUsersPerDepart = 100;
+constexpr int kTopDeparts = 10;
+
+double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+/// 10 top departments, leaves of 100 users under them; "alice" sits in the middle leaf.
+std::string Fixture(int users) {
+    const int leaves = users / kUsersPerDepart;
+    std::ostringstream out;
+    out << "{\"servers\": [{\"name\": \"Main\", \"key\": \"localhost\", \"kind\": \"local\"}], \"departments\": [";
+    for (int t = 0; t < kTopDeparts; ++t) out << (t ? "," : "") << "{\"id\":\"t" << t << "\",\"name\":\"Division " << t << "\",\"parent\":\"\"}";
+    for (int l = 0; l < leaves; ++l)
+        out << ",{\"id\":\"l" << l << "\",\"name\":\"Team " << l << "\",\"parent\":\"t" << l % kTopDeparts << "\"}";
+    out << "], \"users\": {";
+    for (int u = 0; u < users; ++u)
+        out << (u ? "," : "") << "\"" << (u == users / 2 ? std::string("alice") : "u" + std::to_string(u))
+            << "@localhost\":{\"name\":\"Person " << u << "\",\"title\":\"Staff\",\"depart\":\"l"
+            << u / kUsersPerDepart << "\",\"mobile\":\"+1 555 " << u << "\"}";
+    out << "}}";
+    return out.str();
+}
+
+talvix::test::ProsodyServer* Server(int users) {
+    static std::map<int, std::unique_ptr<talvix::test::ProsodyServer>> servers;
+    auto& s = servers[users];
+    if (!s) {
+        talvix::test::ProsodyOptions o;
+        o.users = {{"alice", "secret"}};
+        o.fixtureJson = Fixture(users);
+        s = std::make_unique<talvix::test::ProsodyServer>(o);
+        if (!s->Start()) s.reset();
+    }
+    return s.get();
+}
+
+/// Runs the GUI thread's events, timing each dispatch: the longest is the stall a user would feel.
+struct StallPump {
+    double longestMs = 0;
+    const char* longestIn = "";
+    void Note(double ms, const char* where) {
+        if (ms > longestMs) {
+            longestMs = ms;
+            longestIn = where;
+        }
+    }
+    bool Until(const std::function<bool()>& done, int timeoutMs) {
+        const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+        wxEventLoopBase* loop = wxEventLoopBase::GetActive();
+        while (!done()) {
+            if (Clock::now() > deadline) return false;
+            auto t0 = Clock::now();
+            if (loop && loop->Pending()) loop->Dispatch();
+            Note(Ms(Clock::now() - t0), "toolkit events");
+            t0 = Clock::now();
+            wxTheApp->ProcessPendingEvents();
+            Note(Ms(Clock::now() - t0), "queued events");
+            t0 = Clock::now();
+            wxTheApp->ProcessIdle();
+            Note(Ms(Clock::now() - t0), "idle");
+        }
+        return true;
+    }
+};
+
+long RssKb() {
+    std::ifstream statm("/proc/self/statm");
+    long size = 0, rss = 0;
+    statm >> size >> rss;
+    return rss * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+class SignInWatch : public wxEvtHandler {
+public:
+    SignInWatch() {
+        DaxJabberEventCenter::GetInstance()->Register(this, jabEVT_JABBER_LOGIN_SUCCESS, "bench", "login");
+        DaxJabberEventCenter::GetInstance()->Register(this, cltEVT_LOAD_COMPLETE, "bench", "loaded");
+        // Registered before the panel: the clock starts as the panel's burst starts.
+        Bind(jabEVT_JABBER_LOGIN_SUCCESS, [this](JabberEvent& e) { signedIn = Clock::now(); e.Skip(); });
+        Bind(cltEVT_LOAD_COMPLETE, [this](wxCommandEvent&) { ++loaded; });
+    }
+    ~SignInWatch() override { DaxJabberEventCenter::GetInstance()->UnRegister(this, -1); }
+    Clock::time_point signedIn{};
+    int loaded = 0;
+};
+
+bool Connect(talvix::test::ProsodyServer* server) {
+    SetConfig_SelectServer(1);
+    SetConfig_ServerIP("127.0.0.1");
+    SetConfig_ServerPort(wxString::Format("%d", server->Port()));
+    SetConfig_XmppDomain(server->Domain());
+    SetConfig_CAFile(server->CaFile());
+    DaxJabberJob* job = DaxJabberJob::GetInstance();
+    Dax_xml_Configfile* profiles = job->GetConfigFile();
+    if (!profiles->GetFirstProfile()) profiles->CreateProfile("alice@127.0.0.1");
+    profiles->SelectProfile(profiles->GetFirstProfile());
+    profiles->Selected_SetResource("DAXJABBER");
+    profiles->SaveConfigfile();
+    job->RefreshFile();
+    job->SetMyPassWord("secret");
+    return job->JabberSessionConnect();
+}
+
+void ClearHome() {
+    DaxPeopleStore::Close();
+    const char* home = getenv("TALVIX_HOME");
+    std::error_code ec;
+    std::filesystem::remove_all(std::filesystem::path(home) / "users", ec);
+}
+
+/// range(0): users; range(1): 1 when the tree of an earlier sign-in is stored.
+void BM_TalvixOrgSignIn(benchmark::State& state) {
+    const int users = static_cast<int>(state.range(0));
+    const bool stored = state.range(1) != 0;
+    talvix::test::ProsodyServer* server = Server(users);
+    if (!server) {
+        state.SkipWithError("prosody did not start");
+        return;
+    }
+    double usable = 0, full = 0, stall = 0, rss = 0, heap = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        ClearHome();
+        OrgUtil::GetInstance()->Reset();
+        auto* frame = new wxFrame(nullptr, wxID_ANY, "bench", wxDefaultPosition, wxSize(260, 600));
+        if (stored) {  // an earlier sign-in filled the store
+            auto* warm = new OrgTabPanel(frame, wxID_ANY);
+            StallPump pump;
+            if (!Connect(server) ||
+                !pump.Until([&] { auto* t = dynamic_cast<OrgPanel*>(warm->GetTabPanel(1001))->GetOrgTree();
+                                  return t->GetUserCount() == static_cast<size_t>(users) && t->IsFilled(); }, 120000)) {
+                state.SkipWithError("warm-up sign-in failed");
+                break;
+            }
+            DaxJabberJob::Release();
+            warm->Destroy();
+        }
+        SignInWatch watch;
+        auto* tabs = new OrgTabPanel(frame, wxID_ANY);
+        frame->Show();
+        tabs->SetSize(260, 600);
+        tabs->GetTabPanel(1001)->SetSize(0, 34, 260, 560);  // no skin loaded here: the page area by hand
+        StallPump settle;  // the frame's first showing is not the tree's doing
+        settle.Until([] { return false; }, 300);
+        const long rssBefore = RssKb();
+        const size_t heapBefore = mallinfo2().uordblks;
+        OrtTreeList* tree = dynamic_cast<OrgPanel*>(tabs->GetTabPanel(1001))->GetOrgTree();
+        state.ResumeTiming();
+
+        StallPump pump;
+        const bool ok = Connect(server) &&
+                        pump.Until([&] { return watch.loaded > 0; }, 60000) &&
+                        pump.Until([&] { return tree->FindUser("alice@localhost").IsOk() &&
+                                               tree->IsVisible(tree->FindUser("alice@localhost")); }, 60000);
+        const auto usableAt = Clock::now();
+        const bool filled = ok && pump.Until([&] { return tree->GetUserCount() == static_cast<size_t>(users) &&
+                                                         tree->IsFilled(); }, 300000);
+        const auto fullAt = Clock::now();
+        state.PauseTiming();
+        if (!ok || !filled) {
+            fprintf(stderr, "loaded %d alice %d visible %d users %zu filled %d\n", watch.loaded,
+                    tree->FindUser("alice@localhost").IsOk(),
+                    tree->FindUser("alice@localhost").IsOk() && tree->IsVisible(tree->FindUser("alice@localhost")),
+                    tree->GetUserCount(), tree->IsFilled());
+            state.SkipWithError("the tree did not fill");
+            break;
+        }
+        usable += Ms(usableAt - watch.signedIn);
+        full += Ms(fullAt - watch.signedIn);
+        stall = std::max(stall, pump.longestMs);
+        if (getenv("BENCH_VERBOSE")) fprintf(stderr, "longest stall %.1f ms in %s\n", pump.longestMs, pump.longestIn);
+        rss += RssKb() - rssBefore;
+        heap += static_cast<double>(mallinfo2().uordblks) - static_cast<double>(heapBefore);
+        DaxJabberJob::Release();
+        frame->Destroy();
+        wxTheApp->ProcessIdle();
+        state.ResumeTiming();
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["usable_ms"] = usable / n;
+    state.counters["full_ms"] = full / n;
+    state.counters["longest_stall_ms"] = stall;
+    state.counters["rss_growth_MB"] = rss / n / 1024.0;
+    state.counters["heap_in_use_MB"] = heap / n / (1024.0 * 1024.0);
+}
+BENCHMARK(BM_TalvixOrgSignIn)
+    ->Args({10000, 0})->Args({10000, 1})->Args({100000, 0})->Args({100000, 1})
+    ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+
+/// The same requests from a bare gloox client: every department, then each team's users, all at once.
+void BM_BareGlooxOrgFetch(benchmark::State& state) {
+    const int users = static_cast<int>(state.range(0));
+    talvix::test::ProsodyServer* server = Server(users);
+    if (!server) {
+        state.SkipWithError("prosody did not start");
+        return;
+    }
+    double fetch = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        talvix::test::BareXmppClient client("alice", server->Domain(), "secret", "bare", "127.0.0.1", server->Port(),
+                                            server->CaFile());
+        if (!client.SignIn(10000)) {
+            state.SkipWithError("sign-in failed");
+            break;
+        }
+        state.ResumeTiming();
+        const auto start = Clock::now();
+        client.Send("<iq type='get' id='all' to='localhost'><query xmlns='jabber:iq:talvix:departments' users='none'/></iq>");
+        const int leaves = users / kUsersPerDepart;
+        for (int l = 0; l < leaves; ++l)
+            client.Send("<iq type='get' id='d" + std::to_string(l) +
+                        "' to='localhost'><query xmlns='jabber:iq:talvix:departments' depart='l" + std::to_string(l) +
+                        "'/></iq>");
+        const std::string last = "id='d" + std::to_string(leaves - 1) + "'";
+        const std::string last2 = "id=\"d" + std::to_string(leaves - 1) + "\"";
+        const std::string got = client.WaitForIq(
+            [&](const std::string& iq) { return iq.find(last) != std::string::npos || iq.find(last2) != std::string::npos; },
+            300000);
+        fetch += Ms(Clock::now() - start);
+        state.PauseTiming();
+        if (got.empty()) {
+            state.SkipWithError("replies did not come");
+            break;
+        }
+        client.Disconnect();
+        state.ResumeTiming();
+    }
+    state.counters["full_ms"] = fetch / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_BareGlooxOrgFetch)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+
+class BenchApp : public wxApp {
+public:
+    bool OnInit() override { return true; }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::string home = (std::filesystem::temp_directory_path() / "talvix-bench-org-home").string();
+    std::filesystem::create_directories(home);
+    setenv("TALVIX_HOME", home.c_str(), 1);
+    setenv("TALVIX_NO_KEYRING", "1", 1);
+    benchmark::Initialize(&argc, argv);
+    wxApp::SetInstance(new BenchApp);
+    if (!wxEntryStart(argc, argv)) return 2;
+    wxTheApp->CallOnInit();
+    {
+        wxEventLoop loop;
+        wxEventLoopActivator activate(&loop);
+        benchmark::RunSpecifiedBenchmarks();
+    }
+    benchmark::Shutdown();
+    DaxJabberJob::Release();
+    DaxPeopleStore::Close();
+    wxEntryCleanup();
+    std::error_code ec;
+    std::filesystem::remove_all(home, ec);
+    return 0;
+}

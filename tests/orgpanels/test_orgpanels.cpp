@@ -1,0 +1,423 @@
+// The contacts tabs signed in to a private prosody: what the server receives
+// and what the organisation and group pages show.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+#include <memory>
+#include <regex>
+#include <sstream>
+
+#include <wx/combobox.h>
+#include <wx/filename.h>
+#include <wx/frame.h>
+#include <wx/stattext.h>
+
+#include "ChatConfig.h"
+#include "DaxGroupTree.h"
+#include "DaxJabberEventCenter.h"
+#include "DaxJabberJob.h"
+#include "DaxPeopleStore.h"
+#include "DaxRecentUserTree.h"
+#include "Dax_xml_Configfile.h"
+#include "GroupPanel.h"
+#include "JabberEventTypes.h"
+#include "OrgEventTypes.h"
+#include "OrgPanel.h"
+#include "OrgSettings.h"
+#include "OrgTabPanel.h"
+#include "OrgUtil.h"
+#include "OrtTreeList.h"
+#include "bare_xmpp_client.h"
+#include "event_pump.h"
+#include "imcore_fixture.h"
+#include "prosody_server.h"
+
+using talvix::test::BareXmppClient;
+using talvix::test::ProsodyOptions;
+using talvix::test::ProsodyServer;
+using talvix::test::PumpUntil;
+
+namespace {
+
+const char* const kFixture = R"json({
+  "servers": [
+    {"name": "Main", "address": "127.0.0.1", "port": 5222, "kind": "local", "key": "localhost"},
+    {"name": "Branch East", "key": "east.example", "address": "192.0.2.20", "kind": "remote",
+     "state": "down", "backup": "east-bk.example"},
+    {"name": "Branch West", "key": "west.example", "address": "192.0.2.30", "kind": "remote"},
+    {"name": "", "key": "nameless.example", "kind": "remote"}
+  ],
+  "departments": [
+    {"id": "d1", "name": "Head office", "parent": "", "order": "1"},
+    {"id": "d2", "name": "Sales & <Support>", "parent": "d1", "order": "2"},
+    {"id": "d3", "name": "Support", "parent": "d1", "order": "3"}
+  ],
+  "users": {
+    "alice@localhost": {"name": "Alice", "title": "Lead", "depart": "d2", "order": "1"},
+    "bob@localhost": {"name": "Bob", "depart": "d2", "order": "2"},
+    "carol@localhost": {"name": "Carol", "depart": "d3", "order": "3"}
+  },
+  "branches": {
+    "east.example": {"departments": [{"id": "e1", "name": "East office", "parent": ""}],
+                     "users": {"erin@east.example": {"name": "Erin", "depart": "e1"}}, "online": 7},
+    "east-bk.example": {"departments": [{"id": "b1", "name": "East backup office", "parent": ""}],
+                        "users": {"ben@east-bk.example": {"name": "Ben", "depart": "b1"}}, "online": 3}
+  }
+})json";
+
+/// The burst of requests after sign-in, in the order they must reach the server.
+const std::vector<std::string> kBurst = {
+    "jabber:iq:talvix:servers",      "jabber:iq:talvix:userinfo",     "vcard-temp",
+    "jabber:iq:talvix:departments",  "jabber:iq:talvix:systemconfig", "jabber:iq:talvix:weblinks",
+    "jabber:iq:talvix:mypanel",      "jabber:iq:talvix:videoname",    "jabber:iq:talvix:roomusers",
+    "jabber:iq:getinterfacelabels",  "jabber:iq:talvix:unreademail",  "jabber:iq:talvix:weather",
+    "jabber:iq:talvix:userrights"};
+
+/// Counts cltEVT_LOAD_COMPLETE and notes how many departments the shown tree had at each.
+class LoadCompleteCounter : public wxEvtHandler {
+public:
+    explicit LoadCompleteCounter(std::function<size_t()> departs) : m_departs(std::move(departs)) {
+        DaxJabberEventCenter::GetInstance()->Register(this, cltEVT_LOAD_COMPLETE, "test", "cltEVT_LOAD_COMPLETE");
+        Bind(cltEVT_LOAD_COMPLETE, [this](wxCommandEvent&) { departsSeen.push_back(m_departs()); });
+    }
+    ~LoadCompleteCounter() override { DaxJabberEventCenter::GetInstance()->UnRegister(this, -1); }
+    std::vector<size_t> departsSeen;
+
+private:
+    std::function<size_t()> m_departs;
+};
+
+/// Notes a condition when the sign-in event reaches it (after the panels registered earlier).
+class LoginProbe : public wxEvtHandler {
+public:
+    explicit LoginProbe(std::function<bool()> check) : m_check(std::move(check)) {
+        DaxJabberEventCenter::GetInstance()->Register(this, jabEVT_JABBER_LOGIN_SUCCESS, "test", "login");
+        Bind(jabEVT_JABBER_LOGIN_SUCCESS, [this](JabberEvent&) { seen.push_back(m_check()); });
+    }
+    ~LoginProbe() override { DaxJabberEventCenter::GetInstance()->UnRegister(this, -1); }
+    std::vector<bool> seen;
+
+private:
+    std::function<bool()> m_check;
+};
+
+}  // namespace
+
+class OrgPanels : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        ProsodyOptions o;
+        o.users = {{"alice", "secret"}, {"bob", "secret"}, {"carol", "secret"}, {"dave", "secret"}};
+        o.fixtureJson = kFixture;
+        s_server = std::make_unique<ProsodyServer>(o);
+        ASSERT_TRUE(s_server->Start()) << s_server->Error();
+    }
+    static void TearDownTestSuite() { s_server.reset(); }
+
+    void SetUp() override {
+        ASSERT_TRUE(s_server && s_server->IsRunning());
+        m_home = std::make_unique<talvix::test::TempAppHome>();
+        OrgUtil::GetInstance()->Reset();
+        m_frame = new wxFrame(nullptr, wxID_ANY, "contacts", wxDefaultPosition, wxSize(260, 520));
+        m_tabs = new OrgTabPanel(m_frame, wxID_ANY);
+        m_frame->Show();
+        m_counter = std::make_unique<LoadCompleteCounter>([this] { return Tree() ? Tree()->GetDepartCount() : 0; });
+    }
+    void TearDown() override {
+        m_counter.reset();
+        delete m_frame;
+        DaxJabberJob::Release();
+        DaxPeopleStore::Close();
+        m_home.reset();
+    }
+
+    OrgPanel* Org() const { return dynamic_cast<OrgPanel*>(m_tabs->GetTabPanel(1001)); }
+    OrtTreeList* Tree() const { return Org() ? Org()->GetOrgTree() : nullptr; }
+
+    bool SignIn(const wxString& user = "alice") {
+        SetConfig_SelectServer(1);
+        SetConfig_ServerIP("127.0.0.1");
+        SetConfig_ServerPort(wxString::Format("%d", s_server->Port()));
+        SetConfig_XmppDomain(s_server->Domain());
+        SetConfig_CAFile(s_server->CaFile());
+        DaxJabberJob* job = DaxJabberJob::GetInstance();
+        Dax_xml_Configfile* profiles = job->GetConfigFile();
+        if (!profiles->GetFirstProfile()) profiles->CreateProfile(user + "@127.0.0.1");
+        profiles->SelectProfile(profiles->GetFirstProfile());
+        profiles->Selected_SetResource("DAXJABBER");
+        profiles->SaveConfigfile();
+        job->RefreshFile();
+        job->SetMyPassWord("secret");
+        if (!job->JabberSessionConnect()) return false;
+        return PumpUntil([&] { return job->IsConnected(); }, 8000);
+    }
+
+    /// Namespaces of the requests `user` sent, in the order the server logged them.
+    static std::vector<std::string> RequestsFrom(const std::string& user) {
+        std::vector<std::string> out;
+        std::istringstream log(s_server->Log());
+        const std::regex line("talvix-request (get|set) (\\S+) from " + user + "@");
+        std::string text;
+        std::smatch m;
+        while (std::getline(log, text))
+            if (std::regex_search(text, m, line)) out.push_back(m[2]);
+        return out;
+    }
+    static size_t CountOf(const std::vector<std::string>& list, const std::string& ns) {
+        return static_cast<size_t>(std::count(list.begin(), list.end(), ns));
+    }
+
+    static void Choose(OrgPanel* panel, const wxString& text) {
+        wxComboBox* box = panel->GetServerBox();
+        const int item = box->FindString(text);
+        ASSERT_NE(item, wxNOT_FOUND) << text;
+        box->SetSelection(item);
+        wxCommandEvent e(wxEVT_COMMAND_COMBOBOX_SELECTED, box->GetId());
+        e.SetInt(item);
+        e.SetEventObject(box);
+        box->GetEventHandler()->ProcessEvent(e);
+    }
+    static std::vector<wxString> Items(wxComboBox* box) {
+        std::vector<wxString> out;
+        for (unsigned i = 0; i < box->GetCount(); ++i) out.push_back(box->GetString(i));
+        return out;
+    }
+    static int TreesOf(wxWindow* panel) {
+        int n = 0;
+        for (wxWindow* child : panel->GetChildren())
+            if (dynamic_cast<OrtTreeList*>(child) && !child->IsBeingDeleted()) ++n;
+        return n;
+    }
+
+    static std::unique_ptr<ProsodyServer> s_server;
+    std::unique_ptr<talvix::test::TempAppHome> m_home;
+    wxFrame* m_frame = nullptr;
+    OrgTabPanel* m_tabs = nullptr;
+    std::unique_ptr<LoadCompleteCounter> m_counter;
+};
+std::unique_ptr<ProsodyServer> OrgPanels::s_server;
+
+TEST_F(OrgPanels, SignInSendsTheBurstInOrderAndTheTreeReportsItselfOnce) {
+    ASSERT_TRUE(SignIn());
+    ASSERT_TRUE(PumpUntil([&] { return Tree()->GetUserCount() == 3 && Tree()->IsFilled(); }, 8000));
+    ASSERT_TRUE(PumpUntil([&] { return CountOf(RequestsFrom("alice"), kBurst.back()) == 1; }, 5000))
+        << s_server->Log();
+
+    // The burst goes out before anything else the panel asks for.
+    std::vector<std::string> seen;
+    for (const std::string& ns : RequestsFrom("alice"))
+        if (std::find(kBurst.begin(), kBurst.end(), ns) != kBurst.end()) seen.push_back(ns);
+    ASSERT_GE(seen.size(), kBurst.size());
+    EXPECT_EQ(std::vector<std::string>(seen.begin(), seen.begin() + kBurst.size()), kBurst);
+
+    // Nothing stored: the tree itself reports once, when the departments are in.
+    ASSERT_EQ(m_counter->departsSeen.size(), 1u);
+    EXPECT_EQ(m_counter->departsSeen[0], 3u);
+
+    // The fixture organisation, with escaped names read back as they were.
+    const wxTreeItemId sales = Tree()->FindDepart("d2");
+    ASSERT_TRUE(sales.IsOk());
+    EXPECT_EQ(Tree()->GetItemText(sales), "Sales & <Support>");
+    EXPECT_EQ(Tree()->GetItemParent(sales), Tree()->FindDepart("d1"));
+    EXPECT_EQ(Tree()->GetItemParent(Tree()->FindUser("alice@localhost")), sales);
+    EXPECT_EQ(Tree()->GetItemParent(Tree()->FindUser("carol@localhost")), Tree()->FindDepart("d3"));
+    EXPECT_TRUE(Org()->IsOnlineTimerRunning());
+    EXPECT_EQ(GetLastServename(), "localhost");
+
+    // Signing out stops the count.
+    DaxJabberJob::GetInstance()->JabberSessionDisconnect();
+    ASSERT_TRUE(PumpUntil([&] { return !Org()->IsOnlineTimerRunning(); }, 5000));
+    EXPECT_EQ(Org()->GetOnlineLabel()->GetLabel(), "Online user total num : 0");
+}
+
+TEST_F(OrgPanels, StoredTreeReportsSynchronouslyOnceAndTheUpdateFileFollowsTheOwnRecord) {
+    ASSERT_TRUE(SignIn());
+    ASSERT_TRUE(PumpUntil([&] { return Tree()->GetUserCount() == 3 && Tree()->IsFilled(); }, 8000));
+    const wxString folder = DaxJabberJob::GetInstance()->GetUserLocal();
+    const wxString updateFile = wxFileName(folder, "orgupdatetime.ini").GetFullPath();
+    ASSERT_TRUE(wxFileName::FileExists(updateFile));
+    ASSERT_TRUE(PumpUntil([&] { return CountOf(RequestsFrom("alice"), "jabber:iq:talvix:weather") > 0; }, 5000));
+    const size_t weatherBefore = CountOf(RequestsFrom("alice"), "jabber:iq:talvix:weather");
+    DaxJabberJob::Release();
+    m_counter->departsSeen.clear();
+
+    // Second sign-in: the stored tree is there when the event goes out, and
+    // the departments reply that follows sends no second one.
+    ASSERT_TRUE(SignIn());
+    ASSERT_EQ(m_counter->departsSeen.size(), 1u);
+    EXPECT_EQ(m_counter->departsSeen[0], 3u);
+    ASSERT_TRUE(PumpUntil([&] { return CountOf(RequestsFrom("alice"), "jabber:iq:talvix:weather") == weatherBefore + 1; },
+                          5000));
+    ASSERT_TRUE(PumpUntil([&] { return Tree()->GetUserCount() == 3 && Tree()->IsFilled(); }, 5000));
+    PumpUntil([] { return false; }, 300);
+    EXPECT_EQ(m_counter->departsSeen.size(), 1u);
+    EXPECT_EQ(Tree()->GetDepartCount(), 3u) << "the reply merges into the stored tree";
+    EXPECT_TRUE(wxFileName::FileExists(updateFile));
+
+    // Without an own record the update file is gone by the time the
+    // departments are asked for (a handler after the panel's sees it).
+    DaxJabberJob::Release();
+    DaxPeopleStore::ForFolder(folder)->DeleteAll();
+    m_counter->departsSeen.clear();
+    LoginProbe probe([&] { return wxFileName::FileExists(updateFile); });
+    ASSERT_TRUE(SignIn());
+    ASSERT_EQ(probe.seen.size(), 1u);
+    EXPECT_FALSE(probe.seen[0]);
+    EXPECT_TRUE(m_counter->departsSeen.empty()) << "nothing stored: the panel sends nothing itself";
+    ASSERT_TRUE(PumpUntil([&] { return m_counter->departsSeen.size() == 1; }, 5000));
+}
+
+TEST_F(OrgPanels, OfflineSignInLoadsTheStoredTreeAndReportsOnce) {
+    DaxJabberJob::GetInstance()->SetMyJid("alice@localhost/DAXJABBER");
+    const wxString folder = DaxJabberJob::GetInstance()->GetUserLocal();
+    ASSERT_FALSE(folder.empty());
+    DaxPeopleStore* store = DaxPeopleStore::ForFolder(folder);
+    ASSERT_TRUE(store && store->IsOk());
+    ASSERT_TRUE(store->Save("localhost", {{"d1", "Head office", "", "1"}},
+                            {{"alice@localhost", "Alice", "", "d1", "", "", "1"}}));
+
+    wxCommandEvent offline(cltEVT_LOGIN_WITHOUTSERVER, 0);
+    DaxJabberJob::GetInstance()->SendEvent(offline, 0);
+    ASSERT_EQ(m_counter->departsSeen.size(), 1u);
+    EXPECT_EQ(m_counter->departsSeen[0], 1u);
+    EXPECT_EQ(Org()->GetOnlineLabel()->GetLabel(), "Online user total num : 0");
+    EXPECT_FALSE(Org()->IsOnlineTimerRunning());
+    ASSERT_TRUE(PumpUntil([&] { return Tree()->GetUserCount() == 1; }, 3000));
+    // No branch servers: the box stays hidden and the tree starts at the top.
+    EXPECT_FALSE(Org()->GetServerBox()->IsShown());
+    Org()->SetSize(200, 300);
+    Org()->Relayout();
+    EXPECT_EQ(Tree()->GetRect(), wxRect(0, 1, 200, 300 - 32));
+}
+
+TEST_F(OrgPanels, OnlineCountFollowsUsersSigningInAndOut) {
+    ASSERT_TRUE(SignIn());
+    EXPECT_EQ(Org()->GetOnlineLabel()->GetLabel(), "Loading online user total num... ");
+    auto count = [&](const wxString& n) {
+        Org()->OnlineTimerTick();
+        return PumpUntil([&] { return Org()->GetOnlineLabel()->GetLabel() == "Online user total num : " + n; },
+                         3000);
+    };
+    EXPECT_TRUE(count("1"));
+    BareXmppClient bob("bob", "localhost", "secret", "test", "127.0.0.1", s_server->Port(), s_server->CaFile());
+    BareXmppClient carol("carol", "localhost", "secret", "test", "127.0.0.1", s_server->Port(), s_server->CaFile());
+    BareXmppClient dave("dave", "localhost", "secret", "test", "127.0.0.1", s_server->Port(), s_server->CaFile());
+    ASSERT_TRUE(bob.SignIn(5000));
+    ASSERT_TRUE(carol.SignIn(5000));
+    ASSERT_TRUE(dave.SignIn(5000));  // not in the organisation: not counted
+    EXPECT_TRUE(count("3"));
+    bob.Disconnect();
+    EXPECT_TRUE(count("2"));
+}
+
+TEST_F(OrgPanels, BranchSwitchesToItsBackupAndReselectingBuildsNothingTwice) {
+    ASSERT_TRUE(SignIn());
+    OrgPanel* org = Org();
+    ASSERT_TRUE(PumpUntil([&] { return org->GetServerBox()->IsShown(); }, 5000));
+    // Known branches only, in list order; a record without a name adds nothing.
+    EXPECT_EQ(Items(org->GetServerBox()), (std::vector<wxString>{"Localhost", "Branch East", "Branch West"}));
+    org->SetSize(200, 300);
+    org->Relayout();
+    EXPECT_EQ(Tree()->GetRect(), wxRect(0, 22, 200, 300 - 53));
+
+    OrtTreeList* own = Tree();
+    Choose(org, "Branch East");
+    // The branch reports itself down: its backup's tree takes the item's place.
+    ASSERT_TRUE(PumpUntil([&] { return Tree() && Tree()->GetServerName() == "east-bk.example" &&
+                                       Tree()->FindDepart("b1").IsOk() && Tree()->GetUserCount() == 1; },
+                          5000));
+    OrtTreeList* backup = Tree();
+    EXPECT_EQ(backup->GetOtherServer(), 1);
+    EXPECT_FALSE(own->IsShown());
+    PumpUntil([] { return false; }, 100);
+    const int trees = TreesOf(org);
+    EXPECT_EQ(trees, 2) << "the own tree and the backup's";
+
+    Choose(org, "Localhost");
+    EXPECT_EQ(Tree(), own);
+    EXPECT_TRUE(own->IsShown());
+    EXPECT_FALSE(backup->IsShown());
+
+    Choose(org, "Branch East");
+    EXPECT_EQ(Tree(), backup);
+    ASSERT_TRUE(PumpUntil([&] { return backup->IsFilled(); }, 3000));
+    PumpUntil([] { return false; }, 300);
+    EXPECT_EQ(TreesOf(org), trees);
+    EXPECT_EQ(backup->GetDepartCount(), 1u);
+    EXPECT_EQ(backup->GetUserCount(), 1u);
+
+    // The count now asks about the backup.
+    org->OnlineTimerTick();
+    EXPECT_TRUE(PumpUntil([&] { return org->GetOnlineLabel()->GetLabel() == "Online user total num : 3"; }, 3000));
+
+    // A backup event while the signed-in server is shown changes nothing.
+    Choose(org, "Localhost");
+    JabberEvent modify(jabEVT_JABBER_SVRSMODIFY, 0);
+    DaxJabberEventCenter::GetInstance()->SendEvent(modify, 0);
+    EXPECT_EQ(Tree(), own);
+    EXPECT_EQ(TreesOf(org), trees);
+}
+
+TEST_F(OrgPanels, TabsCreateTheirPagesOnceAndGroupPagesShowTheRoster) {
+    ASSERT_TRUE(SignIn());
+    ASSERT_TRUE(PumpUntil([&] { return OrgUtil::GetInstance()->GetBranchServerCount() > 0; }, 5000));
+    // One item per roster change.
+    DaxJabberJob::GetInstance()->StringSend(
+        "<iq type='set' id='roster1'><query xmlns='jabber:iq:roster'>"
+        "<item jid='bob@localhost' name='Bob'><group>Friends</group></item></query></iq>");
+    DaxJabberJob::GetInstance()->StringSend(
+        "<iq type='set' id='roster2'><query xmlns='jabber:iq:roster'><item jid='carol@localhost'/></query></iq>");
+    PumpUntil([] { return false; }, 300);
+
+    EXPECT_EQ(m_tabs->GetCurrentTab(), 1001);
+    EXPECT_EQ(m_tabs->GetTabPanel(-1), nullptr);
+    EXPECT_EQ(m_tabs->GetTabPanel(1007), nullptr);
+
+    m_tabs->SelectTab(1002);
+    auto* groups = dynamic_cast<GroupPanel*>(m_tabs->GetTabPanel(1002));
+    ASSERT_NE(groups, nullptr);
+    EXPECT_TRUE(groups->IsShown());
+    EXPECT_FALSE(Org()->IsShown());
+    EXPECT_TRUE(groups->GetServerBox()->IsShown());
+    EXPECT_EQ(Items(groups->GetServerBox()), (std::vector<wxString>{"Localhost", "Branch East", "Branch West"}));
+    DaxGroupTree* tree = groups->GetGroupTree();
+    groups->SetSize(200, 300);
+    groups->Relayout();
+    EXPECT_EQ(tree->GetRect(), wxRect(0, 22, 200, 300 - 22));
+    ASSERT_TRUE(PumpUntil([&] { return tree->GetCount() >= 4; }, 5000)) << tree->GetCount() << s_server->Log();
+    std::map<wxString, size_t> shown;  // group -> contacts
+    void* cookie = nullptr;
+    for (wxTreeItemId g = tree->GetFirstChild(tree->GetRootItem(), cookie); g.IsOk();
+         g = tree->GetNextChild(tree->GetRootItem(), cookie))
+        shown[tree->GetItemText(g)] = tree->GetChildrenCount(g);
+    EXPECT_EQ(shown, (std::map<wxString, size_t>{{"Friends", 1}, {"Other contacts", 1}}));
+
+    m_tabs->SelectTab(1009);
+    auto* list = dynamic_cast<GroupPanel*>(m_tabs->GetTabPanel(1009));
+    ASSERT_NE(list, nullptr);
+    EXPECT_FALSE(groups->IsShown());
+    ASSERT_TRUE(PumpUntil([&] { return list->GetGroupTree()->GetChildrenCount(list->GetGroupTree()->GetRootItem()) == 2; },
+                          5000));
+    EXPECT_EQ(list->GetGroupTree()->GetMode(), 1);
+
+    m_tabs->SelectTab(1005);
+    wxWindow* recent = m_tabs->GetTabPanel(1005);
+    m_tabs->SelectTab(1005);
+    EXPECT_EQ(m_tabs->GetTabPanel(1005), recent);
+    ASSERT_NE(dynamic_cast<DaxRecentUserTree*>(recent), nullptr);
+    EXPECT_EQ(dynamic_cast<DaxRecentUserTree*>(recent)->GetLoadCount(), 2);
+
+    m_tabs->SelectTab(1020);
+    EXPECT_EQ(m_tabs->GetCurrentTab(), 1001);
+    EXPECT_TRUE(Org()->IsShown());
+    EXPECT_FALSE(recent->IsShown());
+    m_tabs->SelectTab(-5);
+    EXPECT_EQ(m_tabs->GetCurrentTab(), 1001);
+
+    // Closing a group page marks its server's groups as not loaded.
+    OrgUtil::GetInstance()->SetGroupServerIsload("localhost", true);
+    OrgUtil::GetInstance()->SetGroupSelServer("");
+    groups->Destroy();
+    EXPECT_FALSE(OrgUtil::GetInstance()->GetGroupServerIsload());
+}
