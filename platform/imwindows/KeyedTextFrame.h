@@ -1,0 +1,43 @@
+#pragma once
+// A read-only text window, one per id, findable by its id.
+#include <map>
+
+#include <wx/frame.h>
+#include <wx/sizer.h>
+#include <wx/textctrl.h>
+
+/// Base of the IM windows that show one received item each (a broadcast, a
+/// system message): `T::GetFrame(id)` finds the open window of an id.
+template <class T>
+class KeyedTextFrame : public wxFrame {
+public:
+    /// The open window of `id`, or null.
+    static T* GetFrame(const wxString& id) {
+        const auto it = Frames().find(id);
+        return it == Frames().end() ? nullptr : it->second;
+    }
+
+protected:
+    KeyedTextFrame(const wxString& id, const wxString& title, const wxString& text)
+        : wxFrame(nullptr, wxID_ANY, title, wxDefaultPosition, wxSize(380, 280)), m_id(id) {
+        auto* body = new wxTextCtrl(this, wxID_ANY, text, wxDefaultPosition, wxDefaultSize,
+                                    wxTE_MULTILINE | wxTE_READONLY);
+        auto* sizer = new wxBoxSizer(wxVERTICAL);
+        sizer->Add(body, 1, wxEXPAND);
+        SetSizer(sizer);
+        if (!m_id.empty()) Frames()[m_id] = static_cast<T*>(this);
+    }
+
+    ~KeyedTextFrame() override {
+        const auto it = Frames().find(m_id);
+        if (it != Frames().end() && it->second == static_cast<T*>(this)) Frames().erase(it);
+    }
+
+private:
+    static std::map<wxString, T*>& Frames() {
+        static std::map<wxString, T*> frames;
+        return frames;
+    }
+
+    wxString m_id;
+};
