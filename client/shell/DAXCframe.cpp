@@ -1,9 +1,16 @@
 #include "DAXCframe.h"
 
-#include <wx/app.h>
-#include <wx/display.h>
+#include <dlfcn.h>
+
 #include <memory>
 
+#include <wx/dynlib.h>
+#include <wx/filename.h>
+#include <wx/msgdlg.h>
+#include <wx/timer.h>
+
+#include <wx/app.h>
+#include <wx/display.h>
 #include <wx/intl.h>
 #include <wx/log.h>
 #include <wx/menu.h>
@@ -44,7 +51,11 @@
 #include "MessageManager.h"
 #include "MsgRecvFrame.h"
 #include "OfflineMsgFrm.h"
+#include "PresenceManager.h"
+#include "Presence.h"
 #include "ShellEvents.h"
+#include "SignInRules.h"
+#include "SignInEvents.h"
 #include "SkinWindowEngine.h"
 #include "SysMsgRecDlg.h"
 #include "MainFrameLayout.h"
@@ -114,12 +125,11 @@ DAXCframe::DAXCframe(wxWindow* parent, long style)
 }
 
 DAXCframe::~DAXCframe() {
+    DaxJabberEventCenter::GetInstance()->UnRegister(this, -1);
     for (wxTimer* timer : {&m_autoHideTimer, &m_statusTimer, &m_offlineTimer, &m_checkPassTimer}) {
         if (timer->IsRunning()) timer->Stop();
     }
     DaxRecordManager::GetInstance()->UnRegistAsyncSessionKey(this);
-    // The event centre must not deliver to a window that is gone.
-    DaxJabberEventCenter::GetInstance()->UnRegister(this, -1);
     MessageManager::GetInstance()->CloseBroadcastRecDlg();
     // The libraries keep plain pointers to this window: none may outlive it.
     if (GetTalkFrmProxy() == m_talkFrameProxy.get()) SetTalkFrmProxy(nullptr);
@@ -155,6 +165,10 @@ void DAXCframe::BindEvents() {
     Bind(jabEVT_JABBER_USER_RIGHTS, &DAXCframe::ResetMenus, this);
     Bind(wxEVT_UPDATE_UI, &DAXCframe::OnUpdateCreateVideo, this, wxXmlResource::GetXRCID("operator_createvideo"));
     Bind(wxEVT_UPDATE_UI, &DAXCframe::OnUpdateVideoList, this, wxXmlResource::GetXRCID("operator_videolist"));
+    Bind(cltEVT_LOGIN_WITHOUTSERVER, &DAXCframe::OnLoginOffline, this);
+    Bind(cltEVT_LOAD_COMPLETE, &DAXCframe::OnLoadComplete, this);
+    Bind(wxEVT_TIMER, &DAXCframe::OnStatusTimer, this, ID_TIMER_STATUS);
+    Bind(wxEVT_TIMER, &DAXCframe::OnOfflineTimer, this, ID_TIMER_OFFLINE);
 }
 
 void DAXCframe::Init() {
@@ -187,6 +201,8 @@ void DAXCframe::Init() {
     centre->Register(this, cltEVT_MAINFRM_STAYONTOP_CHANGED, "DAXCframe", "cltEVT_MAINFRM_STAYONTOP_CHANGED");
     centre->Register(this, cltEVT_SHOW_SESSION, "DAXCframe", "cltEVT_SHOW_SESSION");
     centre->Register(this, jabEVT_JABBER_USER_RIGHTS, "DAXCframe", "jabEVT_JABBER_USER_RIGHTS");
+    centre->Register(this, cltEVT_LOGIN_WITHOUTSERVER, "DAXCframe", "cltEVT_LOGIN_WITHOUTSERVER");
+    centre->Register(this, cltEVT_LOAD_COMPLETE, "DAXCframe", "cltEVT_LOAD_COMPLETE");
 
     DaxRecordManager::GetInstance()->RegistAsyncSessionKey(this);
     m_dock = talvix::shell::DockState();
@@ -660,14 +676,6 @@ void DAXCframe::OnApplicationClose(wxCloseEvent&) {
     QuitApplication();
 }
 
-void DAXCframe::OnLoginSuccess(JabberEvent&) {}
-
-void DAXCframe::OnLoginError(JabberEvent&) {}
-
-void DAXCframe::OnConnectionLost(JabberEvent&) {}
-
-void DAXCframe::OnUserChangeStatus(wxCommandEvent&) {}
-
 void DAXCframe::OnCheckNoUpdate(wxCommandEvent&) {}
 
 void DAXCframe::updateOnlineCheck(wxCommandEvent&) {}
@@ -679,3 +687,192 @@ void DAXCframe::ClearProgDownload() {}
 void DAXCframe::CancelProgDownload() {}
 
 void DAXCframe::FinishProgDownload() {}
+
+// ---- sign-in lifecycle -----------------------------------------------------------------
+
+namespace {
+
+// The keyboard watch, loaded once by absolute path at the first sign-in.
+std::unique_ptr<wxDynamicLibrary> keyHookLibrary;
+bool firstLoginMove = true;
+
+// The library beside this client library.
+wxString KeyWatchPath() {
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<void*>(&KeyWatchPath), &info) == 0 || !info.dli_fname) return wxString();
+    wxFileName self(wxString::FromUTF8(info.dli_fname));
+    self.MakeAbsolute();
+    return wxFileName(self.GetPath(), "libkeywatch.so").GetFullPath();
+}
+
+// The keyboard watch saw a key; may run on its thread.
+void HookStatusCallback() {
+    wxAppConsole* app = wxAppConsole::GetInstance();
+    auto* gui = dynamic_cast<wxApp*>(app);
+    wxWindow* top = gui ? gui->GetTopWindow() : nullptr;
+    if (!top) return;
+    wxCommandEvent* event = new wxCommandEvent(talEVT_USER_ACTIVITY, 0);
+    top->GetEventHandler()->QueueEvent(event);
+}
+
+void LoadKeyHook() {
+    if (keyHookLibrary) return;
+    const wxString path = KeyWatchPath();
+    if (path.empty() || !wxFileExists(path)) return;
+    wxLogNull quiet;  // a missing library or export is skipped
+    auto library = std::make_unique<wxDynamicLibrary>(path, wxDL_NOW);
+    if (!library->IsLoaded()) return;
+    using BeginFn = void (*)();
+    using RegFn = void (*)(void (*)());
+    if (auto begin = reinterpret_cast<BeginFn>(library->GetSymbol("Beginhook"))) begin();
+    if (auto reg = reinterpret_cast<RegFn>(library->GetSymbol("RegStatusEvent"))) reg(&HookStatusCallback);
+    keyHookLibrary = std::move(library);
+}
+
+int OwnPresence() {
+    Presence* own = PresenceManager::GetInstance()->GetMyPresence();
+    return own ? static_cast<int>(own->GetType()) : 2;
+}
+
+talvix::shell::IdleSettings ReadIdleSettings() {
+    talvix::shell::IdleSettings s;
+    s.autoAway = GetConfig_Int("status", "AutoAway", 1) != 0;
+    s.awayMinutes = GetConfig_Int("status", "AutoAwayTime", 5);
+    s.autoLock = GetConfig_Int("status", "AutoLock", 0) != 0;
+    s.lockMinutes = GetConfig_Int("status", "AutoLockTime", 10);
+    s.awayAutoBack = GetConfig_Int("status", "AwayAutoBack", 1) != 0;
+    return s;
+}
+
+}  // namespace
+
+void DAXCframe::ReleaseKeyHook() {
+    if (!keyHookLibrary) return;
+    using UnhookFn = void (*)();
+    if (auto unhook = reinterpret_cast<UnhookFn>(keyHookLibrary->GetSymbol("Unhook"))) unhook();
+    keyHookLibrary.reset();
+}
+
+void DAXCframe::LoadUnReadMessage() {
+    // Seam: messages left unread at sign-in.
+}
+
+void DAXCframe::OnLoginSuccess(JabberEvent& event) {
+    event.Skip();
+    UpdateMenus();
+    if (m_mainPanel) {
+        if (!GetTalLoadCompleted()) m_mainPanel->SetDefaultStatus();
+        m_mainPanel->ShowDefaultWindow();
+    }
+    m_isLoginSuccess = true;
+    PresenceManager* presence = PresenceManager::GetInstance();
+    if (OwnPresence() != presence->GetNextPresence()) presence->SetMyPresence(presence->GetNextPresence());
+    LoadKeyHook();
+    if (m_mainPanel && m_mainPanel->IsCallCenterConfig() == 0 && firstLoginMove) {
+        MoveRemainPos();
+        firstLoginMove = false;
+    }
+}
+
+void DAXCframe::OnLoginOffline(wxCommandEvent& event) {
+    event.Skip();
+    MoveRemainPos();
+}
+
+void DAXCframe::MoveRemainPos() {
+    if (HookEmbedded() || GetEnableCallCenter() || GetMyUserRole() == 2) return;
+    DaxZoomConfig* zoom = DaxZoomConfig::GetInstance();
+    const wxPoint pos = zoom->GetMainPos();
+    const wxSize size = zoom->GetMainSize();
+    if (pos != wxDefaultPosition) {
+        const wxRect display = wxDisplay(wxDisplay::GetFromWindow(this) == wxNOT_FOUND
+                                             ? 0u
+                                             : static_cast<unsigned>(wxDisplay::GetFromWindow(this)))
+                                   .GetGeometry();
+        Move(talvix::shell::ClampRemainPos(pos, GetSize(), display.GetSize()));
+    }
+    if (size != wxDefaultSize) SetSize(size);
+}
+
+void DAXCframe::OnLoginError(JabberEvent& event) {
+    event.Skip();
+    m_isLoginSuccess = false;
+    m_statusTimer.Stop();
+    lastMoveTime = 0;
+    if (event.GetInt() == LOGIN_ERROR_CLIENT_TOO_OLD) {
+        const int answer = wxMessageBox(_("You must update your version to up-to-date before loading! Whether do you update now?"),
+                                        _("Tip"), wxOK | wxCANCEL, nullptr);
+        if (answer == wxOK) CheckUpdate();
+    }
+}
+
+void DAXCframe::OnConnectionLost(JabberEvent& event) {
+    event.Skip();
+    if (m_offlineTimer.IsRunning()) m_offlineTimer.Stop();
+    m_statusTimer.Stop();
+    lastMoveTime = 0;
+    m_isLoginSuccess = false;
+    // The session's caches (offline messages, rooms, mail servers, the
+    // organisation) are emptied by their own managers when they keep any.
+}
+
+void DAXCframe::OnLoadComplete(wxCommandEvent& event) {
+    event.Skip();
+    if (m_waitPanel) m_waitPanel->Hide();
+    if (m_loginPanel) m_loginPanel->Hide();
+    if ((GetEnableCallCenter() || GetMyUserRole() == 2) && m_workPanel && !m_workPanel->IsShown()) RelayoutCallCenter();
+    if (m_mainPanel) m_mainPanel->Show();
+    UpdateMenus();
+    if (!GetTalLoadCompleted()) SetTalLoadCompleted(true);
+    m_statusTimer.Start(1000);
+    if (!m_offlineTimer.IsRunning()) m_offlineTimer.StartOnce(20000);
+    ReLayout();
+}
+
+void DAXCframe::OnStatusTimer(wxTimerEvent& event) {
+    event.Skip();
+    if (!m_isLoginSuccess) return;
+    const long now = static_cast<long>(wxGetUTCTime());
+    const wxPoint mouse = wxGetMousePosition();
+    const bool moved = mouse != m_lastMousePos;
+    if (moved) {
+        lastMoveTime = now;
+        lastMoveTime_Lock = now;
+        m_lastMousePos = mouse;
+    }
+    talvix::shell::IdleTick tick;
+    tick.now = now;
+    tick.moved = moved;
+    tick.presence = OwnPresence();
+    tick.isAutoAway = m_isAutoAway;
+    tick.lastMoveTime = lastMoveTime;
+    tick.lastMoveTimeLock = lastMoveTime_Lock;
+    const talvix::shell::IdleDecision d = talvix::shell::DecideIdle(tick, ReadIdleSettings());
+    m_isAutoAway = d.isAutoAway;
+    lastMoveTime = d.lastMoveTime;
+    lastMoveTime_Lock = d.lastMoveTimeLock;
+    if (d.setAway) PresenceManager::GetInstance()->SetMyPresence(1);
+    if (d.setAvailable) PresenceManager::GetInstance()->SetMyPresence(0);
+    // d.lock: the screen lock of the IM windows locks (later work).
+}
+
+void DAXCframe::OnUserChangeStatus(wxCommandEvent&) {
+    if (!m_isLoginSuccess) return;
+    const int type = OwnPresence();
+    // Typing counts as activity for the screen lock as much as the mouse does.
+    lastMoveTime_Lock = static_cast<long>(wxGetUTCTime());
+    if (type != 1) {
+        lastMoveTime = 0;
+    } else if (m_isAutoAway && ReadIdleSettings().awayAutoBack) {
+        PresenceManager::GetInstance()->SetMyPresence(0);
+        lastMoveTime = 0;
+        m_isAutoAway = false;
+    }
+}
+
+void DAXCframe::OnOfflineTimer(wxTimerEvent& event) {
+    event.Skip();
+    m_offlineTimer.Stop();
+    // The offline-message count request belongs to the offline-message manager (later work).
+    LoadUnReadMessage();
+}

@@ -105,6 +105,19 @@ public:
     void OnLoginError(JabberEvent& event);
     void OnConnectionLost(JabberEvent& event);
     void OnUserChangeStatus(wxCommandEvent& event);
+    void OnLoginOffline(wxCommandEvent& event);
+    void OnLoadComplete(wxCommandEvent& event);
+    void OnStatusTimer(wxTimerEvent& event);
+    void OnOfflineTimer(wxTimerEvent& event);
+    /// Places and sizes the window from the remembered values.
+    void MoveRemainPos();
+    /// Loads the unread messages after sign-in (later work).
+    void LoadUnReadMessage();
+    bool IsStatusTimerRunning() const { return m_statusTimer.IsRunning(); }
+    bool IsOfflineTimerRunning() const { return m_offlineTimer.IsRunning(); }
+    bool IsAutoAway() const { return m_isAutoAway; }
+    /// Stops the keyboard watch and unloads it (shut-down).
+    static void ReleaseKeyHook();
     void OnCheckNoUpdate(wxCommandEvent& event);
     void updateOnlineCheck(wxCommandEvent& event);
 

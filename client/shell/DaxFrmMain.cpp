@@ -572,8 +572,8 @@ void DaxFrmMain::OnMove(wxMoveEvent& event) {
     event.Skip();
 }
 
-bool DaxFrmMain::IsCallCenterConfig() {
-    return false;  // Seam: the call-centre work area.
+int DaxFrmMain::IsCallCenterConfig() {
+    return 0;  // Seam: the call-centre work area.
 }
 
 void DaxFrmMain::LoadSoftPhone() {}  // Seam: the soft phone.

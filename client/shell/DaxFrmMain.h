@@ -82,8 +82,8 @@ public:
     // ---- called by the main window ------------------------------------------
     /// Lets the event pass on and closes the search suggestions.
     void OnMove(wxMoveEvent& event);
-    /// Whether the skin and the settings ask for the call-centre layout.
-    bool IsCallCenterConfig();
+    /// 1 when the panel is configured for call-centre mode.
+    int IsCallCenterConfig();
     /// Starts the soft phone on its page with the user's number.
     void LoadSoftPhone();
 
