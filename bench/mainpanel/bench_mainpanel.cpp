@@ -21,6 +21,7 @@
 #include <wx/xrc/xmlres.h>
 
 #include "ChatConfig.h"
+#include "ChatHelpers.h"
 #include "DAXCframe.h"
 #include "DaxBaseShowSetting.h"
 #include "DaxFrmLogin.h"
@@ -102,6 +103,7 @@ void BM_SignInToMainPanel(benchmark::State& state) {
         const double before = ResidentMiB();
         const int hitsBefore = web.Hits("/mypanel.html");
         MyWebManager::GetInstance()->Clear();
+        SetTalLoadCompleted(false);
         auto* top = new DaxMainFrame(nullptr);
         DAXCframe* frame = top->GetMainFrame();
         SetConfig_SelectServer(1);
@@ -121,15 +123,13 @@ void BM_SignInToMainPanel(benchmark::State& state) {
             state.SkipWithError("sign-in failed");
             break;
         }
-        // As at load complete: the main panel replaces the login page.
+        // The sign-in lifecycle shows the main panel once the organisation has loaded.
         DaxFrmMain* panel = frame->GetFrmMain();
-        panel->SetDefaultStatus();
-        frame->GetLoginPanel()->Hide();
-        panel->Show();
-        frame->ReLayout();
-        panel->ShowDefaultWindow();
-        panel->ReSetStatus();
-        frame->UpdateMenus();
+        frame->Show();
+        if (!PumpUntil([panel] { return panel->IsShown(); }, 15000)) {
+            state.SkipWithError("the main panel was not shown");
+            break;
+        }
         panel->ShowTab(1103);
         if (!PumpUntil([&] { return web.Hits("/mypanel.html") > hitsBefore; }, 15000)) {
             state.SkipWithError("the main panel's page did not load");

@@ -9,6 +9,7 @@
 #include <wx/xrc/xmlres.h>
 
 #include "ChatConfig.h"
+#include "ChatHelpers.h"
 #include "DAXCframe.h"
 #include "DaxFrmLogin.h"
 #include "DaxFrmMain.h"
@@ -74,6 +75,7 @@ void MainPanelFixture::SetUp() {
     DaxRecordManager::GetInstance()->SetEnableHistory(true);
     VCardUtil::GetInstance()->ClearImages();
     MyWebManager::GetInstance()->Clear();
+    SetTalLoadCompleted(false);  // each test signs in afresh
 }
 
 void MainPanelFixture::TearDown() {
@@ -106,14 +108,10 @@ bool MainPanelFixture::SignIn(const std::string& user) {
 void MainPanelFixture::ShowMainPanel() {
     DAXCframe* frame = MainWindow();
     DaxFrmMain* panel = frame->GetFrmMain();
-    panel->SetDefaultStatus();
-    frame->GetLoginPanel()->Hide();
-    panel->Show();
-    frame->ReLayout();
     frame->Show();
-    panel->ShowDefaultWindow();
+    // The sign-in lifecycle shows the main panel once the organisation has loaded.
+    ASSERT_TRUE(PumpUntil([panel] { return panel->IsShown(); }, 15000)) << "no load complete";
     panel->ReSetStatus();
-    frame->UpdateMenus();
     PumpPending();
 }
 

@@ -23,8 +23,8 @@ protected:
     /// Builds the client, signs `user` in (password "secret") and waits for
     /// the web links; false when the sign-in did not succeed.
     bool SignIn(const std::string& user = "alice");
-    /// What the sign-in lifecycle does at load complete: the main panel
-    /// replaces the login page, the default tab is shown, the menus follow.
+    /// Waits for the sign-in lifecycle to show the main panel (load
+    /// complete), then refreshes the own status.
     void ShowMainPanel();
     DaxFrmMain* Panel() const;
     /// Deletes the client's windows and lets wx finish destroying them.
