@@ -73,6 +73,13 @@ talvix::test::ProsodyServer* Server(int users) {
 /// Runs the GUI thread's events, timing each dispatch: the longest is the stall a user would feel.
 struct StallPump {
     double longestMs = 0;
+    const char* longestIn = "";
+    void Note(double ms, const char* where) {
+        if (ms > longestMs) {
+            longestMs = ms;
+            longestIn = where;
+        }
+    }
     bool Until(const std::function<bool()>& done, int timeoutMs) {
         const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
         wxEventLoopBase* loop = wxEventLoopBase::GetActive();
@@ -80,13 +87,13 @@ struct StallPump {
             if (Clock::now() > deadline) return false;
             auto t0 = Clock::now();
             if (loop && loop->Pending()) loop->Dispatch();
-            longestMs = std::max(longestMs, Ms(Clock::now() - t0));
+            Note(Ms(Clock::now() - t0), "toolkit events");
             t0 = Clock::now();
             wxTheApp->ProcessPendingEvents();
-            longestMs = std::max(longestMs, Ms(Clock::now() - t0));
+            Note(Ms(Clock::now() - t0), "queued events");
             t0 = Clock::now();
             wxTheApp->ProcessIdle();
-            longestMs = std::max(longestMs, Ms(Clock::now() - t0));
+            Note(Ms(Clock::now() - t0), "idle");
         }
         return true;
     }
@@ -146,7 +153,7 @@ void BM_TalvixOrgSignIn(benchmark::State& state) {
         state.SkipWithError("prosody did not start");
         return;
     }
-    double usable = 0, full = 0, stall = 0, rss = 0;
+    double usable = 0, full = 0, stall = 0, rss = 0, heap = 0;
     for (auto _ : state) {
         state.PauseTiming();
         ClearHome();
@@ -165,11 +172,14 @@ void BM_TalvixOrgSignIn(benchmark::State& state) {
             warm->Destroy();
         }
         SignInWatch watch;
-        const long rssBefore = RssKb();
         auto* tabs = new OrgTabPanel(frame, wxID_ANY);
         frame->Show();
         tabs->SetSize(260, 600);
         tabs->GetTabPanel(1001)->SetSize(0, 34, 260, 560);  // no skin loaded here: the page area by hand
+        StallPump settle;  // the frame's first showing is not the tree's doing
+        settle.Until([] { return false; }, 300);
+        const long rssBefore = RssKb();
+        const size_t heapBefore = mallinfo2().uordblks;
         OrtTreeList* tree = dynamic_cast<OrgPanel*>(tabs->GetTabPanel(1001))->GetOrgTree();
         state.ResumeTiming();
 
@@ -194,7 +204,9 @@ void BM_TalvixOrgSignIn(benchmark::State& state) {
         usable += Ms(usableAt - watch.signedIn);
         full += Ms(fullAt - watch.signedIn);
         stall = std::max(stall, pump.longestMs);
+        if (getenv("BENCH_VERBOSE")) fprintf(stderr, "longest stall %.1f ms in %s\n", pump.longestMs, pump.longestIn);
         rss += RssKb() - rssBefore;
+        heap += static_cast<double>(mallinfo2().uordblks) - static_cast<double>(heapBefore);
         DaxJabberJob::Release();
         frame->Destroy();
         wxTheApp->ProcessIdle();
@@ -205,6 +217,7 @@ void BM_TalvixOrgSignIn(benchmark::State& state) {
     state.counters["full_ms"] = full / n;
     state.counters["longest_stall_ms"] = stall;
     state.counters["rss_growth_MB"] = rss / n / 1024.0;
+    state.counters["heap_in_use_MB"] = heap / n / (1024.0 * 1024.0);
 }
 BENCHMARK(BM_TalvixOrgSignIn)
     ->Args({10000, 0})->Args({10000, 1})->Args({100000, 0})->Args({100000, 1})

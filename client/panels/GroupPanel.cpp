@@ -57,7 +57,7 @@ DaxGroupTree* GroupPanel::NewTree(const wxString& server, bool show) {
         tree->SetOtherServer(1);
         tree->SetServerName(server);
     }
-    OrgTabPanel::ConnectScroll(tree, wxDynamicCast(GetParent(), OrgTabPanel));
+    OrgTabPanel::ConnectScroll(tree, dynamic_cast<OrgTabPanel*>(GetParent()));
     return tree;
 }
 

@@ -85,7 +85,7 @@ OrtTreeList* OrgPanel::NewTree(const wxString& server, bool show) {
         tree->SetOtherServer(1);
         tree->SetServerName(server);
     }
-    OrgTabPanel::ConnectScroll(tree, wxDynamicCast(GetParent(), OrgTabPanel));
+    OrgTabPanel::ConnectScroll(tree, dynamic_cast<OrgTabPanel*>(GetParent()));
     return tree;
 }
 

@@ -2,6 +2,8 @@
 
 #include <dlfcn.h>
 
+#include <memory>
+
 #include <wx/dynlib.h>
 #include <wx/filename.h>
 #include <wx/msgdlg.h>
@@ -11,6 +13,7 @@
 #include <wx/app.h>
 #include <wx/display.h>
 #include <wx/intl.h>
+#include <wx/log.h>
 #include <wx/menu.h>
 #include <wx/utils.h>
 #include <wx/xrc/xmlres.h>
@@ -57,6 +60,17 @@
 #include "SkinWindowEngine.h"
 #include "SysMsgRecDlg.h"
 #include "MainFrameLayout.h"
+#include "MainMenuStates.h"
+#include "PanelEventTypes.h"
+#include "Presence.h"
+#include "PresenceManager.h"
+#include "SkinInfo.h"
+#include "DaxSkinManager.h"
+#include "DaxUserSimpleInfo.h"
+#include "SystemConfigManage.h"
+#include "UserRightsManager.h"
+#include "wxFlatMenuSkin.h"
+#include "wxFlatMenuSkinManager.h"
 #include "qTipFrmManager.h"
 #include "wxFlatMenu.h"
 #include "wxFlatMenuBar.h"
@@ -187,6 +201,9 @@ void DAXCframe::BindEvents() {
     Bind(cltEVT_MAINFRM_STAYONTOP_CHANGED, &DAXCframe::OnStayOnTop, this);
     Bind(talEVT_USER_ACTIVITY, &DAXCframe::OnUserChangeStatus, this);
     Bind(talEVT_UPDATE_NONE, &DAXCframe::OnCheckNoUpdate, this);
+    Bind(jabEVT_JABBER_USER_RIGHTS, &DAXCframe::ResetMenus, this);
+    Bind(wxEVT_UPDATE_UI, &DAXCframe::OnUpdateCreateVideo, this, wxXmlResource::GetXRCID("operator_createvideo"));
+    Bind(wxEVT_UPDATE_UI, &DAXCframe::OnUpdateVideoList, this, wxXmlResource::GetXRCID("operator_videolist"));
     Bind(cltEVT_LOGIN_WITHOUTSERVER, &DAXCframe::OnLoginOffline, this);
     Bind(cltEVT_LOAD_COMPLETE, &DAXCframe::OnLoadComplete, this);
     Bind(wxEVT_TIMER, &DAXCframe::OnStatusTimer, this, ID_TIMER_STATUS);
@@ -222,6 +239,7 @@ void DAXCframe::Init() {
     centre->Register(this, jabEVT_JABBER_CONNECTION_LOST, "DAXCframe", "jabEVT_JABBER_CONNECTION_LOST");
     centre->Register(this, cltEVT_MAINFRM_STAYONTOP_CHANGED, "DAXCframe", "cltEVT_MAINFRM_STAYONTOP_CHANGED");
     centre->Register(this, cltEVT_SHOW_SESSION, "DAXCframe", "cltEVT_SHOW_SESSION");
+    centre->Register(this, jabEVT_JABBER_USER_RIGHTS, "DAXCframe", "jabEVT_JABBER_USER_RIGHTS");
     centre->Register(this, cltEVT_LOGIN_WITHOUTSERVER, "DAXCframe", "cltEVT_LOGIN_WITHOUTSERVER");
     centre->Register(this, cltEVT_LOAD_COMPLETE, "DAXCframe", "cltEVT_LOAD_COMPLETE");
 
@@ -575,12 +593,97 @@ void DAXCframe::OpenScreenCapture() {
     // Seam: a modal, topmost ScreenDlg without parent, once screen capture exists.
 }
 
+// ---- menu bar and menu states -----------------------------------------------------------
+
 void DAXCframe::CreateMenubar() {
-    // Stand-in until the menu bar is built from its menus: an empty flat
-    // bar, so the pages are laid out below it as they will be.
-    if (m_menuBar) return;
-    m_menuBar = new wxFlatMenuBar(this, wxID_ANY, wxPoint(0, 0), wxSize(GetClientSize().x, 22));
-    m_menuBar->SetBackgroundColour(DaxSkinResource::GetInstance()->GetColour("ServerLinkCol"));
+    if (HookEmbedded()) return;
+    std::unique_ptr<wxMenuBar> loaded;
+    {
+        wxLogNull quiet;  // a missing resource leaves the bar empty
+        loaded.reset(wxXmlResource::Get()->LoadMenuBar(nullptr, "main_menu"));
+    }
+    if (!loaded) loaded = std::make_unique<wxMenuBar>();
+
+    if (!m_menuBar) {
+        DaxSkinManager* skins = DaxSkinManager::GetInstance();
+        // With no skin installed there is no menu skin either: the bar keeps its own colours.
+        if (SkinInfo* info = skins->GetSkinInfo(skins->GetSelectedSkin())) {
+            wxFlatMenuSkinManager::GetInstance()->LoadSkin(info->GetSkinMenuFile());
+        } else {
+            wxFlatMenuSkinManager::GetInstance()->Clear();
+        }
+        wxFlatMenuSkin* skin = wxFlatMenuSkinManager::GetInstance()->GetMenuSkin("main_menu");
+        if (skin) {
+            const wxColour border = DaxSkinResource::GetInstance()->GetColour("color_menu_border");
+            if (border.IsOk()) skin->SetBorderColour(border);
+        }
+        m_menuBar = new wxFlatMenuBar(this, wxID_ANY, skin, false, 16);
+        m_menuBar->Bind(wxEVT_LEFT_DOWN, &DAXCframe::OnMouseLeftDown, this);
+    }
+
+    if (!DaxRecordManager::GetInstance()->GetEnableHistory()) {
+        const int id = wxXmlResource::GetXRCID("operator_view_message");
+        wxMenu* owner = nullptr;
+        if (wxMenuItem* item = loaded->FindItem(id, &owner)) {
+            if (owner) owner->Destroy(item);
+        }
+    }
+    m_menuBar->CoverWithWXMenuBar(loaded.get());
+    loaded.reset();
+    UpdateMenus();
+}
+
+void DAXCframe::UpdateMenus() {
+    if (!m_menuBar) return;
+    talvix::shell::MenuStateInput in;
+    const DaxUserSimpleInfo record =
+        GetUserSimpleInfo(GetJidWithoutResource(DaxJabberJob::GetInstance()->GetMyJid()));
+    in.hasUserRecord = record.IsValid();
+    in.userType = record.GetUserType();
+    in.mainShown = m_mainPanel && m_mainPanel->IsShown();
+    const Presence* presence = PresenceManager::GetInstance()->GetMyPresence();
+    in.online = presence && presence->GetType() != PTYPE_OFFLINE;
+    if (const UserRightsInfo* video = UserRightsManager::GetInstance()->GetUserRightsInfo("video")) {
+        in.hasVideoRight = true;
+        in.videoRight = video->GetRightsValue();
+    }
+    for (const talvix::shell::MenuSetting& step : talvix::shell::ComputeMenuStates(in))
+        m_menuBar->Enable(wxXmlResource::GetXRCID(step.name), step.enable);
+}
+
+void DAXCframe::StatusChanged() {
+    const Presence* presence = PresenceManager::GetInstance()->GetMyPresence();
+    if (presence && presence->GetType() != PTYPE_OFFLINE) PresenceManager::GetInstance()->SetNextPresence(presence->GetType());
+    UpdateMenus();
+}
+
+void DAXCframe::ResetMenus(JabberEvent&) {
+    UpdateMenus();
+}
+
+void DAXCframe::OnMouseLeftDown(wxMouseEvent& event) {
+    if (m_mainPanel) {
+        wxMoveEvent move;
+        m_mainPanel->OnMove(move);
+    }
+    event.Skip();
+    const wxString state = SystemConfigManage::GetInstance()->GetVideoConferenceState();
+    if (state.empty() || talvix::shell::VideoServiceAvailable(state) || !m_menuBar) return;
+    for (const char* name : {"operator_createvideo", "operator_videolist"}) {
+        if (wxMenuItem* item = m_menuBar->FindMenuItem(wxXmlResource::GetXRCID(name))) item->Enable(false);
+    }
+}
+
+void DAXCframe::OnUpdateCreateVideo(wxUpdateUIEvent&) {
+    if (!m_menuBar) return;
+    if (wxMenuItem* item = m_menuBar->FindMenuItem(wxXmlResource::GetXRCID("operator_createvideo")))
+        item->Enable(talvix::shell::VideoServiceAvailable(SystemConfigManage::GetInstance()->GetVideoConferenceState()));
+}
+
+void DAXCframe::OnUpdateVideoList(wxUpdateUIEvent&) {
+    if (!m_menuBar) return;
+    if (wxMenuItem* item = m_menuBar->FindMenuItem(wxXmlResource::GetXRCID("operator_videolist")))
+        item->Enable(talvix::shell::VideoServiceAvailable(SystemConfigManage::GetInstance()->GetVideoConferenceState()));
 }
 
 void DAXCframe::ScanForPlugins() {
@@ -899,10 +1002,6 @@ void DAXCframe::ReleaseKeyHook() {
     using UnhookFn = void (*)();
     if (auto unhook = reinterpret_cast<UnhookFn>(keyHookLibrary->GetSymbol("Unhook"))) unhook();
     keyHookLibrary.reset();
-}
-
-void DAXCframe::UpdateMenus() {
-    // Seam: the menu bar's states by session.
 }
 
 void DAXCframe::LoadUnReadMessage() {

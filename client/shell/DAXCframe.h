@@ -87,8 +87,19 @@ public:
     void OnShowSession(wxCommandEvent& event);
     void OnHotKeyEvent(DaxHotKeyEvent& event);
 
-    // Later work (menu bar, plug-ins, update check, tips, shut-down, sign-in).
+    // Menu bar and menu states.
+    /// Builds the flat menu bar from the menu resource "main_menu" (once).
     void CreateMenubar();
+    /// Enables and disables the menu items by the session state.
+    void UpdateMenus();
+    /// The own presence changed: it becomes the next sign-in's presence.
+    void StatusChanged();
+    void ResetMenus(JabberEvent& event);
+    void OnMouseLeftDown(wxMouseEvent& event);
+    void OnUpdateCreateVideo(wxUpdateUIEvent& event);
+    void OnUpdateVideoList(wxUpdateUIEvent& event);
+
+    // Later work (plug-ins, update check, tips, shut-down, sign-in).
     void ScanForPlugins();
 
     // Plug-ins of the plug-in SDK ("<install>/plugins").
@@ -134,8 +145,6 @@ public:
     void OnOfflineTimer(wxTimerEvent& event);
     /// Places and sizes the window from the remembered values.
     void MoveRemainPos();
-    /// Rebuilds the menus for the session's state (menu-bar work).
-    void UpdateMenus();
     /// Loads the unread messages after sign-in (later work).
     void LoadUnReadMessage();
     bool IsStatusTimerRunning() const { return m_statusTimer.IsRunning(); }

@@ -6,6 +6,7 @@
 #include <wx/filename.h>
 #include <wx/intl.h>
 #include <wx/log.h>
+#include <wx/xrc/xmlres.h>
 
 #include "DaxBaseShowSetting.h"
 #include "DaxHotKeyMonitor.h"
@@ -73,6 +74,10 @@ bool TalvixApp::LoadSkin() {
     wxArrayString errors;
     ok = SkinWindowEngine::Get()->LoadConfig(skin->GetSkinConfig(), &errors) && ok;
     for (const wxString& error : errors) wxLogWarning("Skin: %s", error);
+    // The skin ships the window resources (the main window's menu).
+    wxXmlResource::Get()->InitAllHandlers();
+    const wxString resources = wxFileName(skin->GetResourse()).GetPath(wxPATH_GET_VOLUME | wxPATH_GET_SEPARATOR) + "*.xrc";
+    if (!wxXmlResource::Get()->Load(resources)) wxLogWarning("Skin: no window resources (%s)", resources);
     return ok;
 }
 

@@ -52,6 +52,11 @@ void MyWebManager::SetLinks(const std::map<wxString, wxString>& links) {
     m_links.swap(kept);
 }
 
+std::map<wxString, wxString> MyWebManager::GetLinks() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_links;
+}
+
 void MyWebManager::Clear() {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_links.clear();

@@ -20,6 +20,8 @@ public:
     void RequestLinks();
     /// Replaces the links; addresses that are not http(s) are refused.
     void SetLinks(const std::map<wxString, wxString>& links);
+    /// Every link (key -> address): their origins are the server's own web pages.
+    std::map<wxString, wxString> GetLinks() const;
     void Clear();
 
     static const char* const kNamespace;

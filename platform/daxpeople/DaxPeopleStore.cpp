@@ -76,7 +76,9 @@ bool DaxPeopleStore::Open(const wxString& path) {
     m_path = path;
     sqlite3_busy_timeout(m_db, 2000);
     // A damaged or foreign file is not ours to repair: the tree is fetched again.
-    if (!Exec("PRAGMA journal_mode=WAL;") ||
+    // WAL with normal sync: a commit per arriving department costs no fsync;
+    // a crash loses at most the last replies, which the next sign-in fetches again.
+    if (!Exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;") ||
         !Exec("CREATE TABLE IF NOT EXISTS departs(server TEXT NOT NULL, id TEXT NOT NULL, name TEXT, parent TEXT,"
               " ord TEXT, PRIMARY KEY(server, id));"
               "CREATE TABLE IF NOT EXISTS users(server TEXT NOT NULL, jid TEXT NOT NULL, name TEXT, title TEXT,"

@@ -65,7 +65,7 @@ public:
 
     /// Users per stored slice and departments fetched at once (tuning).
     static constexpr int kUsersPerSlice = 2000;
-    static constexpr int kFetchesInFlight = 4;
+    static constexpr int kFetchesInFlight = 8;
 
 protected:
     /// The people store key of the tree's server.

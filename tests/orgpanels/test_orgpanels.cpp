@@ -284,6 +284,11 @@ TEST_F(OrgPanels, OfflineSignInLoadsTheStoredTreeAndReportsOnce) {
     EXPECT_EQ(Org()->GetOnlineLabel()->GetLabel(), "Online user total num : 0");
     EXPECT_FALSE(Org()->IsOnlineTimerRunning());
     ASSERT_TRUE(PumpUntil([&] { return Tree()->GetUserCount() == 1; }, 3000));
+    // No branch servers: the box stays hidden and the tree starts at the top.
+    EXPECT_FALSE(Org()->GetServerBox()->IsShown());
+    Org()->SetSize(200, 300);
+    Org()->Relayout();
+    EXPECT_EQ(Tree()->GetRect(), wxRect(0, 1, 200, 300 - 32));
 }
 
 TEST_F(OrgPanels, OnlineCountFollowsUsersSigningInAndOut) {
@@ -377,6 +382,9 @@ TEST_F(OrgPanels, TabsCreateTheirPagesOnceAndGroupPagesShowTheRoster) {
     EXPECT_TRUE(groups->GetServerBox()->IsShown());
     EXPECT_EQ(Items(groups->GetServerBox()), (std::vector<wxString>{"Localhost", "Branch East", "Branch West"}));
     DaxGroupTree* tree = groups->GetGroupTree();
+    groups->SetSize(200, 300);
+    groups->Relayout();
+    EXPECT_EQ(tree->GetRect(), wxRect(0, 22, 200, 300 - 22));
     ASSERT_TRUE(PumpUntil([&] { return tree->GetCount() >= 4; }, 5000)) << tree->GetCount() << s_server->Log();
     std::map<wxString, size_t> shown;  // group -> contacts
     void* cookie = nullptr;

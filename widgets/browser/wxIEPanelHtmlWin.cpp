@@ -1,0 +1,84 @@
+#include "wxIEPanelHtmlWin.h"
+
+#include <wx/log.h>
+#include <wx/webview.h>
+
+#include "AxWebBrowser.h"
+#include "BrowserAddress.h"
+#include "DaxJabberJob.h"
+#include "DefaultInterceptorContext.h"
+#include "HtmlCallFuncEvent.h"
+#include "InterceptorHelper.h"
+#include "WebUrlChecker.h"
+#include "wxIECallBase.h"
+#include "wxIEFrame.h"
+
+namespace {
+bool Is(const wxString& name, const char* what) { return name.CmpNoCase(what) == 0; }
+}  // namespace
+
+wxIEPanelHtmlWin::wxIEPanelHtmlWin(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size,
+                                   long style, const wxString& name)
+    : wxIEHtmlWin(parent, id, pos, size, style, name) {}
+
+wxString wxIEPanelHtmlWin::GetCurrentAddress() const {
+    auto* browser = dynamic_cast<AxWebBrowser*>(GetBrowser());
+    return browser && browser->GetView() ? browser->GetView()->GetCurrentURL() : wxString();
+}
+
+bool wxIEPanelHtmlWin::PageMayCall() const {
+    const wxString address = GetCurrentAddress();
+    if (WebUrlChecker::IsBridgeAllowed(address)) return true;
+    wxLogWarning("Refused a page call from a page the client does not trust.");
+    return false;
+}
+
+bool wxIEPanelHtmlWin::JScriptCheck(const wxString& name) {
+    if (!PageMayCall()) return false;
+    if (Is(name, "FetchUsers") || Is(name, "OpenUrl") || Is(name, "OpenIM") || Is(name, "OpenIE")) return true;
+    return m_receiver && m_receiver->JScriptCheck(name);
+}
+
+wxString wxIEPanelHtmlWin::SendCallEvent(const wxString& name, const wxArrayString& args) {
+    HtmlCallFuncEvent event(htmlEVT_HTMLCALL_FUNCTION);
+    event.SetId(-1);
+    event.SetFunction(name, args);
+    event.SetIEWin(this);
+    DaxJabberJob::GetInstance()->SendEvent(event, 0);
+    return event.GetResult();
+}
+
+wxString wxIEPanelHtmlWin::JScriptProcess(const wxString& name, wxArrayString& args) {
+    if (!PageMayCall()) return wxString();
+    if (Is(name, "FetchUsers") && !args.empty()) return SendCallEvent(name, args);
+    if (Is(name, "OpenIM")) return SendCallEvent(name, args);
+    if (Is(name, "OpenUrl") && !args.empty()) {
+        const wxString address = BrowserAddress::FillPlaceholders(args[0], BrowserAddress::kPageCall);
+        if (!WebUrlChecker::IsWebAddress(address)) {
+            wxLogWarning("Refused to open a page address that is no web address.");
+            return wxString();
+        }
+        auto* context = new DefaultInterceptorContext;  // released by the run
+        context->SetStrParam(address);
+        if (InterceptorHelper::execute("OpenUrl", context) == 0) {
+            auto* frame = new wxIEFrame(nullptr, -1, wxString(), wxDefaultPosition, wxDefaultSize);
+            if (args.size() >= 2) frame->SetTitle(args[1]);
+            frame->LoadUrl(address);
+            frame->Show();
+        }
+        return wxString();
+    }
+    if (Is(name, "OpenIE")) {
+        if (args.empty()) return wxString();
+        const wxString address = BrowserAddress::FillPlaceholders(args[0], BrowserAddress::kPageCall);
+        if (!WebUrlChecker::IsWebAddress(address)) {
+            wxLogWarning("Refused to open a page address that is no web address.");
+            return wxString();
+        }
+        auto* context = new DefaultInterceptorContext;
+        context->SetStrParam(address);
+        if (InterceptorHelper::execute("OpenIE", context) == 0) BrowserAddress::OpenInDesktopBrowser(address);
+        return wxString();
+    }
+    return m_receiver ? m_receiver->JScriptProcess(name, args) : wxString();
+}
