@@ -33,7 +33,15 @@ bool IsUnderInstallFolder(const wxString& path) {
     const wxFileName name(path);
     if (!name.IsAbsolute()) return false;
     const std::string root = RealPath(InstallFolder());
-    const std::string folder = RealPath(name.GetPath());
+    // The file itself resolved: a link inside the folder may point elsewhere.
+    const std::string file = RealPath(path);
+    std::string folder;
+    if (!file.empty()) {
+        const size_t slash = file.rfind('/');
+        folder = slash == 0 ? std::string("/") : file.substr(0, slash);
+    } else {
+        folder = RealPath(name.GetPath());
+    }
     if (root.empty() || folder.empty()) return false;
     return folder == root || folder.compare(0, root.size() + 1, root + "/") == 0;
 }

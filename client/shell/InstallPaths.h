@@ -8,8 +8,8 @@ namespace talvix::shell {
 wxString InstallFolder();
 /// `<install folder>/<sub>` (sub may hold "/").
 wxString InstallPath(const wxString& sub);
-/// True when `path` is absolute and its folder, with links resolved, lies
-/// in the install folder or below it.
+/// True when `path` is absolute and it (or, when it does not exist, its
+/// folder), with links resolved, lies in the install folder or below it.
 bool IsUnderInstallFolder(const wxString& path);
 /// True when `folder` exists, is owned by this user or root, and neither its
 /// group nor others may write it: what is swapped or run from there is ours.

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include "DefaultInterceptorContext.h"
@@ -97,6 +99,10 @@ TEST_F(TalPluginManagerTest, LibrariesOutsideTheInstallFolderAreRefused) {
     TalPluginManager* manager = TalPluginManager::Get();
     EXPECT_EQ(manager->LoadPlugin(wxString::FromUTF8(Add("alpha"))), nullptr);
     EXPECT_EQ(manager->LoadPlugin("talplugins/alpha.so"), nullptr);
+    // A link inside the install folder to a library outside it.
+    const std::string plugins = elsewhere.MakeFolder("talplugins");
+    ASSERT_EQ(::symlink(Fixture("beta").c_str(), (plugins + "/beta.so").c_str()), 0);
+    EXPECT_EQ(manager->LoadPlugin(wxString::FromUTF8(plugins + "/beta.so")), nullptr);
     EXPECT_EQ(manager->ScanForPlugins(wxString::FromUTF8(m_folder)), 0);
     EXPECT_EQ(manager->ScanForPlugins(wxString::FromUTF8(elsewhere.Root() + "/missing")), 0);
 }
