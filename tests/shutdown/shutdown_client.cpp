@@ -20,6 +20,8 @@
 #include "JabberEvent.h"
 #include "JabberEventTypes.h"
 #include "Journal.h"
+#include "DaxJabberEventCenter.h"
+#include "QuitEventTypes.h"
 #include "SkinWindowEngine.h"
 #include "fixture_folder.h"
 
@@ -48,6 +50,15 @@ protected:
     }
 };
 
+// A listener of the quit event, as the automation server's event tap is.
+class ClosedListener : public wxEvtHandler {
+public:
+    ClosedListener() {
+        Bind(cltEVT_TALVIX_CLOSED, [](wxCommandEvent&) { talvix::JournalNote("cltEVT_TALVIX_CLOSED heard"); });
+        DaxJabberEventCenter::GetInstance()->Register(this, cltEVT_TALVIX_CLOSED, "test", "cltEVT_TALVIX_CLOSED");
+    }
+};
+
 class ShutdownClient : public wxApp {
 public:
     bool OnInit() override;
@@ -63,6 +74,7 @@ private:
     std::string m_scenario;
     std::unique_ptr<MainLoopBusy> m_busy;
     std::unique_ptr<JournalDialogs> m_dialogs;
+    ClosedListener m_closedListener;
     DaxMainFrame* m_top = nullptr;
 };
 

@@ -74,7 +74,8 @@ std::vector<std::string> ExpectedChain(const std::vector<std::string>& head, con
     std::vector<std::string> lines = head;
     const std::vector<std::string> quit = {
         "quit 1 QuitApplication hook", "beta unload", "alpha unload", "quit 2 DaxUserConfig::SaveFile",
-        "DaxUserConfig::SaveFile", "quit 3 cltEVT_TALVIX_CLOSED", "quit 4 MessageManager::DeleteAllPages",
+        "DaxUserConfig::SaveFile", "quit 3 cltEVT_TALVIX_CLOSED",
+        "cltEVT_TALVIX_CLOSED heard", "quit 4 MessageManager::DeleteAllPages",
         "quit 5 DaxZoomConfig::Release", "quit 6 Hide", "quit 7 GarbageCollectThread"};
     lines.insert(lines.end(), quit.begin(), quit.end());
     lines.insert(lines.end(), waits.begin(), waits.end());
