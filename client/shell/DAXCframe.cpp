@@ -1,8 +1,19 @@
 #include "DAXCframe.h"
 
+#include <dlfcn.h>
+
+#include <memory>
+
+#include <wx/dynlib.h>
+#include <wx/filename.h>
+#include <wx/msgdlg.h>
+#include <wx/timer.h>
+#include <wx/toolbar.h>
+
 #include <wx/app.h>
 #include <wx/display.h>
 #include <wx/intl.h>
+#include <wx/log.h>
 #include <wx/menu.h>
 #include <wx/utils.h>
 #include <wx/xrc/xmlres.h>
@@ -41,15 +52,51 @@
 #include "MessageManager.h"
 #include "MsgRecvFrame.h"
 #include "OfflineMsgFrm.h"
+#include "PresenceManager.h"
+#include "Presence.h"
 #include "ShellEvents.h"
+#include "SignInRules.h"
+#include "SignInEvents.h"
 #include "SkinWindowEngine.h"
 #include "SysMsgRecDlg.h"
 #include "MainFrameLayout.h"
+#include "MainMenuStates.h"
+#include "PanelEventTypes.h"
+#include "Presence.h"
+#include "PresenceManager.h"
+#include "SkinInfo.h"
+#include "DaxSkinManager.h"
+#include "DaxUserSimpleInfo.h"
+#include "SystemConfigManage.h"
+#include "UserRightsManager.h"
+#include "wxFlatMenuSkin.h"
+#include "wxFlatMenuSkinManager.h"
 #include "qTipFrmManager.h"
 #include "wxFlatMenu.h"
 #include "wxFlatMenuBar.h"
 #include "wxTaskEvent.h"
 #include "wxTaskMenuEvent.h"
+#include "CheckThread.h"
+#include "CloseTips.h"
+#include "CodeBlocksEvent.h"
+#include "DaxQuitConfirm.h"
+#include "DaxUserConfig.h"
+#include "DaxWindowManager.h"
+#include "ForceQuit.h"
+#include "GarbageCollectThread.h"
+#include "InstallPaths.h"
+#include "Journal.h"
+#include "Manager.h"
+#include "OuterLinkerManager.h"
+#include "PluginManager.h"
+#include "ProcessStateTable.h"
+#include "QuitEventTypes.h"
+#include "SelfUpdate.h"
+#include "bmPhoneControlCenter.h"
+#include "cbException.h"
+#include "cbPlugin.h"
+#include "vncServerManger.h"
+#include "vncViewerManger.h"
 
 using talvix::shell::DockStep;
 using talvix::shell::TopMost;
@@ -60,8 +107,15 @@ long DAXCframe::lastMoveTime = 0;
 long DAXCframe::lastMoveTime_Lock = 0;
 
 namespace {
-// Set by a forced quit; the close handler then quits without asking.
-bool forceQuit = false;
+void JournalStep(const char* step) {
+    talvix::JournalNote(step);
+}
+
+// The plug-in SDK ends with the main window.
+void ReleasePluginSdk() {
+    Manager::Get(nullptr, nullptr);
+    Manager::Free();
+}
 
 enum {
     ID_TIMER_AUTOHIDE = 1303,
@@ -89,6 +143,8 @@ DAXCframe::DAXCframe(wxWindow* parent, long style)
       m_offlineTimer(this, ID_TIMER_OFFLINE),
       m_checkPassTimer(this, ID_TIMER_CHECKPASS) {
     wxFrame::Create(parent, wxID_ANY, wxEmptyString, wxPoint(0, 0), wxSize(20, 20), style);
+    m_garbageTarget = std::make_shared<GarbageCollectTarget>();
+    m_garbageTarget->frame = this;
     m_pluginMenuIds.reserve(100);
     BindEvents();
     Init();
@@ -100,6 +156,12 @@ DAXCframe::DAXCframe(wxWindow* parent, long style)
 }
 
 DAXCframe::~DAXCframe() {
+    {
+        std::lock_guard<std::mutex> lock(m_garbageTarget->mutex);
+        m_garbageTarget->frame = nullptr;
+    }
+    if (CheckThread::GetInstance()->GetTarget() == this) CheckThread::GetInstance()->SetTarget(nullptr);
+    DaxJabberEventCenter::GetInstance()->UnRegister(this, -1);
     for (wxTimer* timer : {&m_autoHideTimer, &m_statusTimer, &m_offlineTimer, &m_checkPassTimer}) {
         if (timer->IsRunning()) timer->Stop();
     }
@@ -117,6 +179,9 @@ DAXCframe::~DAXCframe() {
 void DAXCframe::BindEvents() {
     Bind(wxEVT_UPDATE_UI, &DAXCframe::OnUpdateStayTop, this, wxXmlResource::GetXRCID("stay_on_top"));
     Bind(wxEVT_CLOSE_WINDOW, &DAXCframe::OnApplicationClose, this);
+    Bind(talEVT_CMD_COLLECTGARBAGE, &DAXCframe::OnCollectGarbage, this);
+    Bind(cbEVT_PLUGIN_ATTACHED, &DAXCframe::OnPluginLoaded, this);
+    Bind(daxEVT_QUITTALVIX, &DAXCframe::OnLockQuitTalvix, this);
     Bind(wxEVT_MOVE, &DAXCframe::OnMove, this);
     Bind(wxEVT_SIZE, &DAXCframe::OnSize, this);
     Bind(wxEVT_TASK_MSG, &DAXCframe::OnTaskCommand, this);
@@ -136,6 +201,13 @@ void DAXCframe::BindEvents() {
     Bind(cltEVT_MAINFRM_STAYONTOP_CHANGED, &DAXCframe::OnStayOnTop, this);
     Bind(talEVT_USER_ACTIVITY, &DAXCframe::OnUserChangeStatus, this);
     Bind(talEVT_UPDATE_NONE, &DAXCframe::OnCheckNoUpdate, this);
+    Bind(jabEVT_JABBER_USER_RIGHTS, &DAXCframe::ResetMenus, this);
+    Bind(wxEVT_UPDATE_UI, &DAXCframe::OnUpdateCreateVideo, this, wxXmlResource::GetXRCID("operator_createvideo"));
+    Bind(wxEVT_UPDATE_UI, &DAXCframe::OnUpdateVideoList, this, wxXmlResource::GetXRCID("operator_videolist"));
+    Bind(cltEVT_LOGIN_WITHOUTSERVER, &DAXCframe::OnLoginOffline, this);
+    Bind(cltEVT_LOAD_COMPLETE, &DAXCframe::OnLoadComplete, this);
+    Bind(wxEVT_TIMER, &DAXCframe::OnStatusTimer, this, ID_TIMER_STATUS);
+    Bind(wxEVT_TIMER, &DAXCframe::OnOfflineTimer, this, ID_TIMER_OFFLINE);
 }
 
 void DAXCframe::Init() {
@@ -153,7 +225,7 @@ void DAXCframe::Init() {
     m_isAutoAway = false;
     m_isLoginSuccess = false;
     m_isManualUpdate = false;
-    forceQuit = false;
+    SetForceQuit(false);
 
     m_stayOnTop = GetConfig_MainFrmAlwaysStaytop();
     m_job = DaxJabberJob::GetInstance();
@@ -167,6 +239,9 @@ void DAXCframe::Init() {
     centre->Register(this, jabEVT_JABBER_CONNECTION_LOST, "DAXCframe", "jabEVT_JABBER_CONNECTION_LOST");
     centre->Register(this, cltEVT_MAINFRM_STAYONTOP_CHANGED, "DAXCframe", "cltEVT_MAINFRM_STAYONTOP_CHANGED");
     centre->Register(this, cltEVT_SHOW_SESSION, "DAXCframe", "cltEVT_SHOW_SESSION");
+    centre->Register(this, jabEVT_JABBER_USER_RIGHTS, "DAXCframe", "jabEVT_JABBER_USER_RIGHTS");
+    centre->Register(this, cltEVT_LOGIN_WITHOUTSERVER, "DAXCframe", "cltEVT_LOGIN_WITHOUTSERVER");
+    centre->Register(this, cltEVT_LOAD_COMPLETE, "DAXCframe", "cltEVT_LOAD_COMPLETE");
 
     DaxRecordManager::GetInstance()->RegistAsyncSessionKey(this);
     m_dock = talvix::shell::DockState();
@@ -228,8 +303,8 @@ void DAXCframe::CreateControls() {
 }
 
 void DAXCframe::CreateDAX() {
-    // The plug-in SDK starts here with this frame as its main window once
-    // the plug-in scan exists.
+    // The plug-in SDK posts its plug-in events to this window.
+    Manager::Get(this, nullptr);
     CreateMenubar();
 }
 
@@ -518,20 +593,192 @@ void DAXCframe::OpenScreenCapture() {
     // Seam: a modal, topmost ScreenDlg without parent, once screen capture exists.
 }
 
+// ---- menu bar and menu states -----------------------------------------------------------
+
 void DAXCframe::CreateMenubar() {
-    // Stand-in until the menu bar is built from its menus: an empty flat
-    // bar, so the pages are laid out below it as they will be.
-    if (m_menuBar) return;
-    m_menuBar = new wxFlatMenuBar(this, wxID_ANY, wxPoint(0, 0), wxSize(GetClientSize().x, 22));
-    m_menuBar->SetBackgroundColour(DaxSkinResource::GetInstance()->GetColour("ServerLinkCol"));
+    if (HookEmbedded()) return;
+    std::unique_ptr<wxMenuBar> loaded;
+    {
+        wxLogNull quiet;  // a missing resource leaves the bar empty
+        loaded.reset(wxXmlResource::Get()->LoadMenuBar(nullptr, "main_menu"));
+    }
+    if (!loaded) loaded = std::make_unique<wxMenuBar>();
+
+    if (!m_menuBar) {
+        DaxSkinManager* skins = DaxSkinManager::GetInstance();
+        // With no skin installed there is no menu skin either: the bar keeps its own colours.
+        if (SkinInfo* info = skins->GetSkinInfo(skins->GetSelectedSkin())) {
+            wxFlatMenuSkinManager::GetInstance()->LoadSkin(info->GetSkinMenuFile());
+        } else {
+            wxFlatMenuSkinManager::GetInstance()->Clear();
+        }
+        wxFlatMenuSkin* skin = wxFlatMenuSkinManager::GetInstance()->GetMenuSkin("main_menu");
+        if (skin) {
+            const wxColour border = DaxSkinResource::GetInstance()->GetColour("color_menu_border");
+            if (border.IsOk()) skin->SetBorderColour(border);
+        }
+        m_menuBar = new wxFlatMenuBar(this, wxID_ANY, skin, false, 16);
+        m_menuBar->Bind(wxEVT_LEFT_DOWN, &DAXCframe::OnMouseLeftDown, this);
+    }
+
+    if (!DaxRecordManager::GetInstance()->GetEnableHistory()) {
+        const int id = wxXmlResource::GetXRCID("operator_view_message");
+        wxMenu* owner = nullptr;
+        if (wxMenuItem* item = loaded->FindItem(id, &owner)) {
+            if (owner) owner->Destroy(item);
+        }
+    }
+    m_menuBar->CoverWithWXMenuBar(loaded.get());
+    loaded.reset();
+    UpdateMenus();
+}
+
+void DAXCframe::UpdateMenus() {
+    if (!m_menuBar) return;
+    talvix::shell::MenuStateInput in;
+    const DaxUserSimpleInfo record =
+        GetUserSimpleInfo(GetJidWithoutResource(DaxJabberJob::GetInstance()->GetMyJid()));
+    in.hasUserRecord = record.IsValid();
+    in.userType = record.GetUserType();
+    in.mainShown = m_mainPanel && m_mainPanel->IsShown();
+    const Presence* presence = PresenceManager::GetInstance()->GetMyPresence();
+    in.online = presence && presence->GetType() != PTYPE_OFFLINE;
+    if (const UserRightsInfo* video = UserRightsManager::GetInstance()->GetUserRightsInfo("video")) {
+        in.hasVideoRight = true;
+        in.videoRight = video->GetRightsValue();
+    }
+    for (const talvix::shell::MenuSetting& step : talvix::shell::ComputeMenuStates(in))
+        m_menuBar->Enable(wxXmlResource::GetXRCID(step.name), step.enable);
+}
+
+void DAXCframe::StatusChanged() {
+    const Presence* presence = PresenceManager::GetInstance()->GetMyPresence();
+    if (presence && presence->GetType() != PTYPE_OFFLINE) PresenceManager::GetInstance()->SetNextPresence(presence->GetType());
+    UpdateMenus();
+}
+
+void DAXCframe::ResetMenus(JabberEvent&) {
+    UpdateMenus();
+}
+
+void DAXCframe::OnMouseLeftDown(wxMouseEvent& event) {
+    if (m_mainPanel) {
+        wxMoveEvent move;
+        m_mainPanel->OnMove(move);
+    }
+    event.Skip();
+    const wxString state = SystemConfigManage::GetInstance()->GetVideoConferenceState();
+    if (state.empty() || talvix::shell::VideoServiceAvailable(state) || !m_menuBar) return;
+    for (const char* name : {"operator_createvideo", "operator_videolist"}) {
+        if (wxMenuItem* item = m_menuBar->FindMenuItem(wxXmlResource::GetXRCID(name))) item->Enable(false);
+    }
+}
+
+void DAXCframe::OnUpdateCreateVideo(wxUpdateUIEvent&) {
+    if (!m_menuBar) return;
+    if (wxMenuItem* item = m_menuBar->FindMenuItem(wxXmlResource::GetXRCID("operator_createvideo")))
+        item->Enable(talvix::shell::VideoServiceAvailable(SystemConfigManage::GetInstance()->GetVideoConferenceState()));
+}
+
+void DAXCframe::OnUpdateVideoList(wxUpdateUIEvent&) {
+    if (!m_menuBar) return;
+    if (wxMenuItem* item = m_menuBar->FindMenuItem(wxXmlResource::GetXRCID("operator_videolist")))
+        item->Enable(talvix::shell::VideoServiceAvailable(SystemConfigManage::GetInstance()->GetVideoConferenceState()));
 }
 
 void DAXCframe::ScanForPlugins() {
-    // Seam: the scan of the "plugins" folder.
+    m_pluginMenuIds.clear();
+    PluginManager* plugins = Manager::Get(nullptr, nullptr)->GetPluginManager();
+    plugins->ScanForPlugins(talvix::shell::InstallPath("plugins"));
+    plugins->LoadAllPlugins();
+}
+
+void DAXCframe::OnPluginLoaded(CodeBlocksEvent& event) {
+    if (cbPlugin* plugin = event.GetPlugin()) DoAddPlugin(plugin);
+}
+
+void DAXCframe::DoAddPlugin(cbPlugin* plugin) {
+    AddPluginInSettingsMenu(plugin);
+    if (plugin->GetType() == cbPlugin::kTypeTool) {
+        AddPluginInPluginsMenu(plugin);
+        AddPluginInPluginsTool(plugin);
+        return;
+    }
+    try {
+        plugin->BuildMenu(GetMenuBar());
+    } catch (cbException& error) {
+        wxSafeShowMessage(_("Exception"),
+                          wxString::Format("An exception has been raised!\n\nThe application encountered an error at "
+                                           "%s, on line %d.\nThe error message is:\n\n%s",
+                                           error.File, error.Line, error.Message));
+    }
+    DoAddPluginToolbar(plugin);
+}
+
+void DAXCframe::AddPluginInSettingsMenu(cbPlugin* plugin) {
+    if (plugin && plugin->GetInfo().hasConfigure)
+        AddPluginInMenus(m_pluginSettingsMenu, plugin, &DAXCframe::OnPluginSettingsMenu, -1);
+}
+
+void DAXCframe::AddPluginInPluginsMenu(cbPlugin* plugin) {
+    if (!m_pluginsMenu) return;
+    if (m_pluginsMenu->GetMenuItemCount() == 1) m_pluginsMenu->InsertSeparator(0);
+    AddPluginInMenus(m_pluginsMenu, plugin, &DAXCframe::OnPluginsExecuteMenu,
+                     static_cast<int>(m_pluginsMenu->GetMenuItemCount()) - 2);
+}
+
+void DAXCframe::AddPluginInPluginsTool(cbPlugin* plugin) {
+    if (m_pluginToolBar) DoAddPluginToolbar(plugin);
+}
+
+void DAXCframe::DoAddPluginToolbar(cbPlugin* plugin) {
+    plugin->BuildToolBar(dynamic_cast<wxToolBar*>(m_pluginToolBar));
+}
+
+void DAXCframe::AddPluginInMenus(wxMenu* menu, cbPlugin* plugin, MenuHandler handler, int position) {
+    if (!plugin || !menu) return;
+    const wxString name = plugin->GetInfo().name;
+    for (const auto& entry : m_pluginMenuIds) {
+        if (entry.second == name && menu->FindItem(entry.first)) return;
+    }
+    const int id = wxNewId();
+    m_pluginMenuIds[id] = name;
+    auto* item = new wxMenuItem(menu, id, plugin->GetInfo().title, wxEmptyString);
+    if (position < 0) {
+        menu->Append(item);
+    } else {
+        menu->Insert(static_cast<size_t>(position), item);
+    }
+    Bind(wxEVT_MENU, handler, this, id);
+}
+
+void DAXCframe::OnPluginSettingsMenu(wxCommandEvent& event) {
+    const wxString name = GetPluginOfMenuId(event.GetId());
+    if (!name.empty()) Manager::Get(nullptr, nullptr)->GetPluginManager()->ConfigurePlugin(name);
+}
+
+void DAXCframe::OnPluginsExecuteMenu(wxCommandEvent& event) {
+    const wxString name = GetPluginOfMenuId(event.GetId());
+    if (!name.empty()) Manager::Get(nullptr, nullptr)->GetPluginManager()->ExecutePlugin(name);
+}
+
+void DAXCframe::AddToolbarItem(int, const wxString&, const wxString&, const wxString&, const wxString&) {}
+
+void DAXCframe::SetPluginTargets(wxMenu* settingsMenu, wxMenu* pluginsMenu, wxToolBar* toolBar) {
+    m_pluginSettingsMenu = settingsMenu;
+    m_pluginsMenu = pluginsMenu;
+    m_pluginToolBar = toolBar;
+}
+
+wxString DAXCframe::GetPluginOfMenuId(int id) const {
+    const auto found = m_pluginMenuIds.find(id);
+    return found == m_pluginMenuIds.end() ? wxString() : found->second;
 }
 
 void DAXCframe::CheckUpdate() {
-    // Seam: the online update check.
+    CheckThread* check = CheckThread::GetInstance();
+    check->SetTarget(this);
+    check->Start();
 }
 
 void DAXCframe::ShowTip(bool) {
@@ -539,33 +786,145 @@ void DAXCframe::ShowTip(bool) {
 }
 
 void DAXCframe::QuitApplication() {
-    // Stand-in for the shut-down chain: end the session without asking, so
-    // closing the window never leaves a hidden process behind.
-    if (m_isClosing) return;
-    m_isClosing = true;
-    m_autoHideTimer.Stop();
-    DaxTaskBarManager::GetInstance()->RemoveTaskBar();
+    // Once only: a second quit would run the release twice, the second time
+    // on a destroyed window.
+    if (m_isQuitting) return;
+    m_isQuitting = true;
+    JournalStep("quit 1 QuitApplication hook");
+    InterceptorHelper::execute("QuitApplication");
+    JournalStep("quit 2 DaxUserConfig::SaveFile");
+    DaxUserConfig::GetInstance()->SaveFile();
+    JournalStep("quit 3 cltEVT_TALVIX_CLOSED");
+    wxCommandEvent closed(cltEVT_TALVIX_CLOSED, 0);
+    DaxJabberEventCenter::GetInstance()->SendEvent(closed, 0);
+    JournalStep("quit 4 MessageManager::DeleteAllPages");
     MessageManager::GetInstance()->DeleteAllPages();
-    if (DaxMainFrame* top = DaxMainFrame::GetTopFrame()) top->Destroy();
-    if (wxAppConsole* app = wxAppConsole::GetInstance()) app->ExitMainLoop();
+    JournalStep("quit 5 DaxZoomConfig::Release");
+    DaxZoomConfig::Release();
+    JournalStep("quit 6 Hide");
+    Hide();
+    JournalStep("quit 7 GarbageCollectThread");
+    auto* thread = new GarbageCollectThread(m_garbageTarget);
+    if (thread->Create() != wxTHREAD_NO_ERROR || thread->Run() != wxTHREAD_NO_ERROR) {
+        // Without the thread nothing would post the notice: post it now.
+        delete thread;
+        GarbageCollectThread::PostNotice(*m_garbageTarget);
+    }
 }
 
-void DAXCframe::OnApplicationClose(wxCloseEvent&) {
-    // Seam: the close decision of the shut-down chain; until it exists, quit.
+void DAXCframe::OnApplicationClose(wxCloseEvent& event) {
+    DaxLockCenter* lock = DaxLockCenter::GetInstance();
+    if (!m_isLockQuit && lock->IsLockDax(nullptr)) {
+        lock->CheckLock();
+        return;
+    }
+    SetTipWhenCloseOther(false);
+    if (GetForceQuit()) {
+        QuitApplication();
+        return;
+    }
+    const auto refuse = [&event] {
+        event.SetCanVeto(true);
+        SetTipWhenCloseOther(true);
+        event.Veto();
+    };
+    if (m_isClosing) {
+        refuse();
+        return;
+    }
+    if (!GetConfig_ShowTipWhenCloseMainFrm()) {
+        QuitApplication();
+        return;
+    }
+    SetTopMost(true);
+    if (!m_stayOnTop) SetTopMost(false);
+    if (!GetTalLoadCompleted()) {
+        QuitApplication();
+        return;
+    }
+    const int choice = DaxQuitConfirm::AskQuitChoice();
+    m_isClosing = true;
+    if (choice == 2) {
+        QuitApplication();
+        return;
+    }
+    if (choice == 1) Hide();
+    m_isClosing = false;
+    refuse();
+}
+
+void DAXCframe::OnLockQuitTalvix(wxCommandEvent&) {
+    m_isLockQuit = true;
     QuitApplication();
 }
 
-void DAXCframe::OnLoginSuccess(JabberEvent&) {}
+void DAXCframe::OnCollectGarbage(wxCommandEvent&) {
+    JournalStep("release 1 CheckThread::Stop");
+    CheckThread::GetInstance()->Stop();
+    JournalStep("release 2 timers");
+    m_autoHideTimer.Stop();
+    m_statusTimer.Stop();
+    m_offlineTimer.Stop();
+    JournalStep("release 3 RemoveTaskBar");
+    DaxTaskBarManager::GetInstance()->RemoveTaskBar();
+    bmPhoneControlCenter* phone = bmPhoneControlCenter::GetInstance();
+    if (phone->GetRegisterEvent() == bmPhoneControlCenter::REGISTERED && phone->GetCallState() != 0) {
+        JournalStep("release 4 hang up");
+        wxCommandEvent hangUp(wxEVT_NULL, 0);
+        phone->OnCallHangUp(hangUp);
+        phone->OnP2PHangUp();
+    }
+    JournalStep("release 5 DaxJabberEventCenter::Release");
+    DaxJabberEventCenter::Release();
+    JournalStep("release 6 OuterLinkerManager::Release");
+    OuterLinkerManager::GetInstance()->Release();
+    JournalStep("release 7 key hook");
+    ReleaseKeyHook();
+    JournalStep("release 8 recent contacts and rooms");
+    DaxRecentConnectController::Get()->Release();
+    MessageManager::GetInstance()->RemoveAll();
+    JournalStep("release 9 plug-in SDK");
+    ReleasePluginSdk();
+    JournalStep("release 10 DaxWindowManager::CloseAll");
+    DaxWindowManager::Get()->CloseAll();
+    JournalStep("release 11 Destroy");
+    Destroy();
+    JournalStep("release 12 SetAppStop");
+    SetAppStop(0);
+    JournalStep("release 13 remote assistance");
+    vncServerManger::ReleaseServer();
+    vncViewerManger::ReleaseClient();
+    if (DaxMainFrame* top = DaxMainFrame::GetTopFrame()) {
+        JournalStep("release 14 close top frame");
+        top->Close(false);
+    }
+    JournalStep("release 15 wxExit");
+    wxExit();
+}
 
-void DAXCframe::OnLoginError(JabberEvent&) {}
+void DAXCframe::OnCheckNoUpdate(wxCommandEvent&) {
+    if (!m_isManualUpdate) return;
+    wxMessageBox(_("You need not update for your version is up-to-date!"), _("Software Update"),
+                 wxOK | wxSTAY_ON_TOP);
+    m_isManualUpdate = false;
+}
 
-void DAXCframe::OnConnectionLost(JabberEvent&) {}
-
-void DAXCframe::OnUserChangeStatus(wxCommandEvent&) {}
-
-void DAXCframe::OnCheckNoUpdate(wxCommandEvent&) {}
-
-void DAXCframe::updateOnlineCheck(wxCommandEvent&) {}
+void DAXCframe::updateOnlineCheck(wxCommandEvent&) {
+    m_isManualUpdate = false;
+    wxLogNull quiet;
+    const int answer = wxMessageBox(_("Updates found, update now?"), _("Software Update"),
+                                    wxOK | wxCANCEL | wxSTAY_ON_TOP);
+    if (answer != wxOK) return;
+    const wxString path = CheckThread::LibraryPath();
+    if (!talvix::shell::IsPrivateFolder(wxFileName(path).GetPath())) return;
+    wxDynamicLibrary library;
+    if (!library.Load(path, wxDL_NOW | wxDL_VERBATIM)) return;
+    auto updateAndExit = reinterpret_cast<UpdateAndExitFunc>(library.GetSymbol("wxUpdateAndExit"));
+    if (!updateAndExit) return;
+    updateAndExit();
+    SetForceQuit(true);
+    Close(true);
+}
 
 void DAXCframe::UpdateOrgProgrss() {}
 
@@ -574,3 +933,200 @@ void DAXCframe::ClearProgDownload() {}
 void DAXCframe::CancelProgDownload() {}
 
 void DAXCframe::FinishProgDownload() {}
+
+// ---- sign-in lifecycle -----------------------------------------------------------------
+
+namespace {
+
+// The keyboard watch, loaded once by absolute path at the first sign-in.
+std::unique_ptr<wxDynamicLibrary> keyHookLibrary;
+bool firstLoginMove = true;
+
+// The library beside this client library.
+wxString KeyWatchPath() {
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<void*>(&KeyWatchPath), &info) == 0 || !info.dli_fname) return wxString();
+    wxFileName self(wxString::FromUTF8(info.dli_fname));
+    self.MakeAbsolute();
+    return wxFileName(self.GetPath(), "libkeywatch.so").GetFullPath();
+}
+
+// The keyboard watch saw a key; runs on the watch's thread, so it only
+// queues a call to the GUI thread (thread-safe), which posts the event to
+// the application's top window when there is one.
+void HookStatusCallback() {
+    wxAppConsole* app = wxAppConsole::GetInstance();
+    if (!app) return;
+    app->CallAfter([] {
+        auto* gui = dynamic_cast<wxApp*>(wxAppConsole::GetInstance());
+        wxWindow* top = gui ? gui->GetTopWindow() : nullptr;
+        if (!top) return;
+        wxCommandEvent event(talEVT_USER_ACTIVITY, 0);
+        top->GetEventHandler()->AddPendingEvent(event);
+    });
+}
+
+void LoadKeyHook() {
+    if (keyHookLibrary) return;
+    const wxString path = KeyWatchPath();
+    if (path.empty() || !wxFileExists(path)) return;
+    wxLogNull quiet;  // a missing library or export is skipped
+    auto library = std::make_unique<wxDynamicLibrary>(path, wxDL_NOW);
+    if (!library->IsLoaded()) return;
+    using BeginFn = void (*)();
+    using RegFn = void (*)(void (*)());
+    if (auto begin = reinterpret_cast<BeginFn>(library->GetSymbol("Beginhook"))) begin();
+    if (auto reg = reinterpret_cast<RegFn>(library->GetSymbol("RegStatusEvent"))) reg(&HookStatusCallback);
+    keyHookLibrary = std::move(library);
+}
+
+int OwnPresence() {
+    Presence* own = PresenceManager::GetInstance()->GetMyPresence();
+    return own ? static_cast<int>(own->GetType()) : 2;
+}
+
+talvix::shell::IdleSettings ReadIdleSettings() {
+    talvix::shell::IdleSettings s;
+    s.autoAway = GetConfig_Int("status", "AutoAway", 1) != 0;
+    s.awayMinutes = GetConfig_Int("status", "AutoAwayTime", 5);
+    s.autoLock = GetConfig_Int("status", "AutoLock", 0) != 0;
+    s.lockMinutes = GetConfig_Int("status", "AutoLockTime", 10);
+    s.awayAutoBack = GetConfig_Int("status", "AwayAutoBack", 1) != 0;
+    return s;
+}
+
+}  // namespace
+
+void DAXCframe::ReleaseKeyHook() {
+    if (!keyHookLibrary) return;
+    using UnhookFn = void (*)();
+    if (auto unhook = reinterpret_cast<UnhookFn>(keyHookLibrary->GetSymbol("Unhook"))) unhook();
+    keyHookLibrary.reset();
+}
+
+void DAXCframe::LoadUnReadMessage() {
+    // Seam: messages left unread at sign-in.
+}
+
+void DAXCframe::OnLoginSuccess(JabberEvent& event) {
+    event.Skip();
+    UpdateMenus();
+    if (m_mainPanel) {
+        if (!GetTalLoadCompleted()) m_mainPanel->SetDefaultStatus();
+        m_mainPanel->ShowDefaultWindow();
+    }
+    m_isLoginSuccess = true;
+    PresenceManager* presence = PresenceManager::GetInstance();
+    if (OwnPresence() != presence->GetNextPresence()) presence->SetMyPresence(presence->GetNextPresence());
+    LoadKeyHook();
+    if (m_mainPanel && m_mainPanel->IsCallCenterConfig() == 0 && firstLoginMove) {
+        MoveRemainPos();
+        firstLoginMove = false;
+    }
+    // The organisation-download marker, the message records' folder, the
+    // outer links, the MSN sign-in and the plug-ins' post-login requests
+    // join here as their managers are built.
+}
+
+void DAXCframe::OnLoginOffline(wxCommandEvent& event) {
+    event.Skip();
+    MoveRemainPos();
+}
+
+void DAXCframe::MoveRemainPos() {
+    if (HookEmbedded() || GetEnableCallCenter() || GetMyUserRole() == 2) return;
+    DaxZoomConfig* zoom = DaxZoomConfig::GetInstance();
+    const wxPoint pos = zoom->GetMainPos();
+    const wxSize size = zoom->GetMainSize();
+    if (pos != wxDefaultPosition) {
+        const wxRect display = wxDisplay(wxDisplay::GetFromWindow(this) == wxNOT_FOUND
+                                             ? 0u
+                                             : static_cast<unsigned>(wxDisplay::GetFromWindow(this)))
+                                   .GetGeometry();
+        Move(talvix::shell::ClampRemainPos(pos, GetSize(), display.GetSize()));
+    }
+    if (size != wxDefaultSize) SetSize(size);
+}
+
+void DAXCframe::OnLoginError(JabberEvent& event) {
+    event.Skip();
+    m_isLoginSuccess = false;
+    m_statusTimer.Stop();
+    lastMoveTime = 0;
+    if (event.GetInt() == LOGIN_ERROR_CLIENT_TOO_OLD) {
+        const int answer = wxMessageBox(_("You must update your version to up-to-date before loading! Whether do you update now?"),
+                                        _("Tip"), wxOK | wxCANCEL, nullptr);
+        if (answer == wxOK) CheckUpdate();
+    }
+}
+
+void DAXCframe::OnConnectionLost(JabberEvent& event) {
+    event.Skip();
+    if (m_offlineTimer.IsRunning()) m_offlineTimer.Stop();
+    m_statusTimer.Stop();
+    lastMoveTime = 0;
+    m_isLoginSuccess = false;
+    // The session's caches (offline messages, rooms, mail servers, the
+    // organisation) are emptied by their own managers when they keep any.
+}
+
+void DAXCframe::OnLoadComplete(wxCommandEvent& event) {
+    event.Skip();
+    if (m_waitPanel) m_waitPanel->Hide();
+    if (m_loginPanel) m_loginPanel->Hide();
+    if ((GetEnableCallCenter() || GetMyUserRole() == 2) && m_workPanel && !m_workPanel->IsShown()) RelayoutCallCenter();
+    if (m_mainPanel) m_mainPanel->Show();
+    UpdateMenus();
+    if (!GetTalLoadCompleted()) SetTalLoadCompleted(true);
+    m_statusTimer.Start(1000);
+    if (!m_offlineTimer.IsRunning()) m_offlineTimer.StartOnce(20000);
+    ReLayout();
+}
+
+void DAXCframe::OnStatusTimer(wxTimerEvent& event) {
+    event.Skip();
+    if (!m_isLoginSuccess) return;
+    const long now = static_cast<long>(wxGetUTCTime());
+    const wxPoint mouse = wxGetMousePosition();
+    const bool moved = mouse != m_lastMousePos;
+    if (moved) {
+        lastMoveTime = now;
+        lastMoveTime_Lock = now;
+        m_lastMousePos = mouse;
+    }
+    talvix::shell::IdleTick tick;
+    tick.now = now;
+    tick.moved = moved;
+    tick.presence = OwnPresence();
+    tick.isAutoAway = m_isAutoAway;
+    tick.lastMoveTime = lastMoveTime;
+    tick.lastMoveTimeLock = lastMoveTime_Lock;
+    const talvix::shell::IdleDecision d = talvix::shell::DecideIdle(tick, ReadIdleSettings());
+    m_isAutoAway = d.isAutoAway;
+    lastMoveTime = d.lastMoveTime;
+    lastMoveTime_Lock = d.lastMoveTimeLock;
+    if (d.setAway) PresenceManager::GetInstance()->SetMyPresence(1);
+    if (d.setAvailable) PresenceManager::GetInstance()->SetMyPresence(0);
+    // d.lock: the screen lock of the IM windows locks (later work).
+}
+
+void DAXCframe::OnUserChangeStatus(wxCommandEvent&) {
+    if (!m_isLoginSuccess) return;
+    const int type = OwnPresence();
+    // Typing counts as activity for the screen lock as much as the mouse does.
+    lastMoveTime_Lock = static_cast<long>(wxGetUTCTime());
+    if (type != 1) {
+        lastMoveTime = 0;
+    } else if (m_isAutoAway && ReadIdleSettings().awayAutoBack) {
+        PresenceManager::GetInstance()->SetMyPresence(0);
+        lastMoveTime = 0;
+        m_isAutoAway = false;
+    }
+}
+
+void DAXCframe::OnOfflineTimer(wxTimerEvent& event) {
+    event.Skip();
+    m_offlineTimer.Stop();
+    // The offline-message count request belongs to the offline-message manager (later work).
+    LoadUnReadMessage();
+}

@@ -11,6 +11,7 @@
 #include "IProgressUsers.h"
 
 class DaxFrmLogin;
+struct GarbageCollectTarget;
 class DaxFrmMain;
 class DaxHotKeyEvent;
 class DaxJabberJob;
@@ -21,6 +22,9 @@ class JabberEvent;
 class wxFlatMenu;
 class wxFlatMenuBar;
 class wxTaskEvent;
+class wxToolBar;
+class CodeBlocksEvent;
+class cbPlugin;
 class wxTaskMenuEvent;
 
 /// The main window: a flat menu bar over a holder that shows one of three
@@ -83,17 +87,71 @@ public:
     void OnShowSession(wxCommandEvent& event);
     void OnHotKeyEvent(DaxHotKeyEvent& event);
 
-    // Later work (menu bar, plug-ins, update check, tips, shut-down, sign-in).
+    // Menu bar and menu states.
+    /// Builds the flat menu bar from the menu resource "main_menu" (once).
     void CreateMenubar();
+    /// Enables and disables the menu items by the session state.
+    void UpdateMenus();
+    /// The own presence changed: it becomes the next sign-in's presence.
+    void StatusChanged();
+    void ResetMenus(JabberEvent& event);
+    void OnMouseLeftDown(wxMouseEvent& event);
+    void OnUpdateCreateVideo(wxUpdateUIEvent& event);
+    void OnUpdateVideoList(wxUpdateUIEvent& event);
+
+    // Later work (plug-ins, update check, tips, shut-down, sign-in).
     void ScanForPlugins();
+
+    // Plug-ins of the plug-in SDK ("<install>/plugins").
+    void OnPluginLoaded(CodeBlocksEvent& event);
+    void DoAddPlugin(cbPlugin* plugin);
+    void AddPluginInSettingsMenu(cbPlugin* plugin);
+    void AddPluginInPluginsMenu(cbPlugin* plugin);
+    void AddPluginInPluginsTool(cbPlugin* plugin);
+    void DoAddPluginToolbar(cbPlugin* plugin);
+    using MenuHandler = void (DAXCframe::*)(wxCommandEvent&);
+    void AddPluginInMenus(wxMenu* menu, cbPlugin* plugin, MenuHandler handler, int position);
+    void OnPluginSettingsMenu(wxCommandEvent& event);
+    void OnPluginsExecuteMenu(wxCommandEvent& event);
+    void AddToolbarItem(int id, const wxString& title, const wxString& shortHelp, const wxString& longHelp,
+                        const wxString& image);
+    /// The plug-in settings menu, plug-ins menu and tool bar; this window
+    /// has none, a window that offers them sets them here.
+    void SetPluginTargets(wxMenu* settingsMenu, wxMenu* pluginsMenu, wxToolBar* toolBar);
+    /// The plug-in name of a menu id given out for a plug-in entry (empty: none).
+    wxString GetPluginOfMenuId(int id) const;
     void CheckUpdate();
     void ShowTip(bool force);
+    /// Starts the shut-down: once per process; later calls do nothing.
     void QuitApplication();
     void OnApplicationClose(wxCloseEvent& event);
+    /// The screen lock asks to quit.
+    void OnLockQuitTalvix(wxCommandEvent& event);
+    /// The final release, ending with the process exit.
+    void OnCollectGarbage(wxCommandEvent& event);
+    bool IsClosing() const { return m_isClosing; }
+    /// The update check was asked for by the user (its "no update" answer is shown).
+    void SetManualUpdate(bool manual) { m_isManualUpdate = manual; }
+    bool IsManualUpdate() const { return m_isManualUpdate; }
+
+    class GarbageCollectThread;
     void OnLoginSuccess(JabberEvent& event);
     void OnLoginError(JabberEvent& event);
     void OnConnectionLost(JabberEvent& event);
     void OnUserChangeStatus(wxCommandEvent& event);
+    void OnLoginOffline(wxCommandEvent& event);
+    void OnLoadComplete(wxCommandEvent& event);
+    void OnStatusTimer(wxTimerEvent& event);
+    void OnOfflineTimer(wxTimerEvent& event);
+    /// Places and sizes the window from the remembered values.
+    void MoveRemainPos();
+    /// Loads the unread messages after sign-in (later work).
+    void LoadUnReadMessage();
+    bool IsStatusTimerRunning() const { return m_statusTimer.IsRunning(); }
+    bool IsOfflineTimerRunning() const { return m_offlineTimer.IsRunning(); }
+    bool IsAutoAway() const { return m_isAutoAway; }
+    /// Stops the keyboard watch and unloads it (shut-down).
+    static void ReleaseKeyHook();
     void OnCheckNoUpdate(wxCommandEvent& event);
     void updateOnlineCheck(wxCommandEvent& event);
 
@@ -146,6 +204,9 @@ private:
     wxTimer m_checkPassTimer;
     talvix::shell::DockState m_dock;
     bool m_isManualUpdate = false;
+    bool m_isQuitting = false;
+    // Where the shut-down's waiting thread posts; cleared when this window goes.
+    std::shared_ptr<GarbageCollectTarget> m_garbageTarget;
 
     wxDECLARE_DYNAMIC_CLASS_NO_COPY(DAXCframe);
 };

@@ -1,22 +1,134 @@
 #pragma once
 // The login panel: account, password, options and the sign-in request.
+#include <memory>
+
 #include <wx/panel.h>
+#include <wx/timer.h>
+
+#include "ReconnectSupervisor.h"
+
+class DaxJabberJob;
+class JabberEvent;
+class NetworkMonitor;
+class QBitmapButton;
+class wxCheckBox;
+class wxLinkText;
+class wxTextCtrl;
 
 /// The login fields and the sign-in request; its controls live on the login
-/// window. The fields and the request come with the sign-in work; until then
-/// the panel only keeps its place.
-class DAXLoginDlg : public wxPanel {
+/// window, the panel itself stays hidden and receives their events. It also
+/// keeps the connect state and the reconnect after a failed or broken
+/// connection, and answers the session's sign-in results.
+class DAXLoginDlg : public wxPanel, private ReconnectSupervisor::Host {
 public:
+    enum { ID_LOGIN_BUTTON = 10090, ID_STATUS_BUTTON = 10091, ID_ACCOUNT = 10093, ID_PASSWORD = 10094,
+           ID_AUTORUN = 10095, ID_COUNTDOWN_TIMER = 2007, ID_RECONNECT_TIMER = 2009 };
+    enum { STATE_IDLE = 0, STATE_CONNECTING = 1, STATE_SIGNED_IN = 2 };
+
     DAXLoginDlg();
     DAXLoginDlg(wxWindow* parent, int id, const wxString& name, const wxPoint& pos, const wxSize& size, long style);
+    ~DAXLoginDlg() override;
 
     /// Places the controls relative to `origin` (computed by the login window).
     void LayoutControls(const wxPoint& origin);
     const wxPoint& GetLayoutOrigin() const { return m_origin; }
     /// Starts or cancels a sign-in; false when nothing was started.
     bool DoLogin(bool interactive, bool fresh);
+    /// Fills the fields from the first profile.
+    void LoadProfile();
+    void EnableInputs(bool enable);
+    /// Takes the next backup server and signs in to it.
+    void NextBackupServer();
+    wxString FormatCountdown();
+
+    // Sign-in results.
+    void OnLoginSuccess(JabberEvent& event);
+    void OnLoginError(JabberEvent& event);
+    void OnConnectionLost(JabberEvent& event);
+    void OnRelogin(JabberEvent& event);
+
+    // Controls.
+    void OnLoginButton(wxCommandEvent& event);
+    void OnTextEnter(wxCommandEvent& event);
+    void OnAutorunClicked(wxCommandEvent& event);
+    void OnStatusButton(wxCommandEvent& event);
+    void OnStatusMenu(wxCommandEvent& event);
+    void OnConfigChanged(wxCommandEvent& event);
+    void OnCountdownTimer(wxTimerEvent& event);
+    void OnReconnectTimer(wxTimerEvent& event);
+
+    // Automation, single sign-on, cluster move and password change (later work).
+    bool TrySsoLogin(bool startSignIn);
+    void OnClusterCome(JabberEvent& event);
+    void OnCheckPassChanged(JabberEvent& event);
+    void OnAtlLogin(wxCommandEvent& event);
+
+    /// Replaces the network test (tests).
+    void SetNetworkMonitor(std::unique_ptr<NetworkMonitor> monitor);
+
+    int GetState() const { return m_state; }
+    bool IsSignedInOnce() const { return m_signedInOnce; }
+    ReconnectSupervisor& GetReconnect() { return m_reconnect; }
+    wxTextCtrl* GetAccountText() const { return m_accountText; }
+    wxTextCtrl* GetPasswordText() const { return m_passwordText; }
+    wxCheckBox* GetRememberCheck() const { return m_rememberCheck; }
+    wxCheckBox* GetAutoLoginCheck() const { return m_autoLoginCheck; }
+    QBitmapButton* GetLoginButton() const { return m_loginButton; }
+    bool IsReconnectRunning() const { return m_reconnectTimer.IsRunning(); }
+    bool IsCountdownRunning() override { return m_countdownTimer.IsRunning(); }
+
+    /// Executable name of the conference program ended on "conflict" (a setting).
+    static wxString ConferenceProgramName();
 
 private:
+    void CreateControls(wxWindow* parent);
+    void SetStartValues();
+    void RegisterEvents();
+    void ShowMainLogin();
+    void RewriteProfile(const wxString& account, const wxString& password);
+
+    // ReconnectSupervisor::Host
+    bool IsNetworkUp() override;
+    int GetNextPresence() override;
+    int GetBackupCount() override;
+    void StartReconnectTimer() override;
+    void StopReconnectTimer() override;
+    void StartCountdownTimer() override;
+    void StopCountdownTimer() override;
+    void ShowOfflineTip(const wxString& suffix) override;
+    void Attempt() override;
+    void UseNextBackupServer(bool use) override;
+    void GiveUp() override;
+
+    wxString m_serverIp;
+    wxString m_serverPort;
+    QBitmapButton* m_loginButton = nullptr;
+    wxTextCtrl* m_accountText = nullptr;
+    wxTextCtrl* m_passwordText = nullptr;
+    wxCheckBox* m_autoLoginCheck = nullptr;
+    wxLinkText* m_autoLoginLabel = nullptr;
+    wxCheckBox* m_autorunCheck = nullptr;
+    wxLinkText* m_autorunLabel = nullptr;
+    wxCheckBox* m_rememberCheck = nullptr;
+    wxLinkText* m_rememberLabel = nullptr;
+    QBitmapButton* m_statusButton = nullptr;
+    wxLinkText* m_accountLabel = nullptr;
+    wxLinkText* m_passwordLabel = nullptr;
+    wxLinkText* m_statusLabel = nullptr;
+    DaxJabberJob* m_job = nullptr;
+    int m_state = STATE_IDLE;
+    bool m_signedInOnce = false;
+    wxTimer m_countdownTimer;
+    wxTimer m_reconnectTimer;
+    ReconnectSupervisor m_reconnect{*this};
+    int m_lastSelectServer = 0;
+    wxString m_ssoUser;
+    wxString m_ssoKey;
+    bool m_ssoMode = false;
+    wxString m_lastAccount;
+    wxString m_lastPassword;
+    int m_statusChoice = 0;
+    std::unique_ptr<NetworkMonitor> m_network;
     wxPoint m_origin;
 
     wxDECLARE_DYNAMIC_CLASS(DAXLoginDlg);

@@ -6,6 +6,7 @@
 #include <wx/filename.h>
 #include <wx/intl.h>
 #include <wx/log.h>
+#include <wx/xrc/xmlres.h>
 
 #include "DaxBaseShowSetting.h"
 #include "DaxHotKeyMonitor.h"
@@ -13,6 +14,7 @@
 #include "DaxSkinManager.h"
 #include "DaxSkinResource.h"
 #include "DaxTaskBarManager.h"
+#include "HostPlugins.h"
 #include "InstallFolder.h"
 #include "LanguageHandler.h"
 #include "SkinWindowEngine.h"
@@ -43,9 +45,11 @@ bool TalvixApp::OnInit() {
     LoadLanguage();
 
     SetDaxApp(&m_proxy);
+    talvix::host::ScanHostPlugins(folder);
     auto* top = new DaxMainFrame(nullptr);
     m_proxy.SetTopWindow(top);
     SetTopWindow(top);
+    talvix::host::StartHostPlugins();
     // The hidden top frame is never shown: the session ends when it is destroyed.
     SetExitOnFrameDelete(true);
     return true;
@@ -70,6 +74,10 @@ bool TalvixApp::LoadSkin() {
     wxArrayString errors;
     ok = SkinWindowEngine::Get()->LoadConfig(skin->GetSkinConfig(), &errors) && ok;
     for (const wxString& error : errors) wxLogWarning("Skin: %s", error);
+    // The skin ships the window resources (the main window's menu).
+    wxXmlResource::Get()->InitAllHandlers();
+    const wxString resources = wxFileName(skin->GetResourse()).GetPath(wxPATH_GET_VOLUME | wxPATH_GET_SEPARATOR) + "*.xrc";
+    if (!wxXmlResource::Get()->Load(resources)) wxLogWarning("Skin: no window resources (%s)", resources);
     return ok;
 }
 

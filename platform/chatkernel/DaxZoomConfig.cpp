@@ -14,6 +14,10 @@ DaxZoomConfig* DaxZoomConfig::GetInstance() {
     return s_zoom.get();
 }
 
+void DaxZoomConfig::Release() {
+    s_zoom.reset();
+}
+
 void DaxZoomConfig::SaveMainSize(const wxSize& size) {
     SetConfig_Int(kZoom, "Width", size.x);
     SetConfig_Int(kZoom, "Height", size.y);

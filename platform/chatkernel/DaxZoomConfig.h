@@ -6,6 +6,8 @@
 class DaxZoomConfig {
 public:
     static DaxZoomConfig* GetInstance();
+    /// Forgets the instance (shut-down); the values stay in the settings.
+    static void Release();
 
     void SaveMainSize(const wxSize& size);
     void SaveMainPos(const wxPoint& pos);

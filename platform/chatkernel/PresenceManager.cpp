@@ -2,6 +2,7 @@
 
 #include "DaxJabberJob.h"
 #include "JabberEventTypes.h"
+#include "PanelEventTypes.h"
 #include "Presence.h"
 
 namespace {
@@ -57,4 +58,9 @@ void PresenceManager::Announce() {
     JabberEvent event(jabEVT_JABBER_MYPRESENCE, 0);
     event.SetInt(m_myPresence ? m_myPresence->GetType() : PTYPE_OFFLINE);
     DaxJabberJob::GetInstance()->SendEvent(event, 0);
+    if (!m_myPresence) return;
+    // The own presence also goes out as a presence, as the server reflects it.
+    JabberSimpleEvent presence(jabEVT_JABBER_PRESENCE, 0);
+    presence.SetBean(m_myPresence.get());
+    DaxJabberJob::GetInstance()->SendEvent(presence, 0);
 }

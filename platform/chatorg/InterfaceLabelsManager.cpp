@@ -12,3 +12,15 @@ InterfaceLabelsManager* InterfaceLabelsManager::GetInstance() {
 bool InterfaceLabelsManager::GetInterfacelabels() {
     return !OrgUtil::SendIqGet("jabber:iq:getinterfacelabels", {}, "x", wxString()).empty();
 }
+
+wxString InterfaceLabelsManager::PersisteGetUrlByIndex(int index) const {
+    auto it = m_urls.find(index);
+    return it == m_urls.end() ? wxString() : it->second;
+}
+
+void InterfaceLabelsManager::PersisteSetUrlByIndex(int index, const wxString& url) {
+    if (url.empty())
+        m_urls.erase(index);
+    else
+        m_urls[index] = url;
+}

@@ -18,7 +18,12 @@ public:
     /// Queues a copy of `event` on every registered handler.
     void PostAsyncResult(const wxEvent& event);
 
+    /// Whether message history is kept (the user's history switch).
+    bool GetEnableHistory() const { return m_enableHistory; }
+    void SetEnableHistory(bool enable) { m_enableHistory = enable; }
+
 private:
     DaxRecordManager() = default;
     std::vector<wxEvtHandler*> m_handlers;
+    bool m_enableHistory = true;
 };

@@ -8,7 +8,10 @@ class wxEvtHandler;
 /// removes itself before it goes. GUI thread only.
 class DaxEventManager {
 public:
+    static DaxEventManager* GetInstance();
     static void Register(wxEvtHandler* handler);
+    /// Registers `handler` for the library's notifications of `type`.
+    static void Register(wxEvtHandler* handler, int type);
     static void UnRegister(wxEvtHandler* handler);
     static bool IsRegistered(wxEvtHandler* handler);
 

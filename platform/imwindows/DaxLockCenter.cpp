@@ -1,6 +1,12 @@
 #include "DaxLockCenter.h"
 
+#include <wx/window.h>
+
 #include <memory>
+
+#include "Journal.h"
+
+wxDEFINE_EVENT(daxEVT_QUITTALVIX, wxCommandEvent);
 
 namespace {
 std::unique_ptr<DaxLockCenter> s_center;
@@ -13,4 +19,9 @@ DaxLockCenter* DaxLockCenter::GetInstance() {
 
 void DaxLockCenter::Release() {
     s_center.reset();
+}
+
+void DaxLockCenter::CheckLock() {
+    talvix::JournalNote("DaxLockCenter::CheckLock");
+    if (m_mainFrame) m_mainFrame->Raise();
 }

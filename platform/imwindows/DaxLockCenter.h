@@ -1,6 +1,11 @@
 #pragma once
 // The screen lock's knowledge of the client's main window.
+#include <wx/event.h>
+
 class wxWindow;
+
+/// The screen lock asks the client to quit.
+wxDECLARE_EXPORTED_EVENT(WXEXPORT, daxEVT_QUITTALVIX, wxCommandEvent);
 
 /// Screen lock of the IM windows; it locks and unlocks over the main window.
 class DaxLockCenter {
@@ -11,7 +16,14 @@ public:
     void RegistMainFrm(wxWindow* window) { m_mainFrame = window; }
     wxWindow* GetMainFrm() const { return m_mainFrame; }
 
+    /// Whether the screen is locked (`handler`: a window that asks for itself; null: any).
+    bool IsLockDax(wxEvtHandler* handler = nullptr) const { return m_locked; }
+    void SetLockDax(bool locked) { m_locked = locked; }
+    /// Brings the lock forward so the user unlocks first.
+    void CheckLock();
+
 private:
     DaxLockCenter() = default;
     wxWindow* m_mainFrame = nullptr;
+    bool m_locked = false;
 };

@@ -19,3 +19,10 @@ void DaxMenuProvider::HandleStayMenu(wxMenu* menu) {
     menu->AppendCheckItem(ID_STAY_ALWAYS, _("Always on top"));
     menu->AppendCheckItem(ID_STAY_AUTOHIDE, _("Hide at the screen edge"));
 }
+
+bool DaxMenuProvider::DealWithMenu(wxCommandEvent&) {
+    // The status menu's choices belong to the status menu's own work; until
+    // then a command is only counted.
+    ++m_dealt;
+    return false;
+}

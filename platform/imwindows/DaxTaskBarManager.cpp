@@ -77,6 +77,13 @@ void DaxTaskBarManager::StopFlashTask(const wxString& key, int /*kind*/, const w
     ShowCurrentIcon();
 }
 
+void DaxTaskBarManager::StopFlashTask() {
+    m_tasks.clear();
+    m_flashTimer.Stop();
+    m_flashOn = false;
+    ShowCurrentIcon();
+}
+
 bool DaxTaskBarManager::IsFlashing(const wxString& key) const {
     return std::any_of(m_tasks.begin(), m_tasks.end(), [&](const FlashTask& t) { return t.key == key; });
 }

@@ -52,6 +52,10 @@ public:
     /// a non-empty `text` becomes the tip.
     void StopFlashTask(const wxString& key, int kind, const wxString& text);
     bool IsFlashing(const wxString& key) const;
+    /// The number of waiting entries (unread items the tray flashes for).
+    size_t GetUnReadCount() const { return m_tasks.size(); }
+    /// Ends the flashing of every waiting entry.
+    void StopFlashTask();
     size_t GetFlashTaskCount() const { return m_tasks.size(); }
 
     void SetMainFrame(wxWindow* window) { m_mainFrame = window; }
@@ -63,6 +67,8 @@ public:
 
     DaxTaskBarIcon* GetMainIcon() const { return m_trayIcon.get(); }
     const wxString& GetTip() const { return m_tip; }
+    /// The main icon last set (shown while nothing flashes).
+    const wxIcon& GetIcon() const { return m_icon; }
 
     /// What a double click on the main icon does: the oldest waiting session
     /// is opened, or else the main window is asked to come forward.

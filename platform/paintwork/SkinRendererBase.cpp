@@ -12,6 +12,11 @@ wxPoint SkinRendererBase::GetSkinPoint(int id) const {
     return it == m_points.end() ? wxPoint(0, 0) : it->second;
 }
 
+wxRect SkinRendererBase::GetSkinRuttonRect(int id) const {
+    const SkinButton* button = GetSkinButton(id);
+    return button ? button->GetRect() : wxRect();
+}
+
 SkinButton* SkinRendererBase::HitTest(const wxPoint& pos) const {
     for (auto it = m_buttons.rbegin(); it != m_buttons.rend(); ++it) {
         if ((*it)->IsShown() && (*it)->GetRect().Contains(pos)) return it->get();

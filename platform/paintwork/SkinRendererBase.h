@@ -21,6 +21,8 @@ public:
     /// The point the skin defines under that id, in panel coordinates; (0, 0) when it has none.
     wxPoint GetSkinPoint(int id) const;
     bool HasSkinPoint(int id) const { return m_points.count(id) != 0; }
+    /// The rectangle of the button with that id; empty when the skin has none.
+    wxRect GetSkinRuttonRect(int id) const;
 
     /// The topmost shown button under `pos`, or null.
     SkinButton* HitTest(const wxPoint& pos) const;

@@ -10,7 +10,9 @@ void CopyItems(const wxMenu* from, wxMenu* to) {
         if (const wxMenu* sub = item->GetSubMenu()) {
             auto* copy = new wxFlatMenu;
             CopyItems(sub, copy);
-            to->AppendSubMenu(copy, item->GetItemLabel(), item->GetHelp());
+            // The submenu's item keeps its id: callers enable it by name.
+            wxMenuItem* entry = to->Append(item->GetId(), item->GetItemLabel(), copy, item->GetHelp());
+            entry->Enable(item->IsEnabled());
             continue;
         }
         wxMenuItem* copy = to->Append(item->GetId(), item->GetItemLabel(), item->GetHelp(), item->GetKind());

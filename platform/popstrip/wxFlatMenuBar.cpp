@@ -1,6 +1,7 @@
 #include "wxFlatMenuBar.h"
 
 #include <wx/dcbuffer.h>
+#include <wx/menu.h>
 #include <wx/settings.h>
 
 #include "wxFlatMenu.h"
@@ -12,6 +13,18 @@ const int kHeight = 22;
 
 wxFlatMenuBar::wxFlatMenuBar(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, long style)
     : wxControl(parent, id, pos, size, style) {
+    Setup(size);
+}
+
+wxFlatMenuBar::wxFlatMenuBar(wxWindow* parent, wxWindowID id, wxFlatMenuSkin* skin, bool withToolbar, int iconSize)
+    : wxControl(parent, id, wxPoint(0, 0), wxSize(parent ? parent->GetClientSize().x : -1, kHeight), wxBORDER_NONE),
+      m_withToolbar(withToolbar),
+      m_iconSize(iconSize) {
+    Setup(GetSize());
+    SetSkin(skin);
+}
+
+void wxFlatMenuBar::Setup(const wxSize& size) {
     SetBackgroundStyle(wxBG_STYLE_PAINT);
     Bind(wxEVT_PAINT, &wxFlatMenuBar::OnPaint, this);
     Bind(wxEVT_LEFT_DOWN, &wxFlatMenuBar::OnLeftDown, this);
@@ -19,7 +32,22 @@ wxFlatMenuBar::wxFlatMenuBar(wxWindow* parent, wxWindowID id, const wxPoint& pos
 }
 
 wxFlatMenuBar::~wxFlatMenuBar() {
+    Clear();
+}
+
+void wxFlatMenuBar::Clear() {
     for (Entry& entry : m_menus) delete entry.menu;
+    m_menus.clear();
+}
+
+void wxFlatMenuBar::SetSkin(const wxFlatMenuSkin* skin) {
+    m_skin.reset();
+    if (skin) {
+        m_skin = *skin;
+        SetBackgroundColour(skin->GetBackgroundColour());
+        SetForegroundColour(skin->GetTextColour());
+    }
+    Refresh();
 }
 
 bool wxFlatMenuBar::Append(wxFlatMenu* menu, const wxString& title) {
@@ -34,11 +62,37 @@ wxFlatMenu* wxFlatMenuBar::GetMenu(size_t index) const {
     return index < m_menus.size() ? m_menus[index].menu : nullptr;
 }
 
+wxString wxFlatMenuBar::GetMenuTitle(size_t index) const {
+    return index < m_menus.size() ? m_menus[index].title : wxString();
+}
+
 wxMenuItem* wxFlatMenuBar::FindMenuItem(int id) const {
     for (const Entry& entry : m_menus) {
         if (wxMenuItem* item = entry.menu->FindItem(id)) return item;
     }
     return nullptr;
+}
+
+void wxFlatMenuBar::CoverWithWXMenuBar(const wxMenuBar* bar) {
+    Clear();
+    if (bar) {
+        for (size_t i = 0; i < bar->GetMenuCount(); ++i) {
+            auto* menu = new wxFlatMenu;
+            menu->CoverWithWXMenu(bar->GetMenu(i));
+            m_menus.push_back(Entry{menu, bar->GetMenuLabel(i), wxRect()});
+        }
+    }
+    Measure();
+    Refresh();
+}
+
+void wxFlatMenuBar::Enable(int id, bool enable) {
+    if (wxMenuItem* item = FindMenuItem(id)) item->Enable(enable);
+}
+
+bool wxFlatMenuBar::IsEnabled(int id) const {
+    const wxMenuItem* item = FindMenuItem(id);
+    return item && item->IsEnabled();
 }
 
 wxSize wxFlatMenuBar::DoGetBestSize() const {
@@ -69,6 +123,12 @@ void wxFlatMenuBar::OnPaint(wxPaintEvent&) {
         const wxString label = wxStripMenuCodes(entry.title);
         const wxSize extent = dc.GetTextExtent(label);
         dc.DrawText(label, entry.rect.x + kPad, (GetClientSize().y - extent.y) / 2);
+    }
+    if (m_skin) {
+        // A line under the titles separates the bar from the page below.
+        const wxSize size = GetClientSize();
+        dc.SetPen(wxPen(m_skin->GetBorderColour()));
+        dc.DrawLine(0, size.y - 1, size.x, size.y - 1);
     }
 }
 

@@ -1,0 +1,175 @@
+// Sign-in to the main panel shown: a real sign-in to a private prosody, the
+// main panel brought up as at load complete, and its web views loaded from
+// loopback. Reports the time and the growth of resident memory.
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <type_traits>
+
+#include <benchmark/benchmark.h>
+#include <wx/app.h>
+#include <wx/apptrait.h>
+#include <wx/evtloop.h>
+#include <wx/filename.h>
+#include <wx/init.h>
+#include <wx/utils.h>
+#include <wx/weakref.h>
+#include <wx/xrc/xmlres.h>
+
+#include "ChatConfig.h"
+#include "ChatHelpers.h"
+#include "DAXCframe.h"
+#include "DaxBaseShowSetting.h"
+#include "DaxFrmLogin.h"
+#include "DaxFrmMain.h"
+#include "DaxJabberJob.h"
+#include "DaxMainFrame.h"
+#include "DaxSkinManager.h"
+#include "DaxSkinResource.h"
+#include "Dax_xml_Configfile.h"
+#include "LoopbackServer.h"
+#include "MyWebManager.h"
+#include "SkinWindowEngine.h"
+#include "prosody_server.h"
+
+namespace {
+
+template <typename F>
+bool PumpUntil(F done, int ms) {
+    const wxLongLong deadline = wxGetLocalTimeMillis() + ms;
+    while (!done() && wxGetLocalTimeMillis() < deadline) {
+        if (wxEventLoopBase* loop = wxEventLoopBase::GetActive()) {
+            while (loop->Pending()) loop->Dispatch();
+        }
+        wxTheApp->ProcessPendingEvents();
+        wxTheApp->ProcessIdle();
+        wxMilliSleep(1);
+    }
+    return done();
+}
+
+double ResidentMiB() {
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return resident * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+void LoadSkinAndMenu() {
+    const wxString data = TALVIX_DATA_DIR;
+    wxSetWorkingDirectory(data);
+    DaxSkinManager* skins = DaxSkinManager::GetInstance();
+    skins->Load(wxFileName(data, "skins").GetFullPath());
+    if (SkinInfo* skin = skins->GetSkinInfo(skins->GetSelectedSkin())) {
+        DaxSkinResource::GetInstance()->LoadResource(skin->GetResourse());
+        SkinWindowEngine::Get()->LoadConfig(skin->GetSkinConfig());
+    }
+    DaxBaseShowSetting::GetInstance()->LoadSetting(wxFileName(data, "showsetting.xml").GetFullPath());
+    wxXmlResource::Get()->InitAllHandlers();
+    wxXmlResource::Get()->Load(data + "/skins/default/main_menu.xrc");
+}
+
+void BM_SignInToMainPanel(benchmark::State& state) {
+    talvix::test::LoopbackServer web;
+    for (const char* name : {"mypanel", "microportal", "custompanel", "viewboard"})
+        web.Add(std::string("/") + name + ".html",
+                std::string("<html><head><title>") + name + "</title></head><body>" + name + "</body></html>");
+    talvix::test::ProsodyOptions o;
+    o.users = {{"alice", "secret"}};
+    o.fixtureJson = std::string(R"({"users": {"alice@localhost": {"name": "Alice"}}, "weblinks": {)") +
+                    R"("mypanel": ")" + web.Url("/mypanel.html") + R"(", "microportal": ")" +
+                    web.Url("/microportal.html") + R"(", "custompanel": ")" + web.Url("/custompanel.html") +
+                    R"(", "viewboard": ")" + web.Url("/viewboard.html") + R"("}})";
+    talvix::test::ProsodyServer server(o);
+    if (!server.Start()) {
+        state.SkipWithError(("prosody did not start: " + server.Error()).c_str());
+        return;
+    }
+    char pattern[] = "/tmp/talvix-bench-XXXXXX";
+    if (!mkdtemp(pattern)) {
+        state.SkipWithError("no temporary folder");
+        return;
+    }
+    setenv("TALVIX_HOME", pattern, 1);
+    setenv("TALVIX_NO_KEYRING", "1", 1);
+    LoadSkinAndMenu();
+
+    double rssGrowth = 0;
+    for (auto _ : state) {
+        const double before = ResidentMiB();
+        const int hitsBefore = web.Hits("/mypanel.html");
+        MyWebManager::GetInstance()->Clear();
+        SetTalLoadCompleted(false);
+        auto* top = new DaxMainFrame(nullptr);
+        DAXCframe* frame = top->GetMainFrame();
+        SetConfig_SelectServer(1);
+        SetConfig_ServerIP("127.0.0.1");
+        SetConfig_ServerPort(wxString::Format("%d", server.Port()));
+        SetConfig_XmppDomain(server.Domain());
+        SetConfig_CAFile(server.CaFile());
+        DaxJabberJob* job = DaxJabberJob::GetInstance();
+        Dax_xml_Configfile* profiles = job->GetConfigFile();
+        profiles->CreateProfile("alice@127.0.0.1");
+        profiles->SelectProfile(profiles->GetFirstProfile());
+        profiles->SaveConfigfile();
+        job->RefreshFile();
+        job->SetMyPassWord("secret");
+        if (!job->JabberSessionConnect() || !PumpUntil([job] { return job->IsConnected(); }, 15000) ||
+            !PumpUntil([] { return !MyWebManager::GetInstance()->GetURL("mypanel").empty(); }, 10000)) {
+            state.SkipWithError("sign-in failed");
+            break;
+        }
+        // The sign-in lifecycle shows the main panel once the organisation has loaded.
+        DaxFrmMain* panel = frame->GetFrmMain();
+        frame->Show();
+        if (!PumpUntil([panel] { return panel->IsShown(); }, 15000)) {
+            state.SkipWithError("the main panel was not shown");
+            break;
+        }
+        panel->ShowTab(1103);
+        if (!PumpUntil([&] { return web.Hits("/mypanel.html") > hitsBefore; }, 15000)) {
+            state.SkipWithError("the main panel's page did not load");
+            break;
+        }
+        rssGrowth = std::max(rssGrowth, ResidentMiB() - before);  // the first run loads the most
+
+        state.PauseTiming();
+        wxWeakRef<DaxMainFrame> gone = top;
+        top->Destroy();
+        PumpUntil([&] { return !gone; }, 5000);
+        DaxJabberJob::Release();
+        state.ResumeTiming();
+    }
+    // The client process only: the web views' own processes are not counted.
+    state.counters["rss_growth_MiB"] = rssGrowth;
+    state.counters["rss_MiB"] = ResidentMiB();
+    wxFileName::Rmdir(pattern, wxPATH_RMDIR_RECURSIVE);
+}
+BENCHMARK(BM_SignInToMainPanel)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+class BenchApp : public wxApp {
+public:
+    bool OnInit() override { return true; }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    setenv("GDK_BACKEND", "x11", 1);
+    wxApp::SetInstance(new BenchApp);
+    if (!wxEntryStart(argc, argv)) return 2;
+    wxTheApp->CallOnInit();
+    {
+        std::unique_ptr<wxEventLoopBase> loop(wxTheApp->GetTraits()->CreateEventLoop());
+        wxEventLoopActivator activate(loop.get());
+        benchmark::RunSpecifiedBenchmarks();
+    }
+    benchmark::Shutdown();
+    wxEntryCleanup();
+    return 0;
+}

@@ -1,0 +1,5 @@
+#pragma once
+// The process-state table: which client processes run and which stopped.
+
+/// Records process `pid` (0: this one) as stopped.
+void SetAppStop(unsigned long pid);

@@ -1,0 +1,3 @@
+#include "CodeBlocksEvent.h"
+
+wxDEFINE_EVENT(cbEVT_PLUGIN_ATTACHED, CodeBlocksEvent);

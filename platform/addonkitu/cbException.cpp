@@ -1,0 +1,1 @@
+#include "cbException.h"

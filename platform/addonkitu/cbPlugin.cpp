@@ -1,0 +1,3 @@
+#include "cbPlugin.h"
+
+cbPlugin::~cbPlugin() = default;

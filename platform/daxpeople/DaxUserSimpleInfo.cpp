@@ -1,0 +1,38 @@
+#include "DaxUserSimpleInfo.h"
+
+#include <map>
+
+#include "DaxJabberJob.h"
+#include "DaxPeopleStore.h"
+
+namespace {
+// The store's records by bare JID in lower case; GUI thread only.
+std::map<wxString, DaxUserSimpleInfo>& Records() {
+    static std::map<wxString, DaxUserSimpleInfo> records;
+    return records;
+}
+
+wxString Key(const wxString& jid) {
+    return jid.BeforeFirst('/').Lower();
+}
+}  // namespace
+
+DaxUserSimpleInfo GetUserSimpleInfo(const wxString& jid) {
+    auto it = Records().find(Key(jid));
+    if (it != Records().end()) return it->second;
+    // Otherwise the stored organisation record, its name as the nick.
+    DaxPeopleStore* store = DaxPeopleStore::ForFolder(DaxJabberJob::GetInstance()->GetUserLocal());
+    if (!store || jid.empty()) return DaxUserSimpleInfo();
+    const USER_SIMPLE_INFO stored = store->GetUserSimpleInfo(Key(jid));
+    if (stored.name.empty()) return DaxUserSimpleInfo();
+    return DaxUserSimpleInfo(Key(jid), stored.name, 0, wxString());
+}
+
+void SetUserSimpleInfo(const DaxUserSimpleInfo& info) {
+    if (!info.IsValid()) return;
+    Records()[Key(info.GetUserAccount().GetText())] = info;
+}
+
+void ClearUserSimpleInfo() {
+    Records().clear();
+}

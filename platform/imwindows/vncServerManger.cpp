@@ -1,0 +1,7 @@
+#include "vncServerManger.h"
+
+#include "Journal.h"
+
+void vncServerManger::ReleaseServer() {
+    talvix::JournalNote("vncServerManger::ReleaseServer");
+}

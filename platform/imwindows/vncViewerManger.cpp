@@ -1,0 +1,7 @@
+#include "vncViewerManger.h"
+
+#include "Journal.h"
+
+void vncViewerManger::ReleaseClient() {
+    talvix::JournalNote("vncViewerManger::ReleaseClient");
+}

@@ -1,0 +1,36 @@
+// Update library: knows of no update source, so it never reports a newer
+// version; a deployment replaces it with one that does.
+#include "SelfUpdate.h"
+
+#include <dlfcn.h>
+#include <spawn.h>
+#include <unistd.h>
+
+#include <string>
+
+extern char** environ;
+
+namespace {
+// The folder this library was loaded from.
+std::string OwnFolder() {
+    Dl_info info{};
+    if (!::dladdr(reinterpret_cast<void*>(&IsUpdated), &info) || !info.dli_fname) return std::string();
+    const std::string path = info.dli_fname;
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+}  // namespace
+
+extern "C" __attribute__((visibility("default"))) int IsUpdated(void) {
+    return 1;
+}
+
+extern "C" __attribute__((visibility("default"))) void wxUpdateAndExit(void) {
+    const std::string folder = OwnFolder();
+    if (folder.empty()) return;
+    const std::string updater = folder + "/patchfetch";
+    if (::access(updater.c_str(), X_OK) != 0) return;
+    char* argv[] = {const_cast<char*>(updater.c_str()), nullptr};
+    pid_t pid = 0;
+    ::posix_spawn(&pid, updater.c_str(), nullptr, nullptr, argv, environ);
+}

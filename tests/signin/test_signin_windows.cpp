@@ -1,0 +1,528 @@
+// The sign-in road on a real X display against a real prosody: the login
+// panel's request and profile, the results and refusals, the reconnect, the
+// guard across processes, and the main window's sign-in lifecycle.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <ctime>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include <wx/checkbox.h>
+#include <wx/display.h>
+#include <wx/modalhook.h>
+#include <wx/msgdlg.h>
+#include <wx/textctrl.h>
+
+#include "BackUpServerManager.h"
+#include "ChatConfig.h"
+#include "ChatHelpers.h"
+#include "DAXCframe.h"
+#include "DAXLoginDlg.h"
+#include "DAXSetFrm.h"
+#include "DaxAppProxy.h"
+#include "DaxBaseShowSetting.h"
+#include "DaxFrmLogin.h"
+#include "DaxFrmMain.h"
+#include "DaxJabberEventCenter.h"
+#include "DaxJabberJob.h"
+#include "DaxMainFrame.h"
+#include "DaxTaskBarManager.h"
+#include "DaxWaitPanel.h"
+#include "DaxZoomConfig.h"
+#include "Dax_xml_Configfile.h"
+#include "JabberEventTypes.h"
+#include "Presence.h"
+#include "PresenceManager.h"
+#include "QBitmapButton.h"
+#include "ShellEvents.h"
+#include "SignInEvents.h"
+#include "SignInGuard.h"
+#include "SignInRules.h"
+#include "bare_xmpp_client.h"
+#include "event_pump.h"
+#include "prosody_server.h"
+#include "qTipFrmBase.h"
+#include "shell_fixture.h"
+
+using talvix::test::BareXmppClient;
+using talvix::test::ProsodyOptions;
+using talvix::test::ProsodyServer;
+using talvix::test::PumpPending;
+using talvix::test::PumpUntil;
+
+namespace {
+
+// Answers every modal dialog at once and records message boxes.
+class BoxCatcher : public wxModalDialogHook {
+public:
+    struct Box {
+        wxString text, caption;
+    };
+    explicit BoxCatcher(int answer = wxID_OK) : m_answer(answer) { Register(); }
+    ~BoxCatcher() override { Unregister(); }
+    int Enter(wxDialog* dialog) override {
+        if (auto* box = dynamic_cast<wxMessageDialogBase*>(dialog))
+            boxes.push_back({box->GetMessage(), box->GetTitle()});
+        else
+            boxes.push_back({wxString(), dialog->GetTitle()});
+        return m_answer;
+    }
+    void Exit(wxDialog*) override {}
+    bool Has(const wxString& text) const {
+        for (const Box& b : boxes)
+            if (b.text == text) return true;
+        return false;
+    }
+    std::vector<Box> boxes;
+
+private:
+    int m_answer;
+};
+
+class TestProxy : public DaxAppProxy {
+public:
+    wxWindow* GetTopWindow() override { return nullptr; }
+};
+
+// Whether another process finds the lock file held (the way a second client would).
+bool HeldForAnotherProcess(const wxString& path) {
+    const std::string p = path.ToStdString();
+    const pid_t child = fork();
+    if (child == 0) {
+        const int fd = open(p.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (fd < 0) _exit(2);
+        _exit(flock(fd, LOCK_EX | LOCK_NB) == 0 ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 1;
+}
+
+ProsodyServer* s_server = nullptr;
+
+// The tray tip's text before any suffix: the deployment's, else "Talvix".
+wxString TrayTip() {
+    const wxString tip = DaxBaseShowSetting::GetInstance()->GetShowContent("icontip");
+    return tip.empty() ? wxString("Talvix") : tip;
+}
+
+}  // namespace
+
+class SignIn : public talvix::test::ShellFixture {
+protected:
+    static void SetUpTestSuite() {
+        ProsodyOptions o;
+        o.users = {{"alice", "secret"}, {"bob", "secret"}, {"carol", "secret"}, {"dave", "secret"}};
+        o.fixtureJson = R"({"departments": [{"id": "d1", "name": "Head office", "parent": "", "order": "1"}],
+            "users": {"alice@localhost": {"name": "Alice", "title": "Manager", "depart": "d1", "order": "1"},
+                      "bob@localhost": {"name": "Bob", "title": "Sales", "depart": "d1", "order": "2"}}})";
+        s_server = new ProsodyServer(o);
+        if (!s_server->Start()) {
+            delete s_server;
+            s_server = nullptr;
+        }
+    }
+    static void TearDownTestSuite() {
+        delete s_server;
+        s_server = nullptr;
+    }
+
+    void SetUp() override {
+        ASSERT_NE(s_server, nullptr) << "prosody did not start";
+        ShellFixture::SetUp();
+        m_runtime = m_home + "/run";
+        setenv("XDG_RUNTIME_DIR", m_runtime.c_str(), 1);
+        SetDaxApp(&m_proxy);
+        PointAt(*s_server);
+        SetConfig_AllowPlainStream(false);
+        PresenceManager::GetInstance()->SetNextPresence(0);
+        BackUpServerManager::GetInstance()->Clear();
+        SetConfig_SetUseBackupServer(false);
+    }
+    void TearDown() override {
+        DaxJabberJob::GetInstance()->JabberSessionDisconnect();
+        PumpPending();
+        ShellFixture::TearDown();
+        m_proxy.m_signInGuard.reset();
+        SetDaxApp(nullptr);
+        unsetenv("XDG_RUNTIME_DIR");
+        SetTalLoadCompleted(false);
+    }
+    static void PointAt(const ProsodyServer& server) {
+        SetConfig_SelectServer(1);
+        SetConfig_ServerIP("127.0.0.1");
+        SetConfig_ServerPort(wxString::Format("%d", server.Port()));
+        SetConfig_XmppDomain(server.Domain());
+        SetConfig_CAFile(server.CaFile());
+    }
+    DAXLoginDlg* Open(const wxString& account, const wxString& password) {
+        StartClient();
+        DAXCframe* frame = MainWindow();
+        if (!frame || !frame->GetLoginPanel()) return nullptr;
+        DAXLoginDlg* dlg = frame->GetLoginPanel()->GetLoginDlg();
+        dlg->GetAccountText()->ChangeValue(account);
+        dlg->GetPasswordText()->ChangeValue(password);
+        return dlg;
+    }
+    static void Click(DAXLoginDlg* dlg) {
+        wxCommandEvent click(wxEVT_BUTTON, DAXLoginDlg::ID_LOGIN_BUTTON);
+        dlg->OnLoginButton(click);
+    }
+    bool SignedIn(DAXLoginDlg* dlg, int ms = 20000) {
+        return PumpUntil([&] { return dlg->GetState() == DAXLoginDlg::STATE_SIGNED_IN && MainWindow()->IsLoginSuccess(); },
+                         ms);
+    }
+    static void LoadComplete() {
+        // What the organisation panel posts once its data is in.
+        wxCommandEvent done(cltEVT_LOAD_COMPLETE, 0);
+        DaxJabberEventCenter::GetInstance()->SendEvent(done, 0);
+    }
+
+    TestProxy m_proxy;
+    std::string m_runtime;
+};
+
+TEST_F(SignIn, SignsInRewritesTheProfileAndReachesTheMainPanel) {
+    BoxCatcher boxes;
+    DAXLoginDlg* dlg = Open("alice", "secret");
+    ASSERT_NE(dlg, nullptr);
+    DAXCframe* frame = MainWindow();
+    Click(dlg);
+    // The request shows the wait page with the account until the result.
+    EXPECT_TRUE(frame->GetWaitPanel()->IsShown());
+    EXPECT_EQ(dlg->GetLoginButton()->GetLabel(), "Cancel");
+    ASSERT_TRUE(SignedIn(dlg)) << s_server->Log();
+    EXPECT_TRUE(boxes.boxes.empty());
+
+    Dax_xml_Configfile* config = DaxJabberJob::GetInstance()->GetConfigFile();
+    ASSERT_EQ(config->GetProfileCount(), 1u);
+    config->SelectProfile(config->GetFirstProfile());
+    EXPECT_EQ(config->GetProfileName(config->GetFirstProfile()), "alice@127.0.0.1");
+    EXPECT_EQ(config->Selected_GetUsername(), "alice");
+    EXPECT_EQ(config->Selected_GetResource(), "DAXJABBER");
+    EXPECT_EQ(config->Selected_GetPriority(), "5");
+    // "Remember Password" was clear: nothing of the password is kept.
+    EXPECT_TRUE(config->Selected_GetPassword().empty());
+    std::ifstream file(config->GetPath().ToStdString());
+    std::stringstream text;
+    text << file.rdbuf();
+    EXPECT_EQ(text.str().find("secret"), std::string::npos);
+
+    // Guard held for other processes while signed in.
+    const wxString lock = SignInGuard::LockPath(talvix::shell::SignInGuardKey("alice", "127.0.0.1"));
+    EXPECT_TRUE(HeldForAnotherProcess(lock));
+
+    // The server has the session: it routes a ping to the client's resource.
+    BareXmppClient bob("bob", "localhost", "secret", "probe", "127.0.0.1", s_server->Port(), s_server->CaFile());
+    ASSERT_TRUE(bob.SignIn(10000));
+    bob.Send("<iq type='get' to='alice@localhost/DAXJABBER' id='sees1'><ping xmlns='urn:xmpp:ping'/></iq>");
+    const std::string reply =
+        bob.WaitForIq([](const std::string& iq) { return iq.find("sees1") != std::string::npos; }, 10000);
+    EXPECT_NE(reply.find("result"), std::string::npos) << reply;
+
+    // The organisation page loads the organisation and tells the main window.
+    ASSERT_TRUE(PumpUntil([&] { return frame->GetFrmMain()->IsShown(); }, 20000));
+    EXPECT_FALSE(frame->GetLoginPanel()->IsShown());
+    EXPECT_FALSE(frame->GetWaitPanel()->IsShown());
+    EXPECT_TRUE(frame->IsStatusTimerRunning());
+    EXPECT_TRUE(frame->IsOfflineTimerRunning());
+    EXPECT_TRUE(GetTalLoadCompleted());
+
+    // Signing out frees the guard.
+    DaxJabberJob::GetInstance()->JabberSessionDisconnect();
+    ASSERT_TRUE(PumpUntil([&] { return dlg->GetState() == DAXLoginDlg::STATE_IDLE; }, 10000));
+    EXPECT_FALSE(HeldForAnotherProcess(lock));
+    EXPECT_FALSE(frame->IsStatusTimerRunning());
+}
+
+TEST_F(SignIn, RememberedPasswordAndEscapedAccountComeBackInTheFields) {
+    BoxCatcher boxes;
+    DAXLoginDlg* dlg = Open("ann@corp", "pw");
+    dlg->GetRememberCheck()->SetValue(true);
+    // The profile is written before the connection starts; the sign-in itself fails.
+    Click(dlg);
+    Dax_xml_Configfile* config = DaxJabberJob::GetInstance()->GetConfigFile();
+    config->SelectProfile(config->GetFirstProfile());
+    EXPECT_EQ(config->Selected_GetUsername(), "ann\\40corp");
+    EXPECT_EQ(config->GetProfileName(config->GetFirstProfile()), "ann\\40corp@127.0.0.1");
+    EXPECT_FALSE(config->Selected_GetPassword().empty());
+    PumpUntil([&] { return dlg->GetState() == DAXLoginDlg::STATE_IDLE; }, 20000);
+    dlg->GetAccountText()->ChangeValue("");
+    dlg->GetPasswordText()->ChangeValue("");
+    dlg->LoadProfile();
+    EXPECT_EQ(dlg->GetAccountText()->GetValue(), "ann@corp");
+    EXPECT_EQ(dlg->GetPasswordText()->GetValue(), "pw");
+}
+
+TEST_F(SignIn, WrongPasswordShowsTheMessageAndTheLoginPageAgain) {
+    BoxCatcher boxes;
+    DAXLoginDlg* dlg = Open("alice", "wrong");
+    Click(dlg);
+    ASSERT_TRUE(PumpUntil([&] { return !boxes.boxes.empty(); }, 20000));
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].text,
+              "Connection failed! Please check your account/password and the IP address/port of server");
+    EXPECT_EQ(boxes.boxes[0].caption, "Information");
+    EXPECT_EQ(dlg->GetState(), DAXLoginDlg::STATE_IDLE);
+    EXPECT_EQ(dlg->GetLoginButton()->GetLabel(), "Login");
+    EXPECT_TRUE(dlg->GetAccountText()->IsEnabled());
+    EXPECT_TRUE(MainWindow()->GetLoginPanel()->IsShown());
+    EXPECT_FALSE(MainWindow()->GetWaitPanel()->IsShown());
+    EXPECT_FALSE(MainWindow()->IsLoginSuccess());
+}
+
+TEST_F(SignIn, RefusalsShowOneMessageEach) {
+    BoxCatcher boxes;
+    DAXLoginDlg* dlg = Open("   ", "secret");
+    Click(dlg);
+    ASSERT_EQ(boxes.boxes.size(), 1u);  // not followed by "The server is not found!"
+    EXPECT_EQ(boxes.boxes[0].text, "Account and password must be not empty");
+    EXPECT_EQ(boxes.boxes[0].caption, "Warning");
+    EXPECT_EQ(dlg->GetState(), DAXLoginDlg::STATE_IDLE);
+
+    // No server address: the settings open on their server page.
+    boxes.boxes.clear();
+    SetConfig_ServerIP("");
+    dlg->GetAccountText()->ChangeValue("alice");
+    EXPECT_FALSE(dlg->DoLogin(true, false));
+    EXPECT_EQ(dlg->GetState(), DAXLoginDlg::STATE_IDLE);
+    DAXSetFrm* settings = DAXSetFrm::GetFrame(wxEmptyString, false);
+    ASSERT_NE(settings, nullptr);
+    EXPECT_EQ(settings->GetShownPanel(), DAXSetFrm::PAGE_SYSTEM);
+    settings->Destroy();
+    PumpPending();
+}
+
+TEST_F(SignIn, SecondProcessOfTheSameAccountAndServerIsRefused) {
+    BoxCatcher boxes;
+    DAXLoginDlg* dlg = Open("carol", "secret");
+    // Another client process is signed in with carol on this server.
+    const wxString lock = SignInGuard::LockPath(talvix::shell::SignInGuardKey("carol", "127.0.0.1"));
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const std::string path = lock.ToStdString();
+    const pid_t other = fork();
+    if (other == 0) {
+        const int fd = open(path.c_str(), O_RDWR | O_CREAT, 0600);
+        const char c = (fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) == 0) ? '1' : '0';
+        (void)!write(ready[1], &c, 1);
+        pause();
+        _exit(0);
+    }
+    char c = 0;
+    ASSERT_EQ(read(ready[0], &c, 1), 1);
+    ASSERT_EQ(c, '1');
+    Dax_xml_Configfile* config = DaxJabberJob::GetInstance()->GetConfigFile();
+    const size_t profilesBefore = config->GetProfileCount();
+    EXPECT_TRUE(dlg->DoLogin(true, false));
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].text, "you have login this account, cann't login repeatly!");
+    EXPECT_EQ(boxes.boxes[0].caption, wxString::FromUTF8("错误"));
+    EXPECT_EQ(dlg->GetState(), DAXLoginDlg::STATE_IDLE);
+    EXPECT_EQ(config->GetProfileCount(), profilesBefore);
+    // The same account on another server address is not refused by this guard.
+    EXPECT_FALSE(SignInGuard::IsHeldElsewhere(talvix::shell::SignInGuardKey("carol", "127.0.0.2")));
+    // Once the other process is gone, the sign-in goes through.
+    kill(other, SIGKILL);
+    waitpid(other, nullptr, 0);
+    boxes.boxes.clear();
+    EXPECT_TRUE(dlg->DoLogin(true, false));
+    EXPECT_TRUE(SignedIn(dlg));
+    EXPECT_TRUE(boxes.boxes.empty());
+}
+
+TEST_F(SignIn, ConflictShowsTheTipAndDoesNotReconnect) {
+    BoxCatcher boxes;
+    DAXLoginDlg* dlg = Open("dave", "secret");
+    Click(dlg);
+    ASSERT_TRUE(SignedIn(dlg));
+    // The same account and resource signs in elsewhere: the server ends ours.
+    BareXmppClient other("dave", "localhost", "secret", "DAXJABBER", "127.0.0.1", s_server->Port(),
+                         s_server->CaFile());
+    ASSERT_TRUE(other.SignIn(10000));
+    ASSERT_TRUE(PumpUntil([&] { return dlg->GetState() == DAXLoginDlg::STATE_IDLE; }, 15000));
+    qTipFrmBase* tip = nullptr;
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            for (wxWindow* w : wxTopLevelWindows)
+                if (auto* t = dynamic_cast<qTipFrmBase*>(w)) tip = t;
+            return tip != nullptr;
+        },
+        5000));
+    EXPECT_EQ(tip->GetText(), "You have logined in system in another place, you will be kicked out here now");
+    EXPECT_EQ(tip->GetTitle(), "Message");
+    EXPECT_FALSE(dlg->IsReconnectRunning());
+    EXPECT_FALSE(dlg->IsCountdownRunning());
+    EXPECT_EQ(DaxTaskBarManager::GetInstance()->GetTip(), TrayTip());
+    EXPECT_FALSE(MainWindow()->IsLoginSuccess());
+    EXPECT_FALSE(HeldForAnotherProcess(SignInGuard::LockPath(talvix::shell::SignInGuardKey("dave", "127.0.0.1"))));
+    EXPECT_TRUE(boxes.boxes.empty());
+    // The tip closes itself after 5000 ms.
+    EXPECT_TRUE(PumpUntil(
+        [] {
+            for (wxWindow* w : wxTopLevelWindows)
+                if (dynamic_cast<qTipFrmBase*>(w) && w->IsShown() && !w->IsBeingDeleted()) return false;
+            return true;
+        },
+        15000));
+}
+
+TEST_F(SignIn, ServerDownThenUpSignsInByItselfWithCountdownTips) {
+    BoxCatcher boxes;
+    // A server of its own that is down at the first attempt.
+    ProsodyOptions o;
+    o.users = {{"erin", "secret"}};
+    ProsodyServer late(o);
+    ASSERT_TRUE(late.Start()) << late.Error();
+    late.Stop();
+    PointAt(late);
+    const int port = late.Port();
+    DAXLoginDlg* dlg = Open("erin", "secret");
+    Click(dlg);
+    std::vector<wxString> tips;
+    auto watchTips = [&] {
+        const wxString tip = DaxTaskBarManager::GetInstance()->GetTip();
+        if (tips.empty() || tips.back() != tip) tips.push_back(tip);
+    };
+    ASSERT_TRUE(PumpUntil([&] { watchTips(); return dlg->IsReconnectRunning(); }, 20000));
+    // The countdown runs in the tray tip; the server comes up meanwhile.
+    ASSERT_TRUE(late.Start()) << late.Error();
+    SetConfig_ServerPort(wxString::Format("%d", late.Port()));
+    (void)port;
+    ASSERT_TRUE(PumpUntil([&] { watchTips(); return dlg->GetState() == DAXLoginDlg::STATE_SIGNED_IN; }, 60000))
+        << late.Log();
+    auto seen = [&](const wxString& text) { return std::find(tips.begin(), tips.end(), text) != tips.end(); };
+    EXPECT_TRUE(seen(TrayTip() + " will reconnect after  0: 5"));
+    EXPECT_TRUE(seen(TrayTip() + " will reconnect after  0: 0"));
+    EXPECT_TRUE(seen(TrayTip() + " is reconnectting......"));
+    EXPECT_FALSE(dlg->IsReconnectRunning());
+    EXPECT_FALSE(dlg->IsCountdownRunning());
+    EXPECT_TRUE(boxes.boxes.empty());
+}
+
+TEST_F(SignIn, OfflineSignInUsesTheEarlierSessionsFolderOnly) {
+    BoxCatcher boxes;
+    DAXLoginDlg* dlg = Open("alice", "secret");
+    Click(dlg);
+    ASSERT_TRUE(SignedIn(dlg));
+    DaxJabberJob::GetInstance()->JabberSessionDisconnect();
+    ASSERT_TRUE(PumpUntil([&] { return dlg->GetState() == DAXLoginDlg::STATE_IDLE; }, 10000));
+    PresenceManager::GetInstance()->SetNextPresence(2);
+    // Account texts that would leave the users' folder, or were never signed in here.
+    // "../users/alice" names alice's folder when not escaped.
+    for (const char* account : {"../users/alice", "..", "nobody"}) {
+        SCOPED_TRACE(account);
+        boxes.boxes.clear();
+        dlg->GetAccountText()->ChangeValue(account);
+        Click(dlg);
+        ASSERT_EQ(boxes.boxes.size(), 1u);
+        EXPECT_EQ(boxes.boxes[0].text, "Username is error,please check it");
+        EXPECT_EQ(boxes.boxes[0].caption, "Message:");
+    }
+    boxes.boxes.clear();
+    dlg->GetAccountText()->ChangeValue("alice");
+    Click(dlg);
+    EXPECT_TRUE(boxes.boxes.empty());
+    EXPECT_EQ(DaxJabberJob::GetInstance()->GetMyJid(), "alice@localhost");
+    // The organisation page loads the stored tree and the main panel shows.
+    EXPECT_TRUE(PumpUntil([&] { return MainWindow()->GetFrmMain()->IsShown(); }, 10000));
+    PresenceManager::GetInstance()->SetNextPresence(0);
+}
+
+TEST_F(SignIn, ErrorCode621AsksToUpdate) {
+    for (int answer : {wxID_OK, wxID_CANCEL}) {
+        BoxCatcher boxes(answer);
+        if (!MainWindow()) Open("alice", "secret");
+        JabberEvent error(jabEVT_JABBER_LOGIN_ERROR, 0);
+        error.SetInt(LOGIN_ERROR_CLIENT_TOO_OLD);
+        DaxJabberEventCenter::GetInstance()->SendEvent(error, 0);
+        // The main window asks; the login panel shows nothing of its own for 621.
+        ASSERT_EQ(boxes.boxes.size(), 1u);
+        EXPECT_EQ(boxes.boxes[0].text,
+                  "You must update your version to up-to-date before loading! Whether do you update now?");
+        EXPECT_EQ(boxes.boxes[0].caption, "Tip");
+        EXPECT_FALSE(MainWindow()->IsLoginSuccess());
+    }
+}
+
+TEST_F(SignIn, MoveRemainPosPullsTheWindowOntoTheDisplay) {
+    Open("alice", "secret");
+    DAXCframe* frame = MainWindow();
+    frame->Show();
+    PumpPending();
+    const wxRect display = wxDisplay(0u).GetGeometry();
+    const wxSize remembered = frame->GetSize() + wxSize(20, 20);
+    struct Case {
+        wxPoint pos;
+        int x;  // expected, from the window's width
+    } cases[] = {{{-40, 30}, 5}, {{display.width + 100, 30}, display.width - remembered.x - 5}, {{200, 30}, 200}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pos.x);
+        DaxZoomConfig::GetInstance()->SaveMainPos(c.pos);
+        DaxZoomConfig::GetInstance()->SaveMainSize(remembered);
+        frame->MoveRemainPos();
+        EXPECT_TRUE(PumpUntil([&] { return frame->GetSize() == remembered && frame->GetPosition().x == c.x; }, 5000))
+            << frame->GetPosition().x << " " << frame->GetSize().x;
+    }
+    // Nothing remembered: the place stays, the size is still applied.
+    const wxPoint place = frame->GetPosition();
+    DaxZoomConfig::GetInstance()->SaveMainPos(wxPoint(-1, -1));
+    DaxZoomConfig::GetInstance()->SaveMainSize(remembered + wxSize(10, 0));
+    frame->MoveRemainPos();
+    EXPECT_TRUE(PumpUntil([&] { return frame->GetSize() == remembered + wxSize(10, 0); }, 5000));
+    EXPECT_EQ(frame->GetPosition(), place);
+}
+
+TEST_F(SignIn, IdleAwayAndBackWithTheRealMouse) {
+    BoxCatcher boxes;
+    SetConfig_Int("status", "AutoAway", 1);
+    SetConfig_Int("status", "AutoAwayTime", 1);
+    SetConfig_Int("status", "AwayAutoBack", 1);
+    DAXLoginDlg* dlg = Open("bob", "secret");
+    Click(dlg);
+    ASSERT_TRUE(SignedIn(dlg));
+    LoadComplete();
+    auto presence = [] {
+        Presence* p = PresenceManager::GetInstance()->GetMyPresence();
+        return p ? static_cast<int>(p->GetType()) : 2;
+    };
+    ASSERT_TRUE(PumpUntil([&] { return presence() == 0; }, 5000));
+    // The last activity a minute and more ago: the next tick makes the user away.
+    ASSERT_TRUE(Run("xdotool mousemove 10 10"));
+    ASSERT_TRUE(PumpUntil([] { return DAXCframe::lastMoveTime != 0; }, 5000));
+    DAXCframe::lastMoveTime = static_cast<long>(time(nullptr)) - 120;
+    ASSERT_TRUE(PumpUntil([&] { return presence() == 1; }, 5000));
+    EXPECT_TRUE(MainWindow()->IsAutoAway());
+    // Typing while away brings the user back as the mouse does.
+    wxCommandEvent typed(talEVT_USER_ACTIVITY, 0);
+    MainWindow()->GetEventHandler()->ProcessEvent(typed);
+    EXPECT_EQ(presence(), 0);
+    // Away again, then the mouse moves: back.
+    DAXCframe::lastMoveTime = static_cast<long>(time(nullptr)) - 120;
+    ASSERT_TRUE(PumpUntil([&] { return presence() == 1; }, 5000));
+    ASSERT_TRUE(Run("xdotool mousemove 200 200"));
+    EXPECT_TRUE(PumpUntil([&] { return presence() == 0; }, 5000));
+    EXPECT_FALSE(MainWindow()->IsAutoAway());
+}
+
+TEST_F(SignIn, KeyboardActivityReachesTheMainWindowThroughKeywatch) {
+    DAXLoginDlg* dlg = Open("alice", "secret");
+    Click(dlg);
+    ASSERT_TRUE(SignedIn(dlg));
+    LoadComplete();
+    // A pending auto-away test is cancelled by typing while available.
+    DAXCframe::lastMoveTime = static_cast<long>(time(nullptr));
+    DAXCframe::lastMoveTime_Lock = 1;
+    ASSERT_TRUE(Run("xdotool key shift"));
+    EXPECT_TRUE(PumpUntil([] { return DAXCframe::lastMoveTime == 0 && DAXCframe::lastMoveTime_Lock > 1; }, 10000));
+}
