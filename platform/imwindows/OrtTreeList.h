@@ -63,9 +63,10 @@ public:
     wxTreeItemId FindDepart(const wxString& id) const;
     wxTreeItemId FindUser(const wxString& jid) const;
 
-    /// Users per stored slice and departments fetched at once (tuning).
+    /// Users per stored slice and departments fetched at once: more in flight
+    /// fills sooner but makes longer batches of replies on the GUI thread.
     static constexpr int kUsersPerSlice = 2000;
-    static constexpr int kFetchesInFlight = 8;
+    static constexpr int kFetchesInFlight = 4;
 
 protected:
     /// The people store key of the tree's server.
