@@ -705,14 +705,19 @@ wxString KeyWatchPath() {
     return wxFileName(self.GetPath(), "libkeywatch.so").GetFullPath();
 }
 
-// The keyboard watch saw a key; may run on its thread.
+// The keyboard watch saw a key; runs on the watch's thread, so it only
+// queues a call to the GUI thread (thread-safe), which posts the event to
+// the application's top window when there is one.
 void HookStatusCallback() {
     wxAppConsole* app = wxAppConsole::GetInstance();
-    auto* gui = dynamic_cast<wxApp*>(app);
-    wxWindow* top = gui ? gui->GetTopWindow() : nullptr;
-    if (!top) return;
-    wxCommandEvent* event = new wxCommandEvent(talEVT_USER_ACTIVITY, 0);
-    top->GetEventHandler()->QueueEvent(event);
+    if (!app) return;
+    app->CallAfter([] {
+        auto* gui = dynamic_cast<wxApp*>(wxAppConsole::GetInstance());
+        wxWindow* top = gui ? gui->GetTopWindow() : nullptr;
+        if (!top) return;
+        wxCommandEvent event(talEVT_USER_ACTIVITY, 0);
+        top->GetEventHandler()->AddPendingEvent(event);
+    });
 }
 
 void LoadKeyHook() {
@@ -772,6 +777,9 @@ void DAXCframe::OnLoginSuccess(JabberEvent& event) {
         MoveRemainPos();
         firstLoginMove = false;
     }
+    // The organisation-download marker, the message records' folder, the
+    // outer links, the MSN sign-in and the plug-ins' post-login requests
+    // join here as their managers are built.
 }
 
 void DAXCframe::OnLoginOffline(wxCommandEvent& event) {

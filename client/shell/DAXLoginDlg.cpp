@@ -570,8 +570,8 @@ void DAXLoginDlg::OnLoginSuccess(JabberEvent& event) {
     m_state = STATE_SIGNED_IN;
     m_loginButton->Enable();
     m_reconnect.OnLoginSuccess();
-    const wxString key = SignInGuardKey(EscapeAccount(m_lastAccount.empty() ? m_accountText->GetValue() : m_lastAccount),
-                                        ConfiguredServer());
+    // The same key the request tested: the account as sent, the server signed in to.
+    const wxString key = SignInGuardKey(m_lastAccount, m_serverIp);
     if (DaxAppProxy* app = GetDaxApp()) {
         app->m_signInGuard.reset();
         app->m_signInGuard = SignInGuard::Acquire(key);
