@@ -19,11 +19,14 @@ bool ParseEndpoint(const std::string& text, uint32_t* addr, uint16_t* port)
     const size_t colon = text.find(':');
     if (colon != 8 || text.size() != 13)
         return false;
+    // Keep the parts alive while strtoul's end pointer points into them.
+    const std::string addrText = text.substr(0, 8);
+    const std::string portText = text.substr(9);
     char* end = nullptr;
-    const unsigned long a = std::strtoul(text.substr(0, 8).c_str(), &end, 16);
+    const unsigned long a = std::strtoul(addrText.c_str(), &end, 16);
     if (*end)
         return false;
-    const unsigned long p = std::strtoul(text.substr(9).c_str(), &end, 16);
+    const unsigned long p = std::strtoul(portText.c_str(), &end, 16);
     if (*end || p > 0xffff)
         return false;
     *addr = static_cast<uint32_t>(a);

@@ -24,6 +24,7 @@
 #include "HtmlFrame.h"
 #include "Interceptor.h"
 #include "InterceptorContext.h"
+#include "LanguageHandler.h"
 #include "DefaultInterceptorPoint.h"
 #include "LoopbackServer.h"
 #include "MyWebManager.h"
@@ -79,6 +80,10 @@ public:
     void OnMakeCall(wxString number) override { numbers.push_back(number); }
     std::vector<wxString> numbers;
 };
+
+wxEventTypeTag<wxActiveXEvent> wxGetActiveXEventTypeTag(const wxChar* name) {
+    return wxEventTypeTag<wxActiveXEvent>(wxGetActiveXEventType(name));
+}
 
 AxWebBrowser* Ax(wxIEHtmlWin* ie) { return ie ? dynamic_cast<AxWebBrowser*>(ie->GetBrowser()) : nullptr; }
 
@@ -270,6 +275,29 @@ TEST_F(BrowserPanelTest, RefusedConnectionShowsLocalErrorPage) {
     ASSERT_TRUE(PumpUntil([&] { return CurrentUrl(IE()).EndsWith("talvix_localerr.html"); }, 10000));
     EXPECT_EQ(CurrentUrl(IE()), wxIEPanel::LocalErrorPage());
     EXPECT_TRUE(PumpUntil([&] { return Eval(IE(), "document.title") == "Page not available"; }, 5000));
+}
+
+TEST_F(BrowserPanelTest, MissingErrorPageDoesNotLoop) {
+    // A language whose folder has no error page.
+    const wxString list = wxString(getenv("TALVIX_HOME")) + "/locale/Language.xml";
+    wxFFile f(list, "w");
+    f.Write("<?xml version=\"1.0\"?><Languages><Language id=\"1\" name=\"X\" path=\"locale/none\" select=\"1\"/>"
+            "</Languages>");
+    f.Close();
+    LanguageHandler::Release();
+    const wxString missing = wxIEPanel::LocalErrorPage();
+    ASSERT_TRUE(missing.EndsWith("/locale/none/talvix_localerr.html"));
+    int loads = 0;
+    frame->Bind(wxGetActiveXEventTypeTag(wxT("BeforeNavigate2")), [&](wxActiveXEvent& e) {
+        if (e["URL"].GetString() == missing) ++loads;
+        e.Skip();
+    });
+    const std::string dead = "http://127.0.0.1:" + std::to_string(talvix::test::UnusedLoopbackPort()) + "/x.html";
+    panel->OnNavigate(wxString::FromUTF8(dead));
+    PumpUntil([] { return false; }, 1500);
+    EXPECT_EQ(loads, 1);
+    wxRemoveFile(list);
+    LanguageHandler::Release();
 }
 
 TEST_F(BrowserPanelTest, OfflineSignInRefusesNavigation) {

@@ -147,7 +147,8 @@ void wxIEPanel::OnMSHTMLBeforeNavigate2X(wxActiveXEvent& event) {
             LoadErrorPageLater();
         } else if (url.Contains("shdoclc.dll") || url.Contains("http:///") || url.Contains("http://?")) {
             event["Cancel"] = true;
-            LoadErrorPageLater();
+            // A missing error page must not fail over to itself for ever.
+            if (!url.EndsWith("#" + LocalErrorPage())) LoadErrorPageLater();
         } else if (!event["Cancel"].GetBool() &&
                    (url.Contains("tal_start.htm") || url.Contains("tal_group.htm") || url.Contains("tal_myspace.htm"))) {
             event["Cancel"] = true;

@@ -1,0 +1,3 @@
+#include "ClientEvents.h"
+
+wxDEFINE_EVENT(cltEVT_TALVIX_CLOSED, wxCommandEvent);
