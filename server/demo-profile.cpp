@@ -1,9 +1,11 @@
 // Writes the client's server settings and a remembered login profile into
 // $TALVIX_HOME, so the demo client signs in with one click.
 //
-// Usage: talvix-demo-profile --account A --password P --server IP --port N
-//          --domain D --ca FILE
+// Usage: TALVIX_DEMO_PASSWORD=P talvix-demo-profile --account A --server IP
+//          --port N --domain D --ca FILE
+// (the password comes from the environment, not the command line others can read)
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <string>
@@ -21,9 +23,11 @@ int main(int argc, char** argv) {
         if (std::strncmp(argv[i], "--", 2) != 0) break;
         args[argv[i] + 2] = argv[i + 1];
     }
+    if (const char* password = std::getenv("TALVIX_DEMO_PASSWORD")) args["password"] = password;
     for (const char* key : {"account", "password", "server", "port", "domain"}) {
         if (args[key].empty()) {
-            std::fprintf(stderr, "talvix-demo-profile: --%s is required\n", key);
+            std::fprintf(stderr, "talvix-demo-profile: %s is required\n",
+                         std::strcmp(key, "password") == 0 ? "TALVIX_DEMO_PASSWORD" : key);
             return 2;
         }
     }

@@ -2,6 +2,8 @@
 
 #include <map>
 
+#include <wx/filename.h>
+
 #include "DaxJabberJob.h"
 #include "DaxPeopleStore.h"
 
@@ -21,8 +23,12 @@ DaxUserSimpleInfo GetUserSimpleInfo(const wxString& jid) {
     auto it = Records().find(Key(jid));
     if (it != Records().end()) return it->second;
     // Otherwise the stored organisation record, its name as the nick.
-    DaxPeopleStore* store = DaxPeopleStore::ForFolder(DaxJabberJob::GetInstance()->GetUserLocal());
-    if (!store || jid.empty()) return DaxUserSimpleInfo();
+    // A lookup never creates the user's folder or store.
+    const wxString folder = DaxJabberJob::GetInstance()->GetUserLocal();
+    if (jid.empty() || folder.empty() || !wxFileName::FileExists(wxFileName(folder, "User.db").GetFullPath()))
+        return DaxUserSimpleInfo();
+    DaxPeopleStore* store = DaxPeopleStore::ForFolder(folder);
+    if (!store) return DaxUserSimpleInfo();
     const USER_SIMPLE_INFO stored = store->GetUserSimpleInfo(Key(jid));
     if (stored.name.empty()) return DaxUserSimpleInfo();
     return DaxUserSimpleInfo(Key(jid), stored.name, 0, wxString());

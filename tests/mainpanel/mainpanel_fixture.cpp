@@ -22,6 +22,7 @@
 #include "JabberEventTypes.h"
 #include "MsgUnreadManager.h"
 #include "MyWebManager.h"
+#include "PresenceManager.h"
 #include "SystemConfigManage.h"
 #include "UserRightsManager.h"
 #include "VCardUtil.h"
@@ -76,6 +77,8 @@ void MainPanelFixture::SetUp() {
     VCardUtil::GetInstance()->ClearImages();
     MyWebManager::GetInstance()->Clear();
     SetTalLoadCompleted(false);  // each test signs in afresh
+    PresenceManager::GetInstance()->SetMyPresence(2);
+    PresenceManager::GetInstance()->SetNextPresence(0);
 }
 
 void MainPanelFixture::TearDown() {

@@ -1,12 +1,17 @@
-// Menu states and the own-status display rules, without windows.
+// Menu states, menu skins and the own-status display rules, without windows.
 #include <map>
 #include <string>
 
 #include <gtest/gtest.h>
+#include <wx/file.h>
+#include <wx/filefn.h>
+#include <wx/filename.h>
 #include <wx/image.h>
 
 #include "MainMenuStates.h"
 #include "OwnStatusDisplay.h"
+#include "wxFlatMenuSkin.h"
+#include "wxFlatMenuSkinManager.h"
 
 using namespace talvix::shell;
 
@@ -161,4 +166,36 @@ TEST(OwnStatus, HeadPictureByPresence) {
     EXPECT_NEAR(offline.GetRed(3, 3), 0.299 * 200 + 0.587 * 40 + 0.114 * 40, 1.0);
 
     EXPECT_EQ(TintHeadPicture(picture, 5, mark).GetRed(10, 10), 200);
+}
+
+TEST(MenuSkins, ReadFromTheSkinsMenuFile) {
+    const wxString dir = wxFileName::CreateTempFileName("talvix-menuskin");
+    wxRemoveFile(dir);
+    ASSERT_TRUE(wxFileName::Mkdir(dir, 0700));
+    auto write = [&](const char* name, const char* text) {
+        const wxString path = dir + "/" + name;
+        wxFile file(path, wxFile::write);
+        file.Write(wxString::FromUTF8(text));
+        return path;
+    };
+    wxFlatMenuSkinManager* skins = wxFlatMenuSkinManager::GetInstance();
+
+    ASSERT_TRUE(skins->LoadSkin(write("menu.xml", R"(<menuskins>
+        <menuskin name="main_menu" background="#102030" border="not a colour"/>
+        <menuskin background="#FFFFFF"/>
+        <other name="x"/>
+      </menuskins>)")));
+    const wxFlatMenuSkin* skin = skins->GetMenuSkin("main_menu");
+    ASSERT_NE(skin, nullptr);
+    EXPECT_EQ(skin->GetBackgroundColour(), wxColour(0x10, 0x20, 0x30));
+    EXPECT_EQ(skin->GetBorderColour(), wxFlatMenuSkin().GetBorderColour());  // unreadable: the default
+    EXPECT_EQ(skins->GetMenuSkin("x"), nullptr);
+
+    // A file that is missing, not XML or of another kind leaves no skins.
+    for (const wxString& path : {dir + "/missing.xml", write("bad.xml", "<menuskins><menuskin"),
+                                 write("other.xml", R"(<skinconfig><menuskin name="main_menu"/></skinconfig>)")}) {
+        EXPECT_FALSE(skins->LoadSkin(path)) << path;
+        EXPECT_EQ(skins->GetMenuSkin("main_menu"), nullptr) << path;
+    }
+    wxFileName::Rmdir(dir, wxPATH_RMDIR_RECURSIVE);
 }

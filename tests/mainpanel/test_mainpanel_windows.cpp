@@ -32,6 +32,7 @@
 #include "PresenceManager.h"
 #include "SystemConfigManage.h"
 #include "UserRightsManager.h"
+#include "VCardUtil.h"
 #include "event_pump.h"
 #include "mainpanel_fixture.h"
 #include "wxFlatMenuBar.h"
@@ -279,6 +280,55 @@ TEST_F(MainPanel, TrayAndHeadPictureFollowPresence) {
     DaxJabberEventCenter::GetInstance()->SendEvent(event, 0);
     EXPECT_TRUE(tray->GetIcon().IsSameAs(skin->GetIcon("ico_taskbar_offline")));
     EXPECT_TRUE(IsGrey(HeadPixels(panel)));
+}
+
+TEST_F(MainPanel, VCardPictureReplacesOnlyADefaultHeadPicture) {
+    auto writePicture = [this](const char* name, unsigned char r, unsigned char g, unsigned char b) {
+        wxImage image(40, 40);
+        image.SetRGB(wxRect(0, 0, 40, 40), r, g, b);
+        const wxString path = wxString(m_home) + "/" + name;
+        EXPECT_TRUE(image.SaveFile(path, wxBITMAP_TYPE_BMP));
+        return path;
+    };
+    const wxString red = writePicture("red.bmp", 220, 0, 0);
+    const wxString blue = writePicture("blue.bmp", 0, 0, 220);
+    auto centre = [](DaxFrmMain* panel) {
+        const wxImage head = HeadPixels(panel);
+        return wxColour(head.GetRed(head.GetWidth() / 2, head.GetHeight() / 2),
+                        head.GetGreen(head.GetWidth() / 2, head.GetHeight() / 2),
+                        head.GetBlue(head.GetWidth() / 2, head.GetHeight() / 2));
+    };
+    auto vcard = [](const wxString& jid) {
+        JabberEvent event(jabEVT_JABBER_USER_VCARD, 0);
+        event.SetString(jid);
+        DaxJabberEventCenter::GetInstance()->SendEvent(event, 0);
+    };
+
+    // The picture is there from the start: every refresh from sign-in on finds it.
+    const wxString me = "alice@localhost";
+    VCardUtil::GetInstance()->SetUserImage(me, red);
+    ASSERT_TRUE(SignIn());
+    ASSERT_TRUE(IsEqualJid(DaxJabberJob::GetInstance()->GetMyJid(), me));
+    ShowMainPanel();
+    DaxFrmMain* panel = Panel();
+    EXPECT_EQ(centre(panel), wxColour(220, 0, 0));
+    EXPECT_TRUE(panel->IsKeepHeadPicture());
+
+    // The user's own picture is kept: a vCard changes nothing, even the own one.
+    VCardUtil::GetInstance()->SetUserImage(me, blue);
+    vcard(me);
+    EXPECT_EQ(centre(panel), wxColour(220, 0, 0));
+
+    // Once a refresh fell back to the default picture, the own vCard replaces it.
+    VCardUtil::GetInstance()->SetUserImage(me, wxString(m_home) + "/missing.bmp");
+    panel->ReSetStatus();
+    EXPECT_FALSE(panel->IsKeepHeadPicture());
+    const wxColour fallback = centre(panel);
+    VCardUtil::GetInstance()->SetUserImage(me, blue);
+    vcard("bob@localhost");
+    EXPECT_EQ(centre(panel), fallback);
+    vcard(me + "/other-resource");
+    EXPECT_EQ(centre(panel), wxColour(0, 0, 220));
 }
 
 TEST_F(MainPanel, MenuStatesFollowTheSession) {

@@ -439,6 +439,51 @@ TEST_F(SignIn, OfflineSignInUsesTheEarlierSessionsFolderOnly) {
     PresenceManager::GetInstance()->SetNextPresence(0);
 }
 
+TEST_F(SignIn, AutoLoginAtStart) {
+    BoxCatcher boxes;
+    // 2 (left by a change of user): no sign-in now, and 1 from then on.
+    SetConfig_UserAutoLogin(2);
+    DAXLoginDlg* dlg = Open("alice", "secret");
+    PumpPending();
+    EXPECT_EQ(dlg->GetState(), DAXLoginDlg::STATE_IDLE);
+    EXPECT_EQ(GetConfig_UserAutoLogin(), 1);
+    // Remember the password through one sign-in, then start again: the
+    // remembered profile signs in by itself.
+    dlg->GetRememberCheck()->SetValue(true);
+    dlg->GetAutoLoginCheck()->SetValue(true);
+    Click(dlg);
+    ASSERT_TRUE(SignedIn(dlg));
+    DaxJabberJob::GetInstance()->JabberSessionDisconnect();
+    ASSERT_TRUE(PumpUntil([&] { return dlg->GetState() == DAXLoginDlg::STATE_IDLE; }, 10000));
+    delete m_top;
+    m_top = nullptr;
+    PumpPending();
+    StartClient();
+    dlg = MainWindow()->GetLoginPanel()->GetLoginDlg();
+    EXPECT_EQ(dlg->GetAccountText()->GetValue(), "alice");
+    EXPECT_EQ(dlg->GetPasswordText()->GetValue(), "secret");
+    EXPECT_TRUE(SignedIn(dlg));
+    EXPECT_TRUE(boxes.boxes.empty());
+    SetConfig_UserAutoLogin(0);
+}
+
+TEST_F(SignIn, StatusMenuChoosesThePresenceAfterSignIn) {
+    DAXLoginDlg* dlg = Open("alice", "secret");
+    struct Case {
+        int id;
+        int presence;
+    } cases[] = {{1009, 2}, {1008, 1}, {1005, 0}};
+    for (const Case& c : cases) {
+        wxCommandEvent pick(wxEVT_MENU, c.id);
+        dlg->OnStatusMenu(pick);
+        EXPECT_EQ(PresenceManager::GetInstance()->GetNextPresence(), c.presence) << c.id;
+    }
+    // An unknown item changes nothing.
+    wxCommandEvent other(wxEVT_MENU, 4242);
+    dlg->OnStatusMenu(other);
+    EXPECT_EQ(PresenceManager::GetInstance()->GetNextPresence(), 0);
+}
+
 TEST_F(SignIn, ErrorCode621AsksToUpdate) {
     for (int answer : {wxID_OK, wxID_CANCEL}) {
         BoxCatcher boxes(answer);
