@@ -116,11 +116,15 @@ TEST_F(MainPanel, TabButtonsShowExactlyOnePage) {
         else
             Click(panel, id);
         EXPECT_EQ(VisiblePages(panel), std::vector<int>{id}) << id;
-        if (SkinButton* button = panel->GetRenderer().GetSkinButton(id)) EXPECT_TRUE(button->IsSelected()) << id;
+        if (SkinButton* button = panel->GetRenderer().GetSkinButton(id)) {
+            EXPECT_TRUE(button->IsSelected()) << id;
+        }
         // One tab button selected at a time.
         for (int other : {1100, 1103, 1106, 1107, 1109, 1114, 1115, 1120, 1122}) {
             SkinButton* b = panel->GetRenderer().GetSkinButton(other);
-            if (b && other != id) EXPECT_FALSE(b->IsSelected()) << other << " with " << id;
+            if (b && other != id) {
+                EXPECT_FALSE(b->IsSelected()) << other << " with " << id;
+            }
         }
     }
     // Any other id is a plain browser page; a label index without a label gets an empty address.

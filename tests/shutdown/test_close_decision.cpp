@@ -63,7 +63,9 @@ TEST_F(CloseDecisionTest, ClosesThatDoNotQuitKeepTheClient) {
         EXPECT_EQ(main->IsShown(), c.shown);
         EXPECT_EQ(m_install.Journal(), std::vector<std::string>{c.journal});
         EXPECT_FALSE(main->IsClosing());
-        if (c.vetoed) EXPECT_TRUE(GetTipWhenCloseOther());
+        if (c.vetoed) {
+            EXPECT_TRUE(GetTipWhenCloseOther());
+        }
     }
     EXPECT_FALSE(HasQuit(m_install.Journal()));
 }
