@@ -1,3 +1,0 @@
-#include "ClientEvents.h"
-
-wxDEFINE_EVENT(cltEVT_TALVIX_CLOSED, wxCommandEvent);
