@@ -5,6 +5,7 @@
 #include <wx/intl.h>
 #include <wx/notebook.h>
 #include <wx/panel.h>
+#include <wx/radiobut.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
@@ -18,6 +19,22 @@ std::map<wxString, DAXSetFrm*> DAXSetFrm::s_frames;
 
 namespace {
 const char* const kWindows = "Windows";
+const size_t kMaxHostLength = 253;
+
+// An unselected entry without an address is simply unused; any other entry
+// must be complete.
+bool IsEntryValid(const wxString& address, const wxString& port, bool selected, wxString* error) {
+    if (!selected && address.empty()) return true;
+    if (!DAXSetFrm::IsValidServerAddress(address)) {
+        *error = _("The server address must be a host name or an address without spaces.");
+        return false;
+    }
+    if (!DAXSetFrm::IsValidServerPort(port)) {
+        *error = _("The port must be a number from 1 to 65535.");
+        return false;
+    }
+    return true;
+}
 
 wxPanel* AddPage(wxNotebook* book, const wxString& title, wxSizer** grid) {
     auto* page = new wxPanel(book);
@@ -42,7 +59,7 @@ DAXSetFrm* DAXSetFrm::GetFrame(const wxString& name, bool create) {
 }
 
 DAXSetFrm::DAXSetFrm(const wxString& name)
-    : wxFrame(nullptr, wxID_ANY, _("Settings"), wxDefaultPosition, wxSize(420, 330)), m_name(name) {
+    : wxFrame(nullptr, wxID_ANY, _("Settings"), wxDefaultPosition, wxSize(420, 380)), m_name(name) {
     auto* root = new wxPanel(this);
     m_book = new wxNotebook(root, wxID_ANY);
     wxSizer* grid = nullptr;
@@ -70,12 +87,27 @@ DAXSetFrm::DAXSetFrm(const wxString& name)
 
     wxPanel* system = AddPage(m_book, _("System"), &grid);
     m_pageIndex[PAGE_SYSTEM] = 2;
+    m_useLocal = new wxRadioButton(system, wxID_ANY, _("Local server"), wxDefaultPosition, wxDefaultSize, wxRB_GROUP);
+    grid->Add(m_useLocal);
+    grid->AddSpacer(0);
     grid->Add(new wxStaticText(system, wxID_ANY, _("Server address:")), 0, wxALIGN_CENTER_VERTICAL);
     m_serverIp = new wxTextCtrl(system, wxID_ANY);
     grid->Add(m_serverIp, 1, wxEXPAND);
     grid->Add(new wxStaticText(system, wxID_ANY, _("Port:")), 0, wxALIGN_CENTER_VERTICAL);
     m_serverPort = new wxTextCtrl(system, wxID_ANY);
     grid->Add(m_serverPort, 1, wxEXPAND);
+    m_useRemote = new wxRadioButton(system, wxID_ANY, _("Remote server"));
+    grid->Add(m_useRemote);
+    grid->AddSpacer(0);
+    grid->Add(new wxStaticText(system, wxID_ANY, _("Server address:")), 0, wxALIGN_CENTER_VERTICAL);
+    m_remoteIp = new wxTextCtrl(system, wxID_ANY);
+    grid->Add(m_remoteIp, 1, wxEXPAND);
+    grid->Add(new wxStaticText(system, wxID_ANY, _("Port:")), 0, wxALIGN_CENTER_VERTICAL);
+    m_remotePort = new wxTextCtrl(system, wxID_ANY);
+    grid->Add(m_remotePort, 1, wxEXPAND);
+    m_serverError = new wxStaticText(system, wxID_ANY, wxEmptyString);
+    m_serverError->SetForegroundColour(*wxRED);
+    system->GetSizer()->Add(m_serverError, 0, wxEXPAND | wxLEFT | wxRIGHT, 10);
 
     auto* ok = new wxButton(root, wxID_OK, _("OK"));
     auto* cancel = new wxButton(root, wxID_CANCEL, _("Cancel"));
@@ -106,7 +138,57 @@ void DAXSetFrm::Load() {
     for (auto& key : m_hotKeys) key.second->SetValue(DaxHotKeyMonitor::Get()->GetHotKey(key.first));
     m_serverIp->SetValue(GetConfig_ServerIP());
     m_serverPort->SetValue(GetConfig_ServerPort());
+    m_remoteIp->SetValue(GetConfig_RemoteServerIP());
+    m_remotePort->SetValue(GetConfig_RemoteServerPort());
+    if (GetConfig_SelectServer() == 2)
+        m_useRemote->SetValue(true);
+    else
+        m_useLocal->SetValue(true);
+    m_serverError->SetLabel(wxEmptyString);
 }
+
+bool DAXSetFrm::ApplyServer() {
+    const wxString ip = m_serverIp->GetValue().Strip(wxString::both);
+    const wxString port = m_serverPort->GetValue().Strip(wxString::both);
+    const wxString remoteIp = m_remoteIp->GetValue().Strip(wxString::both);
+    const wxString remotePort = m_remotePort->GetValue().Strip(wxString::both);
+    const bool remote = m_useRemote->GetValue();
+    wxString error;
+    if (!IsEntryValid(ip, port, !remote, &error) || !IsEntryValid(remoteIp, remotePort, remote, &error)) {
+        m_serverError->SetLabel(error);
+        ShowPanel(PAGE_SYSTEM);
+        return false;
+    }
+    m_serverError->SetLabel(wxEmptyString);
+    // The login panel reads these at its next sign-in.
+    SetConfig_ServerIP(ip);
+    if (!ip.empty()) SetConfig_ServerPort(port);
+    SetConfig_RemoteServerIP(remoteIp);
+    if (!remoteIp.empty()) SetConfig_RemoteServerPort(remotePort);
+    SetConfig_SelectServer(remote ? 2 : 1);
+    return true;
+}
+
+bool DAXSetFrm::IsValidServerAddress(const wxString& address) {
+    if (address.empty() || address.length() > kMaxHostLength) return false;
+    for (const wxUniChar c : address) {
+        const bool letterOrDigit = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+        if (!letterOrDigit && c != '.' && c != '-' && c != '_' && c != ':') return false;
+    }
+    return true;
+}
+
+bool DAXSetFrm::IsValidServerPort(const wxString& port) {
+    if (port.empty() || port.length() > 5) return false;
+    unsigned long value = 0;
+    for (const wxUniChar c : port) {
+        if (c < '0' || c > '9') return false;
+        value = value * 10 + (c.GetValue() - '0');
+    }
+    return value >= 1 && value <= 65535;
+}
+
+wxString DAXSetFrm::GetServerError() const { return m_serverError->GetLabel(); }
 
 bool DAXSetFrm::Apply() {
     SetConfig_Int(kWindows, "MainFrmAlwaysStaytop", m_stayOnTop->GetValue() ? 1 : 0);
@@ -117,8 +199,7 @@ bool DAXSetFrm::Apply() {
         if (accel != DaxHotKeyMonitor::Get()->GetHotKey(key.first) && !DaxHotKeyMonitor::Get()->SetHotKey(key.first, accel))
             ok = false;
     }
-    SetConfig_ServerIP(m_serverIp->GetValue().Strip(wxString::both));
-    SetConfig_ServerPort(m_serverPort->GetValue().Strip(wxString::both));
+    if (!ApplyServer()) ok = false;
     wxCommandEvent changed(cltEVT_MAINFRM_STAYONTOP_CHANGED);
     DaxJabberJob::GetInstance()->SendEvent(changed, 0);
     return ok;

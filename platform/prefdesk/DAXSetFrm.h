@@ -6,6 +6,8 @@
 
 class wxCheckBox;
 class wxNotebook;
+class wxRadioButton;
+class wxStaticText;
 class wxTextCtrl;
 
 /// One settings frame per name, created on request; pages by number.
@@ -24,12 +26,28 @@ public:
     bool ShowPanel(int page);
     int GetShownPanel() const;
 
-    /// Writes the fields to the settings; false when a hot key was refused.
+    /// Writes the fields to the settings; false when a hot key was refused or
+    /// a server entry is not valid (the server entries are then left as stored).
     bool Apply();
+
+    /// A host name or address: 1 to 253 letters, digits, '.', '-', '_' or ':'.
+    static bool IsValidServerAddress(const wxString& address);
+    /// A port number from 1 to 65535, digits only.
+    static bool IsValidServerPort(const wxString& port);
+
+    // The System page's fields (tests drive them).
+    wxRadioButton* GetLocalServerChoice() const { return m_useLocal; }
+    wxRadioButton* GetRemoteServerChoice() const { return m_useRemote; }
+    wxTextCtrl* GetServerIpText() const { return m_serverIp; }
+    wxTextCtrl* GetServerPortText() const { return m_serverPort; }
+    wxTextCtrl* GetRemoteServerIpText() const { return m_remoteIp; }
+    wxTextCtrl* GetRemoteServerPortText() const { return m_remotePort; }
+    wxString GetServerError() const;
 
 private:
     explicit DAXSetFrm(const wxString& name);
     void Load();
+    bool ApplyServer();
 
     wxString m_name;
     wxNotebook* m_book = nullptr;
@@ -39,6 +57,11 @@ private:
     std::map<int, wxTextCtrl*> m_hotKeys;
     wxTextCtrl* m_serverIp = nullptr;
     wxTextCtrl* m_serverPort = nullptr;
+    wxRadioButton* m_useLocal = nullptr;
+    wxRadioButton* m_useRemote = nullptr;
+    wxTextCtrl* m_remoteIp = nullptr;
+    wxTextCtrl* m_remotePort = nullptr;
+    wxStaticText* m_serverError = nullptr;
 
     static std::map<wxString, DAXSetFrm*> s_frames;
 };

@@ -3,9 +3,13 @@
 // without a tray host, docking under the real mouse, and the global hot keys.
 #include <gtest/gtest.h>
 
+#include <wx/app.h>
+#include <wx/button.h>
 #include <wx/display.h>
+#include <wx/radiobut.h>
 #include <wx/stattext.h>
 #include <wx/taskbar.h>
+#include <wx/textctrl.h>
 
 #include "ChatConfig.h"
 #include "ClientEventTypes.h"
@@ -382,6 +386,104 @@ TEST_F(LoginPage, ServerSettingsLinkOpensTheSystemPage) {
     EXPECT_EQ(settings->GetShownPanel(), DAXSetFrm::PAGE_SYSTEM);
     delete settings;
     EXPECT_EQ(DAXSetFrm::GetFrame(wxEmptyString, false), nullptr);
+}
+
+TEST_F(LoginPage, SystemPageSwitchesTheNextSignInToTheRemoteEntry) {
+    StartClient();
+    DaxFrmLogin* login = MainWindow()->GetLoginPanel();
+    wxCommandEvent open(wxEVT_COMMAND_BUTTON_CLICKED, 10083);
+    login->GetEventHandler()->ProcessEvent(open);
+    DAXSetFrm* settings = DAXSetFrm::GetFrame(wxEmptyString, false);
+    ASSERT_NE(settings, nullptr);
+    ASSERT_EQ(settings->GetShownPanel(), DAXSetFrm::PAGE_SYSTEM);
+    EXPECT_TRUE(settings->GetLocalServerChoice()->GetValue());
+    auto* ok = wxDynamicCast(settings->FindWindow(wxID_OK), wxButton);
+    ASSERT_NE(ok, nullptr);
+    auto confirm = [&] {
+        wxCommandEvent click(wxEVT_BUTTON, wxID_OK);
+        click.SetEventObject(ok);
+        ok->GetEventHandler()->ProcessEvent(click);
+    };
+
+    // A bad address is refused: nothing stored, the page stays open and says why.
+    settings->GetRemoteServerChoice()->SetValue(true);
+    settings->GetRemoteServerIpText()->SetValue("im example.org");
+    settings->GetRemoteServerPortText()->SetValue("5223");
+    confirm();
+    EXPECT_EQ(DAXSetFrm::GetFrame(wxEmptyString, false), settings);
+    EXPECT_FALSE(settings->GetServerError().empty());
+    EXPECT_EQ(GetConfig_SelectServer(), 1);
+    EXPECT_EQ(GetConfig_RemoteServerIP(), "");
+
+    // The unused local entry may stay empty.
+    settings->GetRemoteServerIpText()->SetValue(" im.example.org ");
+    settings->GetRemoteServerPortText()->SetValue("5223");
+    confirm();
+    EXPECT_TRUE(settings->GetServerError().empty());
+    // "OK" closes the frame; closed frames go at idle time.
+    EXPECT_TRUE(PumpUntil([] {
+        wxTheApp->ProcessIdle();
+        return DAXSetFrm::GetFrame(wxEmptyString, false) == nullptr;
+    }, 3000));
+
+    // What the login panel's next sign-in reads.
+    EXPECT_EQ(GetConfig_SelectServer(), 2);
+    EXPECT_EQ(GetConfig_RemoteServerIP(), "im.example.org");
+    EXPECT_EQ(GetConfig_RemoteServerPort(), "5223");
+    EXPECT_EQ(GetConfig_ServerIP(), "");
+
+    // Opened again, the page shows the stored choice.
+    DAXSetFrm* again = DAXSetFrm::GetFrame(wxEmptyString, true);
+    EXPECT_TRUE(again->GetRemoteServerChoice()->GetValue());
+    EXPECT_EQ(again->GetRemoteServerIpText()->GetValue(), "im.example.org");
+    EXPECT_EQ(again->GetRemoteServerPortText()->GetValue(), "5223");
+    // Back to the local entry: it must now be complete.
+    again->GetLocalServerChoice()->SetValue(true);
+    EXPECT_FALSE(again->Apply());
+    EXPECT_EQ(GetConfig_SelectServer(), 2);
+    again->GetServerIpText()->SetValue("127.0.0.1");
+    again->GetServerPortText()->SetValue("5222");
+    EXPECT_TRUE(again->Apply());
+    EXPECT_EQ(GetConfig_SelectServer(), 1);
+    EXPECT_EQ(GetConfig_ServerIP(), "127.0.0.1");
+    EXPECT_EQ(GetConfig_RemoteServerIP(), "im.example.org");
+    delete again;
+}
+
+TEST(ServerSettings, AddressAndPortValidation) {
+    const struct {
+        const char* text;
+        bool address;
+        bool port;
+    } cases[] = {
+        {"", false, false},
+        {"im.example.org", true, false},
+        {"im-1_a.example", true, false},
+        {"192.168.0.1", true, false},
+        {"::1", true, false},
+        {"im example.org", false, false},
+        {"im.example.org\t", false, false},
+        {"host/../x", false, false},
+        {"host;rm", false, false},
+        {"1", true, true},
+        {"5222", true, true},
+        {"65535", true, true},
+        {"0", true, false},
+        {"65536", true, false},
+        {"99999", true, false},
+        {"123456", true, false},
+        {"-1", true, false},
+        {"+5222", false, false},
+        {"52 22", false, false},
+        {"5222x", true, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(DAXSetFrm::IsValidServerAddress(c.text), c.address) << c.text;
+        EXPECT_EQ(DAXSetFrm::IsValidServerPort(c.text), c.port) << c.text;
+    }
+    EXPECT_TRUE(DAXSetFrm::IsValidServerAddress(wxString('a', 253)));
+    EXPECT_FALSE(DAXSetFrm::IsValidServerAddress(wxString('a', 254)));
+    EXPECT_FALSE(DAXSetFrm::IsValidServerAddress(wxString::FromUTF8("\xe4\xbe\x8b.example")));
 }
 
 TEST_F(LoginPage, LayoutFollowsTheClientSize) {
