@@ -22,8 +22,10 @@ function(talvix_gtest)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)
   endif()
-  set_tests_properties(${T_NAME} PROPERTIES LABELS "${T_LABELS}" TIMEOUT ${T_TIMEOUT}
-    ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/support/lsan.supp:print_suppressions=0")
+  set_tests_properties(${T_NAME} PROPERTIES LABELS "${T_LABELS}" TIMEOUT ${T_TIMEOUT})
+  # A modification, so a test that sets its own ENVIRONMENT keeps the suppressions.
+  set_property(TEST ${T_NAME} APPEND PROPERTY ENVIRONMENT_MODIFICATION
+    "LSAN_OPTIONS=set:suppressions=${CMAKE_SOURCE_DIR}/tests/support/lsan.supp:print_suppressions=0")
 endfunction()
 
 # talvix_fuzzer(NAME n SOURCES ... [LIBS ...]): a libFuzzer target; only

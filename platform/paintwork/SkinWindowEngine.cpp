@@ -63,7 +63,7 @@ bool SkinWindowEngine::Attach(wxWindow* window, const wxString& name, int mode, 
     const WindowSpec* spec = FindWindow(name);
     if (!spec) return false;
     if (mode == kStatusBar) {
-        auto* statusBar = wxDynamicCast(window, wxStatusBar);
+        auto* statusBar = dynamic_cast<wxStatusBar*>(window);
         if (!statusBar) return false;
         if (spec->statusBackground.IsOk()) statusBar->SetBackgroundColour(spec->statusBackground);
         if (spec->statusText.IsOk()) statusBar->SetForegroundColour(spec->statusText);

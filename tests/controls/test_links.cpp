@@ -130,12 +130,12 @@ TEST_F(ControlsTest, FileTransferLinkEnableAndClicks) {
         ++received;
         EXPECT_EQ(55, e.GetId());
         if (received == 1) {
-            EXPECT_NE(nullptr, wxDynamicCast(&e, wxFileTransferLinkEvent));
+            EXPECT_NE(nullptr, dynamic_cast<wxFileTransferLinkEvent*>(&e));
             EXPECT_EQ(link, e.GetEventObject());
             queue = panel;
             panel->GetEventHandler()->AddPendingEvent(e);  // a queued copy is a plain command event
         } else {
-            EXPECT_EQ(nullptr, wxDynamicCast(&e, wxFileTransferLinkEvent));
+            EXPECT_EQ(nullptr, dynamic_cast<wxFileTransferLinkEvent*>(&e));
         }
     });
 
