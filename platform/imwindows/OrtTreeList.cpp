@@ -1,6 +1,8 @@
 // The organisation tree.
 #include "OrtTreeList.h"
 
+#include <algorithm>
+
 #include <wx/dcmemory.h>
 #include <wx/imaglist.h>
 
@@ -74,7 +76,10 @@ wxTreeItemId OrtTreeList::FindUser(const wxString& jid) const {
 
 PTYPE OrtTreeList::GetPresence(const wxString& jid) const {
     auto it = m_presence.find(jid.Lower());
-    return it == m_presence.end() ? PTYPE_OFFLINE : it->second;
+    if (it == m_presence.end()) return PTYPE_OFFLINE;
+    PTYPE best = PTYPE_OFFLINE;
+    for (const auto& r : it->second) best = std::min(best, r.second);  // available beats away
+    return best;
 }
 
 wxTreeItemId OrtTreeList::AppendPerson(const wxTreeItemId& parent, const wxString& name, const wxString& jid) {
@@ -84,33 +89,46 @@ wxTreeItemId OrtTreeList::AppendPerson(const wxTreeItemId& parent, const wxStrin
     return item;
 }
 
-void OrtTreeList::ShowPresence(const wxString& jid, PTYPE type) {
-    if (type == PTYPE_OFFLINE)
-        m_presence.erase(jid);
-    else
-        m_presence[jid] = type;
+void OrtTreeList::ShowPresence(const wxString& jid, const wxString& resource, PTYPE type) {
+    if (type != PTYPE_OFFLINE) {
+        m_presence[jid][resource] = type;
+    } else {
+        auto known = m_presence.find(jid);
+        if (known != m_presence.end()) {
+            // A bare unavailable (or the session ending) takes every resource along.
+            if (resource.empty())
+                known->second.clear();
+            else
+                known->second.erase(resource);
+            if (known->second.empty()) m_presence.erase(known);
+        }
+    }
     auto rows = m_personRows.find(jid);
     if (rows == m_personRows.end()) return;
+    const PTYPE shown = GetPresence(jid);
     for (const wxTreeItemId& row : rows->second)
-        if (GetItemImage(row) != type) SetItemImage(row, type);
+        if (GetItemImage(row) != shown) SetItemImage(row, shown);
 }
 
 void OrtTreeList::OnPresence(JabberSimpleEvent& event) {
     event.Skip();
     const Presence* presence = Presence::FromBean(event.GetBean());
     if (!presence) return;
-    const wxString jid = GetJidWithoutResource(presence->GetJid()).Lower();
+    const wxString full = presence->GetJid();
+    const wxString jid = GetJidWithoutResource(full).Lower();
     if (jid.empty()) return;
-    ShowPresence(jid, presence->GetType() == PTYPE_AVAILABLE || presence->GetType() == PTYPE_AWAY
-                          ? presence->GetType()
-                          : PTYPE_OFFLINE);
+    const wxString resource = full.length() > jid.length() ? full.Mid(jid.length() + 1) : wxString();
+    ShowPresence(jid, resource,
+                 presence->GetType() == PTYPE_AVAILABLE || presence->GetType() == PTYPE_AWAY ? presence->GetType()
+                                                                                            : PTYPE_OFFLINE);
 }
 
 void OrtTreeList::OnConnectionLost(JabberEvent& event) {
     event.Skip();
     // Without a session nobody's presence is known: only the rows shown as present change.
-    const std::unordered_map<wxString, PTYPE> present = m_presence;
-    for (const auto& p : present) ShowPresence(p.first, PTYPE_OFFLINE);
+    std::vector<wxString> present;
+    for (const auto& p : m_presence) present.push_back(p.first);
+    for (const wxString& jid : present) ShowPresence(jid, wxString(), PTYPE_OFFLINE);
 }
 
 void OrtTreeList::ClearTree() {

@@ -86,8 +86,9 @@ protected:
     void AddUsers(const std::vector<OrgUserRecord>& users);
     /// Appends a person's row, showing the presence already heard of them.
     wxTreeItemId AppendPerson(const wxTreeItemId& parent, const wxString& name, const wxString& jid);
-    /// Shows `type` on every row of `jid` (bare, lower case).
-    void ShowPresence(const wxString& jid, PTYPE type);
+    /// Notes the presence of one resource of `jid` (bare, lower case) and
+    /// shows the person's presence on every row of theirs.
+    void ShowPresence(const wxString& jid, const wxString& resource, PTYPE type);
     void FetchNext();
     void ShowMyDepart();
 
@@ -105,9 +106,10 @@ private:
     wxTreeItemId m_root;
     std::map<wxString, wxTreeItemId> m_departItems;
     std::map<wxString, wxTreeItemId> m_userItems;
-    // Rows per bare JID (a contact may sit in several groups), and who is not offline.
+    // Rows per bare JID (a contact may sit in several groups), and the
+    // resources of those not offline: present while any resource is.
     std::unordered_map<wxString, std::vector<wxTreeItemId>> m_personRows;
-    std::unordered_map<wxString, PTYPE> m_presence;
+    std::unordered_map<wxString, std::map<wxString, PTYPE>> m_presence;
     std::set<wxString> m_departsWithUsers;
     std::deque<wxString> m_toFetch;
     std::set<wxString> m_fetching;

@@ -338,6 +338,22 @@ TEST_F(OrgPanels, UserRowsFollowTheirPresence) {
     EXPECT_TRUE(shows("bob@localhost", OrtTreeList::kImageOffline));
     EXPECT_EQ(image("carol@localhost"), OrtTreeList::kImageOffline);
 
+    // Signed in twice: present while either place is, available over away.
+    {
+        BareXmppClient desk("bob", "localhost", "secret", "desk", "127.0.0.1", s_server->Port(), s_server->CaFile());
+        BareXmppClient phone("bob", "localhost", "secret", "phone", "127.0.0.1", s_server->Port(), s_server->CaFile());
+        ASSERT_TRUE(desk.SignIn(5000));
+        ASSERT_TRUE(phone.SignIn(5000));
+        desk.Send("<presence" + to + "/>");
+        phone.Send("<presence" + to + "><show>away</show></presence>");
+        ASSERT_TRUE(PumpUntil([&] { return tree->GetPresence("bob@localhost") == PTYPE_AVAILABLE &&
+                                           image("bob@localhost") == OrtTreeList::kImageOnline; }, 5000));
+        desk.Disconnect();
+        EXPECT_TRUE(shows("bob@localhost", OrtTreeList::kImageAway)) << "the phone is still there";
+        phone.Disconnect();
+        EXPECT_TRUE(shows("bob@localhost", OrtTreeList::kImageOffline));
+    }
+
     BareXmppClient carol("carol", "localhost", "secret", "test", "127.0.0.1", s_server->Port(), s_server->CaFile());
     ASSERT_TRUE(carol.SignIn(5000));
     carol.Send("<presence" + to + "><show>xa</show></presence>");
