@@ -1,7 +1,8 @@
 // Signing in to organisations of 10,000 and 100,000 users on loopback: time
 // from sign-in to a usable tree (top levels and the own department shown) and
 // to a full tree, the longest GUI-thread stall, memory, and the same data
-// fetched by a bare gloox client from the same server, in one run.
+// fetched by a bare gloox client from the same server, in one run; then a
+// burst of 5,000 presence changes reaching the filled tree.
 //   xvfb-run -a build/bin/bench_orgpanels
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -29,6 +30,8 @@
 #include "OrgTabPanel.h"
 #include "OrgUtil.h"
 #include "OrtTreeList.h"
+#include "PanelEventTypes.h"
+#include "Presence.h"
 #include "bare_xmpp_client.h"
 #include "prosody_server.h"
 
@@ -265,6 +268,102 @@ void BM_BareGlooxOrgFetch(benchmark::State& state) {
     state.counters["full_ms"] = fetch / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_BareGlooxOrgFetch)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+
+/// Counts the presences of others the event centre delivers.
+class PresenceWatch : public wxEvtHandler {
+public:
+    PresenceWatch() {
+        DaxJabberEventCenter::GetInstance()->Register(this, jabEVT_JABBER_PRESENCE, "bench", "presence");
+        Bind(jabEVT_JABBER_PRESENCE, [this](JabberSimpleEvent& e) {
+            e.Skip();
+            const Presence* p = Presence::FromBean(e.GetBean());
+            if (p && !p->GetJid().StartsWith("alice@")) ++seen;
+        });
+    }
+    ~PresenceWatch() override { DaxJabberEventCenter::GetInstance()->UnRegister(this, -1); }
+    int seen = 0;
+};
+
+/// 5,000 presence changes from 10 organisation members (500 each, alternating
+/// available and away, ending away) sent straight to the signed-in session
+/// of a filled 10,000-user tree: time until the last one shows, longest stall.
+void BM_PresenceBurst(benchmark::State& state) {
+    constexpr int kSenders = 10;
+    constexpr int kChangesEach = 500;
+    const int users = 10000;
+    talvix::test::ProsodyServer* server = Server(users);
+    static bool registered = false;
+    for (int i = 0; server && !registered && i < kSenders; ++i)
+        if (!server->AddUser("u" + std::to_string(i), "secret")) server = nullptr;
+    registered = server != nullptr;
+    if (!server) {
+        state.SkipWithError("prosody did not start");
+        return;
+    }
+    double shown = 0, stall = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        ClearHome();
+        OrgUtil::GetInstance()->Reset();
+        auto* frame = new wxFrame(nullptr, wxID_ANY, "bench", wxDefaultPosition, wxSize(260, 600));
+        auto* tabs = new OrgTabPanel(frame, wxID_ANY);
+        frame->Show();
+        tabs->SetSize(260, 600);
+        tabs->GetTabPanel(1001)->SetSize(0, 34, 260, 560);
+        OrtTreeList* tree = dynamic_cast<OrgPanel*>(tabs->GetTabPanel(1001))->GetOrgTree();
+        StallPump fill;
+        std::vector<std::unique_ptr<talvix::test::BareXmppClient>> senders;
+        bool ok = Connect(server) &&
+                  fill.Until([&] { return tree->GetUserCount() == static_cast<size_t>(users) && tree->IsFilled(); },
+                             120000);
+        for (int i = 0; ok && i < kSenders; ++i) {
+            senders.push_back(std::make_unique<talvix::test::BareXmppClient>(
+                "u" + std::to_string(i), server->Domain(), "secret", "burst", "127.0.0.1", server->Port(),
+                server->CaFile()));
+            ok = senders.back()->SignIn(10000);
+        }
+        // Every sender's rows are in view: the redraws are part of the cost.
+        for (int i = 0; ok && i < kSenders; ++i) tree->EnsureVisible(tree->FindUser("u" + std::to_string(i) + "@localhost"));
+        std::vector<std::string> bursts(kSenders);
+        for (int i = 0; i < kSenders; ++i)
+            for (int c = 0; c < kChangesEach; ++c)
+                bursts[i] += c % 2 ? "<presence to='alice@localhost/DAXJABBER'><show>away</show></presence>"
+                                   : "<presence to='alice@localhost/DAXJABBER'/>";
+        StallPump settle;
+        settle.Until([] { return false; }, 200);
+        PresenceWatch watch;
+        state.ResumeTiming();
+
+        const auto start = Clock::now();
+        for (int i = 0; ok && i < kSenders; ++i) senders[i]->Send(bursts[i]);
+        StallPump pump;
+        ok = ok && pump.Until([&] {
+            if (watch.seen < kSenders * kChangesEach) return false;
+            for (int i = 0; i < kSenders; ++i)
+                if (tree->GetItemImage(tree->FindUser("u" + std::to_string(i) + "@localhost")) != PTYPE_AWAY)
+                    return false;
+            return true;
+        }, 60000);
+        const auto end = Clock::now();
+        state.PauseTiming();
+        if (!ok) {
+            fprintf(stderr, "presences seen %d of %d\n", watch.seen, kSenders * kChangesEach);
+            state.SkipWithError("the burst did not show");
+            break;
+        }
+        shown += Ms(end - start);
+        stall = std::max(stall, pump.longestMs);
+        if (getenv("BENCH_VERBOSE")) fprintf(stderr, "longest stall %.1f ms in %s\n", pump.longestMs, pump.longestIn);
+        for (auto& s : senders) s->Disconnect();
+        DaxJabberJob::Release();
+        frame->Destroy();
+        wxTheApp->ProcessIdle();
+        state.ResumeTiming();
+    }
+    state.counters["last_shown_ms"] = shown / static_cast<double>(state.iterations());
+    state.counters["longest_stall_ms"] = stall;
+}
+BENCHMARK(BM_PresenceBurst)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 
 class BenchApp : public wxApp {
 public:

@@ -15,6 +15,8 @@
 #include "JabberEventTypes.h"
 #include "JabberSession.h"
 #include "MyWebManager.h"
+#include "PanelEventTypes.h"
+#include "Presence.h"
 #include "PresenceManager.h"
 #include "wxXml2.h"
 
@@ -26,10 +28,39 @@ std::string Utf8(const wxString& s) {
     const wxScopedCharBuffer b = s.utf8_str();
     return std::string(b.data(), b.length());
 }
+DaxJabberJob* CurrentJob() {
+    std::lock_guard<std::mutex> lock(s_jobMutex);
+    return s_job.get();
+}
 }  // namespace
 
-DaxJabberJob::DaxJabberJob() : m_alive(std::make_shared<int>(0)) {
+/// Presences waiting for the GUI thread; a hop is under way while it is not empty.
+struct DaxJabberJob::PresenceQueue {
+    std::mutex mutex;
+    std::vector<chatkernel::PresenceNote> notes;
+};
+
+DaxJabberJob::DaxJabberJob() : m_alive(std::make_shared<int>(0)), m_presences(std::make_shared<PresenceQueue>()) {
     std::weak_ptr<int> alive = m_alive;
+    auto onPresence = [alive, queue = m_presences](std::vector<chatkernel::PresenceNote>&& batch) {
+        // Session thread: one hop carries everything that arrives before the GUI thread takes it.
+        if (!wxTheApp || alive.expired()) return;
+        bool post = false;
+        {
+            std::lock_guard<std::mutex> lock(queue->mutex);
+            post = queue->notes.empty();
+            if (post)
+                queue->notes = std::move(batch);
+            else
+                queue->notes.insert(queue->notes.end(), std::make_move_iterator(batch.begin()),
+                                    std::make_move_iterator(batch.end()));
+        }
+        if (!post) return;
+        wxTheApp->CallAfter([alive] {
+            if (!alive.lock()) return;
+            if (DaxJabberJob* job = CurrentJob()) job->DeliverPresences();
+        });
+    };
     m_session = std::make_unique<chatkernel::JabberSession>([alive](const chatkernel::SessionResult& result) {
         // Session thread: hand the outcome to the GUI thread.
         wxAppConsole* app = wxAppConsole::GetInstance();
@@ -44,7 +75,7 @@ DaxJabberJob::DaxJabberJob() : m_alive(std::make_shared<int>(0)) {
             // Handlers run outside the lock: they call GetInstance themselves.
             if (job) job->OnSessionResult(result);
         });
-    });
+    }, onPresence);
 }
 
 DaxJabberJob::~DaxJabberJob() {
@@ -246,6 +277,25 @@ void DaxJabberJob::OnSessionResult(const chatkernel::SessionResult& r) {
             EndSession();
             SendLost("logout");
             return;
+    }
+}
+
+void DaxJabberJob::DeliverPresences() {
+    std::vector<chatkernel::PresenceNote> notes;
+    {
+        std::lock_guard<std::mutex> lock(m_presences->mutex);
+        notes.swap(m_presences->notes);
+    }
+    for (const chatkernel::PresenceNote& n : notes) {
+        if (n.attempt != m_attempt || m_state != 2) return;  // the session they belong to is over
+        Presence presence;
+        presence.SetJid(wxString::FromUTF8(n.jid.c_str()));
+        presence.SetType(static_cast<PTYPE>(n.type));
+        presence.SetShow(n.type == PTYPE_AWAY ? "away" : wxString());
+        presence.SetStatus(wxString::FromUTF8(n.status.c_str()));
+        JabberSimpleEvent event(jabEVT_JABBER_PRESENCE, 0);
+        event.SetBean(&presence);
+        SendEvent(event, 0);
     }
 }
 

@@ -12,6 +12,7 @@ class Dax_xml_Configfile;
 namespace chatkernel {
 class JabberSession;
 struct SessionResult;
+struct PresenceNote;
 }  // namespace chatkernel
 
 /// The XMPP session of the signed-in user.
@@ -19,8 +20,10 @@ struct SessionResult;
 /// The connection runs on a session thread of its own; every outcome comes
 /// back to the GUI thread and is delivered through the event centre:
 /// jabEVT_JABBER_LOGIN_SUCCESS, jabEVT_JABBER_LOGIN_ERROR (code in the
-/// integer), jabEVT_JABBER_CONNECTION_LOST (reason in the string). Outcomes
-/// of a cancelled attempt, or after Release, are dropped.
+/// integer), jabEVT_JABBER_CONNECTION_LOST (reason in the string). Other
+/// users' presences go out one by one as jabEVT_JABBER_PRESENCE, those that
+/// arrived together in one hop to the GUI thread. Outcomes of a cancelled
+/// attempt, or after Release, are dropped.
 class DaxJabberJob : public wxEvtHandler {
 public:
     static DaxJabberJob* GetInstance();
@@ -81,6 +84,8 @@ public:
 private:
     DaxJabberJob();
     void OnSessionResult(const chatkernel::SessionResult& result);
+    /// GUI thread: sends every queued presence as jabEVT_JABBER_PRESENCE.
+    void DeliverPresences();
     void SendLost(const wxString& reason);
     void SendLoginError(int code);
     void EndSession();
@@ -88,6 +93,8 @@ private:
     std::unique_ptr<chatkernel::JabberSession> m_session;
     std::unique_ptr<Dax_xml_Configfile> m_configFile;
     std::shared_ptr<int> m_alive;  // outcomes queued to the GUI thread check it
+    struct PresenceQueue;
+    std::shared_ptr<PresenceQueue> m_presences;  // filled by the session thread
     std::atomic<uint64_t> m_attempt{0};
     std::atomic<int> m_state{0};
 

@@ -14,6 +14,7 @@
 #include <gloox/iq.h>
 #include <gloox/iqhandler.h>
 #include <gloox/presence.h>
+#include <gloox/presencehandler.h>
 #include <gloox/stanzaextension.h>
 #include <gloox/tag.h>
 
@@ -109,10 +110,35 @@ Reach ReachServer(const std::string& host, int port, int timeoutMs, Cancelled ca
     return Reach::Failed;
 }
 
+/// The stanza texts gloox parsed a presence from.
+void StanzaTexts(gloox::Presence::PresenceType t, std::string* type, std::string* show) {
+    switch (t) {
+        case gloox::Presence::Available: break;
+        case gloox::Presence::Chat: *show = "chat"; break;
+        case gloox::Presence::Away: *show = "away"; break;
+        case gloox::Presence::DND: *show = "dnd"; break;
+        case gloox::Presence::XA: *show = "xa"; break;
+        case gloox::Presence::Unavailable: *type = "unavailable"; break;
+        case gloox::Presence::Probe: *type = "probe"; break;
+        case gloox::Presence::Error: *type = "error"; break;
+        case gloox::Presence::Invalid: *type = "invalid"; break;  // a type or show gloox does not know
+    }
+}
+
 }  // namespace
 
+int PresenceTypeFromStanza(const std::string& type, const std::string& show) {
+    if (type == "unavailable") return 2;
+    if (!type.empty()) return -1;
+    if (show.empty() || show == "chat") return 0;
+    if (show == "away" || show == "xa" || show == "dnd") return 1;
+    return 0;  // an unknown show still means the sender is there
+}
+
 /// One sign-in attempt and the session that follows it; lives on the session thread.
-class JabberSession::Worker : public gloox::ConnectionListener, public gloox::IqHandler {
+class JabberSession::Worker : public gloox::ConnectionListener,
+                              public gloox::IqHandler,
+                              public gloox::PresenceHandler {
 public:
     Worker(JabberSession& owner, uint64_t attempt) : m_owner(owner), m_attempt(attempt) {}
     ~Worker() override {
@@ -143,6 +169,7 @@ public:
         m_client->registerConnectionListener(this);
         m_client->registerStanzaExtension(new RawIqExtension());
         m_client->registerIqHandler(this, kRawIqType);
+        m_client->registerPresenceHandler(this);
         std::string why;
         switch (ReachServer(p.host, p.port, kConnectTimeoutMs, [this] { return m_owner.HasNewerCommand(); }, &why)) {
             case Reach::Cancelled:
@@ -172,6 +199,16 @@ public:
         m_announce = announce;
         m_client->disconnect();
         if (!m_finished) OnEnded(gloox::ConnUserDisconnected);
+    }
+
+    size_t PendingPresences() const { return m_presences.size(); }
+
+    /// Hands on the presences the last read brought, as one batch.
+    void FlushPresences() {
+        if (m_presences.empty()) return;
+        std::vector<PresenceNote> batch;
+        batch.swap(m_presences);
+        if (!m_silent && m_owner.m_onPresence) m_owner.m_onPresence(std::move(batch));
     }
 
     void SendRaw(const std::string& xml) {
@@ -205,6 +242,16 @@ public:
         return iq.subtype() == gloox::IQ::Get || iq.subtype() == gloox::IQ::Set;
     }
     void handleIqID(const gloox::IQ&, int) override {}
+
+    // gloox::PresenceHandler
+    void handlePresence(const gloox::Presence& presence) override {
+        if (m_silent || !m_signedIn || !presence.from()) return;
+        std::string type, show;
+        StanzaTexts(presence.subtype(), &type, &show);
+        const int t = PresenceTypeFromStanza(type, show);
+        if (t < 0) return;
+        m_presences.push_back(PresenceNote{m_attempt, presence.from().full(), t, presence.status()});
+    }
 
 private:
     void OnEnded(gloox::ConnectionError e) {
@@ -269,9 +316,11 @@ private:
     bool m_announce = false;
     bool m_silent = false;
     bool m_tlsRejected = false;
+    std::vector<PresenceNote> m_presences;  // received, not yet handed on
 };
 
-JabberSession::JabberSession(ResultFn onResult) : m_onResult(std::move(onResult)) {
+JabberSession::JabberSession(ResultFn onResult, PresenceFn onPresence)
+    : m_onResult(std::move(onResult)), m_onPresence(std::move(onPresence)) {
     m_thread = std::thread([this] { Run(); });
 }
 
@@ -345,7 +394,16 @@ void JabberSession::Run() {
             }
         }
         // Short waits on the socket keep queued commands moving.
-        if (worker && worker->Active()) worker->Poll(10000);
+        if (worker && worker->Active()) {
+            worker->Poll(10000);
+            // Whatever else is already buffered joins the same batch.
+            for (int i = 0; i < 256 && worker->Active() && worker->PendingPresences() < 4096; ++i) {
+                const size_t before = worker->PendingPresences();
+                worker->Poll(0);
+                if (worker->PendingPresences() == before) break;
+            }
+            worker->FlushPresences();
+        }
         if (worker && !worker->Active()) worker.reset();
     }
     worker.reset();

@@ -35,14 +35,29 @@ struct SessionResult {
     std::string text;  ///< the full JID for SignedIn, the stanza for Iq, a detail otherwise
 };
 
+/// Another user's presence as the session received it.
+struct PresenceNote {
+    uint64_t attempt;
+    std::string jid;     ///< full JID of the sender
+    int type;            ///< 0 available, 1 away, 2 offline
+    std::string status;  ///< the status text, UTF-8
+};
+
+/// The client's presence type (0 available, 1 away, 2 offline) for a
+/// presence stanza's type attribute and show text; -1 for stanzas that say
+/// nothing about availability (probes, errors, subscriptions).
+int PresenceTypeFromStanza(const std::string& type, const std::string& show);
+
 /// Runs the XMPP session on its own thread. Other threads only queue
 /// commands; results come back through the callback on the session thread,
 /// tagged with the attempt they belong to.
 class JabberSession {
 public:
     using ResultFn = std::function<void(const SessionResult&)>;
+    /// Presences that arrived together, in order; called on the session thread.
+    using PresenceFn = std::function<void(std::vector<PresenceNote>&&)>;
 
-    explicit JabberSession(ResultFn onResult);
+    explicit JabberSession(ResultFn onResult, PresenceFn onPresence = {});
     ~JabberSession();  ///< stops and joins the thread
     JabberSession(const JabberSession&) = delete;
     JabberSession& operator=(const JabberSession&) = delete;
@@ -73,6 +88,7 @@ private:
     bool HasNewerCommand() const;
 
     ResultFn m_onResult;
+    PresenceFn m_onPresence;
     mutable std::mutex m_mutex;
     std::condition_variable m_wake;
     std::deque<Command> m_queue;

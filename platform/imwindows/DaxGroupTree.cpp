@@ -54,7 +54,7 @@ void DaxGroupTree::OnIq(JabberEvent& event) {
         if (item.GetName() != "item" || jid.empty() || item.GetPropVal("subscription") == "remove") continue;
         const wxString name = item.GetPropVal("name", ParseName(jid));
         if (m_mode == 1) {
-            AppendItem(root, name, -1, -1, new ItemData(true, jid));
+            AppendPerson(root, name, jid);
             continue;
         }
         std::vector<wxString> names;
@@ -67,7 +67,7 @@ void DaxGroupTree::OnIq(JabberEvent& event) {
                 it = groups.emplace(group, AppendItem(root, group, -1, -1, new ItemData(false, group))).first;
                 SetItemBold(it->second, true);
             }
-            AppendItem(it->second, name, -1, -1, new ItemData(true, jid));
+            AppendPerson(it->second, name, jid);
         }
     }
     for (const auto& g : groups) Expand(g.second);

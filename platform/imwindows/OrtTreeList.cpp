@@ -1,11 +1,39 @@
 // The organisation tree.
 #include "OrtTreeList.h"
 
+#include <algorithm>
+
+#include <wx/dcmemory.h>
+#include <wx/imaglist.h>
+
 #include "ChatHelpers.h"
 #include "DaxJabberEventCenter.h"
 #include "DaxJabberJob.h"
+#include "JabberEventTypes.h"
 #include "OrgEventTypes.h"
 #include "OrgUtil.h"
+#include "PanelEventTypes.h"
+#include "Presence.h"
+
+namespace {
+/// Dots for online, away and offline, in PTYPE order.
+wxImageList* MakePresenceImages() {
+    auto* list = new wxImageList(12, 12, true, 3);
+    for (const wxColour& colour : {wxColour(40, 170, 60), wxColour(230, 170, 20), wxColour(160, 160, 160)}) {
+        wxBitmap bitmap(12, 12);
+        {
+            wxMemoryDC dc(bitmap);
+            dc.SetBackground(*wxWHITE_BRUSH);
+            dc.Clear();
+            dc.SetBrush(wxBrush(colour));
+            dc.SetPen(wxPen(colour.ChangeLightness(70)));
+            dc.DrawCircle(6, 6, 5);
+        }
+        list->Add(bitmap, *wxWHITE);
+    }
+    return list;
+}
+}  // namespace
 
 OrtTreeList::OrtTreeList(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, long style,
                          const wxValidator& validator, const wxString& name)
@@ -16,6 +44,13 @@ OrtTreeList::OrtTreeList(wxWindow* parent, wxWindowID id, const wxPoint& pos, co
                                                   "jabEVT_JABBER_ORG_COME");
     Bind(jabEVT_JABBER_ORG_COME, &OrtTreeList::OnOrgCome, this);
     Bind(wxEVT_TIMER, &OrtTreeList::OnSliceTimer, this, m_sliceTimer.GetId());
+    AssignImageList(MakePresenceImages());
+    DaxJabberEventCenter::GetInstance()->Register(this, jabEVT_JABBER_PRESENCE, "OrtTreeList",
+                                                  "jabEVT_JABBER_PRESENCE");
+    DaxJabberEventCenter::GetInstance()->Register(this, jabEVT_JABBER_CONNECTION_LOST, "OrtTreeList",
+                                                  "jabEVT_JABBER_CONNECTION_LOST");
+    Bind(jabEVT_JABBER_PRESENCE, &OrtTreeList::OnPresence, this);
+    Bind(jabEVT_JABBER_CONNECTION_LOST, &OrtTreeList::OnConnectionLost, this);
 }
 
 OrtTreeList::~OrtTreeList() {
@@ -39,11 +74,69 @@ wxTreeItemId OrtTreeList::FindUser(const wxString& jid) const {
     return it == m_userItems.end() ? wxTreeItemId() : it->second;
 }
 
+PTYPE OrtTreeList::GetPresence(const wxString& jid) const {
+    auto it = m_presence.find(jid.Lower());
+    if (it == m_presence.end()) return PTYPE_OFFLINE;
+    PTYPE best = PTYPE_OFFLINE;
+    for (const auto& r : it->second) best = std::min(best, r.second);  // available beats away
+    return best;
+}
+
+wxTreeItemId OrtTreeList::AppendPerson(const wxTreeItemId& parent, const wxString& name, const wxString& jid) {
+    const wxString key = jid.Lower();
+    const wxTreeItemId item = AppendItem(parent, name, GetPresence(key), -1, new ItemData(true, jid));
+    m_personRows[key].push_back(item);
+    return item;
+}
+
+void OrtTreeList::ShowPresence(const wxString& jid, const wxString& resource, PTYPE type) {
+    if (type != PTYPE_OFFLINE) {
+        m_presence[jid][resource] = type;
+    } else {
+        auto known = m_presence.find(jid);
+        if (known != m_presence.end()) {
+            // A bare unavailable (or the session ending) takes every resource along.
+            if (resource.empty())
+                known->second.clear();
+            else
+                known->second.erase(resource);
+            if (known->second.empty()) m_presence.erase(known);
+        }
+    }
+    auto rows = m_personRows.find(jid);
+    if (rows == m_personRows.end()) return;
+    const PTYPE shown = GetPresence(jid);
+    for (const wxTreeItemId& row : rows->second)
+        if (GetItemImage(row) != shown) SetItemImage(row, shown);
+}
+
+void OrtTreeList::OnPresence(JabberSimpleEvent& event) {
+    event.Skip();
+    const Presence* presence = Presence::FromBean(event.GetBean());
+    if (!presence) return;
+    const wxString full = presence->GetJid();
+    const wxString jid = GetJidWithoutResource(full).Lower();
+    if (jid.empty()) return;
+    const wxString resource = full.length() > jid.length() ? full.Mid(jid.length() + 1) : wxString();
+    ShowPresence(jid, resource,
+                 presence->GetType() == PTYPE_AVAILABLE || presence->GetType() == PTYPE_AWAY ? presence->GetType()
+                                                                                            : PTYPE_OFFLINE);
+}
+
+void OrtTreeList::OnConnectionLost(JabberEvent& event) {
+    event.Skip();
+    // Without a session nobody's presence is known: only the rows shown as present change.
+    std::vector<wxString> present;
+    for (const auto& p : m_presence) present.push_back(p.first);
+    for (const wxString& jid : present) ShowPresence(jid, wxString(), PTYPE_OFFLINE);
+}
+
 void OrtTreeList::ClearTree() {
     m_sliceTimer.Stop();
     DeleteChildren(m_root);
     m_departItems.clear();
     m_userItems.clear();
+    m_personRows.clear();
     m_departsWithUsers.clear();
     m_toFetch.clear();
     m_fetching.clear();
@@ -126,7 +219,7 @@ void OrtTreeList::AddUsers(const std::vector<OrgUserRecord>& users) {
         }
         const wxTreeItemId parent = FindDepart(u.depart);
         if (!parent.IsOk()) continue;  // kept in the store; shown once its department is known
-        m_userItems[u.jid] = AppendItem(parent, u.name, -1, -1, new ItemData(true, u.jid));
+        m_userItems[u.jid] = AppendPerson(parent, u.name, u.jid);
     }
 }
 

@@ -3,14 +3,17 @@
 #include <deque>
 #include <map>
 #include <set>
+#include <unordered_map>
 #include <vector>
 
 #include <wx/timer.h>
 
 #include "DaxPeopleStore.h"
+#include "ImTypes.h"
 #include "wxTreeListCtrl.h"
 
 class JabberEvent;
+class JabberSimpleEvent;
 
 /// wx 2's extended-selection tree style, gone from wx 3; the tree-list keeps the bit.
 constexpr long kTreeStyleExtended = 0x0040;
@@ -62,6 +65,13 @@ public:
     bool IsFilled() const { return !m_sliceTimer.IsRunning() && m_toFetch.empty() && m_inFlight == 0; }
     wxTreeItemId FindDepart(const wxString& id) const;
     wxTreeItemId FindUser(const wxString& jid) const;
+    /// The last presence heard of a bare JID (offline when none).
+    PTYPE GetPresence(const wxString& jid) const;
+
+    /// Row pictures of a person, indexed by PTYPE.
+    static constexpr int kImageOnline = PTYPE_AVAILABLE;
+    static constexpr int kImageAway = PTYPE_AWAY;
+    static constexpr int kImageOffline = PTYPE_OFFLINE;
 
     /// Users per stored slice and departments fetched at once: more in flight
     /// fills sooner but makes longer batches of replies on the GUI thread.
@@ -74,11 +84,18 @@ protected:
     void ClearTree();
     void MergeDeparts(const std::vector<OrgDepartRecord>& departs);
     void AddUsers(const std::vector<OrgUserRecord>& users);
+    /// Appends a person's row, showing the presence already heard of them.
+    wxTreeItemId AppendPerson(const wxTreeItemId& parent, const wxString& name, const wxString& jid);
+    /// Notes the presence of one resource of `jid` (bare, lower case) and
+    /// shows the person's presence on every row of theirs.
+    void ShowPresence(const wxString& jid, const wxString& resource, PTYPE type);
     void FetchNext();
     void ShowMyDepart();
 
     void OnOrgCome(JabberEvent& event);
     void OnSliceTimer(wxTimerEvent& event);
+    void OnPresence(JabberSimpleEvent& event);
+    void OnConnectionLost(JabberEvent& event);
 
     int m_tabId = 0;
     int m_otherServer = 0;
@@ -89,6 +106,10 @@ private:
     wxTreeItemId m_root;
     std::map<wxString, wxTreeItemId> m_departItems;
     std::map<wxString, wxTreeItemId> m_userItems;
+    // Rows per bare JID (a contact may sit in several groups), and the
+    // resources of those not offline: present while any resource is.
+    std::unordered_map<wxString, std::vector<wxTreeItemId>> m_personRows;
+    std::unordered_map<wxString, std::map<wxString, PTYPE>> m_presence;
     std::set<wxString> m_departsWithUsers;
     std::deque<wxString> m_toFetch;
     std::set<wxString> m_fetching;

@@ -19,7 +19,9 @@
 #include "DefaultInterceptorPoint.h"
 #include "IQProvider.h"
 #include "IQProviderManager.h"
+#include "ImTypes.h"
 #include "Interceptor.h"
+#include "JabberSession.h"
 #include "InterceptorHelper.h"
 #include "Packet_Iq.h"
 #include "SecretStore.h"
@@ -527,4 +529,21 @@ TEST(ImCoreIqRouting, HugeAndDeepStanzasRefusedQuietly) {
     EXPECT_LE(g_ruleCalls - before, 1);
     chatkernel::SetLogQuiet(false);
     m->UnRegisterProvider("urn:test:plugin");
+}
+
+TEST(PresenceStanzas, TypeAndShowMapToTheShownPresence) {
+    struct Case {
+        const char* type;
+        const char* show;
+        int expected;
+    };
+    const Case cases[] = {
+        {"", "", PTYPE_AVAILABLE},          {"", "chat", PTYPE_AVAILABLE},     {"", "away", PTYPE_AWAY},
+        {"", "xa", PTYPE_AWAY},             {"", "dnd", PTYPE_AWAY},           {"unavailable", "", PTYPE_OFFLINE},
+        {"unavailable", "away", PTYPE_OFFLINE}, {"", "lunch", PTYPE_AVAILABLE}, {"probe", "", -1},
+        {"error", "", -1},                  {"subscribe", "", -1},             {"invalid", "", -1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(chatkernel::PresenceTypeFromStanza(c.type, c.show), c.expected)
+            << "type '" << c.type << "' show '" << c.show << "'";
 }

@@ -311,6 +311,60 @@ TEST_F(OrgPanels, OnlineCountFollowsUsersSigningInAndOut) {
     EXPECT_TRUE(count("2"));
 }
 
+TEST_F(OrgPanels, UserRowsFollowTheirPresence) {
+    ASSERT_TRUE(SignIn());
+    ASSERT_TRUE(PumpUntil([&] { return Tree()->GetUserCount() == 3 && Tree()->IsFilled(); }, 8000));
+    OrtTreeList* tree = Tree();
+    auto image = [&](const char* jid) { return tree->GetItemImage(tree->FindUser(jid)); };
+    auto shows = [&](const char* jid, int type) { return PumpUntil([&] { return image(jid) == type; }, 5000); };
+    EXPECT_TRUE(shows("alice@localhost", OrtTreeList::kImageOnline)) << "the own row";
+    EXPECT_EQ(image("bob@localhost"), OrtTreeList::kImageOffline);
+
+    // Bob tells the signed-in session directly; the server sends his
+    // unavailable presence when he leaves.
+    const std::string to = " to='alice@localhost/DAXJABBER'";
+    {
+        BareXmppClient bob("bob", "localhost", "secret", "test", "127.0.0.1", s_server->Port(), s_server->CaFile());
+        ASSERT_TRUE(bob.SignIn(5000));
+        bob.Send("<presence" + to + "/>");
+        EXPECT_TRUE(shows("bob@localhost", OrtTreeList::kImageOnline));
+        bob.Send("<presence" + to + "><show>away</show><status>lunch</status></presence>");
+        EXPECT_TRUE(shows("bob@localhost", OrtTreeList::kImageAway));
+        EXPECT_EQ(tree->GetPresence("Bob@Localhost"), PTYPE_AWAY);
+        bob.Send("<presence" + to + "><show>chat</show></presence>");
+        EXPECT_TRUE(shows("bob@localhost", OrtTreeList::kImageOnline));
+        bob.Disconnect();
+    }
+    EXPECT_TRUE(shows("bob@localhost", OrtTreeList::kImageOffline));
+    EXPECT_EQ(image("carol@localhost"), OrtTreeList::kImageOffline);
+
+    // Signed in twice: present while either place is, available over away.
+    {
+        BareXmppClient desk("bob", "localhost", "secret", "desk", "127.0.0.1", s_server->Port(), s_server->CaFile());
+        BareXmppClient phone("bob", "localhost", "secret", "phone", "127.0.0.1", s_server->Port(), s_server->CaFile());
+        ASSERT_TRUE(desk.SignIn(5000));
+        ASSERT_TRUE(phone.SignIn(5000));
+        desk.Send("<presence" + to + "/>");
+        phone.Send("<presence" + to + "><show>away</show></presence>");
+        ASSERT_TRUE(PumpUntil([&] { return tree->GetPresence("bob@localhost") == PTYPE_AVAILABLE &&
+                                           image("bob@localhost") == OrtTreeList::kImageOnline; }, 5000));
+        desk.Disconnect();
+        EXPECT_TRUE(shows("bob@localhost", OrtTreeList::kImageAway)) << "the phone is still there";
+        phone.Disconnect();
+        EXPECT_TRUE(shows("bob@localhost", OrtTreeList::kImageOffline));
+    }
+
+    BareXmppClient carol("carol", "localhost", "secret", "test", "127.0.0.1", s_server->Port(), s_server->CaFile());
+    ASSERT_TRUE(carol.SignIn(5000));
+    carol.Send("<presence" + to + "><show>xa</show></presence>");
+    ASSERT_TRUE(shows("carol@localhost", OrtTreeList::kImageAway));
+
+    // Signing out: nobody's presence is known any more.
+    DaxJabberJob::GetInstance()->JabberSessionDisconnect();
+    EXPECT_TRUE(shows("carol@localhost", OrtTreeList::kImageOffline));
+    EXPECT_TRUE(shows("alice@localhost", OrtTreeList::kImageOffline));
+}
+
 TEST_F(OrgPanels, BranchSwitchesToItsBackupAndReselectingBuildsNothingTwice) {
     ASSERT_TRUE(SignIn());
     OrgPanel* org = Org();
