@@ -44,7 +44,8 @@ DaxJabberJob::DaxJabberJob() : m_alive(std::make_shared<int>(0)), m_presences(st
     std::weak_ptr<int> alive = m_alive;
     auto onPresence = [alive, queue = m_presences](std::vector<chatkernel::PresenceNote>&& batch) {
         // Session thread: one hop carries everything that arrives before the GUI thread takes it.
-        if (!wxTheApp || alive.expired()) return;
+        wxAppConsole* app = wxAppConsole::GetInstance();
+        if (!app || alive.expired()) return;
         bool post = false;
         {
             std::lock_guard<std::mutex> lock(queue->mutex);
@@ -56,7 +57,7 @@ DaxJabberJob::DaxJabberJob() : m_alive(std::make_shared<int>(0)), m_presences(st
                                     std::make_move_iterator(batch.end()));
         }
         if (!post) return;
-        wxTheApp->CallAfter([alive] {
+        app->CallAfter([alive] {
             if (!alive.lock()) return;
             if (DaxJabberJob* job = CurrentJob()) job->DeliverPresences();
         });
