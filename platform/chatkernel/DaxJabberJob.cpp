@@ -32,8 +32,10 @@ DaxJabberJob::DaxJabberJob() : m_alive(std::make_shared<int>(0)) {
     std::weak_ptr<int> alive = m_alive;
     m_session = std::make_unique<chatkernel::JabberSession>([alive](const chatkernel::SessionResult& result) {
         // Session thread: hand the outcome to the GUI thread.
-        if (!wxTheApp || alive.expired()) return;
-        wxTheApp->CallAfter([alive, result] {
+        // The console app of headless runs is no wxApp: no downcast here.
+        wxAppConsole* app = wxAppConsole::GetInstance();
+        if (!app || alive.expired()) return;
+        app->CallAfter([alive, result] {
             if (!alive.lock()) return;
             DaxJabberJob* job = nullptr;
             {
