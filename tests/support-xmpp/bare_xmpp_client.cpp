@@ -7,6 +7,22 @@
 #include <gloox/stanzaextension.h>
 #include <gloox/tag.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define TALVIX_PEER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TALVIX_PEER_ASAN 1
+#endif
+#endif
+#if defined(TALVIX_PEER_ASAN)
+// This peer uses gloox's built-in GnuTLS client, which leaks (see
+// tests/support/lsan.supp). The suppressions name gloox's functions, which
+// only a full unwind finds under GnuTLS's frames; a short one keeps it cheap.
+extern "C" const char* __lsan_default_options() {
+    return "fast_unwind_on_malloc=0:malloc_context_size=5";
+}
+#endif
+
 namespace talvix::test {
 
 namespace {
