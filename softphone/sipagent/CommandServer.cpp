@@ -68,7 +68,7 @@ int AcceptSameUser(int listener)
             return -1;
         }
         uid_t owner = 0;
-        const bool known = TcpPeerOwner(fd, &owner);
+        const bool known = procnet::TcpPeerOwner(fd, &owner);
         if (known && owner == self)
             return fd;
         const std::string who = known ? std::to_string(owner) : std::string("unknown");

@@ -43,23 +43,6 @@ bool IsAlive(pid_t pid)
     return state != 'Z' && state != 'X';
 }
 
-/// "0100007F:22B9": the address word as the kernel prints it and the port.
-bool ParseEndpoint(const std::string& text, uint32_t* addr, uint16_t* port)
-{
-    if (text.size() != 13 || text[8] != ':')
-        return false;
-    const std::string addrText = text.substr(0, 8), portText = text.substr(9);
-    char* end = nullptr;
-    const unsigned long a = std::strtoul(addrText.c_str(), &end, 16);
-    if (*end)
-        return false;
-    const unsigned long p = std::strtoul(portText.c_str(), &end, 16);
-    if (*end || p > 0xffff)
-        return false;
-    *addr = static_cast<uint32_t>(a);
-    *port = static_cast<uint16_t>(p);
-    return true;
-}
 
 }  // namespace
 
@@ -161,43 +144,6 @@ pid_t StartHidden(const std::string& path)
     return rc == 0 ? pid : -1;
 }
 
-bool FindTcpOwner(const std::string& table, const sockaddr_in& server, const sockaddr_in& client, uid_t* uid)
-{
-    std::istringstream in(table);
-    std::string line;
-    std::getline(in, line);  // the heading
-    while (std::getline(in, line)) {
-        std::istringstream fields(line);
-        std::string slot, local, remote, state, queues, timer, retransmits, owner;
-        if (!(fields >> slot >> local >> remote >> state >> queues >> timer >> retransmits >> owner))
-            continue;
-        uint32_t la = 0, ra = 0;
-        uint16_t lp = 0, rp = 0;
-        if (!ParseEndpoint(local, &la, &lp) || !ParseEndpoint(remote, &ra, &rp))
-            continue;
-        if (la != server.sin_addr.s_addr || lp != ntohs(server.sin_port) || ra != client.sin_addr.s_addr
-            || rp != ntohs(client.sin_port))
-            continue;
-        char* end = nullptr;
-        const unsigned long u = std::strtoul(owner.c_str(), &end, 10);
-        if (*end || owner.empty())
-            return false;
-        *uid = static_cast<uid_t>(u);
-        return true;
-    }
-    return false;
-}
 
-bool TcpPeerOwner(int fd, uid_t* uid)
-{
-    sockaddr_in self {}, peer {};
-    socklen_t len = sizeof(self);
-    if (::getsockname(fd, reinterpret_cast<sockaddr*>(&self), &len) != 0 || self.sin_family != AF_INET)
-        return false;
-    len = sizeof(peer);
-    if (::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &len) != 0 || peer.sin_family != AF_INET)
-        return false;
-    return FindTcpOwner(ReadSmallFile("/proc/net/tcp"), peer, self, uid);
-}
 
 }  // namespace callapi

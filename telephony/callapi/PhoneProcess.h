@@ -7,6 +7,8 @@
 #include <netinet/in.h>
 #include <sys/types.h>
 
+#include "TcpPeerOwner.h"
+
 namespace callapi {
 
 /// File name of the softphone program, installed beside this library.
@@ -31,11 +33,7 @@ std::string PhoneProgramPath();
 /// session of its own. The pid, or -1.
 pid_t StartHidden(const std::string& path);
 
-/// In a /proc/net/tcp style `table`, the owner of the socket whose local end
-/// is `server` and whose remote end is `client`. False when none is listed.
-bool FindTcpOwner(const std::string& table, const sockaddr_in& server, const sockaddr_in& client, uid_t* uid);
-
 /// The owner of the far end of the connected loopback socket `fd`.
-bool TcpPeerOwner(int fd, uid_t* uid);
+using procnet::TcpPeerOwner;
 
 }  // namespace callapi

@@ -97,10 +97,10 @@ TEST(SipagentPeerOwner, FindsTheClientSideOfTheConnection)
     peer.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     peer.sin_port = htons(0xD431);
     uid_t uid = 0;
-    ASSERT_TRUE(FindTcpOwner(table, self, peer, &uid));
+    ASSERT_TRUE(procnet::FindTcpOwner(table, self, peer, &uid));
     EXPECT_EQ(uid, 1000u);
     peer.sin_port = htons(0xD432);
-    EXPECT_FALSE(FindTcpOwner(table, self, peer, &uid));
+    EXPECT_FALSE(procnet::FindTcpOwner(table, self, peer, &uid));
 }
 
 // ---------------------------------------------------------------- log file

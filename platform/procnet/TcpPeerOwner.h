@@ -5,7 +5,7 @@
 #include <netinet/in.h>
 #include <sys/types.h>
 
-namespace sipagent {
+namespace procnet {
 
 /// Looks in a /proc/net/tcp style table for the socket whose local end is
 /// `peer` and whose remote end is `self` (the connecting client's side of an
@@ -17,4 +17,4 @@ bool FindTcpOwner(const std::string& table, const sockaddr_in& self, const socka
 /// False when it cannot be found (then the peer must be refused).
 bool TcpPeerOwner(int fd, uid_t* uid);
 
-}  // namespace sipagent
+}  // namespace procnet

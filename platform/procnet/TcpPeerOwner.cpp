@@ -8,7 +8,7 @@
 
 #include <sys/socket.h>
 
-namespace sipagent {
+namespace procnet {
 
 namespace {
 
@@ -80,4 +80,4 @@ bool TcpPeerOwner(int fd, uid_t* uid)
     return FindTcpOwner(text.str(), self, peer, uid);
 }
 
-}  // namespace sipagent
+}  // namespace procnet
