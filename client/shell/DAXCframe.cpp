@@ -1,5 +1,6 @@
 #include "DAXCframe.h"
 
+#include <algorithm>
 #include <dlfcn.h>
 
 #include <memory>
@@ -289,8 +290,12 @@ void DAXCframe::CreateControls() {
 
     const wxSize minSize = GetMainFrmMinSize();
     SetMinSize(minSize);
-    // A window created at its placeholder size starts at the minimum.
-    SetSize(wxSize(std::max(GetSize().x, minSize.x), std::max(GetSize().y, minSize.y)));
+    // A window created at its placeholder size starts at the width the skin's
+    // main panel is drawn for (settings [Windows] MainFrmWidth/MainFrmHeight),
+    // never below the minimum.
+    const wxSize startSize(GetConfig_Int(wxT("Windows"), wxT("MainFrmWidth"), 300),
+                           GetConfig_Int(wxT("Windows"), wxT("MainFrmHeight"), 640));
+    SetSize(wxSize(std::max({GetSize().x, minSize.x, startSize.x}), std::max({GetSize().y, minSize.y, startSize.y})));
 
     if (m_stayOnTop && !HasFlag(wxSTAY_ON_TOP)) SetWindowStyleFlag(GetWindowStyleFlag() | wxSTAY_ON_TOP);
 
