@@ -28,18 +28,18 @@ bool BitmapPanelRenderer::SetWindow(wxWindow* panel, const wxString& name, int m
     m_points.clear();
     m_hover = m_pressed = nullptr;
 
-    const PanelSpec* spec = SkinWindowEngine::Get()->FindPanel(name);
-    if (spec) {
-        m_colour = spec->colour;
-        m_background = LoadSkinPicture(spec->background, wxColour());
-        m_stretch = spec->stretch;
-        m_headerColour = spec->headerColour;
-        m_headerHeight = spec->headerHeight;
-        for (const ButtonSpec& button : spec->buttons) {
+    const PanelDesc* desc = SkinWindowEngine::Get()->FindPanel(name);
+    if (desc) {
+        m_colour = desc->colour;
+        m_background = LoadSkinPicture(desc->background, wxColour());
+        m_stretch = desc->stretch;
+        m_headerColour = desc->headerColour;
+        m_headerHeight = desc->headerHeight;
+        for (const ButtonDesc& button : desc->buttons) {
             m_buttons.push_back(std::make_unique<SkinButton>(button));
             m_buttons.back()->SetOwner(panel);
         }
-        m_points = spec->points;
+        m_points = desc->points;
     }
     // Bound with this renderer as the sink: wx drops the bindings when it goes away.
     panel->SetBackgroundStyle(wxBG_STYLE_PAINT);
@@ -52,7 +52,7 @@ bool BitmapPanelRenderer::SetWindow(wxWindow* panel, const wxString& name, int m
     panel->Bind(wxEVT_LEAVE_WINDOW, &BitmapPanelRenderer::OnLeave, this);
     panel->Bind(wxEVT_MOUSE_CAPTURE_LOST, &BitmapPanelRenderer::OnCaptureLost, this);
     panel->Refresh();
-    return spec != nullptr;
+    return desc != nullptr;
 }
 
 void BitmapPanelRenderer::Render(wxDC& dc, const wxSize& size) const {

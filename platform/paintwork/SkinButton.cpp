@@ -9,15 +9,15 @@
 
 using namespace talvix::paint;
 
-SkinButton::SkinButton(const ButtonSpec& spec)
-    : m_id(spec.id), m_rect(spec.rect), m_text(spec.text), m_textColour(spec.textColour),
-      m_textColourSelected(spec.textColourSelected), m_alignLeft(spec.align == "left"), m_radius(spec.radius),
-      m_shown(!spec.hidden) {
+SkinButton::SkinButton(const ButtonDesc& desc)
+    : m_id(desc.id), m_rect(desc.rect), m_text(desc.text), m_textColour(desc.textColour),
+      m_textColourSelected(desc.textColourSelected), m_alignLeft(desc.align == "left"), m_radius(desc.radius),
+      m_shown(!desc.hidden) {
     for (int s = 0; s < kStateCount; ++s) {
-        m_colours[s] = spec.looks[s].colour;
-        if (!spec.looks[s].picture.empty()) m_bitmaps[s] = LoadSkinPicture(spec.looks[s].picture, spec.transColour);
+        m_colours[s] = desc.looks[s].colour;
+        if (!desc.looks[s].picture.empty()) m_bitmaps[s] = LoadSkinPicture(desc.looks[s].picture, desc.transColour);
     }
-    m_font = MakeSkinFont(spec.font);
+    m_font = MakeSkinFont(desc.font);
 }
 
 void SkinButton::SetRect(const wxRect& rect) {

@@ -14,7 +14,7 @@ class wxWindow;
 
 class SkinButton {
 public:
-    explicit SkinButton(const talvix::paint::ButtonSpec& spec);
+    explicit SkinButton(const talvix::paint::ButtonDesc& desc);
 
     int GetId() const { return m_id; }
     wxRect GetRect() const { return m_rect; }

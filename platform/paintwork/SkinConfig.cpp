@@ -39,7 +39,7 @@ bool ParseSkinConfig(const wxXml2Node& root, SkinConfig& out, wxArrayString* err
     for (wxXml2Node node = root.GetFirstChildElement(); node.IsOk(); node = node.GetNextElement()) {
         const wxString name = node.GetPropVal("name");
         if (node.GetName() == "window") {
-            WindowSpec window;
+            WindowDesc window;
             window.name = name;
             window.caption = ReadColour(node.GetPropVal("caption"));
             window.captionBottom = ReadColour(node.GetPropVal("caption2"));
@@ -52,7 +52,7 @@ bool ParseSkinConfig(const wxXml2Node& root, SkinConfig& out, wxArrayString* err
             window.statusText = ReadColour(node.GetPropVal("statustext"));
             out.windows[name] = window;
         } else if (node.GetName() == "panel") {
-            PanelSpec panel;
+            PanelDesc panel;
             panel.name = name;
             panel.colour = ReadColour(node.GetPropVal("colour"));
             panel.background = node.GetPropVal("background");
@@ -68,7 +68,7 @@ bool ParseSkinConfig(const wxXml2Node& root, SkinConfig& out, wxArrayString* err
                 }
                 std::vector<int> numbers;
                 if (item.GetName() == "button") {
-                    ButtonSpec button;
+                    ButtonDesc button;
                     button.id = id;
                     if (!ParseNumbers(item.GetPropVal("rect"), numbers) || numbers.size() != 4 || numbers[2] <= 0 ||
                         numbers[3] <= 0) {

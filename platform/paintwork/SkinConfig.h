@@ -21,7 +21,7 @@ struct StateLook {
 
 enum ButtonState { kNormal = 0, kHover, kPressed, kSelected, kDisabled, kStateCount };
 
-struct ButtonSpec {
+struct ButtonDesc {
     int id = 0;
     wxRect rect;
     StateLook looks[kStateCount];
@@ -35,18 +35,18 @@ struct ButtonSpec {
     bool hidden = false;
 };
 
-struct PanelSpec {
+struct PanelDesc {
     wxString name;
     wxColour colour;     ///< background fill
     wxString background; ///< picture drawn at (0, 0), stretched across the width when `stretch`
     bool stretch = false;
     wxColour headerColour;  ///< optional band across the top
     int headerHeight = 0;
-    std::vector<ButtonSpec> buttons;
+    std::vector<ButtonDesc> buttons;
     std::map<int, wxPoint> points;
 };
 
-struct WindowSpec {
+struct WindowDesc {
     wxString name;
     wxColour caption;        ///< caption gradient, top
     wxColour captionBottom;  ///< caption gradient, bottom
@@ -58,8 +58,8 @@ struct WindowSpec {
 };
 
 struct SkinConfig {
-    std::map<wxString, WindowSpec> windows;
-    std::map<wxString, PanelSpec> panels;
+    std::map<wxString, WindowDesc> windows;
+    std::map<wxString, PanelDesc> panels;
 };
 
 /// Reads a "skinconfig" root. False for another root; bad items are skipped

@@ -48,30 +48,30 @@ bool SkinWindowEngine::LoadConfig(const wxString& path, wxArrayString* errors) {
     return true;
 }
 
-const PanelSpec* SkinWindowEngine::FindPanel(const wxString& name) const {
+const PanelDesc* SkinWindowEngine::FindPanel(const wxString& name) const {
     auto it = m_config.panels.find(name);
     return it == m_config.panels.end() ? nullptr : &it->second;
 }
 
-const WindowSpec* SkinWindowEngine::FindWindow(const wxString& name) const {
+const WindowDesc* SkinWindowEngine::FindWindow(const wxString& name) const {
     auto it = m_config.windows.find(name);
     return it == m_config.windows.end() ? nullptr : &it->second;
 }
 
 bool SkinWindowEngine::Attach(wxWindow* window, const wxString& name, int mode, int flags) {
     if (!window) return false;
-    const WindowSpec* spec = FindWindow(name);
-    if (!spec) return false;
+    const WindowDesc* desc = FindWindow(name);
+    if (!desc) return false;
     if (mode == kStatusBar) {
         auto* statusBar = dynamic_cast<wxStatusBar*>(window);
         if (!statusBar) return false;
-        if (spec->statusBackground.IsOk()) statusBar->SetBackgroundColour(spec->statusBackground);
-        if (spec->statusText.IsOk()) statusBar->SetForegroundColour(spec->statusText);
+        if (desc->statusBackground.IsOk()) statusBar->SetBackgroundColour(desc->statusBackground);
+        if (desc->statusText.IsOk()) statusBar->SetForegroundColour(desc->statusText);
         statusBar->Refresh();
         Remember(window, name);
         return true;
     }
-    if (!AttachTopLevel(window, *spec, mode)) return false;
+    if (!AttachTopLevel(window, *desc, mode)) return false;
     Remember(window, name);
     return true;
 }
@@ -91,20 +91,20 @@ void SkinWindowEngine::Detach(wxWindow* window) {
     m_attached.erase(window);
 }
 
-void SkinWindowEngine::InstallStyle(const WindowSpec& spec) {
-    if (m_styled[spec.name]) return;
+void SkinWindowEngine::InstallStyle(const WindowDesc& desc) {
+    if (m_styled[desc.name]) return;
     GdkScreen* screen = gdk_screen_get_default();
     if (!screen) return;
-    const wxString cls = StyleClass(spec.name);
-    const wxString top = Css(spec.caption, "#2f6fde");
-    const wxString bottom = Css(spec.captionBottom, top.c_str());
-    const wxString title = Css(spec.titleColour, "#ffffff");
-    const wxString border = Css(spec.border, top.c_str());
+    const wxString cls = StyleClass(desc.name);
+    const wxString top = Css(desc.caption, "#2f6fde");
+    const wxString bottom = Css(desc.captionBottom, top.c_str());
+    const wxString title = Css(desc.titleColour, "#ffffff");
+    const wxString border = Css(desc.border, top.c_str());
     wxString css;
     css << "headerbar." << cls << ", headerbar." << cls << ":backdrop {"
         << " background-image: linear-gradient(to bottom, " << top << ", " << bottom << ");"
         << " background-color: " << top << "; color: " << title << ";"
-        << " min-height: " << spec.captionHeight << "px; padding: 0 4px 0 10px; margin: 0;"
+        << " min-height: " << desc.captionHeight << "px; padding: 0 4px 0 10px; margin: 0;"
         << " border: none; box-shadow: none; border-radius: 0; }\n"
         << "headerbar." << cls << " .title { color: " << title << "; font-weight: bold; }\n"
         << "headerbar." << cls << ":backdrop .title { color: " << title << "; opacity: 0.85; }\n"
@@ -123,16 +123,16 @@ void SkinWindowEngine::InstallStyle(const WindowSpec& spec) {
                                                   GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
     }
     g_object_unref(provider);  // the screen keeps its own reference
-    m_styled[spec.name] = true;
+    m_styled[desc.name] = true;
 }
 
-bool SkinWindowEngine::AttachTopLevel(wxWindow* window, const WindowSpec& spec, int mode) {
+bool SkinWindowEngine::AttachTopLevel(wxWindow* window, const WindowDesc& desc, int mode) {
     auto* topLevel = wxDynamicCast(window, wxTopLevelWindow);
     if (!topLevel) return false;
     GtkWidget* widget = static_cast<GtkWidget*>(topLevel->GetHandle());
     if (!widget || !GTK_IS_WINDOW(widget)) return false;
-    InstallStyle(spec);
-    const wxString cls = StyleClass(spec.name);
+    InstallStyle(desc);
+    const wxString cls = StyleClass(desc.name);
     const wxScopedCharBuffer clsUtf8 = cls.utf8_str();
 
     GtkWindow* gtkWindow = GTK_WINDOW(widget);

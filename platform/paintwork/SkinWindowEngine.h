@@ -23,8 +23,8 @@ public:
     void SetConfig(const talvix::paint::SkinConfig& config) { m_config = config; }
     const talvix::paint::SkinConfig& GetConfig() const { return m_config; }
 
-    const talvix::paint::PanelSpec* FindPanel(const wxString& name) const;
-    const talvix::paint::WindowSpec* FindWindow(const wxString& name) const;
+    const talvix::paint::PanelDesc* FindPanel(const wxString& name) const;
+    const talvix::paint::WindowDesc* FindWindow(const wxString& name) const;
 
     /// Skins `window` with the window description `name`: a top-level window
     /// gets a skinned client-side caption and frame (mode 2: the buttons its
@@ -38,8 +38,8 @@ public:
 
 private:
     SkinWindowEngine() = default;
-    bool AttachTopLevel(wxWindow* window, const talvix::paint::WindowSpec& spec, int mode);
-    void InstallStyle(const talvix::paint::WindowSpec& spec);
+    bool AttachTopLevel(wxWindow* window, const talvix::paint::WindowDesc& desc, int mode);
+    void InstallStyle(const talvix::paint::WindowDesc& desc);
     void Remember(wxWindow* window, const wxString& name);
 
     talvix::paint::SkinConfig m_config;

@@ -13,8 +13,8 @@
 #include "skin_files.h"
 #include "wxXml2.h"
 
-using talvix::skin::FontSpec;
-using talvix::skin::ParseFontSpec;
+using talvix::skin::FontDesc;
+using talvix::skin::ParseFontDesc;
 using talvix::skin::ParseSkinResource;
 using talvix::skin::SkinResourceData;
 using talvix::test::TempFolder;
@@ -43,13 +43,13 @@ class FontText : public ::testing::TestWithParam<FontCase> {};
 
 TEST_P(FontText, SplitsAtCommas) {
     const FontCase& c = GetParam();
-    const FontSpec spec = ParseFontSpec(c.value);
-    EXPECT_EQ(spec.hasFace, c.hasFace);
-    EXPECT_EQ(spec.face, wxString(c.face));
-    EXPECT_EQ(spec.hasSize, c.hasSize);
-    EXPECT_EQ(spec.pointSize, c.size);
-    EXPECT_EQ(spec.hasWeight, c.hasWeight);
-    EXPECT_EQ(spec.weightCode, c.weight);
+    const FontDesc desc = ParseFontDesc(c.value);
+    EXPECT_EQ(desc.hasFace, c.hasFace);
+    EXPECT_EQ(desc.face, wxString(c.face));
+    EXPECT_EQ(desc.hasSize, c.hasSize);
+    EXPECT_EQ(desc.pointSize, c.size);
+    EXPECT_EQ(desc.hasWeight, c.hasWeight);
+    EXPECT_EQ(desc.weightCode, c.weight);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -31,16 +31,16 @@ DaxSkinResource::~DaxSkinResource() {
     Release();
 }
 
-wxFont DaxSkinResource::MakeFont(const talvix::skin::FontSpec& spec) {
+wxFont DaxSkinResource::MakeFont(const talvix::skin::FontDesc& desc) {
     wxFont font = StockFont();
-    if (spec.hasFace && !spec.face.empty()) {
+    if (desc.hasFace && !desc.face.empty()) {
         wxFont named = font;
         // A face this machine lacks leaves the font invalid: keep the stock face.
-        if (named.SetFaceName(spec.face) && named.IsOk()) font = named;
+        if (named.SetFaceName(desc.face) && named.IsOk()) font = named;
     }
-    if (spec.hasSize && spec.pointSize > 0) font.SetPointSize(spec.pointSize);
-    if (spec.hasWeight) {
-        switch (spec.weightCode) {
+    if (desc.hasSize && desc.pointSize > 0) font.SetPointSize(desc.pointSize);
+    if (desc.hasWeight) {
+        switch (desc.weightCode) {
         case 1: font.SetWeight(wxFONTWEIGHT_LIGHT); break;
         case 2: font.SetWeight(wxFONTWEIGHT_BOLD); break;
         default: font.SetWeight(wxFONTWEIGHT_NORMAL); break;
@@ -64,17 +64,17 @@ bool DaxSkinResource::DoLoadRes(const wxString& path) {
     wxLogNull noLog;
     if (!talvix::skin::ParseSkinResource(root, data)) return false;
     m_colours = data.colours;
-    for (const auto& [id, spec] : data.fonts) m_fonts[id] = MakeFont(spec);
+    for (const auto& [id, desc] : data.fonts) m_fonts[id] = MakeFont(desc);
     for (const auto& [id, iconPath] : data.icons) {
         auto entry = std::make_unique<IconEntry>();
         entry->path = iconPath;
         m_icons[id] = std::move(entry);
     }
-    for (const auto& [id, spec] : data.bitmaps) {
+    for (const auto& [id, desc] : data.bitmaps) {
         auto entry = std::make_unique<BitmapEntry>();
-        entry->path = spec.path;
-        entry->transColour = spec.transColour;
-        if (!spec.path.empty() && wxFileExists(spec.path)) entry->bitmap.LoadFile(spec.path, wxBITMAP_TYPE_BMP);
+        entry->path = desc.path;
+        entry->transColour = desc.transColour;
+        if (!desc.path.empty() && wxFileExists(desc.path)) entry->bitmap.LoadFile(desc.path, wxBITMAP_TYPE_BMP);
         m_bitmaps[id] = std::move(entry);
     }
     return true;

@@ -32,7 +32,7 @@ public:
 
     /// Builds a font from a parsed font item. A face the system lacks keeps
     /// the stock face; a size that is not positive keeps the stock size.
-    static wxFont MakeFont(const talvix::skin::FontSpec& spec);
+    static wxFont MakeFont(const talvix::skin::FontDesc& desc);
 
 protected:
     DaxSkinResource() = default;

@@ -21,25 +21,25 @@ int ReadInt(const wxString& text) {
 }
 }  // namespace
 
-FontSpec ParseFontSpec(const wxString& value) {
-    FontSpec spec;
-    if (value.empty()) return spec;
+FontDesc ParseFontDesc(const wxString& value) {
+    FontDesc desc;
+    if (value.empty()) return desc;
     // Pieces between commas count even when empty; the last one only when not.
     wxArrayString pieces = wxSplit(value, ',', '\0');
     if (!pieces.empty() && pieces.Last().empty()) pieces.RemoveAt(pieces.size() - 1);
     if (pieces.size() > 0) {
-        spec.hasFace = true;
-        spec.face = pieces[0];
+        desc.hasFace = true;
+        desc.face = pieces[0];
     }
     if (pieces.size() > 1) {
-        spec.hasSize = true;
-        spec.pointSize = ReadInt(pieces[1]);
+        desc.hasSize = true;
+        desc.pointSize = ReadInt(pieces[1]);
     }
     if (pieces.size() > 2) {
-        spec.hasWeight = true;
-        spec.weightCode = ReadInt(pieces[2]);
+        desc.hasWeight = true;
+        desc.weightCode = ReadInt(pieces[2]);
     }
-    return spec;
+    return desc;
 }
 
 wxColour ParseColour(const wxString& text) {
@@ -61,14 +61,14 @@ bool ParseSkinResource(const wxXml2Node& root, SkinResourceData& out) {
             if (kind == "icons") {
                 out.icons[id] = item.GetPropVal("path");
             } else if (kind == "bitmaps") {
-                BitmapSpec spec;
-                spec.path = item.GetPropVal("path");
-                spec.transColour = ParseColour(item.GetPropVal("transcolor"));
-                out.bitmaps[id] = spec;
+                BitmapDesc desc;
+                desc.path = item.GetPropVal("path");
+                desc.transColour = ParseColour(item.GetPropVal("transcolor"));
+                out.bitmaps[id] = desc;
             } else if (kind == "colours") {
                 out.colours.emplace(id, ParseColour(item.GetPropVal("value")));
             } else if (kind == "fonts") {
-                out.fonts[id] = ParseFontSpec(item.GetPropVal("value"));
+                out.fonts[id] = ParseFontDesc(item.GetPropVal("value"));
             }
         }
     }

@@ -12,7 +12,7 @@ namespace talvix::skin {
 
 /// A font item as written: "face,size,weight". Each piece is present only
 /// when the text had it.
-struct FontSpec {
+struct FontDesc {
     bool hasFace = false;
     wxString face;
     bool hasSize = false;
@@ -21,20 +21,20 @@ struct FontSpec {
     int weightCode = 0;  ///< 1 light, 2 bold, anything else normal
 };
 
-struct BitmapSpec {
+struct BitmapDesc {
     wxString path;
     wxColour transColour;  ///< invalid when none was given or it cannot be read
 };
 
 struct SkinResourceData {
     std::map<wxString, wxColour> colours;   ///< first item of an id wins
-    std::map<wxString, FontSpec> fonts;     ///< last item of an id wins
+    std::map<wxString, FontDesc> fonts;     ///< last item of an id wins
     std::map<wxString, wxString> icons;     ///< id -> path; last wins
-    std::map<wxString, BitmapSpec> bitmaps; ///< last wins
+    std::map<wxString, BitmapDesc> bitmaps; ///< last wins
 };
 
 /// Splits a font value by the font-text rule.
-FontSpec ParseFontSpec(const wxString& value);
+FontDesc ParseFontDesc(const wxString& value);
 
 /// Converts colour text ("#RRGGBB", "RGB(r,g,b)", a colour name); invalid when unreadable.
 wxColour ParseColour(const wxString& text);
