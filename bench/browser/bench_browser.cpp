@@ -3,6 +3,8 @@
 #include <memory>
 
 #include <benchmark/benchmark.h>
+
+#include "bench_gui_main.h"
 #include <wx/app.h>
 #include <wx/apptrait.h>
 #include <wx/frame.h>
@@ -99,24 +101,6 @@ void BM_ViewCreationToFirstPage(benchmark::State& state) {
 }
 BENCHMARK(BM_ViewCreationToFirstPage)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-class BenchApp : public wxApp {
-public:
-    bool OnInit() override { return true; }
-};
-
 }  // namespace
 
-int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    wxApp::SetInstance(new BenchApp);
-    if (!wxEntryStart(argc, argv)) return 2;
-    wxTheApp->CallOnInit();
-    {
-        std::unique_ptr<wxEventLoopBase> loop(wxTheApp->GetTraits()->CreateEventLoop());
-        wxEventLoopActivator activate(loop.get());
-        benchmark::RunSpecifiedBenchmarks();
-    }
-    benchmark::Shutdown();
-    wxEntryCleanup();
-    return 0;
-}
+int main(int argc, char** argv) { return talvix::bench::RunGuiBenchmarks(argc, argv); }

@@ -11,6 +11,8 @@
 #include <type_traits>
 
 #include <benchmark/benchmark.h>
+
+#include "bench_gui_main.h"
 #include <wx/app.h>
 #include <wx/apptrait.h>
 #include <wx/evtloop.h>
@@ -151,25 +153,6 @@ void BM_SignInToMainPanel(benchmark::State& state) {
 }
 BENCHMARK(BM_SignInToMainPanel)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-class BenchApp : public wxApp {
-public:
-    bool OnInit() override { return true; }
-};
-
 }  // namespace
 
-int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    setenv("GDK_BACKEND", "x11", 1);
-    wxApp::SetInstance(new BenchApp);
-    if (!wxEntryStart(argc, argv)) return 2;
-    wxTheApp->CallOnInit();
-    {
-        std::unique_ptr<wxEventLoopBase> loop(wxTheApp->GetTraits()->CreateEventLoop());
-        wxEventLoopActivator activate(loop.get());
-        benchmark::RunSpecifiedBenchmarks();
-    }
-    benchmark::Shutdown();
-    wxEntryCleanup();
-    return 0;
-}
+int main(int argc, char** argv) { return talvix::bench::RunGuiBenchmarks(argc, argv); }

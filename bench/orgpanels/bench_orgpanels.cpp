@@ -5,6 +5,8 @@
 // burst of 5,000 presence changes reaching the filled tree.
 //   xvfb-run -a build/bin/bench_orgpanels
 #include <benchmark/benchmark.h>
+
+#include "bench_gui_main.h"
 #include <malloc.h>
 
 #include <chrono>
@@ -365,11 +367,6 @@ void BM_PresenceBurst(benchmark::State& state) {
 }
 BENCHMARK(BM_PresenceBurst)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 
-class BenchApp : public wxApp {
-public:
-    bool OnInit() override { return true; }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -377,20 +374,11 @@ int main(int argc, char** argv) {
     std::filesystem::create_directories(home);
     setenv("TALVIX_HOME", home.c_str(), 1);
     setenv("TALVIX_NO_KEYRING", "1", 1);
-    benchmark::Initialize(&argc, argv);
-    wxApp::SetInstance(new BenchApp);
-    if (!wxEntryStart(argc, argv)) return 2;
-    wxTheApp->CallOnInit();
-    {
-        wxEventLoop loop;
-        wxEventLoopActivator activate(&loop);
-        benchmark::RunSpecifiedBenchmarks();
-    }
-    benchmark::Shutdown();
-    DaxJabberJob::Release();
-    DaxPeopleStore::Close();
-    wxEntryCleanup();
+    const int rc = talvix::bench::RunGuiBenchmarks(argc, argv, [] {
+        DaxJabberJob::Release();
+        DaxPeopleStore::Close();
+    });
     std::error_code ec;
     std::filesystem::remove_all(home, ec);
-    return 0;
+    return rc;
 }

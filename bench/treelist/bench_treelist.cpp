@@ -2,6 +2,8 @@
 // (departments of 100 people), side by side in one run. Needs a display:
 //   xvfb-run -a build/bin/bench_treelist
 #include <benchmark/benchmark.h>
+
+#include "bench_gui_main.h"
 #include <malloc.h>
 
 #include <chrono>
@@ -392,25 +394,6 @@ TREE_BENCH(BM_FindMiss, Sizes, 3);
 TREE_BENCH(BM_TextUpdates1000, Sizes, 3);
 TREE_BENCH(BM_DeleteAll, Sizes, 2);
 
-class BenchApp : public wxApp {
-public:
-    bool OnInit() override { return true; }
-};
-
 }  // namespace
 
-int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    wxApp::SetInstance(new BenchApp);
-    if (!wxEntryStart(argc, argv)) return 2;
-    wxTheApp->CallOnInit();
-    {
-        // Benchmarks need a running loop for paints and timers.
-        wxEventLoop loop;
-        wxEventLoopActivator activate(&loop);
-        benchmark::RunSpecifiedBenchmarks();
-    }
-    benchmark::Shutdown();
-    wxEntryCleanup();
-    return 0;
-}
+int main(int argc, char** argv) { return talvix::bench::RunGuiBenchmarks(argc, argv); }

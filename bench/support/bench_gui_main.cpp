@@ -1,0 +1,36 @@
+#include "bench_gui_main.h"
+
+#include <cstdlib>
+
+#include <benchmark/benchmark.h>
+#include <wx/app.h>
+#include <wx/evtloop.h>
+#include <wx/init.h>
+
+namespace talvix::bench {
+
+namespace {
+class BenchApp : public wxApp {
+public:
+    bool OnInit() override { return true; }
+};
+}  // namespace
+
+int RunGuiBenchmarks(int argc, char** argv, const std::function<void()>& beforeCleanup) {
+    benchmark::Initialize(&argc, argv);
+    setenv("GDK_BACKEND", "x11", 1);
+    wxApp::SetInstance(new BenchApp);
+    if (!wxEntryStart(argc, argv)) return 2;
+    wxTheApp->CallOnInit();
+    {
+        wxEventLoop loop;
+        wxEventLoopActivator activate(&loop);
+        benchmark::RunSpecifiedBenchmarks();
+    }
+    benchmark::Shutdown();
+    if (beforeCleanup) beforeCleanup();
+    wxEntryCleanup();
+    return 0;
+}
+
+}  // namespace talvix::bench
