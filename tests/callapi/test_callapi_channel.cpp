@@ -245,7 +245,9 @@ TEST_F(CallApiTest, EventsAndStatesReachTheHost)
     // Event 14 sets the state to idle without a state frame.
     DeliverState(CALLSTATE_TALKING);
     EXPECT_EQ(state(), CALLSTATE_TALKING);
-    Deliver(TestListener::EventFrame(Sipagent_Call_HANGUP, "bye"), g_events.All().size() + 1);
+    // The event's effect follows its callback; the event after it proves it is done.
+    Deliver(TestListener::EventFrame(Sipagent_Call_HANGUP, "bye") + TestListener::EventFrame(Sipagent_Speaker_VOLUME, "sync"),
+            g_events.All().size() + 2);
     EXPECT_EQ(state(), CALLSTATE_IDLE);
 
     // Without a callback the event is dropped, and so is its effect.
