@@ -5,8 +5,6 @@
 // against the real prosody, in one run.
 #include <benchmark/benchmark.h>
 
-#include <sqlite3.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -23,10 +21,12 @@
 #include "OrgCacheEvents.h"
 #include "OrgDownload.h"
 #include "OrgDownloadText.h"
-#include "OrgUserDatabase.h"
+#include "OrgUserDatabase.h"  // wxSQLite3 comes before <sqlite3.h>, whose names it reuses
 #include "event_pump.h"
 #include "imcore_fixture.h"
 #include "prosody_server.h"
+
+#include <sqlite3.h>
 
 namespace {
 

@@ -1,5 +1,6 @@
 #pragma once
 // The local user database that the organisation download writes.
+// Include it before <sqlite3.h>: wxSQLite3 declares names that header defines as macros.
 #include <functional>
 #include <map>
 #include <variant>
