@@ -1,6 +1,7 @@
 #include "OrgDownload.h"
 
 #include <array>
+#include <memory>
 #include <vector>
 
 #include <wx/strconv.h>
@@ -114,7 +115,9 @@ void OrgDownload::Start() {
     m_stop = false;
     m_updateFlag = 1;
     m_finished = false;
+    const wxString charset = ConfiguredCharset();  // the settings are read on this (GUI) thread
     std::lock_guard<std::mutex> lock(m_chunkMutex);
+    m_charset = charset;
     if (m_closing) return;
     if (m_running) {
         // The running download writes these chunks too, or, when it is
@@ -192,12 +195,20 @@ wxString OrgDownload::ChunkText(const wxString& chunk, int number) {
     for (wxUniChar c : chunk)
         if (c.IsAscii()) ascii += static_cast<char>(c.GetValue());
     const std::string bytes = Decode(ascii);
-    const wxString charset = ConfiguredCharset();
-    wxCSConv conv(charset);
-    const wxMBConv* use = &conv;
-    if (!conv.IsOk()) {
-        chatkernel::LogError("organisation download: unknown charset '" + charset + "', reading UTF-8");
-        use = &wxConvUTF8;
+    wxString charset;
+    {
+        std::lock_guard<std::mutex> lock(m_chunkMutex);
+        charset = m_charset;
+    }
+    // UTF-8 through wx's own converter; another charset through the system's.
+    std::unique_ptr<wxCSConv> other;
+    const wxMBConv* use = &wxConvUTF8;
+    if (charset.CmpNoCase("UTF-8") != 0 && charset.CmpNoCase("UTF8") != 0) {
+        other = std::make_unique<wxCSConv>(charset);
+        if (other->IsOk())
+            use = other.get();
+        else
+            chatkernel::LogError("organisation download: unknown charset '" + charset + "', reading UTF-8");
     }
     bool lossy = false;
     const wxString text = orgcache::ConvertChunk(bytes, *use, &lossy);

@@ -107,6 +107,7 @@ private:
     bool m_running = false;
     bool m_startAsked = false;  // Start came while a thread ran
     bool m_closing = false;     // no more downloads (quitting)
+    wxString m_charset = "UTF-8";  // of the records, read from the settings at each start
     RecordHook m_recordHook;
 
     static wxMutex m_mutex;

@@ -54,7 +54,7 @@ bool ConvertStrict(const char* data, size_t size, const wxMBConv& conv, wxString
     }
     const wxWCharBuffer w = conv.cMB2WC(data, size, nullptr);
     if (!w.data()) return false;
-    *out = wxString(w.data(), w.length());
+    out->assign(w.data(), w.length());
     return true;
 }
 
