@@ -83,7 +83,8 @@ wxString UserDb() { return wxFileName(DaxJabberJob::GetInstance()->GetUserLocal(
 void RemoveUserDb() {
     OrgUserDatabase::GetInstance()->Close();
     DaxPeopleStore::Close();
-    for (const char* suffix : {"", "-wal", "-shm"}) wxRemoveFile(UserDb() + suffix);
+    for (const char* suffix : {"", "-wal", "-shm"})
+        if (wxFileExists(UserDb() + suffix)) wxRemoveFile(UserDb() + suffix);
 }
 
 /// Stores every chunk and runs the download to its end.
@@ -182,7 +183,7 @@ void BM_OrgDownloadFromServer(benchmark::State& state) {
     o.downloadChunkRecords = kChunkRecords;
     talvix::test::ProsodyServer server(o);
     if (!server.Start()) {
-        state.SkipWithError("prosody did not start");
+        state.SkipWithError(("prosody did not start: " + server.Error()).substr(0, 2000).c_str());
         return;
     }
     if (!talvix::test::StartSignIn(server, "alice", "secret") ||
