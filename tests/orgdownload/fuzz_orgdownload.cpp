@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -47,8 +48,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static OfflineOrgProvider* provider = [] {
         wxInitialize();
         chatkernel::SetLogQuiet(true);
-        char dir[] = "/tmp/fuzz-orgdownload-XXXXXX";
+        static char dir[] = "/tmp/fuzz-orgdownload-XXXXXX";
         if (mkdtemp(dir)) setenv("TALVIX_HOME", dir, 1);
+        std::atexit([] {
+            std::error_code ec;
+            std::filesystem::remove_all(dir, ec);
+        });
         DaxJabberJob::GetInstance()->SetMyJid("fuzz@localhost/f");
         return new OfflineOrgProvider();
     }();
