@@ -56,11 +56,11 @@ wxObject* wxKespFoldXmlHandler::CreatePage() {
         ScopedValue<bool> outside(m_isInside, false);
         object = CreateResFromNode(node, m_book, nullptr);
     }
-    auto* window = wxDynamicCast(object, wxWindow);
+    auto* window = dynamic_cast<wxWindow*>(object);
     if (!window) {
         wxLogError("Error in resource.");
         // Nobody else holds a stray object; a sizer was already given to the book.
-        if (!wxDynamicCast(object, wxSizer)) delete object;
+        if (!dynamic_cast<wxSizer*>(object)) delete object;
         return nullptr;
     }
 

@@ -11,7 +11,7 @@
 namespace talvix::test {
 
 std::string FoldRecord::Describe() const {
-    auto* page = wxDynamicCast(object, wxWindow);
+    auto* page = dynamic_cast<wxWindow*>(object);
     const std::string name = page ? page->GetLabel().ToStdString() : "?";
     if (captionClicked) return "click " + name;
     if (expanded) return "+" + name;
