@@ -5,7 +5,10 @@
 
 #include <sys/stat.h>
 
+#include <atomic>
+#include <chrono>
 #include <memory>
+#include <thread>
 
 #include "ChatConfig.h"
 #include "DaxJabberJob.h"
@@ -360,4 +363,28 @@ TEST_F(OrgWriting, TheDatabaseOpensWhereAndHowItShould) {
                                      return true;
                                  }));
     EXPECT_EQ(name, quoted);
+}
+
+TEST_F(OrgWriting, AStartWhileADownloadRunsLetsTheRunningOneWriteTheNewChunks) {
+    std::atomic<bool> reached{false}, go{false};
+    m_download->SetRecordHook([&](int counter) {
+        if (counter != 1) return;
+        reached = true;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!go && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    });
+    m_download->SetMax(100);
+    m_download->StoreChunk(1, Base64("first@x||"));
+    m_download->Start();
+    ASSERT_TRUE(PumpUntil([&] { return reached.load(); }, 10000));
+    m_download->StoreChunk(11, Base64("second@x||"));
+    m_download->Start();  // the first thread is still writing
+    EXPECT_TRUE(m_download->IsRunning());
+    go = true;
+    ASSERT_TRUE(WaitForDownloadEnd());
+    m_download->SetRecordHook(nullptr);
+    EXPECT_EQ(m_download->GetStoredChunkCount(), 0u);
+    RawDb db(m_path);
+    EXPECT_EQ(db.Count("daxuser_simple"), 2);
+    EXPECT_EQ(m_download->GetUpdateVal(), 12);
 }
