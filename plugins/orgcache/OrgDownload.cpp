@@ -228,11 +228,13 @@ void OrgDownload::SplitUsersInfo(wxString text, int start) {
         std::lock_guard<std::mutex> lock(m_chunkMutex);
         hook = m_recordHook;
     }
+    // A file that cannot be used now is tried again at the next chunk, not at every record.
+    const bool usable = db->EnsureOpen();
     int counter = start;
     for (const wxString& record : orgcache::SplitRecords(text)) {
         if (hook) hook(counter);
         if (counter > m_max || m_stop) break;
-        AddUserInfo(record);
+        if (usable) AddUserInfo(record);
         ++counter;
         m_timing = true;
         m_updateVal = counter;

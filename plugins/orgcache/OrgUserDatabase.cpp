@@ -58,9 +58,9 @@ bool OrgUserDatabase::Open() {
     if (error.empty()) {
         try {
             m_db.Open(path);
-            if (!DaxPeopleStore::PrepareConnection(m_db.Handle(), &error) &&
-                error.empty())
-                error = "unusable";
+            if (!DaxPeopleStore::PrepareConnection(m_db.Handle(), &error) && error.empty()) error = "unusable";
+            // SQLite falls back to reading a file it may not write: every record would fail unseen.
+            if (error.empty() && sqlite3_db_readonly(m_db.Handle(), "main") == 1) error = "the file is read-only";
         } catch (const wxSQLite3Exception& e) {
             error = e.GetMessage();
         }

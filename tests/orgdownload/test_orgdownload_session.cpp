@@ -3,6 +3,9 @@
 // the user's User.db, where the people store finds them.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -283,16 +286,29 @@ TEST_F(OrgDownloadSession, AFileThatIsNotADatabaseIsReportedAndTheNextDownloadWo
 }
 
 TEST_F(OrgDownloadSession, AReadOnlyFileIsReportedAndTheNextDownloadWorksOnceFixed) {
-    if (geteuid() == 0) GTEST_SKIP() << "root writes any file";
     ASSERT_TRUE(Download());
     OrgUserDatabase::GetInstance()->Close();
-    ASSERT_EQ(chmod(m_path.utf8_str().data(), 0400), 0);
+    // Root writes any file it may open: for root the file is made immutable instead.
+    auto readOnly = [&](bool on) {
+        if (geteuid() != 0) return chmod(m_path.utf8_str().data(), on ? 0400 : 0600) == 0;
+        const int fd = open(m_path.utf8_str().data(), O_RDONLY | O_CLOEXEC);
+        int flags = 0;
+        const bool ok = fd >= 0 && ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 &&
+                        (flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL),
+                         ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0);
+        if (fd >= 0) close(fd);
+        return ok;
+    };
+    if (!readOnly(true)) GTEST_SKIP() << "this file system cannot make the file read-only for root";
     testing::internal::CaptureStderr();
     const bool done = Download();
     const std::string log = testing::internal::GetCapturedStderr();
+    OrgUserDatabase::GetInstance()->Close();
+    ASSERT_TRUE(readOnly(false));
     ASSERT_TRUE(done);
-    EXPECT_NE(log.find("user database"), std::string::npos) << log;
-    ASSERT_EQ(chmod(m_path.utf8_str().data(), 0600), 0);
+    EXPECT_NE(log.find("cannot use the user database"), std::string::npos) << log;
+    EXPECT_NE(log.find("read-only"), std::string::npos) << log;
+
     ASSERT_TRUE(Download());
     EXPECT_EQ(RawDb(m_path).Count("daxuser_simple"), kUsers);
 }
