@@ -1,14 +1,16 @@
-#include "ITalvixClient.h"
-
+// The sign-in and state methods of the automation object.
 #include <wx/event.h>
+#include <wx/window.h>
 
-#include "DAXCframe.h"
+#include "CTalvixClient.h"
 #include "DaxTaskBarManager.h"
 #include "ForceQuit.h"
 #include "Journal.h"
 
-long ITalvixClient::Quit(long force) {
-    // Seam: the rest of the automation server joins with its transport.
+using comlite::E_NOTIMPL;
+using comlite::S_OK;
+
+CTalvixClient::HRESULT CTalvixClient::Quit(long force, long* result) {
     talvix::JournalNote(force ? "ITalvixClient::Quit force" : "ITalvixClient::Quit");
     wxWindow* frame = DaxTaskBarManager::GetInstance()->GetMainFrame();
     if (force) {
@@ -18,12 +20,27 @@ long ITalvixClient::Quit(long force) {
             close.SetEventObject(frame);
             frame->GetEventHandler()->AddPendingEvent(close);
         }
-        return 1;
+        *result = 1;
+        return S_OK;
     }
-    if (!frame) return 1;
+    *result = 1;
+    if (!frame) return S_OK;
     wxCloseEvent close(wxEVT_CLOSE_WINDOW, 0);
     close.SetCanVeto(true);
     close.SetEventObject(frame);
-    if (!frame->GetEventHandler()->ProcessEvent(close)) return 1;
-    return close.GetVeto() ? 0 : 1;
+    if (frame->GetEventHandler()->ProcessEvent(close)) *result = close.GetVeto() ? 0 : 1;
+    return S_OK;
 }
+
+// Seams: the sign-in, window, server and identity methods come with the
+// sign-in support of the automation server.
+CTalvixClient::HRESULT CTalvixClient::Login(const BStr&, const BStr&, long, long*) { return E_NOTIMPL; }
+CTalvixClient::HRESULT CTalvixClient::ShowMainFrame(long) { return E_NOTIMPL; }
+CTalvixClient::HRESULT CTalvixClient::SetServer(const BStr&, long) { return E_NOTIMPL; }
+CTalvixClient::HRESULT CTalvixClient::SetProxy(const BStr&) { return E_NOTIMPL; }
+CTalvixClient::HRESULT CTalvixClient::IsLoggedIn(long*) { return E_NOTIMPL; }
+CTalvixClient::HRESULT CTalvixClient::CheckFileExists(const BStr&, long*) { return E_NOTIMPL; }
+CTalvixClient::HRESULT CTalvixClient::GetMyName(BStr*) { return E_NOTIMPL; }
+CTalvixClient::HRESULT CTalvixClient::GetPasswordMd5(BStr*) { return E_NOTIMPL; }
+CTalvixClient::HRESULT CTalvixClient::GetUserName(BStr*) { return E_NOTIMPL; }
+CTalvixClient::HRESULT CTalvixClient::GetPassword(BStr*) { return E_NOTIMPL; }

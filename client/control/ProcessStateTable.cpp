@@ -4,7 +4,7 @@
 
 #include "Journal.h"
 
-void SetAppStop(unsigned long pid) {
-    // Seam: the table file; until it exists the call is only recorded.
-    talvix::JournalNote("SetAppStop " + std::to_string(pid));
-}
+// Seams: the table file; until it exists the calls are only recorded.
+void SetAppStart(unsigned long pid) { talvix::JournalNote("SetAppStart " + std::to_string(pid)); }
+
+void SetAppStop(unsigned long pid) { talvix::JournalNote("SetAppStop " + std::to_string(pid)); }

@@ -1,5 +1,6 @@
 #include "TalvixApp.h"
 
+#include <cstdio>
 #include <cstdlib>
 
 #include <wx/filefn.h>
@@ -8,6 +9,8 @@
 #include <wx/log.h>
 #include <wx/xrc/xmlres.h>
 
+#include "ATLModuleHandle.h"
+#include "AutomationSwitches.h"
 #include "DaxBaseShowSetting.h"
 #include "DaxHotKeyMonitor.h"
 #include "DaxMainFrame.h"
@@ -17,11 +20,21 @@
 #include "HostPlugins.h"
 #include "InstallFolder.h"
 #include "LanguageHandler.h"
+#include "ProcessStateTable.h"
 #include "SkinWindowEngine.h"
 
 wxIMPLEMENT_APP_NO_MAIN(TalvixApp);
 
 int main(int argc, char** argv) {
+    // Registration runs need no display: they write or remove the session
+    // bus's files for this program and end.
+    wxString message;
+    const int registration =
+        ATLModuleHandle::RunRegistrationSwitch(talvix::automation::JoinCommandLine(argc, argv), &message);
+    if (registration >= 0) {
+        if (registration != 0) std::fprintf(stderr, "%s\n", static_cast<const char*>(message.utf8_str()));
+        return registration;
+    }
     // Window positions and global hot keys need X11 (XWayland on Wayland desktops).
     setenv("GDK_BACKEND", "x11", 1);
     return wxEntry(argc, argv);
@@ -49,6 +62,9 @@ bool TalvixApp::OnInit() {
     auto* top = new DaxMainFrame(nullptr);
     m_proxy.SetTopWindow(top);
     SetTopWindow(top);
+    // Automation calls need the main window, so the server starts after it.
+    ATLModuleHandle::GetInstance()->InitATL(true);
+    SetAppStart(0);
     talvix::host::StartHostPlugins();
     // The hidden top frame is never shown: the session ends when it is destroyed.
     SetExitOnFrameDelete(true);
@@ -56,6 +72,7 @@ bool TalvixApp::OnInit() {
 }
 
 int TalvixApp::OnExit() {
+    ATLModuleHandle::GetInstance()->ExitATL();
     DaxTaskBarManager::Release();
     DaxHotKeyMonitor::Release();
     SetDaxApp(nullptr);

@@ -15,7 +15,7 @@
 #include "DaxSkinManager.h"
 #include "DaxSkinResource.h"
 #include "HostPlugins.h"
-#include "ITalvixClient.h"
+#include "CTalvixClient.h"
 #include "Interceptor.h"
 #include "JabberEvent.h"
 #include "JabberEventTypes.h"
@@ -122,7 +122,8 @@ void ShutdownClient::Drive() {
         main->QuitApplication();
         main->QuitApplication();
     } else if (m_scenario == "force") {
-        ITalvixClient::Quit(1);
+        long answer = 0;
+        CTalvixClient().Quit(1, &answer);
     } else if (m_scenario == "manual-none") {
         main->SetManualUpdate(true);
         main->CheckUpdate();

@@ -1,0 +1,84 @@
+#pragma once
+// The automation server's connection to the session bus. It runs on a thread
+// of its own with its own GLib main context; every call from the bus is
+// checked (same user only) and then handed to the GUI thread, which answers.
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include <gio/gio.h>
+
+namespace talvix::automation {
+
+/// The session bus's address: `DBUS_SESSION_BUS_ADDRESS`, else the socket
+/// `$XDG_RUNTIME_DIR/bus` when it exists; empty when there is neither. No
+/// bus is ever started for the client.
+std::string SessionBusAddress();
+
+/// What the GUI thread does with the traffic of the bus.
+class BusReceiver {
+public:
+    virtual ~BusReceiver() = default;
+    /// A method call of the user's own processes; must be answered.
+    virtual void OnCall(GDBusMethodInvocation* invocation) = 0;
+    /// A connection left the bus.
+    virtual void OnPeerGone(const std::string& uniqueName) = 0;
+};
+
+class AutomationBus {
+public:
+    AutomationBus() = default;
+    ~AutomationBus();
+    AutomationBus(const AutomationBus&) = delete;
+    AutomationBus& operator=(const AutomationBus&) = delete;
+
+    /// Connects and asks for the server's name (not queueing behind another
+    /// owner). False when there is no bus or it cannot be reached: automation
+    /// is off, which is logged. `receiver` must outlive `Stop`.
+    bool Start(std::weak_ptr<BusReceiver> receiver);
+    /// Gives the name back, leaves the bus and ends the thread.
+    void Stop();
+
+    bool OwnsName() const { return m_ownsName; }
+    /// The connection while started (for signals); not owned.
+    GDBusConnection* Connection() const { return m_connection; }
+
+private:
+    void Run(std::string address);
+    void ReportReady(bool connected);
+    bool SameUser(const char* sender);
+    void Hop(GDBusMethodInvocation* invocation);
+
+    static void OnMethodCall(GDBusConnection*, const gchar* sender, const gchar* path, const gchar* interface,
+                             const gchar* method, GVariant* parameters, GDBusMethodInvocation* invocation,
+                             gpointer self);
+    static gchar** Enumerate(GDBusConnection*, const gchar*, const gchar*, gpointer);
+    static GDBusInterfaceInfo** Introspect(GDBusConnection*, const gchar*, const gchar*, const gchar* node, gpointer self);
+    static const GDBusInterfaceVTable* Dispatch(GDBusConnection*, const gchar*, const gchar*, const gchar*,
+                                                const gchar*, gpointer* userData, gpointer self);
+    static void OnNameOwnerChanged(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*,
+                                   GVariant* parameters, gpointer self);
+
+    std::thread m_thread;
+    std::weak_ptr<BusReceiver> m_receiver;
+    GMainContext* m_context = nullptr;
+    GMainLoop* m_loop = nullptr;
+    GDBusConnection* m_connection = nullptr;
+    GDBusNodeInfo* m_node = nullptr;
+    std::atomic<bool> m_ownsName{false};
+
+    std::mutex m_readyMutex;
+    std::condition_variable m_readyChanged;
+    bool m_ready = false;
+    bool m_connected = false;
+
+    // Bus thread only.
+    std::map<std::string, bool> m_sameUser;
+};
+
+}  // namespace talvix::automation

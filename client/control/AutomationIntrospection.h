@@ -1,0 +1,17 @@
+#pragma once
+// Names of the automation server on the session bus and its interface
+// description, from which both the server and its clients work.
+
+namespace talvix::automation {
+
+inline constexpr char kBusName[] = "org.talvix.Client";
+inline constexpr char kRootPath[] = "/org/talvix/Client";
+inline constexpr char kFactoryInterface[] = "org.talvix.Client.Factory";
+inline constexpr char kObjectInterface[] = "org.talvix.Client.Object";
+inline constexpr char kClientInterface[] = "org.talvix.Client.ITalvixClient";
+inline constexpr char kEventInterface[] = "org.talvix.Client.ITalvixClientEvent";
+
+/// The whole description (org.talvix.Client.xml).
+extern const char kIntrospectionXml[];
+
+}  // namespace talvix::automation

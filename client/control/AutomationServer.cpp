@@ -1,0 +1,116 @@
+#include "AutomationServer.h"
+
+#include <cstring>
+
+#include "AutomationIntrospection.h"
+#include "AutomationMethods.h"
+#include "DBusEventSink.h"
+#include "TalvixModule.h"
+
+namespace talvix::automation {
+namespace {
+
+constexpr char kUnknownObject[] = "org.freedesktop.DBus.Error.UnknownObject";
+constexpr char kUnknownMethod[] = "org.freedesktop.DBus.Error.UnknownMethod";
+
+}  // namespace
+
+AutomationServer::AutomationServer(AutomationBus& bus) : m_bus(bus) {}
+
+AutomationServer::~AutomationServer() {
+    for (auto& [caller, count] : m_serverLocks) {
+        for (; count > 0; --count) _Module.Unlock();
+    }
+}
+
+CTalvixClient* AutomationServer::Find(const std::string& path) {
+    const auto found = m_objects.find(path);
+    return found == m_objects.end() ? nullptr : found->second.client.get();
+}
+
+void AutomationServer::OnCall(GDBusMethodInvocation* invocation) {
+    const char* sender = g_dbus_method_invocation_get_sender(invocation);
+    const char* path = g_dbus_method_invocation_get_object_path(invocation);
+    const char* interface = g_dbus_method_invocation_get_interface_name(invocation);
+    const char* method = g_dbus_method_invocation_get_method_name(invocation);
+    GVariant* arguments = g_dbus_method_invocation_get_parameters(invocation);
+    if (std::strcmp(path, kRootPath) == 0) {
+        OnFactoryCall(invocation, sender ? sender : "", method, arguments);
+        return;
+    }
+    const auto found = m_objects.find(path);
+    // Another caller's object is as unknown as one that never existed.
+    if (found == m_objects.end() || !sender || found->second.owner != sender) {
+        g_dbus_method_invocation_return_dbus_error(invocation, kUnknownObject, "No such automation object.");
+        return;
+    }
+    OnObjectCall(invocation, found->second, path, interface, method, arguments);
+}
+
+void AutomationServer::OnFactoryCall(GDBusMethodInvocation* invocation, const char* sender, const char* method,
+                                     GVariant* arguments) {
+    if (std::strcmp(method, "CreateInstance") == 0) {
+        const std::string path = std::string(kRootPath) + "/" + std::to_string(++m_lastId);
+        m_objects[path] = Object{sender, std::make_unique<CTalvixClient>()};
+        g_dbus_method_invocation_return_value(invocation, g_variant_new("(io)", comlite::S_OK, path.c_str()));
+        return;
+    }
+    if (std::strcmp(method, "LockServer") == 0) {
+        gboolean lock = FALSE;
+        g_variant_get(arguments, "(b)", &lock);
+        comlite::HRESULT hr = comlite::S_OK;
+        if (lock) {
+            _Module.Lock();
+            ++m_serverLocks[sender];
+        } else if (m_serverLocks[sender] > 0) {
+            // A caller releases only the locks it took.
+            --m_serverLocks[sender];
+            _Module.Unlock();
+        } else {
+            hr = comlite::E_FAIL;
+        }
+        g_dbus_method_invocation_return_value(invocation, g_variant_new("(i)", hr));
+        return;
+    }
+    g_dbus_method_invocation_return_dbus_error(invocation, kUnknownMethod, method);
+}
+
+void AutomationServer::OnObjectCall(GDBusMethodInvocation* invocation, Object& object, const char* path,
+                                    const char* interface, const char* method, GVariant* arguments) {
+    if (std::strcmp(interface, kObjectInterface) == 0) {
+        if (std::strcmp(method, "Advise") == 0) {
+            const std::uint32_t cookie = object.client->Events().Advise(
+                std::make_shared<DBusEventSink>(m_bus.Connection(), object.owner, path));
+            g_dbus_method_invocation_return_value(invocation, g_variant_new("(iu)", comlite::S_OK, cookie));
+        } else if (std::strcmp(method, "Unadvise") == 0) {
+            guint32 cookie = 0;
+            g_variant_get(arguments, "(u)", &cookie);
+            const bool known = object.client->Events().Unadvise(cookie);
+            g_dbus_method_invocation_return_value(
+                invocation, g_variant_new("(i)", known ? comlite::S_OK : comlite::CONNECT_E_NOCONNECTION));
+        } else {
+            // Release
+            m_objects.erase(path);
+            g_dbus_method_invocation_return_value(invocation, g_variant_new("(i)", comlite::S_OK));
+        }
+        return;
+    }
+    GVariant* reply = CallClientMethod(*object.client, method, arguments);
+    if (!reply) {
+        g_dbus_method_invocation_return_dbus_error(invocation, kUnknownMethod, method);
+        return;
+    }
+    g_dbus_method_invocation_return_value(invocation, reply);
+}
+
+void AutomationServer::OnPeerGone(const std::string& uniqueName) {
+    for (auto it = m_objects.begin(); it != m_objects.end();) {
+        it = it->second.owner == uniqueName ? m_objects.erase(it) : std::next(it);
+    }
+    const auto locks = m_serverLocks.find(uniqueName);
+    if (locks == m_serverLocks.end()) return;
+    for (long count = locks->second; count > 0; --count) _Module.Unlock();
+    m_serverLocks.erase(locks);
+}
+
+}  // namespace talvix::automation

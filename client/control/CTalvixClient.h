@@ -1,0 +1,52 @@
+#pragma once
+// An automation object: what one automation client created. All objects
+// share the one client of the process and differ only in their sinks.
+#include <ConnectionPoint.h>
+#include <TalvixInterfaces.h>
+
+class CTalvixClient : public comlite::ITalvixClient {
+public:
+    using HRESULT = comlite::HRESULT;
+    using BStr = comlite::BStr;
+
+    /// Holds one module lock for the object's life.
+    CTalvixClient();
+    ~CTalvixClient() override;
+    CTalvixClient(const CTalvixClient&) = delete;
+    CTalvixClient& operator=(const CTalvixClient&) = delete;
+
+    /// The connection point of the client's events.
+    comlite::ConnectionPoint<comlite::ITalvixClientEvent>& Events() { return m_events; }
+
+    HRESULT Login(const BStr& account, const BStr& password, long mode, long* result) override;
+    HRESULT Quit(long force, long* result) override;
+    HRESULT ShowMainFrame(long show) override;
+    HRESULT SetServer(const BStr& address, long port) override;
+    HRESULT OpenChat(const BStr& rooms, long* count) override;
+    HRESULT CloseChat(const BStr& rooms, long* count) override;
+    HRESULT ControlChatWindow(const BStr& command, long* result) override;
+    HRESULT SetProxy(const BStr& document) override;
+    HRESULT ControlMainWindow(const BStr& command, long* result) override;
+    HRESULT SendMessage(const BStr& messages, long* count) override;
+    HRESULT IsLoggedIn(long* loggedIn) override;
+    HRESULT BeginPortal(long kind) override;
+    HRESULT BeginPortalTo(long kind, const BStr& receivers) override;
+    HRESULT AddMessageType(const BStr& document, long* count) override;
+    HRESULT DeleteMessageType(const BStr& uri) override;
+    HRESULT CheckFileExists(const BStr& path, long* unused) override;
+    HRESULT GetMyName(BStr* name) override;
+    HRESULT BeginPortalExFrom(long kind, const BStr& receivers, long check) override;
+    HRESULT SendMessageSimple(const BStr& text, bool editable) override;
+    HRESULT SendMessageTo(const BStr& text, bool editable, const BStr& receivers) override;
+    HRESULT SendBroadcastTo(const BStr& text, const BStr& receivers) override;
+    HRESULT ShowMessageHistory(const BStr& sender, const BStr& receiver, const BStr& chatType) override;
+    HRESULT GetBatchState(const BStr& userNames, BStr* state) override;
+    HRESULT GetBrowserCtrl(const BStr& label, wxString* control) override;
+    HRESULT GetPasswordMd5(BStr* digest) override;
+    HRESULT GetRealURL(const BStr& key, BStr* address) override;
+    HRESULT GetUserName(BStr* userName) override;
+    HRESULT GetPassword(BStr* password) override;
+
+private:
+    comlite::ConnectionPoint<comlite::ITalvixClientEvent> m_events;
+};

@@ -1,0 +1,52 @@
+#pragma once
+// A connection of its own to the test's session bus, as another program
+// would hold: calls wait for their answer while the test's wx loop runs (the
+// server answers on it), and received signals are collected.
+#include <string>
+#include <vector>
+
+#include <gio/gio.h>
+
+namespace talvix::test {
+
+struct ReceivedSignal {
+    std::string path;
+    std::string name;
+};
+
+class BusClient {
+public:
+    BusClient();
+    ~BusClient();
+    BusClient(const BusClient&) = delete;
+    BusClient& operator=(const BusClient&) = delete;
+
+    bool Connected() const { return m_connection != nullptr; }
+    std::string UniqueName() const;
+
+    /// Calls and waits (pumping the wx loop); null with `error` set when the
+    /// call failed. The caller unrefs the reply.
+    GVariant* Call(const std::string& path, const char* interface, const char* method, GVariant* arguments,
+                   std::string* error = nullptr);
+    /// Shorthands for the server's methods: the result code, and an out.
+    int CreateInstance(std::string* path);
+    int LockServer(bool lock);
+    int Advise(const std::string& path, guint32* cookie);
+
+    /// Receives the client's events from now on.
+    void Subscribe();
+    /// Pumps until a signal `name` arrived (true) or time ran out.
+    bool WaitForSignal(const std::string& name, int timeoutMs = 10000);
+    const std::vector<ReceivedSignal>& Signals() const { return m_signals; }
+
+    /// Leaves the bus, as a program that ends.
+    void Disconnect();
+
+private:
+    GDBusConnection* m_connection = nullptr;
+    GMainContext* m_context = nullptr;
+    guint m_subscription = 0;
+    std::vector<ReceivedSignal> m_signals;
+};
+
+}  // namespace talvix::test
