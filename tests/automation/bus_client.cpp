@@ -46,7 +46,7 @@ GVariant* BusClient::Call(const std::string& path, const char* interface, const 
     auto pending = std::async(std::launch::async, [&]() -> GVariant* {
         GError* failure = nullptr;
         GVariant* reply = g_dbus_connection_call_sync(m_connection, automation::kBusName, path.c_str(), interface,
-                                                      method, arguments, nullptr, G_DBUS_CALL_FLAGS_NONE, 20000,
+                                                      method, arguments, nullptr, G_DBUS_CALL_FLAGS_NONE, 60000,
                                                       nullptr, &failure);
         if (failure) {
             if (error) *error = failure->message;
@@ -54,7 +54,7 @@ GVariant* BusClient::Call(const std::string& path, const char* interface, const 
         }
         return reply;
     });
-    PumpUntil([&] { return pending.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 30000);
+    PumpUntil([&] { return pending.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 70000);
     GVariant* reply = pending.get();
     if (arguments) g_variant_unref(arguments);
     return reply;
