@@ -52,6 +52,11 @@ void MediaRelay::Wake()
 
 int MediaRelay::Init()
 {
+    return InitSince(m_closings.load());
+}
+
+int MediaRelay::InitSince(unsigned closings)
+{
     const std::string localIp = CachedLocalHostIp();
     const int media = xtlOpenAndBind(1, MakeXtlAddress(localIp.c_str(), kMediaPort));
     if (media < 0) {
@@ -69,6 +74,10 @@ int MediaRelay::Init()
     (void)!::read(m_wakeFd, &stale, sizeof(stale));
     m_media = media;
     m_control = control;
+    if (m_closings.load() != closings) {
+        CloseSockets();  // closed (unload, all connections) while binding
+        return -1;
+    }
     StartProbe(kProbePeriodMs);
     return Receiver();
 }
@@ -85,6 +94,8 @@ int MediaRelay::Receiver()
         const int ready = ::poll(fds, 3, -1);
         if (ready < 0 && errno == EINTR)
             continue;
+        if (m_media.load() != media || m_control.load() != control)
+            continue;  // closed meanwhile: said above
         if (ready < 0 || (fds[0].revents | fds[1].revents) & POLLNVAL) {
             std::fprintf(stderr, "MEDIARELAY>>>> select error %d\n", errno);
             return -1;
@@ -161,7 +172,7 @@ void MediaRelay::ProbeTick()
 
 int MediaRelay::StartProbe(unsigned periodMs)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
+    std::lock_guard<std::mutex> lock(m_timerMutex);
     if (m_timer > 0)
         _kvDestroyTimer(m_timer);
     m_timer = _kvCreateTimer(periodMs, &MediaRelay::ProbeTick);
@@ -185,6 +196,7 @@ int MediaRelay::Nat(uint16_t value, uint16_t callMode)
 
 int MediaRelay::CloseSockets()
 {
+    ++m_closings;
     const int media = m_media.exchange(-1), control = m_control.exchange(-1);
     Wake();
     const int first = media >= 0 ? xtlClose(media) : 0;
@@ -194,14 +206,15 @@ int MediaRelay::CloseSockets()
 
 void MediaRelay::StartThread()
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
+    std::lock_guard<std::mutex> lock(m_threadMutex);
     if (m_running.load())
         return;
     if (m_thread.joinable())
         m_thread.join();
     m_running = true;
-    m_thread = std::thread([this] {
-        Init();
+    const unsigned closings = m_closings.load();
+    m_thread = std::thread([this, closings] {
+        InitSince(closings);
         m_running = false;
     });
 }
@@ -209,9 +222,14 @@ void MediaRelay::StartThread()
 void MediaRelay::Shutdown()
 {
     CloseSockets();
-    std::lock_guard<std::mutex> lock(m_mutex);
-    if (m_thread.joinable())
-        m_thread.join();
+    std::thread thread;
+    {
+        std::lock_guard<std::mutex> lock(m_threadMutex);
+        thread = std::move(m_thread);
+    }
+    if (thread.joinable())
+        thread.join();
+    std::lock_guard<std::mutex> lock(m_timerMutex);
     if (m_timer > 0)
         _kvDestroyTimer(m_timer);
     m_timer = -1;

@@ -21,6 +21,8 @@ public:
     static MediaRelay& Instance();
 
     int Init();
+    /// Init that gives up when the sockets were closed after `closings` was read.
+    int InitSince(unsigned closings);
     int Receiver();
     int ReceiveOn(int sock);
     int TunnelIn(int sock, const uint8_t* datagram, size_t length, const XtlAddress& endpoint);
@@ -45,8 +47,10 @@ private:
     std::atomic<int> m_media {-1};
     std::atomic<int> m_control {-1};
     int m_wakeFd = -1;
-    std::mutex m_mutex;  ///< the thread and the timer
+    std::atomic<unsigned> m_closings {0};  ///< CloseSockets calls, seen by an Init under way
+    std::mutex m_threadMutex;
     std::thread m_thread;
+    std::mutex m_timerMutex;
     std::atomic<bool> m_running {false};
     int m_timer = -1;
 };

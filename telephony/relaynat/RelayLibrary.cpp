@@ -1,6 +1,7 @@
 // The library's start and end: the scheduler thread runs from load to unload,
 // and unloading leaves no thread and no socket behind.
 #include "EndpointAllowList.h"
+#include "KvUtils.h"
 #include "MediaRelay.h"
 #include "SignalRelay.h"
 #include "TunnelClient.h"
@@ -24,6 +25,7 @@ public:
         SignalRelay::Instance();
         MediaRelay::Instance();
         EndpointAllowList::Instance();
+        _kvDestroyTimer(0);  // makes the timer table now, so that it too outlives this object
         xtlInitialize();
         XtlScheduler::Instance().SetCloseObserver(&OnSocketClosed);
         StartxtlScheEngine();

@@ -149,7 +149,7 @@ bool SignalRelay::ReadConnection(int sock, std::vector<std::vector<uint8_t>>* me
             return true;
         if (n < 1)
             return false;
-        std::printf("recv %d bytes from telnet task", static_cast<int>(n));
+        std::printf("recv %d bytes from telnet task\n", static_cast<int>(n));
         std::fflush(stdout);
         messages->emplace_back(buffer, buffer + n);
         return true;
