@@ -84,10 +84,10 @@ void SignalRelay::AddConnection(int sock, Framing framing)
     Connection connection {framing, nullptr};
     XtlCallback reader = &SignalRelay::OnRaw;
     if (framing == Framing::Header4) {
-        connection.assembler = std::make_unique<FrameAssembler>(FrameFormat {4, 2, true, kReadBuffer});
+        connection.assembler = std::make_unique<FramedStream>(FrameFormat {4, 2, true, kReadBuffer});
         reader = &SignalRelay::OnAcceptOrHeader4;
     } else if (framing == Framing::LengthPrefix2) {
-        connection.assembler = std::make_unique<FrameAssembler>(FrameFormat {2, 0, false, kLengthPrefixBuffer});
+        connection.assembler = std::make_unique<FramedStream>(FrameFormat {2, 0, false, kLengthPrefixBuffer});
         reader = &SignalRelay::OnLengthPrefix2;
     }
     {
@@ -154,7 +154,7 @@ bool SignalRelay::ReadConnection(int sock, std::vector<std::vector<uint8_t>>* me
         messages->emplace_back(buffer, buffer + n);
         return true;
     }
-    FrameAssembler& assembler = *connection.assembler;
+    FramedStream& assembler = *connection.assembler;
     const ssize_t n = ::recv(sock, assembler.Space(), assembler.SpaceSize(), MSG_DONTWAIT);
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
         return true;
@@ -163,7 +163,7 @@ bool SignalRelay::ReadConnection(int sock, std::vector<std::vector<uint8_t>>* me
     const auto result = assembler.Commit(static_cast<size_t>(n), [&](const uint8_t* message, size_t length) {
         messages->emplace_back(message, message + length);
     });
-    if (result == FrameAssembler::Result::BadLength) {
+    if (result == FramedStream::Result::BadLength) {
         std::fprintf(stderr, "SIGNALRELAY>>>> endpoint message of a bad length, connection closed\n");
         return false;
     }

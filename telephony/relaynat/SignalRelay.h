@@ -2,7 +2,7 @@
 // The signal relay: UDP port 3719 and TCP port 3720 for local endpoints, and
 // the endpoint connections the relay server asked for, each read with the
 // framing its port uses.
-#include "FrameAssembler.h"
+#include "FramedStream.h"
 #include "XtlSocket.h"
 
 #include <cstdint>
@@ -51,7 +51,7 @@ public:
 private:
     struct Connection {
         Framing framing;
-        std::unique_ptr<FrameAssembler> assembler;  // none for raw bytes
+        std::unique_ptr<FramedStream> assembler;  // none for raw bytes
     };
     int Accept(int listener);
 

@@ -63,7 +63,7 @@ int TunnelClient::Init(const char* host, uint16_t port)
         const int old = m_sock.exchange(-1);
         if (old >= 0)
             xtlClose(old);
-        m_assembler = FrameAssembler(FrameFormat {5, 3, true, tunnel::kMaxMessage});
+        m_assembler = FramedStream(FrameFormat {5, 3, true, tunnel::kMaxMessage});
     }
     m_registered = false;
     CachedLocalHostIp(true);
@@ -160,7 +160,7 @@ void TunnelClient::Reopen(int failedSock)
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_sock = -1;
-        m_assembler = FrameAssembler(FrameFormat {5, 3, true, tunnel::kMaxMessage});
+        m_assembler = FramedStream(FrameFormat {5, 3, true, tunnel::kMaxMessage});
         if (m_reopens >= kMaxReopens) {
             std::fprintf(stderr, "TCSPC>>>> tunnel lost, no re-opens left\n");
             return;
@@ -209,7 +209,7 @@ int TunnelClient::OnEvent(int sock, int kind)
             lost = true;
         } else if (m_assembler.Commit(static_cast<size_t>(n), [&](const uint8_t* message, size_t length) {
                        messages.emplace_back(message, message + length);
-                   }) == FrameAssembler::Result::BadLength) {
+                   }) == FramedStream::Result::BadLength) {
             std::fprintf(stderr, "TCSPC>>>> tunnel message of a bad length\n");
             lost = true;
         }
@@ -222,13 +222,13 @@ int TunnelClient::OnEvent(int sock, int kind)
     return 0;
 }
 
-void TunnelClient::OnRegisterResponse(const uint8_t* message)
+void TunnelClient::OnRegisterResponse(uint16_t mediaPort, uint16_t controlPort, uint16_t result)
 {
-    if (tunnel::Get16(message + 9) != 1 || m_registered.exchange(true))
+    if (result != 1 || m_registered.exchange(true))
         return;
     std::fprintf(stderr, "register successfully\n");
-    m_mediaPort = tunnel::Get16(message + 5);
-    m_controlPort = tunnel::Get16(message + 7);
+    m_mediaPort = mediaPort;
+    m_controlPort = controlPort;
     EndpointAllowList::Instance().Load(ServerIp());
     SignalRelay::Instance().Start(CachedLocalHostIp());
     MediaRelay::Instance().StartThread();
@@ -238,29 +238,30 @@ void TunnelClient::OnRegisterResponse(const uint8_t* message)
 
 int TunnelClient::Parse(const uint8_t* message, size_t length)
 {
-    if (!message || length < tunnel::kHeaderSize)
-        return 0;
-    const uint8_t type = message[0], subtype = message[1];
-    if (type == tunnel::TYPE_SIGNAL && subtype == tunnel::SIGNAL_TCP && length >= tunnel::kTcpSignalHead) {
-        SignalRelay::Instance().SendTcpToEndpoint(tunnel::Get16(message + 23), message + tunnel::kTcpSignalHead,
-                                                  length - tunnel::kTcpSignalHead, message[2]);
-    } else if (type == tunnel::TYPE_SIGNAL && subtype == tunnel::SIGNAL_UDP && length >= tunnel::kUdpSignalHead) {
-        const std::string ip = tunnel::GetIpText(message + 5);
-        SignalRelay::Instance().SendUdpToEndpoint(MakeXtlAddress(ip.c_str(), tunnel::Get16(message + 21)),
-                                                  message + tunnel::kUdpSignalHead, length - tunnel::kUdpSignalHead);
-    } else if (type != tunnel::TYPE_CONTROL) {
-        return 0;
-    } else if (subtype == tunnel::CONTROL_REGISTER && length >= 11) {
-        OnRegisterResponse(message);
-    } else if (subtype == tunnel::CONTROL_CREATE_TCP && length >= 25) {
-        const std::string ip = tunnel::GetIpText(message + 5);
-        CreateTcpConn(MakeXtlAddress(ip.c_str(), tunnel::Get16(message + 21)), tunnel::Get16(message + 23));
-    } else if (subtype == tunnel::CONTROL_CLOSE_TCP && length >= 7) {
-        const int handle = tunnel::Get16(message + 5);
-        if (SignalRelay::Instance().Owns(handle))
-            CloseTcpConn(handle);
-    } else if (subtype == tunnel::CONTROL_MEDIA_NAT && length >= 9) {
-        MediaRelay::Instance().Nat(tunnel::Get16(message + 5), tunnel::Get16(message + 7));
+    const tunnel::Incoming in = tunnel::DecodeIncoming(message, length);
+    switch (in.kind) {
+    case tunnel::Incoming::TcpSignal:
+        SignalRelay::Instance().SendTcpToEndpoint(in.handle, in.payload, in.payloadLength, in.extra);
+        break;
+    case tunnel::Incoming::UdpSignal:
+        SignalRelay::Instance().SendUdpToEndpoint(MakeXtlAddress(in.ip.c_str(), in.port), in.payload,
+                                                  in.payloadLength);
+        break;
+    case tunnel::Incoming::RegisterResponse:
+        OnRegisterResponse(in.mediaPort, in.controlPort, in.result);
+        break;
+    case tunnel::Incoming::CreateRequest:
+        CreateTcpConn(MakeXtlAddress(in.ip.c_str(), in.port), in.proxyId);
+        break;
+    case tunnel::Incoming::CloseRequest:
+        if (SignalRelay::Instance().Owns(in.handle))
+            CloseTcpConn(in.handle);
+        break;
+    case tunnel::Incoming::MediaNat:
+        MediaRelay::Instance().Nat(in.value, in.callMode);
+        break;
+    case tunnel::Incoming::None:
+        break;
     }
     return 0;
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The tunnel client: one TCP connection to the relay server carrying framed
 // signal and control messages; re-opened at most three times per process.
-#include "FrameAssembler.h"
+#include "FramedStream.h"
 #include "XtlSocket.h"
 
 #include <atomic>
@@ -53,7 +53,7 @@ public:
 private:
     void Reopen(int failedSock);
     void Watch(int sock);
-    void OnRegisterResponse(const uint8_t* message);
+    void OnRegisterResponse(uint16_t mediaPort, uint16_t controlPort, uint16_t result);
     bool PauseInterrupted(int ms);
 
     mutable std::mutex m_mutex;  ///< the socket swap, writes, the server address
@@ -64,7 +64,7 @@ private:
     std::atomic<uint16_t> m_mediaPort {0};
     std::atomic<uint16_t> m_controlPort {0};
     int m_reopens = 0;
-    FrameAssembler m_assembler {FrameFormat {5, 3, true, 2048}};
+    FramedStream m_assembler {FrameFormat {5, 3, true, 2048}};
     std::atomic<void (*)()> m_registerCallback {nullptr};
 
     std::mutex m_stopMutex;

@@ -88,4 +88,47 @@ size_t BuildCloseResponse(uint16_t handle, uint16_t result, uint8_t* out)
     return kCloseResponseSize;
 }
 
+Incoming DecodeIncoming(const uint8_t* message, size_t length)
+{
+    Incoming in;
+    if (!message || length < kHeaderSize)
+        return in;
+    const uint8_t type = message[0], subtype = message[1];
+    in.extra = message[2];
+    if (type == TYPE_SIGNAL && subtype == SIGNAL_TCP && length >= kTcpSignalHead) {
+        in.kind = Incoming::TcpSignal;
+        in.ip = GetIpText(message + 5);
+        in.port = Get16(message + 21);
+        in.handle = Get16(message + 23);
+        in.payload = message + kTcpSignalHead;
+        in.payloadLength = length - kTcpSignalHead;
+    } else if (type == TYPE_SIGNAL && subtype == SIGNAL_UDP && length >= kUdpSignalHead) {
+        in.kind = Incoming::UdpSignal;
+        in.ip = GetIpText(message + 5);
+        in.port = Get16(message + 21);
+        in.payload = message + kUdpSignalHead;
+        in.payloadLength = length - kUdpSignalHead;
+    } else if (type != TYPE_CONTROL) {
+        return in;
+    } else if (subtype == CONTROL_REGISTER && length >= 11) {
+        in.kind = Incoming::RegisterResponse;
+        in.mediaPort = Get16(message + 5);
+        in.controlPort = Get16(message + 7);
+        in.result = Get16(message + 9);
+    } else if (subtype == CONTROL_CREATE_TCP && length >= 25) {
+        in.kind = Incoming::CreateRequest;
+        in.ip = GetIpText(message + 5);
+        in.port = Get16(message + 21);
+        in.proxyId = Get16(message + 23);
+    } else if (subtype == CONTROL_CLOSE_TCP && length >= 7) {
+        in.kind = Incoming::CloseRequest;
+        in.handle = Get16(message + 5);
+    } else if (subtype == CONTROL_MEDIA_NAT && length >= 9) {
+        in.kind = Incoming::MediaNat;
+        in.value = Get16(message + 5);
+        in.callMode = Get16(message + 7);
+    }
+    return in;
+}
+
 }  // namespace tunnel

@@ -55,4 +55,19 @@ size_t BuildCreateResponse(const char* localIp, uint16_t localPort, uint16_t han
                            uint16_t result, uint8_t* out);
 size_t BuildCloseResponse(uint16_t handle, uint16_t result, uint8_t* out);
 
+/// A message from the relay server, its fields read out. Fields a kind does
+/// not carry stay zero; the payload points into the message.
+struct Incoming {
+    enum Kind { None, TcpSignal, UdpSignal, RegisterResponse, CreateRequest, CloseRequest, MediaNat } kind = None;
+    uint8_t extra = 0;
+    std::string ip;
+    uint16_t port = 0, handle = 0, proxyId = 0, mediaPort = 0, controlPort = 0, result = 0, value = 0, callMode = 0;
+    const uint8_t* payload = nullptr;
+    size_t payloadLength = 0;
+};
+
+/// Reads one whole message; None for unknown types and subtypes and for
+/// messages too short for their kind.
+Incoming DecodeIncoming(const uint8_t* message, size_t length);
+
 }  // namespace tunnel

@@ -1,7 +1,7 @@
 // The relay library's pieces on their own: tunnel messages, stream framing,
 // the registration list and scheduler passes, the allow-list.
 #include "EndpointAllowList.h"
-#include "FrameAssembler.h"
+#include "FramedStream.h"
 #include "TunnelMessages.h"
 #include "XtlScheduler.h"
 
@@ -85,6 +85,41 @@ TEST(TunnelMessages, ResponsesEchoTheirIdentity)
     EXPECT_EQ(tunnel::GetIpText(full), "");
 }
 
+TEST(TunnelMessages, IncomingMessagesReadOnlyWhatTheyHold)
+{
+    struct Case {
+        Bytes message;
+        tunnel::Incoming::Kind kind;
+    };
+    Bytes tcp(25, 0);
+    tcp[1] = 1;
+    Bytes udp(23, 0);
+    const std::vector<Case> cases = {
+        {{1, 2, 0, 0, 11, 0x22, 0xb8, 0x22, 0xb9, 0, 1}, tunnel::Incoming::RegisterResponse},
+        {{1, 2, 0, 0, 10, 0x22, 0xb8, 0x22, 0xb9, 0}, tunnel::Incoming::None},
+        {{1, 4, 0, 0, 7, 0, 9}, tunnel::Incoming::CloseRequest},
+        {{1, 4, 0, 0, 6, 0}, tunnel::Incoming::None},
+        {{1, 5, 0, 0, 9, 0, 1, 0, 2}, tunnel::Incoming::MediaNat},
+        {{1, 9, 0, 0, 5}, tunnel::Incoming::None},
+        {{7, 1, 0, 0, 5}, tunnel::Incoming::None},
+        {tcp, tunnel::Incoming::TcpSignal},
+        {Bytes(tcp.begin(), tcp.end() - 1), tunnel::Incoming::None},
+        {udp, tunnel::Incoming::UdpSignal},
+        {{0, 0, 0}, tunnel::Incoming::None},
+    };
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const auto in = tunnel::DecodeIncoming(cases[i].message.data(), cases[i].message.size());
+        EXPECT_EQ(in.kind, cases[i].kind) << i;
+        if (in.kind == tunnel::Incoming::TcpSignal || in.kind == tunnel::Incoming::UdpSignal)
+            EXPECT_EQ(in.payloadLength, 0u);
+    }
+    const Bytes response = cases[0].message;
+    const auto in = tunnel::DecodeIncoming(response.data(), response.size());
+    EXPECT_EQ(in.mediaPort, 8888);
+    EXPECT_EQ(in.controlPort, 8889);
+    EXPECT_EQ(in.result, 1);
+}
+
 struct FeedResult {
     std::vector<Bytes> messages;
     bool bad = false;
@@ -92,18 +127,18 @@ struct FeedResult {
 
 FeedResult FeedPieces(const FrameFormat& format, const std::vector<Bytes>& pieces)
 {
-    FrameAssembler assembler(format);
+    FramedStream assembler(format);
     FeedResult result;
     for (const auto& piece : pieces) {
         if (assembler.Feed(piece.data(), piece.size(), [&](const uint8_t* m, size_t n) {
                 result.messages.emplace_back(m, m + n);
-            }) == FrameAssembler::Result::BadLength)
+            }) == FramedStream::Result::BadLength)
             result.bad = true;
     }
     return result;
 }
 
-TEST(FrameAssembler, TunnelStreamInPiecesAndBadLengths)
+TEST(FramedStream, TunnelStreamInPiecesAndBadLengths)
 {
     const FrameFormat tunnelFormat {5, 3, true, 2048};
     const Bytes response = {1, 2, 0, 0, 11, 0x23, 0x29, 0x23, 0x2a, 0, 1};
@@ -142,7 +177,7 @@ TEST(FrameAssembler, TunnelStreamInPiecesAndBadLengths)
     }
 }
 
-TEST(FrameAssembler, EndpointFramingsStayInsideTheirBuffers)
+TEST(FramedStream, EndpointFramingsStayInsideTheirBuffers)
 {
     const FrameFormat header4 {4, 2, true, 1024};
     const FrameFormat prefix2 {2, 0, false, 512};

@@ -14,11 +14,11 @@ struct FrameFormat {
     size_t maxTotal;        ///< the buffer: longer messages are refused
 };
 
-class FrameAssembler {
+class FramedStream {
 public:
     enum class Result { Ok, BadLength };
 
-    explicit FrameAssembler(FrameFormat format);
+    explicit FramedStream(FrameFormat format);
 
     /// Free space to read into, and its size.
     uint8_t* Space() { return m_buffer.data() + m_have; }

@@ -1,11 +1,11 @@
-#include "FrameAssembler.h"
+#include "FramedStream.h"
 
 #include <algorithm>
 #include <cstring>
 
-FrameAssembler::FrameAssembler(FrameFormat format) : m_format(format), m_buffer(format.maxTotal) {}
+FramedStream::FramedStream(FrameFormat format) : m_format(format), m_buffer(format.maxTotal) {}
 
-FrameAssembler::Result FrameAssembler::Commit(size_t count, const std::function<void(const uint8_t*, size_t)>& onMessage)
+FramedStream::Result FramedStream::Commit(size_t count, const std::function<void(const uint8_t*, size_t)>& onMessage)
 {
     m_have += std::min(count, SpaceSize());
     size_t start = 0;
@@ -30,7 +30,7 @@ FrameAssembler::Result FrameAssembler::Commit(size_t count, const std::function<
     return Result::Ok;
 }
 
-FrameAssembler::Result FrameAssembler::Feed(const uint8_t* data, size_t size,
+FramedStream::Result FramedStream::Feed(const uint8_t* data, size_t size,
                                             const std::function<void(const uint8_t*, size_t)>& onMessage)
 {
     while (size > 0) {
