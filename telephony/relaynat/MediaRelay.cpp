@@ -105,10 +105,21 @@ int MediaRelay::Receiver()
             (void)!::read(m_wakeFd, &value, sizeof(value));
             continue;  // the sockets are looked at again above
         }
+        // Several datagrams per wake when they queue up: fewer polls at media rates.
         if (fds[0].revents)
-            ReceiveOn(media);
+            DrainSocket(media);
         if (fds[1].revents)
-            ReceiveOn(control);
+            DrainSocket(control);
+    }
+}
+
+void MediaRelay::DrainSocket(int sock)
+{
+    constexpr int kBatch = 16;
+    for (int i = 0; i < kBatch && ReceiveOn(sock) > 0; ++i) {
+        pollfd more {sock, POLLIN, 0};
+        if (::poll(&more, 1, 0) != 1)
+            break;
     }
 }
 
@@ -126,7 +137,7 @@ int MediaRelay::ReceiveOn(int sock)
         TunnelIn(sock, buffer, static_cast<size_t>(n), from);
     else
         TunnelOut(sock, buffer, static_cast<size_t>(n));
-    return 0;
+    return n;
 }
 
 int MediaRelay::TunnelIn(int sock, const uint8_t* datagram, size_t length, const XtlAddress& endpoint)
@@ -249,12 +260,14 @@ extern "C" int mrMediaReceiver()
 
 extern "C" int mrMediaSignalReceiver()
 {
-    return MediaRelay::Instance().ReceiveOn(MediaRelay::Instance().MediaSocket());
+    MediaRelay::Instance().ReceiveOn(MediaRelay::Instance().MediaSocket());
+    return 0;
 }
 
 extern "C" int mrMediaCtrlReceiver()
 {
-    return MediaRelay::Instance().ReceiveOn(MediaRelay::Instance().ControlSocket());
+    MediaRelay::Instance().ReceiveOn(MediaRelay::Instance().ControlSocket());
+    return 0;
 }
 
 extern "C" int mrMediaTunnelIn(int sock, const uint8_t* datagram, int length, XtlAddress endpoint)

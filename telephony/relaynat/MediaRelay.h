@@ -24,6 +24,7 @@ public:
     /// Init that gives up when the sockets were closed after `closings` was read.
     int InitSince(unsigned closings);
     int Receiver();
+    /// One datagram read and routed: its length, or 0 when none was read.
     int ReceiveOn(int sock);
     int TunnelIn(int sock, const uint8_t* datagram, size_t length, const XtlAddress& endpoint);
     int TunnelOut(int sock, const uint8_t* message, size_t length);
@@ -42,6 +43,8 @@ public:
 
 private:
     void Wake();
+    /// Reads and routes the datagrams waiting on `sock`, a bounded batch.
+    void DrainSocket(int sock);
     static void ProbeTick();
 
     std::atomic<int> m_media {-1};
