@@ -7,7 +7,9 @@
 // - simple values are leading-underscore typedefs, so that under -t only
 //   records, maps and arrays carry xsi:type;
 // - parameters are _in0, _in1 ... and results _<op>Return (the leading
-//   underscore lets a result element of any name be read);
+//   underscore lets a result element of any name be read); int and bool
+//   results keep their XML types, so that a reply of another xsi:type is
+//   refused, whereas the type of a string result is not looked at;
 // - a second form of an operation is ns1__<op>_ (same request element, its
 //   response element "<op>-Response").
 
@@ -279,57 +281,57 @@ class ns3__Map : public xsd__anyType {
 //gsoap ns1 service method-action: getSessionKey ""
 //gsoap ns1 service method-action: syncAll ""
 
-int ns1__add(_xsd__int_ _in0, _xsd__int_ _in1, _xsd__int_ &_addReturn);
+int ns1__add(_xsd__int_ _in0, _xsd__int_ _in1, int &_addReturn);
 int ns1__getName(_xsd__string_ _in0, _xsd__string_ &_getNameReturn);
-int ns1__checkPermission(_xsd__string_ _in0, _xsd__string_ _in1, _xsd__string_ _in2, _xsd__int_ _in3, _xsd__int_ &_checkPermissionReturn);
+int ns1__checkPermission(_xsd__string_ _in0, _xsd__string_ _in1, _xsd__string_ _in2, _xsd__int_ _in3, int &_checkPermissionReturn);
 int ns1__print(struct ns1__printResponse { } &);
 int ns1__getUser(_xsd__string_ _in0, struct ns1__getUserResponse { ns2__TalvixUser *_getUserReturn; } &);
-int ns1__sendMessage(ns2__TalvixMessage *_in0, _xsd__int_ &_sendMessageReturn);
-int ns1__sendMessage_(ns2__TalvixMessage *_in0, ArrayOf_USCORExsd_USCOREstring *_in1, _xsd__int_ &_sendMessageReturn);
-int ns1__deleteUser(_xsd__string_ _in0, _xsd__int_ &_deleteUserReturn);
+int ns1__sendMessage(ns2__TalvixMessage *_in0, int &_sendMessageReturn);
+int ns1__sendMessage_(ns2__TalvixMessage *_in0, ArrayOf_USCORExsd_USCOREstring *_in1, int &_sendMessageReturn);
+int ns1__deleteUser(_xsd__string_ _in0, int &_deleteUserReturn);
 int ns1__getUserList(_xsd__string_ _in0, struct ns1__getUserListResponse { ArrayOfTalvixUser *_getUserListReturn; } &);
 int ns1__decryptPassword(_xsd__string_ _in0, _xsd__string_ &_decryptPasswordReturn);
-int ns1__updateUser(ns2__TalvixUser *_in0, _xsd__int_ &_updateUserReturn);
-int ns1__updateUserPassword(_xsd__string_ _in0, _xsd__string_ _in1, _xsd__int_ &_updateUserPasswordReturn);
-int ns1__addUser(ns2__TalvixUser *_in0, _xsd__int_ &_addUserReturn);
-int ns1__deleteBindGroup(_xsd__string_ _in0, _xsd__int_ &_deleteBindGroupReturn);
+int ns1__updateUser(ns2__TalvixUser *_in0, int &_updateUserReturn);
+int ns1__updateUserPassword(_xsd__string_ _in0, _xsd__string_ _in1, int &_updateUserPasswordReturn);
+int ns1__addUser(ns2__TalvixUser *_in0, int &_addUserReturn);
+int ns1__deleteBindGroup(_xsd__string_ _in0, int &_deleteBindGroupReturn);
 int ns1__getBindGroups(_xsd__string_ _in0, struct ns1__getBindGroupsResponse { ArrayOf_USCOREtns1_USCORETalvixBindGroup *_getBindGroupsReturn; } &);
-int ns1__updateBindGroup(ns2__TalvixBindGroup *_in0, _xsd__int_ &_updateBindGroupReturn);
-int ns1__addBindGroup(ns2__TalvixBindGroup *_in0, _xsd__int_ &_addBindGroupReturn);
-int ns1__syncUser(_xsd__string_ _in0, _xsd__int_ &_syncUserReturn);
+int ns1__updateBindGroup(ns2__TalvixBindGroup *_in0, int &_updateBindGroupReturn);
+int ns1__addBindGroup(ns2__TalvixBindGroup *_in0, int &_addBindGroupReturn);
+int ns1__syncUser(_xsd__string_ _in0, int &_syncUserReturn);
 int ns1__importXMLData(_xsd__string_ _in0, _xsd__string_ &_importXMLDataReturn);
-int ns1__authUser(_xsd__string_ _in0, _xsd__string_ _in1, _xsd__int_ &_authUserReturn);
+int ns1__authUser(_xsd__string_ _in0, _xsd__string_ _in1, int &_authUserReturn);
 int ns1__getClientIP(_xsd__string_ &_getClientIPReturn);
-int ns1__check_USCOREIP(_xsd__string_ _in0, _xsd__boolean_ &_check_USCOREIPReturn);
-int ns1__BroadcastMsg(_xsd__string_ _in0, _xsd__string_ _in1, _xsd__string_ _in2, _xsd__boolean_ &_BroadcastMsgReturn);
+int ns1__check_USCOREIP(_xsd__string_ _in0, bool &_check_USCOREIPReturn);
+int ns1__BroadcastMsg(_xsd__string_ _in0, _xsd__string_ _in1, _xsd__string_ _in2, bool &_BroadcastMsgReturn);
 int ns1__sendSms(ns2__TalvixSMS *_in0, _xsd__string_ &_sendSmsReturn);
 int ns1__sendSms_(ns2__TalvixSMS *_in0, _xsd__string_ _in1, _xsd__string_ _in2, _xsd__string_ &_sendSmsReturn);
-int ns1__updateUserPasswordStrict(_xsd__string_ _in0, _xsd__string_ _in1, _xsd__string_ _in2, _xsd__int_ &_updateUserPasswordStrictReturn);
+int ns1__updateUserPasswordStrict(_xsd__string_ _in0, _xsd__string_ _in1, _xsd__string_ _in2, int &_updateUserPasswordStrictReturn);
 int ns1__getDepartInfo(_xsd__string_ _in0, struct ns1__getDepartInfoResponse { ns2__TalvixDept *_getDepartInfoReturn; } &);
-int ns1__addDept(ns2__TalvixDept *_in0, _xsd__int_ &_addDeptReturn);
-int ns1__updateDept(ns2__TalvixDept *_in0, _xsd__int_ &_updateDeptReturn);
-int ns1__deleteDept(_xsd__string_ _in0, _xsd__string_ _in1, _xsd__int_ &_deleteDeptReturn);
+int ns1__addDept(ns2__TalvixDept *_in0, int &_addDeptReturn);
+int ns1__updateDept(ns2__TalvixDept *_in0, int &_updateDeptReturn);
+int ns1__deleteDept(_xsd__string_ _in0, _xsd__string_ _in1, int &_deleteDeptReturn);
 int ns1__getUserState(_xsd__string_ _in0, struct ns1__getUserStateResponse { ns2__TalvixUserState *_getUserStateReturn; } &);
 int ns1__getDeptList(_xsd__string_ _in0, struct ns1__getDeptListResponse { ArrayOfTalvixDept *_getDeptListReturn; } &);
 int ns1__sendMsg(_xsd__string_ _in0, _xsd__string_ _in1, _xsd__string_ _in2, struct ns1__sendMsgResponse { } &);
 int ns1__getBindGroupInfo(_xsd__string_ _in0, struct ns1__getBindGroupInfoResponse { ns2__TalvixBindGroup *_getBindGroupInfoReturn; } &);
 int ns1__getUserBindGroups(_xsd__string_ _in0, struct ns1__getUserBindGroupsResponse { ArrayOf_USCORExsd_USCOREstring *_getUserBindGroupsReturn; } &);
-int ns1__addUserToBindGroup(_xsd__string_ _in0, _xsd__string_ _in1, _xsd__boolean_ _in2, _xsd__int_ &_addUserToBindGroupReturn);
-int ns1__updataUserfromBindGroup(_xsd__string_ _in0, _xsd__string_ _in1, _xsd__boolean_ _in2, _xsd__int_ &_updataUserfromBindGroupReturn);
-int ns1__deleteUsersFromBindGroup(_xsd__string_ _in0, _xsd__string_ _in1, _xsd__int_ &_deleteUsersFromBindGroupReturn);
-int ns1__deleteAllUsersFromBindGroup(_xsd__string_ _in0, _xsd__int_ &_deleteAllUsersFromBindGroupReturn);
+int ns1__addUserToBindGroup(_xsd__string_ _in0, _xsd__string_ _in1, _xsd__boolean_ _in2, int &_addUserToBindGroupReturn);
+int ns1__updataUserfromBindGroup(_xsd__string_ _in0, _xsd__string_ _in1, _xsd__boolean_ _in2, int &_updataUserfromBindGroupReturn);
+int ns1__deleteUsersFromBindGroup(_xsd__string_ _in0, _xsd__string_ _in1, int &_deleteUsersFromBindGroupReturn);
+int ns1__deleteAllUsersFromBindGroup(_xsd__string_ _in0, int &_deleteAllUsersFromBindGroupReturn);
 int ns1__broadcastMessageAll(_xsd__string_ _in0, _xsd__int_ _in1, struct ns1__broadcastMessageAllResponse { } &);
 int ns1__broadcastMessage(_xsd__string_ _in0, _xsd__string_ _in1, _xsd__string_ _in2, _xsd__string_ _in3, _xsd__int_ _in4, struct ns1__broadcastMessageResponse { } &);
-int ns1__sendMessages(ArrayOf_USCOREtns1_USCORETalvixMessage *_in0, _xsd__int_ &_sendMessagesReturn);
+int ns1__sendMessages(ArrayOf_USCOREtns1_USCORETalvixMessage *_in0, int &_sendMessagesReturn);
 int ns1__broadcastWebApp(_xsd__string_ _in0, _xsd__string_ _in1, _xsd__string_ _in2, _xsd__int_ _in3, _xsd__int_ _in4, _xsd__string_ _in5, struct ns1__broadcastWebAppResponse { } &);
 int ns1__sendPluginPacket(_xsd__string_ _in0, _xsd__string_ _in1, _xsd__string_ _in2, struct ns1__sendPluginPacketResponse { } &);
-int ns1__validateUserPwd(_xsd__string_ _in0, _xsd__string_ _in1, _xsd__boolean_ &_validateUserPwdReturn);
+int ns1__validateUserPwd(_xsd__string_ _in0, _xsd__string_ _in1, bool &_validateUserPwdReturn);
 int ns1__getUsersByBindGoup(_xsd__string_ _in0, struct ns1__getUsersByBindGoupResponse { ArrayOfTalvixUser *_getUsersByBindGoupReturn; } &);
 int ns1__getEmails(_xsd__string_ _in0, _xsd__string_ _in1, _xsd__string_ _in2, _xsd__string_ &_getEmailsReturn);
-int ns1__authSession(_xsd__string_ _in0, _xsd__int_ &_authSessionReturn);
-int ns1__authUserSession(_xsd__string_ _in0, _xsd__string_ _in1, _xsd__int_ &_authUserSessionReturn);
+int ns1__authSession(_xsd__string_ _in0, int &_authSessionReturn);
+int ns1__authUserSession(_xsd__string_ _in0, _xsd__string_ _in1, int &_authUserSessionReturn);
 int ns1__searchDeptByName(_xsd__string_ _in0, struct ns1__searchDeptByNameResponse { ArrayOfTalvixDept *_searchDeptByNameReturn; } &);
-int ns1__getAllOnlineCount(_xsd__int_ &_getAllOnlineCountReturn);
+int ns1__getAllOnlineCount(int &_getAllOnlineCountReturn);
 int ns1__selectExtern(_xsd__string_ _in0, _xsd__string_ &_selectExternReturn);
 int ns1__selectExternOutBound(_xsd__string_ _in0, _xsd__string_ _in1, _xsd__string_ &_selectExternOutBoundReturn);
 int ns1__selectExternOutBound_(_xsd__string_ _in0, _xsd__string_ _in1, _xsd__string_ _in2, _xsd__string_ &_selectExternOutBoundReturn);
@@ -346,14 +348,14 @@ int ns1__getUserListDesc(_xsd__string_ _in0, struct ns1__getUserListDescResponse
 int ns1__getOnLineUsers(_xsd__string_ _in0, _xsd__string_ &_getOnLineUsersReturn);
 int ns1__getUserStateByDept(_xsd__string_ _in0, _xsd__boolean_ _in1, struct ns1__getUserStateByDeptResponse { ArrayOf_USCOREtns1_USCORETALUserStateExt *_getUserStateByDeptReturn; } &);
 int ns1__getUserStateByUserIds(_xsd__string_ _in0, struct ns1__getUserStateByUserIdsResponse { ArrayOf_USCOREtns1_USCORETALUserStateExt *_getUserStateByUserIdsReturn; } &);
-int ns1__setUserDomain(_xsd__string_ _in0, _xsd__string_ _in1, _xsd__int_ &_setUserDomainReturn);
-int ns1__setGroupDomain(_xsd__string_ _in0, _xsd__string_ _in1, _xsd__int_ &_setGroupDomainReturn);
-int ns1__createGroupDomain(_xsd__string_ _in0, _xsd__string_ _in1, _xsd__int_ &_createGroupDomainReturn);
-int ns1__setGroupProperty(_xsd__string_ _in0, _xsd__string_ _in1, _xsd__string_ _in2, _xsd__int_ &_setGroupPropertyReturn);
+int ns1__setUserDomain(_xsd__string_ _in0, _xsd__string_ _in1, int &_setUserDomainReturn);
+int ns1__setGroupDomain(_xsd__string_ _in0, _xsd__string_ _in1, int &_setGroupDomainReturn);
+int ns1__createGroupDomain(_xsd__string_ _in0, _xsd__string_ _in1, int &_createGroupDomainReturn);
+int ns1__setGroupProperty(_xsd__string_ _in0, _xsd__string_ _in1, _xsd__string_ _in2, int &_setGroupPropertyReturn);
 int ns1__getExtenType(_xsd__string_ _in0, _xsd__string_ &_getExtenTypeReturn);
 int ns1__getAllOnlineUsers(struct ns1__getAllOnlineUsersResponse { ArrayOfTalvixUser *_getAllOnlineUsersReturn; } &);
 int ns1__getMenuXML(_xsd__string_ _in0, _xsd__string_ _in1, _xsd__boolean_ _in2, _xsd__string_ &_getMenuXMLReturn);
 int ns1__controlPermission(_xsd__string_ _in0, _xsd__string_ &_controlPermissionReturn);
 int ns1__requestXMLData(_xsd__string_ _in0, _xsd__string_ &_requestXMLDataReturn);
 int ns1__getSessionKey(_xsd__string_ _in0, _xsd__string_ &_getSessionKeyReturn);
-int ns1__syncAll(_xsd__int_ &_syncAllReturn);
+int ns1__syncAll(int &_syncAllReturn);

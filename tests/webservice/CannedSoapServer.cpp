@@ -113,14 +113,13 @@ std::string CannedSoapServer::Http200(const std::string& body) {
            std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
 }
 
-std::string CannedSoapServer::Envelope(const std::string& bodyContent, const std::string& header) {
-    std::string e =
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
-        "<soapenv:Envelope xmlns:soapenv=\"http://schemas.xmlsoap.org/soap/envelope/\""
-        " xmlns:soapenc=\"http://schemas.xmlsoap.org/soap/encoding/\""
-        " xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\""
-        " xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">";
-    if (!header.empty()) e += "<soapenv:Header>" + header + "</soapenv:Header>";
-    e += "<soapenv:Body>" + bodyContent + "</soapenv:Body></soapenv:Envelope>";
+std::string CannedSoapServer::Envelope(const std::string& bodyContent, const std::string& header,
+                                       const std::string& prefix) {
+    std::string e = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><" + prefix + ":Envelope xmlns:" + prefix +
+                    "=\"http://schemas.xmlsoap.org/soap/envelope/\""
+                    " xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\""
+                    " xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">";
+    if (!header.empty()) e += "<" + prefix + ":Header>" + header + "</" + prefix + ":Header>";
+    e += "<" + prefix + ":Body>" + bodyContent + "</" + prefix + ":Body></" + prefix + ":Envelope>";
     return e;
 }

@@ -35,8 +35,10 @@ public:
 
     /// An HTTP 200 reply of the SOAP content type around `body`.
     static std::string Http200(const std::string& body);
-    /// A SOAP 1.1 envelope around `bodyContent` (with `header` as SOAP header when not empty).
-    static std::string Envelope(const std::string& bodyContent, const std::string& header = "");
+    /// A SOAP 1.1 envelope around `bodyContent` (with `header` as SOAP header when not empty),
+    /// its namespace bound to `prefix`.
+    static std::string Envelope(const std::string& bodyContent, const std::string& header = "",
+                                const std::string& prefix = "SOAP-ENV");
 
 private:
     std::string m_dir;

@@ -208,4 +208,184 @@ TEST_F(WebserviceCanned, ConfiguredNamespacesAreUsed) {
     EXPECT_NE(body.find("xmlns:ns1=\"http://ops.deployment.example\""), std::string::npos) << body;
 }
 
+// ---- replies ------------------------------------------------------------------
+
+enum class Kind { Int, Bool, String, User, Users, Strings, Map, Empty, SecondForm };
+
+/// Calls an operation of the kind and renders its result as text.
+int CallAndRender(WebserviceClient& ws, Kind kind, std::string* rendered) {
+    int status = 0;
+    switch (kind) {
+    case Kind::Int: {
+        int r = -1;
+        status = ws.ns1__add(1, 2, r);
+        *rendered = std::to_string(r);
+        break;
+    }
+    case Kind::Bool: {
+        bool r = true;
+        status = ws.ns1__check_USCOREIP(L"127.0.0.1", r);
+        *rendered = r ? "true" : "false";
+        break;
+    }
+    case Kind::String: {
+        std::wstring r = L"before";
+        status = ws.ns1__requestXMLData(L"<q/>", r);
+        *rendered = Utf8(r);
+        break;
+    }
+    case Kind::User: {
+        ns1__getUserResponse r;
+        status = ws.ns1__getUser(L"bob", r);
+        *rendered = RenderUser(r._getUserReturn);
+        break;
+    }
+    case Kind::Users: {
+        ns1__getUserListResponse r;
+        status = ws.ns1__getUserList(L"d", r);
+        *rendered = RenderUsers(r._getUserListReturn);
+        break;
+    }
+    case Kind::Strings: {
+        ns1__getUserBindGroupsResponse r;
+        status = ws.ns1__getUserBindGroups(L"bob", r);
+        *rendered = RenderStrings(r._getUserBindGroupsReturn);
+        break;
+    }
+    case Kind::Map: {
+        ns1__getUserEncryptMapResponse r;
+        status = ws.ns1__getUserEncryptMap(L"a", L"b", r);
+        *rendered = RenderMap(r._getUserEncryptMapReturn);
+        break;
+    }
+    case Kind::Empty: {
+        ns1__printResponse r;
+        status = ws.ns1__print(r);
+        *rendered = "done";
+        break;
+    }
+    case Kind::SecondForm: {
+        int r = -1;
+        status = ws.ns1__sendMessage_(nullptr, nullptr, r);
+        *rendered = std::to_string(r);
+        break;
+    }
+    }
+    return status;
+}
+
+struct ReplyCase {
+    const char* name;
+    Kind kind;
+    std::string body;    // content of the SOAP body
+    std::string header;  // content of a SOAP header, if any
+    int status;
+    std::string rendered;
+    std::string faultCode = "";
+    std::string faultText = "";
+    std::string envelopePrefix = "SOAP-ENV";
+};
+
+const std::string kOps = " xmlns:ns1=\"http://service.webservice.talvix.org\"";
+const std::string kBeans = " xmlns:b=\"http://bean.webservice.talvix.org\"";
+const std::string kEnc = " xmlns:enc=\"http://schemas.xmlsoap.org/soap/encoding/\"";
+
+std::string Fault(const std::string& code, const std::string& text, const std::string& prefix = "SOAP-ENV") {
+    return "<" + prefix + ":Fault><faultcode" + kOps + ">" + code + "</faultcode><faultstring>" + text +
+           "</faultstring><detail><why>because</why></detail></" + prefix + ":Fault>";
+}
+
+std::string Response(const std::string& content) { return "<ns1:r" + kOps + ">" + content + "</ns1:r>"; }
+
+TEST_F(WebserviceCanned, RepliesAreReadAsTheContractSays) {
+    const std::string user = "<x xsi:type=\"b:TalvixUser\"" + kBeans + ">";
+    const std::vector<ReplyCase> cases = {
+        // names and types of the result
+        {"an int result of any element names", Kind::Int, "<other:any xmlns:other=\"urn:o\"><sum>5</sum><more>6</more></other:any>", "", 0, "5"},
+        {"an int typed xsd:int", Kind::Int, Response("<s xsi:type=\"xsd:int\">7</s>"), "", 0, "7"},
+        {"an int typed short reads as int", Kind::Int, Response("<s xsi:type=\"xsd:short\">8</s>"), "", 0, "8"},
+        {"an int typed xsd:string is a type mismatch", Kind::Int, Response("<s xsi:type=\"xsd:string\">9</s>"), "", SOAP_TYPE, "0"},
+        {"an int too large for 32 bits", Kind::Int, Response("<s>4294967296</s>"), "", SOAP_TYPE, "0"},
+        {"a string result's type is not looked at", Kind::String, Response("<s xsi:type=\"xsd:int\">text</s>"), "", 0, "text"},
+        {"a string result with markup and non-ASCII", Kind::String, Response("<s>&lt;a&gt;&amp;\xc3\xbc</s>"), "", 0, "<a>&\xc3\xbc"},
+        {"the second form's reply under the first form's name", Kind::SecondForm,
+         "<ns1:sendMessageResponse" + kOps + "><sendMessageReturn>3</sendMessageReturn></ns1:sendMessageResponse>", "", 0, "3"},
+        {"no result on an empty response element", Kind::Empty, "<ns1:printResponse" + kOps + "/>", "", 0, "done"},
+        // booleans
+        {"boolean 1", Kind::Bool, Response("<b>1</b>"), "", 0, "true"},
+        {"boolean 0", Kind::Bool, Response("<b>0</b>"), "", 0, "false"},
+        {"boolean true typed", Kind::Bool, Response("<b xsi:type=\"xsd:boolean\">true</b>"), "", 0, "true"},
+        {"boolean yes", Kind::Bool, Response("<b>yes</b>"), "", SOAP_TYPE, "false"},
+        // faults
+        {"a client fault", Kind::String, Fault("SOAP-ENV:Client", "bad request"), "", SOAP_CLI_FAULT, "", "SOAP-ENV:Client", "bad request"},
+        {"a server fault", Kind::String, Fault("SOAP-ENV:Server", "it broke"), "", SOAP_SVR_FAULT, "", "SOAP-ENV:Server", "it broke"},
+        {"a fault of another code", Kind::Int, Fault("ns1:Busy", "later"), "", SOAP_FAULT, "0", "ns1:Busy", "later"},
+        // The runtime matches fault codes by the prefix "SOAP-ENV" of the reply (see the notes).
+        {"a client fault of an envelope under another prefix", Kind::String, Fault("soapenv:Client", "bad", "soapenv"), "",
+         SOAP_FAULT, "", "SOAP-ENV:Client", "bad", "soapenv"},
+        {"a version mismatch fault", Kind::Int, Fault("SOAP-ENV:VersionMismatch", "1.1 please"), "", SOAP_VERSIONMISMATCH, "0"},
+        {"a must-understand fault", Kind::Int, Fault("SOAP-ENV:MustUnderstand", "header"), "", SOAP_MUSTUNDERSTAND, "0"},
+        // headers
+        {"a header entry that must be understood", Kind::Int, Response("<s>1</s>"),
+         "<h:e xmlns:h=\"urn:h\" SOAP-ENV:mustUnderstand=\"1\">x</h:e>", SOAP_MUSTUNDERSTAND, "0"},
+        {"the same entry for another actor is skipped", Kind::Int, Response("<s>1</s>"),
+         "<h:e xmlns:h=\"urn:h\" SOAP-ENV:mustUnderstand=\"1\" SOAP-ENV:actor=\"urn:someone-else\">x</h:e>", 0, "1"},
+        // records and the literal member
+        {"a record's fields in any order, the first unknown child kept", Kind::User,
+         Response(user + "<username>bob</username><extra>e<i/></extra><age>4</age><later>l</later></x>"), "", 0,
+         "bob/4/0/null|<extra>e<i/></extra>"},
+        {"a record's nil string stays null", Kind::User,
+         Response(user + "<username xsi:nil=\"true\"/><name>N</name></x>"), "", 0, "null/0/0/N"},
+        {"a record by reference", Kind::User,
+         Response("<u href=\"#id1\"/>") + "<multiRef id=\"id1\" xsi:type=\"b:TalvixUser\"" + kBeans +
+             "><username>ref</username></multiRef>",
+         "", 0, "ref/0/0/null"},
+        // arrays
+        {"a user array declared larger than its items", Kind::Users,
+         Response("<a enc:arrayType=\"b:TalvixUser[2]\"" + kEnc + kBeans + "><item><username>u0</username></item></a>"),
+         "", 0, "[2] u0,null"},
+        {"array positions", Kind::Users,
+         Response("<a enc:arrayType=\"b:TalvixUser[3]\"" + kEnc + kBeans +
+                  "><item enc:position=\"[2]\"><username>u2</username></item></a>"),
+         "", 0, "[3] null,null,u2"},
+        {"an array position out of range", Kind::Users,
+         Response("<a enc:arrayType=\"b:TalvixUser[2]\"" + kEnc + kBeans +
+                  "><item enc:position=\"[5]\"><username>u5</username></item></a>"),
+         "", SOAP_IOB, "null"},
+        // The generated reader does not check an array's declared item type (see the notes).
+        {"a string array of declared item type xsd:int", Kind::Strings,
+         Response("<a enc:arrayType=\"xsd:int[1]\"" + kEnc + "><item>1</item></a>"), "", 0, "[1] 1"},
+        {"a string array of declared item type xsd:anyType", Kind::Strings,
+         Response("<a enc:arrayType=\"xsd:anyType[2]\"" + kEnc + "><item>x</item><item>y</item></a>"), "", 0, "[2] x,y"},
+        {"an array without a size", Kind::Strings, Response("<a><item>x</item><item>y</item><item>z</item></a>"), "", 0,
+         "[3] x,y,z"},
+        // the map
+        {"map values chosen by their xsi:type", Kind::Map,
+         Response("<m xmlns:apache=\"http://xml.apache.org/xml-soap\" xsi:type=\"apache:Map\">"
+                  "<item><key xsi:type=\"xsd:string\">n</key><value xsi:type=\"xsd:int\">42</value></item>"
+                  "<item><key xsi:type=\"xsd:string\">u</key><value xsi:type=\"b:TalvixUser\"" + kBeans +
+                  "><username>mu</username></value></item>"
+                  "<item><key xsi:type=\"xsd:string\">o</key><value xsi:type=\"q:Odd\" xmlns:q=\"urn:q\"><z>1</z></value></item>"
+                  "</m>"),
+         "", 0, "[3] string:n=int:42,string:u=user:mu/0/0/null,string:o=any:<z>1</z>"},
+        // not a response
+        {"an empty body", Kind::String, "", "", -1, "", "SOAP-ENV:Client"},
+    };
+    for (const ReplyCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        s_server->SetReply(CannedSoapServer::Http200(CannedSoapServer::Envelope(c.body, c.header, c.envelopePrefix)));
+        WebserviceClient ws(TestSettings());
+        ws.SetEndpoint(s_server->Url());
+        std::string rendered;
+        const int status = CallAndRender(ws, c.kind, &rendered);
+        if (c.status >= 0)
+            EXPECT_EQ(status, c.status);
+        else
+            EXPECT_NE(status, SOAP_OK);  // the runtime's figure (see the notes)
+        EXPECT_EQ(rendered, c.rendered);
+        if (!c.faultCode.empty()) EXPECT_EQ(ws.FaultCode(), c.faultCode);
+        if (!c.faultText.empty()) EXPECT_EQ(ws.FaultText(), c.faultText);
+    }
+}
+
 }  // namespace

@@ -40,7 +40,7 @@ inline std::string Text(const std::wstring* text) { return text ? Utf8(*text) : 
 inline std::string RenderUser(const ns2__TalvixUser* u) {
     if (!u) return "null";
     std::string s = Text(u->username) + "/" + std::to_string(u->age) + "/" + std::to_string(u->gender) + "/" + Text(u->name);
-    if (u->__item) s += "|" + std::string(u->__item);
+    if (u->__item && *u->__item) s += "|" + std::string(u->__item);
     return s;
 }
 
