@@ -60,12 +60,24 @@ void WebserviceClient::ApplySettings(const WebserviceSettings& settings) {
     soap->maxlength = settings.maxTextLength;
     soap->maxoccurs = static_cast<size_t>(settings.maxItems);
 
-    // https: chain against the system's CAs and the configured CA file, host name checked.
+    // https: chain against the system's CAs and the configured CA file, host
+    // name checked. The runtime makes the TLS context on the first https
+    // connect, so plain http calls do not pay for it.
     InitialiseTlsOnce();
-    const char* caFile = settings.caFile.empty() ? nullptr : settings.caFile.c_str();
-    if (soap_ssl_client_context(soap, SOAP_SSL_DEFAULT, nullptr, nullptr, caFile, nullptr, nullptr) == SOAP_OK &&
-        soap->ctx)
-        SSL_CTX_set_default_verify_paths(soap->ctx);
+    m_caFile = settings.caFile;
+    soap->ssl_flags = SOAP_SSL_DEFAULT;
+    soap->cafile = m_caFile.empty() ? nullptr : m_caFile.c_str();
+    soap->capath = nullptr;
+    m_runtimeTlsSetup = soap->fsslauth;
+    soap->user = this;
+    soap->fsslauth = &WebserviceClient::SetUpTls;
+}
+
+int WebserviceClient::SetUpTls(struct soap* soap) {
+    auto* self = static_cast<WebserviceClient*>(soap->user);
+    const int status = self->m_runtimeTlsSetup(soap);
+    if (status == SOAP_OK && soap->ctx) SSL_CTX_set_default_verify_paths(soap->ctx);
+    return status;
 }
 
 void WebserviceClient::SetEndpoint(const std::string& url) {

@@ -31,7 +31,11 @@ public:
 
 private:
     void ApplySettings(const WebserviceSettings& settings);
+    /// The runtime's TLS set-up, then the system's CAs added to the trusted ones.
+    static int SetUpTls(struct soap* soap);
 
+    int (*m_runtimeTlsSetup)(struct soap*) = nullptr;
+    std::string m_caFile;
     std::string m_endpoint;
     // The runtime keeps a pointer to the table and its texts: they live as long as the context.
     std::string m_operationNamespace;

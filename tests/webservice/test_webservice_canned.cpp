@@ -388,4 +388,99 @@ TEST_F(WebserviceCanned, RepliesAreReadAsTheContractSays) {
     }
 }
 
+// ---- transport and limits ----------------------------------------------------
+
+/// A port of 127.0.0.1 that nothing listens on.
+int ClosedPort() {
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    socklen_t len = sizeof addr;
+    getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+    close(fd);
+    return ntohs(addr.sin_port);
+}
+
+TEST_F(WebserviceCanned, RefusedConnectionLeavesTheResultAsPassed) {
+    WebserviceClient ws(TestSettings());
+    ws.SetEndpoint("http://127.0.0.1:" + std::to_string(ClosedPort()) + "/services/TalvixWebservice");
+    std::wstring reply = L"as passed";
+    EXPECT_EQ(ws.ns1__requestXMLData(L"<q/>", reply), SOAP_TCP_ERROR);
+    EXPECT_EQ(reply, L"as passed");
+}
+
+TEST_F(WebserviceCanned, ProxyWithoutContextSendsNothing) {
+    WebserviceClient ws(TestSettings());
+    ws.SetEndpoint(s_server->Url());
+    // What the proxy is left with when the runtime could not make a context.
+    soap_free(ws.soap);
+    ws.soap = nullptr;
+    const int before = s_server->RequestCount();
+    std::wstring reply = L"as passed";
+    EXPECT_EQ(ws.ns1__requestXMLData(L"<q/>", reply), SOAP_EOM);
+    int sum = 7;
+    EXPECT_EQ(ws.ns1__add(1, 2, sum), SOAP_EOM);
+    EXPECT_EQ(reply, L"as passed");
+    EXPECT_EQ(sum, 7);
+    // The next call that does go out is the next request the server sees.
+    WebserviceClient other(TestSettings());
+    other.SetEndpoint(s_server->Url());
+    other.ns1__add(1, 2, sum);
+    EXPECT_EQ(s_server->RequestCount(), before + 1);
+    EXPECT_NE(s_server->Request(before + 1).find("<ns1:add>"), std::string::npos);
+}
+
+TEST_F(WebserviceCanned, SilentServerEndsTheCallAfterTheTimeout) {
+    s_server->SetSilent(true);
+    WebserviceClient ws(TestSettings(300));
+    ws.SetEndpoint(s_server->Url());
+    std::wstring reply = L"as passed";
+    const int status = ws.ns1__requestXMLData(L"<q/>", reply);
+    s_server->SetSilent(false);
+    EXPECT_EQ(status, SOAP_EOF);
+    // The request went out whole, so the result was reset.
+    EXPECT_EQ(reply, L"");
+}
+
+TEST_F(WebserviceCanned, RepliesOverTheLimitsFail) {
+    const std::string users = [] {
+        std::string items;
+        for (int i = 0; i < 50; ++i) items += "<item><username>u" + std::to_string(i) + "</username></item>";
+        return Response("<a>" + items + "</a>");
+    }();
+    struct Limit {
+        const char* name;
+        std::function<void(WebserviceSettings&)> set;
+        Kind kind;
+        std::string body;
+    };
+    const std::vector<Limit> limits = {
+        {"reply bytes", [](WebserviceSettings& s) { s.maxReplyBytes = 1000; }, Kind::String,
+         Response("<s>" + std::string(5000, 'x') + "</s>")},
+        {"text length", [](WebserviceSettings& s) { s.maxTextLength = 100; }, Kind::String,
+         Response("<s>" + std::string(5000, 'x') + "</s>")},
+        {"items", [](WebserviceSettings& s) { s.maxItems = 10; }, Kind::Users, users},
+    };
+    for (const Limit& l : limits) {
+        SCOPED_TRACE(l.name);
+        s_server->SetReply(CannedSoapServer::Http200(CannedSoapServer::Envelope(l.body)));
+        // Within the defaults the same reply is read.
+        {
+            WebserviceClient ws(TestSettings());
+            ws.SetEndpoint(s_server->Url());
+            std::string rendered;
+            EXPECT_EQ(CallAndRender(ws, l.kind, &rendered), SOAP_OK);
+        }
+        WebserviceSettings settings = TestSettings();
+        l.set(settings);
+        WebserviceClient ws(settings);
+        ws.SetEndpoint(s_server->Url());
+        std::string rendered;
+        EXPECT_NE(CallAndRender(ws, l.kind, &rendered), SOAP_OK);
+        EXPECT_TRUE(rendered.empty() || rendered == "null") << rendered;
+    }
+}
+
 }  // namespace
