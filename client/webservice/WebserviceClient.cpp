@@ -1,6 +1,9 @@
 #include "WebserviceClient.h"
 
 #include <openssl/ssl.h>
+#include <sys/socket.h>
+
+#include <csignal>
 
 #include <mutex>
 
@@ -8,7 +11,13 @@ namespace {
 
 void InitialiseTlsOnce() {
     static std::once_flag once;
-    std::call_once(once, [] { soap_ssl_init(); });
+    std::call_once(once, [] {
+        soap_ssl_init();
+        // OpenSSL writes to the socket itself: a peer that closes during a
+        // TLS write would otherwise end the whole client with SIGPIPE.
+        struct sigaction current {};
+        if (sigaction(SIGPIPE, nullptr, &current) == 0 && current.sa_handler == SIG_DFL) signal(SIGPIPE, SIG_IGN);
+    });
 }
 
 /// gSOAP time-outs: positive values are seconds, negative ones microseconds.
@@ -55,6 +64,7 @@ void WebserviceClient::ApplySettings(const WebserviceSettings& settings) {
     soap->connect_timeout = timeout;
     soap->send_timeout = timeout;
     soap->recv_timeout = timeout;
+    soap->socket_flags = MSG_NOSIGNAL;
     // A reply past these limits fails the call instead of exhausting memory.
     soap->recv_maxlength = static_cast<ULONG64>(settings.maxReplyBytes);
     soap->maxlength = settings.maxTextLength;

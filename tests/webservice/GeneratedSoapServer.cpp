@@ -3,6 +3,8 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 
+#include <csignal>
+
 #include "TalvixWsServerTalvixWebserviceSoapBindingService.h"
 #include "WebserviceArrayConstructors.h"
 
@@ -114,8 +116,11 @@ GeneratedSoapServer::~GeneratedSoapServer() {
 
 bool GeneratedSoapServer::Start() {
     struct soap* soap = m_service->soap;
+    soap->socket_flags = MSG_NOSIGNAL;
     if (!m_tls.keyAndCertificate.empty()) {
         soap_ssl_init();
+        // TLS writes to a client that gave up must not end the test with SIGPIPE.
+        signal(SIGPIPE, SIG_IGN);
         if (soap_ssl_server_context(soap, SOAP_SSL_DEFAULT, m_tls.keyAndCertificate.c_str(), nullptr, nullptr,
                                     nullptr, nullptr, nullptr, nullptr)) {
             m_error = "TLS context refused the key or certificate";
