@@ -25,8 +25,6 @@ int RuntimeTimeout(int ms) { return ms % 1000 == 0 ? ms / 1000 : -ms * 1000; }
 
 }  // namespace
 
-WebserviceClient::WebserviceClient() : WebserviceClient(WebserviceSettings::Load()) {}
-
 WebserviceClient::WebserviceClient(const WebserviceSettings& settings) {
     if (soap) ApplySettings(settings);
 }

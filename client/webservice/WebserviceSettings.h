@@ -21,6 +21,6 @@ struct WebserviceSettings {
 
     /// The build's defaults, no configuration read.
     static WebserviceSettings Defaults();
-    /// The defaults overridden by the client configuration.
+    /// The defaults overridden by the client configuration (in talvixu).
     static WebserviceSettings Load();
 };
