@@ -5,12 +5,14 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <functional>
 #include <regex>
 
 #include <wx/string.h>
 
 #include "CannedSoapServer.h"
+#include "ChatConfig.h"
 #include "ws_test_helpers.h"
 
 namespace {
@@ -191,12 +193,21 @@ TEST_F(WebserviceCanned, RequestsAreRpcEncodedEnvelopes) {
     }
 }
 
-TEST_F(WebserviceCanned, ConfiguredNamespacesAreUsed) {
-    WebserviceSettings s = TestSettings();
-    s.operationNamespace = "http://ops.deployment.example";
-    s.recordNamespace = "http://beans.deployment.example";
-    WebserviceClient ws(s);
-    ws.SetEndpoint(s_server->Url());
+TEST_F(WebserviceCanned, ConfiguredSettingsAreUsed) {
+    const std::string home = (std::filesystem::temp_directory_path() / ("talvix-ws-home-" + std::to_string(getpid()))).string();
+    setenv("TALVIX_HOME", home.c_str(), 1);
+    SetConfig_("webservice", "OperationNamespace", "http://ops.deployment.example");
+    SetConfig_("webservice", "RecordNamespace", "http://beans.deployment.example");
+    SetConfig_("webservice", "DefaultEndpoint", wxString::FromUTF8(s_server->Url()));
+    SetConfig_("webservice", "TimeoutSeconds", "3");
+    SetConfig_("webservice", "MaxItems", "-5");  // refused: the default stays
+    SetConfig_CAFile("/etc/talvix/ca.pem");
+    const WebserviceSettings loaded = WebserviceSettings::Load();
+    EXPECT_EQ(loaded.timeoutMs, 3000);
+    EXPECT_EQ(loaded.maxItems, WebserviceSettings::Defaults().maxItems);
+    EXPECT_EQ(loaded.caFile, "/etc/talvix/ca.pem");
+
+    WebserviceClient ws;  // the configured proxy, endpoint included
     int sum = 0;
     // The reply's response element is in the configured namespace too.
     s_server->SetReply(CannedSoapServer::Http200(CannedSoapServer::Envelope(
@@ -206,6 +217,9 @@ TEST_F(WebserviceCanned, ConfiguredNamespacesAreUsed) {
     const std::string body = LastRequestBody();
     EXPECT_NE(body.find("xmlns:ns2=\"http://beans.deployment.example\""), std::string::npos) << body;
     EXPECT_NE(body.find("xmlns:ns1=\"http://ops.deployment.example\""), std::string::npos) << body;
+    unsetenv("TALVIX_HOME");
+    std::error_code ec;
+    std::filesystem::remove_all(home, ec);
 }
 
 // ---- replies ------------------------------------------------------------------
@@ -381,7 +395,7 @@ TEST_F(WebserviceCanned, RepliesAreReadAsTheContractSays) {
         if (c.status >= 0)
             EXPECT_EQ(status, c.status);
         else
-            EXPECT_NE(status, SOAP_OK);  // the runtime's figure (see the notes)
+            EXPECT_NE(status, SOAP_OK) << status;  // the runtime's figure (see the notes)
         EXPECT_EQ(rendered, c.rendered);
         if (!c.faultCode.empty()) EXPECT_EQ(ws.FaultCode(), c.faultCode);
         if (!c.faultText.empty()) EXPECT_EQ(ws.FaultText(), c.faultText);
