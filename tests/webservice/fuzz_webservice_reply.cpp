@@ -38,6 +38,9 @@ void Feed(WebserviceClient& ws, const uint8_t* data, size_t size) {
 
 }  // namespace
 
+// The runtime's own self-copy of ids is not what this target looks for (see the file).
+extern "C" const char* __asan_default_options() { return "suppressions=" TALVIX_WS_ASAN_SUPPRESSIONS; }
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     WebserviceClient ws(WebserviceSettings::Defaults());
     ws.SetEndpoint("http://127.0.0.1:9/services/TalvixWebservice");

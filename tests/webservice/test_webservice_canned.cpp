@@ -366,6 +366,16 @@ TEST_F(WebserviceCanned, RepliesAreReadAsTheContractSays) {
          Response("<a enc:arrayType=\"b:TalvixUser[2]\"" + kEnc + kBeans +
                   "><item enc:position=\"[5]\"><username>u5</username></item></a>"),
          "", SOAP_IOB, "null"},
+        {"a position going back over a pending reference", Kind::Users,
+         Response("<a enc:arrayType=\"b:TalvixUser[2]\"" + kEnc + kBeans +
+                  "><item href=\"#later\"/><item enc:position=\"[0]\"><username>u0</username></item></a>") +
+             "<m id=\"later\" xsi:type=\"b:TalvixUser\"" + kBeans + "><username>u1</username></m>",
+         "", SOAP_IOB, "null"},
+        {"a reference into an array resolved", Kind::Users,
+         Response("<a enc:arrayType=\"b:TalvixUser[2]\"" + kEnc + kBeans +
+                  "><item href=\"#later\"/><item><username>u1</username></item></a>") +
+             "<m id=\"later\" xsi:type=\"b:TalvixUser\"" + kBeans + "><username>u0</username></m>",
+         "", 0, "[2] u0,u1"},
         // The generated reader does not check an array's declared item type (see the notes).
         {"a string array of declared item type xsd:int", Kind::Strings,
          Response("<a enc:arrayType=\"xsd:int[1]\"" + kEnc + "><item>1</item></a>"), "", 0, "[1] 1"},
