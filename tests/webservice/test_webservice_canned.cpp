@@ -402,13 +402,18 @@ TEST_F(WebserviceCanned, RepliesAreReadAsTheContractSays) {
         ws.SetEndpoint(s_server->Url());
         std::string rendered;
         const int status = CallAndRender(ws, c.kind, &rendered);
-        if (c.status >= 0)
+        if (c.status >= 0) {
             EXPECT_EQ(status, c.status);
-        else
+        } else {
             EXPECT_NE(status, SOAP_OK) << status;  // the runtime's figure (see the notes)
+        }
         EXPECT_EQ(rendered, c.rendered);
-        if (!c.faultCode.empty()) EXPECT_EQ(ws.FaultCode(), c.faultCode);
-        if (!c.faultText.empty()) EXPECT_EQ(ws.FaultText(), c.faultText);
+        if (!c.faultCode.empty()) {
+            EXPECT_EQ(ws.FaultCode(), c.faultCode);
+        }
+        if (!c.faultText.empty()) {
+            EXPECT_EQ(ws.FaultText(), c.faultText);
+        }
     }
 }
 
