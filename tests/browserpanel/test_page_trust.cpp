@@ -38,6 +38,10 @@ using talvix::test::PumpUntil;
 
 namespace {
 
+/// How long a wait for a page, a window or the engine may take on a loaded
+/// machine; a wait ends as soon as its condition holds.
+constexpr int kWaitMs = 60000;
+
 /// Everything a page could make the client do, as the client sees it.
 class Witness : public wxEvtHandler, public Interceptor, public PhoneCallBase {
 public:
@@ -170,7 +174,7 @@ protected:
         auto* f = new wxIEFrame(url, nullptr, -1, "t");
         BrowserEvents done(f);
         f->Show();
-        if (!PumpUntil([&] { return done.Has(url); }, 10000)) ADD_FAILURE() << "not loaded: " << url;
+        if (!PumpUntil([&] { return done.Has(url); }, kWaitMs)) ADD_FAILURE() << "not loaded: " << url;
         return f;
     }
 
@@ -227,7 +231,7 @@ TEST_F(PageTrustTest, RedirectRacesNeverReachTheClient) {
                     if (!alive) return true;
                     if (completed.Has(v.lands)) return true;
                     return stop && Eval(frame->GetIE(), "String(window.r&&r.stopped&&r.tries>20)") == "true";
-                }, 15000));
+                }, kWaitMs));
                 PumpPending();
                 wxTheApp->ProcessIdle();
                 ASSERT_TRUE(alive) << "the page closed its frame";
@@ -243,7 +247,7 @@ TEST_F(PageTrustTest, RedirectRacesNeverReachTheClient) {
     }
     // The trusted page the racers aimed at is answered.
     frame->LoadUrl(Url(home, "/page.html"));
-    ASSERT_TRUE(PumpUntil([&] { return completed.Has(Url(home, "/page.html")); }, 10000));
+    ASSERT_TRUE(PumpUntil([&] { return completed.Has(Url(home, "/page.html")); }, kWaitMs));
     EXPECT_EQ(TryCall(frame->GetIE(), "external.MakeCall('800')"), "called");
     EXPECT_EQ(witness.seen, std::vector<wxString>{"phone:800"});
 }
@@ -265,11 +269,11 @@ TEST_F(PageTrustTest, TrustedPageSentAwayIsRefusedFromTheFirstCall) {
         const wxString start = Url(home, "/page.html");
         completed.urls.clear();
         panel->OnNavigate(start);
-        ASSERT_TRUE(PumpUntil([&] { return completed.Has(start); }, 10000));
+        ASSERT_TRUE(PumpUntil([&] { return completed.Has(start); }, kWaitMs));
         receiver.calls.clear();
         EXPECT_EQ(TryCall(panel->GetIEWindow(), "external.Echo('before')"), "called");
         Eval(panel->GetIEWindow(), "location.href='" + wxString::FromUTF8(way) + "';external.Echo('leaving');'ok'");
-        ASSERT_TRUE(PumpUntil([&] { return completed.Has(Url(away, "/landing.html")); }, 10000));
+        ASSERT_TRUE(PumpUntil([&] { return completed.Has(Url(away, "/landing.html")); }, kWaitMs));
         EXPECT_EQ(Eval(panel->GetIEWindow(), "window.first"), "refused");
         EXPECT_EQ(TryCall(panel->GetIEWindow(), "external.Echo('later')"), "refused");
         EXPECT_EQ(receiver.calls, (std::vector<wxString>{"before", "leaving"}));
@@ -290,7 +294,7 @@ TEST_F(PageTrustTest, UntrustedPagesOpenAndCloseNothingTheRulesRefuse) {
     wxIEFrame* frame = OpenFrame(Url(away, "/opener.html"));
     wxWeakRef<wxIEFrame> alive(frame);
     BrowserEvents events(frame);
-    ASSERT_TRUE(PumpUntil([&] { return Eval(frame->GetIE(), "String(window.done)") == "true"; }, 10000));
+    ASSERT_TRUE(PumpUntil([&] { return Eval(frame->GetIE(), "String(window.done)") == "true"; }, kWaitMs));
     PumpPending();
     wxTheApp->ProcessIdle();
     EXPECT_TRUE(alive);
@@ -307,9 +311,9 @@ TEST_F(PageTrustTest, UntrustedPagesOpenAndCloseNothingTheRulesRefuse) {
     EXPECT_EQ(events.quits, 0);
     EXPECT_EQ(IEFrames().size(), 1u);
     Eval(frame->GetIE(), "window.open('about:blank');'ok'");
-    ASSERT_TRUE(PumpUntil([&] { return IEFrames().size() == 2; }, 5000));
+    ASSERT_TRUE(PumpUntil([&] { return IEFrames().size() == 2; }, kWaitMs));
     wxIEFrame* blank = IEFrames()[0] == frame ? IEFrames()[1] : IEFrames()[0];
-    ASSERT_TRUE(PumpUntil([&] { return Eval(blank->GetIE(), "location.href") == "about:blank"; }, 5000));
+    ASSERT_TRUE(PumpUntil([&] { return Eval(blank->GetIE(), "location.href") == "about:blank"; }, kWaitMs));
     EXPECT_EQ(TryCall(blank->GetIE(), "external.MakeCall('800')"), "refused");
 }
 
@@ -320,7 +324,7 @@ TEST_F(PageTrustTest, TrustedPagesOpenAFewWindowsPerUserActionAndClose) {
     wxIEFrame* frame = OpenFrame(Url(home, "/page.html"));
     const wxString many = "for(var i=0;i<5;i++)window.open('popup.html?n='+i);'ok'";
     Eval(frame->GetIE(), many);
-    ASSERT_TRUE(PumpUntil([&] { return IEFrames().size() == 1 + AxWebBrowser::kWindowsPerUserAction; }, 5000));
+    ASSERT_TRUE(PumpUntil([&] { return IEFrames().size() == 1 + AxWebBrowser::kWindowsPerUserAction; }, kWaitMs));
     Eval(frame->GetIE(), many);  // the page's calls are answered before the script's result
     PumpPending();
     EXPECT_EQ(IEFrames().size(), 1u + AxWebBrowser::kWindowsPerUserAction);
@@ -331,20 +335,20 @@ TEST_F(PageTrustTest, TrustedPagesOpenAFewWindowsPerUserActionAndClose) {
     // A load the client asks for renews the allowance.
     BrowserEvents completed(frame);
     frame->LoadUrl(Url(home, "/page.html?again"));
-    ASSERT_TRUE(PumpUntil([&] { return completed.Has(Url(home, "/page.html?again")); }, 10000));
+    ASSERT_TRUE(PumpUntil([&] { return completed.Has(Url(home, "/page.html?again")); }, kWaitMs));
     Eval(frame->GetIE(), "window.open('file:///etc/passwd');window.open('about:blank');'ok'");
-    ASSERT_TRUE(PumpUntil([&] { return IEFrames().size() == 2; }, 5000));
+    ASSERT_TRUE(PumpUntil([&] { return IEFrames().size() == 2; }, kWaitMs));
     wxIEFrame* blank = IEFrames()[0] == frame ? IEFrames()[1] : IEFrames()[0];
-    ASSERT_TRUE(PumpUntil([&] { return Eval(blank->GetIE(), "location.href") == "about:blank"; }, 5000));
+    ASSERT_TRUE(PumpUntil([&] { return Eval(blank->GetIE(), "location.href") == "about:blank"; }, kWaitMs));
     EXPECT_EQ(TryCall(blank->GetIE(), "external.MakeCall('801')"), "called");
     EXPECT_EQ(witness.seen, std::vector<wxString>{"phone:801"});
     blank->Destroy();
     wxTheApp->ProcessIdle();
     Eval(frame->GetIE(), "window.open('" + wxIEPanel::LocalErrorPage() + "');'ok'");
-    ASSERT_TRUE(PumpUntil([&] { return IEFrames().size() == 2; }, 5000));
+    ASSERT_TRUE(PumpUntil([&] { return IEFrames().size() == 2; }, kWaitMs));
 
     Eval(frame->GetIE(), "window.close();'ok'");
-    EXPECT_TRUE(PumpUntil([&] { return completed.quits == 1; }, 5000));
+    EXPECT_TRUE(PumpUntil([&] { return completed.quits == 1; }, kWaitMs));
 }
 
 // The XMPP server's host on another port is just another site; the exact
