@@ -8,6 +8,7 @@
 #include <wx/msgdlg.h>
 #include <wx/textctrl.h>
 
+#include "AutoRun.h"
 #include "BackUpServerManager.h"
 #include "ChatConfig.h"
 #include "DAXCframe.h"
@@ -442,8 +443,13 @@ void DAXLoginDlg::OnTextEnter(wxCommandEvent&) {
 }
 
 void DAXLoginDlg::OnAutorunClicked(wxCommandEvent& event) {
-    // Starting with the desktop session is the host's autostart entry.
-    SetConfig_SystemAutoRun(event.IsChecked());
+    const bool run = event.IsChecked();
+    if (SetAutoRun(run)) {
+        SetConfig_SystemAutoRun(run);
+        return;
+    }
+    // The desktop session would not do what the box says: the box goes back.
+    m_autorunCheck->SetValue(!run);
 }
 
 void DAXLoginDlg::OnStatusButton(wxCommandEvent&) {

@@ -73,6 +73,7 @@ public:
     wxTextCtrl* GetPasswordText() const { return m_passwordText; }
     wxCheckBox* GetRememberCheck() const { return m_rememberCheck; }
     wxCheckBox* GetAutoLoginCheck() const { return m_autoLoginCheck; }
+    wxCheckBox* GetAutorunCheck() const { return m_autorunCheck; }
     QBitmapButton* GetLoginButton() const { return m_loginButton; }
     bool IsReconnectRunning() const { return m_reconnectTimer.IsRunning(); }
     bool IsCountdownRunning() override { return m_countdownTimer.IsRunning(); }
