@@ -5,19 +5,20 @@ find_package(GTest REQUIRED)
 
 set(TALVIX_RUN_WITH_DISPLAY ${CMAKE_SOURCE_DIR}/tests/support/run-with-display)
 
-# talvix_gtest(NAME n SOURCES ... [LIBS ...] LABELS ... [DISPLAY] [TIMEOUT s])
+# talvix_gtest(NAME n SOURCES ... [LIBS ...] LABELS ... [DISPLAY] [TIMEOUT s] [LAUNCHER cmd ...])
 #   DISPLAY: the program opens windows; it runs under the display of the test
 #   run (or its own Xvfb) with a GUI wxApp, and is labelled "display".
+#   LAUNCHER: a command the test runs under (e.g. dbus-run-session --).
 function(talvix_gtest)
-  cmake_parse_arguments(T "DISPLAY" "NAME;TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "DISPLAY" "NAME;TIMEOUT" "SOURCES;LIBS;LABELS;LAUNCHER" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
   if(T_DISPLAY)
     target_link_libraries(${T_NAME} PRIVATE talvix_test_main_gui ${T_LIBS})
-    add_test(NAME ${T_NAME} COMMAND ${TALVIX_RUN_WITH_DISPLAY} $<TARGET_FILE:${T_NAME}>)
+    add_test(NAME ${T_NAME} COMMAND ${T_LAUNCHER} ${TALVIX_RUN_WITH_DISPLAY} $<TARGET_FILE:${T_NAME}>)
     list(APPEND T_LABELS display)
   else()
     target_link_libraries(${T_NAME} PRIVATE talvix_test_main_base ${T_LIBS})
-    add_test(NAME ${T_NAME} COMMAND ${T_NAME})
+    add_test(NAME ${T_NAME} COMMAND ${T_LAUNCHER} $<TARGET_FILE:${T_NAME}>)
   endif()
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)

@@ -19,6 +19,7 @@
 #include "DaxSkinResource.h"
 #include "DaxTaskBarManager.h"
 #include "DaxWaitPanel.h"
+#include "DesktopNotification.h"
 #include "DaxWindowManager.h"
 #include "Dax_xml_Configfile.h"
 #include "InterceptorHelper.h"
@@ -542,6 +543,20 @@ void DAXLoginDlg::StopCountdownTimer() {
 
 void DAXLoginDlg::ShowOfflineTip(const wxString& suffix) {
     ShowOfflineTray(suffix);
+    if (!DaxTaskBarManager::GetInstance()->HasTaskBar()) ShowTipWithoutTray(TrayTip() + suffix);
+}
+
+wxString DAXLoginDlg::WithCause(const wxString& text) const {
+    const wxString cause = DaxJabberJob::GetInstance()->GetLastFailure();
+    return cause.empty() ? text : text + "\n" + cause;
+}
+
+void DAXLoginDlg::ShowTipWithoutTray(const wxString& tip) {
+    if (DAXCframe* frame = MainWindow())
+        if (DaxWaitPanel* wait = frame->GetWaitPanel()) wait->SetStatus(WithCause(tip));
+    if (!m_failureToTell) return;
+    m_failureToTell = false;
+    talvix::shell::SendDesktopNotification(tip, DaxJabberJob::GetInstance()->GetLastFailure());
 }
 
 void DAXLoginDlg::Attempt() {
@@ -558,7 +573,7 @@ void DAXLoginDlg::UseNextBackupServer(bool use) {
 
 void DAXLoginDlg::GiveUp() {
     EnableInputs(true);
-    Message(_("The server is not found!"), _("Message:"));
+    Message(WithCause(_("The server is not found!")), _("Message:"));
     ShowMainLogin();
 }
 
@@ -585,8 +600,11 @@ void DAXLoginDlg::OnLoginError(JabberEvent& event) {
     EnableInputs(true);
     if (m_reconnect.OnLoginError()) return;
     if (event.GetInt() != LOGIN_ERROR_CLIENT_TOO_OLD && !m_ssoMode) {
-        wxMessageDialog dialog(this, _("Connection failed! Please check your account/password and the IP address/port of server"),
-                               _("Information"), wxOK | wxICON_INFORMATION);
+        if (!DaxTaskBarManager::GetInstance()->HasTaskBar())
+            talvix::shell::SendDesktopNotification(TrayTip(), DaxJabberJob::GetInstance()->GetLastFailure());
+        wxMessageDialog dialog(this,
+                               WithCause(_("Connection failed! Please check your account/password and the IP address/port of server")),
+                               _("Information"), wxOK | wxICON_INFORMATION | wxCENTRE);
         dialog.ShowModal();
     }
     m_loginButton->SetLabel(_("Login"));
@@ -615,8 +633,10 @@ void DAXLoginDlg::OnConnectionLost(JabberEvent& event) {
         ShowOfflineTray();
         m_reconnect.OnLogout();
     } else if (reason == "loginfailed") {
+        m_failureToTell = true;
         m_reconnect.OnLoginFailed();
     } else if (reason == "serverClosed" && m_signedInOnce) {
+        m_failureToTell = true;
         m_reconnect.OnServerClosed();
     }
 }

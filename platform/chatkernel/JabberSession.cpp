@@ -155,6 +155,7 @@ public:
         if (!p.plain) {
             auto tls = std::make_unique<VerifiedTls>(m_client.get(), p.domain, p.caFiles);
             tls->init();
+            m_tls = tls.get();
             m_client->setEncryptionImpl(tls.release());  // the client owns it from here
         }
         m_client->disableRoster();
@@ -301,7 +302,8 @@ private:
                 return;
             }
             if (m_tlsRejected || e == gloox::ConnTlsFailed || e == gloox::ConnTlsNotAvailable) {
-                if (e == gloox::ConnTlsNotAvailable)
+                // A server that never took up TLS did not offer it, whatever gloox calls it.
+                if (e == gloox::ConnTlsNotAvailable || (m_tls && !m_tls->HandshakeStarted() && !m_tlsRejected))
                     Finish(SessionResult::TlsFailed, "the server offers no TLS", FailureCause::NoTls);
                 else
                     Finish(SessionResult::TlsFailed, "TLS failed", CertificateCause());
@@ -335,6 +337,7 @@ private:
     JabberSession& m_owner;
     uint64_t m_attempt;
     std::unique_ptr<GuardedClient> m_client;
+    const VerifiedTls* m_tls = nullptr;  // owned by m_client
     bool m_signedIn = false;
     bool m_finished = false;
     bool m_userEnded = false;
