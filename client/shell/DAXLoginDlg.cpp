@@ -44,9 +44,6 @@ namespace {
 
 enum { ID_STATUS_ONLINE = 1005, ID_STATUS_AWAY = 1008, ID_STATUS_OFFLINE = 1009 };
 
-void Message(const wxString& text, const wxString& caption) {
-    wxMessageBox(text, caption, wxOK | wxCENTRE, nullptr);
-}
 
 wxString TrayTip() {
     const wxString tip = DaxBaseShowSetting::GetInstance()->GetShowContent("icontip");
@@ -60,6 +57,12 @@ void ShowOfflineTray(const wxString& suffix = wxEmptyString) {
 
 DAXCframe* MainWindow() {
     return wxDynamicCast(DaxTaskBarManager::GetInstance()->GetMainFrame(), DAXCframe);
+}
+
+// Centred on the main window, not wherever the desktop puts a box without a parent.
+void Message(const wxString& text, const wxString& caption) {
+    DAXCframe* main = MainWindow();
+    wxMessageBox(text, caption, wxOK | wxCENTRE, main && main->IsShown() ? main : nullptr);
 }
 
 void SendCommand(wxEventType type, const wxString& text = wxEmptyString) {

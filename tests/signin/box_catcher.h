@@ -3,6 +3,7 @@
 #include <vector>
 
 #include <wx/dialog.h>
+#include <wx/toplevel.h>
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
 
@@ -12,14 +13,16 @@ class BoxCatcher : public wxModalDialogHook {
 public:
     struct Box {
         wxString text, caption;
+        wxWindow* over;  ///< the top-level window the box belongs to (null: none)
     };
     explicit BoxCatcher(int answer = wxID_OK) : m_answer(answer) { Register(); }
     ~BoxCatcher() override { Unregister(); }
     int Enter(wxDialog* dialog) override {
+        wxWindow* over = dialog->GetParent() ? wxGetTopLevelParent(dialog->GetParent()) : nullptr;
         if (auto* box = dynamic_cast<wxMessageDialogBase*>(dialog))
-            boxes.push_back({box->GetMessage(), box->GetTitle()});
+            boxes.push_back({box->GetMessage(), box->GetTitle(), over});
         else
-            boxes.push_back({wxString(), dialog->GetTitle()});
+            boxes.push_back({wxString(), dialog->GetTitle(), over});
         return m_answer;
     }
     void Exit(wxDialog*) override {}

@@ -136,6 +136,7 @@ TEST_P(SignInFailures, OneBoxOrTheCountdownWithTheCauseAndANotification) {
         ASSERT_EQ(boxes.boxes.size(), 1u) << boxes.boxes[1].text;
         EXPECT_EQ(boxes.boxes[0].text, wxString(kRefusedText) + "\n" + cause);
         EXPECT_EQ(boxes.boxes[0].caption, "Information");
+        EXPECT_EQ(boxes.boxes[0].over, MainWindow()) << "centred on the main window";
         EXPECT_FALSE(dlg->IsReconnectRunning());
     } else {
         wxStaticText* status = MainWindow()->GetWaitPanel()->GetStatusInfo();
