@@ -1,14 +1,20 @@
 // Looks a new user notices, checked on the real windows with the default skin.
 #include <gtest/gtest.h>
 
+#include <gtk/gtk.h>
+
+#include <cstdlib>
+
 #include <wx/frame.h>
 
+#include "DAXCframe.h"
 #include "OrgTabPanel.h"
 #include "SkinButton.h"
 #include "event_pump.h"
 #include "shell_fixture.h"
 
 using talvix::test::PumpPending;
+using talvix::test::PumpUntil;
 
 class FirstUseLooks : public talvix::test::ShellFixture {};
 
@@ -31,4 +37,22 @@ TEST_F(FirstUseLooks, ExactlyOneOrganisationSubTabIsHighlighted) {
     }
     frame->Destroy();
     PumpPending();
+}
+
+TEST_F(FirstUseLooks, TheSkinnedMainWindowIsItsWholeFrame) {
+    StartClient();
+    DAXCframe* main = MainWindow();
+    ASSERT_NE(main, nullptr);
+    main->Show();
+    GtkWidget* widget = static_cast<GtkWidget*>(main->GetHandle());
+    ASSERT_TRUE(PumpUntil([&] { return gtk_widget_get_window(widget) && gtk_widget_get_mapped(widget); }, 5000));
+    GdkWindow* window = gtk_widget_get_window(widget);
+    // What the screen shows of the window (GTK's band for shadows and
+    // resizing included) against the size the skin draws: the window and
+    // the skin's caption above it, a one-pixel border at most.
+    GtkWidget* caption = gtk_window_get_titlebar(GTK_WINDOW(widget));
+    ASSERT_NE(caption, nullptr);
+    const wxSize drawn(main->GetSize().x, main->GetSize().y + gtk_widget_get_allocated_height(caption));
+    EXPECT_LE(std::abs(gdk_window_get_width(window) - drawn.x), 2) << gdk_window_get_width(window) << " vs " << drawn.x;
+    EXPECT_LE(std::abs(gdk_window_get_height(window) - drawn.y), 2) << gdk_window_get_height(window) << " vs " << drawn.y;
 }
