@@ -5,9 +5,12 @@
 
 #include <cstdlib>
 
+#include <wx/filename.h>
 #include <wx/frame.h>
+#include <wx/xrc/xmlres.h>
 
 #include "DAXCframe.h"
+#include "wxFlatMenuBar.h"
 #include "OrgTabPanel.h"
 #include "SkinButton.h"
 #include "event_pump.h"
@@ -55,4 +58,22 @@ TEST_F(FirstUseLooks, TheSkinnedMainWindowIsItsWholeFrame) {
     const wxSize drawn(main->GetSize().x, main->GetSize().y + gtk_widget_get_allocated_height(caption));
     EXPECT_LE(std::abs(gdk_window_get_width(window) - drawn.x), 2) << gdk_window_get_width(window) << " vs " << drawn.x;
     EXPECT_LE(std::abs(gdk_window_get_height(window) - drawn.y), 2) << gdk_window_get_height(window) << " vs " << drawn.y;
+}
+
+TEST_F(FirstUseLooks, EveryMenuTitleFitsInTheMenuBar) {
+    // The menus the host loads from the skin's resources.
+    wxXmlResource::Get()->InitAllHandlers();
+    ASSERT_TRUE(wxXmlResource::Get()->Load(
+        wxFileName(wxString(TALVIX_TEST_DATA_DIR) + "/skins/default", "main_menu.xrc").GetFullPath()));
+    StartClient();
+    DAXCframe* main = MainWindow();
+    ASSERT_NE(main, nullptr);
+    main->Show();
+    PumpUntil([] { return false; }, 200);
+    wxFlatMenuBar* bar = main->GetFlatMenuBar();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_GE(bar->GetMenuCount(), 5u);
+    EXPECT_LE(bar->GetRect().GetRight(), main->GetClientSize().x - 1) << "the bar ends where the window does";
+    for (size_t i = 0; i < bar->GetMenuCount(); ++i)
+        EXPECT_LE(bar->GetTitleRect(i).GetRight(), bar->GetClientSize().x - 1) << bar->GetMenuTitle(i);
 }
