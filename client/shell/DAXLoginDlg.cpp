@@ -179,14 +179,16 @@ void DAXLoginDlg::CreateControls(wxWindow* parent) {
     m_passwordText->SetMaxLength(30);
     m_passwordText->SetToolTip(_("Please enter the password"));
 
-    m_autorunCheck = new wxCheckBox(parent, ID_AUTORUN, wxEmptyString, kAutorun, wxSize(13, 13), wxTRANSPARENT_WINDOW);
+    // The boxes take the toolkit's own indicator size (GTK's is larger than
+    // 13 pixels and complains when squeezed); their texts are the labels beside them.
+    m_autorunCheck = new wxCheckBox(parent, ID_AUTORUN, wxEmptyString, kAutorun, wxDefaultSize, wxTRANSPARENT_WINDOW);
     m_autorunLabel = new wxLinkText(parent, wxID_ANY, _("Autorun"), kAutorunLabel, wxDefaultSize, caption);
     m_autorunLabel->Disable();
-    m_autoLoginCheck = new wxCheckBox(parent, wxID_ANY, wxEmptyString, kAutoLogin, wxSize(13, 13), wxTRANSPARENT_WINDOW);
+    m_autoLoginCheck = new wxCheckBox(parent, wxID_ANY, wxEmptyString, kAutoLogin, wxDefaultSize, wxTRANSPARENT_WINDOW);
     m_autoLoginLabel = new wxLinkText(parent, wxID_ANY, _("Auto Login"), kAutoLoginLabel, wxDefaultSize, caption);
     m_autoLoginLabel->Disable();
-    m_rememberCheck = new wxCheckBox(parent, wxID_ANY, _("Remember Password"), kRemember, wxSize(13, 13),
-                                     wxTRANSPARENT_WINDOW);
+    m_rememberCheck = new wxCheckBox(parent, wxID_ANY, wxEmptyString, kRemember, wxDefaultSize, wxTRANSPARENT_WINDOW);
+    m_rememberCheck->SetToolTip(_("Remember Password"));
     m_rememberLabel = new wxLinkText(parent, wxID_ANY, _("Remember Password"), kRememberLabel, wxDefaultSize, caption);
     m_rememberLabel->Disable();
     m_statusLabel = new wxLinkText(parent, 5105, _("Status:"), kStatusLabel, wxDefaultSize, caption);
@@ -207,6 +209,11 @@ void DAXLoginDlg::CreateControls(wxWindow* parent) {
     parent->Bind(wxEVT_BUTTON, &DAXLoginDlg::OnLoginButton, this, ID_LOGIN_BUTTON);
     parent->Bind(wxEVT_TEXT_ENTER, &DAXLoginDlg::OnTextEnter, this, ID_ACCOUNT);
     parent->Bind(wxEVT_TEXT_ENTER, &DAXLoginDlg::OnTextEnter, this, ID_PASSWORD);
+    // The hint is for an empty field; over a filled one it would hide the rows below.
+    m_passwordText->Bind(wxEVT_TEXT, [this](wxCommandEvent& event) {
+        event.Skip();
+        UpdatePasswordHint();
+    });
     parent->Bind(wxEVT_CHECKBOX, &DAXLoginDlg::OnAutorunClicked, this, ID_AUTORUN);
     parent->Bind(wxEVT_BUTTON, &DAXLoginDlg::OnStatusButton, this, ID_STATUS_BUTTON);
 }
@@ -232,6 +239,15 @@ void DAXLoginDlg::SetStartValues() {
     }
 }
 
+void DAXLoginDlg::UpdatePasswordHint() {
+    const bool filled = !m_passwordText->IsEmpty();
+    if (filled == m_passwordText->GetToolTipText().empty()) return;
+    if (filled)
+        m_passwordText->UnsetToolTip();
+    else
+        m_passwordText->SetToolTip(_("Please enter the password"));
+}
+
 void DAXLoginDlg::LayoutControls(const wxPoint& origin) {
     m_origin = origin;
     const std::pair<wxWindow*, wxPoint> places[] = {
@@ -242,6 +258,16 @@ void DAXLoginDlg::LayoutControls(const wxPoint& origin) {
         {m_statusButton, kStatusButton}};
     for (const auto& p : places)
         if (p.first) p.first->Move(origin + p.second);
+    // A label starts after its box, however wide the toolkit draws the box.
+    const std::pair<wxWindow*, wxWindow*> pairs[] = {
+        {m_autorunCheck, m_autorunLabel}, {m_autoLoginCheck, m_autoLoginLabel}, {m_rememberCheck, m_rememberLabel}};
+    for (const auto& p : pairs) {
+        if (!p.first || !p.second) continue;
+        const int after = p.first->GetRect().GetRight() + 3;
+        if (p.second->GetPosition().x < after) p.second->Move(after, p.second->GetPosition().y);
+        const wxRect label = p.second->GetRect();
+        p.first->Move(p.first->GetPosition().x, label.y + (label.height - p.first->GetSize().y) / 2);
+    }
 }
 
 // ---- profile ------------------------------------------------------------------
@@ -268,6 +294,7 @@ void DAXLoginDlg::LoadProfile() {
     m_accountText->SetInsertionPointEnd();
     password = Placeholders2SpecialChars(password);
     m_passwordText->ChangeValue(m_rememberCheck->GetValue() ? password : wxString());
+    UpdatePasswordHint();
 }
 
 void DAXLoginDlg::RewriteProfile(const wxString& account, const wxString& password) {

@@ -100,6 +100,8 @@ private:
     void UseNextBackupServer(bool use) override;
     void GiveUp() override;
 
+    /// The password field's tooltip only while the field is empty.
+    void UpdatePasswordHint();
     /// `text` with the cause of the last failure on a second line.
     wxString WithCause(const wxString& text) const;
     /// Without a tray host, the tray's tip goes to the wait page and, once per

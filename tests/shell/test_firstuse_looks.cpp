@@ -5,11 +5,15 @@
 
 #include <cstdlib>
 
+#include <wx/checkbox.h>
 #include <wx/filename.h>
+#include <wx/textctrl.h>
 #include <wx/frame.h>
 #include <wx/xrc/xmlres.h>
 
 #include "DAXCframe.h"
+#include "DAXLoginDlg.h"
+#include "DaxFrmLogin.h"
 #include "wxFlatMenuBar.h"
 #include "OrgTabPanel.h"
 #include "SkinButton.h"
@@ -76,4 +80,20 @@ TEST_F(FirstUseLooks, EveryMenuTitleFitsInTheMenuBar) {
     EXPECT_LE(bar->GetRect().GetRight(), main->GetClientSize().x - 1) << "the bar ends where the window does";
     for (size_t i = 0; i < bar->GetMenuCount(); ++i)
         EXPECT_LE(bar->GetTitleRect(i).GetRight(), bar->GetClientSize().x - 1) << bar->GetMenuTitle(i);
+}
+
+TEST_F(FirstUseLooks, LoginCheckBoxesAreWholeAndThePasswordHintLeavesAFilledField) {
+    StartClient();
+    DAXLoginDlg* dlg = MainWindow()->GetLoginPanel()->GetLoginDlg();
+    for (wxCheckBox* box : {dlg->GetRememberCheck()}) {
+        const wxSize best = box->GetBestSize();
+        EXPECT_GE(box->GetSize().x, best.x) << "not squeezed below the toolkit's size";
+        EXPECT_GE(box->GetSize().y, best.y);
+    }
+    wxTextCtrl* password = dlg->GetPasswordText();
+    EXPECT_FALSE(password->GetToolTipText().empty()) << "a hint while empty";
+    password->SetValue("secret");
+    EXPECT_TRUE(password->GetToolTipText().empty()) << "no hint over the rows below once filled";
+    password->SetValue("");
+    EXPECT_FALSE(password->GetToolTipText().empty());
 }
