@@ -16,6 +16,9 @@ void Done(GObject* source, GAsyncResult* result, gpointer) {
 }  // namespace
 
 bool SendDesktopNotification(const wxString& summary, const wxString& body) {
+    // Only a desktop session's bus: GIO would otherwise start a bus of its own for the display.
+    const char* address = g_getenv("DBUS_SESSION_BUS_ADDRESS");
+    if (!address || !*address) return false;
     GError* error = nullptr;
     GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
     if (!bus) {

@@ -6,7 +6,8 @@ namespace talvix::shell {
 
 /// Asks the session's notification service (org.freedesktop.Notifications
 /// on the D-Bus session bus) to show `summary` with `body`. The call does
-/// not wait for the service; false when there is no session bus.
+/// not wait for the service; false when no session bus is set
+/// (DBUS_SESSION_BUS_ADDRESS).
 bool SendDesktopNotification(const wxString& summary, const wxString& body);
 
 }  // namespace talvix::shell
