@@ -5,24 +5,25 @@ find_package(GTest REQUIRED)
 
 set(TALVIX_RUN_WITH_DISPLAY ${CMAKE_SOURCE_DIR}/tests/support/run-with-display)
 
-# talvix_gtest(NAME n SOURCES ... [LIBS ...] LABELS ... [DISPLAY] [NETNS] [TIMEOUT s])
+# talvix_gtest(NAME n SOURCES ... [LIBS ...] LABELS ... [DISPLAY] [NETNS] [TIMEOUT s] [LAUNCHER cmd ...])
 #   DISPLAY: the program opens windows; it runs under the display of the test
 #   run (or its own Xvfb) with a GUI wxApp, and is labelled "display".
 #   NETNS: the program runs in a network namespace of its own with only
 #   loopback up (needs root), so fixed ports are its own.
+#   LAUNCHER: a command the test runs under (e.g. dbus-run-session --).
 function(talvix_gtest)
-  cmake_parse_arguments(T "DISPLAY;NETNS" "NAME;TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "DISPLAY;NETNS" "NAME;TIMEOUT" "SOURCES;LIBS;LABELS;LAUNCHER" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
   if(T_DISPLAY)
     target_link_libraries(${T_NAME} PRIVATE talvix_test_main_gui ${T_LIBS})
-    add_test(NAME ${T_NAME} COMMAND ${TALVIX_RUN_WITH_DISPLAY} $<TARGET_FILE:${T_NAME}>)
+    add_test(NAME ${T_NAME} COMMAND ${T_LAUNCHER} ${TALVIX_RUN_WITH_DISPLAY} $<TARGET_FILE:${T_NAME}>)
     list(APPEND T_LABELS display)
   else()
     target_link_libraries(${T_NAME} PRIVATE talvix_test_main_base ${T_LIBS})
     if(T_NETNS)
-      add_test(NAME ${T_NAME} COMMAND ${CMAKE_SOURCE_DIR}/tests/support/run-in-netns $<TARGET_FILE:${T_NAME}>)
+      add_test(NAME ${T_NAME} COMMAND ${T_LAUNCHER} ${CMAKE_SOURCE_DIR}/tests/support/run-in-netns $<TARGET_FILE:${T_NAME}>)
     else()
-      add_test(NAME ${T_NAME} COMMAND ${T_NAME})
+      add_test(NAME ${T_NAME} COMMAND ${T_LAUNCHER} $<TARGET_FILE:${T_NAME}>)
     endif()
   endif()
   if(NOT T_TIMEOUT)

@@ -51,45 +51,20 @@
 #include "SignInGuard.h"
 #include "SignInRules.h"
 #include "bare_xmpp_client.h"
+#include "box_catcher.h"
 #include "event_pump.h"
 #include "prosody_server.h"
 #include "qTipFrmBase.h"
 #include "shell_fixture.h"
 
 using talvix::test::BareXmppClient;
+using talvix::test::BoxCatcher;
 using talvix::test::ProsodyOptions;
 using talvix::test::ProsodyServer;
 using talvix::test::PumpPending;
 using talvix::test::PumpUntil;
 
 namespace {
-
-// Answers every modal dialog at once and records message boxes.
-class BoxCatcher : public wxModalDialogHook {
-public:
-    struct Box {
-        wxString text, caption;
-    };
-    explicit BoxCatcher(int answer = wxID_OK) : m_answer(answer) { Register(); }
-    ~BoxCatcher() override { Unregister(); }
-    int Enter(wxDialog* dialog) override {
-        if (auto* box = dynamic_cast<wxMessageDialogBase*>(dialog))
-            boxes.push_back({box->GetMessage(), box->GetTitle()});
-        else
-            boxes.push_back({wxString(), dialog->GetTitle()});
-        return m_answer;
-    }
-    void Exit(wxDialog*) override {}
-    bool Has(const wxString& text) const {
-        for (const Box& b : boxes)
-            if (b.text == text) return true;
-        return false;
-    }
-    std::vector<Box> boxes;
-
-private:
-    int m_answer;
-};
 
 class TestProxy : public DaxAppProxy {
 public:
@@ -273,7 +248,8 @@ TEST_F(SignIn, WrongPasswordShowsTheMessageAndTheLoginPageAgain) {
     ASSERT_TRUE(PumpUntil([&] { return !boxes.boxes.empty(); }, 20000));
     ASSERT_EQ(boxes.boxes.size(), 1u);
     EXPECT_EQ(boxes.boxes[0].text,
-              "Connection failed! Please check your account/password and the IP address/port of server");
+              "Connection failed! Please check your account/password and the IP address/port of server\n"
+              "The account or the password was refused.");
     EXPECT_EQ(boxes.boxes[0].caption, "Information");
     EXPECT_EQ(dlg->GetState(), DAXLoginDlg::STATE_IDLE);
     EXPECT_EQ(dlg->GetLoginButton()->GetLabel(), "Login");
