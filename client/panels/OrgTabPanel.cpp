@@ -18,8 +18,11 @@
 namespace {
 const int kTabIds[] = {1001, 1020, 1010, 1002, 1009, 1003, 1004, 1005, 1006};
 
+/// The tab buttons are one group: the chosen one is drawn selected, every other one not.
 void MarkSelected(BitmapPanelRenderer& renderer, int id) {
-    if (SkinButton* button = renderer.GetSkinButton(id)) button->SetSelect(true, true);
+    for (int tab : kTabIds)
+        if (SkinButton* button = renderer.GetSkinButton(tab))
+            if (button->IsSelected() != (tab == id)) button->SetSelect(tab == id, true);
 }
 }  // namespace
 

@@ -360,6 +360,25 @@ void DAXCframe::RelayoutCallCenter() {
     if (layout.mainPage && m_mainPanel) m_mainPanel->SetSize(*layout.mainPage);
 }
 
+void DAXCframe::StartCallCenterLayout() {
+    const wxSize display = DisplayGeometry().GetSize();
+    m_workAreaSize = talvix::shell::ComputeCallCenterWorkArea(display);
+    const int width = GetMainFrmMinSize().x;
+    SetSize(wxSize(width, m_workAreaSize.y));
+    const int clientHeight = GetClientSize().y;
+    if (!m_menuBar) return;
+    const int menuHeight = m_menuBar->GetSize().y;
+    m_menuBar->SetSize(0, 0, width, menuHeight);
+    if (!m_panelHolder) return;
+    m_panelHolder->SetSize(0, menuHeight, width, clientHeight - menuHeight);
+    if (m_mainPanel) m_mainPanel->SetSize(0, 0, width, clientHeight - menuHeight);
+}
+
+wxRect DAXCframe::DisplayGeometry() const {
+    const int index = wxDisplay::GetFromWindow(this);
+    return wxDisplay(index == wxNOT_FOUND ? 0u : static_cast<unsigned>(index)).GetGeometry();
+}
+
 void DAXCframe::ShowCallCenterPanel(bool show) {
     if (!m_workPanel) return;
     if (show) {
@@ -1043,15 +1062,11 @@ void DAXCframe::OnLoginOffline(wxCommandEvent& event) {
 void DAXCframe::MoveRemainPos() {
     if (HookEmbedded() || GetEnableCallCenter() || GetMyUserRole() == 2) return;
     DaxZoomConfig* zoom = DaxZoomConfig::GetInstance();
+    if (!zoom->IsOk()) return;
     const wxPoint pos = zoom->GetMainPos();
     const wxSize size = zoom->GetMainSize();
-    if (pos != wxDefaultPosition) {
-        const wxRect display = wxDisplay(wxDisplay::GetFromWindow(this) == wxNOT_FOUND
-                                             ? 0u
-                                             : static_cast<unsigned>(wxDisplay::GetFromWindow(this)))
-                                   .GetGeometry();
-        Move(talvix::shell::ClampRemainPos(pos, GetSize(), display.GetSize()));
-    }
+    if (pos != wxPoint(DaxZoomConfig::kNoPosition, DaxZoomConfig::kNoPosition))
+        Move(talvix::shell::ClampRemainPos(pos, GetSize(), DisplayGeometry().GetSize()));
     if (size != wxDefaultSize) SetSize(size);
 }
 
@@ -1081,13 +1096,16 @@ void DAXCframe::OnLoadComplete(wxCommandEvent& event) {
     event.Skip();
     if (m_waitPanel) m_waitPanel->Hide();
     if (m_loginPanel) m_loginPanel->Hide();
-    if ((GetEnableCallCenter() || GetMyUserRole() == 2) && m_workPanel && !m_workPanel->IsShown()) RelayoutCallCenter();
+    const bool callCenter =
+        (GetEnableCallCenter() || GetMyUserRole() == 2) && m_workPanel && !m_workPanel->IsShown();
+    if (callCenter) StartCallCenterLayout();
     if (m_mainPanel) m_mainPanel->Show();
     UpdateMenus();
     if (!GetTalLoadCompleted()) SetTalLoadCompleted(true);
     m_statusTimer.Start(1000);
     if (!m_offlineTimer.IsRunning()) m_offlineTimer.StartOnce(20000);
-    ReLayout();
+    // The call-centre layout has placed the pages already.
+    if (!callCenter) ReLayout();
 }
 
 void DAXCframe::OnStatusTimer(wxTimerEvent& event) {

@@ -52,12 +52,17 @@ public:
     wxFlatMenuBar* GetFlatMenuBar() const { return m_menuBar; }
     void SetFlatMenuBar(wxFlatMenuBar* bar) { m_menuBar = bar; }
     void SetWorkAreaSize(const wxSize& size) { m_workAreaSize = size; }
+    wxSize GetWorkAreaSize() const { return m_workAreaSize; }
     bool IsLoginSuccess() const { return m_isLoginSuccess; }
     void SetLoginSuccess(bool success) { m_isLoginSuccess = success; }
 
     // Layout.
     void ReLayout();
     void RelayoutCallCenter();
+    /// The first call-centre layout, before the work panel shows: the work
+    /// area from the display, the window as narrow as the main column and
+    /// as high as the work area, the column's parts placed in it.
+    void StartCallCenterLayout();
     void ShowCallCenterPanel(bool show);
     void ShowWaitPanel(bool wait);
 
@@ -149,6 +154,7 @@ public:
     void LoadUnReadMessage();
     bool IsStatusTimerRunning() const { return m_statusTimer.IsRunning(); }
     bool IsOfflineTimerRunning() const { return m_offlineTimer.IsRunning(); }
+    wxTimer& GetOfflineTimer() { return m_offlineTimer; }
     bool IsAutoAway() const { return m_isAutoAway; }
     /// Stops the keyboard watch and unloads it (shut-down).
     static void ReleaseKeyHook();
@@ -170,6 +176,8 @@ private:
     void Swallow(wxEvent&) {}
     /// Makes the window topmost or not without moving it.
     void SetTopMost(bool topMost);
+    /// The geometry of the display the window is on (the first when none).
+    wxRect DisplayGeometry() const;
     void ApplyDockStep(const talvix::shell::DockStep& step);
     void OpenSession(const wxString& id, int kind);
     void OpenScreenCapture();

@@ -8,6 +8,7 @@
 #include <wx/msgdlg.h>
 #include <wx/textctrl.h>
 
+#include "AutoRun.h"
 #include "BackUpServerManager.h"
 #include "ChatConfig.h"
 #include "DAXCframe.h"
@@ -19,6 +20,7 @@
 #include "DaxSkinResource.h"
 #include "DaxTaskBarManager.h"
 #include "DaxWaitPanel.h"
+#include "DesktopNotification.h"
 #include "DaxWindowManager.h"
 #include "Dax_xml_Configfile.h"
 #include "InterceptorHelper.h"
@@ -43,9 +45,6 @@ namespace {
 
 enum { ID_STATUS_ONLINE = 1005, ID_STATUS_AWAY = 1008, ID_STATUS_OFFLINE = 1009 };
 
-void Message(const wxString& text, const wxString& caption) {
-    wxMessageBox(text, caption, wxOK | wxCENTRE, nullptr);
-}
 
 wxString TrayTip() {
     const wxString tip = DaxBaseShowSetting::GetInstance()->GetShowContent("icontip");
@@ -59,6 +58,12 @@ void ShowOfflineTray(const wxString& suffix = wxEmptyString) {
 
 DAXCframe* MainWindow() {
     return wxDynamicCast(DaxTaskBarManager::GetInstance()->GetMainFrame(), DAXCframe);
+}
+
+// Centred on the main window, not wherever the desktop puts a box without a parent.
+void Message(const wxString& text, const wxString& caption) {
+    DAXCframe* main = MainWindow();
+    wxMessageBox(text, caption, wxOK | wxCENTRE, main && main->IsShown() ? main : nullptr);
 }
 
 void SendCommand(wxEventType type, const wxString& text = wxEmptyString) {
@@ -175,14 +180,16 @@ void DAXLoginDlg::CreateControls(wxWindow* parent) {
     m_passwordText->SetMaxLength(30);
     m_passwordText->SetToolTip(_("Please enter the password"));
 
-    m_autorunCheck = new wxCheckBox(parent, ID_AUTORUN, wxEmptyString, kAutorun, wxSize(13, 13), wxTRANSPARENT_WINDOW);
+    // The boxes take the toolkit's own indicator size (GTK's is larger than
+    // 13 pixels and complains when squeezed); their texts are the labels beside them.
+    m_autorunCheck = new wxCheckBox(parent, ID_AUTORUN, wxEmptyString, kAutorun, wxDefaultSize, wxTRANSPARENT_WINDOW);
     m_autorunLabel = new wxLinkText(parent, wxID_ANY, _("Autorun"), kAutorunLabel, wxDefaultSize, caption);
     m_autorunLabel->Disable();
-    m_autoLoginCheck = new wxCheckBox(parent, wxID_ANY, wxEmptyString, kAutoLogin, wxSize(13, 13), wxTRANSPARENT_WINDOW);
+    m_autoLoginCheck = new wxCheckBox(parent, wxID_ANY, wxEmptyString, kAutoLogin, wxDefaultSize, wxTRANSPARENT_WINDOW);
     m_autoLoginLabel = new wxLinkText(parent, wxID_ANY, _("Auto Login"), kAutoLoginLabel, wxDefaultSize, caption);
     m_autoLoginLabel->Disable();
-    m_rememberCheck = new wxCheckBox(parent, wxID_ANY, _("Remember Password"), kRemember, wxSize(13, 13),
-                                     wxTRANSPARENT_WINDOW);
+    m_rememberCheck = new wxCheckBox(parent, wxID_ANY, wxEmptyString, kRemember, wxDefaultSize, wxTRANSPARENT_WINDOW);
+    m_rememberCheck->SetToolTip(_("Remember Password"));
     m_rememberLabel = new wxLinkText(parent, wxID_ANY, _("Remember Password"), kRememberLabel, wxDefaultSize, caption);
     m_rememberLabel->Disable();
     m_statusLabel = new wxLinkText(parent, 5105, _("Status:"), kStatusLabel, wxDefaultSize, caption);
@@ -203,6 +210,11 @@ void DAXLoginDlg::CreateControls(wxWindow* parent) {
     parent->Bind(wxEVT_BUTTON, &DAXLoginDlg::OnLoginButton, this, ID_LOGIN_BUTTON);
     parent->Bind(wxEVT_TEXT_ENTER, &DAXLoginDlg::OnTextEnter, this, ID_ACCOUNT);
     parent->Bind(wxEVT_TEXT_ENTER, &DAXLoginDlg::OnTextEnter, this, ID_PASSWORD);
+    // The hint is for an empty field; over a filled one it would hide the rows below.
+    m_passwordText->Bind(wxEVT_TEXT, [this](wxCommandEvent& event) {
+        event.Skip();
+        UpdatePasswordHint();
+    });
     parent->Bind(wxEVT_CHECKBOX, &DAXLoginDlg::OnAutorunClicked, this, ID_AUTORUN);
     parent->Bind(wxEVT_BUTTON, &DAXLoginDlg::OnStatusButton, this, ID_STATUS_BUTTON);
 }
@@ -228,6 +240,15 @@ void DAXLoginDlg::SetStartValues() {
     }
 }
 
+void DAXLoginDlg::UpdatePasswordHint() {
+    const bool filled = !m_passwordText->IsEmpty();
+    if (filled == m_passwordText->GetToolTipText().empty()) return;
+    if (filled)
+        m_passwordText->UnsetToolTip();
+    else
+        m_passwordText->SetToolTip(_("Please enter the password"));
+}
+
 void DAXLoginDlg::LayoutControls(const wxPoint& origin) {
     m_origin = origin;
     const std::pair<wxWindow*, wxPoint> places[] = {
@@ -238,6 +259,16 @@ void DAXLoginDlg::LayoutControls(const wxPoint& origin) {
         {m_statusButton, kStatusButton}};
     for (const auto& p : places)
         if (p.first) p.first->Move(origin + p.second);
+    // A label starts after its box, however wide the toolkit draws the box.
+    const std::pair<wxWindow*, wxWindow*> pairs[] = {
+        {m_autorunCheck, m_autorunLabel}, {m_autoLoginCheck, m_autoLoginLabel}, {m_rememberCheck, m_rememberLabel}};
+    for (const auto& p : pairs) {
+        if (!p.first || !p.second) continue;
+        const int after = p.first->GetRect().GetRight() + 3;
+        if (p.second->GetPosition().x < after) p.second->Move(after, p.second->GetPosition().y);
+        const wxRect label = p.second->GetRect();
+        p.first->Move(p.first->GetPosition().x, label.y + (label.height - p.first->GetSize().y) / 2);
+    }
 }
 
 // ---- profile ------------------------------------------------------------------
@@ -264,6 +295,7 @@ void DAXLoginDlg::LoadProfile() {
     m_accountText->SetInsertionPointEnd();
     password = Placeholders2SpecialChars(password);
     m_passwordText->ChangeValue(m_rememberCheck->GetValue() ? password : wxString());
+    UpdatePasswordHint();
 }
 
 void DAXLoginDlg::RewriteProfile(const wxString& account, const wxString& password) {
@@ -442,8 +474,13 @@ void DAXLoginDlg::OnTextEnter(wxCommandEvent&) {
 }
 
 void DAXLoginDlg::OnAutorunClicked(wxCommandEvent& event) {
-    // Starting with the desktop session is the host's autostart entry.
-    SetConfig_SystemAutoRun(event.IsChecked());
+    const bool run = event.IsChecked();
+    if (SetAutoRun(run)) {
+        SetConfig_SystemAutoRun(run);
+        return;
+    }
+    // The desktop session would not do what the box says: the box goes back.
+    m_autorunCheck->SetValue(!run);
 }
 
 void DAXLoginDlg::OnStatusButton(wxCommandEvent&) {
@@ -542,6 +579,20 @@ void DAXLoginDlg::StopCountdownTimer() {
 
 void DAXLoginDlg::ShowOfflineTip(const wxString& suffix) {
     ShowOfflineTray(suffix);
+    if (!DaxTaskBarManager::GetInstance()->HasTaskBar()) ShowTipWithoutTray(TrayTip() + suffix);
+}
+
+wxString DAXLoginDlg::WithCause(const wxString& text) const {
+    const wxString cause = DaxJabberJob::GetInstance()->GetLastFailure();
+    return cause.empty() ? text : text + "\n" + cause;
+}
+
+void DAXLoginDlg::ShowTipWithoutTray(const wxString& tip) {
+    if (DAXCframe* frame = MainWindow())
+        if (DaxWaitPanel* wait = frame->GetWaitPanel()) wait->SetStatus(WithCause(tip));
+    if (!m_failureToTell) return;
+    m_failureToTell = false;
+    talvix::shell::SendDesktopNotification(tip, DaxJabberJob::GetInstance()->GetLastFailure());
 }
 
 void DAXLoginDlg::Attempt() {
@@ -558,7 +609,7 @@ void DAXLoginDlg::UseNextBackupServer(bool use) {
 
 void DAXLoginDlg::GiveUp() {
     EnableInputs(true);
-    Message(_("The server is not found!"), _("Message:"));
+    Message(WithCause(_("The server is not found!")), _("Message:"));
     ShowMainLogin();
 }
 
@@ -585,8 +636,11 @@ void DAXLoginDlg::OnLoginError(JabberEvent& event) {
     EnableInputs(true);
     if (m_reconnect.OnLoginError()) return;
     if (event.GetInt() != LOGIN_ERROR_CLIENT_TOO_OLD && !m_ssoMode) {
-        wxMessageDialog dialog(this, _("Connection failed! Please check your account/password and the IP address/port of server"),
-                               _("Information"), wxOK | wxICON_INFORMATION);
+        if (!DaxTaskBarManager::GetInstance()->HasTaskBar())
+            talvix::shell::SendDesktopNotification(TrayTip(), DaxJabberJob::GetInstance()->GetLastFailure());
+        wxMessageDialog dialog(this,
+                               WithCause(_("Connection failed! Please check your account/password and the IP address/port of server")),
+                               _("Information"), wxOK | wxICON_INFORMATION | wxCENTRE);
         dialog.ShowModal();
     }
     m_loginButton->SetLabel(_("Login"));
@@ -615,8 +669,10 @@ void DAXLoginDlg::OnConnectionLost(JabberEvent& event) {
         ShowOfflineTray();
         m_reconnect.OnLogout();
     } else if (reason == "loginfailed") {
+        m_failureToTell = true;
         m_reconnect.OnLoginFailed();
     } else if (reason == "serverClosed" && m_signedInOnce) {
+        m_failureToTell = true;
         m_reconnect.OnServerClosed();
     }
 }

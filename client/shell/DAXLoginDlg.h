@@ -73,6 +73,7 @@ public:
     wxTextCtrl* GetPasswordText() const { return m_passwordText; }
     wxCheckBox* GetRememberCheck() const { return m_rememberCheck; }
     wxCheckBox* GetAutoLoginCheck() const { return m_autoLoginCheck; }
+    wxCheckBox* GetAutorunCheck() const { return m_autorunCheck; }
     QBitmapButton* GetLoginButton() const { return m_loginButton; }
     bool IsReconnectRunning() const { return m_reconnectTimer.IsRunning(); }
     bool IsCountdownRunning() override { return m_countdownTimer.IsRunning(); }
@@ -100,6 +101,14 @@ private:
     void UseNextBackupServer(bool use) override;
     void GiveUp() override;
 
+    /// The password field's tooltip only while the field is empty.
+    void UpdatePasswordHint();
+    /// `text` with the cause of the last failure on a second line.
+    wxString WithCause(const wxString& text) const;
+    /// Without a tray host, the tray's tip goes to the wait page and, once per
+    /// failure, to a desktop notification with its cause.
+    void ShowTipWithoutTray(const wxString& tip);
+
     wxString m_serverIp;
     wxString m_serverPort;
     QBitmapButton* m_loginButton = nullptr;
@@ -118,6 +127,7 @@ private:
     DaxJabberJob* m_job = nullptr;
     int m_state = STATE_IDLE;
     bool m_signedInOnce = false;
+    bool m_failureToTell = false;  // the next tip follows a failure the user has not heard of
     wxTimer m_countdownTimer;
     wxTimer m_reconnectTimer;
     ReconnectSupervisor m_reconnect{*this};

@@ -62,6 +62,10 @@ void DaxWaitPanel::CreateControls() {
                                      wxALIGN_CENTRE_HORIZONTAL | wxTRANSPARENT_WINDOW);
     const wxColour waitBg = skin->GetColour("waite_panel_bg_color");
     m_accountInfo->SetBackgroundColour(waitBg.IsOk() ? waitBg : wxColour("#f2f7fb"));
+    m_statusInfo = new wxStaticText(this, wxID_ANY, wxEmptyString, wxPoint(10, 300), wxDefaultSize,
+                                    wxALIGN_CENTRE_HORIZONTAL | wxTRANSPARENT_WINDOW);
+    m_statusInfo->SetBackgroundColour(m_accountInfo->GetBackgroundColour());
+    m_statusInfo->Hide();
 
     // Styled like the login panel's buttons: exact fit, label drawn, picture scaled.
     m_cancelButton = new QBitmapButton(this, ID_CANCEL_LOGIN, skin->GetBitmap("PublicBtn"), wxPoint(96, 360),
@@ -98,6 +102,22 @@ void DaxWaitPanel::SetAccount(const wxString& account) {
     m_accountInfo->SetLabel(wxString::Format(_("%s\nlogining"), account));
     m_accountInfo->SetSize(m_accountInfo->GetBestSize());
     m_accountInfo->CentreOnParent(wxHORIZONTAL);
+    SetStatus(wxString());
+}
+
+void DaxWaitPanel::SetStatus(const wxString& text) {
+    if (!m_statusInfo || m_statusInfo->GetLabel() == text) return;
+    m_statusInfo->SetLabel(text);
+    m_statusInfo->Wrap(std::max(40, GetClientSize().x - 20));
+    m_statusInfo->Show(!text.empty());
+    PlaceStatus();
+}
+
+void DaxWaitPanel::PlaceStatus() {
+    if (!m_statusInfo || !m_accountInfo) return;
+    const wxSize best = m_statusInfo->GetBestSize();
+    const wxRect account = m_accountInfo->GetRect();
+    m_statusInfo->SetSize((GetClientSize().x - best.x) / 2, account.GetBottom() + 10, best.x, best.y);
 }
 
 void DaxWaitPanel::OnCancelLogin(wxCommandEvent&) {
@@ -115,6 +135,7 @@ void DaxWaitPanel::OnSize(wxSizeEvent& event) {
         m_accountInfo->CentreOnParent(wxHORIZONTAL);
         if (m_waitAnimation) m_accountInfo->Move(m_accountInfo->GetPosition().x, size.y / 2);
     }
+    PlaceStatus();
     if (m_cancelButton) m_cancelButton->CentreOnParent(wxHORIZONTAL);
     if (m_bottomLink) {
         const wxRect link = m_bottomLink->GetRect();

@@ -18,6 +18,8 @@ public:
     bool Show(bool show = true) override;
     /// The account text: "<account>\nlogining", centred.
     void SetAccount(const wxString& account);
+    /// A line or two under the account: how the sign-in fares and why (empty: none).
+    void SetStatus(const wxString& text);
     /// Back to the login page; the running sign-in goes on.
     void OnCancelLogin(wxCommandEvent& event);
 
@@ -27,15 +29,18 @@ public:
 
     DaxAnimationCtrlEx* GetAnimation() const { return m_waitAnimation; }
     wxStaticText* GetAccountInfo() const { return m_accountInfo; }
+    wxStaticText* GetStatusInfo() const { return m_statusInfo; }
     QBitmapButton* GetCancelButton() const { return m_cancelButton; }
 
 private:
     void OnSize(wxSizeEvent& event);
+    void PlaceStatus();
     void OnPaint(wxPaintEvent& event);
     void OnEraseBackground(wxEraseEvent& event);
 
     DaxAnimationCtrlEx* m_waitAnimation = nullptr;
     wxStaticText* m_accountInfo = nullptr;
+    wxStaticText* m_statusInfo = nullptr;
     QBitmapButton* m_cancelButton = nullptr;
     wxLinkText* m_bottomLink = nullptr;
 

@@ -1,5 +1,7 @@
 #include "MainFrameLayout.h"
 
+#include <algorithm>
+
 namespace talvix::shell {
 
 PageLayout ComputeReLayout(const wxSize& clientSize, const wxSize& outerSize, std::optional<int> menuBarHeight,
@@ -29,7 +31,7 @@ CallCenterLayout ComputeCallCenterLayout(const CallCenterInput& in) {
     const int mw = in.menuBarSize->x;
     const int mh = in.menuBarSize->y;
     int fw = in.outerSize.x;
-    if (fw == mw) {
+    if (fw == mw && in.workAreaSize.x > 0 && in.workAreaSize.y > 0) {
         out.frame = wxRect(in.framePos.x + mw - in.workAreaSize.x, in.framePos.y, in.workAreaSize.x,
                            in.workAreaSize.y);
         fw = in.workAreaSize.x;
@@ -46,6 +48,10 @@ CallCenterLayout ComputeCallCenterLayout(const CallCenterInput& in) {
     }
     out.mainPage = wxRect(0, 0, mw, ch - mh + 1);
     return out;
+}
+
+wxSize ComputeCallCenterWorkArea(const wxSize& display) {
+    return wxSize(std::max(display.x - 40, 1010), display.y - 80);
 }
 
 wxRect ComputeNarrowedFrame(const wxPoint& framePos, int frameHeight, int workPanelWidth, int holderWidth) {

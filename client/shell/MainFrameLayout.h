@@ -41,8 +41,13 @@ struct CallCenterLayout {
 };
 
 /// The call-centre layout: the work panel beside the main column; a window
-/// still as narrow as the column grows to the left to `workAreaSize`.
+/// still as narrow as the column grows to the left to `workAreaSize` (not
+/// while that size is still empty: the window keeps its size then).
 CallCenterLayout ComputeCallCenterLayout(const CallCenterInput& in);
+
+/// The size the call-centre layout grows the window to, from the display's:
+/// 40 pixels narrower (never below 1010) and 80 pixels lower than the display.
+wxSize ComputeCallCenterWorkArea(const wxSize& display);
 
 /// The window after the work panel is hidden: it keeps its right edge and
 /// shrinks to the main column.

@@ -93,6 +93,24 @@ struct AxTypeInfo {
     std::vector<AxFuncDesc> funcs;
 };
 
+/// Who made a page's request of the container.
+struct AxPageCaller {
+    /// The calling document's own address, as its script reads it.
+    wxString document;
+    /// The main-frame address the engine had committed when the request
+    /// arrived (not the address of a load still on its way).
+    wxString committed;
+    /// Made from the top frame's document.
+    bool top = false;
+};
+
+/// A container's answer to a page asking for a new window.
+enum class AxWindowAnswer {
+    kOpen,          ///< open it where the NewWindow2 handlers say
+    kRefuse,        ///< open nothing
+    kLeaveToEngine  ///< the engine's own window rules decide (its pop-up blocking included)
+};
+
 /// What a control asks of its container: the host window, the ambient
 /// properties and the document host's answers.
 class AxClientSite {
@@ -106,6 +124,13 @@ public:
     virtual HRESULT GetHostInfo(uint32_t* flags) = 0;
     /// The page's external object (null: none).
     virtual AxDispatch* GetExternal() = 0;
+    /// A page asks for a window at `url`: through the page's own script
+    /// (`viaEngine` false) or through the engine, once its rules let it.
+    virtual AxWindowAnswer AnswerWindowRequest(const AxPageCaller&, const wxString& url, bool viaEngine) {
+        return AxWindowAnswer::kOpen;
+    }
+    /// A page asks to close its window.
+    virtual bool MayPageClose(const AxPageCaller&) { return true; }
 };
 
 /// A hosted control.

@@ -146,19 +146,21 @@ gboolean OnScriptDialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer dat
     if (webkit_script_dialog_get_dialog_type(dialog) != WEBKIT_SCRIPT_DIALOG_PROMPT) return FALSE;
     const char* message = webkit_script_dialog_get_message(dialog);
     if (!message || std::strncmp(message, kBridgeTag, sizeof kBridgeTag - 1) != 0) return FALSE;  // a page's own prompt
-    // secret ":" kind ":" top|sub
+    // secret ":" kind ":" top|sub ":" the calling document's address
     const std::string rest(message + sizeof kBridgeTag - 1);
     const size_t c1 = rest.find(':');
     const size_t c2 = c1 == std::string::npos ? c1 : rest.find(':', c1 + 1);
-    if (c2 == std::string::npos || !SameSecret(rest.substr(0, c1), self->Secret())) {
+    const size_t c3 = c2 == std::string::npos ? c2 : rest.find(':', c2 + 1);
+    if (c3 == std::string::npos || !SameSecret(rest.substr(0, c1), self->Secret())) {
         wxLogWarning("Refused a page message to the client that lacks the view's secret.");
         return TRUE;  // answered with null
     }
     const wxString kind = wxString::FromUTF8(rest.substr(c1 + 1, c2 - c1 - 1));
-    const bool fromTop = rest.substr(c2 + 1) == "top";
+    const bool fromTop = rest.substr(c2 + 1, c3 - c2 - 1) == "top";
+    const wxString document = wxString::FromUTF8(rest.substr(c3 + 1));
     const char* payload = webkit_script_dialog_prompt_get_default_text(dialog);
     wxString answer;
-    if (self->AnswerBridge(kind, fromTop, payload ? payload : "", answer))
+    if (self->AnswerBridge(kind, fromTop, document, payload ? payload : "", answer))
         webkit_script_dialog_prompt_set_text(dialog, answer.utf8_str());
     return TRUE;
 }
@@ -174,6 +176,19 @@ void OnMouseTargetChanged(WebKitWebView*, WebKitHitTestResult* hit, guint, gpoin
 
 void OnProgress(WebKitWebView* view, GParamSpec*, gpointer data) {
     static_cast<AxWebBrowser*>(data)->OnProgressNotify(webkit_web_view_get_estimated_load_progress(view));
+}
+
+// The main frame's document changed: keep its address for judging requests.
+void OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
+    if (event != WEBKIT_LOAD_COMMITTED) return;
+    const char* uri = webkit_web_view_get_uri(view);
+    static_cast<AxWebBrowser*>(data)->OnMainFrameCommitted(uri ? wxString::FromUTF8(uri) : wxString());
+}
+
+// A press in the view is a user action: it renews the page's window allowance.
+gboolean OnUserPress(GtkWidget*, GdkEvent*, gpointer data) {
+    static_cast<AxWebBrowser*>(data)->OnUserInput();
+    return FALSE;
 }
 
 // Pages may not open windows of the engine's own: the request becomes NewWindow2.
@@ -351,6 +366,7 @@ void AxWebBrowser::CreateView() {
         return;
     }
     m_view = view;
+    m_committed = "about:blank";  // the client's own first page
     m_native->view = static_cast<WebKitWebView*>(view->GetNativeBackend());
     WebKitWebView* wv = m_native->view;
 
@@ -360,6 +376,11 @@ void AxWebBrowser::CreateView() {
     g_signal_handlers_disconnect_matched(wv, static_cast<GSignalMatchType>(G_SIGNAL_MATCH_ID | G_SIGNAL_MATCH_DATA),
                                          createId, 0, nullptr, nullptr, view);
     m_native->handlers.push_back(g_signal_connect(wv, "create", G_CALLBACK(OnCreate), this));
+    m_native->handlers.push_back(g_signal_connect(wv, "load-changed", G_CALLBACK(OnLoadChanged), this));
+    m_native->handlers.push_back(g_signal_connect(wv, "button-press-event", G_CALLBACK(OnUserPress), this));
+    m_native->handlers.push_back(g_signal_connect(wv, "key-press-event", G_CALLBACK(OnUserPress), this));
+    // Windows a page opens without a user action stay blocked by the engine.
+    webkit_settings_set_javascript_can_open_windows_automatically(webkit_web_view_get_settings(wv), FALSE);
     m_native->handlers.push_back(g_signal_connect(wv, "script-dialog", G_CALLBACK(OnScriptDialog), this));
     m_native->handlers.push_back(g_signal_connect(wv, "load-failed", G_CALLBACK(OnLoadFailed), this));
     m_native->handlers.push_back(
@@ -367,7 +388,13 @@ void AxWebBrowser::CreateView() {
     m_native->handlers.push_back(g_signal_connect(wv, "mouse-target-changed", G_CALLBACK(OnMouseTargetChanged), this));
     m_native->handlers.push_back(g_signal_connect(wv, "notify::estimated-load-progress", G_CALLBACK(OnProgress), this));
 
-    view->AddUserScript(BridgeScript(), wxWEBVIEW_INJECT_AT_DOCUMENT_START);
+    // The top frame only: no frame of another document ever holds the secret.
+    WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(wv);
+    WebKitUserScript* bridge =
+        webkit_user_script_new(BridgeScript().utf8_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    webkit_user_content_manager_add_script(content, bridge);
+    webkit_user_script_unref(bridge);
 
     // The host's border and scroll-bar choices become a style sheet.
     uint32_t hostFlags = 0;
@@ -380,7 +407,7 @@ void AxWebBrowser::CreateView() {
         WebKitUserStyleSheet* sheet =
             webkit_user_style_sheet_new(css.utf8_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                         WEBKIT_USER_STYLE_LEVEL_USER, nullptr, nullptr);
-        webkit_user_content_manager_add_style_sheet(webkit_web_view_get_user_content_manager(wv), sheet);
+        webkit_user_content_manager_add_style_sheet(content, sheet);
         webkit_user_style_sheet_unref(sheet);
     }
     BindViewEvents();
@@ -440,6 +467,7 @@ HRESULT AxWebBrowser::OnAmbientPropertyChange(DISPID dispid) {
 
 HRESULT AxWebBrowser::Navigate2(const wxString& url, int flags, const wxString& targetFrame) {
     if (!m_view) return E_FAIL;
+    m_windowAllowance = kWindowsPerUserAction;  // the client's load: a user action
     // The engine has no cache choice per load: the flags are accepted as they
     // are. A named frame of the page loads the address itself; without such a
     // frame the address loads in the view.
@@ -560,6 +588,7 @@ bool AxWebBrowser::CallFunction(const wxString& name, const std::vector<wxString
 bool AxWebBrowser::LoadHtml(const wxString& html) {
     if (!m_view) return false;
     m_lostDocument = false;
+    m_windowAllowance = kWindowsPerUserAction;  // the client's load: a user action
     m_view->SetPage(html, "about:blank");
     return true;
 }
@@ -688,18 +717,32 @@ void AxWebBrowser::OnPageFailed(const wxString& url) {
 
 void AxWebBrowser::OnTitle(wxWebViewEvent& e) { FireTextEvent(DISPID_TITLECHANGE, e.GetString()); }
 
-void AxWebBrowser::OnNewWindow(wxWebViewEvent& e) { HandleNewWindow(e.GetURL()); }
+void AxWebBrowser::OnNewWindow(wxWebViewEvent& e) {
+    if (AdmitEngineWindow(e.GetURL())) HandleNewWindow(e.GetURL());
+}
+
+void AxWebBrowser::OnMainFrameCommitted(const wxString& url) { m_committed = url; }
+
+bool AxWebBrowser::AdmitEngineWindow(const wxString& url) {
+    // Judged now, against the document the engine has committed: by the time
+    // the window opens that may have changed.
+    AxPageCaller caller;
+    caller.document = caller.committed = m_committed;
+    AxWindowAnswer verdict = AxWindowAnswer::kRefuse;
+    return AdmitNewWindow(caller, url, true, &verdict);
+}
 
 void AxWebBrowser::OnCreateRequest(const wxString& url) {
+    if (!m_view || !AdmitEngineWindow(url)) return;
     // The engine is inside its own call: answer once it has returned.
-    if (!m_view) return;
     const std::shared_ptr<bool> alive = m_alive;
     m_view->CallAfter([this, alive, url] {
         if (*alive) HandleNewWindow(url);
     });
 }
 
-void AxWebBrowser::HandleNewWindow(const wxString& url) {
+bool AxWebBrowser::AdmitNewWindow(const AxPageCaller& caller, const wxString& url, bool viaEngine,
+                                  AxWindowAnswer* answer) {
     // A page may open web pages and local files in a new window, never
     // script or inline documents: those would run in the new window with the
     // client's bridge, whoever asked for them.
@@ -707,8 +750,22 @@ void AxWebBrowser::HandleNewWindow(const wxString& url) {
     if (!(lower.StartsWith("http://") || lower.StartsWith("https://") || lower.StartsWith("file:") ||
           lower == "about:blank")) {
         wxLogWarning("Refused a page's request to open a window at a '%s' address.", lower.BeforeFirst(':'));
-        return;
+        *answer = AxWindowAnswer::kRefuse;
+        return false;
     }
+    AxClientSite* site = GetClientSite();
+    *answer = site ? site->AnswerWindowRequest(caller, url, viaEngine) : AxWindowAnswer::kOpen;
+    if (*answer != AxWindowAnswer::kOpen) return false;
+    if (m_windowAllowance <= 0) {
+        wxLogWarning("Refused a page's request to open more windows than one user action allows.");
+        *answer = AxWindowAnswer::kRefuse;
+        return false;
+    }
+    --m_windowAllowance;
+    return true;
+}
+
+void AxWebBrowser::HandleNewWindow(const wxString& url) {
     AxDispatch* target = nullptr;
     VARIANT_BOOL cancel = VARIANT_FALSE;
     DISPPARAMS p;
@@ -747,7 +804,8 @@ void AxWebBrowser::OnProgressNotify(double progress) {
 
 // ---- the page bridge ----
 
-bool AxWebBrowser::AnswerBridge(const wxString& kind, bool fromTop, const std::string& payload, wxString& answer) {
+bool AxWebBrowser::AnswerBridge(const wxString& kind, bool fromTop, const wxString& document,
+                                const std::string& payload, wxString& answer) {
     nlohmann::json parts = nlohmann::json::parse(payload, nullptr, false);
     if (parts.is_discarded() || !parts.is_array()) {
         answer = "0Malformed call.";
@@ -758,19 +816,31 @@ bool AxWebBrowser::AnswerBridge(const wxString& kind, bool fromTop, const std::s
         return wxString::FromUTF8(parts[i].get_ref<const std::string&>());
     };
     const std::shared_ptr<bool> alive = m_alive;
+    // Requests are judged by the document that makes them: the one the
+    // engine committed, whatever load may be on its way meanwhile.
+    AxPageCaller caller;
+    caller.document = document;
+    caller.committed = m_committed;
+    caller.top = fromTop;
+    AxClientSite* site = GetClientSite();
     if (kind == "open") {
         const wxString url = text(0);
-        m_view->CallAfter([this, alive, url] {
-            if (*alive) HandleNewWindow(url);
-        });
-        answer = "1";
+        AxWindowAnswer verdict = AxWindowAnswer::kRefuse;
+        if (AdmitNewWindow(caller, url, false, &verdict)) {
+            m_view->CallAfter([this, alive, url] {
+                if (*alive) HandleNewWindow(url);
+            });
+        }
+        answer = verdict == AxWindowAnswer::kLeaveToEngine ? "1engine" : "1";
         return true;
     }
     if (kind == "close") {
-        if (fromTop) {
+        if (fromTop && (!site || site->MayPageClose(caller))) {
             m_view->CallAfter([this, alive] {
                 if (*alive) LoseDocument();
             });
+        } else if (fromTop) {
+            wxLogWarning("Refused a page's request to close its window.");
         }
         answer = "1";
         return true;
@@ -780,10 +850,13 @@ bool AxWebBrowser::AnswerBridge(const wxString& kind, bool fromTop, const std::s
         return true;
     }
     const wxString name = text(0);
-    AxClientSite* site = GetClientSite();
     AxDispatch* external = site ? site->GetExternal() : nullptr;
     DISPID id = DISPID_UNKNOWN;
+    // The site asks who calls while it looks the name up and runs it.
+    const AxPageCaller* outer = m_caller;
+    m_caller = &caller;
     if (!external || FAILED(external->GetIDsOfNames(name, &id))) {
+        m_caller = outer;
         answer = "0Object doesn't support property or method '" + name + "'";
         return true;
     }
@@ -804,6 +877,7 @@ bool AxWebBrowser::AnswerBridge(const wxString& kind, bool fromTop, const std::s
         hr = DISP_E_EXCEPTION;
     }
     if (!*alive) return false;
+    m_caller = outer;
     --m_pageCallDepth;
     if (FAILED(hr)) {
         answer = wxString::Format("0The call failed (0x%08X).", static_cast<unsigned>(hr));
@@ -815,9 +889,12 @@ bool AxWebBrowser::AnswerBridge(const wxString& kind, bool fromTop, const std::s
 }
 
 wxString AxWebBrowser::BridgeScript() const {
-    // Runs before page script in every frame. Everything the bridge needs is
-    // captured now, so a page that replaces prompt or JSON later cannot see or
-    // forge bridge messages. Only the top frame gets window.external.
+    // Runs before page script in the top frame. Everything the bridge needs
+    // is captured now, so a page that replaces prompt or JSON later cannot see
+    // or forge bridge messages. Every message names the calling document's
+    // own address (the location object cannot be replaced by the page). A
+    // window the client will not open through the bridge is left to the
+    // engine's own window.open and its pop-up rules.
     wxString js = R"JS((function () {
   "use strict";
   var tag = "\u0001talvix-bridge:" + "@SECRET@" + ":";
@@ -826,7 +903,9 @@ wxString AxWebBrowser::BridgeScript() const {
   var Err = Error;
   var Url = URL;
   var isTop = window.top === window;
-  var where = isTop ? ":top" : ":sub";
+  var where = isTop ? ":top:" : ":sub:";
+  var loc = window.location;
+  var engineOpen = window.open;
   function prim(v) {
     var t = typeof v;
     if (v === null || v === undefined) return null;
@@ -837,7 +916,7 @@ wxString AxWebBrowser::BridgeScript() const {
     var text = "[";
     for (var i = 0; i < parts.length; i++) text += (i ? "," : "") + quote(prim(parts[i]));
     text += "]";
-    var answer = ask(tag + kind + where, text);
+    var answer = ask(tag + kind + where + loc.href, text);
     if (answer === null) throw new Err("The client refused the call.");
     var rest = "";
     for (var k = 1; k < answer.length; k++) rest += answer[k];
@@ -864,7 +943,7 @@ wxString AxWebBrowser::BridgeScript() const {
     if (url !== undefined && url !== null && ("" + url) !== "") {
       try { target = "" + new Url("" + url, document.baseURI); } catch (e) { target = "" + url; }
     }
-    send("open", [target, name === undefined ? "" : name]);
+    if (send("open", [target, name === undefined ? "" : name]) === "engine") return engineOpen.apply(window, arguments);
     return null;
   };
   window.close = function () { send("close", []); };

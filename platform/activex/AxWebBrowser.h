@@ -35,9 +35,15 @@ enum OLECMDEXECOPT { OLECMDEXECOPT_DODEFAULT = 0, OLECMDEXECOPT_PROMPTUSER = 1, 
 
 /// The browser control. Page calls to `window.external` reach the site's
 /// external object synchronously; `window.open` and `window.close` become
-/// the NewWindow2 and OnQuit events.
+/// the NewWindow2 and OnQuit events once the site agrees. The bridge lives in
+/// the top frame only, and every request carries the calling document's own
+/// address besides the main-frame address the engine committed.
 class AxWebBrowser : public AxControl {
 public:
+    /// Windows a page may open per user action (a press of a mouse button or
+    /// key in the view, or a load the client asked for).
+    static constexpr int kWindowsPerUserAction = 3;
+
     static const char* const kClassId;   // {8856F961-340A-11D0-A96B-00C04FD705A2}
     static const char* const kProgId;  // Shell.Explorer.2
     static const char* const kEventsIid;
@@ -89,6 +95,11 @@ public:
     wxWebView* GetView() const { return m_view; }
     /// Nesting depth of page calls being answered now.
     int GetPageCallDepth() const { return m_pageCallDepth; }
+    /// Who makes the page call being answered now; null outside one.
+    const AxPageCaller* GetPageCaller() const { return m_caller; }
+    /// The main frame's address as the engine last committed it: the
+    /// document shown, even while a load towards another address is on its way.
+    const wxString& GetCommittedAddress() const { return m_committed; }
 
     struct Native;  // the WebKit side
 
@@ -107,6 +118,11 @@ private:
     void FireTextEvent(DISPID dispid, const wxString& text);
     void FireNoArgs(DISPID dispid);
     void FireProgress(int progress, int max);
+    /// Asks the site and counts the window against the user action's
+    /// allowance; true when the window may open.
+    bool AdmitNewWindow(const AxPageCaller& caller, const wxString& url, bool viaEngine, AxWindowAnswer* answer);
+    /// The same for a window the engine's own rules let through.
+    bool AdmitEngineWindow(const wxString& url);
     /// Raises NewWindow2 and opens `url` where the handlers said.
     void HandleNewWindow(const wxString& url);
     /// The page closed itself or its web process died.
@@ -115,7 +131,11 @@ private:
     // The page bridge (called from the WebKit side).
 public:
     /// Answers one bridge message; `answer` gets "1"+value or "0"+error.
-    bool AnswerBridge(const wxString& kind, bool fromTop, const std::string& payload, wxString& answer);
+    /// `document` is the calling document's own address.
+    bool AnswerBridge(const wxString& kind, bool fromTop, const wxString& document, const std::string& payload,
+                      wxString& answer);
+    void OnMainFrameCommitted(const wxString& url);
+    void OnUserInput() { m_windowAllowance = kWindowsPerUserAction; }
     void OnWebProcessGone();
     void OnPageFailed(const wxString& url);
     void OnMouseTarget(const wxString& link);
@@ -132,6 +152,9 @@ private:
     std::shared_ptr<bool> m_alive;
     std::string m_secret;
     int m_pageCallDepth = 0;
+    const AxPageCaller* m_caller = nullptr;  // the page call being answered
+    wxString m_committed;
+    int m_windowAllowance = kWindowsPerUserAction;
     bool m_lostDocument = false;
     wxString m_failedUrl;  // the last page that failed to load
     bool m_editable = false;

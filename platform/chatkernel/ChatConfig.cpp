@@ -138,6 +138,8 @@ wxString GetConfig_XmppDomain() { return GetConfig_(kServer, "XmppDomain"); }
 void SetConfig_XmppDomain(const wxString& domain) { SetConfig_(kServer, "XmppDomain", domain); }
 wxString GetConfig_ServiceJids() { return GetConfig_(kServer, "ServiceJids"); }
 void SetConfig_ServiceJids(const wxString& jids) { SetConfig_(kServer, "ServiceJids", jids); }
+wxString GetConfig_TrustedWebOrigins() { return GetConfig_(kServer, "TrustedWebOrigins"); }
+void SetConfig_TrustedWebOrigins(const wxString& addresses) { SetConfig_(kServer, "TrustedWebOrigins", addresses); }
 wxString GetConfig_CAFile() { return GetConfig_(kServer, "CAFile"); }
 void SetConfig_CAFile(const wxString& path) { SetConfig_(kServer, "CAFile", path); }
 bool GetConfig_AllowPlainStream() { return GetConfig_Int(kServer, "AllowPlainStream", 0) != 0; }

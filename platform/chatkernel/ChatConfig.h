@@ -47,6 +47,10 @@ void SetConfig_ServiceJids(const wxString& jids);
 /// A PEM file of CAs trusted besides the system's.
 wxString GetConfig_CAFile();
 void SetConfig_CAFile(const wxString& path);
+/// Web addresses (";"-separated) whose exact origins get the page bridge
+/// besides those the server hands the client.
+wxString GetConfig_TrustedWebOrigins();
+void SetConfig_TrustedWebOrigins(const wxString& addresses);
 /// Sign in without TLS; honoured for loopback server addresses only.
 bool GetConfig_AllowPlainStream();
 void SetConfig_AllowPlainStream(bool allow);

@@ -10,6 +10,7 @@
 #include "ChatHelpers.h"
 #include "CoreLog.h"
 #include "DaxJabberEventCenter.h"
+#include "FailureCauses.h"
 #include "Dax_xml_Configfile.h"
 #include "IQProviderManager.h"
 #include "JabberEventTypes.h"
@@ -177,6 +178,7 @@ bool DaxJabberJob::JabberSessionConnect() {
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_domain = domain;
+        m_lastFailure.clear();
     }
     IQProviderManager::GetInstance()->ForgetSent();
     m_state = 1;
@@ -217,6 +219,10 @@ void DaxJabberJob::OnSessionResult(const chatkernel::SessionResult& r) {
     if (r.attempt != m_attempt) return;  // a cancelled or replaced attempt
     using chatkernel::SessionResult;
     const wxString detail = wxString::FromUTF8(r.text.c_str());
+    if (r.kind != SessionResult::Iq) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_lastFailure = chatkernel::FailureCauseText(r.cause, m_domain, detail);
+    }
     switch (r.kind) {
         case SessionResult::SignedIn: {
             {
@@ -298,6 +304,11 @@ void DaxJabberJob::DeliverPresences() {
         event.SetBean(&presence);
         SendEvent(event, 0);
     }
+}
+
+wxString DaxJabberJob::GetLastFailure() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_lastFailure;
 }
 
 // ---- identity -----------------------------------------------------------------

@@ -49,6 +49,10 @@ public:
     /// 0 signed out, 1 signing in, 2 signed in.
     int GetSessionState() const { return m_state; }
     bool IsConnected() const { return m_state == 2; }
+    /// Why the last attempt or session failed, in the user's words; empty
+    /// after a sign-in, a sign-out or a cancelled attempt. Set before the
+    /// failure's event is sent.
+    wxString GetLastFailure() const;
 
     // ---- identity -----------------------------------------------------------
     /// The signed-in user's full JID (the offline JID before any sign-in).
@@ -103,6 +107,7 @@ private:
     wxString m_myJid;
     wxString m_domain;
     wxString m_lastServer;
+    wxString m_lastFailure;
 
     wxString m_createMeetingUrl;
     wxString m_joinMeetingUrl;

@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include <wx/filename.h>
+
 #include "ChatConfig.h"
 
 namespace {
@@ -16,6 +18,14 @@ DaxZoomConfig* DaxZoomConfig::GetInstance() {
 
 void DaxZoomConfig::Release() {
     s_zoom.reset();
+}
+
+bool DaxZoomConfig::IsOk() const {
+    // No settings file yet is fine (nothing remembered); one that is not a
+    // readable file is not.
+    const wxString file = talGetConfigFile();
+    if (!wxFileName::Exists(file)) return true;
+    return wxFileName::FileExists(file) && wxFileName::IsFileReadable(file);
 }
 
 void DaxZoomConfig::SaveMainSize(const wxSize& size) {
@@ -33,5 +43,5 @@ wxSize DaxZoomConfig::GetMainSize() const {
 }
 
 wxPoint DaxZoomConfig::GetMainPos() const {
-    return wxPoint(GetConfig_Int(kZoom, "X", -1), GetConfig_Int(kZoom, "Y", -1));
+    return wxPoint(GetConfig_Int(kZoom, "X", kNoPosition), GetConfig_Int(kZoom, "Y", kNoPosition));
 }

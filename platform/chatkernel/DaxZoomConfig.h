@@ -9,10 +9,17 @@ public:
     /// Forgets the instance (shut-down); the values stay in the settings.
     static void Release();
 
+    /// Either coordinate of a position that was never stored.
+    static constexpr int kNoPosition = -1000;
+
+    /// False when the settings that keep the values cannot be read.
+    bool IsOk() const;
     void SaveMainSize(const wxSize& size);
     void SaveMainPos(const wxPoint& pos);
-    /// wxDefaultSize / wxDefaultPosition when nothing is remembered.
+    /// wxDefaultSize when no size is remembered.
     wxSize GetMainSize() const;
+    /// (kNoPosition, kNoPosition) when no position is remembered; any other
+    /// value, negative ones included, is a place the window stood.
     wxPoint GetMainPos() const;
 
 private:

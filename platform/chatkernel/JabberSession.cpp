@@ -19,6 +19,7 @@
 #include <gloox/tag.h>
 
 #include "CoreLog.h"
+#include "GuardedClient.h"
 #include "VerifiedTls.h"
 
 namespace chatkernel {
@@ -49,14 +50,6 @@ public:
 
 private:
     std::unique_ptr<gloox::Tag> m_tag;
-};
-
-/// gloox's client with its raw-text send opened up: stanzas of the
-/// plug-ins are written as text by their request packets.
-class RawClient : public gloox::Client {
-public:
-    using gloox::Client::Client;
-    void SendText(const std::string& xml) { gloox::ClientBase::send(xml); }
 };
 
 /// Outcome of reaching the server's port before gloox takes over.
@@ -152,16 +145,17 @@ public:
     void Start(const SessionParams& p) {
         gloox::JID jid;
         if (!jid.setJID(p.user + "@" + p.domain + "/" + p.resource)) {
-            Finish(SessionResult::AuthFailed, "the account is not a valid address");
+            Finish(SessionResult::AuthFailed, "the account is not a valid address", FailureCause::Refused);
             return;
         }
-        m_client = std::make_unique<RawClient>(jid, p.password, p.port);
+        m_client = std::make_unique<GuardedClient>(jid, p.password, p.port);
         m_client->setServer(p.host);
         m_client->setTls(p.plain ? gloox::TLSDisabled : gloox::TLSRequired);
         m_client->setCompression(false);
         if (!p.plain) {
             auto tls = std::make_unique<VerifiedTls>(m_client.get(), p.domain, p.caFiles);
             tls->init();
+            m_tls = tls.get();
             m_client->setEncryptionImpl(tls.release());  // the client owns it from here
         }
         m_client->disableRoster();
@@ -177,12 +171,12 @@ public:
                 m_finished = true;
                 return;
             case Reach::Failed:
-                Finish(SessionResult::ConnectFailed, why);
+                Finish(SessionResult::ConnectFailed, why, FailureCause::Unreachable);
                 return;
             case Reach::Ok:
                 break;
         }
-        if (!m_client->connect(false) && !m_finished) Finish(SessionResult::ConnectFailed, "connection refused");
+        if (!m_client->connect(false) && !m_finished) Finish(SessionResult::ConnectFailed, "connection refused", FailureCause::Unreachable);
     }
 
     bool Active() const { return m_client && !m_finished; }
@@ -190,6 +184,14 @@ public:
     void Poll(int microseconds) {
         if (!Active()) return;
         const gloox::ConnectionError e = m_client->recv(microseconds);
+        if (!m_client->GuardFault().empty() && !m_finished) {
+            // Tell the server why, then close; OnEnded reports the fault.
+            m_client->SendText("<stream:error><policy-violation xmlns='urn:ietf:params:xml:ns:xmpp-streams'/>"
+                               "</stream:error>");
+            m_client->disconnect();
+            if (!m_finished) OnEnded(gloox::ConnUserDisconnected);
+            return;
+        }
         if (e != gloox::ConnNoError && !m_finished) OnEnded(e);
     }
 
@@ -217,6 +219,7 @@ public:
 
     // gloox::ConnectionListener
     void onConnect() override {
+        m_client->GuardSignedIn();
         m_signedIn = true;
         m_owner.m_signedIn = true;
         Report(SessionResult::SignedIn, m_client->jid().full());
@@ -228,6 +231,7 @@ public:
         // Only a certificate that verifies against the system's or the configured CAs.
         if (info.status == gloox::CertOk) return true;
         m_tlsRejected = true;
+        m_certStatus = info.status;
         LogWarning(wxString::Format("server certificate refused (status %d, issuer %s)", info.status,
                                     wxString::FromUTF8(info.issuer.c_str())));
         return false;
@@ -268,6 +272,12 @@ private:
             if (wasSignedIn && m_announce) Report(SessionResult::LoggedOut, "");
             return;
         }
+        if (!m_client->GuardFault().empty()) {
+            LogWarning("stream refused: " + wxString::FromUTF8(m_client->GuardFault().c_str()));
+            Finish(wasSignedIn ? SessionResult::Closed : SessionResult::ConnectFailed,
+                   "stream refused: " + m_client->GuardFault(), FailureCause::StreamRefused);
+            return;
+        }
         if (e == gloox::ConnStreamError) {
             const gloox::Tag* app = m_client->streamErrorAppCondition();
             if (app && app->name() == "client-too-old" && app->xmlns() == kTalvixErrorsNs) {
@@ -278,44 +288,63 @@ private:
                 Finish(SessionResult::Conflict, "another session of this account took over");
                 return;
             }
+            if (!wasSignedIn && m_client->streamError() == gloox::StreamErrorHostUnknown) {
+                Finish(SessionResult::ConnectFailed, "the server does not serve this domain",
+                       FailureCause::UnknownDomain);
+                return;
+            }
         }
         if (!wasSignedIn) {
             if (e == gloox::ConnAuthenticationFailed || e == gloox::ConnNoSupportedAuth) {
-                Finish(SessionResult::AuthFailed, e == gloox::ConnNoSupportedAuth ? "no common sign-in mechanism"
-                                                                                  : "authentication failed");
+                Finish(SessionResult::AuthFailed,
+                       e == gloox::ConnNoSupportedAuth ? "no common sign-in mechanism" : "authentication failed",
+                       FailureCause::Refused);
                 return;
             }
             if (m_tlsRejected || e == gloox::ConnTlsFailed || e == gloox::ConnTlsNotAvailable) {
-                Finish(SessionResult::TlsFailed,
-                       e == gloox::ConnTlsNotAvailable ? "the server offers no TLS" : "TLS failed");
+                // A server that never took up TLS did not offer it, whatever gloox calls it.
+                if (e == gloox::ConnTlsNotAvailable || (m_tls && !m_tls->HandshakeStarted() && !m_tlsRejected))
+                    Finish(SessionResult::TlsFailed, "the server offers no TLS", FailureCause::NoTls);
+                else
+                    Finish(SessionResult::TlsFailed, "TLS failed", CertificateCause());
                 return;
             }
-            Finish(SessionResult::ConnectFailed, std::string("connection failed (gloox error ") +
-                                                     std::to_string(static_cast<int>(e)) + ")");
+            Finish(SessionResult::ConnectFailed,
+                   std::string("connection failed (gloox error ") + std::to_string(static_cast<int>(e)) + ")",
+                   FailureCause::Other);
             return;
         }
         Finish(SessionResult::Closed, std::string("connection ended (gloox error ") +
                                           std::to_string(static_cast<int>(e)) + ")");
     }
 
-    void Finish(SessionResult::Kind kind, const std::string& detail) {
+    void Finish(SessionResult::Kind kind, const std::string& detail, FailureCause cause = FailureCause::None) {
         m_finished = true;
-        Report(kind, detail);
+        Report(kind, detail, cause);
     }
 
-    void Report(SessionResult::Kind kind, const std::string& text) {
-        if (m_owner.m_onResult) m_owner.m_onResult(SessionResult{kind, m_attempt, text});
+    void Report(SessionResult::Kind kind, const std::string& text, FailureCause cause = FailureCause::None) {
+        if (m_owner.m_onResult) m_owner.m_onResult(SessionResult{kind, m_attempt, text, cause});
+    }
+
+    /// The user's side of a refused certificate.
+    FailureCause CertificateCause() const {
+        if (m_certStatus & (gloox::CertSignerUnknown | gloox::CertSignerNotCa)) return FailureCause::CertificateUntrusted;
+        if (m_certStatus & gloox::CertWrongPeer) return FailureCause::CertificateWrongName;
+        return m_certStatus ? FailureCause::CertificateInvalid : FailureCause::Other;
     }
 
     JabberSession& m_owner;
     uint64_t m_attempt;
-    std::unique_ptr<RawClient> m_client;
+    std::unique_ptr<GuardedClient> m_client;
+    const VerifiedTls* m_tls = nullptr;  // owned by m_client
     bool m_signedIn = false;
     bool m_finished = false;
     bool m_userEnded = false;
     bool m_announce = false;
     bool m_silent = false;
     bool m_tlsRejected = false;
+    int m_certStatus = 0;  // gloox's CertStatus bits of a refused certificate
     std::vector<PresenceNote> m_presences;  // received, not yet handed on
 };
 

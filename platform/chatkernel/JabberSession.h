@@ -27,12 +27,27 @@ struct SessionParams {
     std::vector<std::string> caFiles;
 };
 
+/// Why an attempt or a session failed, as far as the user can act on it.
+enum class FailureCause {
+    None,
+    Unreachable,           ///< no TCP connection to the address and port
+    UnknownDomain,         ///< the server does not serve the XMPP domain
+    CertificateUntrusted,  ///< the certificate's issuer is not trusted
+    CertificateWrongName,  ///< the certificate is not for the XMPP domain
+    CertificateInvalid,    ///< expired, not yet valid, revoked or damaged
+    NoTls,                 ///< the server offers no TLS
+    Refused,               ///< account or password refused
+    StreamRefused,         ///< the server broke the stream limits
+    Other,
+};
+
 /// What happened to an attempt; delivered from the session thread.
 struct SessionResult {
     enum Kind { SignedIn, AuthFailed, TlsFailed, ClientTooOld, ConnectFailed, Conflict, Closed, LoggedOut, Iq };
     Kind kind;
     uint64_t attempt;
     std::string text;  ///< the full JID for SignedIn, the stanza for Iq, a detail otherwise
+    FailureCause cause = FailureCause::None;
 };
 
 /// Another user's presence as the session received it.

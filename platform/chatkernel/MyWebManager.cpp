@@ -39,11 +39,17 @@ void MyWebManager::RequestLinks() {
     job->StringSend(request.ToXml());
 }
 
+namespace {
+bool IsHttp(const wxString& address) {
+    const wxString lower = address.Lower();
+    return lower.StartsWith("http://") || lower.StartsWith("https://");
+}
+}  // namespace
+
 void MyWebManager::SetLinks(const std::map<wxString, wxString>& links) {
     std::map<wxString, wxString> kept;
     for (const auto& l : links) {
-        const wxString lower = l.second.Lower();
-        if (lower.StartsWith("http://") || lower.StartsWith("https://"))
+        if (IsHttp(l.second))
             kept[l.first] = l.second;
         else
             chatkernel::LogWarning("web link '" + l.first + "' refused: not an http(s) address");
@@ -57,7 +63,22 @@ std::map<wxString, wxString> MyWebManager::GetLinks() const {
     return m_links;
 }
 
+void MyWebManager::AddServerAddress(const wxString& address) {
+    if (!IsHttp(address)) {
+        chatkernel::LogWarning("server address refused: not an http(s) address");
+        return;
+    }
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_handed.insert(address);
+}
+
+std::set<wxString> MyWebManager::GetServerAddresses() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_handed;
+}
+
 void MyWebManager::Clear() {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_links.clear();
+    m_handed.clear();
 }

@@ -2,6 +2,7 @@
 // The web-link addresses the server configures for the client's pages.
 #include <map>
 #include <mutex>
+#include <set>
 
 #include <wx/string.h>
 
@@ -22,6 +23,12 @@ public:
     void SetLinks(const std::map<wxString, wxString>& links);
     /// Every link (key -> address): their origins are the server's own web pages.
     std::map<wxString, wxString> GetLinks() const;
+    /// Keeps an address the server handed the client outside its links (a
+    /// label tab, a pushed web application): its origin is the server's too.
+    /// Addresses that are not http(s) are refused.
+    void AddServerAddress(const wxString& address);
+    std::set<wxString> GetServerAddresses() const;
+    /// Forgets the links and the handed addresses.
     void Clear();
 
     static const char* const kNamespace;
@@ -30,4 +37,5 @@ private:
     MyWebManager();
     mutable std::mutex m_mutex;
     std::map<wxString, wxString> m_links;
+    std::set<wxString> m_handed;
 };

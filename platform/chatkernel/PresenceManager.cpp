@@ -45,6 +45,7 @@ void PresenceManager::OnSignedIn(const wxString& jid) {
     m_myPresence->SetType(t);
     m_myPresence->SetShow(t == PTYPE_AWAY ? "away" : wxString());
     Announce();
+    m_orgWatch.OnSignedIn(jid.BeforeFirst('/'));
 }
 
 void PresenceManager::OnSignedOut() {

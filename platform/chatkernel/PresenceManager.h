@@ -5,6 +5,7 @@
 #include <wx/string.h>
 
 #include "ImTypes.h"
+#include "OrgPresenceWatch.h"
 
 class Presence;
 
@@ -31,6 +32,11 @@ public:
     /// The session ended: the own presence becomes offline.
     void OnSignedOut();
 
+    /// Asks for the presence of a department's members, now and after every
+    /// sign-in (see OrgPresenceWatch).
+    void WatchDepartment(const wxString& departId) { m_orgWatch.WatchDepartment(departId); }
+    const OrgPresenceWatch& GetOrgWatch() const { return m_orgWatch; }
+
 private:
     PresenceManager();
     void Announce();
@@ -38,4 +44,5 @@ private:
     std::unique_ptr<Presence> m_myPresence;
     int m_nextPresence = PTYPE_AVAILABLE;
     PTYPE m_mySubPresence = PTYPE_OFFLINE;
+    OrgPresenceWatch m_orgWatch;
 };

@@ -100,6 +100,7 @@ void VerifiedTls::setClientCert(const std::string& clientKey, const std::string&
 }
 
 bool VerifiedTls::handshake() {
+    m_started = true;
     if (!m_valid && !init()) {
         gloox::CertInfo info;
         info.status = gloox::CertInvalid;

@@ -27,6 +27,9 @@ public:
     void setCACerts(const gloox::StringList& cacerts) override;
     void setClientCert(const std::string& clientKey, const std::string& clientCerts) override;
 
+    /// Whether the server took up TLS at all (gloox started the handshake).
+    bool HandshakeStarted() const { return m_started; }
+
 private:
     struct Impl;
     void ContinueHandshake();
@@ -34,6 +37,7 @@ private:
 
     std::unique_ptr<Impl> m_impl;  // GnuTLS's callbacks keep its address
     std::vector<std::string> m_caFiles;
+    bool m_started = false;
 };
 
 }  // namespace chatkernel

@@ -14,6 +14,7 @@
 #include "OrgUtil.h"
 #include "PanelEventTypes.h"
 #include "Presence.h"
+#include "PresenceManager.h"
 
 namespace {
 /// Dots for online, away and offline, in PTYPE order.
@@ -51,6 +52,7 @@ OrtTreeList::OrtTreeList(wxWindow* parent, wxWindowID id, const wxPoint& pos, co
                                                   "jabEVT_JABBER_CONNECTION_LOST");
     Bind(jabEVT_JABBER_PRESENCE, &OrtTreeList::OnPresence, this);
     Bind(jabEVT_JABBER_CONNECTION_LOST, &OrtTreeList::OnConnectionLost, this);
+    Bind(wxEVT_TREE_ITEM_EXPANDED, &OrtTreeList::OnExpanded, this);
 }
 
 OrtTreeList::~OrtTreeList() {
@@ -121,6 +123,18 @@ void OrtTreeList::OnPresence(JabberSimpleEvent& event) {
     ShowPresence(jid, resource,
                  presence->GetType() == PTYPE_AVAILABLE || presence->GetType() == PTYPE_AWAY ? presence->GetType()
                                                                                             : PTYPE_OFFLINE);
+}
+
+void OrtTreeList::WatchPresence(const wxTreeItemId& depart) {
+    // Colleagues' presence comes from the signed-in server, for the departments the user sees.
+    if (!m_showsOrganisation || !m_serverName.empty() || !depart.IsOk()) return;
+    const auto* data = static_cast<const ItemData*>(GetItemData(depart));
+    if (data && !data->isUser) PresenceManager::GetInstance()->WatchDepartment(data->id);
+}
+
+void OrtTreeList::OnExpanded(wxTreeEvent& event) {
+    event.Skip();
+    WatchPresence(event.GetItem());
 }
 
 void OrtTreeList::OnConnectionLost(JabberEvent& event) {
@@ -199,6 +213,7 @@ void OrtTreeList::MergeDeparts(const std::vector<OrgDepartRecord>& departs) {
                 const wxTreeItemId item = AppendItem(parent, d->name, -1, -1, new ItemData(false, d->id));
                 SetItemBold(item, true);
                 m_departItems[d->id] = item;
+                if (parent == m_root) WatchPresence(item);  // the top levels are always in view
             }
             moved = true;
         }

@@ -96,6 +96,9 @@ protected:
     void OnSliceTimer(wxTimerEvent& event);
     void OnPresence(JabberSimpleEvent& event);
     void OnConnectionLost(JabberEvent& event);
+    void OnExpanded(wxTreeEvent& event);
+    /// Asks for the presence of a department's members once it is in view.
+    void WatchPresence(const wxTreeItemId& depart);
 
     int m_tabId = 0;
     int m_otherServer = 0;

@@ -115,7 +115,9 @@ void SkinWindowEngine::InstallStyle(const WindowDesc& desc) {
         << "headerbar." << cls << " button.titlebutton:active { background-color: rgba(0,0,0,0.18); }\n"
         << "headerbar." << cls << " button.titlebutton.close:hover { background-color: #e04343; }\n"
         << "window." << cls << " decoration, window." << cls << ":backdrop decoration {"
-        << " border-radius: 0; border: 1px solid " << border << "; box-shadow: 0 3px 9px 1px rgba(0,0,0,0.25); }\n";
+        // No shadow and no margin: without a compositor GTK paints the band it
+        // keeps for them, so the window would sit in a bigger grey frame.
+        << " border-radius: 0; border: 1px solid " << border << "; box-shadow: none; margin: 0; padding: 0; }\n";
     GtkCssProvider* provider = gtk_css_provider_new();
     const wxScopedCharBuffer utf8 = css.utf8_str();
     if (gtk_css_provider_load_from_data(provider, utf8.data(), -1, nullptr)) {

@@ -1,5 +1,7 @@
 #include "wxFlatMenuBar.h"
 
+#include <algorithm>
+
 #include <wx/dcbuffer.h>
 #include <wx/menu.h>
 #include <wx/settings.h>
@@ -8,6 +10,7 @@
 
 namespace {
 const int kPad = 8;
+const int kMinPad = 2;
 const int kHeight = 22;
 }  // namespace
 
@@ -28,6 +31,7 @@ void wxFlatMenuBar::Setup(const wxSize& size) {
     SetBackgroundStyle(wxBG_STYLE_PAINT);
     Bind(wxEVT_PAINT, &wxFlatMenuBar::OnPaint, this);
     Bind(wxEVT_LEFT_DOWN, &wxFlatMenuBar::OnLeftDown, this);
+    Bind(wxEVT_SIZE, &wxFlatMenuBar::OnSize, this);
     if (size.y <= 0) SetSize(wxSize(size.x, kHeight));
 }
 
@@ -104,13 +108,34 @@ wxSize wxFlatMenuBar::DoGetBestSize() const {
 void wxFlatMenuBar::Measure() {
     wxClientDC dc(this);
     dc.SetFont(GetFont());
+    std::vector<int> text;
+    int total = 0;
+    for (const Entry& entry : m_menus) {
+        text.push_back(dc.GetTextExtent(wxStripMenuCodes(entry.title)).x);
+        total += text.back();
+    }
+    // Titles that would run past the bar's end close up, so every one stays whole.
+    m_pad = kPad;
+    const int available = GetClientSize().x;
+    const int n = static_cast<int>(m_menus.size());
+    if (n > 0 && available > 0 && total + 2 * kPad * n > available)
+        m_pad = std::max(kMinPad, (available - total) / (2 * n));
     int x = 0;
-    for (Entry& entry : m_menus) {
-        const wxString label = wxStripMenuCodes(entry.title);
-        const int width = dc.GetTextExtent(label).x + 2 * kPad;
-        entry.rect = wxRect(x, 0, width, kHeight);
+    for (size_t i = 0; i < m_menus.size(); ++i) {
+        const int width = text[i] + 2 * m_pad;
+        m_menus[i].rect = wxRect(x, 0, width, kHeight);
         x += width;
     }
+}
+
+void wxFlatMenuBar::OnSize(wxSizeEvent& event) {
+    Measure();
+    Refresh();
+    event.Skip();
+}
+
+wxRect wxFlatMenuBar::GetTitleRect(size_t index) const {
+    return index < m_menus.size() ? m_menus[index].rect : wxRect();
 }
 
 void wxFlatMenuBar::OnPaint(wxPaintEvent&) {
@@ -122,7 +147,7 @@ void wxFlatMenuBar::OnPaint(wxPaintEvent&) {
     for (const Entry& entry : m_menus) {
         const wxString label = wxStripMenuCodes(entry.title);
         const wxSize extent = dc.GetTextExtent(label);
-        dc.DrawText(label, entry.rect.x + kPad, (GetClientSize().y - extent.y) / 2);
+        dc.DrawText(label, entry.rect.x + m_pad, (GetClientSize().y - extent.y) / 2);
     }
     if (m_skin) {
         // A line under the titles separates the bar from the page below.

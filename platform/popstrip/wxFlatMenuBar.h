@@ -47,6 +47,8 @@ public:
     /// The bar's copy of its skin; null when it has none.
     const wxFlatMenuSkin* GetSkin() const { return m_skin ? &*m_skin : nullptr; }
     int GetIconSize() const { return m_iconSize; }
+    /// Where the title of menu `index` is drawn, in the bar's coordinates.
+    wxRect GetTitleRect(size_t index) const;
 
 protected:
     wxSize DoGetBestSize() const override;
@@ -62,9 +64,11 @@ private:
     void OnPaint(wxPaintEvent& event);
     void OnLeftDown(wxMouseEvent& event);
     void Measure();
+    void OnSize(wxSizeEvent& event);
 
     std::vector<Entry> m_menus;
     std::optional<wxFlatMenuSkin> m_skin;
     bool m_withToolbar = false;
     int m_iconSize = 16;
+    int m_pad = 8;  // space each side of a title; less when the bar is narrow
 };

@@ -1,7 +1,13 @@
 #include "DAXSetFrm.h"
 
+#include <algorithm>
+
 #include <wx/button.h>
+#include <wx/app.h>
 #include <wx/checkbox.h>
+#include <wx/display.h>
+#include <wx/filename.h>
+#include <wx/filepicker.h>
 #include <wx/intl.h>
 #include <wx/notebook.h>
 #include <wx/panel.h>
@@ -36,6 +42,16 @@ bool IsEntryValid(const wxString& address, const wxString& port, bool selected, 
     return true;
 }
 
+// The client's main window: the application's top window when shown, else
+// the first shown frame other than `self`.
+wxWindow* MainWindowBeside(const wxWindow* self) {
+    wxWindow* top = wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
+    if (top && top != self && top->IsShown()) return top;
+    for (wxWindow* w : wxTopLevelWindows)
+        if (w != self && w->IsShown() && !w->IsBeingDeleted() && wxDynamicCast(w, wxFrame)) return w;
+    return nullptr;
+}
+
 wxPanel* AddPage(wxNotebook* book, const wxString& title, wxSizer** grid) {
     auto* page = new wxPanel(book);
     auto* sizer = new wxFlexGridSizer(2, 6, 8);
@@ -59,7 +75,7 @@ DAXSetFrm* DAXSetFrm::GetFrame(const wxString& name, bool create) {
 }
 
 DAXSetFrm::DAXSetFrm(const wxString& name)
-    : wxFrame(nullptr, wxID_ANY, _("Settings"), wxDefaultPosition, wxSize(420, 380)), m_name(name) {
+    : wxFrame(nullptr, wxID_ANY, _("Settings"), wxDefaultPosition, wxSize(460, 460)), m_name(name) {
     auto* root = new wxPanel(this);
     m_book = new wxNotebook(root, wxID_ANY);
     wxSizer* grid = nullptr;
@@ -105,6 +121,18 @@ DAXSetFrm::DAXSetFrm(const wxString& name)
     grid->Add(new wxStaticText(system, wxID_ANY, _("Port:")), 0, wxALIGN_CENTER_VERTICAL);
     m_remotePort = new wxTextCtrl(system, wxID_ANY);
     grid->Add(m_remotePort, 1, wxEXPAND);
+    grid->Add(new wxStaticText(system, wxID_ANY, _("XMPP domain:")), 0, wxALIGN_CENTER_VERTICAL);
+    m_xmppDomain = new wxTextCtrl(system, wxID_ANY);
+    m_xmppDomain->SetHint(_("as the server address"));
+    grid->Add(m_xmppDomain, 1, wxEXPAND);
+    grid->Add(new wxStaticText(system, wxID_ANY, _("CA file:")), 0, wxALIGN_CENTER_VERTICAL);
+    m_caFile = new wxFilePickerCtrl(system, wxID_ANY, wxEmptyString, _("Certificate authority (PEM)"),
+                                    _("Certificates (*.pem;*.crt)|*.pem;*.crt|All files|*"), wxDefaultPosition,
+                                    wxDefaultSize, wxFLP_OPEN | wxFLP_FILE_MUST_EXIST | wxFLP_USE_TEXTCTRL);
+    grid->Add(m_caFile, 1, wxEXPAND);
+    m_allowPlain = new wxCheckBox(system, wxID_ANY, _("Allow unencrypted connections to this computer"));
+    grid->Add(m_allowPlain);
+    grid->AddSpacer(0);
     m_serverError = new wxStaticText(system, wxID_ANY, wxEmptyString);
     m_serverError->SetForegroundColour(*wxRED);
     system->GetSizer()->Add(m_serverError, 0, wxEXPAND | wxLEFT | wxRIGHT, 10);
@@ -140,6 +168,9 @@ void DAXSetFrm::Load() {
     m_serverPort->SetValue(GetConfig_ServerPort());
     m_remoteIp->SetValue(GetConfig_RemoteServerIP());
     m_remotePort->SetValue(GetConfig_RemoteServerPort());
+    m_xmppDomain->SetValue(GetConfig_XmppDomain());
+    m_caFile->SetPath(GetConfig_CAFile());
+    m_allowPlain->SetValue(GetConfig_AllowPlainStream());
     if (GetConfig_SelectServer() == 2)
         m_useRemote->SetValue(true);
     else
@@ -154,7 +185,14 @@ bool DAXSetFrm::ApplyServer() {
     const wxString remotePort = m_remotePort->GetValue().Strip(wxString::both);
     const bool remote = m_useRemote->GetValue();
     wxString error;
-    if (!IsEntryValid(ip, port, !remote, &error) || !IsEntryValid(remoteIp, remotePort, remote, &error)) {
+    const wxString domain = m_xmppDomain->GetValue().Strip(wxString::both);
+    const wxString caFile = m_caFile->GetPath().Strip(wxString::both);
+    if (!domain.empty() && !IsValidServerAddress(domain))
+        error = _("The XMPP domain must be a host name without spaces.");
+    else if (!caFile.empty() && !wxFileName::FileExists(caFile))
+        error = _("The CA file does not exist.");
+    if (!error.empty() || !IsEntryValid(ip, port, !remote, &error) ||
+        !IsEntryValid(remoteIp, remotePort, remote, &error)) {
         m_serverError->SetLabel(error);
         ShowPanel(PAGE_SYSTEM);
         return false;
@@ -166,6 +204,10 @@ bool DAXSetFrm::ApplyServer() {
     SetConfig_RemoteServerIP(remoteIp);
     if (!remoteIp.empty()) SetConfig_RemoteServerPort(remotePort);
     SetConfig_SelectServer(remote ? 2 : 1);
+    // Read by the IM core at its next sign-in.
+    SetConfig_XmppDomain(domain);
+    SetConfig_CAFile(caFile);
+    SetConfig_AllowPlainStream(m_allowPlain->GetValue());
     return true;
 }
 
@@ -207,6 +249,19 @@ bool DAXSetFrm::Apply() {
 
 void DAXSetFrm::ShowTop() {
     if (IsIconized()) Iconize(false);
+    if (!m_placed) {
+        m_placed = true;
+        if (const wxWindow* main = MainWindowBeside(this)) {
+            const wxRect over = main->GetScreenRect();
+            wxPoint at(over.x + (over.width - GetSize().x) / 2, over.y + (over.height - GetSize().y) / 2);
+            // Kept on the display the main window is on.
+            const int index = wxDisplay::GetFromWindow(main);
+            const wxRect area = wxDisplay(index == wxNOT_FOUND ? 0u : static_cast<unsigned>(index)).GetClientArea();
+            at.x = std::max(area.x, std::min(at.x, area.GetRight() - GetSize().x));
+            at.y = std::max(area.y, std::min(at.y, area.GetBottom() - GetSize().y));
+            Move(at);
+        }
+    }
     Show();
     Raise();
 }

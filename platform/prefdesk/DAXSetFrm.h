@@ -5,6 +5,7 @@
 #include <wx/frame.h>
 
 class wxCheckBox;
+class wxFilePickerCtrl;
 class wxNotebook;
 class wxRadioButton;
 class wxStaticText;
@@ -20,7 +21,8 @@ public:
     static DAXSetFrm* GetFrame(const wxString& name, bool create = true);
     ~DAXSetFrm() override;
 
-    /// Shows the frame and brings it forward.
+    /// Shows the frame and brings it forward; the first time centred on the
+    /// client's main window.
     void ShowTop();
     /// Selects the page of `page`; false for a number without a page.
     bool ShowPanel(int page);
@@ -42,6 +44,9 @@ public:
     wxTextCtrl* GetServerPortText() const { return m_serverPort; }
     wxTextCtrl* GetRemoteServerIpText() const { return m_remoteIp; }
     wxTextCtrl* GetRemoteServerPortText() const { return m_remotePort; }
+    wxTextCtrl* GetXmppDomainText() const { return m_xmppDomain; }
+    wxFilePickerCtrl* GetCaFilePicker() const { return m_caFile; }
+    wxCheckBox* GetAllowPlainCheck() const { return m_allowPlain; }
     wxString GetServerError() const;
 
 private:
@@ -61,7 +66,11 @@ private:
     wxRadioButton* m_useRemote = nullptr;
     wxTextCtrl* m_remoteIp = nullptr;
     wxTextCtrl* m_remotePort = nullptr;
+    wxTextCtrl* m_xmppDomain = nullptr;
+    wxFilePickerCtrl* m_caFile = nullptr;
+    wxCheckBox* m_allowPlain = nullptr;
     wxStaticText* m_serverError = nullptr;
+    bool m_placed = false;  // centred once on the main window
 
     static std::map<wxString, DAXSetFrm*> s_frames;
 };

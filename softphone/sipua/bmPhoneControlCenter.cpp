@@ -184,6 +184,10 @@ int bmPhoneControlCenter::ReCall()
         Refuse("你离开了吗? 7", "TALCall");
         return -1;
     }
+    // A second call would take the current call's register, and the first
+    // call could no longer be ended from the client.
+    if (m_currentCall != -1)
+        return -1;
     const std::string number = GetLastNumber();
     if (number.empty())
         return -1;
@@ -245,6 +249,10 @@ bool bmPhoneControlCenter::WaitFor(const std::function<bool()>& done)
 int bmPhoneControlCenter::HoldCall(bool hold)
 {
     if (!m_initialised)
+        return -1;
+    // Nothing on hold: nothing to retrieve. Going on would report a call
+    // talking that does not exist, and the phone would stay busy for ever.
+    if (!hold && m_heldCall == -1)
         return -1;
     if (!hold) {
         int hungUp = -1;

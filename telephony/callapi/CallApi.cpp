@@ -50,7 +50,15 @@ std::string Fields(std::initializer_list<std::string> fields)
     return joined;
 }
 
+/// A window handle as a signed decimal number; zero is "0".
 std::string Handle(int handle)
+{
+    return std::to_string(handle);
+}
+
+/// A window handle of a video call being placed, where zero means "no window"
+/// and travels as an empty field.
+std::string OptionalHandle(int handle)
 {
     return handle == 0 ? std::string() : std::to_string(handle);
 }
@@ -198,7 +206,7 @@ int MakeCallEx(const char* number, const char* peer)
 
 int MakeCallExVideo(const char* number, const char* peer, int localWnd, int remoteWnd)
 {
-    const std::string argument = Fields({Text(number), Text(peer), Handle(localWnd), Handle(remoteWnd)});
+    const std::string argument = Fields({Text(number), Text(peer), OptionalHandle(localWnd), OptionalHandle(remoteWnd)});
     SendSettingType("MakeCallExVideo", &argument, 2);
     return 0;
 }

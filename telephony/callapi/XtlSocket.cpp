@@ -61,8 +61,15 @@ void FormatIpText(uint32_t address, char* text, size_t size)
     std::snprintf(text, size, "%d.%d.%d.%d", b[0], b[1], b[2], b[3]);
 }
 
+#ifdef XTL_WITH_SCHEDULER
+void XtlEmptyRegistrationList();  // the scheduler's list, in the library that has one
+#endif
+
 int xtlInitialize()
 {
+#ifdef XTL_WITH_SCHEDULER
+    XtlEmptyRegistrationList();
+#endif
     return 0;
 }
 

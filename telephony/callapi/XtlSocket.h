@@ -5,6 +5,11 @@
 #include <cstddef>
 #include <cstdint>
 
+// The relay library exports the layer under these names with C linkage.
+#ifdef XTL_C_LINKAGE
+extern "C" {
+#endif
+
 /// An IPv4 endpoint as it crosses the layer: dotted text, NUL-padded, and the
 /// port in host order.
 struct XtlAddress {
@@ -19,7 +24,8 @@ XtlAddress MakeXtlAddress(const char* ip, uint16_t port);
 /// `text` (zeroed first; at least 16 bytes).
 void FormatIpText(uint32_t address, char* text, size_t size);
 
-/// Nothing to start on this system; answers 0.
+/// Nothing to start on this system; empties the scheduler's registration list
+/// where the library has one. Answers 0.
 int xtlInitialize();
 /// A TCP (`udp` 0: keep-alive, no-delay, receive buffer 4096, send buffer
 /// 8192) or UDP (`udp` 1: both buffers 8192) socket, or -1.
@@ -51,3 +57,7 @@ int xtlSetTcpNoDelay(int sock, int on);
 int xtlShutdown(int sock);
 /// The close result.
 int xtlClose(int sock);
+
+#ifdef XTL_C_LINKAGE
+}
+#endif

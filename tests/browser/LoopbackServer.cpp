@@ -48,6 +48,16 @@ void LoopbackServer::Add(const std::string& path, const std::string& body, const
     m_routes[path] = {type, body};
 }
 
+void LoopbackServer::AddRedirect(const std::string& path, const std::string& location) {
+    std::lock_guard<std::mutex> g(m_lock);
+    m_redirects[path] = location;
+}
+
+void LoopbackServer::SetDelay(const std::string& path, int ms) {
+    std::lock_guard<std::mutex> g(m_lock);
+    m_delays[path] = ms;
+}
+
 std::string LoopbackServer::Url(const std::string& path) const {
     return "http://127.0.0.1:" + std::to_string(m_port) + path;
 }
@@ -83,7 +93,8 @@ void LoopbackServer::Serve(int fd) {
     std::string path = sp2 == std::string::npos ? "/" : req.substr(sp1 + 1, sp2 - sp1 - 1);
     const size_t q = path.find_first_of("?#");
     if (q != std::string::npos) path.resize(q);
-    std::string status = "404 Not Found", type = "text/plain", body = "not found";
+    std::string status = "404 Not Found", type = "text/plain", body = "not found", location;
+    int delayMs = 0;
     {
         std::lock_guard<std::mutex> g(m_lock);
         ++m_hits[path];
@@ -93,8 +104,17 @@ void LoopbackServer::Serve(int fd) {
             type = it->second.first;
             body = it->second.second;
         }
+        auto moved = m_redirects.find(path);
+        if (moved != m_redirects.end()) {
+            status = "302 Found";
+            location = "\r\nLocation: " + moved->second;
+            body.clear();
+        }
+        auto slow = m_delays.find(path);
+        if (slow != m_delays.end()) delayMs = slow->second;
     }
-    const std::string head = "HTTP/1.1 " + status + "\r\nContent-Type: " + type +
+    for (int waited = 0; waited < delayMs && !m_stop; waited += 10) ::poll(nullptr, 0, 10);
+    const std::string head = "HTTP/1.1 " + status + location + "\r\nContent-Type: " + type +
                              "\r\nCache-Control: no-store\r\nContent-Length: " + std::to_string(body.size()) +
                              "\r\nConnection: close\r\n\r\n";
     const std::string all = head + body;

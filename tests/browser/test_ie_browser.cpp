@@ -234,10 +234,10 @@ TEST_F(BrowserTest, ClickedWindowOpenBecomesNewWindow2InTopFrameAndIframe) {
     server.Add("/popup.html", "<!doctype html><title>popup</title>popup");
     server.Add("/inner.html",
                "<!doctype html><body style='margin:0'><button id=b style='width:300px;height:100px' "
-               "onclick=\"window.open('/popup.html?from=iframe','_blank')\">open</button>");
+               "onclick=\"window.clicks=(window.clicks||0)+1;window.open('/popup.html?from=iframe','_blank')\">open</button>");
     server.Add("/opener.html",
                "<!doctype html><body style='margin:0'><button id=b style='position:absolute;left:0;top:0;"
-               "width:300px;height:100px' onclick=\"window.open('/popup.html?from=top','_blank')\">open</button>"
+               "width:300px;height:100px' onclick=\"window.clicks=(window.clicks||0)+1;window.open('/popup.html?from=top','_blank')\">open</button>"
                "<iframe style='position:absolute;left:0;top:150px;width:320px;height:120px;border:0' "
                "src='/inner.html'></iframe>");
     View v;
@@ -251,20 +251,21 @@ TEST_F(BrowserTest, ClickedWindowOpenBecomesNewWindow2InTopFrameAndIframe) {
     ASSERT_TRUE(v.Load(server.Url("/opener.html")));
     ASSERT_TRUE(PumpUntil([&] { return v.EvalText("document.readyState") == "complete"; }, 5000));
     wxUIActionSimulator sim;
-    // A real click; repeated while the display has not yet mapped the window.
-    auto click = [&](int x, int y) {
-        const size_t before = opened.size();
-        for (int attempt = 0; attempt < 10 && opened.size() == before; ++attempt) {
+    // A real click; repeated only while the page has not seen one (the display
+    // may not have mapped the window yet), so a slow answer is never clicked twice.
+    auto click = [&](int x, int y, const char* clicks) {
+        const wxString before = v.EvalText(clicks);
+        for (int attempt = 0; attempt < 10 && v.EvalText(clicks) == before; ++attempt) {
             sim.MouseMove(v.ie->ClientToScreen(wxPoint(x, y)));
             PumpUntil([] { return false; }, 50);
             sim.MouseClick();
-            PumpUntil([&] { return opened.size() > before; }, 500);
+            PumpUntil([&] { return v.EvalText(clicks) != before; }, 1000);
         }
     };
-    click(50, 50);
+    click(50, 50, "String(window.clicks||0)");
     ASSERT_TRUE(PumpUntil([&] { return !target.completed.empty() && target.completed.back().Contains("from=top"); },
                           10000));
-    click(50, 200);
+    click(50, 200, "String(frames[0].clicks||0)");
     ASSERT_TRUE(PumpUntil(
         [&] { return !target.completed.empty() && target.completed.back().Contains("from=iframe"); }, 10000));
     // A window opened from a fresh frame the bridge never saw: still no abort.
@@ -292,7 +293,9 @@ TEST_F(BrowserTest, WindowCloseRaisesOnQuitAndTheCloseWatchClosesTheFrame) {
     v.ie->Reparent(panel);
     ASSERT_TRUE(v.Load(server.Url("/close.html")));
     wxWeakRef<wxFrame> frame(v.frame);
-    v.Eval("window.close(); 1");
+    // The page may be gone before it answers: only what follows counts.
+    AxVariant ignored;
+    v.Ax()->RunScript("window.close(); 1", &ignored);
     ASSERT_TRUE(PumpUntil([&] { return v.quits == 1; }, 5000));
     EXPECT_TRUE(PumpUntil([&] { return Closed(frame); }, 5000));
     EXPECT_FALSE(main->IsBeingDeleted());

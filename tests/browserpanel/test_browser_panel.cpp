@@ -443,6 +443,27 @@ TEST_F(IEFrameTest, HiddenOnCloseKeepsItsPage) {
     f->Destroy();
 }
 
+TEST_F(IEFrameTest, HiddenOnCloseLoadsOnTheFirstShowAndAfterANewAddress) {
+    server.Add("/second.html", "<!doctype html><title>Second</title>");
+    const wxString first = wxString::FromUTF8(server.Url("/page.html"));
+    const wxString second = wxString::FromUTF8(server.Url("/second.html"));
+    auto* f = new wxIEFrame(first, nullptr, -1, "t");
+    f->HideWhenCose(true);
+    f->Show();
+    ASSERT_TRUE(WaitLoaded(f->GetIE(), first)) << "the first show loads the stored address";
+    EXPECT_TRUE(f->Close());
+    f->Show();
+    PumpUntil([] { return false; }, 300);
+    EXPECT_EQ(server.Hits("/page.html"), 1) << "shown again: the page is kept";
+
+    f->Hide();
+    f->LoadUrl(second);
+    f->Show();
+    ASSERT_TRUE(WaitLoaded(f->GetIE(), second)) << "an address given while hidden loads when shown";
+    EXPECT_EQ(server.Hits("/second.html"), 1);
+    f->Destroy();
+}
+
 TEST_F(IEFrameTest, MakeCallHandsOnlyDialNumbers) {
     Phone phone;
     auto* f = new wxIEFrame(wxString::FromUTF8(server.Url("/page.html")), nullptr, -1, "t");

@@ -180,12 +180,15 @@ TEST_F(CallApiTest, EveryExportSendsItsCommandText)
         {"SendDTMF", [](auto& l) { Sym<int (*)(char)>(l, "SendDTMF")('#'); }, "SendDTMF\\#"},
         {"StartRecord", [](auto& l) { Sym<T>(l, "StartRecord")("/tmp/a b.wav"); }, "StartRecord\\/tmp/a b.wav"},
         {"StopRecord", [](auto& l) { Sym<V>(l, "StopRecord")(); }, "StopRecord\\"},
-        {"StartVideo, zero remote", [](auto& l) { Sym<II>(l, "StartVideo")(11, 0); }, "StartVideo\\11/"},
+        {"StartVideo, zero remote", [](auto& l) { Sym<II>(l, "StartVideo")(11, 0); }, "StartVideo\\11/0"},
+        {"StartVideo, zero local", [](auto& l) { Sym<II>(l, "StartVideo")(0, -3); }, "StartVideo\\0/-3"},
+        {"UpdateVideoWindow, zeros", [](auto& l) { Sym<II>(l, "UpdateVideoWindow")(0, 0); }, "UpdateVideoWindow\\0/0"},
         {"UpdateVideoWindow", [](auto& l) { Sym<II>(l, "UpdateVideoWindow")(-5, 7); }, "UpdateVideoWindow\\-5/7"},
         {"StopVideo", [](auto& l) { Sym<V>(l, "StopVideo")(); }, "StopVideo\\"},
-        {"StartLocalVideo, zero", [](auto& l) { Sym<I>(l, "StartLocalVideo")(0); }, "StartLocalVideo\\"},
+        {"StartLocalVideo, zero", [](auto& l) { Sym<I>(l, "StartLocalVideo")(0); }, "StartLocalVideo\\0"},
         {"StopLocalVideo", [](auto& l) { Sym<V>(l, "StopLocalVideo")(); }, "StopLocalVideo\\"},
         {"StartRemoteVideo", [](auto& l) { Sym<I>(l, "StartRemoteVideo")(42); }, "StartRemoteVideo\\42"},
+        {"StartRemoteVideo, zero", [](auto& l) { Sym<I>(l, "StartRemoteVideo")(0); }, "StartRemoteVideo\\0"},
         {"StopRemoteVideo", [](auto& l) { Sym<V>(l, "StopRemoteVideo")(); }, "StopRemoteVideo\\"},
     };
     for (const CommandCase& c : cases) {

@@ -2,6 +2,9 @@
 // and what the screen shows through its cut-out corners.
 #include <gtest/gtest.h>
 
+#include <vector>
+
+#include <wx/dialog.h>
 #include <wx/sizer.h>
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
@@ -194,6 +197,62 @@ TEST_F(ControlsTest, ButtonClickOnShapeOnlyAndKeys) {
     sim.Char(WXK_RETURN);
     Settle(200);
     EXPECT_EQ(4, clicks) << "a disabled default button is not clicked";
+}
+
+// Escape and Enter in a dialog whose buttons are skinned, as real keys from a
+// plain text field: the dialog's escape button and its default item answer.
+TEST_F(ControlsTest, DialogKeysClickTheSkinnedEscapeAndDefaultButtons) {
+    constexpr int kOther = wxID_HIGHEST + 7;
+    struct Case {
+        const char* name;
+        std::vector<int> buttons;
+        int escapeId;            // the dialog's setting
+        int key;
+        int defaultItem;         // set with the toolkit's own call; wxID_NONE: none
+        bool cancelDisabled;
+        int clicked;             // expected; wxID_NONE: nothing clicked
+    };
+    const Case cases[] = {
+        {"Escape clicks Cancel", {wxID_OK, wxID_CANCEL}, wxID_ANY, WXK_ESCAPE, wxID_NONE, false, wxID_CANCEL},
+        {"no Cancel: the affirmative button", {wxID_OK}, wxID_ANY, WXK_ESCAPE, wxID_NONE, false, wxID_OK},
+        {"an escape id of its own", {wxID_CANCEL, kOther}, kOther, WXK_ESCAPE, wxID_NONE, false, kOther},
+        {"Escape switched off", {wxID_OK, wxID_CANCEL}, wxID_NONE, WXK_ESCAPE, wxID_NONE, false, wxID_NONE},
+        {"a disabled Cancel is not clicked", {wxID_CANCEL}, wxID_CANCEL, WXK_ESCAPE, wxID_NONE, true, wxID_NONE},
+        {"Enter clicks the default item", {wxID_OK, wxID_CANCEL}, wxID_ANY, WXK_RETURN, wxID_CANCEL, false,
+         wxID_CANCEL},
+        {"Enter without a default item", {wxID_OK, wxID_CANCEL}, wxID_ANY, WXK_RETURN, wxID_NONE, false, wxID_NONE},
+    };
+    wxUIActionSimulator sim;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* dialog = new wxDialog(frame, wxID_ANY, "keys", wxPoint(50, 50), wxSize(300, 120));
+        auto* text = new wxTextCtrl(dialog, wxID_ANY, "", wxPoint(10, 10), wxSize(120, 25));
+        int x = 10;
+        for (int id : c.buttons) {
+            auto* button = new QBitmapButton(dialog, id, Solid(60, 22, kRed), wxPoint(x, 60), wxSize(60, 22));
+            if (id == wxID_CANCEL && c.cancelDisabled) button->Disable();
+            if (id == c.defaultItem) dialog->SetDefaultItem(button);
+            x += 70;
+        }
+        dialog->SetEscapeId(c.escapeId);
+        std::vector<int> clicked;
+        dialog->Bind(wxEVT_BUTTON, [&clicked](wxCommandEvent& e) { clicked.push_back(e.GetId()); });
+        dialog->Show();
+        dialog->Raise();  // takes the X input focus from the frame
+        ASSERT_TRUE(talvix::test::PumpUntil([dialog] { return dialog->IsActive(); }, 2000));
+        text->SetFocus();
+        ASSERT_TRUE(talvix::test::PumpUntil([text] { return text->HasFocus(); }, 2000));
+        sim.Char(c.key);
+        if (c.clicked == wxID_NONE) {
+            Settle(200);
+            EXPECT_TRUE(clicked.empty());
+        } else {
+            ASSERT_TRUE(talvix::test::PumpUntil([&] { return !clicked.empty(); }, 2000));
+            EXPECT_EQ(std::vector<int>{c.clicked}, clicked);
+        }
+        dialog->Destroy();
+        Settle(50);
+    }
 }
 
 TEST_F(ControlsTest, ButtonCutOutCornersShowTheParentBeforeAndAfterHover) {

@@ -69,6 +69,15 @@ inline void DeletePending() {
     if (wxTheApp) wxTheApp->ProcessIdle();
 }
 
+/// Presses `key` where the toolkit reports a key first: a char hook from the
+/// focused window `focus`, passed up to its top-level window.
+inline void PressKey(wxWindow* focus, int key) {
+    wxKeyEvent hook(wxEVT_CHAR_HOOK);
+    hook.m_keyCode = key;
+    hook.SetEventObject(focus);
+    focus->GetEventHandler()->ProcessEvent(hook);
+}
+
 /// Sends a button click with `id` from `source` as a click on it would.
 inline void Click(wxWindow* source, int id) {
     wxCommandEvent click(wxEVT_BUTTON, id);

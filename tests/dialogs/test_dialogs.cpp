@@ -430,6 +430,46 @@ TEST_F(Dialogs, TipOfTheDayStepsAndWraps) {
     EXPECT_EQ(expected, seen);
 }
 
+// ---- keys -------------------------------------------------------------------------------
+
+TEST_F(Dialogs, EscapeEndsEachDialogWithSkinnedButtons) {
+    // Each modal run ends by Escape, or (a failure) by the test.
+    bool stillModal = false;
+    auto escape = [&stillModal](wxDialog* dialog, wxWindow* focus) {
+        PressKey(focus, WXK_ESCAPE);
+        if (dialog->IsModal()) {
+            stillModal = true;
+            dialog->EndModal(wxID_ABORT);
+        }
+    };
+
+    WhenModal<DaxInputBoxDialog>([&](DaxInputBoxDialog* box) {
+        auto* field = FindChild<wxTextCtrl>(box);
+        field->SetValue("lost");
+        escape(box, field);
+    });
+    long ok = -1;
+    EXPECT_EQ("", DaxInputBoxDialog::GetInput("Title", "Name:", "start", ok, -1));
+    EXPECT_EQ(0, ok);
+    EXPECT_FALSE(stillModal) << "input box";
+
+    stillModal = false;
+    const wxString tips = WriteFile("en/tips.txt", "first\nsecond\n");
+    WhenModal<QTipDialog>([&](QTipDialog* dialog) { escape(dialog, FindChild<wxCheckBox>(dialog)); });
+    QShowTip(nullptr, tips, 0, true);
+    EXPECT_FALSE(stillModal) << "tip of the day";
+
+    // The progress dialog runs without a modal loop; Escape is its Cancel.
+    Downloader owner;
+    owner.SetMax(10);
+    owner.StartProgDownload(nullptr);
+    DaxProgressDialog* progress = owner.GetProgDialog();
+    ASSERT_NE(nullptr, progress);
+    ASSERT_NE(nullptr, dynamic_cast<QBitmapButton*>(progress->GetButton())) << "the skin draws its button";
+    PressKey(progress->GetButton(), WXK_ESCAPE);
+    EXPECT_TRUE(PumpUntil([&] { DeletePending(); return owner.GetProgDialog() == nullptr; }, 3000));
+}
+
 // ---- avatar picker ----------------------------------------------------------------------
 
 wxImage TwoColourImage(int w, int h) {

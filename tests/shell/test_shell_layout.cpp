@@ -88,6 +88,26 @@ TEST(CallCenterLayout, MissingHolderOrBarGivesTheWorkPanelTheClientArea) {
     }
 }
 
+TEST(CallCenterLayout, WorkAreaFollowsTheDisplayAndNeverNarrowsBelow1010) {
+    EXPECT_EQ(ComputeCallCenterWorkArea(wxSize(1280, 1024)), wxSize(1240, 944));
+    EXPECT_EQ(ComputeCallCenterWorkArea(wxSize(1050, 768)), wxSize(1010, 688));
+    EXPECT_EQ(ComputeCallCenterWorkArea(wxSize(1024, 768)), wxSize(1010, 688));
+    EXPECT_EQ(ComputeCallCenterWorkArea(wxSize(800, 600)), wxSize(1010, 520));
+}
+
+TEST(CallCenterLayout, WithoutAWorkAreaTheNarrowWindowKeepsItsSize) {
+    CallCenterInput in;
+    in.framePos = wxPoint(800, 10);
+    in.outerSize = wxSize(225, 600);
+    in.clientSize = wxSize(225, 600);
+    in.hasHolder = true;
+    in.holderShown = true;
+    in.menuBarSize = wxSize(225, 22);
+    const CallCenterLayout out = ComputeCallCenterLayout(in);
+    EXPECT_FALSE(out.frame);
+    EXPECT_EQ(*out.holder, wxRect(0, 22, 225, 579));
+}
+
 TEST(CallCenterLayout, HidingTheWorkPanelShrinksToTheColumnKeepingTheRightEdge) {
     EXPECT_EQ(ComputeNarrowedFrame(wxPoint(100, 10), 944, 1015, 225), wxRect(1115, 10, 225, 944));
 }

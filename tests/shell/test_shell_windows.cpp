@@ -3,6 +3,8 @@
 // without a tray host, docking under the real mouse, and the global hot keys.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/display.h>
@@ -12,6 +14,7 @@
 #include <wx/textctrl.h>
 
 #include "ChatConfig.h"
+#include "ChatWindowConfig.h"
 #include "ClientEventTypes.h"
 #include "DaxMainWorkPanel.h"
 #include "wxFlatMenuBar.h"
@@ -37,6 +40,7 @@
 #include "Interceptor.h"
 #include "MessageManager.h"
 #include "ShellEvents.h"
+#include "SignInEvents.h"
 #include "event_pump.h"
 #include "shell_fixture.h"
 #include "wxTaskEvent.h"
@@ -497,6 +501,71 @@ TEST_F(LoginPage, LayoutFollowsTheClientSize) {
         EXPECT_EQ(login->GetLoginDlg()->GetLayoutOrigin(), wxPoint((width - 190) / 2, 159)) << width;
         EXPECT_EQ(login->GetSettingsLink()->GetPosition().y, login->GetClientSize().y - 30) << width;
     }
+}
+
+class LoadComplete : public ShellFixture {
+protected:
+    static void Send(DAXCframe* frame) {
+        wxCommandEvent done(cltEVT_LOAD_COMPLETE, 0);
+        frame->GetEventHandler()->ProcessEvent(done);
+    }
+};
+
+TEST_F(LoadComplete, CallCentreModeLaysOutTheColumnAndTheWorkPanelGrowsTheWindowToTheWorkArea) {
+    SetEnableCallCenter(true);
+    StartClient();
+    DAXCframe* frame = MainWindow();
+    ASSERT_NE(frame, nullptr);
+    ASSERT_NE(frame->GetFlatMenuBar(), nullptr);
+    PumpPending();
+    const wxSize display = wxDisplay(0u).GetGeometry().GetSize();
+    const int width = GetMainFrmMinSize().x;
+
+    Send(frame);
+    const wxSize workArea(std::max(display.x - 40, 1010), display.y - 80);
+    EXPECT_EQ(frame->GetWorkAreaSize(), workArea);
+    EXPECT_EQ(frame->GetSize(), wxSize(width, display.y - 80));
+    EXPECT_FALSE(frame->GetWorkPanel()->IsShown());
+    const int ch = frame->GetClientSize().y;
+    const int mh = frame->GetFlatMenuBar()->GetSize().y;
+    EXPECT_EQ(frame->GetFlatMenuBar()->GetRect(), wxRect(0, 0, width, mh));
+    EXPECT_EQ(frame->GetMainPanel()->GetRect(), wxRect(0, mh, width, ch - mh));
+    EXPECT_EQ(frame->GetFrmMain()->GetRect(), wxRect(0, 0, width, ch - mh));
+    EXPECT_TRUE(frame->GetFrmMain()->IsShown());
+
+    // The work panel beside the column: the window grows to the work area.
+    frame->ShowCallCenterPanel(true);
+    EXPECT_EQ(frame->GetSize(), workArea);
+    EXPECT_TRUE(frame->GetWorkPanel()->IsShown());
+    EXPECT_EQ(frame->GetWorkPanel()->GetSize().x, workArea.x - width);
+}
+
+TEST_F(LoadComplete, WorkPanelShownWithoutAWorkAreaKeepsTheWindowsSize) {
+    StartClient();
+    DAXCframe* frame = MainWindow();
+    ASSERT_NE(frame, nullptr);
+    Send(frame);  // not in call-centre mode: no work area
+    PumpPending();
+    const wxSize size = frame->GetSize();
+    frame->ShowCallCenterPanel(true);
+    EXPECT_EQ(frame->GetSize(), size) << "the window never shrinks to nothing";
+}
+
+TEST_F(LoadComplete, AnotherLoadCompleteRestartsTheStatusTimerButNotARunningOfflineTimer) {
+    StartClient();
+    DAXCframe* frame = MainWindow();
+    ASSERT_NE(frame, nullptr);
+    Send(frame);
+    ASSERT_TRUE(frame->IsStatusTimerRunning());
+    ASSERT_TRUE(frame->IsOfflineTimerRunning());
+    EXPECT_EQ(frame->GetOfflineTimer().GetInterval(), 20000);
+    // Stands for an offline timer with a long way still to run.
+    frame->GetOfflineTimer().StartOnce(3600000);
+    Send(frame);
+    EXPECT_TRUE(frame->IsOfflineTimerRunning());
+    EXPECT_EQ(frame->GetOfflineTimer().GetInterval(), 3600000);
+    EXPECT_TRUE(frame->IsStatusTimerRunning());
+    frame->GetOfflineTimer().Stop();
 }
 
 class Chats : public ShellFixture {};

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "AutoRun.h"
 #include "ReconnectSupervisor.h"
 #include "SignInGuard.h"
 #include "SignInRules.h"
@@ -346,3 +347,27 @@ TEST(SignInRules, ConferenceProgramMatchedByExactName) {
     }
     fs::remove_all(dir);
 }
+
+namespace {
+
+// The autostart entry names the program as one quoted argument, whatever its
+// path holds, so the session runs exactly that file.
+TEST(AutoRunEntry, QuotesTheProgramPathAsOneArgument) {
+    const struct {
+        const char* program;
+        const char* exec;
+    } cases[] = {
+        {"/usr/bin/talvix", "Exec=\"/usr/bin/talvix\"\n"},
+        {"/opt/my apps/talvix", "Exec=\"/opt/my apps/talvix\"\n"},
+        {"/opt/a\"b/$HOME/`x`/talvix", "Exec=\"/opt/a\\\\\"b/\\\\$HOME/\\\\`x\\\\`/talvix\"\n"},
+        {"/opt/back\\slash/talvix", "Exec=\"/opt/back\\\\\\\\slash/talvix\"\n"},
+        {"/opt/100%u/talvix", "Exec=\"/opt/100%%u/talvix\"\n"},
+    };
+    for (const auto& c : cases) {
+        const std::string text = chatkernel::AutoRunEntryText(c.program);
+        EXPECT_NE(text.find(c.exec), std::string::npos) << c.program << "\n" << text;
+        EXPECT_EQ(text.rfind("[Desktop Entry]\n", 0), 0u);
+    }
+}
+
+}  // namespace

@@ -19,10 +19,12 @@
 
 #include <wx/checkbox.h>
 #include <wx/display.h>
+#include <wx/filefn.h>
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
 #include <wx/textctrl.h>
 
+#include "AutoRun.h"
 #include "BackUpServerManager.h"
 #include "ChatConfig.h"
 #include "ChatHelpers.h"
@@ -49,45 +51,20 @@
 #include "SignInGuard.h"
 #include "SignInRules.h"
 #include "bare_xmpp_client.h"
+#include "box_catcher.h"
 #include "event_pump.h"
 #include "prosody_server.h"
 #include "qTipFrmBase.h"
 #include "shell_fixture.h"
 
 using talvix::test::BareXmppClient;
+using talvix::test::BoxCatcher;
 using talvix::test::ProsodyOptions;
 using talvix::test::ProsodyServer;
 using talvix::test::PumpPending;
 using talvix::test::PumpUntil;
 
 namespace {
-
-// Answers every modal dialog at once and records message boxes.
-class BoxCatcher : public wxModalDialogHook {
-public:
-    struct Box {
-        wxString text, caption;
-    };
-    explicit BoxCatcher(int answer = wxID_OK) : m_answer(answer) { Register(); }
-    ~BoxCatcher() override { Unregister(); }
-    int Enter(wxDialog* dialog) override {
-        if (auto* box = dynamic_cast<wxMessageDialogBase*>(dialog))
-            boxes.push_back({box->GetMessage(), box->GetTitle()});
-        else
-            boxes.push_back({wxString(), dialog->GetTitle()});
-        return m_answer;
-    }
-    void Exit(wxDialog*) override {}
-    bool Has(const wxString& text) const {
-        for (const Box& b : boxes)
-            if (b.text == text) return true;
-        return false;
-    }
-    std::vector<Box> boxes;
-
-private:
-    int m_answer;
-};
 
 class TestProxy : public DaxAppProxy {
 public:
@@ -271,7 +248,8 @@ TEST_F(SignIn, WrongPasswordShowsTheMessageAndTheLoginPageAgain) {
     ASSERT_TRUE(PumpUntil([&] { return !boxes.boxes.empty(); }, 20000));
     ASSERT_EQ(boxes.boxes.size(), 1u);
     EXPECT_EQ(boxes.boxes[0].text,
-              "Connection failed! Please check your account/password and the IP address/port of server");
+              "Connection failed! Please check your account/password and the IP address/port of server\n"
+              "The account or the password was refused.");
     EXPECT_EQ(boxes.boxes[0].caption, "Information");
     EXPECT_EQ(dlg->GetState(), DAXLoginDlg::STATE_IDLE);
     EXPECT_EQ(dlg->GetLoginButton()->GetLabel(), "Login");
@@ -279,6 +257,72 @@ TEST_F(SignIn, WrongPasswordShowsTheMessageAndTheLoginPageAgain) {
     EXPECT_TRUE(MainWindow()->GetLoginPanel()->IsShown());
     EXPECT_FALSE(MainWindow()->GetWaitPanel()->IsShown());
     EXPECT_FALSE(MainWindow()->IsLoginSuccess());
+}
+
+TEST_F(SignIn, SecondClickWhileConnectingCancelsAndTheNextClickSignsIn) {
+    BoxCatcher boxes;
+    DAXLoginDlg* dlg = Open("alice", "secret");
+    ASSERT_NE(dlg, nullptr);
+    Click(dlg);
+    ASSERT_EQ(dlg->GetState(), DAXLoginDlg::STATE_CONNECTING);
+    EXPECT_FALSE(dlg->GetAccountText()->IsEnabled());
+    Click(dlg);
+    EXPECT_EQ(dlg->GetState(), DAXLoginDlg::STATE_IDLE);
+    EXPECT_EQ(dlg->GetLoginButton()->GetLabel(), "Login");
+    EXPECT_TRUE(dlg->GetAccountText()->IsEnabled());
+    EXPECT_EQ(DaxJabberJob::GetInstance()->GetSessionState(), 0) << "the connection was dropped";
+    EXPECT_TRUE(boxes.boxes.empty());
+    // Nothing of the cancelled request is left to interfere with the next one.
+    Click(dlg);
+    ASSERT_TRUE(SignedIn(dlg)) << s_server->Log();
+}
+
+TEST_F(SignIn, AutorunBoxWritesAndRemovesTheDesktopAutostartEntry) {
+    const std::string config = m_home + "/xdg-config";
+    setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    DAXLoginDlg* dlg = Open("alice", "secret");
+    ASSERT_NE(dlg, nullptr);
+    wxCheckBox* box = dlg->GetAutorunCheck();
+    auto tick = [box](bool on) {
+        box->SetValue(on);
+        wxCommandEvent click(wxEVT_CHECKBOX, DAXLoginDlg::ID_AUTORUN);
+        click.SetInt(on ? 1 : 0);
+        click.SetEventObject(box);
+        box->GetEventHandler()->ProcessEvent(click);
+    };
+    const wxString entry = wxString::FromUTF8(config + "/autostart/talvix.desktop");
+
+    tick(true);
+    ASSERT_TRUE(wxFileExists(entry));
+    std::ifstream in(entry.ToStdString());
+    std::stringstream text;
+    text << in.rdbuf();
+    // The running program, by its absolute path, with no shell between.
+    EXPECT_NE(text.str().find("Exec=\"" + chatkernel::RunningProgramPath() + "\"\n"), std::string::npos)
+        << text.str();
+    EXPECT_EQ(chatkernel::RunningProgramPath().front(), '/');
+    EXPECT_NE(text.str().find("Type=Application\n"), std::string::npos);
+    EXPECT_TRUE(GetConfig_SystemAutoRun());
+    EXPECT_TRUE(box->GetValue());
+
+    tick(false);
+    EXPECT_FALSE(wxFileExists(entry));
+    EXPECT_FALSE(GetConfig_SystemAutoRun());
+    tick(false);  // nothing to remove is no failure
+    EXPECT_FALSE(box->GetValue());
+
+    // A plain file where the autostart folder belongs: the entry cannot be
+    // written, and the box and the setting say so.
+    {
+        std::ofstream blocker(config + "/autostart-blocker");
+    }
+    ASSERT_TRUE(wxRmdir(wxString::FromUTF8(config + "/autostart")));
+    ASSERT_TRUE(wxRenameFile(wxString::FromUTF8(config + "/autostart-blocker"),
+                             wxString::FromUTF8(config + "/autostart")));
+    tick(true);
+    EXPECT_FALSE(box->GetValue());
+    EXPECT_FALSE(GetConfig_SystemAutoRun());
+    unsetenv("XDG_CONFIG_HOME");
 }
 
 TEST_F(SignIn, RefusalsShowOneMessageEach) {
@@ -510,7 +554,10 @@ TEST_F(SignIn, MoveRemainPosPullsTheWindowOntoTheDisplay) {
     struct Case {
         wxPoint pos;
         int x;  // expected, from the window's width
-    } cases[] = {{{-40, 30}, 5}, {{display.width + 100, 30}, display.width - remembered.x - 5}, {{200, 30}, 200}};
+    } cases[] = {{{-40, 30}, 5},
+                 {{display.width + 100, 30}, display.width - remembered.x - 5},
+                 {{200, 30}, 200},
+                 {{-1, 30}, 5}};  // a stored place, not "nothing stored"
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pos.x);
         DaxZoomConfig::GetInstance()->SaveMainPos(c.pos);
@@ -521,11 +568,25 @@ TEST_F(SignIn, MoveRemainPosPullsTheWindowOntoTheDisplay) {
     }
     // Nothing remembered: the place stays, the size is still applied.
     const wxPoint place = frame->GetPosition();
-    DaxZoomConfig::GetInstance()->SaveMainPos(wxPoint(-1, -1));
+    DaxZoomConfig::GetInstance()->SaveMainPos(wxPoint(DaxZoomConfig::kNoPosition, DaxZoomConfig::kNoPosition));
     DaxZoomConfig::GetInstance()->SaveMainSize(remembered + wxSize(10, 0));
     frame->MoveRemainPos();
     EXPECT_TRUE(PumpUntil([&] { return frame->GetSize() == remembered + wxSize(10, 0); }, 5000));
     EXPECT_EQ(frame->GetPosition(), place);
+
+    // Settings that cannot be read: neither place nor size changes.
+    const wxString file = talGetConfigFile();
+    ASSERT_TRUE(wxRenameFile(file, file + ".aside"));
+    ASSERT_TRUE(wxMkdir(file));
+    EXPECT_FALSE(DaxZoomConfig::GetInstance()->IsOk());
+    const wxSize size = frame->GetSize();
+    frame->MoveRemainPos();
+    PumpPending();
+    EXPECT_EQ(frame->GetSize(), size);
+    EXPECT_EQ(frame->GetPosition(), place);
+    ASSERT_TRUE(wxRmdir(file));
+    ASSERT_TRUE(wxRenameFile(file + ".aside", file));
+    EXPECT_TRUE(DaxZoomConfig::GetInstance()->IsOk());
 }
 
 TEST_F(SignIn, IdleAwayAndBackWithTheRealMouse) {

@@ -235,7 +235,9 @@ bool WaitUntil(const std::function<bool()>& done, int timeoutMs = 8000)
     return true;
 }
 
-TEST(ControlCentre, RetrievingWhileASecondCallTalksKeepsTheResumedCall)
+/// Starts the control centre in this process, reporting to `rec`, and
+/// registers alice with the sipp registrar.
+::testing::AssertionResult StartRegisteredPhone(Recorder& rec, Sipp& sipp)
 {
     auto& ua = sipua::SipUserAgent::Instance();
     sipua::UaOptions options;
@@ -244,16 +246,47 @@ TEST(ControlCentre, RetrievingWhileASecondCallTalksKeepsTheResumedCall)
     ua.SetOptions(options);
     auto& cc = bmPhoneControlCenter::Instance();
     cc.ResetRegisters();
-
-    Recorder rec;
-    Sipp sipp(Scenario("registrar_callee.xml"), {"-m", "3"}, 5060, 7000);
     phoneimpl::SetServerAddress("127.0.0.2", 5060);
     phoneimpl::SetRegistrarUsername("alice");
     phoneimpl::SetRegistrarPassword("s3cret");
-    phoneimpl::InitPhone([&](int code, const char* text) { rec.Add(false, code, text); },
-                         [&](int state) { rec.Add(true, state, nullptr); });
-    ASSERT_EQ(cc.Login(), 0);
-    ASSERT_TRUE(WaitUntil([&] { return cc.m_accountId != -1; })) << sipp.Log();
+    phoneimpl::InitPhone([&rec](int code, const char* text) { rec.Add(false, code, text); },
+                         [&rec](int state) { rec.Add(true, state, nullptr); });
+    if (cc.Login() != 0)
+        return ::testing::AssertionFailure() << "Login refused";
+    if (!WaitUntil([&] { return cc.m_accountId != -1; }))
+        return ::testing::AssertionFailure() << "not registered\n" << sipp.Log();
+    return ::testing::AssertionSuccess();
+}
+
+void StopPhone()
+{
+    phoneimpl::ShutdownPhone();
+    phoneimpl::RegCallEvent(nullptr);
+    phoneimpl::RegStateEvent(nullptr);
+}
+
+/// Places a call through the registrar and waits until it talks.
+::testing::AssertionResult TalkTo(const std::string& number, Sipp& sipp)
+{
+    auto& cc = bmPhoneControlCenter::Instance();
+    if (cc.MakeCall(number, nullptr) != 0)
+        return ::testing::AssertionFailure() << "MakeCall " << number << " refused";
+    const int call = cc.m_currentCall;
+    if (!WaitUntil([&] {
+            sipua::CallInfo info;
+            return sipua::SipUserAgent::Instance().GetCallInfo(call, &info) && info.state == sipua::InvState::Confirmed;
+        }))
+        return ::testing::AssertionFailure() << number << " never talked\n" << sipp.Log();
+    return ::testing::AssertionSuccess();
+}
+
+TEST(ControlCentre, RetrievingWhileASecondCallTalksKeepsTheResumedCall)
+{
+    auto& ua = sipua::SipUserAgent::Instance();
+    auto& cc = bmPhoneControlCenter::Instance();
+    Recorder rec;
+    Sipp sipp(Scenario("registrar_callee.xml"), {"-m", "3"}, 5060, 7000);
+    ASSERT_TRUE(StartRegisteredPhone(rec, sipp));
 
     ASSERT_EQ(cc.MakeCall("2001", nullptr), 0);
     ASSERT_TRUE(WaitUntil([&] { return cc.m_callState == CALLSTATE_TALKING; })) << sipp.Log();
@@ -286,9 +319,57 @@ TEST(ControlCentre, RetrievingWhileASecondCallTalksKeepsTheResumedCall)
     const size_t end = rec.Count();
     EXPECT_EQ(cc.ClearCall(), 0);
     EXPECT_TRUE(WaitUntil([&] { return rec.Sequence(end) == "E14 S0"; })) << rec.Sequence(end);
-    phoneimpl::ShutdownPhone();
-    phoneimpl::RegCallEvent(nullptr);
-    phoneimpl::RegStateEvent(nullptr);
+    StopPhone();
+    EXPECT_EQ(sipp.Wait(10000), 0) << sipp.Log();
+}
+
+TEST(ControlCentre, ACurrentCallIsNeitherRetrievedOverNorRedialledOverNorUnregistered)
+{
+    auto& cc = bmPhoneControlCenter::Instance();
+    Recorder rec;
+    Sipp sipp(Scenario("registrar_callee.xml"), {"-m", "3"}, 5060, 7000);
+    ASSERT_TRUE(StartRegisteredPhone(rec, sipp));
+    const int account = cc.m_accountId;
+
+    // Idle with nothing held: a retrieve answers -1 and sends nothing.
+    size_t from = rec.Count();
+    EXPECT_EQ(cc.HoldCall(false), -1);
+    EXPECT_EQ(cc.GetCallState(), CALLSTATE_IDLE);
+    EXPECT_EQ(rec.Sequence(from), "");
+
+    ASSERT_TRUE(TalkTo("2001", sipp));
+    ASSERT_TRUE(WaitUntil([&] { return cc.GetCallState() == CALLSTATE_TALKING; }));
+    const int first = cc.m_currentCall;
+    from = rec.Count();
+    // Talking with nothing held: the call goes on untouched.
+    EXPECT_EQ(cc.HoldCall(false), -1);
+    // Redialling while a call is current would lose the current call.
+    EXPECT_EQ(cc.ReCall(), -1);
+    // Leaving is refused during a call; the registration stays.
+    EXPECT_EQ(cc.Unregister(), -1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // nothing may follow late
+    EXPECT_EQ(rec.Sequence(from), "");
+    EXPECT_EQ(cc.m_currentCall, first);
+    EXPECT_EQ(cc.m_accountId, account);
+    EXPECT_EQ(cc.GetCallState(), CALLSTATE_TALKING);
+    sipua::CallInfo info;
+    ASSERT_TRUE(sipua::SipUserAgent::Instance().GetCallInfo(first, &info));
+    EXPECT_EQ(info.state, sipua::InvState::Confirmed);
+
+    // Ending the talking call of two from our side: the held one is reported
+    // at once, then resumed when the hung-up call has ended.
+    ASSERT_EQ(cc.HoldCall(true), 0);
+    ASSERT_TRUE(TalkTo("2002", sipp));
+    from = rec.Count();
+    EXPECT_EQ(cc.ClearCall(), 0);
+    EXPECT_TRUE(WaitUntil([&] { return rec.Sequence(from) == "E21 S6 E22 S4"; })) << rec.Sequence(from);
+    EXPECT_EQ(cc.m_currentCall, first);
+    EXPECT_EQ(cc.m_heldCall, -1);
+
+    from = rec.Count();
+    EXPECT_EQ(cc.ClearCall(), 0);
+    EXPECT_TRUE(WaitUntil([&] { return rec.Sequence(from) == "E14 S0"; })) << rec.Sequence(from);
+    StopPhone();
     EXPECT_EQ(sipp.Wait(10000), 0) << sipp.Log();
 }
 

@@ -326,6 +326,39 @@ TEST_F(DispatchTest, RefusalsAreLoggedAndAnswerNothing)
     EXPECT_EQ(SentCodes(), "E20");
 }
 
+TEST_F(DispatchTest, RetrieveActsOnlyOnAHeldCallWhateverTheArgumentBeyondTrue)
+{
+    Run("InitPhone");
+    auto& cc = bmPhoneControlCenter::Instance();
+    cc.m_accountId = 0;
+    // Nothing held, idle or talking: nothing retrieved, nothing sent, state kept.
+    for (const int state : {CALLSTATE_IDLE, CALLSTATE_TALKING}) {
+        cc.m_callState = state;
+        Run("HoldCall\\FALSE");
+        EXPECT_EQ(SentCodes(), "") << "state " << state;
+        EXPECT_EQ(cc.GetCallState(), state);
+    }
+    cc.m_callState = CALLSTATE_IDLE;
+    // Only an argument beginning with "TRUE" holds; anything else retrieves.
+    for (const char* body : {"HoldCall\\FALSE", "HoldCall\\true", "HoldCall\\"}) {
+        {
+            std::lock_guard<std::mutex> guard(g_sentLock);
+            g_sent.clear();
+        }
+        cc.m_heldCall = 7;
+        cc.m_heldIndicator = 1;
+        cc.m_callState = CALLSTATE_HELD;
+        cc.SetHeldNumber("2001");
+        Run(body);
+        ASSERT_EQ(SentCodes(), "E22 S4") << body;
+        EXPECT_EQ(Sent()[0].text, "正在与  2001 通话");
+        EXPECT_EQ(cc.m_heldCall, -1);
+        EXPECT_EQ(cc.m_currentCall, 7);
+        EXPECT_EQ(cc.m_heldIndicator, 0);
+        cc.m_currentCall = -1;
+    }
+}
+
 TEST_F(DispatchTest, LogoutShutsThePhoneDownOnlyWithExactlyOneClient)
 {
     Run("InitPhone");

@@ -36,16 +36,19 @@ TEST_F(Model, DefaultLayoutSharesTheWidth) {
     Make(wxTR_HAS_BUTTONS, 3, wxSize(100, 200));
     tree->useDefaultLayout = true;
     tree->AddRoot("r");
+    // The frame stretches its only child: widen or narrow it until the item
+    // area is 100 pixels wide.
+    frame->SetClientSize(frame->GetClientSize() + wxSize(100 - area()->GetClientSize().x, 0));
+    ASSERT_TRUE(talvix::test::PumpUntil([&] { return area()->GetClientSize().x == 100; }, 3000))
+        << area()->GetClientSize().x;
     Relayout();
     EXPECT_GE(tree->layoutCalls, 1);
     int w = 0, h = 0;
     area()->GetVirtualSize(&w, &h);
-    EXPECT_EQ(tree->GetColumnWidth(0), w / 3);
-    EXPECT_EQ(tree->GetColumnWidth(1), w / 3);
-    EXPECT_EQ(tree->GetColumnWidth(2), w - 2 * (w / 3));
-    if (w == 100) {
-        EXPECT_EQ(tree->GetColumnWidth(2), 34);
-    }
+    ASSERT_EQ(w, 100);
+    EXPECT_EQ(tree->GetColumnWidth(0), 33);
+    EXPECT_EQ(tree->GetColumnWidth(1), 33);
+    EXPECT_EQ(tree->GetColumnWidth(2), 34);
 }
 
 TEST_F(Model, NoHeaderPutsTheAreaAtTheTop) {

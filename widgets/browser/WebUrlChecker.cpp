@@ -1,9 +1,10 @@
 #include "WebUrlChecker.h"
 
+#include <wx/arrstr.h>
 #include <wx/filename.h>
 #include <wx/uri.h>
 
-#include "DaxJabberJob.h"
+#include "ChatConfig.h"
 #include "FoundationFiles.h"
 #include "MyWebManager.h"
 
@@ -87,12 +88,17 @@ bool WebUrlChecker::IsWebAddress(const wxString& url) { return Parse(url, nullpt
 bool WebUrlChecker::IsTrustedOrigin(const wxString& url) {
     WebOrigin o;
     if (!Parse(url, &o)) return false;
-    const wxString server = DaxJabberJob::GetInstance()->GetServername().Lower();
-    if (!server.empty() && o.host == server) return true;
-    for (const auto& link : MyWebManager::GetInstance()->GetLinks()) {
+    auto same = [&o](const wxString& address) {
         WebOrigin t;
-        if (Parse(link.second, &t) && t == o) return true;
-    }
+        return Parse(address, &t) && t == o;
+    };
+    const MyWebManager* web = MyWebManager::GetInstance();
+    for (const auto& link : web->GetLinks())
+        if (same(link.second)) return true;
+    for (const wxString& address : web->GetServerAddresses())
+        if (same(address)) return true;
+    for (const wxString& address : wxSplit(GetConfig_TrustedWebOrigins(), ';', 0))
+        if (same(address.Strip(wxString::both))) return true;
     return false;
 }
 

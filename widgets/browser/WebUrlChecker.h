@@ -23,8 +23,9 @@ public:
     static bool Parse(const wxString& url, WebOrigin* origin, size_t* authorityEnd = nullptr);
     /// Only http and https addresses may be opened for a page.
     static bool IsWebAddress(const wxString& url);
-    /// The address's origin is the XMPP server's (its host over http or
-    /// https, any port) or the origin of an address the server configured.
+    /// The address's origin (scheme, host and port, exactly) is that of an
+    /// address the signed-in server handed the client (its web links, label
+    /// tabs, pushed web applications) or of one the settings list.
     static bool IsTrustedOrigin(const wxString& url);
     /// "about:blank" (documents the client writes itself) and files inside
     /// the install folder.

@@ -110,6 +110,12 @@ protected:
 
     virtual bool JScriptCheck(const wxString& name);
     virtual wxString JScriptProcess(const wxString& name, wxArrayString& args);
+    /// A page's request for a new window and to close its own; granted unless a
+    /// host knows better.
+    virtual AxWindowAnswer PageWindowRequest(const AxPageCaller& caller, const wxString& url, bool viaEngine) {
+        return AxWindowAnswer::kOpen;
+    }
+    virtual bool PageMayClose(const AxPageCaller& caller) { return true; }
 
     bool m_bAmbientUserMode = true;
 

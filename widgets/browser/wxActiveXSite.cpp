@@ -26,6 +26,12 @@ HRESULT wxActiveXSite::GetHostInfo(uint32_t* flags) {
     return S_OK;
 }
 
+AxWindowAnswer wxActiveXSite::AnswerWindowRequest(const AxPageCaller& caller, const wxString& url, bool viaEngine) {
+    return m_window->PageWindowRequest(caller, url, viaEngine);
+}
+
+bool wxActiveXSite::MayPageClose(const AxPageCaller& caller) { return m_window->PageMayClose(caller); }
+
 HRESULT wxActiveXSite::GetIDsOfNames(const wxString& name, DISPID* memid) {
     if (!m_window->JScriptCheck(name)) return E_NOTIMPL;
     m_pendingScriptFunc = name;

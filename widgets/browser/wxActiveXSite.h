@@ -16,6 +16,8 @@ public:
     AxDispatch* GetSiteDispatch() override { return this; }
     HRESULT GetHostInfo(uint32_t* flags) override;
     AxDispatch* GetExternal() override { return this; }
+    AxWindowAnswer AnswerWindowRequest(const AxPageCaller& caller, const wxString& url, bool viaEngine) override;
+    bool MayPageClose(const AxPageCaller& caller) override;
 
     // The site's dispatch: the external object's methods and the ambients.
     HRESULT GetIDsOfNames(const wxString& name, DISPID* memid) override;

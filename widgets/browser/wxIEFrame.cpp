@@ -49,11 +49,21 @@ void wxIEFrame::NavigateStored() {
 void wxIEFrame::LoadUrl(const wxString address) {
     if (!m_panel) return;
     m_url = address;
-    if (IsShown()) NavigateStored();
+    if (IsShown()) {
+        NavigateStored();
+        m_loadPending = false;
+    } else {
+        m_loadPending = true;
+    }
 }
 
 void wxIEFrame::OnShow(wxShowEvent& event) {
-    if (event.IsShown() && m_panel && !m_hideOnClose) NavigateStored();
+    // A frame that hides on close keeps its page when shown again, unless it
+    // has not loaded the address it was last given (its first show included).
+    if (event.IsShown() && m_panel && (!m_hideOnClose || m_loadPending)) {
+        NavigateStored();
+        m_loadPending = false;
+    }
     event.Skip();
 }
 

@@ -45,6 +45,7 @@ private:
     wxIEPanel* m_panel = nullptr;  // child window
     wxString m_url;
     bool m_hideOnClose = false;
+    bool m_loadPending = true;  // the stored address is still to be loaded
     int m_newWindowFlag = 0;
     static PhoneCallBase* m_handler;
 

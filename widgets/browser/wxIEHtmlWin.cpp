@@ -7,11 +7,13 @@
 #include <wx/accel.h>
 #include <wx/app.h>
 #include <wx/frame.h>
+#include <wx/log.h>
 #include <wx/webview.h>
 
 #include "AxWebBrowser.h"
 #include "IStdStreamAdaptor.h"
 #include "IWxStreamAdaptor.h"
+#include "WebUrlChecker.h"
 #include "wxHeapMemoryInputStream.h"
 
 wxBEGIN_EVENT_TABLE(wxIEHtmlWin, wxActiveX)
@@ -71,6 +73,14 @@ void wxIEHtmlWin::SetupBrowser() {
     put("RegisterAsDropTarget", true);
     put("Visible", true);
     m_webBrowser->Navigate2("about:blank", 0, wxString());
+}
+
+AxWindowAnswer wxIEHtmlWin::PageWindowRequest(const AxPageCaller&, const wxString& url, bool) {
+    if (url.Lower().StartsWith("file:") && !WebUrlChecker::IsLocalPage(url)) {
+        wxLogWarning("Refused a page's request to open a file outside the install folder.");
+        return AxWindowAnswer::kRefuse;
+    }
+    return AxWindowAnswer::kOpen;
 }
 
 AxControl* wxIEHtmlWin::GetBrowser() const { return GetControl(); }

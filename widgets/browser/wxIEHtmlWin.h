@@ -81,6 +81,10 @@ public:
     /// The close watch has stopped (the browser lost its document).
     bool IsCloseWatchRunning() const { return m_timer && m_timer->IsRunning(); }
 
+protected:
+    /// Local files open in a window only from inside the install folder.
+    AxWindowAnswer PageWindowRequest(const AxPageCaller& caller, const wxString& url, bool viaEngine) override;
+
 private:
     wxString EvalString(const wxString& code);
 

@@ -200,6 +200,9 @@ void wxIEPanel::OnMSHTMLNewWindow2X(wxActiveXEvent& event) {
     // without an address of its own.
     if (frame->GetPanel()) frame->GetPanel()->OnNavigate(wxString());
     wxIEHtmlWin* ie = frame->GetIE();
+    // A blank window is the client's own only when a trusted page opened it.
+    if (auto* opened = dynamic_cast<wxIEPanelHtmlWin*>(ie))
+        opened->SetBlankTrusted(m_browser && m_browser->IsShownDocumentTrusted());
     // The browser loads the page's address into the browser we hand back.
     event["ppDisp"] = static_cast<void*>(ie ? ie->GetApplication() : nullptr);
     if (ie && ie->GetApplication()) event["Cancel"] = false;

@@ -26,12 +26,48 @@ wxString wxIEPanelHtmlWin::GetCurrentAddress() const {
     return browser && browser->GetView() ? browser->GetView()->GetCurrentURL() : wxString();
 }
 
+bool wxIEPanelHtmlWin::IsDocumentTrusted(const wxString& address) const {
+    if (address == "about:blank") return m_blankTrusted;
+    return WebUrlChecker::IsBridgeAllowed(address);
+}
+
+bool wxIEPanelHtmlWin::IsCallerTrusted(const AxPageCaller& caller) const {
+    // The engine's committed address guards against a document that lies;
+    // the document's own guards against a load that commits meanwhile.
+    return caller.top && IsDocumentTrusted(caller.committed) && IsDocumentTrusted(caller.document);
+}
+
+bool wxIEPanelHtmlWin::IsShownDocumentTrusted() const {
+    auto* browser = dynamic_cast<AxWebBrowser*>(GetBrowser());
+    return browser && IsDocumentTrusted(browser->GetCommittedAddress());
+}
+
 bool wxIEPanelHtmlWin::PageMayCall() const {
-    const wxString address = GetCurrentAddress();
-    if (WebUrlChecker::IsBridgeAllowed(address)) return true;
+    auto* browser = dynamic_cast<AxWebBrowser*>(GetBrowser());
+    const AxPageCaller* caller = browser ? browser->GetPageCaller() : nullptr;
+    if (caller && IsCallerTrusted(*caller)) return true;
     wxLogWarning("Refused a page call from a page the client does not trust.");
     return false;
 }
+
+AxWindowAnswer wxIEPanelHtmlWin::PageWindowRequest(const AxPageCaller& caller, const wxString& url, bool viaEngine) {
+    const bool file = url.Lower().StartsWith("file:");
+    if (viaEngine) {
+        // The engine's pop-up rules let it through; local files open only at
+        // a trusted page's own request.
+        if (!file) return AxWindowAnswer::kOpen;
+        wxLogWarning("Refused a page's request to open a local file.");
+        return AxWindowAnswer::kRefuse;
+    }
+    if (!IsCallerTrusted(caller)) return AxWindowAnswer::kLeaveToEngine;
+    if (file && !WebUrlChecker::IsLocalPage(url)) {
+        wxLogWarning("Refused a page's request to open a file outside the install folder.");
+        return AxWindowAnswer::kRefuse;
+    }
+    return AxWindowAnswer::kOpen;
+}
+
+bool wxIEPanelHtmlWin::PageMayClose(const AxPageCaller& caller) { return IsCallerTrusted(caller); }
 
 bool wxIEPanelHtmlWin::JScriptCheck(const wxString& name) {
     if (!PageMayCall()) return false;

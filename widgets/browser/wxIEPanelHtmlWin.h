@@ -1,6 +1,7 @@
 #pragma once
 // The browser window inside a browser panel: it answers the client's own page
-// calls and hands the others to the panel's receiver.
+// calls and hands the others to the panel's receiver, and decides what pages
+// may ask of the client by the document that asks.
 #include "wxIEHtmlWin.h"
 
 class wxIECallBase;
@@ -14,14 +15,28 @@ public:
     wxIECallBase* GetReceiver() const { return m_receiver; }
     /// The address of the page shown now (empty without a page).
     wxString GetCurrentAddress() const;
+    /// Whether a blank page in this browser counts as the client's own: true
+    /// unless the window was opened for a page the client does not trust.
+    void SetBlankTrusted(bool trusted) { m_blankTrusted = trusted; }
+    /// The document the engine has committed is one the bridge answers.
+    bool IsShownDocumentTrusted() const;
 
     bool JScriptCheck(const wxString& name) override;
     wxString JScriptProcess(const wxString& name, wxArrayString& args) override;
 
+protected:
+    AxWindowAnswer PageWindowRequest(const AxPageCaller& caller, const wxString& url, bool viaEngine) override;
+    bool PageMayClose(const AxPageCaller& caller) override;
+
 private:
-    /// Page calls are answered only for pages of a trusted origin and our own.
+    bool IsDocumentTrusted(const wxString& address) const;
+    /// A top-frame document whose own address and committed address are
+    /// both trusted.
+    bool IsCallerTrusted(const AxPageCaller& caller) const;
+    /// Page calls are answered only for the documents of trusted origins and our own.
     bool PageMayCall() const;
     wxString SendCallEvent(const wxString& name, const wxArrayString& args);
 
     wxIECallBase* m_receiver = nullptr;  // not owned
+    bool m_blankTrusted = true;
 };

@@ -1,6 +1,7 @@
 #include "QBitmapButton.h"
 
 #include <wx/dcclient.h>
+#include <wx/dialog.h>
 #include <wx/textctrl.h>
 #include <wx/toplevel.h>
 
@@ -61,24 +62,63 @@ wxBEGIN_EVENT_TABLE(QBitmapButton, wxControl)
 wxEND_EVENT_TABLE()
 
 namespace {
-// Enter in a window whose default item is one of our buttons clicks it, unless
-// the focused control uses Enter itself.
+// The button is a plain control (a native GTK button would get no paint
+// events), so the toolkit's dialogs do not see it as a button: its keys are
+// handled here, in one hook per top-level window that looks the buttons up
+// when a key comes, so the hook may outlive any button.
+
+// The enabled, shown skinned button with `id`, or null.
+QBitmapButton* ActiveButton(wxWindow* window, int id) {
+    auto* button = window ? dynamic_cast<QBitmapButton*>(window->FindWindow(id)) : nullptr;
+    return button && button->IsEnabled() && button->IsShown() ? button : nullptr;
+}
+
+// Escape in a dialog clicks its escape button as the toolkit does for native
+// buttons: the escape id, or with wxID_ANY the cancel button and else the
+// affirmative one.
+QBitmapButton* EscapeButton(wxDialog* dialog) {
+    const int escapeId = dialog->GetEscapeId();
+    if (escapeId == wxID_NONE) return nullptr;
+    if (escapeId != wxID_ANY) return ActiveButton(dialog, escapeId);
+    if (QBitmapButton* cancel = ActiveButton(dialog, wxID_CANCEL)) return cancel;
+    return ActiveButton(dialog, dialog->GetAffirmativeId());
+}
+
+// Enter in a window whose default item is one of our buttons clicks it,
+// unless the focused control uses Enter itself.
+QBitmapButton* EnterButton(wxTopLevelWindow* tlw) {
+    auto* button = dynamic_cast<QBitmapButton*>(tlw->GetDefaultItem());
+    wxWindow* focus = wxWindow::FindFocus();
+    bool focusTakesEnter = dynamic_cast<QBitmapButton*>(focus) != nullptr;
+    if (auto* text = dynamic_cast<wxTextCtrl*>(focus))
+        focusTakesEnter = text->HasFlag(wxTE_MULTILINE) || text->HasFlag(wxTE_PROCESS_ENTER);
+    if (!button || focusTakesEnter || !button->IsEnabled() || !button->IsShownOnScreen()) return nullptr;
+    return button;
+}
+
 void OnTopLevelCharHook(wxKeyEvent& event) {
     const int key = event.GetKeyCode();
     auto* source = wxDynamicCast(event.GetEventObject(), wxWindow);
     auto* tlw = source ? wxDynamicCast(wxGetTopLevelParent(source), wxTopLevelWindow) : nullptr;
-    if (tlw && (key == WXK_RETURN || key == WXK_NUMPAD_ENTER) && !event.HasAnyModifiers()) {
-        auto* button = dynamic_cast<QBitmapButton*>(tlw->GetDefaultItem());
-        wxWindow* focus = wxWindow::FindFocus();
-        bool focusTakesEnter = dynamic_cast<QBitmapButton*>(focus) != nullptr;
-        if (auto* text = dynamic_cast<wxTextCtrl*>(focus))
-            focusTakesEnter = text->HasFlag(wxTE_MULTILINE) || text->HasFlag(wxTE_PROCESS_ENTER);
-        if (button && !focusTakesEnter && button->IsEnabled() && button->IsShownOnScreen()) {
-            button->Click();
-            return;
-        }
+    QBitmapButton* button = nullptr;
+    if (tlw && !event.HasAnyModifiers()) {
+        if (key == WXK_RETURN || key == WXK_NUMPAD_ENTER)
+            button = EnterButton(tlw);
+        else if (key == WXK_ESCAPE)
+            if (auto* dialog = wxDynamicCast(tlw, wxDialog)) button = EscapeButton(dialog);
+    }
+    if (button) {
+        button->Click();
+        return;
     }
     event.Skip();
+}
+
+void HookKeys(wxWindow* window) {
+    auto* tlw = wxDynamicCast(wxGetTopLevelParent(window), wxTopLevelWindow);
+    if (!tlw) return;
+    tlw->Unbind(wxEVT_CHAR_HOOK, &OnTopLevelCharHook);
+    tlw->Bind(wxEVT_CHAR_HOOK, &OnTopLevelCharHook);
 }
 }  // namespace
 
@@ -108,6 +148,7 @@ bool QBitmapButton::Create(wxWindow* parent, wxWindowID id, const wxBitmap& bitm
     if (!wxControl::Create(parent, id, pos, size, style | wxBORDER_NONE, validator, name)) return false;
     m_bitmaps[StateNormal] = bitmap;
     SetInitialSize(size);
+    HookKeys(this);
     return true;
 }
 
@@ -140,10 +181,7 @@ wxWindow* QBitmapButton::SetDefault() {
     auto* tlw = wxDynamicCast(wxGetTopLevelParent(this), wxTopLevelWindow);
     if (!tlw) return nullptr;
     wxWindow* old = tlw->SetDefaultItem(this);
-    // One hook per window; it looks the default item up when Enter comes, so
-    // it may outlive the button.
-    tlw->Unbind(wxEVT_CHAR_HOOK, &OnTopLevelCharHook);
-    tlw->Bind(wxEVT_CHAR_HOOK, &OnTopLevelCharHook);
+    HookKeys(this);  // the button may have moved to another window since
     if (old && old != this) old->Refresh();
     Refresh();
     return old;

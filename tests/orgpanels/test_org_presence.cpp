@@ -1,0 +1,213 @@
+// Colleagues' presence between two real clients of ours on the test
+// prosody: alice with the organisation page in this process, bob in a
+// process of his own (org_presence_peer). Neither has the other in a roster;
+// presence comes from the organisation service for the departments in view.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <memory>
+#include <string>
+
+#include <wx/frame.h>
+
+#include "ChatConfig.h"
+#include "DaxJabberJob.h"
+#include "DaxPeopleStore.h"
+#include "Dax_xml_Configfile.h"
+#include "OrgPanel.h"
+#include "OrgTabPanel.h"
+#include "OrgUtil.h"
+#include "OrtTreeList.h"
+#include "PresenceManager.h"
+#include "event_pump.h"
+#include "imcore_fixture.h"
+#include "prosody_server.h"
+
+using talvix::test::ProsodyOptions;
+using talvix::test::ProsodyServer;
+using talvix::test::PumpUntil;
+
+namespace {
+
+// Alice's own department is d2; bob's is d3, which alice sees once she expands it.
+const char* const kFixture = R"json({
+  "departments": [
+    {"id": "d1", "name": "Head office", "parent": "", "order": "1"},
+    {"id": "d2", "name": "Sales", "parent": "d1", "order": "2"},
+    {"id": "d3", "name": "Support", "parent": "d1", "order": "3"}
+  ],
+  "users": {
+    "alice@localhost": {"name": "Alice", "depart": "d2", "order": "1"},
+    "bob@localhost": {"name": "Bob", "depart": "d3", "order": "2"}
+  }
+})json";
+
+/// org_presence_peer in a process of its own, spoken to through pipes.
+class Peer {
+public:
+    Peer(const std::string& home, int port, const std::string& ca, const std::string& user, const std::string& depart) {
+        int in[2], out[2];
+        if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) return;
+        m_pid = fork();
+        if (m_pid == 0) {
+            dup2(in[0], STDIN_FILENO);
+            dup2(out[1], STDOUT_FILENO);
+            const std::string portText = std::to_string(port);
+            execl(TALVIX_PEER, TALVIX_PEER, home.c_str(), portText.c_str(), ca.c_str(), user.c_str(), depart.c_str(),
+                  static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(in[0]);
+        close(out[1]);
+        m_in = in[1];
+        m_out = out[0];
+        fcntl(m_out, F_SETFL, O_NONBLOCK);
+    }
+    ~Peer() {
+        if (m_in >= 0) close(m_in);  // the peer quits when its input ends
+        if (m_pid > 0 && !Exited(5000)) {
+            kill(m_pid, SIGKILL);
+            waitpid(m_pid, nullptr, 0);
+        }
+        if (m_out >= 0) close(m_out);
+    }
+
+    void Send(const std::string& command) {
+        const std::string line = command + "\n";
+        if (write(m_in, line.data(), line.size()) != static_cast<ssize_t>(line.size())) ADD_FAILURE() << "peer gone";
+    }
+    /// Waits, running this process's events, until the peer said `line` (after what was already matched).
+    bool WaitForLine(const std::string& line, int ms = 8000) {
+        return PumpUntil(
+            [&] {
+                char buffer[4096];
+                ssize_t n;
+                while ((n = read(m_out, buffer, sizeof buffer)) > 0) m_said.append(buffer, static_cast<size_t>(n));
+                const size_t at = m_said.find(line + "\n", m_matched);
+                if (at == std::string::npos) return false;
+                m_matched = at + line.size() + 1;
+                return true;
+            },
+            ms);
+    }
+    bool Exited(int ms) {
+        return m_pid <= 0 || PumpUntil(
+                                 [&] {
+                                     if (waitpid(m_pid, nullptr, WNOHANG) != m_pid) return false;
+                                     m_pid = -1;
+                                     return true;
+                                 },
+                                 ms);
+    }
+    const std::string& Said() const { return m_said; }
+
+private:
+    pid_t m_pid = -1;
+    int m_in = -1;
+    int m_out = -1;
+    std::string m_said;
+    size_t m_matched = 0;
+};
+
+}  // namespace
+
+class ColleaguesPresence : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ProsodyOptions o;
+        o.users = {{"alice", "secret"}, {"bob", "secret"}};
+        o.fixtureJson = kFixture;
+        m_server = std::make_unique<ProsodyServer>(o);
+        ASSERT_TRUE(m_server->Start()) << m_server->Error();
+        m_home = std::make_unique<talvix::test::TempAppHome>();
+        m_bobHome = std::make_unique<talvix::test::TempAppHome>();  // the later one is TALVIX_HOME...
+        setenv("TALVIX_HOME", m_home->Dir().c_str(), 1);             // ...so alice's is set again
+        OrgUtil::GetInstance()->Reset();
+        m_frame = new wxFrame(nullptr, wxID_ANY, "contacts", wxDefaultPosition, wxSize(260, 520));
+        m_tabs = new OrgTabPanel(m_frame, wxID_ANY);
+        m_frame->Show();
+    }
+    void TearDown() override {
+        delete m_frame;
+        DaxJabberJob::Release();
+        DaxPeopleStore::Close();
+        m_bobHome.reset();
+        m_home.reset();
+        m_server.reset();
+    }
+
+    OrtTreeList* Tree() const {
+        auto* org = dynamic_cast<OrgPanel*>(m_tabs->GetTabPanel(1001));
+        return org ? org->GetOrgTree() : nullptr;
+    }
+
+    bool SignInAlice() {
+        SetConfig_SelectServer(1);
+        SetConfig_ServerIP("127.0.0.1");
+        SetConfig_ServerPort(wxString::Format("%d", m_server->Port()));
+        SetConfig_XmppDomain(m_server->Domain());
+        SetConfig_CAFile(m_server->CaFile());
+        DaxJabberJob* job = DaxJabberJob::GetInstance();
+        Dax_xml_Configfile* profiles = job->GetConfigFile();
+        if (!profiles->GetFirstProfile()) profiles->CreateProfile("alice@127.0.0.1");
+        profiles->SelectProfile(profiles->GetFirstProfile());
+        profiles->Selected_SetResource("DAXJABBER");
+        profiles->SaveConfigfile();
+        job->RefreshFile();
+        job->SetMyPassWord("secret");
+        return job->JabberSessionConnect() && PumpUntil([&] { return job->IsConnected(); }, 8000);
+    }
+
+    /// Whether alice's tree shows bob as `image` within the wait.
+    bool AliceSeesBob(int image) {
+        return PumpUntil(
+            [&] {
+                const wxTreeItemId bob = Tree() ? Tree()->FindUser("bob@localhost") : wxTreeItemId();
+                return bob.IsOk() && Tree()->GetItemImage(bob) == image;
+            },
+            5000);
+    }
+
+    std::unique_ptr<ProsodyServer> m_server;
+    std::unique_ptr<talvix::test::TempAppHome> m_home;
+    std::unique_ptr<talvix::test::TempAppHome> m_bobHome;
+    wxFrame* m_frame = nullptr;
+    OrgTabPanel* m_tabs = nullptr;
+};
+
+TEST_F(ColleaguesPresence, EachSeesTheOtherOnlineAwayAndOfflineAlsoAfterAReconnect) {
+    ASSERT_TRUE(SignInAlice()) << m_server->Log();
+    ASSERT_TRUE(PumpUntil([&] { return Tree() && Tree()->GetUserCount() == 2 && Tree()->IsFilled(); }, 8000));
+    // The top level and the own department are in view; bob's department once expanded.
+    const OrgPresenceWatch& watch = PresenceManager::GetInstance()->GetOrgWatch();
+    EXPECT_TRUE(PumpUntil([&] { return watch.IsWatched("d1") && watch.IsWatched("d2"); }, 5000));
+    EXPECT_FALSE(watch.IsWatched("d3"));
+    Tree()->Expand(Tree()->FindDepart("d3"));
+    EXPECT_TRUE(watch.IsWatched("d3"));
+
+    Peer bob(m_bobHome->Dir(), m_server->Port(), m_server->CaFile(), "bob", "d2");
+    ASSERT_TRUE(bob.WaitForLine("signed-in")) << bob.Said();
+    EXPECT_TRUE(AliceSeesBob(OrtTreeList::kImageOnline));
+    EXPECT_TRUE(bob.WaitForLine("presence alice@localhost 0")) << bob.Said();
+
+    bob.Send("away");
+    EXPECT_TRUE(AliceSeesBob(OrtTreeList::kImageAway));
+    PresenceManager::GetInstance()->SetMyPresence(PTYPE_AWAY);
+    EXPECT_TRUE(bob.WaitForLine("presence alice@localhost 1")) << bob.Said();
+
+    // Alice's session starts again: the server knows nothing of her watch until she asks anew.
+    DaxJabberJob::GetInstance()->JabberSessionDisconnect();
+    EXPECT_TRUE(AliceSeesBob(OrtTreeList::kImageOffline));
+    EXPECT_TRUE(bob.WaitForLine("presence alice@localhost 2")) << bob.Said();
+    ASSERT_TRUE(SignInAlice());
+    EXPECT_TRUE(AliceSeesBob(OrtTreeList::kImageAway)) << "after the reconnect";
+    EXPECT_TRUE(bob.WaitForLine("presence alice@localhost 0")) << bob.Said();
+
+    bob.Send("quit");
+    EXPECT_TRUE(bob.Exited(5000));
+    EXPECT_TRUE(AliceSeesBob(OrtTreeList::kImageOffline));
+}

@@ -1,0 +1,146 @@
+// The encoder library as the recorder sets it up: 44.1 kHz stereo in, MPEG-1
+// Layer III at 32 kHz and 32 kbit/s out, joint stereo, private, copyright and
+// original bits; decoded again with libmpg123.
+#include "LameEnc.h"
+
+#include <gtest/gtest.h>
+#include <mpg123.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+BeConfig RecorderConfig()
+{
+    BeConfig config;
+    std::memset(&config, 0, sizeof(config));
+    config.configKind = BE_CONFIG_LAME;
+    config.structVersion = 1;
+    config.structSize = BE_CONFIG_SIZE;
+    config.sampleRate = 44100;
+    config.reSampleRate = 32000;
+    config.mode = BE_MP3_MODE_JSTEREO;
+    config.bitrate = 32;
+    config.preset = 12;
+    config.privateBit = 1;
+    config.copyrightBit = 1;
+    config.originalBit = 1;
+    config.noReservoir = 1;
+    return config;
+}
+
+TEST(LameEnc, RecordFieldsSitAtTheirOffsets)
+{
+    const BeConfig config = RecorderConfig();
+    const auto* bytes = reinterpret_cast<const uint8_t*>(&config);
+    for (size_t offset : {48u, 56u, 60u, 84u})
+        EXPECT_EQ(bytes[offset], 1) << offset;
+    EXPECT_EQ(bytes[24], 32);
+    EXPECT_EQ(bytes[20], 1);
+}
+
+/// Goertzel power of `frequency` in mono `samples` at `rate`, relative to the signal's power.
+double RelativePower(const std::vector<double>& samples, double frequency, double rate)
+{
+    const double coefficient = 2 * std::cos(2 * M_PI * frequency / rate);
+    double s1 = 0, s2 = 0, energy = 0;
+    for (double x : samples) {
+        const double s0 = x + coefficient * s1 - s2;
+        s2 = s1;
+        s1 = s0;
+        energy += x * x;
+    }
+    const double power = s1 * s1 + s2 * s2 - coefficient * s1 * s2;
+    return energy > 0 ? power / (energy * samples.size() / 2) : 0;
+}
+
+TEST(LameEnc, RecorderSettingsGiveTheStreamTheyAskFor)
+{
+    const BeConfig config = RecorderConfig();
+    uint32_t samplesPerChunk = 0, outputSize = 0;
+    BeStream stream = 0;
+    ASSERT_EQ(beInitStream(&config, &samplesPerChunk, &outputSize, &stream), BE_ERR_SUCCESSFUL);
+    EXPECT_EQ(samplesPerChunk, 2304u);
+
+    // Two seconds of a 1 kHz tone, encoded a recorder buffer (88200 samples) at a time.
+    const int seconds = 2;
+    std::vector<int16_t> pcm(44100 * 2 * seconds);
+    for (size_t i = 0; i < pcm.size() / 2; ++i)
+        pcm[2 * i] = pcm[2 * i + 1] = static_cast<int16_t>(8000 * std::sin(2 * M_PI * 1000 * i / 44100.0));
+    std::vector<uint8_t> mp3;
+    std::vector<uint8_t> out(44100 * 5 / 4 + 7200);
+    for (size_t at = 0; at < pcm.size(); at += 88200) {
+        uint32_t length = 0;
+        ASSERT_EQ(beEncodeChunk(stream, 88200, pcm.data() + at, out.data(), &length), BE_ERR_SUCCESSFUL);
+        mp3.insert(mp3.end(), out.begin(), out.begin() + length);
+    }
+    const size_t beforeFlush = mp3.size();
+    uint32_t length = 0;
+    ASSERT_EQ(beDeinitStream(stream, out.data(), &length), BE_ERR_SUCCESSFUL);
+    EXPECT_GT(length, 0u);  // the encoder's flushed frames end the stream
+    mp3.insert(mp3.end(), out.begin(), out.begin() + length);
+    EXPECT_GT(mp3.size(), beforeFlush);
+    EXPECT_EQ(beCloseStream(stream), BE_ERR_SUCCESSFUL);
+    EXPECT_EQ(beCloseStream(stream), BE_ERR_INVALID_HANDLE);
+
+    // 32 kbit/s for two seconds: 8000 bytes, give or take a frame and the flush.
+    EXPECT_NEAR(static_cast<double>(mp3.size()), 8000, 600);
+
+    mpg123_init();
+    int error = 0;
+    mpg123_handle* decoder = mpg123_new(nullptr, &error);
+    ASSERT_NE(decoder, nullptr);
+    ASSERT_EQ(mpg123_open_feed(decoder), MPG123_OK);
+    ASSERT_EQ(mpg123_feed(decoder, mp3.data(), mp3.size()), MPG123_OK);
+    std::vector<double> left;
+    bool sawInfo = false;
+    for (;;) {
+        off_t frameNumber = 0;
+        unsigned char* audio = nullptr;
+        size_t bytes = 0;
+        const int rc = mpg123_decode_frame(decoder, &frameNumber, &audio, &bytes);
+        if (rc == MPG123_NEW_FORMAT)
+            continue;
+        if (rc != MPG123_OK)
+            break;
+        if (!sawInfo) {
+            mpg123_frameinfo info {};
+            ASSERT_EQ(mpg123_info(decoder, &info), MPG123_OK);
+            EXPECT_EQ(info.version, MPG123_1_0);
+            EXPECT_EQ(info.layer, 3);
+            EXPECT_EQ(info.rate, 32000);
+            EXPECT_EQ(info.bitrate, 32);
+            EXPECT_EQ(info.mode, MPG123_M_JOINT);
+            EXPECT_EQ(info.flags & (MPG123_PRIVATE | MPG123_COPYRIGHT | MPG123_ORIGINAL),
+                      MPG123_PRIVATE | MPG123_COPYRIGHT | MPG123_ORIGINAL);
+            sawInfo = true;
+        }
+        const auto* samples = reinterpret_cast<const int16_t*>(audio);
+        for (size_t i = 0; i + 1 < bytes / 2; i += 2)
+            left.push_back(samples[i]);
+    }
+    mpg123_delete(decoder);
+    ASSERT_TRUE(sawInfo);
+    // The length at 32 kHz: two seconds, plus the encoder's delay and padding.
+    EXPECT_NEAR(static_cast<double>(left.size()), 32000.0 * seconds, 3000);
+    // The tone is there, and a frequency that was not played is not.
+    EXPECT_GT(RelativePower(left, 1000, 32000), 0.5);
+    EXPECT_LT(RelativePower(left, 3000, 32000), 0.05);
+}
+
+TEST(LameEnc, RefusesWhatItCannotUse)
+{
+    BeConfig config = RecorderConfig();
+    uint32_t samples = 0, size = 0;
+    BeStream stream = 0;
+    config.configKind = 0;  // the old MP3 kind: not this layout
+    EXPECT_EQ(beInitStream(&config, &samples, &size, &stream), BE_ERR_INVALID_FORMAT);
+    uint8_t out[16];
+    uint32_t length = 0;
+    EXPECT_EQ(beEncodeChunk(12345, 0, nullptr, out, &length), BE_ERR_INVALID_HANDLE);
+    EXPECT_EQ(beDeinitStream(12345, out, &length), BE_ERR_INVALID_HANDLE);
+}
+
+}  // namespace
