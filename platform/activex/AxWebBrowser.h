@@ -89,6 +89,8 @@ public:
     wxWebView* GetView() const { return m_view; }
     /// Nesting depth of page calls being answered now.
     int GetPageCallDepth() const { return m_pageCallDepth; }
+    /// True while RunScript waits for the page's answer (in a loop of its own).
+    bool IsWaitingForScript() const { return m_scriptWaits > 0; }
 
     struct Native;  // the WebKit side
 
@@ -132,6 +134,7 @@ private:
     std::shared_ptr<bool> m_alive;
     std::string m_secret;
     int m_pageCallDepth = 0;
+    int m_scriptWaits = 0;
     bool m_lostDocument = false;
     wxString m_failedUrl;  // the last page that failed to load
     bool m_editable = false;
