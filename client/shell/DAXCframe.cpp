@@ -53,6 +53,7 @@
 #include "MessageManager.h"
 #include "MsgRecvFrame.h"
 #include "OfflineMsgFrm.h"
+#include "OrgDownload.h"
 #include "PresenceManager.h"
 #include "Presence.h"
 #include "ShellEvents.h"
@@ -1015,6 +1016,8 @@ void DAXCframe::LoadUnReadMessage() {
 
 void DAXCframe::OnLoginSuccess(JabberEvent& event) {
     event.Skip();
+    // A download cut short by the last session leaves no writer behind.
+    OrgDownload::GetInstance()->SetIsWriting(false);
     UpdateMenus();
     if (m_mainPanel) {
         if (!GetTalLoadCompleted()) m_mainPanel->SetDefaultStatus();
@@ -1028,9 +1031,8 @@ void DAXCframe::OnLoginSuccess(JabberEvent& event) {
         MoveRemainPos();
         firstLoginMove = false;
     }
-    // The organisation-download marker, the message records' folder, the
-    // outer links, the MSN sign-in and the plug-ins' post-login requests
-    // join here as their managers are built.
+    // The message records' folder, the outer links, the MSN sign-in and the
+    // plug-ins' post-login requests join here as their managers are built.
 }
 
 void DAXCframe::OnLoginOffline(wxCommandEvent& event) {

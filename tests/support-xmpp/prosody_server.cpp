@@ -85,14 +85,9 @@ bool CanConnect(int port) {
     return ok;
 }
 
-/// One CA and one server certificate per process and domain (made with the openssl tool).
-struct Certificates {
-    std::string dir, ca, cert, key;
-};
-
 /// The certificates made by this process, removed when it ends.
 struct MadeCertificates {
-    std::vector<std::pair<std::string, Certificates>> list;
+    std::vector<std::pair<std::string, TestCertificates>> list;
     ~MadeCertificates() {
         for (const auto& m : list) {
             std::error_code ec;
@@ -101,7 +96,9 @@ struct MadeCertificates {
     }
 };
 
-bool MakeCertificates(const std::string& domain, Certificates* out, std::string* error) {
+}  // namespace
+
+bool MakeTestCertificates(const std::string& domain, TestCertificates* out, std::string* error) {
     static std::mutex mutex;
     static MadeCertificates madeAll;
     auto& made = madeAll.list;
@@ -111,7 +108,7 @@ bool MakeCertificates(const std::string& domain, Certificates* out, std::string*
             *out = m.second;
             return true;
         }
-    Certificates c;
+    TestCertificates c;
     c.dir = MakeTempDir("talvix-certs-");
     if (c.dir.empty()) {
         *error = "cannot make a folder for certificates";
@@ -141,8 +138,6 @@ bool MakeCertificates(const std::string& domain, Certificates* out, std::string*
     *out = c;
     return true;
 }
-
-}  // namespace
 
 std::string ServerFolder() { return TALVIX_SERVER_DIR; }
 
@@ -182,9 +177,9 @@ ProsodyServer::~ProsodyServer() {
 
 std::string ProsodyServer::CaFile() const {
     if (!m_options.tls) return std::string();
-    Certificates c;
+    TestCertificates c;
     std::string error;
-    return MakeCertificates(m_options.domain, &c, &error) ? c.ca : std::string();
+    return MakeTestCertificates(m_options.domain, &c, &error) ? c.ca : std::string();
 }
 
 std::string ProsodyServer::Log() const {
@@ -201,8 +196,8 @@ bool ProsodyServer::WriteConfig() {
                                      m_dir + "/data", "--port", std::to_string(m_port), "--domain", m_options.domain,
                                      "--fixture", m_dir + "/fixture.json"};
     if (m_options.tls) {
-        Certificates c;
-        if (!MakeCertificates(m_options.domain, &c, &m_error)) return false;
+        TestCertificates c;
+        if (!MakeTestCertificates(m_options.domain, &c, &m_error)) return false;
         args.insert(args.end(), {"--cert", c.cert, "--key", c.key});
     } else {
         args.push_back("--plain");
@@ -210,6 +205,8 @@ bool ProsodyServer::WriteConfig() {
     std::string pushers;
     for (const std::string& p : m_options.pushers) pushers += (pushers.empty() ? "" : ",") + p;
     if (!pushers.empty()) args.insert(args.end(), {"--pushers", pushers});
+    if (m_options.downloadChunkRecords > 0)
+        args.insert(args.end(), {"--download-chunk", std::to_string(m_options.downloadChunkRecords)});
     if (RunProgram(args, m_dir + "/prosody.out") != 0) {
         m_error = "make-prosody-config failed: " + Log();
         return false;

@@ -20,6 +20,13 @@
 
 namespace talvix::test {
 
+/// A test CA and a server certificate for one domain (subjectAltName DNS:domain),
+/// made once per process and domain with the openssl tool, removed at exit.
+struct TestCertificates {
+    std::string dir, ca, cert, key;
+};
+bool MakeTestCertificates(const std::string& domain, TestCertificates* out, std::string* error);
+
 struct ProsodyOptions {
     std::string domain = "localhost";
     /// TLS with a certificate for `domain` signed by a test CA (CaFile());
@@ -32,6 +39,8 @@ struct ProsodyOptions {
     std::string fixtureJson = "{}";
     /// Bare JIDs allowed to push stanzas through the module (urn:talvix:push).
     std::vector<std::string> pushers;
+    /// Records per chunk of the organisation download (0: the module's default).
+    int downloadChunkRecords = 0;
 };
 
 class ProsodyServer {
