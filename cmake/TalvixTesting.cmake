@@ -5,14 +5,46 @@ find_package(GTest REQUIRED)
 
 set(TALVIX_RUN_WITH_DISPLAY ${CMAKE_SOURCE_DIR}/tests/support/run-with-display)
 
-# talvix_gtest(NAME n SOURCES ... [LIBS ...] LABELS ... [DISPLAY] [NETNS] [TIMEOUT s] [LAUNCHER cmd ...])
+# talvix_test_peers(TEST PEERS ...): what a test starts beside itself, so
+# that "ctest -j N" runs it beside others only as far as N cores allow:
+#   webkit     WebKit's web and network processes (2 more processors)
+#   prosody    a private XMPP server (1 more)
+#   sipp       sipp peers (1 more); fixed SIP ports: one such test at a time
+#   softphone  our softphone program (1 more); port 8889: one at a time
+#   client     a client program of its own beside the test (1 more)
+function(talvix_test_peers test)
+  cmake_parse_arguments(P "" "" "PEERS" ${ARGN})
+  set(processors 1)
+  set(locks)
+  foreach(peer IN LISTS P_PEERS)
+    if(peer STREQUAL "webkit")
+      math(EXPR processors "${processors} + 2")
+    elseif(peer STREQUAL "prosody" OR peer STREQUAL "client")
+      math(EXPR processors "${processors} + 1")
+    elseif(peer STREQUAL "sipp" OR peer STREQUAL "softphone")
+      math(EXPR processors "${processors} + 1")
+      list(APPEND locks softphone)
+    else()
+      message(FATAL_ERROR "talvix_test_peers(${test}): unknown peer '${peer}'")
+    endif()
+  endforeach()
+  set_tests_properties(${test} PROPERTIES PROCESSORS ${processors})
+  if(locks)
+    list(REMOVE_DUPLICATES locks)
+    set_tests_properties(${test} PROPERTIES RESOURCE_LOCK "${locks}")
+  endif()
+endfunction()
+
+# talvix_gtest(NAME n SOURCES ... [LIBS ...] LABELS ... [DISPLAY] [NETNS] [TIMEOUT s]
+#              [PEERS ...] [LAUNCHER cmd ...])
 #   DISPLAY: the program opens windows; it runs under the display of the test
 #   run (or its own Xvfb) with a GUI wxApp, and is labelled "display".
 #   NETNS: the program runs in a network namespace of its own with only
 #   loopback up (needs root), so fixed ports are its own.
+#   PEERS: the programs it starts beside itself (talvix_test_peers).
 #   LAUNCHER: a command the test runs under (e.g. dbus-run-session --).
 function(talvix_gtest)
-  cmake_parse_arguments(T "DISPLAY;NETNS" "NAME;TIMEOUT" "SOURCES;LIBS;LABELS;LAUNCHER" ${ARGN})
+  cmake_parse_arguments(T "DISPLAY;NETNS" "NAME;TIMEOUT" "SOURCES;LIBS;LABELS;PEERS;LAUNCHER" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
   if(T_DISPLAY)
     target_link_libraries(${T_NAME} PRIVATE talvix_test_main_gui ${T_LIBS})
@@ -30,6 +62,9 @@ function(talvix_gtest)
     set(T_TIMEOUT 300)
   endif()
   set_tests_properties(${T_NAME} PROPERTIES LABELS "${T_LABELS}" TIMEOUT ${T_TIMEOUT})
+  if(T_PEERS)
+    talvix_test_peers(${T_NAME} PEERS ${T_PEERS})
+  endif()
   # A modification, so a test that sets its own ENVIRONMENT keeps the suppressions.
   set_property(TEST ${T_NAME} APPEND PROPERTY ENVIRONMENT_MODIFICATION
     "LSAN_OPTIONS=set:suppressions=${CMAKE_SOURCE_DIR}/tests/support/lsan.supp:print_suppressions=0")
