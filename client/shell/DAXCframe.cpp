@@ -1015,6 +1015,9 @@ void DAXCframe::LoadUnReadMessage() {
 
 void DAXCframe::OnLoginSuccess(JabberEvent& event) {
     event.Skip();
+    DaxRecordManager* records = DaxRecordManager::GetInstance();
+    records->SetRecordPath(DaxJabberJob::GetInstance()->GetUserLocal());
+    records->ReSetRecordConn();
     UpdateMenus();
     if (m_mainPanel) {
         if (!GetTalLoadCompleted()) m_mainPanel->SetDefaultStatus();
@@ -1028,8 +1031,7 @@ void DAXCframe::OnLoginSuccess(JabberEvent& event) {
         MoveRemainPos();
         firstLoginMove = false;
     }
-    // The organisation-download marker, the message records' folder, the
-    // outer links, the MSN sign-in and the plug-ins' post-login requests
+    // The organisation-download marker, the outer links, the MSN sign-in and the plug-ins' post-login requests
     // join here as their managers are built.
 }
 
