@@ -3,6 +3,7 @@
 // echo, and the own user's information on its way to the main panel.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 
 #include "ChatConfig.h"
@@ -21,6 +22,7 @@
 #include "bare_xmpp_client.h"
 #include "event_pump.h"
 #include "prosody_server.h"
+#include "wxXml2.h"
 #include "topframe_fixture.h"
 
 using talvix::test::BareXmppClient;
@@ -41,6 +43,36 @@ const char* const kFixture = R"json({
 
 bool Has(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
+}
+
+/// An element as text with its attributes sorted: servers and parsers may
+/// reorder attributes, which changes nothing.
+std::string Canonical(const wxXml2Node& node) {
+    if (node.GetType() == wxXML_TEXT_NODE) return node.GetContent().ToStdString();
+    std::map<std::string, std::string> attrs;
+    for (const char* name : {"xmlns", "color", "face", "size"})
+        if (node.HasProp(name)) attrs[name] = node.GetPropVal(name).ToStdString();
+    std::string out = "<" + node.GetName().ToStdString() + " ns=" + node.GetNamespace().ToStdString();
+    for (const auto& a : attrs) out += " " + a.first + "=" + a.second;
+    out += ">";
+    for (wxXml2Node c = node.GetChildren(); c; c = c.GetNext()) out += Canonical(c);
+    return out + "</>";
+}
+std::string Canonical(const wxString& xml) {
+    wxXml2Document doc;
+    return doc.LoadFromString(xml) ? Canonical(doc.GetRoot()) : "(not xml) " + xml.ToStdString();
+}
+
+/// Waits for a message to `peer` while the GUI loop runs (the client's
+/// outcomes reach it through that loop).
+template <class Pred>
+std::string PumpForMessage(BareXmppClient& peer, Pred match, int timeoutMs) {
+    std::string found;
+    PumpUntil([&] {
+        found = peer.WaitForMessage(match, 0);
+        return !found.empty();
+    }, timeoutMs);
+    return found;
 }
 
 }  // namespace
@@ -129,7 +161,7 @@ TEST_F(TopFrameChat, BobAndAliceChatBothWays) {
     wxDateTime when;
     ASSERT_TRUE(when.ParseFormat(line.time, "%Y-%m-%d %H:%M:%S"));
     EXPECT_LT(std::abs((wxDateTime::Now() - when).GetSeconds().ToLong()), 120);
-    EXPECT_EQ(line.extension.ToStdString(), richText);
+    EXPECT_EQ(Canonical(line.extension), Canonical(wxString(richText)));
     EXPECT_NE(room->GetTranscript().Find("Bob Builder"), wxNOT_FOUND);
     // Hidden: the tray flashes for bob, a toaster offers the room, the record waits unread.
     EXPECT_FALSE(room->IsShown());
@@ -138,13 +170,13 @@ TEST_F(TopFrameChat, BobAndAliceChatBothWays) {
     EXPECT_EQ(DaxRecordManager::GetInstance()->CountUnread("bob@localhost"), 1);
     const std::vector<MessageRecord> stored = DaxRecordManager::GetInstance()->LoadRecords("bob@localhost", 5);
     ASSERT_EQ(stored.size(), 1u);
-    EXPECT_EQ(stored[0].extension.ToStdString(), richText);
+    EXPECT_EQ(stored[0].extension, line.extension);
 
     room->ShowRoom();
     EXPECT_EQ(DaxRecordManager::GetInstance()->CountUnread("bob@localhost"), 0);
     room->SetInput("hi bob, see you at noon");
     ASSERT_TRUE(room->SendInput());
-    const std::string got = bob->WaitForMessage([](const std::string& m) { return Has(m, "see you at noon"); }, 10000);
+    const std::string got = PumpForMessage(*bob, [](const std::string& m) { return Has(m, "see you at noon"); }, 10000);
     EXPECT_TRUE(Has(got, "from='alice@localhost/DAXJABBER'")) << got;
     EXPECT_EQ(DaxRecordManager::GetInstance()->LoadRecords("bob@localhost", 5).size(), 2u);
 
@@ -174,10 +206,10 @@ TEST_F(TopFrameChat, PushedSmsAndSecretaryQueriesFromTheServerOnly) {
     // A secretary query builds a real group chat and invites bob.
     Push(*pusher, "<message to='alice@localhost/DAXJABBER'><query xmlns='urn:talvix:secretary' action='Open' "
                   "first='bob@localhost' second='carol@localhost'/></message>");
-    const std::string invite = bob->WaitForMessage(
+    const std::string invite = PumpForMessage(*bob, 
         [](const std::string& m) { return Has(m, "jabber:x:conference") && Has(m, "mucroom_secretary_bob_carol_"); },
         10000);
-    ASSERT_FALSE(invite.empty());
+    ASSERT_FALSE(invite.empty()) << s_server->Log();
     ASSERT_TRUE(PumpUntil([] { return MessageManager::GetInstance()->GetRoomCount() == 1; }, 5000));
     const size_t rooms = MessageManager::GetInstance()->GetRoomCount();
     // bob enters and speaks; alice's room shows him.
@@ -195,7 +227,7 @@ TEST_F(TopFrameChat, PushedSmsAndSecretaryQueriesFromTheServerOnly) {
     // Alice's own line is shown once, though the room echoes it.
     room->SetInput("welcome bob");
     ASSERT_TRUE(room->SendInput());
-    ASSERT_FALSE(bob->WaitForMessage([](const std::string& m) { return Has(m, "welcome bob"); }, 10000).empty());
+    ASSERT_FALSE(PumpForMessage(*bob, [](const std::string& m) { return Has(m, "welcome bob"); }, 10000).empty());
     bob->Send("<message to='" + roomJid + "' type='groupchat'><body>thanks</body></message>");
     ASSERT_TRUE(PumpUntil([&] { return HasLine(room, "thanks"); }, 10000));
     int shown = 0;

@@ -128,7 +128,7 @@ protected:
 };
 
 TEST_F(TopFrameWindows, MessagesReachTheirRoomsWithSoundByTheRules) {
-    const wxString sound = wxFileName(GetLocalPath(), "sounds/msg.wav").GetFullPath();
+    const wxString sound = GetLocalPath() + "/sounds/msg.wav";
     const struct {
         const char* sender;
         const char* body;
