@@ -1,5 +1,6 @@
 #include "DaxSelectUser.h"
 
+#include <algorithm>
 #include <set>
 
 #include <wx/button.h>
@@ -33,6 +34,7 @@ DaxSelectUser::DaxSelectUser(wxWindow* parent, int, bool multiple, const wxStrin
     m_orgRoot = m_tree->AppendItem(root, _("Organisation"), -1, -1, new ItemData(Kind::Heading, wxEmptyString));
     m_groupRoot = m_tree->AppendItem(root, _("Contact groups"), -1, -1, new ItemData(Kind::Heading, wxEmptyString));
     m_tree->Bind(wxEVT_TREE_ITEM_EXPANDING, &DaxSelectUser::OnExpanding, this);
+    m_tree->Bind(wxEVT_TREE_SEL_CHANGED, &DaxSelectUser::OnSelected, this);
     LoadOrganisation();
     LoadGroups();
     m_tree->Expand(m_orgRoot);
@@ -93,10 +95,26 @@ void DaxSelectUser::OnExpanding(wxTreeEvent& event) {
     event.Skip();
 }
 
+void DaxSelectUser::OnSelected(wxTreeEvent& event) {
+    NotePicked(event.GetItem());
+    event.Skip();
+}
+
+void DaxSelectUser::NotePicked(const wxTreeItemId& item) {
+    if (item.IsOk() && std::find(m_pickOrder.begin(), m_pickOrder.end(), item) == m_pickOrder.end())
+        m_pickOrder.push_back(item);
+}
+
 wxArrayString DaxSelectUser::Selected(Kind kind) const {
     wxArrayString out;
-    wxArrayTreeItemIds items;
-    m_tree->GetSelections(items);
+    wxArrayTreeItemIds selected;
+    m_tree->GetSelections(selected);
+    // Picked items first, in the order they were picked; any other selection after.
+    std::vector<wxTreeItemId> items;
+    for (const wxTreeItemId& item : m_pickOrder)
+        if (m_tree->IsSelected(item)) items.push_back(item);
+    for (const wxTreeItemId& item : selected)
+        if (std::find(items.begin(), items.end(), item) == items.end()) items.push_back(item);
     for (const wxTreeItemId& item : items) {
         const auto* data = dynamic_cast<ItemData*>(m_tree->GetItemData(item));
         if (data && data->kind == kind && out.Index(data->value) == wxNOT_FOUND) out.Add(data->value);
@@ -152,6 +170,7 @@ bool DaxSelectUser::SelectUser(const wxString& jid) {
         item = FindChild(g, Kind::User, jid);
     if (!item.IsOk()) return false;
     m_tree->SelectItem(item, true);
+    NotePicked(item);
     return true;
 }
 
@@ -159,6 +178,7 @@ bool DaxSelectUser::SelectDepart(const wxString& id) {
     const wxTreeItemId item = FindDepartItem(id);
     if (!item.IsOk()) return false;
     m_tree->SelectItem(item, true);
+    NotePicked(item);
     return true;
 }
 
@@ -166,5 +186,6 @@ bool DaxSelectUser::SelectGroup(const wxString& name) {
     const wxTreeItemId item = FindChild(m_groupRoot, Kind::Group, name);
     if (!item.IsOk()) return false;
     m_tree->SelectItem(item, true);
+    NotePicked(item);
     return true;
 }

@@ -19,7 +19,7 @@ public:
                   const wxString& prompt, const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize,
                   long style = wxDEFAULT_DIALOG_STYLE);
 
-    /// The picked users' JIDs, departments' ids and groups' names, in tree order.
+    /// The picked users' JIDs, departments' ids and groups' names, in the order picked.
     wxArrayString GetSelectedUsers() const;
     wxArrayString GetSelectedDeparts() const;
     wxArrayString GetSelectedGroups() const;
@@ -37,6 +37,8 @@ private:
     void LoadGroups();
     void FillDepart(const wxTreeItemId& item);
     void OnExpanding(wxTreeEvent& event);
+    void OnSelected(wxTreeEvent& event);
+    void NotePicked(const wxTreeItemId& item);
     wxArrayString Selected(Kind kind) const;
     wxTreeItemId FindChild(const wxTreeItemId& parent, Kind kind, const wxString& value) const;
     wxTreeItemId FindDepartItem(const wxString& id);
@@ -47,4 +49,5 @@ private:
     std::vector<OrgDepartRecord> m_departs;
     std::map<wxString, std::vector<OrgUserRecord>> m_usersByDepart;
     std::map<wxString, wxString> m_departOfUser;
+    std::vector<wxTreeItemId> m_pickOrder;
 };
