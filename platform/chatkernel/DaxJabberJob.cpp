@@ -390,3 +390,4 @@ private:
     wxDECLARE_DYNAMIC_CLASS(ChatKernelModule);
 };
 wxIMPLEMENT_DYNAMIC_CLASS(ChatKernelModule, wxModule);
+

@@ -427,3 +427,4 @@ void JabberSession::Run() {
 }
 
 }  // namespace chatkernel
+

@@ -160,14 +160,14 @@ bool PlaySoundFile(const wxString& path) {
     if (!name.IsAbsolute()) name.MakeAbsolute(GetLocalPath());
     const wxString full = name.GetFullPath();
     talvix::JournalNote(std::string("sound ") + full.utf8_str().data());
+    // "none" keeps a machine without speakers (or a test) quiet.
+    if (GetConfig_("sound", "Output", "default") == "none") return wxFileName::FileExists(full);
     PcmSound sound;
     std::string why;
     if (!ReadWav(std::string(full.fn_str()), &sound, &why)) {
         chatkernel::LogWarning("sound " + full + " not played: " + why);
         return false;
     }
-    // "none" keeps a machine without speakers (or a test) quiet.
-    if (GetConfig_("sound", "Output", "default") == "none") return true;
     SoundQueue::Get().Play(std::move(sound));
     return true;
 }

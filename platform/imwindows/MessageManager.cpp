@@ -140,10 +140,13 @@ bool MessageManager::DoNotice(MessageBean& message) {
 
 void MessageManager::Announce(const wxString& key, int kind, const wxString& who, const wxString& text) {
     DaxTaskBarManager::GetInstance()->StartFlashTask(who, key, kind);
-    auto* toaster = new ToasterBox(nullptr);
+    // One toaster per waiting session: a burst of lines updates it.
+    ToasterBox* toaster = ToasterBox::ForSession(key);
+    const bool fresh = !toaster;
+    if (fresh) toaster = new ToasterBox(nullptr, key);
     toaster->SetFlashTask(dax_flash_task{kind, who, key});
     toaster->InitShowContent(who, text);
-    toaster->StartTip();
+    if (fresh) toaster->StartTip();
 }
 
 void MessageManager::RecordLine(const DaxChatRoom& room, const ChatLine& line, bool unread) {

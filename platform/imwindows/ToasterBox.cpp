@@ -4,12 +4,13 @@
 
 #include "DaxTaskBarManager.h"
 #include "MessageManager.h"
+#include "qTipFrmManager.h"
 
 namespace {
 int s_live = 0;
 }
 
-ToasterBox::ToasterBox(wxWindow*) : qTipFrmBase(_("Talvix"), wxEmptyString, 6000) {
+ToasterBox::ToasterBox(wxWindow*, const wxString& key) : qTipFrmBase(_("Talvix"), wxEmptyString, 6000, key) {
     ++s_live;
     // The click reaches the frame from any of its children.
     for (wxWindow* child : GetChildren()) {
@@ -20,6 +21,11 @@ ToasterBox::ToasterBox(wxWindow*) : qTipFrmBase(_("Talvix"), wxEmptyString, 6000
         e.Skip();
         --s_live;
     });
+}
+
+ToasterBox* ToasterBox::ForSession(const wxString& key) {
+    if (key.empty()) return nullptr;
+    return dynamic_cast<ToasterBox*>(qTipFrmManager::GetInstance()->Find(key));
 }
 
 int ToasterBox::GetLiveCount() {

@@ -16,7 +16,10 @@ struct dax_flash_task {
 /// opens the session of its flash task and ends the flashing.
 class ToasterBox : public qTipFrmBase {
 public:
-    explicit ToasterBox(wxWindow* parent);
+    /// `key` (a session key) keeps one toaster per session: see ForSession.
+    explicit ToasterBox(wxWindow* parent, const wxString& key = wxEmptyString);
+    /// The toaster already showing for session `key`, or null.
+    static ToasterBox* ForSession(const wxString& key);
 
     void SetFlashTask(const dax_flash_task& task) { m_task = task; }
     const dax_flash_task& GetFlashTask() const { return m_task; }
