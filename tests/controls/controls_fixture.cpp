@@ -1,7 +1,5 @@
 #include "controls_fixture.h"
 
-#include <gdk/gdk.h>
-
 #include <wx/app.h>
 #include <wx/dcmemory.h>
 #include <wx/dcscreen.h>
@@ -15,29 +13,6 @@
 #include "event_pump.h"
 
 namespace talvix::test {
-
-namespace {
-void FailOnAssert(const wxString& file, int line, const wxString& func, const wxString& cond, const wxString& msg) {
-    ADD_FAILURE_AT(file.utf8_str().data(), line) << "wx assertion in " << func << ": " << cond << " " << msg;
-}
-}  // namespace
-
-CapturingLog::CapturingLog() : m_old(wxLog::SetActiveTarget(this)) {}
-
-CapturingLog::~CapturingLog() {
-    wxLog::SetActiveTarget(m_old);
-}
-
-void CapturingLog::DoLogTextAtLevel(wxLogLevel level, const wxString& msg) {
-    messages.push_back(msg);
-    if (level <= wxLOG_Warning) errors.push_back(msg);
-}
-
-AssertGuard::AssertGuard() : m_old(wxSetAssertHandler(&FailOnAssert)) {}
-
-AssertGuard::~AssertGuard() {
-    wxSetAssertHandler(m_old);
-}
 
 void InitImageHandlers() {
     if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxInitAllImageHandlers();
@@ -73,24 +48,6 @@ wxImage ControlsTest::Grab(wxWindow* window) {
     const wxSize size = window->GetClientSize();
     const wxPoint origin = window->ClientToScreen(wxPoint(0, 0));
     return GrabScreen(wxRect(origin, size));
-}
-
-wxImage GrabScreen(const wxRect& rect) {
-    // Read straight from the X server: what a person would see.
-    GdkWindow* root = gdk_get_default_root_window();
-    GdkPixbuf* pixbuf = gdk_pixbuf_get_from_window(root, rect.x, rect.y, rect.width, rect.height);
-    if (!pixbuf) return wxImage();
-    wxImage image(rect.width, rect.height);
-    const int stride = gdk_pixbuf_get_rowstride(pixbuf);
-    const int channels = gdk_pixbuf_get_n_channels(pixbuf);
-    const guchar* pixels = gdk_pixbuf_get_pixels(pixbuf);
-    for (int y = 0; y < rect.height; ++y)
-        for (int x = 0; x < rect.width; ++x) {
-            const guchar* p = pixels + y * stride + x * channels;
-            image.SetRGB(x, y, p[0], p[1], p[2]);
-        }
-    g_object_unref(pixbuf);
-    return image;
 }
 
 wxColour ControlsTest::Pixel(const wxImage& image, int x, int y) {

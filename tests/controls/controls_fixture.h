@@ -6,43 +6,17 @@
 
 #include <wx/frame.h>
 #include <wx/image.h>
-#include <wx/log.h>
 #include <wx/panel.h>
 
-#include <ostream>
 #include <vector>
 
-/// Colours print as RGB in test messages.
-inline void PrintTo(const wxColour& c, std::ostream* os) {
-    *os << "RGB(" << int(c.Red()) << "," << int(c.Green()) << "," << int(c.Blue()) << ")";
-}
+#include "screen_grab.h"
+#include "wx_guards.h"
 
 namespace talvix::test {
 
 /// Registers the image handlers once.
 void InitImageHandlers();
-
-/// Records every log message while installed; restores the old target.
-class CapturingLog : public wxLog {
-public:
-    CapturingLog();
-    ~CapturingLog() override;
-    std::vector<wxString> errors;    ///< errors and warnings
-    std::vector<wxString> messages;  ///< everything
-protected:
-    void DoLogTextAtLevel(wxLogLevel level, const wxString& msg) override;
-private:
-    wxLog* m_old;
-};
-
-/// Fails the running test on any wx assertion instead of showing a dialog.
-class AssertGuard {
-public:
-    AssertGuard();
-    ~AssertGuard();
-private:
-    wxAssertHandler_t m_old;
-};
 
 /// A frame with a panel of a known colour, shown on the display.
 class ControlsTest : public ::testing::Test {
@@ -60,9 +34,6 @@ protected:
     wxPanel* panel = nullptr;
     AssertGuard asserts;
 };
-
-/// What the screen shows in a rectangle (screen coordinates).
-wxImage GrabScreen(const wxRect& rect);
 
 /// A temporary folder removed with its files at the end of the test.
 class TempDir {

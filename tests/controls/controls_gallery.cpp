@@ -1,6 +1,5 @@
 // Shows every skinned control on one frame, for a person to look at.
 // With "--screenshot FILE" it saves what the screen shows and exits.
-#include <gdk/gdk.h>
 
 #include <cmath>
 
@@ -33,8 +32,10 @@
 #include "wxDatePanel.h"
 #include "wxLinkText.h"
 #include "wxTextLinkCtrl.h"
+#include "screen_grab.h"
 
 namespace {
+using talvix::test::GrabScreen;
 
 wxImage SolidImage(int w, int h, const wxColour& c) {
     wxImage img(w, h);
@@ -74,22 +75,6 @@ wxAnimation MakeSpinner(const wxString& path) {
     wxAnimation anim = DaxAnimationCtrlEx::CreateCompatibleAnimation();
     anim.LoadFile(path);
     return anim;
-}
-
-wxImage GrabScreen(const wxRect& rect) {
-    GdkPixbuf* pixbuf = gdk_pixbuf_get_from_window(gdk_get_default_root_window(), rect.x, rect.y, rect.width,
-                                                   rect.height);
-    if (!pixbuf) return wxImage();
-    wxImage image(rect.width, rect.height);
-    const int stride = gdk_pixbuf_get_rowstride(pixbuf), channels = gdk_pixbuf_get_n_channels(pixbuf);
-    const guchar* pixels = gdk_pixbuf_get_pixels(pixbuf);
-    for (int y = 0; y < rect.height; ++y)
-        for (int x = 0; x < rect.width; ++x) {
-            const guchar* p = pixels + y * stride + x * channels;
-            image.SetRGB(x, y, p[0], p[1], p[2]);
-        }
-    g_object_unref(pixbuf);
-    return image;
 }
 
 class GalleryApp : public wxApp {
