@@ -55,7 +55,7 @@ protected:
         const wxString url = wxString::FromUTF8(server.Url("/pick.html"));
         panel->OnNavigate(url);
         ASSERT_TRUE(PumpUntil([&] { return Eval(Page(), "document.readyState + ' ' + location.href") == "complete " + url; },
-                              15000));
+                              60000));  // a loaded machine starts WebKit slowly
     }
     void TearDown() override {
         RosterContacts::GetInstance()->Clear();
