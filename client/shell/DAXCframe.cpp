@@ -53,6 +53,7 @@
 #include "MessageManager.h"
 #include "MsgRecvFrame.h"
 #include "OfflineMsgFrm.h"
+#include "OrgDownload.h"
 #include "PresenceManager.h"
 #include "Presence.h"
 #include "ShellEvents.h"
@@ -1015,6 +1016,8 @@ void DAXCframe::LoadUnReadMessage() {
 
 void DAXCframe::OnLoginSuccess(JabberEvent& event) {
     event.Skip();
+    // A download cut short by the last session leaves no writer behind.
+    OrgDownload::GetInstance()->SetIsWriting(false);
     DaxRecordManager* records = DaxRecordManager::GetInstance();
     records->SetRecordPath(DaxJabberJob::GetInstance()->GetUserLocal());
     records->ReSetRecordConn();
@@ -1031,7 +1034,7 @@ void DAXCframe::OnLoginSuccess(JabberEvent& event) {
         MoveRemainPos();
         firstLoginMove = false;
     }
-    // The organisation-download marker, the outer links, the MSN sign-in and the plug-ins' post-login requests
+    // The outer links, the MSN sign-in and the plug-ins' post-login requests
     // join here as their managers are built.
 }
 

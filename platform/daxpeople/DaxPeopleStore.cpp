@@ -1,7 +1,9 @@
 // The local people store over SQLite.
 #include "DaxPeopleStore.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <wx/filename.h>
 #include <wx/log.h>
@@ -25,7 +27,7 @@ DaxPeopleStore* DaxPeopleStore::ForFolder(const wxString& folder) {
     std::unique_ptr<DaxPeopleStore>& cur = Current();
     if (cur && cur->m_path == path) return cur.get();
     cur.reset();
-    if (!wxFileName::DirExists(folder) && !wxFileName::Mkdir(folder, 0700, wxPATH_MKDIR_FULL)) return nullptr;
+    if (!PrepareFile(path)) return nullptr;
     std::unique_ptr<DaxPeopleStore> store(new DaxPeopleStore());
     if (!store->Open(path)) return nullptr;
     cur = std::move(store);
@@ -36,6 +38,42 @@ void DaxPeopleStore::Close() { Current().reset(); }
 
 DaxPeopleStore::~DaxPeopleStore() { sqlite3_close(m_db); }
 
+bool DaxPeopleStore::PrepareFile(const wxString& path) {
+    const wxFileName name(path);
+    // The organisation's directory is private to the user.
+    if (!wxFileName::DirExists(name.GetPath()) && !wxFileName::Mkdir(name.GetPath(), 0700, wxPATH_MKDIR_FULL))
+        return false;
+    if (name.FileExists()) return true;
+    const int fd = ::open(path.utf8_str().data(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) return name.FileExists();  // another opener was quicker
+    ::close(fd);
+    return true;
+}
+
+bool DaxPeopleStore::PrepareConnection(sqlite3* db, wxString* error) {
+    sqlite3_busy_timeout(db, 2000);
+    // WAL with normal sync: a commit per arriving department or downloaded
+    // chunk costs no fsync, and the tree reads while the download writes; a
+    // crash loses at most the last commits, which the server gives again.
+    // Users are keyed by JID: every lookup of the download is one index probe.
+    static const char* const kSchema =
+        "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;"
+        "CREATE TABLE IF NOT EXISTS departs(server TEXT NOT NULL, id TEXT NOT NULL, name TEXT, parent TEXT,"
+        " ord TEXT, PRIMARY KEY(server, id));"
+        "CREATE TABLE IF NOT EXISTS users(server TEXT NOT NULL, jid TEXT NOT NULL, name TEXT, title TEXT,"
+        " depart TEXT, mobile TEXT, email TEXT, ord TEXT, PRIMARY KEY(server, jid));"
+        "CREATE INDEX IF NOT EXISTS users_jid ON users(jid);"
+        "CREATE TABLE IF NOT EXISTS daxuser_simple(userjid TEXT PRIMARY KEY COLLATE NOCASE, username TEXT,"
+        " abcname TEXT, sex INTEGER, departid TEXT, nick TEXT, priority TEXT, updateTime TEXT, selfpriority TEXT,"
+        " fulljid TEXT, label TEXT, voipphone TEXT, phone TEXT, mobile TEXT, email TEXT, usertype TEXT);"
+        "CREATE TABLE IF NOT EXISTS daxuser_rich(userjid TEXT PRIMARY KEY COLLATE NOCASE, age TEXT);";
+    char* message = nullptr;
+    if (sqlite3_exec(db, kSchema, nullptr, nullptr, &message) == SQLITE_OK) return true;
+    if (error) *error = wxString::FromUTF8(message ? message : sqlite3_errmsg(db));
+    sqlite3_free(message);
+    return false;
+}
+
 bool DaxPeopleStore::Open(const wxString& path) {
     const wxScopedCharBuffer utf8 = path.utf8_str();
     if (sqlite3_open_v2(utf8.data(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
@@ -45,17 +83,10 @@ bool DaxPeopleStore::Open(const wxString& path) {
         return false;
     }
     m_path = path;
-    sqlite3_busy_timeout(m_db, 2000);
     // A damaged or foreign file is not ours to repair: the tree is fetched again.
-    // WAL with normal sync: a commit per arriving department costs no fsync;
-    // a crash loses at most the last replies, which the next sign-in fetches again.
-    if (!Exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;") ||
-        !Exec("CREATE TABLE IF NOT EXISTS departs(server TEXT NOT NULL, id TEXT NOT NULL, name TEXT, parent TEXT,"
-              " ord TEXT, PRIMARY KEY(server, id));"
-              "CREATE TABLE IF NOT EXISTS users(server TEXT NOT NULL, jid TEXT NOT NULL, name TEXT, title TEXT,"
-              " depart TEXT, mobile TEXT, email TEXT, ord TEXT, PRIMARY KEY(server, jid));"
-              "CREATE INDEX IF NOT EXISTS users_jid ON users(jid);")) {
-        wxLogWarning("the people store %s is unusable", path);
+    wxString error;
+    if (!PrepareConnection(m_db, &error)) {
+        wxLogWarning("the people store %s is unusable: %s", path, error);
         sqlite3_close(m_db);
         m_db = nullptr;
         return false;
@@ -78,15 +109,36 @@ USER_SIMPLE_INFO DaxPeopleStore::GetUserSimpleInfo(const wxString& jid) const {
     Stmt q(m_db, "SELECT name, depart, title, mobile, email FROM users WHERE jid = ? LIMIT 1;");
     if (!q) return info;
     q.Bind(1, jid.Lower());
-    if (q.Step() == SQLITE_ROW) {
+    const bool inTree = q.Step() == SQLITE_ROW;
+    if (inTree) {
         info.name = q.Text(0);
         info.depart = q.Text(1);
         info.title = q.Text(2);
         info.mobile = q.Text(3);
         info.email = q.Text(4);
-        // A record without a name still counts as a record.
-        if (info.name.empty()) info.name = jid;
     }
+    // The downloaded organisation adds the phone, type and sex, and is the
+    // whole record of a user the tree never showed.
+    Stmt d(m_db, "SELECT username, departid, label, mobile, email, voipphone, usertype, sex FROM daxuser_simple"
+                 " WHERE userjid = ?;");
+    if (d) {
+        d.Bind(1, jid);
+        if (d.Step() == SQLITE_ROW) {
+            if (!inTree) {
+                info.name = d.Text(0);
+                info.depart = d.Text(1);
+                info.title = d.Text(2);
+                info.mobile = d.Text(3);
+                info.email = d.Text(4);
+            }
+            info.voipPhone = d.Text(5);
+            info.userType = d.Text(6);
+            info.sex = static_cast<int>(d.Int(7));
+            if (info.name.empty()) info.name = jid;
+        }
+    }
+    // A record without a name still counts as a record.
+    if (inTree && info.name.empty()) info.name = jid;
     return info;
 }
 
@@ -142,17 +194,38 @@ std::vector<OrgDepartRecord> DaxPeopleStore::LoadDeparts(const wxString& server)
     return out;
 }
 
-std::vector<OrgUserRecord> DaxPeopleStore::LoadUsers(const wxString& server, int64_t* cursor, int limit) const {
+std::vector<OrgUserRecord> DaxPeopleStore::LoadUsers(const wxString& server, int64_t* cursor, int limit,
+                                                     bool withDownloaded) const {
     std::vector<OrgUserRecord> out;
-    Stmt q(m_db, "SELECT rowid, jid, name, title, depart, mobile, email, ord FROM users"
-                 " WHERE server = ? AND rowid > ? ORDER BY rowid LIMIT ?;");
-    if (!q || !cursor) return out;
-    q.Bind(1, server);
-    q.Bind(2, *cursor);
-    q.Bind(3, static_cast<int64_t>(limit));
-    while (q.Step() == SQLITE_ROW) {
-        *cursor = q.Int(0);
-        out.push_back(OrgUserRecord{q.Text(1), q.Text(2), q.Text(3), q.Text(4), q.Text(5), q.Text(6), q.Text(7)});
+    if (!cursor) return out;
+    // A cursor >= 0 is a position in `users`; below 0, -1 - position in
+    // `daxuser_simple`, whose rows come after those of the tree.
+    if (*cursor >= 0) {
+        Stmt q(m_db, "SELECT rowid, jid, name, title, depart, mobile, email, ord FROM users"
+                     " WHERE server = ? AND rowid > ? ORDER BY rowid LIMIT ?;");
+        if (!q) return out;
+        q.Bind(1, server);
+        q.Bind(2, *cursor);
+        q.Bind(3, static_cast<int64_t>(limit));
+        while (q.Step() == SQLITE_ROW) {
+            *cursor = q.Int(0);
+            out.push_back(OrgUserRecord{q.Text(1), q.Text(2), q.Text(3), q.Text(4), q.Text(5), q.Text(6), q.Text(7)});
+        }
+        if (!withDownloaded || static_cast<int>(out.size()) == limit) return out;
+        *cursor = -1;
+    }
+    if (!withDownloaded) return out;
+    Stmt d(m_db, "SELECT rowid, userjid, username, label, departid, mobile, email, priority FROM daxuser_simple s"
+                 " WHERE rowid > ? AND NOT EXISTS(SELECT 1 FROM users u WHERE u.server = ? AND u.jid = lower(s.userjid))"
+                 " ORDER BY rowid LIMIT ?;");
+    if (!d) return out;
+    d.Bind(1, -1 - *cursor);
+    d.Bind(2, server);
+    d.Bind(3, static_cast<int64_t>(limit - static_cast<int>(out.size())));
+    while (d.Step() == SQLITE_ROW) {
+        *cursor = -1 - d.Int(0);
+        out.push_back(
+            OrgUserRecord{d.Text(1).Lower(), d.Text(2), d.Text(3), d.Text(4), d.Text(5), d.Text(6), d.Text(7)});
     }
     return out;
 }

@@ -33,12 +33,28 @@ struct USER_SIMPLE_INFO {
     wxString title;
     wxString mobile;
     wxString email;
+    wxString voipPhone;  ///< from the downloaded organisation
+    wxString userType;   ///< from the downloaded organisation ("66", "67", ...)
+    int sex = 0;         ///< from the downloaded organisation; 1 girl
 };
 
 /// Users and departments per server in `<folder>/User.db` (SQLite). Every
 /// value goes through bound parameters. GUI thread only.
+///
+/// The same file holds the downloaded organisation (`daxuser_simple`,
+/// `daxuser_rich`), written by the organisation cache on its own thread
+/// through its own connection. The schema and the connection settings of
+/// the file live here only: whichever side opens first creates it.
 class DaxPeopleStore {
 public:
+    /// Creates the folder (0700) and an empty file (0600) of `path` when
+    /// missing; false when either cannot be made.
+    static bool PrepareFile(const wxString& path);
+    /// Sets a connection to the file up: busy timeout, WAL, synchronous
+    /// NORMAL, and every table of the file. False (with the reason in
+    /// `error`) when the file is not a usable database.
+    static bool PrepareConnection(struct sqlite3* db, wxString* error = nullptr);
+
     /// The store of the user folder `folder` (no trailing separator); opened
     /// again when the folder changes. Null when the folder is empty.
     static DaxPeopleStore* ForFolder(const wxString& folder);
@@ -63,8 +79,11 @@ public:
     /// Departments of `server` in storage order.
     std::vector<OrgDepartRecord> LoadDeparts(const wxString& server) const;
     /// Up to `limit` users of `server` after the storage position `*cursor`
-    /// (0 at the start), advancing it: a large tree loads in slices.
-    std::vector<OrgUserRecord> LoadUsers(const wxString& server, int64_t* cursor, int limit) const;
+    /// (0 at the start), advancing it: a large tree loads in slices. With
+    /// `withDownloaded` (the signed-in server's tree) the users of the
+    /// downloaded organisation that `server` lacks follow.
+    std::vector<OrgUserRecord> LoadUsers(const wxString& server, int64_t* cursor, int limit,
+                                         bool withDownloaded = false) const;
     int CountUsers(const wxString& server) const;
 
 private:

@@ -32,7 +32,7 @@ DaxUserSimpleInfo GetUserSimpleInfo(const wxString& jid) {
     if (!store) return DaxUserSimpleInfo();
     const USER_SIMPLE_INFO stored = store->GetUserSimpleInfo(Key(jid));
     if (stored.name.empty()) return DaxUserSimpleInfo();
-    return DaxUserSimpleInfo(Key(jid), stored.name, 0, wxString());
+    return DaxUserSimpleInfo(Key(jid), stored.name, stored.sex, stored.userType, stored.voipPhone);
 }
 
 void SetUserSimpleInfo(const DaxUserSimpleInfo& info) {

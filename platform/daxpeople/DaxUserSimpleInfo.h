@@ -17,8 +17,9 @@ private:
 class DaxUserSimpleInfo {
 public:
     DaxUserSimpleInfo() = default;
-    DaxUserSimpleInfo(const wxString& jid, const wxString& nick, int gender, const wxString& type)
-        : m_account(jid), m_nick(nick), m_gender(gender), m_type(type) {}
+    DaxUserSimpleInfo(const wxString& jid, const wxString& nick, int gender, const wxString& type,
+                      const wxString& voipPhone = wxEmptyString)
+        : m_account(jid), m_nick(nick), m_gender(gender), m_type(type), m_voipPhone(voipPhone) {}
 
     bool IsValid() const { return !m_account.GetText().empty(); }
     const DaxUserAccount& GetUserAccount() const { return m_account; }
@@ -27,17 +28,21 @@ public:
     int GetGender() const { return m_gender; }
     /// The server's user type ("66", "67", ...); empty when unknown.
     wxString GetUserType() const { return m_type; }
+    /// The user's VoIP number; empty when unknown.
+    wxString GetVoipPhone() const { return m_voipPhone; }
 
 private:
     DaxUserAccount m_account;
     wxString m_nick;
     int m_gender = 0;
     wxString m_type;
+    wxString m_voipPhone;
 };
 
 /// The record of `jid` (resource ignored, case-insensitive): one stored with
 /// SetUserSimpleInfo, else the organisation record of the people store of the
-/// signed-in user (its name as the nick); invalid when unknown.
+/// signed-in user (its name as the nick; VoIP number, type and sex from the
+/// downloaded organisation); invalid when unknown.
 DaxUserSimpleInfo GetUserSimpleInfo(const wxString& jid);
 /// Stores or replaces the record of its JID.
 void SetUserSimpleInfo(const DaxUserSimpleInfo& info);

@@ -162,7 +162,7 @@ bool OrtTreeList::TryLoadTree() {
 void OrtTreeList::OnSliceTimer(wxTimerEvent&) {
     DaxPeopleStore* store = OrgUtil::PeopleStore();
     if (!store) return;
-    const std::vector<OrgUserRecord> users = store->LoadUsers(StoreServer(), &m_cursor, kUsersPerSlice);
+    const std::vector<OrgUserRecord> users = store->LoadUsers(StoreServer(), &m_cursor, kUsersPerSlice, m_serverName.empty());
     AddUsers(users);
     for (const OrgUserRecord& u : users) m_departsWithUsers.insert(u.depart);
     if (static_cast<int>(users.size()) == kUsersPerSlice) {

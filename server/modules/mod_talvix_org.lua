@@ -5,6 +5,7 @@ local st = require "util.stanza";
 local json = require "util.json";
 local xml = require "util.xml";
 local jid_bare = require "util.jid".bare;
+local base64_encode = require "util.encodings".base64.encode;
 
 local NS_SERVERS = "jabber:iq:talvix:servers";
 local NS_USERINFO = "jabber:iq:talvix:userinfo";
@@ -12,9 +13,15 @@ local NS_DEPARTMENTS = "jabber:iq:talvix:departments";
 local NS_WEBLINKS = "jabber:iq:talvix:weblinks";
 local NS_ONLINE = "jabber:iq:talvix:online";
 local NS_PUSH = "urn:talvix:push";
+local NS_DOWNLOAD = "jabber:iq:downloadallusers";
 
 local fixture_file = module:get_option_string("talvix_fixture_file");
 local pushers = module:get_option_set("talvix_pushers", {});
+-- Records per chunk of the organisation download; a chunk is also cut when
+-- its text grows past download_chunk_bytes, so every stanza stays far below
+-- the client's limit of 1 MB.
+local download_chunk_size = module:get_option_number("talvix_download_chunk_size", 500);
+local download_chunk_bytes = 256 * 1024;
 
 local data = { servers = {}, users = {}, departments = {}, weblinks = {}, branches = {}, iq_replies = {} };
 
@@ -154,6 +161,65 @@ local function weblinks_reply(stanza)
 	return reply;
 end
 
+-- The organisation download: every user as one record of 18 fields
+-- separated by "%%" and ended by "||", in UTF-8, sent base64-encoded in
+-- chunks, each as its own result to the request's id.
+local function download_record(bare, u)
+	local jid = bare;
+	if text(u.resource) then jid = bare .. "/" .. text(u.resource); end
+	local fields = {
+		jid,                    -- 0 JID, with a resource when the fixture gives one
+		"",                     -- 1
+		text(u.name) or "",     -- 2 name
+		"",                     -- 3
+		text(u.age) or "",      -- 4 age
+		text(u.title) or "",    -- 5 label (title)
+		text(u.email) or "",    -- 6 e-mail
+		text(u.updated) or "",  -- 7 time of the last change
+		text(u.sex) or "",      -- 8 sex (1 girl)
+		text(u.mobile) or "",   -- 9 mobile
+		text(u.phone) or "",    -- 10 phone
+		text(u.voip) or "",     -- 11 VoIP number
+		text(u.depart) or "",   -- 12 department id
+		"",                     -- 13
+		text(u.type) or "",     -- 14 user type
+		text(u.order) or "",    -- 15 order
+		text(u.selforder) or "", -- 16 own order
+		text(u.abcname) or "",  -- 17 spelling for sorting
+	};
+	return table.concat(fields, "%%") .. "||";
+end
+
+local function download_replies(origin, stanza)
+	local request = stanza.tags[1];
+	local index = users_by_depart(data);
+	local chunks, current, size, first = {}, {}, 0, 1;
+	for i, bare in ipairs(index.all) do
+		local record = download_record(bare, data.users[bare]);
+		if #current > 0 and (#current >= download_chunk_size or size + #record > download_chunk_bytes) then
+			chunks[#chunks + 1] = { num = first, text = table.concat(current) };
+			current, size, first = {}, 0, i;
+		end
+		current[#current + 1] = record;
+		size = size + #record;
+	end
+	if #current > 0 then chunks[#chunks + 1] = { num = first, text = table.concat(current) }; end
+	local all = (request.attr.downloadtime == "0" or not request.attr.downloadtime) and "1" or "0";
+	if #chunks == 0 then
+		origin.send(st.reply(stanza):tag("x", { xmlns = NS_DOWNLOAD, downloadall = all })
+			:tag("max"):text("0"):up():tag("batch"):text("0"):up());
+		return true;
+	end
+	for _, chunk in ipairs(chunks) do
+		origin.send(st.reply(stanza):tag("x", { xmlns = NS_DOWNLOAD, downloadall = all })
+			:tag("info"):text(base64_encode(chunk.text)):up()
+			:tag("num"):text(tostring(chunk.num)):up()
+			:tag("max"):text(tostring(#index.all)):up()
+			:tag("batch"):text(tostring(#chunks)):up());
+	end
+	return true;
+end
+
 local org_handlers = {
 	[NS_WEBLINKS] = weblinks_reply,
 	[NS_SERVERS] = servers_reply,
@@ -214,6 +280,7 @@ local function on_iq(event)
 	-- Every request a client sends, in arrival order: tests read the order from the log.
 	module:log("info", "talvix-request %s %s from %s", stanza.attr.type, tostring(ns), tostring(stanza.attr.from));
 	if ns == NS_PUSH and stanza.attr.type == "set" then return handle_push(origin, stanza); end
+	if ns == NS_DOWNLOAD and stanza.attr.type == "get" then return download_replies(origin, stanza); end
 	local org = org_handlers[ns];
 	if org then
 		origin.send(org(stanza));

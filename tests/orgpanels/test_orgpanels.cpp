@@ -136,21 +136,8 @@ protected:
     OrtTreeList* Tree() const { return Org() ? Org()->GetOrgTree() : nullptr; }
 
     bool SignIn(const wxString& user = "alice") {
-        SetConfig_SelectServer(1);
-        SetConfig_ServerIP("127.0.0.1");
-        SetConfig_ServerPort(wxString::Format("%d", s_server->Port()));
-        SetConfig_XmppDomain(s_server->Domain());
-        SetConfig_CAFile(s_server->CaFile());
-        DaxJabberJob* job = DaxJabberJob::GetInstance();
-        Dax_xml_Configfile* profiles = job->GetConfigFile();
-        if (!profiles->GetFirstProfile()) profiles->CreateProfile(user + "@127.0.0.1");
-        profiles->SelectProfile(profiles->GetFirstProfile());
-        profiles->Selected_SetResource("DAXJABBER");
-        profiles->SaveConfigfile();
-        job->RefreshFile();
-        job->SetMyPassWord("secret");
-        if (!job->JabberSessionConnect()) return false;
-        return PumpUntil([&] { return job->IsConnected(); }, 8000);
+        if (!talvix::test::StartSignIn(*s_server, user, "secret")) return false;
+        return PumpUntil([] { return DaxJabberJob::GetInstance()->IsConnected(); }, 8000);
     }
 
     /// Namespaces of the requests `user` sent, in the order the server logged them.

@@ -208,6 +208,8 @@ bool ProsodyServer::WriteConfig() {
     std::string pushers;
     for (const std::string& p : m_options.pushers) pushers += (pushers.empty() ? "" : ",") + p;
     if (!pushers.empty()) args.insert(args.end(), {"--pushers", pushers});
+    if (m_options.downloadChunkRecords > 0)
+        args.insert(args.end(), {"--download-chunk", std::to_string(m_options.downloadChunkRecords)});
     if (RunProgram(args, m_dir + "/prosody.out") != 0) {
         m_error = "make-prosody-config failed: " + Log();
         return false;

@@ -32,6 +32,8 @@ struct ProsodyOptions {
     std::string fixtureJson = "{}";
     /// Bare JIDs allowed to push stanzas through the module (urn:talvix:push).
     std::vector<std::string> pushers;
+    /// Records per chunk of the organisation download (0: the module's default).
+    int downloadChunkRecords = 0;
 };
 
 class ProsodyServer {
