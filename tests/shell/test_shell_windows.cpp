@@ -585,7 +585,10 @@ TEST_F(Chats, IncomingMessageLandsInItsRoomAndInputIsSent) {
     ASSERT_TRUE(messages->DoMessage(message));
     DaxChatRoom* room = messages->FindSingleRoom("dana@corp.example");
     ASSERT_NE(room, nullptr);
-    EXPECT_NE(room->GetTranscript().Find("Dana: hello <there>"), wxNOT_FOUND);
+    ASSERT_FALSE(room->GetLines().empty());
+    EXPECT_EQ(room->GetLines().back().senderName, "Dana");
+    EXPECT_EQ(room->GetLines().back().text, "hello <there>");
+    EXPECT_NE(room->GetTranscript().Find("hello <there>"), wxNOT_FOUND);
 
     MessageBean empty;
     empty.SetSender("x@corp.example");
