@@ -17,6 +17,7 @@
 #include "JabberEvent.h"
 #include "MessageConfig.h"
 #include "MessageManager.h"
+#include "MyWebManager.h"
 #include "TopFramePackets.h"
 #include "WebUrlChecker.h"
 #include "wxIEFrame.h"
@@ -55,6 +56,8 @@ void DaxMainFrame::OnWebApp(JabberEvent& event) {
         chatkernel::LogWarning("web application refused: not an http or https address");
         return;
     }
+    // The server pushed it: its page may use the bridge.
+    MyWebManager::GetInstance()->AddServerAddress(url);
     const wxSize size = WebAppSize(packet->width, packet->height);
     const wxString type = packet->GetType();
     if (type == "frame") {
