@@ -1037,6 +1037,9 @@ void DAXCframe::OnLoginSuccess(JabberEvent& event) {
     event.Skip();
     // A download cut short by the last session leaves no writer behind.
     OrgDownload::GetInstance()->SetIsWriting(false);
+    DaxRecordManager* records = DaxRecordManager::GetInstance();
+    records->SetRecordPath(DaxJabberJob::GetInstance()->GetUserLocal());
+    records->ReSetRecordConn();
     UpdateMenus();
     if (m_mainPanel) {
         if (!GetTalLoadCompleted()) m_mainPanel->SetDefaultStatus();
@@ -1050,8 +1053,8 @@ void DAXCframe::OnLoginSuccess(JabberEvent& event) {
         MoveRemainPos();
         firstLoginMove = false;
     }
-    // The message records' folder, the outer links, the MSN sign-in and the
-    // plug-ins' post-login requests join here as their managers are built.
+    // The outer links, the MSN sign-in and the plug-ins' post-login requests
+    // join here as their managers are built.
 }
 
 void DAXCframe::OnLoginOffline(wxCommandEvent& event) {

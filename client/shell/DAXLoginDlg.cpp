@@ -16,6 +16,7 @@
 #include "DaxAppProxy.h"
 #include "DaxBaseShowSetting.h"
 #include "DaxJabberEventCenter.h"
+#include "DaxRecordManager.h"
 #include "DaxJabberJob.h"
 #include "DaxSkinResource.h"
 #include "DaxTaskBarManager.h"
@@ -446,7 +447,9 @@ void DAXLoginDlg::OnLoginButton(wxCommandEvent&) {
             return;
         }
         m_job->SetMyJid(jid);
-        // The user store and the message records take the folder once they keep files (later work).
+        // The user store takes the folder once it keeps files of its own (later work).
+        DaxRecordManager::GetInstance()->SetRecordPath(folder);
+        DaxRecordManager::GetInstance()->ReSetRecordConn();
         wxCommandEvent offline(cltEVT_LOGIN_WITHOUTSERVER, 0);
         DaxJabberEventCenter::GetInstance()->SendEvent(offline, 0);
         PresenceManager::GetInstance()->SetMyPresence(2);

@@ -7,6 +7,7 @@
 #include "BindMsnTipDlg.h"
 #include "ChatHelpers.h"
 #include "DaxBaseShowSetting.h"
+#include "DaxDataCollect.h"
 #include "DaxEventManager.h"
 #include "DaxJabberEventCenter.h"
 #include "DaxJabberJob.h"
@@ -534,10 +535,13 @@ void DaxFrmMain::OnUserInfoChanged(wxCommandEvent& event) {
 }
 
 void DaxFrmMain::OnUserCome(JabberEvent& event) {
-    // The organisation service names the user whose record arrived; the
-    // record itself is in the people store.
+    // The event carries the arrived records; the own one is in the people store by now.
+    const auto* users = dynamic_cast<const DepartUser*>(event.GetDaxXml());
+    if (!users) return;
     const wxString myJid = GetJidWithoutResource(DaxJabberJob::GetInstance()->GetMyJid());
-    if (event.GetString().empty() || GetJidWithoutResource(event.GetString()) != myJid) return;
+    bool mine = false;
+    for (const wxString& jid : users->GetJids()) mine = mine || IsEqualJid(jid, myJid);
+    if (!mine) return;
     const DaxUserSimpleInfo record = GetUserSimpleInfo(myJid);
     const wxString iconTip = DaxBaseShowSetting::GetInstance()->GetShowContent("icontip");
     const wxString name = ParseName(myJid);

@@ -16,7 +16,14 @@
 #include "DaxSkinResource.h"
 #include "DaxTaskBarManager.h"
 #include "InterceptorHelper.h"
+#include "CorlanEventTypes.h"
+#include "FaxEventTypes.h"
+#include "HtmlCallFuncEvent.h"
 #include "JabberEvent.h"
+#include "OstrelEventTypes.h"
+#include "PanelEventTypes.h"
+#include "RosterContacts.h"
+#include "TopFrameEventTypes.h"
 #include "ShellEvents.h"
 #include "SkinWindowEngine.h"
 
@@ -40,10 +47,27 @@ DaxMainFrame* DaxMainFrame::GetTopFrame() {
 DaxMainFrame::DaxMainFrame(wxWindow* parent)
     : wxFrame(parent, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, wxDEFAULT_FRAME_STYLE) {
     s_topFrame = this;
+    Bind(jabEVT_JABBER_WEBAPP, &DaxMainFrame::OnWebApp, this);
+    Bind(jabEVT_JABBER_MSG, &DaxMainFrame::OnReceiveMsg, this);
+    Bind(jabEVT_JABBER_SMS_MOBILE, &DaxMainFrame::OnReceiveSms, this);
+    Bind(jabEVT_JABBER_PRESENCE, &DaxMainFrame::OnReceivePresence, this);
     Bind(talEVT_USER_ACTIVITY, &DaxMainFrame::OnUserChangeStatus, this);
+    Bind(talEVT_P2PAUDIO_REQUEST, &DaxMainFrame::OnP2PAudioRequest, this);
+    Bind(talEVT_PHONE_COMING, &DaxMainFrame::OnPhoneComing, this);
+    Bind(talEVT_VIDEO_SELECT_COME, &DaxMainFrame::OnVideoSelectCome, this);
+    Bind(cltEVT_AUDIOROOM_CREATED, &DaxMainFrame::OnAudioRoomCreate, this);
+    Bind(cltEVT_AUDIOROOM_INVITE, &DaxMainFrame::OnAudioRoomInvite, this);
+    Bind(cltEVT_ASSISTENCE_REQUEST, &DaxMainFrame::OnAssistnceRequest, this);
+    Bind(cltEVT_AUDIOSTATE_COME, &DaxMainFrame::OnAudioStateCome, this);
+    Bind(cltEVT_AUDIOROOM_RECALL, &DaxMainFrame::OnAudioRoomRecall, this);
+    Bind(wxEventTypeTag<HtmlCallFuncEvent>(htmlEVT_HTMLCALL_FUNCTION), &DaxMainFrame::OnHtmlFunction, this);
+    Bind(talEVT_SHOW_SELECTED_HISTROYMSG, &DaxMainFrame::OnShowSelectHistoryMsg, this);
     Bind(talEVT_UPDATE_NONE, &DaxMainFrame::OnCheckNoUpdate, this);
-    // The fifteen global IM event types are registered here as the IM core
-    // and the plug-ins offer them (messages, presence, web applications, ...).
+    Bind(jabEVT_JABBER_SECRETARYQUERY_COME, &DaxMainFrame::OnSecretaryQueryCome, this);
+    Bind(talEVT_OSTREL_HISTORY_FRAME_SHOW, &DaxMainFrame::OnHistoryFrameShow, this);
+    Bind(jabEVT_JABBER_AUDIENCE_COME, &DaxMainFrame::OnAudienceCome, this);
+    Bind(jabEVT_JABBER_NETFAX_RESULTCOME, &DaxMainFrame::OnNetFaxResultCome, this);
+    RegisterGlobalEvents();
 
     DAXCFrameSniffing* hook = DAXCSniffingManager::GetInstance()->GetDaxcframeSniffing();
     const bool noTrayWanted = hook && hook->IsDisableTaskbar();
@@ -68,6 +92,34 @@ DaxMainFrame::DaxMainFrame(wxWindow* parent)
         SetUpTrayIcon();
     }
     Register(m_mainFrame);
+    Bind(jabEVT_JABBER_PARSE_COMPLETED, &DaxMainFrame::OnParseComplete, this);
+    // Presence toasts need the roster of each session.
+    RosterContacts::GetInstance();
+}
+
+void DaxMainFrame::RegisterGlobalEvents() {
+    DaxJabberEventCenter* centre = DaxJabberEventCenter::GetInstance();
+    const struct {
+        wxEventType type;
+        const char* name;
+    } registrations[] = {
+        {jabEVT_JABBER_SMS_MOBILE, "jabEVT_JABBER_SMS_MOBILE"},
+        {jabEVT_JABBER_MSG, "jabEVT_JABBER_MSG"},
+        {jabEVT_JABBER_WEBAPP, "jabEVT_JABBER_WEBAPP"},
+        {jabEVT_JABBER_PRESENCE, "jabEVT_JABBER_PRESENCE"},
+        {cltEVT_AUDIOROOM_CREATED, "cltEVT_AUDIOROOM_CREATED"},
+        {cltEVT_ASSISTENCE_REQUEST, "cltEVT_ASSISTENCE_REQUEST"},
+        {cltEVT_AUDIOSTATE_COME, "cltEVT_AUDIOSTATE_COME"},
+        {htmlEVT_HTMLCALL_FUNCTION, "htmlEVT_HTMLCALL_FUNCTION"},
+        {cltEVT_AUDIOROOM_INVITE, "cltEVT_AUDIOROOM_INVITE"},
+        {talEVT_SHOW_SELECTED_HISTROYMSG, "talEVT_SHOW_SELECTED_HISTROYMSG"},
+        {talEVT_VIDEO_SELECT_COME, "talEVT_VIDEO_SELECT_COME"},
+        {jabEVT_JABBER_SECRETARYQUERY_COME, "jabEVT_JABBER_SECRETARYQUERY_COME"},
+        {talEVT_OSTREL_HISTORY_FRAME_SHOW, "talEVT_OSTREL_HISTORY_FRAME_SHOW"},
+        {jabEVT_JABBER_AUDIENCE_COME, "jabEVT_JABBER_AUDIENCE_COME"},
+        {jabEVT_JABBER_NETFAX_RESULTCOME, "jabEVT_JABBER_NETFAX_RESULTCOME"},
+    };
+    for (const auto& r : registrations) centre->Register(this, r.type, "DaxMainFrame", r.name);
 }
 
 void DaxMainFrame::SetUpTrayIcon() {
@@ -87,6 +139,7 @@ DaxMainFrame::~DaxMainFrame() {
     SkinWindowEngine::Get()->Detach(this);
     if (s_topFrame == this) s_topFrame = nullptr;
     DaxJabberEventCenter::GetInstance()->UnRegister(this, -1);
+    Unbind(jabEVT_JABBER_PARSE_COMPLETED, &DaxMainFrame::OnParseComplete, this);
     m_windows.clear();
 }
 
@@ -113,23 +166,3 @@ void DaxMainFrame::OnCheckNoUpdate(wxCommandEvent&) {
 void DaxMainFrame::InitLocalePo() {}
 
 void DaxMainFrame::OnHistorySavingChange(JabberEvent&) {}
-
-void DaxMainFrame::OnWebApp(JabberEvent&) {}
-void DaxMainFrame::OnReceiveMsg(JabberEvent&) {}
-void DaxMainFrame::OnReceiveSms(JabberEvent&) {}
-void DaxMainFrame::OnReceivePresence(JabberEvent&) {}
-void DaxMainFrame::OnP2PAudioRequest(wxCommandEvent&) {}
-void DaxMainFrame::OnPhoneComing(wxCommandEvent&) {}
-void DaxMainFrame::OnVideoSelectCome(wxCommandEvent&) {}
-void DaxMainFrame::OnAudioRoomCreate(wxCommandEvent&) {}
-void DaxMainFrame::OnAudioRoomInvite(wxCommandEvent&) {}
-void DaxMainFrame::OnAssistnceRequest(wxCommandEvent&) {}
-void DaxMainFrame::OnAudioStateCome(wxCommandEvent&) {}
-void DaxMainFrame::OnAudioRoomRecall(wxCommandEvent&) {}
-void DaxMainFrame::OnHtmlFunction(wxCommandEvent&) {}
-void DaxMainFrame::OnShowSelectHistoryMsg(wxCommandEvent&) {}
-void DaxMainFrame::OnSecretaryQueryCome(JabberEvent&) {}
-void DaxMainFrame::OnHistoryFrameShow(JabberEvent&) {}
-void DaxMainFrame::OnAudienceCome(JabberEvent&) {}
-void DaxMainFrame::OnNetFaxResultCome(JabberEvent&) {}
-void DaxMainFrame::OnParseComplete(JabberEvent&) {}

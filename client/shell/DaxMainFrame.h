@@ -6,6 +6,10 @@
 
 class DAXCframe;
 class JabberEvent;
+class JabberMessageEvent;
+class JabberSimpleEvent;
+class HtmlCallFuncEvent;
+class MessageBean;
 
 /// The application's hidden top window: it creates, places and shows the
 /// main window, puts up the tray icon, receives the IM events the client
@@ -32,29 +36,40 @@ public:
     void InitLocalePo();
     void OnHistorySavingChange(JabberEvent& event);
 
-    // Handlers of the global IM events; each is filled by the work that owns it.
+    // Messages, SMS and presence notices.
+    void OnReceiveMsg(JabberMessageEvent& event);
+    /// Hands a message to the chat windows and plays its sound; the user's own are ignored.
+    void DoMessageComing(MessageBean& bean);
+    void OnReceiveSms(JabberMessageEvent& event);
+    void OnReceivePresence(JabberSimpleEvent& event);
+
+    // Web applications, page functions and secretary queries.
     void OnWebApp(JabberEvent& event);
-    void OnReceiveMsg(JabberEvent& event);
-    void OnReceiveSms(JabberEvent& event);
-    void OnReceivePresence(JabberEvent& event);
-    void OnP2PAudioRequest(wxCommandEvent& event);
+    void OnHtmlFunction(HtmlCallFuncEvent& event);
+    void OnSecretaryQueryCome(JabberEvent& event);
+
+    // Phone, audio-conference, video and assistance requests.
     void OnPhoneComing(wxCommandEvent& event);
+    void OnP2PAudioRequest(wxCommandEvent& event);
     void OnVideoSelectCome(wxCommandEvent& event);
     void OnAudioRoomCreate(wxCommandEvent& event);
     void OnAudioRoomInvite(wxCommandEvent& event);
-    void OnAssistnceRequest(wxCommandEvent& event);
-    void OnAudioStateCome(wxCommandEvent& event);
     void OnAudioRoomRecall(wxCommandEvent& event);
-    void OnHtmlFunction(wxCommandEvent& event);
-    void OnShowSelectHistoryMsg(wxCommandEvent& event);
-    void OnSecretaryQueryCome(JabberEvent& event);
-    void OnHistoryFrameShow(JabberEvent& event);
-    void OnAudienceCome(JabberEvent& event);
+    void OnAudioStateCome(wxCommandEvent& event);
+    void OnAssistnceRequest(wxCommandEvent& event);
+
+    // Net-fax results, history views, lectures and user lists.
     void OnNetFaxResultCome(JabberEvent& event);
+    void OnHistoryFrameShow(JabberEvent& event);
+    void OnShowSelectHistoryMsg(wxCommandEvent& event);
+    void OnAudienceCome(JabberEvent& event);
     void OnParseComplete(JabberEvent& event);
 
 private:
     void SetUpTrayIcon();
+    void RegisterGlobalEvents();
+    /// The box of a failed audio-conference request of the own user.
+    void ShowConferenceError(const class AudioData& data, bool withRefusals);
 
     DAXCframe* m_mainFrame = nullptr;
     std::vector<wxWindow*> m_windows;  // not owned

@@ -20,7 +20,10 @@ const char* const AxWebBrowser::kDispatchIid = "{D30C1661-CDAF-11D0-8A3E-00C04FC
 namespace {
 
 constexpr const char kBridgeTag[] = "\x01talvix-bridge:";
-constexpr int kScriptTimeoutMs = 10000;
+// How long a script call waits for the page's answer. The window keeps
+// working meanwhile (the wait runs the event loop), and a busy desktop can
+// keep the web process from answering for many seconds.
+constexpr int kScriptTimeoutMs = 30000;
 
 // Member ids of the browser's automation interface.
 enum : DISPID {
@@ -551,7 +554,9 @@ bool AxWebBrowser::RunScript(const wxString& code, AxVariant* result) {
                                         nullptr, OnScriptFinished, new std::shared_ptr<ScriptWait>(wait));
     const guint tick = g_timeout_add(5, WakeUp, nullptr);
     const gint64 deadline = g_get_monotonic_time() + kScriptTimeoutMs * 1000LL;
+    ++m_scriptWaits;
     while (!wait->done && g_get_monotonic_time() < deadline) g_main_context_iteration(nullptr, TRUE);
+    if (*alive) --m_scriptWaits;
     g_source_remove(tick);
     g_object_unref(wv);
     if (!*alive || !view || !wait->done || !wait->ok) return false;

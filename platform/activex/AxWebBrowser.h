@@ -100,6 +100,8 @@ public:
     /// The main frame's address as the engine last committed it: the
     /// document shown, even while a load towards another address is on its way.
     const wxString& GetCommittedAddress() const { return m_committed; }
+    /// True while RunScript waits for the page's answer (in a loop of its own).
+    bool IsWaitingForScript() const { return m_scriptWaits > 0; }
 
     struct Native;  // the WebKit side
 
@@ -155,6 +157,7 @@ private:
     const AxPageCaller* m_caller = nullptr;  // the page call being answered
     wxString m_committed;
     int m_windowAllowance = kWindowsPerUserAction;
+    int m_scriptWaits = 0;
     bool m_lostDocument = false;
     wxString m_failedUrl;  // the last page that failed to load
     bool m_editable = false;

@@ -13,12 +13,14 @@
 #include "FailureCauses.h"
 #include "Dax_xml_Configfile.h"
 #include "IQProviderManager.h"
+#include "IncomingMessage.h"
 #include "JabberEventTypes.h"
 #include "JabberSession.h"
 #include "MyWebManager.h"
 #include "PanelEventTypes.h"
 #include "Presence.h"
 #include "PresenceManager.h"
+#include "SessionIdentity.h"
 #include "wxXml2.h"
 
 namespace {
@@ -242,15 +244,14 @@ void DaxJabberJob::OnSessionResult(const chatkernel::SessionResult& r) {
         }
         case SessionResult::Iq: {
             if (m_state != 2) return;
-            IQProviderManager::Identity who;
-            who.ownJid = GetMyJid();
-            who.domain = GetServername();
-            wxStringTokenizer services(GetConfig_ServiceJids(), ";, ");
-            while (services.HasMoreTokens()) who.serviceJids.push_back(services.GetNextToken());
-            const wxString reply = IQProviderManager::GetInstance()->Route(detail, who);
+            const wxString reply =
+                IQProviderManager::GetInstance()->Route(detail, chatkernel::CurrentSessionIdentity());
             if (!reply.empty() && m_state == 2) StringSend(reply);
             return;
         }
+        case SessionResult::Message:
+            if (m_state == 2) chatkernel::DispatchMessageStanza(detail, chatkernel::CurrentSessionIdentity());
+            return;
         case SessionResult::AuthFailed:
             chatkernel::LogWarning("sign-in refused: " + detail);
             EndSession();
@@ -400,3 +401,4 @@ private:
     wxDECLARE_DYNAMIC_CLASS(ChatKernelModule);
 };
 wxIMPLEMENT_DYNAMIC_CLASS(ChatKernelModule, wxModule);
+

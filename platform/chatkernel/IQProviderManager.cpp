@@ -120,15 +120,6 @@ bool IQProviderManager::WasSent(const wxString& id) const {
     return m_sent.count(id) != 0;
 }
 
-bool IQProviderManager::IsTrusted(const wxString& from, const Identity& who) const {
-    if (from.empty()) return true;
-    if (!who.domain.empty() && from.CmpNoCase(who.domain) == 0) return true;
-    if (!who.ownJid.empty() && IsEqualJid(from, who.ownJid)) return true;
-    for (const wxString& service : who.serviceJids)
-        if (!service.empty() && (from.CmpNoCase(service) == 0 || IsEqualJid(from, service))) return true;
-    return false;
-}
-
 bool IQProviderManager::ReplyFromExpected(const wxString& from, const Sent& sent, const Identity& who) const {
     const bool toServer = sent.to.empty() || (!who.domain.empty() && sent.to.CmpNoCase(who.domain) == 0) ||
                           (!who.ownJid.empty() && IsEqualJid(sent.to, who.ownJid));
@@ -190,7 +181,7 @@ wxString IQProviderManager::Route(const wxString& text, const Identity& who) {
             chatkernel::LogWarning("IQ " + type + " in unknown namespace '" + xmlns + "' from '" + from + "'");
             return ErrorReply(id, from, "cancel", "service-unavailable");
         }
-        if (!it->second.anySender && !IsTrusted(from, who)) {
+        if (!it->second.anySender && !chatkernel::IsServerSender(from, who)) {
             chatkernel::LogWarning("IQ " + type + " in " + xmlns + " from '" + from + "' refused: not the server");
             return ErrorReply(id, from, "auth", "forbidden");
         }

@@ -7,6 +7,8 @@
 
 #include <wx/string.h>
 
+#include "SessionIdentity.h"
+
 class IQProvider;
 class Packet_Iq;
 
@@ -43,11 +45,7 @@ public:
     bool WasSent(const wxString& id) const;
 
     /// Who this session is, for the sender checks.
-    struct Identity {
-        wxString ownJid;  ///< full JID
-        wxString domain;
-        std::vector<wxString> serviceJids;
-    };
+    using Identity = chatkernel::SessionIdentity;
 
     /// Handles one received iq stanza on the GUI thread. Answers the text to
     /// send back (a result or an error), or empty when nothing is sent.
@@ -69,7 +67,6 @@ private:
         wxString xmlns;
     };
 
-    bool IsTrusted(const wxString& from, const Identity& who) const;
     bool ReplyFromExpected(const wxString& from, const Sent& sent, const Identity& who) const;
     wxString RunProvider(const wxString& xmlns, Packet_Iq& packet, bool request);
 

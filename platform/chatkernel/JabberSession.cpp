@@ -13,6 +13,8 @@
 #include <gloox/connectionlistener.h>
 #include <gloox/iq.h>
 #include <gloox/iqhandler.h>
+#include <gloox/message.h>
+#include <gloox/messagehandler.h>
 #include <gloox/presence.h>
 #include <gloox/presencehandler.h>
 #include <gloox/stanzaextension.h>
@@ -27,28 +29,32 @@ namespace chatkernel {
 namespace {
 
 const int kRawIqType = gloox::ExtUser + 73;
+const int kRawMessageType = gloox::ExtUser + 74;
 const int kConnectTimeoutMs = 15000;
 const char* const kTalvixErrorsNs = "urn:talvix:errors";
 
-/// Keeps the whole received iq element, so that payloads of any namespace
-/// reach the core as they came (gloox only parses the namespaces it knows).
-class RawIqExtension : public gloox::StanzaExtension {
+/// Keeps the whole received stanza element, so that payloads of any
+/// namespace reach the core as they came (gloox only parses the namespaces
+/// it knows).
+class RawStanzaExtension : public gloox::StanzaExtension {
 public:
-    explicit RawIqExtension(const gloox::Tag* tag = nullptr)
-        : gloox::StanzaExtension(kRawIqType), m_tag(tag ? tag->clone() : nullptr) {}
+    RawStanzaExtension(int type, std::string filter, const gloox::Tag* tag = nullptr)
+        : gloox::StanzaExtension(type), m_filter(std::move(filter)), m_tag(tag ? tag->clone() : nullptr) {}
 
-    const std::string& filterString() const override {
-        static const std::string filter = "/iq";
-        return filter;
+    const std::string& filterString() const override { return m_filter; }
+    gloox::StanzaExtension* newInstance(const gloox::Tag* tag) const override {
+        return new RawStanzaExtension(extensionType(), m_filter, tag);
     }
-    gloox::StanzaExtension* newInstance(const gloox::Tag* tag) const override { return new RawIqExtension(tag); }
     // Never serialised: the extension only carries what was received.
     gloox::Tag* tag() const override { return nullptr; }
-    gloox::StanzaExtension* clone() const override { return new RawIqExtension(m_tag.get()); }
+    gloox::StanzaExtension* clone() const override {
+        return new RawStanzaExtension(extensionType(), m_filter, m_tag.get());
+    }
 
     std::string Xml() const { return m_tag ? m_tag->xml() : std::string(); }
 
 private:
+    std::string m_filter;
     std::unique_ptr<gloox::Tag> m_tag;
 };
 
@@ -131,6 +137,7 @@ int PresenceTypeFromStanza(const std::string& type, const std::string& show) {
 /// One sign-in attempt and the session that follows it; lives on the session thread.
 class JabberSession::Worker : public gloox::ConnectionListener,
                               public gloox::IqHandler,
+                              public gloox::MessageHandler,
                               public gloox::PresenceHandler {
 public:
     Worker(JabberSession& owner, uint64_t attempt) : m_owner(owner), m_attempt(attempt) {}
@@ -161,8 +168,10 @@ public:
         m_client->disableRoster();
         m_client->setPresence(p.presence == 1 ? gloox::Presence::Away : gloox::Presence::Available, p.priority);
         m_client->registerConnectionListener(this);
-        m_client->registerStanzaExtension(new RawIqExtension());
+        m_client->registerStanzaExtension(new RawStanzaExtension(kRawIqType, "/iq"));
         m_client->registerIqHandler(this, kRawIqType);
+        m_client->registerStanzaExtension(new RawStanzaExtension(kRawMessageType, "/message"));
+        m_client->registerMessageHandler(this);
         m_client->registerPresenceHandler(this);
         std::string why;
         switch (ReachServer(p.host, p.port, kConnectTimeoutMs, [this] { return m_owner.HasNewerCommand(); }, &why)) {
@@ -239,13 +248,20 @@ public:
 
     // gloox::IqHandler
     bool handleIq(const gloox::IQ& iq) override {
-        const auto* raw = iq.findExtension<RawIqExtension>(kRawIqType);
+        const auto* raw = iq.findExtension<RawStanzaExtension>(kRawIqType);
         if (!raw || m_silent) return false;
         Report(SessionResult::Iq, raw->Xml());
         // A request is answered by the core once its provider ran.
         return iq.subtype() == gloox::IQ::Get || iq.subtype() == gloox::IQ::Set;
     }
     void handleIqID(const gloox::IQ&, int) override {}
+
+    // gloox::MessageHandler: every message goes to the core as received.
+    void handleMessage(const gloox::Message& message, gloox::MessageSession*) override {
+        if (m_silent || !m_signedIn) return;
+        const auto* raw = message.findExtension<RawStanzaExtension>(kRawMessageType);
+        if (raw) Report(SessionResult::Message, raw->Xml());
+    }
 
     // gloox::PresenceHandler
     void handlePresence(const gloox::Presence& presence) override {
@@ -440,3 +456,4 @@ void JabberSession::Run() {
 }
 
 }  // namespace chatkernel
+

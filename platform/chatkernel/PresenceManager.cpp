@@ -24,6 +24,7 @@ void PresenceManager::SetNextPresence(int type) { m_nextPresence = ToType(type);
 void PresenceManager::SetMyPresence(int type) {
     if (!m_myPresence) m_myPresence = std::make_unique<Presence>();
     const PTYPE t = ToType(type);
+    m_mySubPresence = t;
     m_myPresence->SetType(t);
     m_myPresence->SetShow(t == PTYPE_AWAY ? "away" : wxString());
     DaxJabberJob* job = DaxJabberJob::GetInstance();
@@ -42,6 +43,7 @@ void PresenceManager::OnSignedIn(const wxString& jid) {
     if (!m_myPresence) m_myPresence = std::make_unique<Presence>();
     m_myPresence->SetJid(jid);
     const PTYPE t = m_nextPresence == PTYPE_AWAY ? PTYPE_AWAY : PTYPE_AVAILABLE;
+    m_mySubPresence = t;
     m_myPresence->SetType(t);
     m_myPresence->SetShow(t == PTYPE_AWAY ? "away" : wxString());
     Announce();
@@ -49,6 +51,7 @@ void PresenceManager::OnSignedIn(const wxString& jid) {
 }
 
 void PresenceManager::OnSignedOut() {
+    m_mySubPresence = PTYPE_OFFLINE;
     if (!m_myPresence || m_myPresence->GetType() == PTYPE_OFFLINE) return;
     m_myPresence->SetType(PTYPE_OFFLINE);
     m_myPresence->SetShow(wxString());

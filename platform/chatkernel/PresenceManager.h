@@ -23,7 +23,8 @@ public:
     int GetNextPresence() const { return m_nextPresence; }
     void SetNextPresence(int type);
 
-    /// The signed-in user's own subscription presence (PTYPE_OFFLINE until known).
+    /// The presence the signed-in user shows others (PTYPE_OFFLINE while signed
+    /// out or invisible): while it is offline, contacts' changes are not toasted.
     PTYPE GetMySubPrence() const { return m_mySubPresence; }
     void SetMySubPrence(PTYPE type) { m_mySubPresence = type; }
 

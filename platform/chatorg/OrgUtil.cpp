@@ -4,6 +4,8 @@
 #include <atomic>
 #include <memory>
 
+#include <wx/app.h>
+#include <wx/window.h>
 #include <wx/datetime.h>
 #include <wx/filename.h>
 #include <wx/fileconf.h>
@@ -11,11 +13,13 @@
 
 #include "ChatHelpers.h"
 #include "CoreLog.h"
+#include "DaxDataCollect.h"
 #include "DaxJabberEventCenter.h"
 #include "DaxJabberJob.h"
 #include "JabberEventTypes.h"
 #include "OrgEventTypes.h"
 #include "Packet_Iq.h"
+#include "TopFrameEventTypes.h"
 #include "wxXml2.h"
 
 namespace {
@@ -28,12 +32,6 @@ const char* const kNsOnline = "jabber:iq:talvix:online";
 wxString UpdateTimeFile() {
     const wxString folder = DaxJabberJob::GetInstance()->GetUserLocal();
     return folder.empty() ? wxString() : wxFileName(folder, "orgupdatetime.ini").GetFullPath();
-}
-
-OrgUserRecord ReadUser(const wxXml2Node& n) {
-    return OrgUserRecord{GetJidWithoutResource(n.GetPropVal("jid")).Lower(), n.GetPropVal("name"),
-                         n.GetPropVal("title"), n.GetPropVal("depart"), n.GetPropVal("mobile"),
-                         n.GetPropVal("email"), n.GetPropVal("order")};
 }
 
 }  // namespace
@@ -202,17 +200,9 @@ void OrgUtil::OnIq(JabberEvent& event) {
         case Kind::ServerCheck:
             if (query) OnServers(p, query);
             return;
-        case Kind::UserInfo: {
-            const wxXml2Node user = query ? query.GetFirstChildElement() : wxXml2Node();
-            if (!user || user.GetName() != "user") return;
-            const OrgUserRecord record = ReadUser(user);
-            if (record.jid.empty()) return;
-            if (DaxPeopleStore* store = PeopleStore()) store->Save(StoreKey(wxString()), {}, {record});
-            JabberEvent out(jabEVT_JABBER_USER_COME, 0);
-            out.SetString(record.jid);
-            DaxJabberEventCenter::GetInstance()->SendEvent(out, 0);
+        case Kind::UserInfo:
+            if (query) OnUserInfo(*iq, query);
             return;
-        }
         case Kind::Departs:
             OnDeparts(p, query ? &query : nullptr);
             return;
@@ -229,6 +219,34 @@ void OrgUtil::OnIq(JabberEvent& event) {
             return;
         }
     }
+}
+
+void OrgUtil::OnUserInfo(const Packet_Iq& iq, const wxXml2Node& query) {
+    auto users = std::make_unique<DaxDataCollect>();
+    for (wxXml2Node n = query.GetFirstChildElement(); n; n = n.GetNextElement()) {
+        if (n.GetName() != "user") continue;
+        const OrgUserRecord record = ReadOrgUser(n);
+        if (!record.jid.empty()) users->Add(record);
+    }
+    if (users->GetCount() == 0) return;
+    const wxString jid = users->Item(0).jid;
+    // The top window stores the users and passes them on; it owns the payload.
+    auto stanza = std::make_unique<DepartUser>(iq.GetDocument(), query);
+    JabberEvent parsed(jabEVT_JABBER_PARSE_COMPLETED, 0, stanza.get());
+    parsed.SetClientData(users.get());
+    parsed.SetString(jid);
+    wxWindow* top = wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
+    if (top && top->GetEventHandler()->ProcessEvent(parsed)) {
+        stanza.release();
+        users.release();
+        return;
+    }
+    // No top frame (a window of its own, a test): store and announce here.
+    AppendUsers(*users, true);
+    JabberEvent out(jabEVT_JABBER_USER_COME, 0, stanza.get());
+    out.SetClientData(users.get());
+    out.SetString(jid);
+    DaxJabberEventCenter::GetInstance()->SendEvent(out, 0);
 }
 
 void OrgUtil::OnServers(const Pending& p, const wxXml2Node& query) {
@@ -280,7 +298,7 @@ void OrgUtil::OnDeparts(const Pending& p, const wxXml2Node* query) {
                 if (d.name.empty()) d.name = d.id;
                 chunk.departs.push_back(std::move(d));
             } else if (n.GetName() == "user") {
-                OrgUserRecord u = ReadUser(n);
+                OrgUserRecord u = ReadOrgUser(n);
                 if (u.jid.empty()) continue;
                 if (u.name.empty()) u.name = ParseName(u.jid);
                 chunk.users.push_back(std::move(u));

@@ -95,6 +95,8 @@ private:
     void OnIq(JabberEvent& event);
     void OnLost(JabberEvent& event);
     void OnServers(const Pending& p, const class wxXml2Node& query);
+    /// Users of a user-information reply go to the top window for storing and announcing.
+    void OnUserInfo(const class Packet_Iq& iq, const wxXml2Node& query);
     void OnDeparts(const Pending& p, const class wxXml2Node* query);
 
     std::map<wxString, Pending> m_pending;

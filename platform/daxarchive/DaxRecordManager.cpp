@@ -1,18 +1,64 @@
 #include "DaxRecordManager.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <memory>
 
 #include <wx/event.h>
+#include <wx/filename.h>
+#include <wx/log.h>
+
+#include "SqliteStmt.h"
 
 namespace {
 std::unique_ptr<DaxRecordManager> s_manager;
+using Stmt = talvix::SqliteStmt;
+
+const char* const kSchema =
+    "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;"
+    "CREATE TABLE IF NOT EXISTS records(id INTEGER PRIMARY KEY AUTOINCREMENT, peer TEXT NOT NULL,"
+    " sender TEXT, sender_name TEXT, time TEXT, body TEXT, extension TEXT, outgoing INTEGER NOT NULL,"
+    " unread INTEGER NOT NULL, kind INTEGER NOT NULL);"
+    "CREATE INDEX IF NOT EXISTS records_peer ON records(peer, id);";
+
+const char* const kColumns = "id, peer, sender, sender_name, time, body, extension, outgoing, unread, kind";
+
+/// Creates the file owner-only before SQLite opens it (its WAL files follow the mode).
+bool MakePrivateFile(const wxString& path) {
+    const int fd = ::open(path.fn_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    const bool ok = ::fchmod(fd, 0600) == 0;
+    ::close(fd);
+    return ok;
 }
+
+MessageRecord ReadRow(const Stmt& s) {
+    MessageRecord r;
+    r.id = s.Int(0);
+    r.peer = s.Text(1);
+    r.sender = s.Text(2);
+    r.senderName = s.Text(3);
+    r.time = s.Text(4);
+    r.body = s.Text(5);
+    r.extension = s.Text(6);
+    r.outgoing = s.Int(7) != 0;
+    r.unread = s.Int(8) != 0;
+    r.kind = static_cast<int>(s.Int(9));
+    return r;
+}
+}  // namespace
 
 DaxRecordManager* DaxRecordManager::GetInstance() {
     if (!s_manager) s_manager.reset(new DaxRecordManager);
     return s_manager.get();
 }
+
+void DaxRecordManager::Release() { s_manager.reset(); }
+
+DaxRecordManager::~DaxRecordManager() { CloseConn(); }
 
 void DaxRecordManager::RegistAsyncSessionKey(wxEvtHandler* handler) {
     if (handler && !IsRegistered(handler)) m_handlers.push_back(handler);
@@ -28,4 +74,99 @@ bool DaxRecordManager::IsRegistered(wxEvtHandler* handler) const {
 
 void DaxRecordManager::PostAsyncResult(const wxEvent& event) {
     for (wxEvtHandler* handler : m_handlers) handler->AddPendingEvent(event);
+}
+
+void DaxRecordManager::SetRecordPath(const wxString& folder) { m_folder = folder; }
+
+void DaxRecordManager::CloseConn() {
+    sqlite3_close(m_db);
+    m_db = nullptr;
+}
+
+bool DaxRecordManager::ReSetRecordConn() {
+    CloseConn();
+    if (m_folder.empty()) return false;
+    if (!wxFileName::DirExists(m_folder) && !wxFileName::Mkdir(m_folder, 0700, wxPATH_MKDIR_FULL)) return false;
+    const wxString path = wxFileName(m_folder, "Msg.db").GetFullPath();
+    if (!MakePrivateFile(path)) {
+        wxLogWarning("cannot create the message records %s", path);
+        return false;
+    }
+    const wxScopedCharBuffer utf8 = path.utf8_str();
+    if (sqlite3_open_v2(utf8.data(), &m_db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK ||
+        sqlite3_exec(m_db, kSchema, nullptr, nullptr, nullptr) != SQLITE_OK) {
+        wxLogWarning("the message records %s are unusable", path);
+        CloseConn();
+        return false;
+    }
+    sqlite3_busy_timeout(m_db, 2000);
+    return true;
+}
+
+int64_t DaxRecordManager::AddRecord(const MessageRecord& r) {
+    if (!m_db || !m_enableHistory || r.peer.empty()) return 0;
+    Stmt s(m_db,
+           "INSERT INTO records(peer, sender, sender_name, time, body, extension, outgoing, unread, kind)"
+           " VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    if (!s) return 0;
+    s.Bind(1, r.peer);
+    s.Bind(2, r.sender);
+    s.Bind(3, r.senderName);
+    s.Bind(4, r.time);
+    s.Bind(5, r.body);
+    s.Bind(6, r.extension);
+    s.Bind(7, static_cast<int64_t>(r.outgoing));
+    s.Bind(8, static_cast<int64_t>(r.unread));
+    s.Bind(9, static_cast<int64_t>(r.kind));
+    if (s.Step() != SQLITE_DONE) return 0;
+    return sqlite3_last_insert_rowid(m_db);
+}
+
+bool DaxRecordManager::MarkRead(const wxString& peer) {
+    Stmt s(m_db, "UPDATE records SET unread = 0 WHERE peer = ? AND unread <> 0");
+    if (!s) return false;
+    s.Bind(1, peer);
+    return s.Step() == SQLITE_DONE;
+}
+
+int DaxRecordManager::CountUnread(const wxString& peer) const {
+    Stmt s(m_db, "SELECT count(*) FROM records WHERE peer = ? AND unread <> 0");
+    if (!s) return 0;
+    s.Bind(1, peer);
+    return s.Step() == SQLITE_ROW ? static_cast<int>(s.Int(0)) : 0;
+}
+
+std::vector<MessageRecord> DaxRecordManager::Query(const char* where, const wxString& arg, int limit) const {
+    std::vector<MessageRecord> out;
+    const wxString sql = wxString::Format("SELECT %s FROM records WHERE %s ORDER BY id DESC LIMIT ?", kColumns, where);
+    Stmt s(m_db, sql.utf8_str());
+    if (!s) return out;
+    s.Bind(1, arg);
+    s.Bind(2, static_cast<int64_t>(limit));
+    while (s.Step() == SQLITE_ROW) out.push_back(ReadRow(s));
+    return out;
+}
+
+std::vector<MessageRecord> DaxRecordManager::LoadRecords(const wxString& peer, int limit) const {
+    std::vector<MessageRecord> out = Query("peer = ?", peer, limit);
+    std::reverse(out.begin(), out.end());
+    return out;
+}
+
+std::vector<MessageRecord> DaxRecordManager::SearchRecords(const wxString& text, int limit) const {
+    wxString pattern = text;
+    pattern.Replace("\\", "\\\\");
+    pattern.Replace("%", "\\%");
+    pattern.Replace("_", "\\_");
+    return Query("body LIKE '%' || ? || '%' ESCAPE '\\'", pattern, limit);
+}
+
+std::vector<wxString> DaxRecordManager::LoadRecentPeers(int kind, int limit) const {
+    std::vector<wxString> out;
+    Stmt s(m_db, "SELECT peer FROM records WHERE kind = ? GROUP BY peer ORDER BY max(id) DESC LIMIT ?");
+    if (!s) return out;
+    s.Bind(1, static_cast<int64_t>(kind));
+    s.Bind(2, static_cast<int64_t>(limit));
+    while (s.Step() == SQLITE_ROW) out.push_back(s.Text(0));
+    return out;
 }

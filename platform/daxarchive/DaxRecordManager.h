@@ -1,15 +1,25 @@
 #pragma once
-// The message store's registry of receivers of asynchronous history results.
+// The message records of the signed-in user, and the receivers of
+// asynchronous history results.
 #include <vector>
+
+#include <wx/string.h>
+
+#include "MessageRecord.h"
 
 class wxEvtHandler;
 class wxEvent;
+struct sqlite3;
 
-/// Message records: windows that want history results register here and
-/// must unregister before they go away.
+/// Message records in `<user folder>/Msg.db` (SQLite, mode 0600, every value
+/// through bound parameters). Windows that want history results register
+/// here and must unregister before they go away. GUI thread only.
 class DaxRecordManager {
 public:
     static DaxRecordManager* GetInstance();
+    /// Closes the store and forgets the singleton (shut-down and tests).
+    static void Release();
+    ~DaxRecordManager();
 
     /// Registers `handler` once; a second registration is ignored.
     void RegistAsyncSessionKey(wxEvtHandler* handler);
@@ -22,8 +32,32 @@ public:
     bool GetEnableHistory() const { return m_enableHistory; }
     void SetEnableHistory(bool enable) { m_enableHistory = enable; }
 
+    /// The user folder the records live in (no trailing separator).
+    void SetRecordPath(const wxString& folder);
+    const wxString& GetRecordPath() const { return m_folder; }
+    /// Opens the store of the record path again; false when it cannot be had.
+    bool ReSetRecordConn();
+    bool IsOpen() const { return m_db != nullptr; }
+
+    /// Stores a record (nothing while history is off); its id, or 0.
+    int64_t AddRecord(const MessageRecord& record);
+    /// Marks every record of `peer` read.
+    bool MarkRead(const wxString& peer);
+    int CountUnread(const wxString& peer) const;
+    /// The last `limit` records of `peer`, oldest first.
+    std::vector<MessageRecord> LoadRecords(const wxString& peer, int limit) const;
+    /// The peers of the latest conversations of `kind`, newest first.
+    std::vector<wxString> LoadRecentPeers(int kind, int limit) const;
+    /// Records whose text contains `text` (any peer), newest first.
+    std::vector<MessageRecord> SearchRecords(const wxString& text, int limit) const;
+
 private:
     DaxRecordManager() = default;
+    void CloseConn();
+    std::vector<MessageRecord> Query(const char* sql, const wxString& arg, int limit) const;
+
     std::vector<wxEvtHandler*> m_handlers;
     bool m_enableHistory = true;
+    wxString m_folder;
+    sqlite3* m_db = nullptr;
 };

@@ -6,6 +6,7 @@
 
 #include "DaxJabberJob.h"
 #include "DaxPeopleStore.h"
+#include "IncomingMessage.h"
 
 namespace {
 // The store's records by bare JID in lower case; GUI thread only.
@@ -42,3 +43,14 @@ void SetUserSimpleInfo(const DaxUserSimpleInfo& info) {
 void ClearUserSimpleInfo() {
     Records().clear();
 }
+
+namespace {
+/// Chat messages name their sender from this store.
+const bool s_nameLookupInstalled = [] {
+    chatkernel::SetUserNameLookup([](const wxString& jid) {
+        const DaxUserSimpleInfo info = GetUserSimpleInfo(jid);
+        return info.IsValid() ? info.GetNick() : wxString();
+    });
+    return true;
+}();
+}  // namespace

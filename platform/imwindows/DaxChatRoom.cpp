@@ -1,13 +1,28 @@
 #include "DaxChatRoom.h"
 
 #include <wx/button.h>
+#include <wx/datetime.h>
 #include <wx/intl.h>
 #include <wx/panel.h>
 #include <wx/sizer.h>
 #include <wx/textctrl.h>
 
+#include "ChatHelpers.h"
 #include "DaxJabberJob.h"
+#include "DaxRecordManager.h"
+#include "DaxTaskBarManager.h"
 #include "MessageManager.h"
+#include "qTipFrmManager.h"
+
+namespace {
+wxString Now() {
+    return wxDateTime::Now().Format("%Y-%m-%d %H:%M:%S");
+}
+/// The clock part of a "YYYY-MM-DD HH:MM:SS" time, the whole text otherwise.
+wxString ClockOf(const wxString& time) {
+    return time.length() == 19 ? time.Mid(11) : time;
+}
+}  // namespace
 
 DaxChatRoom::DaxChatRoom(const wxString& roomId, const wxString& title, bool multiUser)
     : wxFrame(nullptr, wxID_ANY, title.empty() ? roomId : title, wxDefaultPosition, wxSize(420, 380)),
@@ -24,14 +39,43 @@ DaxChatRoom::DaxChatRoom(const wxString& roomId, const wxString& title, bool mul
     sizer->Add(send, 0, wxALIGN_RIGHT | wxALL, 4);
     panel->SetSizer(sizer);
     send->Bind(wxEVT_BUTTON, &DaxChatRoom::OnSend, this);
+    Bind(wxEVT_SHOW, &DaxChatRoom::OnShow, this);
+    if (m_multiUser) Join();
 }
 
 DaxChatRoom::~DaxChatRoom() {
+    if (m_multiUser) Leave();
     MessageManager::GetInstance()->ForgetRoom(this);
 }
 
+void DaxChatRoom::Join() {
+    MessageManager::GetInstance()->JoinRoom(m_roomId, true);
+}
+
+void DaxChatRoom::Leave() {
+    MessageManager::GetInstance()->JoinRoom(m_roomId, false);
+}
+
+bool DaxChatRoom::AppendLine(const ChatLine& line) {
+    if (m_multiUser && !line.outgoing && line.sender == MessageManager::GetInstance()->GetOwnNick()) {
+        const int pending = m_pendingEchoes.Index(line.text);
+        if (pending != wxNOT_FOUND) {
+            m_pendingEchoes.RemoveAt(static_cast<size_t>(pending));
+            return false;
+        }
+    }
+    m_lines.push_back(line);
+    const wxString who = line.senderName.empty() ? line.sender : line.senderName;
+    m_transcript->AppendText(who + "  " + ClockOf(line.time) + "\n" + line.text + "\n");
+    return true;
+}
+
 void DaxChatRoom::AppendMessage(const wxString& sender, const wxString& text) {
-    m_transcript->AppendText(sender + ": " + text + "\n");
+    ChatLine line;
+    line.sender = sender;
+    line.time = Now();
+    line.text = text;
+    AppendLine(line);
 }
 
 wxString DaxChatRoom::GetTranscript() const {
@@ -45,12 +89,64 @@ void DaxChatRoom::SetInput(const wxString& text) {
 bool DaxChatRoom::SendInput() {
     const wxString text = m_input->GetValue();
     if (text.Strip(wxString::both).empty()) return false;
-    if (!MessageManager::GetInstance()->SendToRoom(m_roomId, m_multiUser, text)) return false;
-    AppendMessage(_("Me"), text);
+    MessageManager* messages = MessageManager::GetInstance();
+    if (!messages->SendToRoom(m_roomId, m_multiUser, text)) return false;
+    if (m_multiUser) m_pendingEchoes.Add(text);
+    ChatLine line;
+    line.sender = m_multiUser ? messages->GetOwnNick() : GetJidWithoutResource(DaxJabberJob::GetInstance()->GetMyJid());
+    line.senderName = _("Me");
+    line.time = Now();
+    line.text = text;
+    line.outgoing = true;
+    m_lines.push_back(line);
+    m_transcript->AppendText(line.senderName + "  " + ClockOf(line.time) + "\n" + text + "\n");
+    messages->RecordLine(*this, line, false);
     m_input->Clear();
     return true;
 }
 
+void DaxChatRoom::ShowRoom() {
+    if (IsIconized()) Iconize(false);
+    Show();
+    Raise();
+}
+
+void DaxChatRoom::CloseRoom() {
+    Destroy();
+    MessageManager::GetInstance()->ForgetRoom(this);
+}
+
+void DaxChatRoom::SetMutlChatRoom(const wxString& roomId) {
+    if (roomId.empty() || m_multiUser) return;
+    MessageManager::GetInstance()->ForgetRoom(this);
+    m_roomId = MessageManager::RoomKey(roomId, true);
+    m_multiUser = true;
+    SetTitle(roomId);
+    MessageManager::GetInstance()->AdoptRoom(this);
+    Join();
+}
+
+int DaxChatRoom::AddUser2ChatRoom(const wxArrayString& jids) {
+    if (!m_multiUser) return 0;
+    const wxString me = DaxJabberJob::GetInstance()->GetMyJid();
+    int sent = 0;
+    for (const wxString& jid : jids) {
+        if (jid.empty() || IsEqualJid(jid, me) || m_invited.Index(GetJidWithoutResource(jid)) != wxNOT_FOUND) continue;
+        if (MessageManager::GetInstance()->Invite(m_roomId, GetJidWithoutResource(jid))) ++sent;
+        m_invited.Add(GetJidWithoutResource(jid));
+    }
+    return sent;
+}
+
 void DaxChatRoom::OnSend(wxCommandEvent&) {
     SendInput();
+}
+
+void DaxChatRoom::OnShow(wxShowEvent& event) {
+    event.Skip();
+    if (!event.IsShown()) return;
+    // Shown: the waiting entry and its toaster have done their work.
+    DaxRecordManager::GetInstance()->MarkRead(m_roomId);
+    DaxTaskBarManager::GetInstance()->StopFlashTask(m_roomId, m_multiUser ? 4 : 0, wxEmptyString);
+    qTipFrmManager::GetInstance()->UnRegister(m_roomId);
 }

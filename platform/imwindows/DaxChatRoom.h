@@ -1,29 +1,69 @@
 #pragma once
-// A plain chat window for one room: transcript, input box, send.
+// A chat window for one conversation: transcript, input box, send.
+#include <vector>
+
+#include <wx/arrstr.h>
 #include <wx/frame.h>
 
 class wxTextCtrl;
 
-/// One conversation (a user's JID or a room's id) in its own window.
+/// One line of a conversation as the room keeps it.
+struct ChatLine {
+    wxString sender;      ///< JID (or nick in a group chat) of the writer
+    wxString senderName;  ///< what the window shows for the writer
+    wxString time;        ///< local time, "YYYY-MM-DD HH:MM:SS"
+    wxString text;
+    wxString extension;   ///< the line's extension elements of ours, as XML text
+    bool outgoing = false;
+};
+
+/// One conversation (a user's JID or a group chat) in its own window. A
+/// group chat is joined when the room is made and left when it closes.
 class DaxChatRoom : public wxFrame {
 public:
     DaxChatRoom(const wxString& roomId, const wxString& title, bool multiUser);
     ~DaxChatRoom() override;
 
+    /// The conversation's key: a bare JID, or the group chat's address.
     const wxString& GetRoomId() const { return m_roomId; }
     bool IsMultiUser() const { return m_multiUser; }
-    /// Appends a line "sender: text" to the transcript.
+
+    /// Appends a received line (sender, local time, text). In a group chat
+    /// the room's echo of a line this window sent is not shown twice.
+    /// False when the line was such an echo.
+    bool AppendLine(const ChatLine& line);
+    /// Appends a received line "now" without extension.
     void AppendMessage(const wxString& sender, const wxString& text);
+    const std::vector<ChatLine>& GetLines() const { return m_lines; }
     wxString GetTranscript() const;
+
     /// Sends the input box's text to the room and moves it to the transcript.
     bool SendInput();
     void SetInput(const wxString& text);
 
+    /// Shows the window, brings it forward and marks its lines read.
+    void ShowRoom();
+    /// Closes the window (a group chat is left).
+    void CloseRoom();
+    /// Turns this one-to-one chat into the group chat `roomId`: the window
+    /// keeps its lines and joins the group chat.
+    void SetMutlChatRoom(const wxString& roomId);
+    /// Invites `jids` (XEP-0249 direct invitations); JIDs that are the own
+    /// account are skipped. The number of invitations sent.
+    int AddUser2ChatRoom(const wxArrayString& jids);
+    const wxArrayString& GetInvited() const { return m_invited; }
+
 private:
     void OnSend(wxCommandEvent& event);
+    void OnShow(wxShowEvent& event);
+    void Join();
+    void Leave();
 
     wxString m_roomId;
     bool m_multiUser;
     wxTextCtrl* m_transcript = nullptr;
     wxTextCtrl* m_input = nullptr;
+    std::vector<ChatLine> m_lines;
+    wxArrayString m_pendingEchoes;  // own group-chat lines the room has not echoed yet
+    wxArrayString m_invited;
 };

@@ -1,5 +1,6 @@
 #include "DaxSmsManager.h"
 
+#include <wx/datetime.h>
 #include <wx/frame.h>
 #include <wx/intl.h>
 #include <wx/panel.h>
@@ -7,26 +8,84 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
-#include "qTipFrmBase.h"
+#include "DaxRecordManager.h"
+#include "DaxSmsRecvFrame.h"
+#include "DaxTaskBarManager.h"
 
-std::map<wxString, ReceivedSms> DaxSmsManager::s_received;
+std::map<wxString, std::vector<ReceivedSms>> DaxSmsManager::s_received;
+std::map<wxString, DaxSmsRecvFrame*> DaxSmsManager::s_frames;
 int DaxSmsManager::s_composers = 0;
 
-void DaxSmsManager::AddReceSms(const ReceivedSms& sms) {
-    if (!sms.id.empty()) s_received[sms.id] = sms;
+namespace {
+void Record(const ReceivedSms& sms, bool unread) {
+    MessageRecord record;
+    record.peer = sms.id;
+    record.sender = sms.sender;
+    record.time = sms.time;
+    record.body = sms.text;
+    record.unread = unread;
+    record.kind = RECORD_SMS;
+    DaxRecordManager::GetInstance()->AddRecord(record);
+}
+}  // namespace
+
+bool DaxSmsManager::ShowReceSms(const wxString& mobile, const wxString& text, const wxString& cookie) {
+    if (mobile.empty()) return true;  // nothing to show or to flash for
+    ReceivedSms sms{mobile, mobile, text, wxDateTime::Now().Format("%Y-%m-%d %H:%M:%S"), cookie};
+    if (DaxSmsRecvFrame* frame = FindFrame(mobile)) {
+        frame->AppendSms(sms);
+        Record(sms, false);
+        return true;
+    }
+    AddReceSms(sms);
+    Record(sms, true);
+    return false;
 }
 
-const ReceivedSms* DaxSmsManager::FindReceSms(const wxString& id) {
-    const auto it = s_received.find(id);
-    return it == s_received.end() ? nullptr : &it->second;
+void DaxSmsManager::AddReceSms(const ReceivedSms& sms) {
+    if (!sms.id.empty()) s_received[sms.id].push_back(sms);
+}
+
+const ReceivedSms* DaxSmsManager::FindReceSms(const wxString& mobile) {
+    const auto it = s_received.find(mobile);
+    return it == s_received.end() || it->second.empty() ? nullptr : &it->second.front();
+}
+
+size_t DaxSmsManager::GetWaitingCount(const wxString& mobile) {
+    const auto it = s_received.find(mobile);
+    return it == s_received.end() ? 0 : it->second.size();
+}
+
+DaxSmsRecvFrame* DaxSmsManager::FindFrame(const wxString& mobile) {
+    const auto it = s_frames.find(mobile);
+    return it == s_frames.end() ? nullptr : it->second;
 }
 
 void DaxSmsManager::ShowReceSms(const ReceivedSms* sms) {
     if (!sms) return;
-    const ReceivedSms shown = *sms;
-    s_received.erase(shown.id);
-    auto* tip = new qTipFrmBase(_("Short message"), shown.sender + ":\n" + shown.text, 0, shown.id);
-    tip->StartTip();
+    const wxString mobile = sms->id;
+    DaxSmsRecvFrame* frame = FindFrame(mobile);
+    if (!frame) {
+        frame = new DaxSmsRecvFrame(mobile);
+        s_frames[mobile] = frame;
+    }
+    const auto it = s_received.find(mobile);
+    if (it != s_received.end()) {
+        for (const ReceivedSms& waiting : it->second) frame->AppendSms(waiting);
+        s_received.erase(it);
+    }
+    DaxRecordManager::GetInstance()->MarkRead(mobile);
+    DaxTaskBarManager::GetInstance()->StopFlashTask(mobile, TASK_FLASH_SMS, wxEmptyString);
+    frame->Show();
+    frame->Raise();
+}
+
+void DaxSmsManager::ForgetFrame(DaxSmsRecvFrame* frame) {
+    for (auto it = s_frames.begin(); it != s_frames.end(); ++it)
+        if (it->second == frame) {
+            s_frames.erase(it);
+            return;
+        }
 }
 
 void DaxSmsManager::SendSms(const wxString& receiver, const wxString& text) {

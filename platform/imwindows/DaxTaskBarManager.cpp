@@ -121,6 +121,15 @@ void DaxTaskBarManager::LeftDClick() {
     Post(event);
 }
 
+void DaxTaskBarManager::OpenSession(const wxString& key, int kind) {
+    wxTaskEvent event(wxEVT_TASK_MSG);
+    event.SetActivate(true);
+    event.SetSession(true);
+    event.SetSessionId(key);
+    event.SetSessionKind(kind);
+    Post(event);
+}
+
 void DaxTaskBarManager::SendTaskMenu(bool quit, bool show) {
     wxTaskMenuEvent event(wxEVT_TASK_MENU_MSG);
     event.SetQuit(quit);

@@ -73,6 +73,10 @@ public:
     /// What a double click on the main icon does: the oldest waiting session
     /// is opened, or else the main window is asked to come forward.
     void LeftDClick();
+    /// Asks the main window to open the session `key` of `kind` (as a click on its flashing entry).
+    void OpenSession(const wxString& key, int kind);
+    /// Whether a flash task of `key` waits.
+    bool GetTask(const wxString& key) const { return IsFlashing(key); }
     /// A tray-menu choice for the main window.
     void SendTaskMenu(bool quit, bool show);
 

@@ -2,16 +2,40 @@
 
 #include <memory>
 
+#include <wx/intl.h>
+
+#include "ChatHelpers.h"
 #include "DaxChatRoom.h"
 #include "DaxJabberJob.h"
+#include "DaxRecordManager.h"
+#include "DaxTaskBarManager.h"
+#include "Dax_xml_Message.h"
+#include "IncomingMessage.h"
 #include "MessageBean.h"
+#include "MessageConfig.h"
+#include "MsgRecvFrame.h"
+#include "SysMsgRecDlg.h"
+#include "ToasterBox.h"
 #include "wxXml2.h"
 
 namespace {
 std::unique_ptr<MessageManager> s_manager;
 
-wxString BareJid(const wxString& jid) {
-    return jid.BeforeFirst('/').Lower();
+const char* const kMucNs = "http://jabber.org/protocol/muc";
+
+/// The extension elements of ours in a received stanza, as XML text; copied,
+/// because the stanza is gone once the message is dispatched.
+wxString OwnExtensions(const MessageBean& message) {
+    const Dax_xml_Message* stanza = message.GetXmlMessage();
+    if (!stanza || !stanza->GetNode()) return wxString();
+    wxString xml;
+    for (wxXml2Node c = stanza->GetNode().GetFirstChildElement(); c; c = c.GetNextElement())
+        if (c.GetNamespace().StartsWith(chatkernel::ns::kOwnPrefix)) xml += c.ToString();
+    return xml;
+}
+
+wxString Now() {
+    return wxDateTime::Now().Format("%Y-%m-%d %H:%M:%S");
 }
 }  // namespace
 
@@ -32,47 +56,163 @@ MessageManager::MessageManager() {
         return job->StringSend("<message to=\"" + wxXml2Escape(roomId) + "\" type=\"groupchat\"><body>" +
                                wxXml2Escape(text) + "</body></message>");
     };
+    m_stanzaSender = [](const wxString& xml) { return DaxJabberJob::GetInstance()->StringSend(xml); };
+}
+
+wxString MessageManager::RoomKey(const wxString& roomId, bool multiUser) {
+    if (multiUser) return GetConferenceJid(GetJidWithoutResource(roomId));
+    return GetJidWithoutResource(roomId).Lower();
+}
+
+wxString MessageManager::GetOwnNick() const {
+    return ParseName(DaxJabberJob::GetInstance()->GetMyJid());
 }
 
 bool MessageManager::DoMessage(MessageBean& message) {
+    if (message.GetSender().empty() || message.GetBody().empty()) return false;
+    switch (message.GetMessageType()) {
+        case MESSAGE_BROADCAST:
+        case MESSAGE_NOTICE:
+            return DoNotice(message);
+        case MESSAGE_CHAT:
+        case MESSAGE_NORMAL:
+        case MESSAGE_GROUPCHAT:
+            return DoChat(message);
+        default:
+            return false;
+    }
+}
+
+bool MessageManager::DoChat(MessageBean& message) {
+    const bool group = message.GetMessageType() == MESSAGE_GROUPCHAT;
     const wxString from = message.GetSender();
-    if (from.empty() || message.GetBody().empty()) return false;
-    DaxChatRoom* room = FindSingleRoom(from);
-    if (!room) room = CreateSingleUserChatRoom(from, message.GetSenderName());
-    room->AppendMessage(message.GetSenderName().empty() ? from : message.GetSenderName(), message.GetBody());
+    DaxChatRoom* room = nullptr;
+    ChatLine line;
+    if (group) {
+        // Lines of a group chat this client is not in have nowhere to go.
+        room = FindChatRoom(RoomKey(from, true));
+        if (!room) return false;
+        line.sender = ParseResource(from);
+        line.senderName = message.GetSenderName().empty() ? line.sender : message.GetSenderName();
+    } else {
+        room = FindSingleRoom(from);
+        const wxString bare = GetJidWithoutResource(from);
+        if (!room) room = CreateSingleUserChatRoom(from, message.GetSenderName());
+        if (!room) return false;
+        line.sender = bare;
+        line.senderName = message.GetSenderName().empty() ? bare : message.GetSenderName();
+    }
+    line.time = message.GetTime().empty() ? Now() : message.GetTime();
+    line.text = message.GetBody();
+    line.extension = OwnExtensions(message);
+    if (!room->AppendLine(line)) return true;  // the room's echo of an own line
+    const bool hidden = !room->IsShown();
+    RecordLine(*room, line, hidden);
+    if (hidden) Announce(room->GetRoomId(), group ? TASK_FLASH_MULTICHAT : TASK_FLASH_SINGLECHAT, line.senderName, line.text);
     return true;
 }
 
+bool MessageManager::DoNotice(MessageBean& message) {
+    const bool broadcast = message.GetMessageType() == MESSAGE_BROADCAST;
+    wxString id = message.GetSessionId();
+    if (id.empty()) id = GetNewConfJid(broadcast ? "broadcast-" : "notice-", false);
+    const wxString title = message.GetTitle().empty() ? (broadcast ? _("Broadcast") : _("System message")) : message.GetTitle();
+    wxFrame* frame = nullptr;
+    if (broadcast) {
+        frame = MsgRecvFrame::GetFrame(id);
+        if (!frame) frame = new MsgRecvFrame(id, title, message.GetBody());
+    } else {
+        frame = SysMsgRecDlg::GetFrame(id);
+        if (!frame) frame = new SysMsgRecDlg(id, title, message.GetBody());
+    }
+    MessageRecord record;
+    record.peer = GetJidWithoutResource(message.GetSender());
+    record.sender = message.GetSender();
+    record.senderName = message.GetSenderName();
+    record.time = message.GetTime().empty() ? Now() : message.GetTime();
+    record.body = message.GetBody();
+    record.unread = !frame->IsShown();
+    record.kind = broadcast ? RECORD_BROADCAST : RECORD_NOTICE;
+    DaxRecordManager::GetInstance()->AddRecord(record);
+    if (!frame->IsShown()) Announce(id, broadcast ? TASK_FLASH_BROADCAST : TASK_FLASH_SYSTEM, title, message.GetBody());
+    return true;
+}
+
+void MessageManager::Announce(const wxString& key, int kind, const wxString& who, const wxString& text) {
+    DaxTaskBarManager::GetInstance()->StartFlashTask(who, key, kind);
+    // One toaster per waiting session: a burst of lines updates it.
+    ToasterBox* toaster = ToasterBox::ForSession(key);
+    const bool fresh = !toaster;
+    if (fresh) toaster = new ToasterBox(nullptr, key);
+    toaster->SetFlashTask(dax_flash_task{kind, who, key});
+    toaster->InitShowContent(who, text);
+    if (fresh) toaster->StartTip();
+}
+
+void MessageManager::RecordLine(const DaxChatRoom& room, const ChatLine& line, bool unread) {
+    MessageRecord record;
+    record.peer = room.GetRoomId();
+    record.sender = line.sender;
+    record.senderName = line.senderName;
+    record.time = line.time;
+    record.body = line.text;
+    record.extension = line.extension;
+    record.outgoing = line.outgoing;
+    record.unread = unread;
+    record.kind = room.IsMultiUser() ? RECORD_GROUPCHAT : RECORD_CHAT;
+    DaxRecordManager::GetInstance()->AddRecord(record);
+}
+
 DaxChatRoom* MessageManager::FindChatRoom(const wxString& roomId) const {
-    const auto it = m_rooms.find(roomId);
+    auto it = m_rooms.find(roomId);
+    if (it == m_rooms.end()) it = m_rooms.find(RoomKey(roomId, false));
+    if (it == m_rooms.end()) it = m_rooms.find(RoomKey(roomId, true));
     return it == m_rooms.end() ? nullptr : it->second;
 }
 
 DaxChatRoom* MessageManager::FindSingleRoom(const wxString& jid) const {
-    return FindChatRoom(BareJid(jid));
+    const auto it = m_rooms.find(RoomKey(jid, false));
+    return it == m_rooms.end() || it->second->IsMultiUser() ? nullptr : it->second;
+}
+
+DaxChatRoom* MessageManager::FindSingleRoomBySecretary(const wxString& key) const {
+    // The key ends with the own user part and "_"; the rooms a query built
+    // share everything before it.
+    wxString prefix = key;
+    if (!prefix.EndsWith("_")) return nullptr;
+    prefix.RemoveLast();
+    prefix = prefix.BeforeLast('_');
+    if (prefix.empty()) return nullptr;
+    prefix = ParseName(GetConferenceJid(prefix + "_"));  // as the rooms' addresses spell it
+    for (const auto& entry : m_rooms)
+        if (entry.second->IsMultiUser() && ParseName(entry.first).StartsWith(prefix)) return entry.second;
+    return nullptr;
 }
 
 DaxChatRoom* MessageManager::CreateSingleUserChatRoom(const wxString& jid, const wxString& title) {
-    return CreateRoom(BareJid(jid), title, false);
+    return CreateRoom(jid, title, false);
 }
 
 DaxChatRoom* MessageManager::CreateMultiUserChatRoom(const wxString& roomId, const wxString& title) {
-    return CreateRoom(roomId, title, true);
+    return CreateRoom(roomId, title.empty() ? roomId : title, true);
+}
+
+DaxChatRoom* MessageManager::CreateExpertChatRoom(const wxString& sessionId, int kind) {
+    if (sessionId.empty()) return nullptr;
+    return CreateRoom(sessionId, kind == 2 ? wxString::Format(_("Lecture %s"), sessionId) : sessionId, true);
 }
 
 DaxChatRoom* MessageManager::CreateRoom(const wxString& roomId, const wxString& title, bool multiUser) {
-    if (roomId.empty()) return nullptr;
-    if (DaxChatRoom* existing = FindChatRoom(roomId)) return existing;
-    auto* room = new DaxChatRoom(roomId, title, multiUser);
-    m_rooms[roomId] = room;
+    if (GetJidWithoutResource(roomId).empty()) return nullptr;
+    const wxString key = RoomKey(roomId, multiUser);
+    if (DaxChatRoom* existing = FindChatRoom(key)) return existing;
+    auto* room = new DaxChatRoom(key, title, multiUser);
+    m_rooms[key] = room;
     return room;
 }
 
 void MessageManager::ShowRoom(DaxChatRoom* room) {
-    if (!room) return;
-    if (room->IsIconized()) room->Iconize(false);
-    room->Show();
-    room->Raise();
+    if (room) room->ShowRoom();
 }
 
 void MessageManager::DeleteAllPages() {
@@ -90,6 +230,20 @@ bool MessageManager::SendToRoom(const wxString& roomId, bool multiUser, const wx
     return m_sender && m_sender(roomId, multiUser, text);
 }
 
+bool MessageManager::JoinRoom(const wxString& roomKey, bool join) {
+    const wxString nick = GetOwnNick();
+    if (!m_stanzaSender || nick.empty()) return false;
+    const wxString to = wxXml2Escape(roomKey + "/" + nick);
+    if (!join) return m_stanzaSender("<presence to=\"" + to + "\" type=\"unavailable\"/>");
+    return m_stanzaSender("<presence to=\"" + to + "\"><x xmlns=\"" + kMucNs + "\"/></presence>");
+}
+
+bool MessageManager::Invite(const wxString& roomKey, const wxString& jid) {
+    if (!m_stanzaSender) return false;
+    return m_stanzaSender("<message to=\"" + wxXml2Escape(jid) + "\"><x xmlns=\"jabber:x:conference\" jid=\"" +
+                          wxXml2Escape(roomKey) + "\"/></message>");
+}
+
 void MessageManager::ForgetRoom(DaxChatRoom* room) {
     for (auto it = m_rooms.begin(); it != m_rooms.end(); ++it) {
         if (it->second == room) {
@@ -97,4 +251,8 @@ void MessageManager::ForgetRoom(DaxChatRoom* room) {
             return;
         }
     }
+}
+
+void MessageManager::AdoptRoom(DaxChatRoom* room) {
+    if (room && !room->GetRoomId().empty()) m_rooms[room->GetRoomId()] = room;
 }

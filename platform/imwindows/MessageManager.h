@@ -1,5 +1,5 @@
 #pragma once
-// The chat windows of the client, one per room.
+// The chat windows of the client, one per conversation.
 #include <functional>
 #include <map>
 
@@ -7,25 +7,37 @@
 
 class DaxChatRoom;
 class MessageBean;
+struct ChatLine;
 
-/// Finds, creates and shows the chat windows; incoming messages land in theirs.
+/// Finds, creates and shows the chat windows; incoming messages land in
+/// theirs, broadcasts and system notices in their own windows. Every line
+/// shown or sent goes to the message records.
 class MessageManager {
 public:
     /// Sends a room's text; the IM core's session by default.
     using Sender = std::function<bool(const wxString& roomId, bool multiUser, const wxString& text)>;
+    /// Sends a stanza of the rooms (group-chat presence, invitations); the session by default.
+    using StanzaSender = std::function<bool(const wxString& xml)>;
 
     static MessageManager* GetInstance();
     static void Release();
 
-    /// Shows an incoming message in its sender's window, creating it hidden
-    /// when missing; false for a message without sender or text.
+    /// Shows an incoming message by its type: chats in their sender's room,
+    /// group-chat lines in their room, broadcasts in a MsgRecvFrame, system
+    /// notices in a SysMsgRecDlg. A window that stays hidden flashes the tray
+    /// and shows a toaster. False for a message without sender or text.
     bool DoMessage(MessageBean& message);
 
     DaxChatRoom* FindChatRoom(const wxString& roomId) const;
     /// The one-to-one window of `jid` (resource ignored), or null.
     DaxChatRoom* FindSingleRoom(const wxString& jid) const;
+    /// The group chat a secretary query built for the key
+    /// "mucroom_secretary_<first>_<second>_<own>_", or null.
+    DaxChatRoom* FindSingleRoomBySecretary(const wxString& key) const;
     DaxChatRoom* CreateSingleUserChatRoom(const wxString& jid, const wxString& title = wxEmptyString);
     DaxChatRoom* CreateMultiUserChatRoom(const wxString& roomId, const wxString& title = wxEmptyString);
+    /// The chat of a lecture session (`kind` 2) or expert consultation.
+    DaxChatRoom* CreateExpertChatRoom(const wxString& sessionId, int kind);
     /// Shows the window and brings it forward; nothing for null.
     void ShowRoom(DaxChatRoom* room);
 
@@ -38,13 +50,32 @@ public:
 
     bool SendToRoom(const wxString& roomId, bool multiUser, const wxString& text);
     void SetSender(Sender sender) { m_sender = std::move(sender); }
+    void SetStanzaSender(StanzaSender sender) { m_stanzaSender = std::move(sender); }
+    /// Enters (`join`) or leaves a group chat under the own nick.
+    bool JoinRoom(const wxString& roomKey, bool join);
+    /// Sends a direct invitation to the group chat `roomKey`.
+    bool Invite(const wxString& roomKey, const wxString& jid);
+    /// The own nick in group chats: the user part of the own JID.
+    wxString GetOwnNick() const;
+    /// Stores a shown or sent line in the message records.
+    void RecordLine(const DaxChatRoom& room, const ChatLine& line, bool unread);
+
+    /// The key of a conversation: a bare JID, or a group chat's address.
+    static wxString RoomKey(const wxString& roomId, bool multiUser);
     void ForgetRoom(DaxChatRoom* room);
+    /// Lists a room under its (new) key.
+    void AdoptRoom(DaxChatRoom* room);
     size_t GetRoomCount() const { return m_rooms.size(); }
 
 private:
     MessageManager();
     DaxChatRoom* CreateRoom(const wxString& roomId, const wxString& title, bool multiUser);
+    bool DoChat(MessageBean& message);
+    bool DoNotice(MessageBean& message);
+    /// Flashes the tray for a hidden window and shows a toaster that opens it.
+    void Announce(const wxString& key, int kind, const wxString& who, const wxString& text);
 
     std::map<wxString, DaxChatRoom*> m_rooms;  // windows owned by wx
     Sender m_sender;
+    StanzaSender m_stanzaSender;
 };

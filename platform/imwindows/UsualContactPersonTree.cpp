@@ -1,6 +1,8 @@
 // The usual-contacts tree of the contacts tabs.
 #include "UsualContactPersonTree.h"
 
+#include "RosterContacts.h"
+
 UsualContactPersonTree::UsualContactPersonTree(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, long style)
     : dax::wxTreeListCtrl(parent, id, pos, size, style) {}
 
@@ -11,5 +13,19 @@ void UsualContactPersonTree::OnInitData() {
 
 void UsualContactPersonTree::LoadGroup(int) {
     ++m_loads;
-    if (GetRootItem().IsOk()) DeleteChildren(GetRootItem());
+    OnInitData();
+    DeleteChildren(GetRootItem());
+    m_jids.clear();
+    RosterContacts* roster = RosterContacts::GetInstance();
+    const std::vector<RosterContact> contacts = roster->GetContacts();
+    for (const wxString& group : roster->GetGroups()) {
+        const wxTreeItemId item = AppendItem(GetRootItem(), group);
+        SetItemBold(item, true);
+        for (const RosterContact& c : contacts) {
+            if (c.groups.Index(group) == wxNOT_FOUND) continue;
+            AppendItem(item, c.name.empty() ? c.jid : c.name);
+            m_jids.push_back(c.jid);
+        }
+        Expand(item);
+    }
 }

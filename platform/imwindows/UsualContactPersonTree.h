@@ -1,9 +1,10 @@
 #pragma once
 // The usual-contacts tree of the contacts tabs.
+#include <vector>
+
 #include "OrtTreeList.h"
 
-/// The usual-contacts tree of the contacts tabs. Its content is kept by a later feature; until then it
-/// shows an empty tree and counts its loads.
+/// The usual-contacts tree of the contacts tabs: the roster's contacts by group.
 class UsualContactPersonTree : public dax::wxTreeListCtrl {
 public:
     UsualContactPersonTree(wxWindow* parent, wxWindowID id = -1, const wxPoint& pos = wxDefaultPosition,
@@ -11,10 +12,13 @@ public:
 
     /// Prepares columns and the hidden root.
     void OnInitData();
-    /// Shows the current content again.
+    /// Lists the roster's contacts by group again.
     void LoadGroup(int which);
     int GetLoadCount() const { return m_loads; }
+    /// The JIDs listed, in tree order.
+    const std::vector<wxString>& GetListedJids() const { return m_jids; }
 
 private:
     int m_loads = 0;
+    std::vector<wxString> m_jids;
 };

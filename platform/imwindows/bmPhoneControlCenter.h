@@ -1,5 +1,7 @@
 #pragma once
 // The client-side phone control centre: registration and call state.
+#include <vector>
+
 #include <wx/event.h>
 #include <wx/string.h>
 
@@ -23,14 +25,21 @@ public:
     void SetNumber(const wxString& number) { m_number = number; }
     const wxString& GetDialled() const { return m_dialled; }
 
-    /// Dials the number in the event's string; false when a call exists.
+    /// Dials the number the event's client object (a wxStringClientData)
+    /// holds, else its string; false when a call exists or no number is given.
     bool OnCallDial(wxCommandEvent& event);
     void OnCallHangUp(wxCommandEvent& event);
     void OnP2PHangUp();
 
+    /// The dial and hang-up requests so far ("dial <number>", "hangup",
+    /// "p2p-hangup"), until the phone API library carries them out.
+    const std::vector<wxString>& GetRequests() const { return m_requests; }
+    void ClearRequests() { m_requests.clear(); }
+
 private:
     bmPhoneControlCenter() = default;
 
+    std::vector<wxString> m_requests;
     int m_registerEvent = 0;
     int m_callState = CALL_NONE;
     wxString m_number;

@@ -15,10 +15,11 @@ qTipFrmBase::qTipFrmBase(const wxString& title, const wxString& text, int delayM
       m_delayMs(delayMs),
       m_timer(this) {
     auto* panel = new wxPanel(this);
+    m_panel = panel;
     auto* sizer = new wxBoxSizer(wxVERTICAL);
-    auto* label = new wxStaticText(panel, wxID_ANY, text);
-    label->Wrap(240);
-    sizer->Add(label, 1, wxEXPAND | wxALL, 8);
+    m_label = new wxStaticText(panel, wxID_ANY, text);
+    m_label->Wrap(240);
+    sizer->Add(m_label, 1, wxEXPAND | wxALL, 8);
     panel->SetSizer(sizer);
     Bind(wxEVT_TIMER, &qTipFrmBase::OnTimer, this);
     if (!m_key.empty()) qTipFrmManager::GetInstance()->Register(m_key, this);
@@ -27,6 +28,12 @@ qTipFrmBase::qTipFrmBase(const wxString& title, const wxString& text, int delayM
 qTipFrmBase::~qTipFrmBase() {
     m_timer.Stop();
     qTipFrmManager::GetInstance()->Forget(this);
+}
+
+void qTipFrmBase::SetTipText(const wxString& text) {
+    m_text = text;
+    m_label->SetLabel(text);
+    m_label->Wrap(240);
 }
 
 void qTipFrmBase::StartTip() {

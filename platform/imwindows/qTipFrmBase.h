@@ -4,6 +4,8 @@
 #include <wx/timer.h>
 
 /// A toaster: created with new, started with StartTip, gone after its delay.
+class wxStaticText;
+
 class qTipFrmBase : public wxFrame {
 public:
     /// `key` registers the tip with qTipFrmManager (empty: not registered).
@@ -14,12 +16,23 @@ public:
     virtual void StartTip();
     const wxString& GetKey() const { return m_key; }
     const wxString& GetText() const { return m_text; }
+    /// Replaces the shown text.
+    void SetTipText(const wxString& text);
+    /// How long the tip stays once started (0: until closed).
+    void SetDelayMs(int delayMs) { m_delayMs = delayMs; }
+
+protected:
+    /// The panel that holds the text; kinds with other content add theirs.
+    wxWindow* GetContentPanel() const { return m_panel; }
+    wxStaticText* GetTextLabel() const { return m_label; }
 
 private:
     void OnTimer(wxTimerEvent& event);
 
     wxString m_key;
     wxString m_text;
+    wxStaticText* m_label = nullptr;
+    wxWindow* m_panel = nullptr;
     int m_delayMs;
     wxTimer m_timer;
 };

@@ -23,6 +23,9 @@ namespace sipua {
 
 namespace {
 
+/// How long the phone's shutdown waits for the ring file in play to end.
+constexpr int kRingEndWaitMs = 30000;
+
 const char kAllow[] = "INVITE, ACK, BYE, CANCEL, INFO, NOTIFY, REFER";
 
 std::string PlText(const struct pl& p)
@@ -575,6 +578,11 @@ void SipUserAgent::app_destroy()
         m_stack.Run([this] { StackTeardownBegin(); });
         m_stack.Join();
     }
+    // No ring tone thread may outlive the phone: at the end of the process
+    // it would run on into the destruction of what it uses. A file in play
+    // is finished first.
+    StopRingTone();
+    IAXSoundPlayer::WaitIdle(kRingEndWaitMs);
     m_bridge.Stop();
     DestroyVideoMutex();
     m_ringbackSlot = m_ringSlot = -1;
@@ -724,6 +732,12 @@ std::string SipUserAgent::GetSipUserPart(const CallInfo& info)
 }
 
 // ---------------------------------------------------------------- calls
+
+void SipUserAgent::RunInCallOrder(const std::function<void()>& work)
+{
+    if (!m_stack.Run(work))
+        work();
+}
 
 int SipUserAgent::MakeCall(const std::string& uri, int* callId)
 {

@@ -69,6 +69,11 @@ public:
 
     std::string GetSipUserPart(const CallInfo& info);
 
+    /// Runs `work` on the stack's thread, in turn with the stack's callbacks
+    /// (here when the stack does not run): what it reports about a call can
+    /// then never interleave with what they report about the same call.
+    void RunInCallOrder(const std::function<void()>& work);
+
     // Calls: what the control centre drives. Call ids are slots 0..3.
     /// Places a call to `uri` from the default account; answers 0 and the id.
     int MakeCall(const std::string& uri, int* callId);

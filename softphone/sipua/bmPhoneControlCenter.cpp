@@ -160,18 +160,25 @@ int bmPhoneControlCenter::PlaceCall(const std::string& number, const char* peer)
         return -1;
 
     int callId = -1;
-    const int status = UA().MakeCall(uri, &callId);
-    if (!peer)
-        UA().StartRingTone();
-    RestoreLevels();
-    if (status != 0 || callId < 0)
-        return -1;
-    m_currentCall = callId;
-    SetLastNumber(number);
-    m_callState = CALLSTATE_CALLING;
-    const std::string text = "正在呼叫 " + number;
-    PostPhoneEvent(Sipagent_Call_CALLING, text.c_str());
-    return 0;
+    int status = -1;
+    // One step on the stack's thread: the call's answer or end can only be
+    // reported after its "calling", and the ring-back cannot start after an
+    // answer has already stopped it.
+    UA().RunInCallOrder([&] {
+        status = UA().MakeCall(uri, &callId);
+        if (!peer)
+            UA().StartRingTone();
+        RestoreLevels();
+        if (status != 0 || callId < 0)
+            return;
+        m_currentCall = callId;
+        SetLastNumber(number);
+        m_callState = CALLSTATE_CALLING;
+        const std::string text = "正在呼叫 " + number;
+        PostPhoneEvent(Sipagent_Call_CALLING, text.c_str());
+    });
+    CallPlaced(callId);
+    return status != 0 || callId < 0 ? -1 : 0;
 }
 
 int bmPhoneControlCenter::ReCall()
@@ -192,14 +199,21 @@ int bmPhoneControlCenter::ReCall()
     if (number.empty())
         return -1;
     const std::string uri = sipua::MakeSipUri(number, GetRegistrarHost(), GetRegistrarPort());
-    int callId = -1;
-    if (uri.empty() || UA().MakeCall(uri, &callId) != 0 || callId < 0)
+    if (uri.empty())
         return -1;
-    m_currentCall = callId;
-    m_callState = CALLSTATE_CALLING;
-    const std::string text = "正在呼叫 " + number;
-    PostPhoneEvent(Sipagent_Call_CALLING, text.c_str());
-    return 0;
+    int callId = -1;
+    bool placed = false;
+    UA().RunInCallOrder([&] {
+        placed = UA().MakeCall(uri, &callId) == 0 && callId >= 0;
+        if (!placed)
+            return;
+        m_currentCall = callId;
+        m_callState = CALLSTATE_CALLING;
+        const std::string text = "正在呼叫 " + number;
+        PostPhoneEvent(Sipagent_Call_CALLING, text.c_str());
+    });
+    CallPlaced(callId);
+    return placed ? 0 : -1;
 }
 
 int bmPhoneControlCenter::TakeCall()
@@ -281,33 +295,37 @@ int bmPhoneControlCenter::HoldCall(bool hold)
         Refuse("你离开了吗? 5", "TALCall");
         return -1;
     }
-    if (!hold) {
-        const std::string heldNumber = GetHeldNumber();
-        const std::string text = "正在与  " + heldNumber + " 通话";
-        PostPhoneEvent(Sipagent_Call_TALKING, text.c_str());
-        SetCallState(CALLSTATE_TALKING);
-        const int held = m_heldCall;
-        if (held == -1)
-            UaLog(3, "No current call");
-        else if (UA().Reinvite(held, true) != 0)
-            UaLog(3, "Call %d: unable to release the hold", held);
-        m_currentCall = held;
-        SetLastNumber(heldNumber);
-        m_heldCall = -1;
-        m_heldIndicator = 0;
-    } else if (m_currentCall != -1) {
-        const int call = m_currentCall;
-        const std::string number = GetLastNumber();
-        SetHeldNumber(number);
-        m_heldCall = call;
-        if (UA().SetHold(call) != 0)
-            UaLog(3, "Call %d: unable to put the call on hold", call);
-        m_currentCall = -1;
-        const std::string text = "保持与  " + number + " 通话";
-        PostPhoneEvent(Sipagent_Call_HOLD, text.c_str());
-        SetCallState(CALLSTATE_HELD);
-        m_heldIndicator = 1;
-    }
+    // In turn with the stack's callbacks, so that the end of the call
+    // cannot fall between the change of the registers and its report.
+    UA().RunInCallOrder([&] {
+        if (!hold) {
+            const std::string heldNumber = GetHeldNumber();
+            const std::string text = "正在与  " + heldNumber + " 通话";
+            PostPhoneEvent(Sipagent_Call_TALKING, text.c_str());
+            SetCallState(CALLSTATE_TALKING);
+            const int held = m_heldCall;
+            if (held == -1)
+                UaLog(3, "No current call");
+            else if (UA().Reinvite(held, true) != 0)
+                UaLog(3, "Call %d: unable to release the hold", held);
+            m_currentCall = held;
+            SetLastNumber(heldNumber);
+            m_heldCall = -1;
+            m_heldIndicator = 0;
+        } else if (m_currentCall != -1) {
+            const int call = m_currentCall;
+            const std::string number = GetLastNumber();
+            SetHeldNumber(number);
+            m_heldCall = call;
+            if (UA().SetHold(call) != 0)
+                UaLog(3, "Call %d: unable to put the call on hold", call);
+            m_currentCall = -1;
+            const std::string text = "保持与  " + number + " 通话";
+            PostPhoneEvent(Sipagent_Call_HOLD, text.c_str());
+            SetCallState(CALLSTATE_HELD);
+            m_heldIndicator = 1;
+        }
+    });
     return 0;
 }
 
@@ -317,26 +335,28 @@ int bmPhoneControlCenter::ClearCall()
         return -1;
     if (UA().CallCount() == 0)
         return 0;
-    const int current = m_currentCall;
-    const int held = m_heldCall;
-    if (current != -1) {
-        if (held != -1) {
-            // Reported before the hang-up: the stack ends the call at once,
-            // and that end resumes the held call (event 22, state 4).
-            const std::string text = "保持与  " + GetHeldNumber() + " 通话";
-            PostPhoneEvent(Sipagent_Call_HOLD, text.c_str());
-            SetCallState(CALLSTATE_HELD);
+    UA().RunInCallOrder([&] {
+        const int current = m_currentCall;
+        const int held = m_heldCall;
+        if (current != -1) {
+            if (held != -1) {
+                // Reported before the hang-up: the stack ends the call at once,
+                // and that end resumes the held call (event 22, state 4).
+                const std::string text = "保持与  " + GetHeldNumber() + " 通话";
+                PostPhoneEvent(Sipagent_Call_HOLD, text.c_str());
+                SetCallState(CALLSTATE_HELD);
+                m_currentCall = -1;
+            }
+            UA().HangupCall(current);
+        } else if (held != -1) {
+            Refuse("您有呼叫处于保持状态，请取回后再挂机！", "保持的号码:" + GetHeldNumber());
+        } else {
+            PostPhoneEvent(Sipagent_Call_HANGUP, "挂机 ");
+            SetCallState(CALLSTATE_IDLE);
+            m_dtmfCall = -1;
             m_currentCall = -1;
         }
-        UA().HangupCall(current);
-    } else if (held != -1) {
-        Refuse("您有呼叫处于保持状态，请取回后再挂机！", "保持的号码:" + GetHeldNumber());
-    } else {
-        PostPhoneEvent(Sipagent_Call_HANGUP, "挂机 ");
-        SetCallState(CALLSTATE_IDLE);
-        m_dtmfCall = -1;
-        m_currentCall = -1;
-    }
+    });
     return 0;
 }
 
@@ -414,6 +434,23 @@ void bmPhoneControlCenter::SetStateCallback(PhoneStateCallback cb)
 {
     std::lock_guard<std::mutex> guard(m_callbackLock);
     m_stateCallback = std::move(cb);
+}
+
+void bmPhoneControlCenter::SetCallPlacedHook(std::function<void(int callId)> hook)
+{
+    std::lock_guard<std::mutex> guard(m_callbackLock);
+    m_callPlacedHook = std::move(hook);
+}
+
+void bmPhoneControlCenter::CallPlaced(int callId)
+{
+    std::function<void(int)> hook;
+    {
+        std::lock_guard<std::mutex> guard(m_callbackLock);
+        hook = m_callPlacedHook;
+    }
+    if (hook && callId >= 0)
+        hook(callId);
 }
 
 void bmPhoneControlCenter::SendEvent(int code, const char* text)

@@ -67,6 +67,11 @@ public:
     void SendEvent(int code, const char* text);
     void SendState(int state);
 
+    /// Called on the command thread once the stack has placed a call, before
+    /// the command returns. Tests use it to let the stack's own reports of
+    /// the call go first.
+    void SetCallPlacedHook(std::function<void(int callId)> hook);
+
     /// Back to the start values (a new stack session in tests).
     void ResetRegisters();
 
@@ -95,6 +100,7 @@ private:
 
     /// Steps shared by MakeCall and MakeCallMeeting.
     int PlaceCall(const std::string& number, const char* peer);
+    void CallPlaced(int callId);
     /// Restores the saved microphone and speaker levels on the sound device.
     void RestoreLevels();
     /// Waits up to 3 s, in steps of 100 ms, until `done` holds.
@@ -114,6 +120,7 @@ private:
     mutable std::mutex m_callbackLock;
     PhoneEventCallback m_eventCallback;
     PhoneStateCallback m_stateCallback;
+    std::function<void(int)> m_callPlacedHook;
 
     std::unique_ptr<PhoneProcess> m_process;
     std::unique_ptr<MixerVolume> m_mixer;

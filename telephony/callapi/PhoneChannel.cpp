@@ -168,13 +168,17 @@ void PhoneChannel::Wake()
     }
 }
 
-bool PhoneChannel::Pause(int ms)
+bool PhoneChannel::PauseUntil(std::chrono::steady_clock::time_point until)
 {
-    if (m_stop.load())
-        return false;
-    pollfd wake {m_wake, POLLIN, 0};
-    ::poll(&wake, 1, ms);
-    return !m_stop.load();
+    for (;;) {
+        if (m_stop.load())
+            return false;
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            return true;
+        pollfd wake {m_wake, POLLIN, 0};
+        ::poll(&wake, 1, static_cast<int>(left.count()));
+    }
 }
 
 void PhoneChannel::StopPhone()
@@ -313,8 +317,16 @@ void PhoneChannel::SendHANDSHAKECommand()
     int length = 0;
     const auto frame = BuildCommandFrame(app.empty() ? nullptr : app.data(), static_cast<int>(app.size()),
                                          kFrameMarker, kNextSequence, FRAME_HANDSHAKE, 0, &length);
+    // Ticks on a fixed 500 ms grid: a late wake-up does not move the later
+    // ticks, so a busy machine does not stretch the period.
+    constexpr auto kTick = std::chrono::milliseconds(500);
+    auto next = std::chrono::steady_clock::now() + kTick;
     int tick = 0;
-    while (Pause(500)) {
+    while (PauseUntil(next)) {
+        next += kTick;
+        const auto now = std::chrono::steady_clock::now();
+        if (now > next)
+            next = now + kTick;  // far behind (a suspended machine): no burst of ticks
         ++tick;
         if (tick == 10) {
             tick = 0;

@@ -3,6 +3,7 @@
 // softphone, the connection, the receiver and keep-alive threads, and the
 // state that the exported getters report.
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -68,8 +69,8 @@ private:
     /// reaps the softphone we started.
     void Shutdown();
     void Wake();
-    /// Sleeps `ms` unless woken; false once stopping has begun.
-    bool Pause(int ms);
+    /// Sleeps until `until` unless woken; false once stopping has begun.
+    bool PauseUntil(std::chrono::steady_clock::time_point until);
 
     std::atomic<bool> m_connected{false};
     std::atomic<int> m_stop{0};

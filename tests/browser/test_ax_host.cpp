@@ -156,7 +156,7 @@ TEST_F(HostTest, EventWithoutOutParametersArrivesThroughTheQueue) {
     fake->FireChanged("a", 1);
     fake->FireChanged("b", 2);
     EXPECT_TRUE(got.empty());
-    ASSERT_TRUE(talvix::test::PumpUntil([&] { return got.size() == 2; }, 2000));
+    ASSERT_TRUE(talvix::test::PumpUntil([&] { return got.size() == 2; }, talvix::test::kSlowWaitMs));
     EXPECT_EQ(got[0], std::make_pair(wxString("a"), 1L));
     EXPECT_EQ(got[1], std::make_pair(wxString("b"), 2L));
 }
@@ -173,7 +173,7 @@ TEST_F(HostTest, MemberIdBeatsNameAndArgumentCountsFollowTheDeclaration) {
     // A call with arguments (1, 2, 3): the last first, as the control passes them.
     fake->FireRaw(FakeControl::E_WIDE, {AxVariant::I4(3), AxVariant::I4(2), AxVariant::I4(1)});
     fake->FireRaw(FakeControl::E_WIDE, {AxVariant::I4(1)});
-    ASSERT_TRUE(talvix::test::PumpUntil([&] { return byId.size() == 2; }, 2000));
+    ASSERT_TRUE(talvix::test::PumpUntil([&] { return byId.size() == 2; }, talvix::test::kSlowWaitMs));
     EXPECT_EQ(byName, 0);
     EXPECT_EQ(byId[0], (std::vector<long>{2, 3}));
     EXPECT_EQ(byId[1], (std::vector<long>{1}));

@@ -17,6 +17,7 @@
 #include "event_pump.h"
 #include "wxIEHtmlWin.h"
 
+using talvix::test::kSlowWaitMs;
 using talvix::test::LoopbackServer;
 using talvix::test::PumpUntil;
 
@@ -73,7 +74,8 @@ struct View {
     bool Load(const std::string& url) {
         const size_t n = completed.size();
         ie->LoadUrl(wxString::FromUTF8(url));
-        return PumpUntil([&] { return completed.size() > n && completed.back() == wxString::FromUTF8(url); }, 10000);
+        return PumpUntil([&] { return completed.size() > n && completed.back() == wxString::FromUTF8(url); },
+                         kSlowWaitMs);
     }
     AxVariant Eval(const wxString& code) {
         AxVariant r;
@@ -140,7 +142,7 @@ TEST_F(BrowserTest, CrossOriginFrameAndForgedPromptsAreRefused) {
                "</script><iframe src='" + other.Url("/frame.html") + "'></iframe>");
     View v;
     ASSERT_TRUE(v.Load(server.Url("/top.html")));
-    ASSERT_TRUE(PumpUntil([&] { return !v.EvalText("window.got").empty(); }, 5000));
+    ASSERT_TRUE(PumpUntil([&] { return !v.EvalText("window.got").empty(); }, kSlowWaitMs));
     EXPECT_EQ(v.EvalText("window.got"), "top-refused,own-refused,prompt-null");
     // The top page forging a message without the secret gets nothing either.
     EXPECT_EQ(v.EvalText("String(prompt('\\u0001talvix-bridge:bad:call:top', '[\"Echo\",\"forged\"]'))"), "null");
@@ -164,7 +166,7 @@ TEST_F(BrowserTest, NestedPageCallDoesNotHangAndRunsAfterwards) {
     };
     EXPECT_EQ(v.EvalText("external.Outer()"), "done");
     EXPECT_EQ(nested, 0);  // queued, not run inside the page's call
-    EXPECT_TRUE(PumpUntil([&] { return v.EvalText("window.flag") == "from-client"; }, 5000));
+    EXPECT_TRUE(PumpUntil([&] { return v.EvalText("window.flag") == "from-client"; }, kSlowWaitMs));
 }
 
 TEST_F(BrowserTest, VetoInBeforeNavigate2StopsTheNavigation) {
@@ -196,13 +198,13 @@ TEST_F(BrowserTest, FailedLoadAnnouncesTheErrorPageSoHandlersCanReplaceIt) {
     const int downloadsBefore = v.downloads;
     v.ie->LoadUrl(bad);
     const bool replaced =
-        PumpUntil([&] { return !v.completed.empty() && v.completed.back().Contains("localerr"); }, 10000);
+        PumpUntil([&] { return !v.completed.empty() && v.completed.back().Contains("localerr"); }, kSlowWaitMs);
     ASSERT_TRUE(replaced);
     bool announced = false;
     for (const auto& u : v.before) announced |= u.Contains("shdoclc.dll") && u.Contains(wxString::FromUTF8(bad));
     EXPECT_TRUE(announced);
     EXPECT_GT(v.downloads, downloadsBefore);
-    EXPECT_TRUE(PumpUntil([&] { return v.ie->GetTitle() == "local error"; }, 5000));
+    EXPECT_TRUE(PumpUntil([&] { return v.ie->GetTitle() == "local error"; }, kSlowWaitMs));
 }
 
 TEST_F(BrowserTest, CallJScriptPassesQuotesAndNonAsciiIntact) {
@@ -234,10 +236,12 @@ TEST_F(BrowserTest, ClickedWindowOpenBecomesNewWindow2InTopFrameAndIframe) {
     server.Add("/popup.html", "<!doctype html><title>popup</title>popup");
     server.Add("/inner.html",
                "<!doctype html><body style='margin:0'><button id=b style='width:300px;height:100px' "
-               "onclick=\"window.clicks=(window.clicks||0)+1;window.open('/popup.html?from=iframe','_blank')\">open</button>");
+               "onmousemove='window.over=1' "
+               "onclick=\"window.open('/popup.html?from=iframe','_blank')\">open</button>");
     server.Add("/opener.html",
                "<!doctype html><body style='margin:0'><button id=b style='position:absolute;left:0;top:0;"
-               "width:300px;height:100px' onclick=\"window.clicks=(window.clicks||0)+1;window.open('/popup.html?from=top','_blank')\">open</button>"
+               "width:300px;height:100px' onmousemove='window.over=1' "
+               "onclick=\"window.open('/popup.html?from=top','_blank')\">open</button>"
                "<iframe style='position:absolute;left:0;top:150px;width:320px;height:120px;border:0' "
                "src='/inner.html'></iframe>");
     View v;
@@ -249,36 +253,40 @@ TEST_F(BrowserTest, ClickedWindowOpenBecomesNewWindow2InTopFrameAndIframe) {
         e["Cancel"] = false;
     };
     ASSERT_TRUE(v.Load(server.Url("/opener.html")));
-    ASSERT_TRUE(PumpUntil([&] { return v.EvalText("document.readyState") == "complete"; }, 5000));
+    ASSERT_TRUE(PumpUntil([&] { return v.EvalText("document.readyState") == "complete"; }, kSlowWaitMs));
     wxUIActionSimulator sim;
-    // A real click; repeated only while the page has not seen one (the display
-    // may not have mapped the window yet), so a slow answer is never clicked twice.
-    auto click = [&](int x, int y, const char* clicks) {
-        const wxString before = v.EvalText(clicks);
-        for (int attempt = 0; attempt < 10 && v.EvalText(clicks) == before; ++attempt) {
-            sim.MouseMove(v.ie->ClientToScreen(wxPoint(x, y)));
-            PumpUntil([] { return false; }, 50);
-            sim.MouseClick();
-            PumpUntil([&] { return v.EvalText(clicks) != before; }, 1000);
+    // One real click on the button, once the page has seen the pointer over
+    // it (the display may not have mapped the window yet): moving again is
+    // harmless, clicking again would open a second window.
+    auto click = [&](int x, int y, const wxString& page) {
+        const auto over = [&] { return v.EvalText("String(" + page + ".over)") == "1"; };
+        for (int k = 0; k < 100 && !over(); ++k) {
+            sim.MouseMove(v.ie->ClientToScreen(wxPoint(x + k % 5, y)));
+            PumpUntil(over, 300);
         }
+        ASSERT_TRUE(over()) << page;
+        sim.MouseClick();
     };
-    click(50, 50, "String(window.clicks||0)");
+    click(50, 50, "window");
     ASSERT_TRUE(PumpUntil([&] { return !target.completed.empty() && target.completed.back().Contains("from=top"); },
-                          10000));
-    click(50, 200, "String(frames[0].clicks||0)");
+                          kSlowWaitMs));
+    click(50, 200, "window.frames[0]");
     ASSERT_TRUE(PumpUntil(
-        [&] { return !target.completed.empty() && target.completed.back().Contains("from=iframe"); }, 10000));
+        [&] { return !target.completed.empty() && target.completed.back().Contains("from=iframe"); }, kSlowWaitMs));
     // A window opened from a fresh frame the bridge never saw: still no abort.
     v.Eval("(function(){var f=document.createElement('iframe');document.body.appendChild(f);"
            "f.contentWindow.open('/popup.html?from=blank','_blank');return 1;})()");
     ASSERT_TRUE(PumpUntil(
-        [&] { return !target.completed.empty() && target.completed.back().Contains("from=blank"); }, 10000));
+        [&] { return !target.completed.empty() && target.completed.back().Contains("from=blank"); }, kSlowWaitMs));
     EXPECT_EQ(opened.size(), 3u);
-    EXPECT_TRUE(PumpUntil([&] { return target.ie->GetTitle() == "popup"; }, 5000));
-    // Script and inline documents never get a window of their own.
-    v.Eval("window.open('javascript:external.Echo(1)'); window.open('data:text/html,x'); 1");
-    PumpUntil([] { return false; }, 300);
-    EXPECT_EQ(opened.size(), 3u);
+    EXPECT_TRUE(PumpUntil([&] { return target.ie->GetTitle() == "popup"; }, kSlowWaitMs));
+    // Script and inline documents never get a window of their own; the web
+    // page asked for after them shows they have been dealt with.
+    v.Eval("window.open('javascript:external.Echo(1)'); window.open('data:text/html,x');"
+           "window.open('/popup.html?from=after','_blank'); 1");
+    ASSERT_TRUE(PumpUntil(
+        [&] { return !target.completed.empty() && target.completed.back().Contains("from=after"); }, kSlowWaitMs));
+    EXPECT_EQ(opened.size(), 4u);
 }
 
 // A closed frame waits for idle time to be deleted.
@@ -293,11 +301,9 @@ TEST_F(BrowserTest, WindowCloseRaisesOnQuitAndTheCloseWatchClosesTheFrame) {
     v.ie->Reparent(panel);
     ASSERT_TRUE(v.Load(server.Url("/close.html")));
     wxWeakRef<wxFrame> frame(v.frame);
-    // The page may be gone before it answers: only what follows counts.
-    AxVariant ignored;
-    v.Ax()->RunScript("window.close(); 1", &ignored);
-    ASSERT_TRUE(PumpUntil([&] { return v.quits == 1; }, 5000));
-    EXPECT_TRUE(PumpUntil([&] { return Closed(frame); }, 5000));
+    v.Eval("window.close(); 1");
+    ASSERT_TRUE(PumpUntil([&] { return v.quits == 1; }, kSlowWaitMs));
+    EXPECT_TRUE(PumpUntil([&] { return Closed(frame); }, kSlowWaitMs));
     EXPECT_FALSE(main->IsBeingDeleted());
     v.frame = nullptr;  // gone with the close watch
     wxTheApp->SetTopWindow(nullptr);
@@ -310,8 +316,8 @@ TEST_F(BrowserTest, DeadWebProcessRaisesOnQuit) {
     ASSERT_TRUE(v.Load(server.Url("/p.html")));
     wxWeakRef<wxFrame> frame(v.frame);
     v.Ax()->TerminateWebProcess();
-    ASSERT_TRUE(PumpUntil([&] { return v.quits == 1; }, 5000));
-    EXPECT_TRUE(PumpUntil([&] { return Closed(frame); }, 5000));
+    ASSERT_TRUE(PumpUntil([&] { return v.quits == 1; }, kSlowWaitMs));
+    EXPECT_TRUE(PumpUntil([&] { return Closed(frame); }, kSlowWaitMs));
     v.frame = nullptr;
 }
 
@@ -319,7 +325,7 @@ TEST_F(BrowserTest, DocumentsFromStringsAreUtf8AndTheDocumentCanBeRead) {
     View v;
     ASSERT_TRUE(v.ie->LoadStringW(wxString::FromUTF8("<title>t\u00e9</title><body><p id=p>\u65e5\u672c <b>bold</b></p>"
                                                      "<script>var s=1;</script></body>")));
-    ASSERT_TRUE(PumpUntil([&] { return v.ie->GetTitle() == wxString::FromUTF8("t\u00e9"); }, 5000));
+    ASSERT_TRUE(PumpUntil([&] { return v.ie->GetTitle() == wxString::FromUTF8("t\u00e9"); }, kSlowWaitMs));
     EXPECT_TRUE(v.ie->GetText(false).Contains(wxString::FromUTF8("\u65e5\u672c bold")));
     EXPECT_TRUE(v.ie->GetText(true).Contains("<b>bold</b>"));
     wxArrayString scripts;
@@ -334,14 +340,14 @@ TEST_F(BrowserTest, DocumentsFromStringsAreUtf8AndTheDocumentCanBeRead) {
     EXPECT_TRUE(PumpUntil([&] {
         AxVariant r = v.Eval("document.body.isContentEditable || document.designMode === 'on'");
         return r.vt == VT_BOOL && r.boolVal;
-    }, 3000));
+    }, kSlowWaitMs));
     v.ie->RunScriptByFrame("window.ran = 'yes'", "JavaScript");
     v.ie->RunScriptByFrame("window.ran = 'vb'", "vbscript");
     EXPECT_EQ(v.EvalText("window.ran"), "yes");
 
     ASSERT_TRUE(v.ie->LoadStringW(wxString()));
     EXPECT_TRUE(PumpUntil([&] { return v.EvalText("document.documentElement.outerHTML") ==
-                                       "<html><head></head><body></body></html>"; }, 5000));
+                                       "<html><head></head><body></body></html>"; }, kSlowWaitMs));
 }
 
 TEST_F(BrowserTest, BrowserEventsCarryTheirParametersAndPropertiesReadByName) {
@@ -356,14 +362,14 @@ TEST_F(BrowserTest, BrowserEventsCarryTheirParametersAndPropertiesReadByName) {
     v.frame->Bind(wxEventTypeTag<wxActiveXEvent>(wxGetActiveXEventType(static_cast<DISPID>(102))),
                   [&](wxActiveXEvent& e) { status.push_back(e["Text"].GetString()); });
     ASSERT_TRUE(v.Load(server.Url("/ev.html")));
-    ASSERT_TRUE(PumpUntil([&] { return !titles.empty() && titles.back() == "Events page"; }, 5000));
+    ASSERT_TRUE(PumpUntil([&] { return !titles.empty() && titles.back() == "Events page"; }, kSlowWaitMs));
     EXPECT_FALSE(progress.empty());
     EXPECT_NE(std::find(navigated.begin(), navigated.end(), wxString(server.Url("/ev.html"))), navigated.end());
     wxUIActionSimulator sim;
     const wxString link = server.Url("/target.html");
     auto hovered = [&] { return std::find(status.begin(), status.end(), link) != status.end(); };
-    for (int k = 0; k < 10 && !hovered(); ++k) {
-        sim.MouseMove(v.ie->ClientToScreen(wxPoint(40 + k, 40)));
+    for (int k = 0; k < 100 && !hovered(); ++k) {
+        sim.MouseMove(v.ie->ClientToScreen(wxPoint(40 + k % 10, 40)));
         PumpUntil(hovered, 300);
     }
     EXPECT_TRUE(hovered());
@@ -375,9 +381,9 @@ TEST_F(BrowserTest, BrowserEventsCarryTheirParametersAndPropertiesReadByName) {
     EXPECT_EQ(v.ie->GetPropAsString("LocationName"), "Events page");
     EXPECT_THROW(v.ie->SetPropW("LocationURL", wxVariant("x")), std::runtime_error);
     EXPECT_TRUE(v.ie->GoHome());
-    EXPECT_TRUE(PumpUntil([&] { return v.completed.back() == "about:blank"; }, 5000));
+    EXPECT_TRUE(PumpUntil([&] { return v.completed.back() == "about:blank"; }, kSlowWaitMs));
     EXPECT_TRUE(v.ie->GoBack());
-    EXPECT_TRUE(PumpUntil([&] { return v.completed.back() == wxString(server.Url("/ev.html")); }, 5000));
+    EXPECT_TRUE(PumpUntil([&] { return v.completed.back() == wxString(server.Url("/ev.html")); }, kSlowWaitMs));
 }
 
 TEST_F(BrowserTest, LoadUrlWithATargetFrameLoadsInThatFrame) {
@@ -386,10 +392,10 @@ TEST_F(BrowserTest, LoadUrlWithATargetFrameLoadsInThatFrame) {
     View v;
     ASSERT_TRUE(v.Load(server.Url("/frames.html")));
     v.ie->LoadUrl(server.Url("/side.html"), "side");
-    EXPECT_TRUE(PumpUntil([&] { return v.EvalText("window.frames['side'].document.title") == "side"; }, 5000));
+    EXPECT_TRUE(PumpUntil([&] { return v.EvalText("window.frames['side'].document.title") == "side"; }, kSlowWaitMs));
     EXPECT_EQ(v.EvalText("location.pathname"), "/frames.html");
     v.ie->LoadUrl(server.Url("/side.html"), "nosuchframe");
-    EXPECT_TRUE(PumpUntil([&] { return v.completed.back() == wxString(server.Url("/side.html")); }, 5000));
+    EXPECT_TRUE(PumpUntil([&] { return v.completed.back() == wxString(server.Url("/side.html")); }, kSlowWaitMs));
 }
 
 TEST_F(BrowserTest, StyleBitsHideBorderAndScrollBarsAndCtrlFOpensFind) {
@@ -400,7 +406,7 @@ TEST_F(BrowserTest, StyleBitsHideBorderAndScrollBarsAndCtrlFOpensFind) {
     bool done = false;
     OnAx(frame, wxT("DocumentComplete"), [&](wxActiveXEvent& e) { done = e["URL"].GetString().Contains("long"); });
     ie->LoadUrl(server.Url("/long.html"));
-    ASSERT_TRUE(PumpUntil([&] { return done; }, 5000));
+    ASSERT_TRUE(PumpUntil([&] { return done; }, kSlowWaitMs));
     AxVariant r;
     auto* ax = dynamic_cast<AxWebBrowser*>(ie->GetBrowser());
     ASSERT_TRUE(ax->RunScript("getComputedStyle(document.documentElement).overflow", &r));
@@ -414,12 +420,22 @@ TEST_F(BrowserTest, StyleBitsHideBorderAndScrollBarsAndCtrlFOpensFind) {
         for (wxWindow* w : wxTopLevelWindows) n += w->IsShown() && w->GetLabel() == "Find" ? 1 : 0;
         return n;
     };
+    // The key goes to the page once the page has taken a click.
+    ASSERT_TRUE(ax->RunScript("document.addEventListener('mousemove',function(){window.over=1});"
+                              "document.addEventListener('mousedown',function(){window.pressed=1});1", &r));
+    const auto seen = [&](const char* name) {
+        AxVariant v;
+        return ax->RunScript(wxString("String(window.") + name + ")", &v) && v.vt == VT_BSTR && v.bstrVal.text == "1";
+    };
     wxUIActionSimulator sim;
-    sim.MouseMove(ie->ClientToScreen(wxPoint(100, 100)));
+    for (int k = 0; k < 100 && !seen("over"); ++k) {
+        sim.MouseMove(ie->ClientToScreen(wxPoint(100 + k % 5, 100)));
+        PumpUntil([&] { return seen("over"); }, 300);
+    }
     sim.MouseClick();
-    PumpUntil([] { return false; }, 100);
+    ASSERT_TRUE(PumpUntil([&] { return seen("pressed"); }, kSlowWaitMs));
     sim.Char('f', wxMOD_CONTROL);
-    EXPECT_TRUE(PumpUntil([&] { return findDialogs() == 1; }, 3000));
+    EXPECT_TRUE(PumpUntil([&] { return findDialogs() == 1; }, kSlowWaitMs));
     frame->Destroy();
     wxTheApp->ProcessIdle();
 }

@@ -37,6 +37,7 @@
 #include "wxIEFrame.h"
 #include "wxIEPanel.h"
 
+using talvix::test::kSlowWaitMs;
 using talvix::test::LoopbackServer;
 using talvix::test::PumpUntil;
 
@@ -108,7 +109,7 @@ std::vector<wxIEFrame*> IEFrames() {
 /// Waits until the page at `url` has loaded in `ie` (its bridge is ready then).
 bool WaitLoaded(wxIEHtmlWin* ie, const wxString& url) {
     // The engine's address changes before the page's document replaces the old one.
-    return PumpUntil([&] { return Eval(ie, "document.readyState + ' ' + location.href") == "complete " + url; }, 10000);
+    return PumpUntil([&] { return Eval(ie, "document.readyState + ' ' + location.href") == "complete " + url; }, kSlowWaitMs);
 }
 
 /// Runs the loop, deleting closed windows, until `window` is gone.
@@ -161,7 +162,7 @@ protected:
     bool Navigate(const std::string& url) {
         const wxString address = wxString::FromUTF8(url);
         panel->OnNavigate(address);
-        return PumpUntil([&] { return !receiver.completed.empty() && receiver.completed.back() == address; }, 10000);
+        return PumpUntil([&] { return !receiver.completed.empty() && receiver.completed.back() == address; }, kSlowWaitMs);
     }
     wxIEHtmlWin* IE() { return panel->GetIEWindow(); }
 
@@ -207,7 +208,7 @@ TEST_F(BrowserPanelTest, PageCallsReachTheirHandlers) {
 
     EXPECT_EQ(Eval(IE(), "external.FetchUsers('cb')"), "result-of-FetchUsers");
     // The handler's call into the page runs once the page call has returned.
-    ASSERT_TRUE(PumpUntil([&] { return Eval(IE(), "window.got") != ""; }, 5000));
+    ASSERT_TRUE(PumpUntil([&] { return Eval(IE(), "window.got") != ""; }, kSlowWaitMs));
     EXPECT_EQ(Eval(IE(), "window.got"), "u1,u2;d1;g1;;cb");
     EXPECT_EQ(Eval(IE(), "external.openim('x', 'y')"), "result-of-openim");
     ASSERT_EQ(handler.names.size(), 2u);
@@ -250,7 +251,7 @@ TEST_F(BrowserPanelTest, OpenUrlOpensSkinnedFrameWithTitle) {
     EXPECT_TRUE(SkinWindowEngine::Get()->IsAttached(frames[0]));
     EXPECT_EQ(frames[0]->GetTitle(), "My title");
     EXPECT_EQ(frames[0]->GetUrl(), target);
-    EXPECT_TRUE(PumpUntil([&] { return CurrentUrl(frames[0]->GetIE()) == target; }, 10000));
+    EXPECT_TRUE(PumpUntil([&] { return CurrentUrl(frames[0]->GetIE()) == target; }, kSlowWaitMs));
 }
 
 TEST_F(BrowserPanelTest, ForeignOriginPagesAreRefused) {
@@ -272,9 +273,9 @@ TEST_F(BrowserPanelTest, RefusedConnectionShowsLocalErrorPage) {
     const std::string dead = "http://127.0.0.1:" + std::to_string(talvix::test::UnusedLoopbackPort()) + "/x.html";
     MyWebManager::GetInstance()->SetLinks({{"test", wxString::FromUTF8(server.Url("/"))}, {"dead", wxString::FromUTF8(dead)}});
     panel->OnNavigate(wxString::FromUTF8(dead));
-    ASSERT_TRUE(PumpUntil([&] { return CurrentUrl(IE()).EndsWith("talvix_localerr.html"); }, 10000));
+    ASSERT_TRUE(PumpUntil([&] { return CurrentUrl(IE()).EndsWith("talvix_localerr.html"); }, kSlowWaitMs));
     EXPECT_EQ(CurrentUrl(IE()), wxIEPanel::LocalErrorPage());
-    EXPECT_TRUE(PumpUntil([&] { return Eval(IE(), "document.title") == "Page not available"; }, 5000));
+    EXPECT_TRUE(PumpUntil([&] { return Eval(IE(), "document.title") == "Page not available"; }, kSlowWaitMs));
 }
 
 TEST_F(BrowserPanelTest, MissingErrorPageDoesNotLoop) {
@@ -288,13 +289,19 @@ TEST_F(BrowserPanelTest, MissingErrorPageDoesNotLoop) {
     const wxString missing = wxIEPanel::LocalErrorPage();
     ASSERT_TRUE(missing.EndsWith("/locale/none/talvix_localerr.html"));
     int loads = 0;
+    bool missingFailed = false;
     frame->Bind(wxGetActiveXEventTypeTag(wxT("BeforeNavigate2")), [&](wxActiveXEvent& e) {
-        if (e["URL"].GetString() == missing) ++loads;
+        const wxString url = e["URL"].GetString();
+        if (url == missing) ++loads;
+        // The failed load of the error page itself is announced like any other.
+        if (url.Contains("shdoclc.dll") && url.EndsWith("#" + missing)) missingFailed = true;
         e.Skip();
     });
     const std::string dead = "http://127.0.0.1:" + std::to_string(talvix::test::UnusedLoopbackPort()) + "/x.html";
     panel->OnNavigate(wxString::FromUTF8(dead));
-    PumpUntil([] { return false; }, 1500);
+    ASSERT_TRUE(PumpUntil([&] { return missingFailed; }, kSlowWaitMs));
+    // A loop would ask for the error page again at once.
+    PumpUntil([&] { return loads > 1; }, 1000);
     EXPECT_EQ(loads, 1);
     wxRemoveFile(list);
     LanguageHandler::Release();
@@ -303,7 +310,7 @@ TEST_F(BrowserPanelTest, MissingErrorPageDoesNotLoop) {
 TEST_F(BrowserPanelTest, OfflineSignInRefusesNavigation) {
     PresenceManager::GetInstance()->SetMyPresence(2);
     panel->OnNavigate(wxString::FromUTF8(server.Url("/page.html")));
-    ASSERT_TRUE(PumpUntil([&] { return CurrentUrl(IE()) == wxIEPanel::LocalErrorPage(); }, 10000));
+    ASSERT_TRUE(PumpUntil([&] { return CurrentUrl(IE()) == wxIEPanel::LocalErrorPage(); }, kSlowWaitMs));
     EXPECT_EQ(server.Hits("/page.html"), 0);
     PresenceManager::GetInstance()->SetMyPresence(0);
     ASSERT_TRUE(Navigate(server.Url("/page.html")));
@@ -315,7 +322,7 @@ TEST_F(BrowserPanelTest, BuiltInPageNamesGoToTheParent) {
     frame->Bind(wxEVT_COMMAND_HTML_URL, [&](wxCommandEvent& e) { link = e.GetString(); });
     ASSERT_TRUE(Navigate(server.Url("/page.html")));
     Eval(IE(), "location.href='" + wxString::FromUTF8(server.Url("/tal_group.htm?x=1")) + "'; 'ok'");
-    ASSERT_TRUE(PumpUntil([&] { return !link.empty(); }, 5000));
+    ASSERT_TRUE(PumpUntil([&] { return !link.empty(); }, kSlowWaitMs));
     EXPECT_EQ(link, wxString::FromUTF8(server.Url("/tal_group.htm?x=1")).Mid(3));
     EXPECT_EQ(server.Hits("/tal_group.htm"), 0);
 }
@@ -332,7 +339,7 @@ TEST_F(BrowserPanelTest, LabelsComeOnlyFromClientNavigations) {
 
     // A page's own navigation claims nothing.
     Eval(IE(), "location.href='page.html?label_id=evil'; 'ok'");
-    ASSERT_TRUE(PumpUntil([&] { return CurrentUrl(IE()).EndsWith("label_id=evil"); }, 5000));
+    ASSERT_TRUE(PumpUntil([&] { return CurrentUrl(IE()).EndsWith("label_id=evil"); }, kSlowWaitMs));
     EXPECT_FALSE(GetBrowserCtrl("evil"));
     EXPECT_EQ(create.strs.size(), 1u);
 
@@ -367,14 +374,14 @@ TEST_F(BrowserPanelTest, NewWindowOpensInSkinnedFrameAtItsAddress) {
     ASSERT_TRUE(Navigate(server.Url("/page.html")));
     const wxString target = wxString::FromUTF8(server.Url("/popup.html"));
     Eval(IE(), "window.open('popup.html'); 'ok'");
-    ASSERT_TRUE(PumpUntil([&] { return IEFrames().size() == 1; }, 5000));
+    ASSERT_TRUE(PumpUntil([&] { return IEFrames().size() == 1; }, kSlowWaitMs));
     wxIEFrame* popup = IEFrames()[0];
     EXPECT_TRUE(SkinWindowEngine::Get()->IsAttached(popup));
     EXPECT_TRUE(popup->IsShown());
     EXPECT_TRUE(popup->GetIE()->IsShown());
-    ASSERT_TRUE(PumpUntil([&] { return CurrentUrl(popup->GetIE()) == target; }, 10000));
+    ASSERT_TRUE(PumpUntil([&] { return CurrentUrl(popup->GetIE()) == target; }, kSlowWaitMs));
     // The page's title becomes the frame's.
-    EXPECT_TRUE(PumpUntil([&] { return popup->GetTitle() == "Popup"; }, 5000));
+    EXPECT_TRUE(PumpUntil([&] { return popup->GetTitle() == "Popup"; }, kSlowWaitMs));
     CloseIEFrames();
 
     // Mode 1 leaves the window to the browser (a blank one: nothing opens).
@@ -424,7 +431,7 @@ TEST_F(IEFrameTest, LoadsWhenShownAndClosesOnPageRequest) {
         if (!c.closes) {
             EXPECT_EQ(answer, "ok");
         }
-        EXPECT_EQ(Gone(weak, c.closes ? 5000 : 300), c.closes);
+        EXPECT_EQ(Gone(weak, c.closes ? kSlowWaitMs : 300), c.closes);
     }
 }
 
@@ -434,7 +441,7 @@ TEST_F(IEFrameTest, HiddenOnCloseKeepsItsPage) {
     f->Show();
     f->LoadUrl(wxString::FromUTF8(server.Url("/page.html")));
     ASSERT_TRUE(PumpUntil([&] { return server.Hits("/page.html") == 1 && CurrentUrl(f->GetIE()).EndsWith("page.html"); },
-                          10000));
+                          kSlowWaitMs));
     EXPECT_TRUE(f->Close());
     EXPECT_FALSE(f->IsShown());
     f->Show();
@@ -486,7 +493,7 @@ TEST_F(IEFrameTest, HtmlDialogEndsWithCodeAndFrameClosesOnExternalEvent) {
     HtmlDialog dialog(nullptr, wxString::FromUTF8(server.Url("/modal.html")));
     wxTimer guard;  // never hang the run when the page cannot close it
     guard.Bind(wxEVT_TIMER, [&](wxTimerEvent&) { dialog.EndModal(1); });
-    guard.StartOnce(15000);
+    guard.StartOnce(kSlowWaitMs);
     EXPECT_EQ(dialog.ShowModal(), HtmlDialog::kClosedByPage);
     guard.Stop();
 
@@ -503,7 +510,7 @@ TEST_F(IEFrameTest, HtmlDialogEndsWithCodeAndFrameClosesOnExternalEvent) {
     wxHtmlExternalEvent upper(wxEVT_HTML_EXTERNAL);
     upper.SetHtmlEvtTyoe("HT_CLOSE");
     html->ProcessWindowEvent(upper);
-    EXPECT_TRUE(Gone(weak, 2000));
+    EXPECT_TRUE(Gone(weak, kSlowWaitMs));
 }
 
 }  // namespace

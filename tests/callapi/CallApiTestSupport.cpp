@@ -76,6 +76,7 @@ void TestListener::Run()
                 std::lock_guard<std::mutex> lock(m_lock);
                 m_client = client;
                 m_connected = true;
+                m_connectedAt = std::chrono::steady_clock::now();
                 m_changed.notify_all();
             }
             continue;
@@ -120,6 +121,12 @@ bool TestListener::WaitClient(int timeoutMs)
 {
     std::unique_lock<std::mutex> lock(m_lock);
     return m_changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return m_connected; });
+}
+
+std::chrono::steady_clock::time_point TestListener::ConnectedAt()
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_connectedAt;
 }
 
 namespace {

@@ -12,6 +12,8 @@
 
 #include <sys/types.h>
 
+#include "wait_limits.h"
+
 namespace callapi::test {
 
 /// One frame as the listener received it.
@@ -33,16 +35,18 @@ public:
 
     bool Listening() const { return m_listen >= 0; }
     /// Waits for the client to connect.
-    bool WaitClient(int timeoutMs = 3000);
+    bool WaitClient(int timeoutMs = talvix::test::kSlowWaitMs);
+    /// When the listener accepted the client.
+    std::chrono::steady_clock::time_point ConnectedAt();
     /// Waits for the next command frame (kind 1) after the last one taken,
     /// leaving out keep-alive frames and "options\5". Its body, or "<none>".
-    std::string NextCommand(int timeoutMs = 2000);
+    std::string NextCommand(int timeoutMs = talvix::test::kSlowWaitMs);
     /// True when no further command (keep-alives left out) arrives within `ms`.
     bool NoCommandFor(int ms);
     /// Every frame so far.
     std::vector<Received> Frames();
     /// Waits until the client has closed the connection.
-    bool WaitClosed(int timeoutMs = 3000);
+    bool WaitClosed(int timeoutMs = talvix::test::kSlowWaitMs);
     /// Writes raw bytes to the client.
     bool Write(const std::string& bytes);
     /// An event or state frame as the softphone writes it.
@@ -62,6 +66,7 @@ private:
     std::vector<Received> m_frames;
     size_t m_taken = 0;
     bool m_connected = false;
+    std::chrono::steady_clock::time_point m_connectedAt;
     bool m_closed = false;
     bool m_stop = false;
 };

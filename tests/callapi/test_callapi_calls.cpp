@@ -26,6 +26,7 @@ using sipagent::test::MakeTempDir;
 using sipagent::test::ReadFile;
 using sipagent::test::Scenario;
 using sipagent::test::Sipp;
+using talvix::test::kSlowWaitMs;
 
 namespace {
 
@@ -111,10 +112,10 @@ public:
             ::close(m_out);
     }
 
-    bool Ready(int timeoutMs = 12000) { return WaitLine("ready", timeoutMs) >= 0; }
+    bool Ready(int timeoutMs = kSlowWaitMs) { return WaitLine("ready", timeoutMs) >= 0; }
 
     /// Runs one export; its result line's value, or LONG_MIN on time-out.
-    long Do(const std::string& command, int timeoutMs = 5000)
+    long Do(const std::string& command, int timeoutMs = kSlowWaitMs)
     {
         const size_t from = Count();
         const std::string line = command + "\n";
@@ -172,7 +173,7 @@ public:
     }
 
     /// Waits for the call state to become `state`.
-    bool WaitState(long state, int timeoutMs = 3000)
+    bool WaitState(long state, int timeoutMs = kSlowWaitMs)
     {
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
         while (Do("GetCallState") != state) {
@@ -214,7 +215,7 @@ private:
 
 /// Runs an export and checks the events the callback then receives, in order.
 ::testing::AssertionResult Expect(HostRun& host, const std::string& command, const std::string& events,
-                                  int timeoutMs = 8000)
+                                  int timeoutMs = kSlowWaitMs)
 {
     const size_t from = host.Count();
     if (host.Do(command) == LONG_MIN)
@@ -265,7 +266,7 @@ TEST(CallApiEndToEnd, RegistersCallsHoldsRetrievesTransfersAndUnloads)
 
     // Unloading closes the channel, which ends the softphone.
     host.Do("unload");
-    EXPECT_TRUE(WaitNoAgents(5000));
+    EXPECT_TRUE(WaitNoAgents(kSlowWaitMs));
 }
 
 TEST(CallApiEndToEnd, IncomingCallIsAnsweredAndTransferred)
@@ -278,14 +279,14 @@ TEST(CallApiEndToEnd, IncomingCallIsAnsweredAndTransferred)
 
     const size_t from = host.Count();
     Sipp caller(Scenario("caller_transfer.xml"), {"-s", "sipagent", "-m", "1", "127.0.0.1:5060"}, 5062, 7100);
-    ASSERT_GE(host.WaitLine("E 4 ", 5000, from), 0) << caller.Log() << host.Output();
+    ASSERT_GE(host.WaitLine("E 4 ", kSlowWaitMs, from), 0) << caller.Log() << host.Output();
     EXPECT_EQ(host.Events(from), "E4");
     EXPECT_TRUE(host.WaitState(CALLSTATE_RINGING));
     EXPECT_TRUE(Expect(host, "TakeCall", "E13")) << caller.Log();
     EXPECT_TRUE(host.WaitState(CALLSTATE_TALKING));
     EXPECT_TRUE(Expect(host, "TransferCall bob", "E14")) << caller.Log();
     EXPECT_TRUE(host.WaitState(CALLSTATE_IDLE));
-    EXPECT_EQ(caller.Wait(5000), 0) << caller.Log();
+    EXPECT_EQ(caller.Wait(kSlowWaitMs), 0) << caller.Log();
     host.Do("quit");
 }
 
@@ -300,9 +301,13 @@ TEST(CallApiEndToEnd, LoadingTwiceLeavesOneSoftphone)
     const std::vector<pid_t> after = LiveAgents();
     ASSERT_EQ(after.size(), 1u);
     EXPECT_NE(after[0], before[0]);
-    // The first host's channel went with its softphone: commands find it down.
+    // The first host's channel went with its softphone: commands find it
+    // down once its receiver has seen the end (-1 until then: up, not started).
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kSlowWaitMs);
+    while (first.Do("SetSpeakerVolume 10") != 0 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(first.Do("SetSpeakerVolume 10"), 0);
     EXPECT_EQ(second.Do("SetSpeakerVolume 10"), -1) << "up, waiting for the softphone's start";
     second.Do("unload");
-    EXPECT_TRUE(WaitNoAgents(5000));
+    EXPECT_TRUE(WaitNoAgents(kSlowWaitMs));
 }

@@ -28,6 +28,7 @@
 using callapi::test::LoadedLibrary;
 using callapi::test::Received;
 using callapi::test::TestListener;
+using talvix::test::kSlowWaitMs;
 
 namespace {
 
@@ -42,7 +43,7 @@ public:
         m_events.emplace_back(code, text ? text : "<null>");
         m_changed.notify_all();
     }
-    bool WaitCount(size_t n, int timeoutMs = 2000)
+    bool WaitCount(size_t n, int timeoutMs = kSlowWaitMs)
     {
         std::unique_lock<std::mutex> lock(m_lock);
         return m_changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return m_events.size() >= n; });
@@ -112,6 +113,15 @@ protected:
     {
         const size_t n = g_events.All().size();
         Deliver(TestListener::StateFrame(state) + TestListener::EventFrame(Sipagent_Speaker_VOLUME, "sync"), n + 1);
+    }
+    /// Sends the softphone's start (event 26) and makes sure the receiver has
+    /// taken its effect, which follows the callback: an event after it has arrived.
+    void DeliverStart()
+    {
+        const size_t n = g_events.All().size();
+        Deliver(TestListener::EventFrame(Sipagent_Init_SUCCESS, "ready")
+                    + TestListener::EventFrame(Sipagent_Speaker_VOLUME, "sync"),
+                n + 2);
     }
 
     PhoneTempHome m_home;
@@ -258,7 +268,7 @@ TEST_F(CallApiTest, EventsAndStatesReachTheHost)
     const size_t before = g_events.All().size();
     ASSERT_TRUE(m_listener.Write(TestListener::EventFrame(Sipagent_Call_HANGUP, "bye")
                                  + TestListener::StateFrame(CALLSTATE_HELD)));
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kSlowWaitMs);
     while (state() != CALLSTATE_HELD && std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(state(), CALLSTATE_HELD);  // not reset to idle by the dropped hang-up
@@ -310,14 +320,14 @@ TEST_F(CallApiTest, VolumeAndAudioWaitForTheSoftphoneStart)
     // Event 26 without a callback does not count.
     ASSERT_TRUE(m_listener.Write(TestListener::EventFrame(Sipagent_Init_SUCCESS, "ready")
                                  + TestListener::StateFrame(CALLSTATE_RINGING)));
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kSlowWaitMs);
     while (Fn<V>("GetCallState")() != CALLSTATE_RINGING && std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     Register();
     EXPECT_EQ(setSpeaker(50), -1);
     EXPECT_TRUE(m_listener.NoCommandFor(200));
 
-    Deliver(TestListener::EventFrame(Sipagent_Init_SUCCESS, "ready"), 1);
+    DeliverStart();
     const std::vector<std::pair<std::function<int()>, std::string>> cases = {
         {[&] { return setSpeaker(55); }, "SetSpeakerVolume\\55"},
         {[&] { return Fn<I>("SetMicroPhoneVolume")(0); }, "SetMicroPhoneVolume\\0"},
@@ -424,11 +434,11 @@ TEST_F(CallApiTest, LogoutFromTheCallbackEndsTheChannel)
 TEST_F(CallApiTest, PeerCloseEndsTheReceiver)
 {
     Register();
-    Deliver(TestListener::EventFrame(Sipagent_Init_SUCCESS, "ready"), 1);
+    DeliverStart();
     EXPECT_EQ(Fn<I>("SetSpeakerVolume")(1), 0);
     m_listener.CloseClient();
     // The channel is down: the volume export answers as for a closed channel.
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kSlowWaitMs);
     while (Fn<V>("GetSpeakerVolume")() != 0 && std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_EQ(Fn<I>("SetSpeakerVolume")(1), 0);
@@ -460,14 +470,20 @@ protected:
 
 TEST_F(CallApiKeepAliveTest, KeepAliveEveryFiveSeconds)
 {
-    const auto start = std::chrono::steady_clock::now();
-    std::this_thread::sleep_for(std::chrono::milliseconds(10300));
+    // Counted from the connect, which starts the keep-alive.
+    const auto start = m_listener.ConnectedAt();
     std::vector<Received> options, handshakes;
-    for (const Received& r : m_listener.Frames()) {
-        if (r.kind == FRAME_COMMAND && r.body == "options\\5")
-            options.push_back(r);
-        else if (r.kind == FRAME_HANDSHAKE)
-            handshakes.push_back(r);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(10000 + kSlowWaitMs);
+    while (handshakes.size() < 2 && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        options.clear();
+        handshakes.clear();
+        for (const Received& r : m_listener.Frames()) {
+            if (r.kind == FRAME_COMMAND && r.body == "options\\5")
+                options.push_back(r);
+            else if (r.kind == FRAME_HANDSHAKE)
+                handshakes.push_back(r);
+        }
     }
     ASSERT_EQ(options.size(), 2u);
     ASSERT_EQ(handshakes.size(), 2u);

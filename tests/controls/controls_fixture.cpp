@@ -26,7 +26,7 @@ void ControlsTest::SetUp() {
     panel = new wxPanel(frame, wxID_ANY);
     panel->SetBackgroundColour(kPanelColour);
     frame->Show();
-    PumpUntil([this] { return frame->IsShownOnScreen(); }, 2000);
+    PumpUntil([this] { return frame->IsShownOnScreen(); }, talvix::test::kSlowWaitMs);
     Settle();
 }
 

@@ -102,7 +102,7 @@ TEST_F(ControlsTest, ButtonStatePrecedenceAndFallbackToNormal) {
     button->Enable();
     SendMouse(button, wxEVT_LEAVE_WINDOW, wxPoint(-5, -5));
     button->SetFocus();
-    talvix::test::PumpUntil([button] { return button->HasFocus(); }, 1000);
+    talvix::test::PumpUntil([button] { return button->HasFocus(); }, talvix::test::kSlowWaitMs);
     EXPECT_EQ(QBitmapButton::StateFocus, button->GetDrawState());
     SendMouse(button, wxEVT_ENTER_WINDOW, centre);
     EXPECT_EQ(QBitmapButton::StateHover, button->GetDrawState()) << "hover wins over focus";
@@ -177,22 +177,22 @@ TEST_F(ControlsTest, ButtonClickOnShapeOnlyAndKeys) {
     // Real keys through the X server.
     wxUIActionSimulator sim;
     button->SetFocus();
-    ASSERT_TRUE(talvix::test::PumpUntil([button] { return button->HasFocus(); }, 2000));
+    ASSERT_TRUE(talvix::test::PumpUntil([button] { return button->HasFocus(); }, talvix::test::kSlowWaitMs));
     sim.Char(WXK_SPACE);
-    ASSERT_TRUE(talvix::test::PumpUntil([&] { return clicks == 2; }, 2000));
+    ASSERT_TRUE(talvix::test::PumpUntil([&] { return clicks == 2; }, talvix::test::kSlowWaitMs));
     sim.Char(WXK_RETURN);
-    ASSERT_TRUE(talvix::test::PumpUntil([&] { return clicks == 3; }, 2000));
+    ASSERT_TRUE(talvix::test::PumpUntil([&] { return clicks == 3; }, talvix::test::kSlowWaitMs));
 
     // Enter in a plain text field clicks the default button only.
     text->SetFocus();
-    ASSERT_TRUE(talvix::test::PumpUntil([text] { return text->HasFocus(); }, 2000));
+    ASSERT_TRUE(talvix::test::PumpUntil([text] { return text->HasFocus(); }, talvix::test::kSlowWaitMs));
     sim.Char(WXK_RETURN);
     Settle(200);
     EXPECT_EQ(3, clicks);
     EXPECT_EQ(nullptr, button->SetDefault());
     EXPECT_TRUE(button->IsDefault());
     sim.Char(WXK_RETURN);
-    EXPECT_TRUE(talvix::test::PumpUntil([&] { return clicks == 4; }, 2000));
+    EXPECT_TRUE(talvix::test::PumpUntil([&] { return clicks == 4; }, talvix::test::kSlowWaitMs));
     button->Disable();
     sim.Char(WXK_RETURN);
     Settle(200);

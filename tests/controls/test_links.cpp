@@ -143,7 +143,7 @@ TEST_F(ControlsTest, FileTransferLinkEnableAndClicks) {
     link->GetEventHandler()->ProcessEvent(down);
     EXPECT_EQ(1, received) << "delivered during the click";
     EXPECT_TRUE(down.GetSkipped());
-    talvix::test::PumpUntil([&] { return received == 2; }, 1000);
+    talvix::test::PumpUntil([&] { return received == 2; }, talvix::test::kSlowWaitMs);
     EXPECT_EQ(2, received);
     EXPECT_NE(nullptr, queue);
 

@@ -160,7 +160,7 @@ TEST_F(ControlsTest, SplitterButtonFlipsAndPostsInvertedStates) {
     EXPECT_TRUE(inverted.empty()) << "posted, not sent";
     EXPECT_EQ(wxColour(0, 0, 200), Shown(arrow));
     arrow->Click();
-    talvix::test::PumpUntil([&] { return inverted.size() == 2; }, 1000);
+    talvix::test::PumpUntil([&] { return inverted.size() == 2; }, talvix::test::kSlowWaitMs);
     EXPECT_EQ((std::vector<bool>{true, false}), inverted);
     EXPECT_EQ(wxColour(200, 0, 0), Shown(arrow));
 

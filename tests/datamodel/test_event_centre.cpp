@@ -149,7 +149,7 @@ TEST_F(EventCentreTest, QueuedEventsWithPointerPayloadsAreDropped) {
     JabberEvent plain(kEvtA, 0);
     plain.SetString("plain");
     EXPECT_TRUE(centre.SendEvent(plain, 1));
-    talvix::test::PumpUntil([&] { return !log.empty(); }, 2000);
+    talvix::test::PumpUntil([&] { return !log.empty(); }, talvix::test::kSlowWaitMs);
     talvix::test::PumpPending();
     EXPECT_EQ((std::vector<wxString>{"a"}), log) << "only the event without pointers arrives";
 }

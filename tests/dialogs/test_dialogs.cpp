@@ -47,6 +47,7 @@
 using namespace dialogtest;
 using talvix::test::PumpPending;
 using talvix::test::PumpUntil;
+using talvix::test::kSlowWaitMs;
 
 namespace {
 
@@ -296,7 +297,7 @@ TEST_F(Dialogs, ProgressRunsStartToClose) {
     EXPECT_EQ(wxSize(290, 200 - caption), dialog->GetClientSize());
     EXPECT_EQ("Wait until download finish or press [cancel]", dialog->GetMessage());
     EXPECT_EQ("unknown", dialog->GetTimeText(2));
-    ASSERT_TRUE(PumpUntil([&] { return owner.polls > 0; }, 3000)) << "the timer polls the owner";
+    ASSERT_TRUE(PumpUntil([&] { return owner.polls > 0; }, kSlowWaitMs)) << "the timer polls the owner";
 
     owner.GoOnProgDownload(40);
     EXPECT_EQ(40, dialog->GetGauge()->GetValue());

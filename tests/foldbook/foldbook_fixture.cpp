@@ -43,7 +43,7 @@ void FoldBookTest::SetUp() {
     frame = new wxFrame(nullptr, wxID_ANY, "foldbook", wxPoint(0, 0), wxSize(640, 560));
     recorder = new FoldEventRecorder(frame);
     frame->Show();
-    PumpUntil([this] { return frame->IsShownOnScreen(); }, 2000);
+    PumpUntil([this] { return frame->IsShownOnScreen(); }, talvix::test::kSlowWaitMs);
     PointerAway();
     Settle();
 }

@@ -9,6 +9,7 @@
 
 using talvix::test::FoldBookTest;
 using talvix::test::PumpUntil;
+using talvix::test::kSlowWaitMs;
 using talvix::test::SolidBitmap;
 
 namespace {
@@ -42,7 +43,7 @@ TEST_F(FoldBookTest, CaptionPictureFollowsThePointerAndLabelUsesCaptionColour) {
     Settle();
 
     auto shows = [&](const wxColour& colour) {
-        return PumpUntil([&] { return Pixel(Grab(caption), kOpaque.x, kOpaque.y) == colour; }, 3000);
+        return PumpUntil([&] { return Pixel(Grab(caption), kOpaque.x, kOpaque.y) == colour; }, kSlowWaitMs);
     };
     ASSERT_TRUE(shows(kNormal)) << Pixel(Grab(caption), kOpaque.x, kOpaque.y);
     const wxImage normal = Grab(caption);
@@ -73,7 +74,8 @@ TEST_F(FoldBookTest, CaptionWithoutPicturesDrawsItsLabelInBlack) {
     EXPECT_EQ("IIII MMMM", page->GetLabel());
     wxWindow* caption = CaptionOf(page);
     Settle();
-    EXPECT_TRUE(PumpUntil([&] { return HasColourNear(Grab(caption), wxRect(4, 2, 60, 16), *wxBLACK, 30); }, 3000));
+    EXPECT_TRUE(
+        PumpUntil([&] { return HasColourNear(Grab(caption), wxRect(4, 2, 60, 16), *wxBLACK, 30); }, kSlowWaitMs));
 
     page->SetLabel("Other");
     EXPECT_EQ("Other", page->GetLabel());
@@ -81,6 +83,7 @@ TEST_F(FoldBookTest, CaptionWithoutPicturesDrawsItsLabelInBlack) {
     for (const wxColour& colour : {kHover, kPressed}) {
         const wxBitmap solid = SolidBitmap(4, 20, colour);
         book->SetCaptionBitmap(solid, solid, solid);
-        EXPECT_TRUE(PumpUntil([&] { return Pixel(Grab(caption), kOpaque.x, kOpaque.y) == colour; }, 3000)) << colour;
+        EXPECT_TRUE(PumpUntil([&] { return Pixel(Grab(caption), kOpaque.x, kOpaque.y) == colour; }, kSlowWaitMs))
+            << colour;
     }
 }

@@ -13,6 +13,7 @@
 using talvix::test::CapturingLog;
 using talvix::test::FoldBookTest;
 using talvix::test::PumpUntil;
+using talvix::test::kSlowWaitMs;
 
 namespace {
 const wxColour kTitleBg(0xE0, 0x70, 0x10);
@@ -61,7 +62,7 @@ TEST_F(FoldBookXrcTest, BookWithPagesTakesModeAndCaptionLookFromTheResource) {
     for (size_t i = 0; i < book->GetItemCount(); ++i) {
         SCOPED_TRACE(book->GetItem(i)->GetLabel().ToStdString());
         wxWindow* caption = CaptionOf(book->GetItem(i));
-        EXPECT_TRUE(PumpUntil([&] { return Pixel(Grab(caption), 250, 19) == kTitleBg; }, 3000));
+        EXPECT_TRUE(PumpUntil([&] { return Pixel(Grab(caption), 250, 19) == kTitleBg; }, kSlowWaitMs));
         const int textWidth = TextWidth(book->GetItem(i)->GetLabel(), *wxNORMAL_FONT);
         EXPECT_TRUE(HasColourNear(Grab(caption), wxRect(4, 2, textWidth, 16), kTitleColour));
     }

@@ -275,7 +275,7 @@ protected:
     }
     /// The recorded arguments, once the handler has written them.
     std::vector<std::string> Recorded() {
-        talvix::test::PumpUntil([&] { return Exists(m_record); }, 5000);
+        talvix::test::PumpUntil([&] { return Exists(m_record); }, talvix::test::kSlowWaitMs);
         std::vector<std::string> args;
         const wxString text = ReadText(m_record);
         if (text == "<missing>") return args;

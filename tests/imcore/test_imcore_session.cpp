@@ -33,6 +33,7 @@ using talvix::test::EventRecorder;
 using talvix::test::ProsodyOptions;
 using talvix::test::ProsodyServer;
 using talvix::test::PumpUntil;
+using talvix::test::kSlowWaitMs;
 
 namespace {
 
@@ -155,7 +156,7 @@ protected:
                 found = peer.WaitForIq([&](const std::string& iq) { return iq.find(needle) != std::string::npos; }, 0);
                 return !found.empty();
             },
-            8000);
+            kSlowWaitMs);
         return found;
     }
 
@@ -187,7 +188,7 @@ TEST_F(ImCoreSession, SignInSucceedsOnGuiThreadWithBoundJid) {
 TEST_F(ImCoreSession, WebLinksFetchedAfterSignIn) {
     MyWebManager::GetInstance()->Clear();
     ASSERT_TRUE(SignIn());
-    ASSERT_TRUE(PumpUntil([] { return !MyWebManager::GetInstance()->GetURL("notice", "", "", "").empty(); }, 8000));
+    ASSERT_TRUE(PumpUntil([] { return !MyWebManager::GetInstance()->GetURL("notice", "", "", "").empty(); }, kSlowWaitMs));
     EXPECT_EQ(MyWebManager::GetInstance()->GetURL("notice", "", "", ""), "https://intranet.example/notice");
     EXPECT_EQ(MyWebManager::GetInstance()->GetURL("evil", "", "", ""), "");  // not http(s): refused
     EXPECT_EQ(MyWebManager::GetInstance()->GetURL("missing", "", "", ""), "");
@@ -345,7 +346,7 @@ TEST_F(ImCoreSession, RawIqRepliesAllReachTheProviderOnGuiThread) {
     const int madeBefore = g_providersMade;
     ASSERT_TRUE(DaxJabberJob::GetInstance()->StringSend(
         "<iq type=\"get\" id=\"lec-1\" to=\"localhost\"><x xmlns=\"jabber:iq:lecture\"/></iq>"));
-    ASSERT_TRUE(PumpUntil([] { return Seen().size() >= 3; }, 8000)) << s_server->Log();
+    ASSERT_TRUE(PumpUntil([] { return Seen().size() >= 3; }, kSlowWaitMs)) << s_server->Log();
     const auto seen = Seen();
     for (size_t i = 0; i < 3; ++i) {
         EXPECT_EQ(seen[i].id, "lec-1");
@@ -380,7 +381,7 @@ TEST_F(ImCoreSession, PluginPushFromServerIsHandledAndAnswered) {
     carol->Send("<iq type='set' to='localhost' id='p1'><push xmlns='urn:talvix:push'>"
                 "<iq type='set' to='alice@localhost/DAXJABBER' id='srv-1'><x xmlns='jabber:iq:lecture'><n>7</n></x></iq>"
                 "</push></iq>");
-    ASSERT_TRUE(PumpUntil([] { return !Seen().empty(); }, 8000));
+    ASSERT_TRUE(PumpUntil([] { return !Seen().empty(); }, kSlowWaitMs));
     EXPECT_EQ(Seen()[0].from, "localhost");
     EXPECT_EQ(Seen()[0].value, "7");
 }
@@ -415,7 +416,7 @@ TEST_F(ImCoreSession, OrganisationProtocolAnsweredFromFixture) {
             std::lock_guard<std::mutex> lock(g_seenMutex);
             return TestOrgProvider::g_orgReplies.size() >= 3;
         },
-        8000));
+        kSlowWaitMs));
     std::lock_guard<std::mutex> lock(g_seenMutex);
     const auto& r = TestOrgProvider::g_orgReplies;
     EXPECT_NE(r[0].Find("address=\"192.0.2.10\""), wxNOT_FOUND) << r[0];
@@ -450,6 +451,6 @@ TEST_F(ImCoreSession, StringSendIsSafeFromWorkerThreadsAndRefusesNonStanzas) {
     });
     worker.join();
     ASSERT_TRUE(sent);
-    ASSERT_TRUE(PumpUntil([] { return Seen().size() >= 3; }, 8000));
+    ASSERT_TRUE(PumpUntil([] { return Seen().size() >= 3; }, kSlowWaitMs));
     EXPECT_TRUE(job->IsConnected());
 }

@@ -104,8 +104,8 @@ bool MainPanelFixture::SignIn(const std::string& user) {
     job->RefreshFile();
     job->SetMyPassWord("secret");
     if (!job->JabberSessionConnect()) return false;
-    if (!PumpUntil([job] { return job->IsConnected(); }, 15000)) return false;
-    return PumpUntil([] { return !MyWebManager::GetInstance()->GetURL("mypanel").empty(); }, 10000);
+    if (!PumpUntil([job] { return job->IsConnected(); }, talvix::test::kSlowWaitMs)) return false;
+    return PumpUntil([] { return !MyWebManager::GetInstance()->GetURL("mypanel").empty(); }, talvix::test::kSlowWaitMs);
 }
 
 void MainPanelFixture::ShowMainPanel() {
@@ -113,7 +113,7 @@ void MainPanelFixture::ShowMainPanel() {
     DaxFrmMain* panel = frame->GetFrmMain();
     frame->Show();
     // The sign-in lifecycle shows the main panel once the organisation has loaded.
-    ASSERT_TRUE(PumpUntil([panel] { return panel->IsShown(); }, 15000)) << "no load complete";
+    ASSERT_TRUE(PumpUntil([panel] { return panel->IsShown(); }, talvix::test::kSlowWaitMs)) << "no load complete";
     panel->ReSetStatus();
     PumpPending();
 }
@@ -137,7 +137,7 @@ void MainPanelFixture::CloseClient() {
             if (wxTheApp) wxTheApp->ProcessIdle();  // pending deletions happen at idle time
             return !top;
         },
-        5000);
+        talvix::test::kSlowWaitMs);
 }
 
 }  // namespace talvix::test

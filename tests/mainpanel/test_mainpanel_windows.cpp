@@ -41,6 +41,7 @@
 
 using talvix::test::PumpPending;
 using talvix::test::PumpUntil;
+using talvix::test::kSlowWaitMs;
 
 namespace {
 
@@ -101,7 +102,7 @@ TEST_F(MainPanel, TabButtonsShowExactlyOnePage) {
     ASSERT_NE(panel, nullptr);
     EXPECT_TRUE(panel->GetRenderer().GetSkinButton(DaxFrmMain::ID_TAB_ORG)->IsSelected());
     // The posted click on the organisation tab hides the pages created at construction.
-    ASSERT_TRUE(PumpUntil([&] { return VisiblePages(panel) == std::vector<int>{DaxFrmMain::ID_TAB_ORG}; }, 5000));
+    ASSERT_TRUE(PumpUntil([&] { return VisiblePages(panel) == std::vector<int>{DaxFrmMain::ID_TAB_ORG}; }, kSlowWaitMs));
     EXPECT_TRUE(dynamic_cast<OrgTabPanel*>(panel->GetTabPage(DaxFrmMain::ID_TAB_ORG)));
 
     // Pre-created with the default skin, which has their buttons.
@@ -155,7 +156,7 @@ TEST_F(MainPanel, WebPagesLoadTheirKeysOnceOrEveryTime) {
                  {1103, "/mypanel.html", 1}, {1122, "/microportal.html", 1}, {1120, "/custompanel.html", 2}};
     for (const Step& step : steps) {
         panel->ShowTab(step.tab);
-        EXPECT_TRUE(PumpUntil([&] { return hits(step.path) >= step.hits; }, 15000)) << step.path;
+        EXPECT_TRUE(PumpUntil([&] { return hits(step.path) >= step.hits; }, kSlowWaitMs)) << step.path;
     }
     PumpUntil([] { return false; }, 300);
     EXPECT_EQ(hits("/mypanel.html"), 1);
@@ -179,7 +180,7 @@ TEST_F(MainPanel, WebPagesLoadTheirKeysOnceOrEveryTime) {
     // A label tab navigates to its stored address.
     InterfaceLabelsManager::GetInstance()->PersisteSetUrlByIndex(31007, s_web->Url("/label.html"));
     panel->ShowTab(31007);
-    EXPECT_TRUE(PumpUntil([&] { return hits("/label.html") == 1; }, 15000));
+    EXPECT_TRUE(PumpUntil([&] { return hits("/label.html") == 1; }, kSlowWaitMs));
     InterfaceLabelsManager::GetInstance()->PersisteSetUrlByIndex(31007, wxString());
 }
 
@@ -255,7 +256,7 @@ TEST_F(MainPanel, TrayAndHeadPictureFollowPresence) {
     DaxTaskBarManager* tray = DaxTaskBarManager::GetInstance();
     DaxSkinResource* skin = DaxSkinResource::GetInstance();
     // The own record arrives from the organisation service with the sign-in.
-    ASSERT_TRUE(PumpUntil([] { return GetUserSimpleInfo(DaxJabberJob::GetInstance()->GetMyJid()).IsValid(); }, 10000));
+    ASSERT_TRUE(PumpUntil([] { return GetUserSimpleInfo(DaxJabberJob::GetInstance()->GetMyJid()).IsValid(); }, kSlowWaitMs));
     panel->ReSetStatus();
     EXPECT_TRUE(tray->GetIcon().IsSameAs(skin->GetIcon("ico_taskbar_online")));
     EXPECT_EQ(tray->GetTip(), "Talvix Messenger:Alice(alice)");
@@ -425,11 +426,11 @@ TEST_F(MainPanel, Screenshot) {
     frame->SetSize(frame->GetPosition().x, frame->GetPosition().y, 320, 640);
     frame->Raise();
     DaxFrmMain* panel = Panel();
-    ASSERT_TRUE(PumpUntil([] { return GetUserSimpleInfo(DaxJabberJob::GetInstance()->GetMyJid()).IsValid(); }, 10000));
+    ASSERT_TRUE(PumpUntil([] { return GetUserSimpleInfo(DaxJabberJob::GetInstance()->GetMyJid()).IsValid(); }, kSlowWaitMs));
     panel->ReSetStatus();
     panel->ShowTab(1103);
     const int before = s_web->Hits("/mypanel.html");
-    PumpUntil([&] { return s_web->Hits("/mypanel.html") > before; }, 10000);
+    PumpUntil([&] { return s_web->Hits("/mypanel.html") > before; }, kSlowWaitMs);
     Click(panel, 1100);
     PumpUntil([] { return false; }, 1500);  // let the pages paint
     const wxRect r = frame->GetScreenRect();

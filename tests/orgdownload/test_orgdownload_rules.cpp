@@ -23,6 +23,7 @@ using namespace orgcache;
 using talvix::test::OfflineOrgListener;
 using talvix::test::PumpPending;
 using talvix::test::PumpUntil;
+using talvix::test::kSlowWaitMs;
 using talvix::test::RawDb;
 using talvix::test::WaitForDownloadEnd;
 
@@ -199,7 +200,7 @@ TEST_F(OrgProvider, TheDownloadStartsWhenEveryAnnouncedChunkIsThere) {
     for (const Step& s : steps) {
         Feed(s.reply);
         EXPECT_EQ(m_download->GetStoredChunkCount(), s.storedAfter) << s.what;
-        EXPECT_TRUE(PumpUntil([&] { return Events() >= s.eventsAfter; }, 5000)) << s.what;
+        EXPECT_TRUE(PumpUntil([&] { return Events() >= s.eventsAfter; }, kSlowWaitMs)) << s.what;
         EXPECT_EQ(Events(), s.eventsAfter) << s.what;
     }
     // Leave nothing behind for the next test: chunk 1 again, and batch 2 is complete.
@@ -376,7 +377,7 @@ TEST_F(OrgWriting, AStartWhileADownloadRunsLetsTheRunningOneWriteTheNewChunks) {
     m_download->SetMax(100);
     m_download->StoreChunk(1, Base64("first@x||"));
     m_download->Start();
-    ASSERT_TRUE(PumpUntil([&] { return reached.load(); }, 10000));
+    ASSERT_TRUE(PumpUntil([&] { return reached.load(); }, kSlowWaitMs));
     m_download->StoreChunk(11, Base64("second@x||"));
     m_download->Start();  // the first thread is still writing
     EXPECT_TRUE(m_download->IsRunning());

@@ -30,6 +30,7 @@ using talvix::test::OfflineOrgListener;
 using talvix::test::ProsodyOptions;
 using talvix::test::ProsodyServer;
 using talvix::test::PumpUntil;
+using talvix::test::kSlowWaitMs;
 using talvix::test::RawDb;
 using talvix::test::WaitForDownloadEnd;
 
@@ -76,7 +77,7 @@ protected:
         ASSERT_TRUE(WaitForDownloadEnd());
         m_home = std::make_unique<talvix::test::TempAppHome>();
         ASSERT_TRUE(talvix::test::StartSignIn(*s_server, "alice", "secret"));
-        ASSERT_TRUE(PumpUntil([] { return DaxJabberJob::GetInstance()->IsConnected(); }, 8000)) << s_server->Log();
+        ASSERT_TRUE(PumpUntil([] { return DaxJabberJob::GetInstance()->IsConnected(); }, kSlowWaitMs)) << s_server->Log();
         m_folder = DaxJabberJob::GetInstance()->GetUserLocal();
         m_path = wxFileName(m_folder, "User.db").GetFullPath();
         m_listener = std::make_unique<OfflineOrgListener>();
@@ -95,7 +96,7 @@ protected:
     bool Download() {
         const int before = m_listener->events;
         m_download->SendDownloadOrg(s_server->Domain(), "0");
-        return PumpUntil([&] { return m_listener->events - before >= kChunks; }, 30000) && WaitForDownloadEnd() &&
+        return PumpUntil([&] { return m_listener->events - before >= kChunks; }, kSlowWaitMs) && WaitForDownloadEnd() &&
                m_download->GetStoredChunkCount() == 0;
     }
 
@@ -226,7 +227,7 @@ TEST_F(OrgDownloadSession, QuittingWaitsForTheDownloadWithItsChunkCommitted) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
     });
     m_download->SendDownloadOrg(s_server->Domain(), "0");
-    ASSERT_TRUE(PumpUntil([&] { return reached.load(); }, 30000));
+    ASSERT_TRUE(PumpUntil([&] { return reached.load(); }, kSlowWaitMs));
     m_download->StopAndWait(true);  // what the library does at exit
     EXPECT_FALSE(m_download->IsRunning());
     RawDb db(m_path);
@@ -254,7 +255,7 @@ TEST_F(OrgDownloadSession, APushFromAnotherUserIsRefusedAndWritesNothing) {
                     reply = bob.WaitForIq([&](const std::string& iq) { return iq.find(c.id) != std::string::npos; }, 0);
                     return !reply.empty();
                 },
-                8000));
+                kSlowWaitMs));
             EXPECT_NE(reply.find(c.answer), std::string::npos) << reply;
         }
     }
@@ -262,7 +263,7 @@ TEST_F(OrgDownloadSession, APushFromAnotherUserIsRefusedAndWritesNothing) {
     bob.Send("<iq type='get' id='ping1' to='alice@localhost/DAXJABBER'><ping xmlns='urn:xmpp:ping'/></iq>");
     ASSERT_TRUE(PumpUntil(
         [&] { return !bob.WaitForIq([](const std::string& iq) { return iq.find("ping1") != std::string::npos; }, 0).empty(); },
-        8000));
+        kSlowWaitMs));
     EXPECT_EQ(m_download->GetStoredChunkCount(), 0u);
     EXPECT_FALSE(m_download->IsRunning());
     EXPECT_EQ(m_listener->events, 0);
@@ -319,7 +320,7 @@ TEST_F(OrgDownloadSession, APluginRequestAndItsReplyTravelThroughTheRealServer) 
     wxArrayString items;
     items.Add("1 < 2 & 3");
     EchoManager::GetInstance()->Say("x<y&z", items);
-    ASSERT_TRUE(PumpUntil([] { return EchoManager::GetInstance()->store.count("A & B <C>") == 1; }, 8000))
+    ASSERT_TRUE(PumpUntil([] { return EchoManager::GetInstance()->store.count("A & B <C>") == 1; }, kSlowWaitMs))
         << s_server->Log();
     EXPECT_NE(s_server->Log().find("talvix-request get jabber:iq:talvixecho from alice@localhost"), std::string::npos);
     DaxJabberJob::GetInstance()->RegisterIQProvider(kEchoNamespace, "IQEchoProvider");

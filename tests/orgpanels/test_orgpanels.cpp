@@ -37,6 +37,7 @@ using talvix::test::BareXmppClient;
 using talvix::test::ProsodyOptions;
 using talvix::test::ProsodyServer;
 using talvix::test::PumpUntil;
+using talvix::test::kSlowWaitMs;
 
 namespace {
 
@@ -137,7 +138,7 @@ protected:
 
     bool SignIn(const wxString& user = "alice") {
         if (!talvix::test::StartSignIn(*s_server, user, "secret")) return false;
-        return PumpUntil([] { return DaxJabberJob::GetInstance()->IsConnected(); }, 8000);
+        return PumpUntil([] { return DaxJabberJob::GetInstance()->IsConnected(); }, kSlowWaitMs);
     }
 
     /// Namespaces of the requests `user` sent, in the order the server logged them.
@@ -187,8 +188,8 @@ std::unique_ptr<ProsodyServer> OrgPanels::s_server;
 
 TEST_F(OrgPanels, SignInSendsTheBurstInOrderAndTheTreeReportsItselfOnce) {
     ASSERT_TRUE(SignIn());
-    ASSERT_TRUE(PumpUntil([&] { return Tree()->GetUserCount() == 3 && Tree()->IsFilled(); }, 8000));
-    ASSERT_TRUE(PumpUntil([&] { return CountOf(RequestsFrom("alice"), kBurst.back()) == 1; }, 5000))
+    ASSERT_TRUE(PumpUntil([&] { return Tree()->GetUserCount() == 3 && Tree()->IsFilled(); }, kSlowWaitMs));
+    ASSERT_TRUE(PumpUntil([&] { return CountOf(RequestsFrom("alice"), kBurst.back()) == 1; }, kSlowWaitMs))
         << s_server->Log();
 
     // The burst goes out before anything else the panel asks for.
@@ -214,17 +215,17 @@ TEST_F(OrgPanels, SignInSendsTheBurstInOrderAndTheTreeReportsItselfOnce) {
 
     // Signing out stops the count.
     DaxJabberJob::GetInstance()->JabberSessionDisconnect();
-    ASSERT_TRUE(PumpUntil([&] { return !Org()->IsOnlineTimerRunning(); }, 5000));
+    ASSERT_TRUE(PumpUntil([&] { return !Org()->IsOnlineTimerRunning(); }, kSlowWaitMs));
     EXPECT_EQ(Org()->GetOnlineLabel()->GetLabel(), "Online user total num : 0");
 }
 
 TEST_F(OrgPanels, StoredTreeReportsSynchronouslyOnceAndTheUpdateFileFollowsTheOwnRecord) {
     ASSERT_TRUE(SignIn());
-    ASSERT_TRUE(PumpUntil([&] { return Tree()->GetUserCount() == 3 && Tree()->IsFilled(); }, 8000));
+    ASSERT_TRUE(PumpUntil([&] { return Tree()->GetUserCount() == 3 && Tree()->IsFilled(); }, kSlowWaitMs));
     const wxString folder = DaxJabberJob::GetInstance()->GetUserLocal();
     const wxString updateFile = wxFileName(folder, "orgupdatetime.ini").GetFullPath();
     ASSERT_TRUE(wxFileName::FileExists(updateFile));
-    ASSERT_TRUE(PumpUntil([&] { return CountOf(RequestsFrom("alice"), "jabber:iq:talvix:weather") > 0; }, 5000));
+    ASSERT_TRUE(PumpUntil([&] { return CountOf(RequestsFrom("alice"), "jabber:iq:talvix:weather") > 0; }, kSlowWaitMs));
     const size_t weatherBefore = CountOf(RequestsFrom("alice"), "jabber:iq:talvix:weather");
     DaxJabberJob::Release();
     m_counter->departsSeen.clear();
@@ -235,8 +236,8 @@ TEST_F(OrgPanels, StoredTreeReportsSynchronouslyOnceAndTheUpdateFileFollowsTheOw
     ASSERT_EQ(m_counter->departsSeen.size(), 1u);
     EXPECT_EQ(m_counter->departsSeen[0], 3u);
     ASSERT_TRUE(PumpUntil([&] { return CountOf(RequestsFrom("alice"), "jabber:iq:talvix:weather") == weatherBefore + 1; },
-                          5000));
-    ASSERT_TRUE(PumpUntil([&] { return Tree()->GetUserCount() == 3 && Tree()->IsFilled(); }, 5000));
+                          kSlowWaitMs));
+    ASSERT_TRUE(PumpUntil([&] { return Tree()->GetUserCount() == 3 && Tree()->IsFilled(); }, kSlowWaitMs));
     PumpUntil([] { return false; }, 300);
     EXPECT_EQ(m_counter->departsSeen.size(), 1u);
     EXPECT_EQ(Tree()->GetDepartCount(), 3u) << "the reply merges into the stored tree";
@@ -252,7 +253,7 @@ TEST_F(OrgPanels, StoredTreeReportsSynchronouslyOnceAndTheUpdateFileFollowsTheOw
     ASSERT_EQ(probe.seen.size(), 1u);
     EXPECT_FALSE(probe.seen[0]);
     EXPECT_TRUE(m_counter->departsSeen.empty()) << "nothing stored: the panel sends nothing itself";
-    ASSERT_TRUE(PumpUntil([&] { return m_counter->departsSeen.size() == 1; }, 5000));
+    ASSERT_TRUE(PumpUntil([&] { return m_counter->departsSeen.size() == 1; }, kSlowWaitMs));
 }
 
 TEST_F(OrgPanels, OfflineSignInLoadsTheStoredTreeAndReportsOnce) {
@@ -270,7 +271,7 @@ TEST_F(OrgPanels, OfflineSignInLoadsTheStoredTreeAndReportsOnce) {
     EXPECT_EQ(m_counter->departsSeen[0], 1u);
     EXPECT_EQ(Org()->GetOnlineLabel()->GetLabel(), "Online user total num : 0");
     EXPECT_FALSE(Org()->IsOnlineTimerRunning());
-    ASSERT_TRUE(PumpUntil([&] { return Tree()->GetUserCount() == 1; }, 3000));
+    ASSERT_TRUE(PumpUntil([&] { return Tree()->GetUserCount() == 1; }, kSlowWaitMs));
     // No branch servers: the box stays hidden and the tree starts at the top.
     EXPECT_FALSE(Org()->GetServerBox()->IsShown());
     Org()->SetSize(200, 300);
@@ -284,7 +285,7 @@ TEST_F(OrgPanels, OnlineCountFollowsUsersSigningInAndOut) {
     auto count = [&](const wxString& n) {
         Org()->OnlineTimerTick();
         return PumpUntil([&] { return Org()->GetOnlineLabel()->GetLabel() == "Online user total num : " + n; },
-                         3000);
+                         kSlowWaitMs);
     };
     EXPECT_TRUE(count("1"));
     BareXmppClient bob("bob", "localhost", "secret", "test", "127.0.0.1", s_server->Port(), s_server->CaFile());
@@ -300,10 +301,10 @@ TEST_F(OrgPanels, OnlineCountFollowsUsersSigningInAndOut) {
 
 TEST_F(OrgPanels, UserRowsFollowTheirPresence) {
     ASSERT_TRUE(SignIn());
-    ASSERT_TRUE(PumpUntil([&] { return Tree()->GetUserCount() == 3 && Tree()->IsFilled(); }, 8000));
+    ASSERT_TRUE(PumpUntil([&] { return Tree()->GetUserCount() == 3 && Tree()->IsFilled(); }, kSlowWaitMs));
     OrtTreeList* tree = Tree();
     auto image = [&](const char* jid) { return tree->GetItemImage(tree->FindUser(jid)); };
-    auto shows = [&](const char* jid, int type) { return PumpUntil([&] { return image(jid) == type; }, 5000); };
+    auto shows = [&](const char* jid, int type) { return PumpUntil([&] { return image(jid) == type; }, kSlowWaitMs); };
     EXPECT_TRUE(shows("alice@localhost", OrtTreeList::kImageOnline)) << "the own row";
     EXPECT_EQ(image("bob@localhost"), OrtTreeList::kImageOffline);
 
@@ -334,7 +335,7 @@ TEST_F(OrgPanels, UserRowsFollowTheirPresence) {
         desk.Send("<presence" + to + "/>");
         phone.Send("<presence" + to + "><show>away</show></presence>");
         ASSERT_TRUE(PumpUntil([&] { return tree->GetPresence("bob@localhost") == PTYPE_AVAILABLE &&
-                                           image("bob@localhost") == OrtTreeList::kImageOnline; }, 5000));
+                                           image("bob@localhost") == OrtTreeList::kImageOnline; }, kSlowWaitMs));
         desk.Disconnect();
         EXPECT_TRUE(shows("bob@localhost", OrtTreeList::kImageAway)) << "the phone is still there";
         phone.Disconnect();
@@ -355,7 +356,7 @@ TEST_F(OrgPanels, UserRowsFollowTheirPresence) {
 TEST_F(OrgPanels, BranchSwitchesToItsBackupAndReselectingBuildsNothingTwice) {
     ASSERT_TRUE(SignIn());
     OrgPanel* org = Org();
-    ASSERT_TRUE(PumpUntil([&] { return org->GetServerBox()->IsShown(); }, 5000));
+    ASSERT_TRUE(PumpUntil([&] { return org->GetServerBox()->IsShown(); }, kSlowWaitMs));
     // Known branches only, in list order; a record without a name adds nothing.
     EXPECT_EQ(Items(org->GetServerBox()), (std::vector<wxString>{"Localhost", "Branch East", "Branch West"}));
     org->SetSize(200, 300);
@@ -367,7 +368,7 @@ TEST_F(OrgPanels, BranchSwitchesToItsBackupAndReselectingBuildsNothingTwice) {
     // The branch reports itself down: its backup's tree takes the item's place.
     ASSERT_TRUE(PumpUntil([&] { return Tree() && Tree()->GetServerName() == "east-bk.example" &&
                                        Tree()->FindDepart("b1").IsOk() && Tree()->GetUserCount() == 1; },
-                          5000));
+                          kSlowWaitMs));
     OrtTreeList* backup = Tree();
     EXPECT_EQ(backup->GetOtherServer(), 1);
     EXPECT_FALSE(own->IsShown());
@@ -382,7 +383,7 @@ TEST_F(OrgPanels, BranchSwitchesToItsBackupAndReselectingBuildsNothingTwice) {
 
     Choose(org, "Branch East");
     EXPECT_EQ(Tree(), backup);
-    ASSERT_TRUE(PumpUntil([&] { return backup->IsFilled(); }, 3000));
+    ASSERT_TRUE(PumpUntil([&] { return backup->IsFilled(); }, kSlowWaitMs));
     PumpUntil([] { return false; }, 300);
     EXPECT_EQ(TreesOf(org), trees);
     EXPECT_EQ(backup->GetDepartCount(), 1u);
@@ -390,7 +391,7 @@ TEST_F(OrgPanels, BranchSwitchesToItsBackupAndReselectingBuildsNothingTwice) {
 
     // The count now asks about the backup.
     org->OnlineTimerTick();
-    EXPECT_TRUE(PumpUntil([&] { return org->GetOnlineLabel()->GetLabel() == "Online user total num : 3"; }, 3000));
+    EXPECT_TRUE(PumpUntil([&] { return org->GetOnlineLabel()->GetLabel() == "Online user total num : 3"; }, kSlowWaitMs));
 
     // A backup event while the signed-in server is shown changes nothing.
     Choose(org, "Localhost");
@@ -402,7 +403,7 @@ TEST_F(OrgPanels, BranchSwitchesToItsBackupAndReselectingBuildsNothingTwice) {
 
 TEST_F(OrgPanels, TabsCreateTheirPagesOnceAndGroupPagesShowTheRoster) {
     ASSERT_TRUE(SignIn());
-    ASSERT_TRUE(PumpUntil([&] { return OrgUtil::GetInstance()->GetBranchServerCount() > 0; }, 5000));
+    ASSERT_TRUE(PumpUntil([&] { return OrgUtil::GetInstance()->GetBranchServerCount() > 0; }, kSlowWaitMs));
     // One item per roster change.
     DaxJabberJob::GetInstance()->StringSend(
         "<iq type='set' id='roster1'><query xmlns='jabber:iq:roster'>"
@@ -426,7 +427,7 @@ TEST_F(OrgPanels, TabsCreateTheirPagesOnceAndGroupPagesShowTheRoster) {
     groups->SetSize(200, 300);
     groups->Relayout();
     EXPECT_EQ(tree->GetRect(), wxRect(0, 22, 200, 300 - 22));
-    ASSERT_TRUE(PumpUntil([&] { return tree->GetCount() >= 4; }, 5000)) << tree->GetCount() << s_server->Log();
+    ASSERT_TRUE(PumpUntil([&] { return tree->GetCount() >= 4; }, kSlowWaitMs)) << tree->GetCount() << s_server->Log();
     std::map<wxString, size_t> shown;  // group -> contacts
     void* cookie = nullptr;
     for (wxTreeItemId g = tree->GetFirstChild(tree->GetRootItem(), cookie); g.IsOk();
@@ -439,7 +440,7 @@ TEST_F(OrgPanels, TabsCreateTheirPagesOnceAndGroupPagesShowTheRoster) {
     ASSERT_NE(list, nullptr);
     EXPECT_FALSE(groups->IsShown());
     ASSERT_TRUE(PumpUntil([&] { return list->GetGroupTree()->GetChildrenCount(list->GetGroupTree()->GetRootItem()) == 2; },
-                          5000));
+                          kSlowWaitMs));
     EXPECT_EQ(list->GetGroupTree()->GetMode(), 1);
 
     m_tabs->SelectTab(1005);

@@ -81,7 +81,7 @@ TrayHost::TrayHost() {
         _exit(127);
     }
     m_pid = pid;
-    if (pid < 0 || !PumpUntil([] { return wxTaskBarIcon::IsAvailable(); }, 5000)) {
+    if (pid < 0 || !PumpUntil([] { return wxTaskBarIcon::IsAvailable(); }, talvix::test::kSlowWaitMs)) {
         if (pid > 0) {
             kill(pid, SIGTERM);
             waitpid(pid, nullptr, 0);
@@ -95,7 +95,7 @@ TrayHost::~TrayHost() {
     kill(static_cast<pid_t>(m_pid), SIGTERM);
     waitpid(static_cast<pid_t>(m_pid), nullptr, 0);
     // The tray selection goes with the process.
-    PumpUntil([] { return !wxTaskBarIcon::IsAvailable(); }, 3000);
+    PumpUntil([] { return !wxTaskBarIcon::IsAvailable(); }, talvix::test::kSlowWaitMs);
 }
 
 }  // namespace talvix::test

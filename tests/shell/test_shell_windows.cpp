@@ -47,6 +47,7 @@
 
 using talvix::test::PumpPending;
 using talvix::test::PumpUntil;
+using talvix::test::kSlowWaitMs;
 using talvix::test::ShellFixture;
 using talvix::test::TrayHost;
 
@@ -125,7 +126,7 @@ TEST_F(StartUp, UserActivityReachesEachRegisteredWindowOnce) {
     MainWindow()->Bind(talEVT_USER_ACTIVITY, [&](wxCommandEvent&) { ++seen; });
     wxCommandEvent activity(talEVT_USER_ACTIVITY);
     m_top->GetEventHandler()->ProcessEvent(activity);
-    PumpUntil([&] { return seen > 0; }, 1000);
+    PumpUntil([&] { return seen > 0; }, kSlowWaitMs);
     PumpPending();
     EXPECT_EQ(seen, 1);
 
@@ -251,7 +252,7 @@ TEST_F(Tray, WithTrayHostIconiseHidesAndActivationBringsBack) {
     EXPECT_FALSE(frame->IsShown());
 
     tray->LeftDClick();
-    EXPECT_TRUE(PumpUntil([&] { return frame->IsShown(); }, 2000));
+    EXPECT_TRUE(PumpUntil([&] { return frame->IsShown(); }, kSlowWaitMs));
 }
 
 TEST_F(Tray, MainIconActivationPullsTheWindowInside) {
@@ -278,12 +279,12 @@ TEST_F(Tray, SessionIconOpensItsRoomAndStopsFlashing) {
     EXPECT_EQ(tray->GetFlashTaskCount(), 2u);
 
     PostTaskEvent(frame, true, "bob@corp.example", 0);
-    EXPECT_TRUE(PumpUntil([&] { return room->IsShown(); }, 2000));
+    EXPECT_TRUE(PumpUntil([&] { return room->IsShown(); }, kSlowWaitMs));
     EXPECT_FALSE(tray->IsFlashing("bob@corp.example"));
 
     // A kind without a window: nothing opens, the flashing still stops.
     PostTaskEvent(frame, true, "odd-session", 6);
-    EXPECT_TRUE(PumpUntil([&] { return !tray->IsFlashing("odd-session"); }, 2000));
+    EXPECT_TRUE(PumpUntil([&] { return !tray->IsFlashing("odd-session"); }, kSlowWaitMs));
 
     // A session shown elsewhere stops its flashing too.
     tray->StartFlashTask("carol", "carol@corp.example", 3);
@@ -337,7 +338,7 @@ TEST_F(HotKeys, ShowMainWindowKeyWorksWithNumLockOffAndOn) {
         }
         frame->Hide();
         ASSERT_TRUE(Run("xdotool key ctrl+alt+z"));
-        EXPECT_TRUE(PumpUntil([&] { return frame->IsShown(); }, 3000));
+        EXPECT_TRUE(PumpUntil([&] { return frame->IsShown(); }, kSlowWaitMs));
     }
     Run("xdotool key Num_Lock");
 }
@@ -365,7 +366,7 @@ TEST_F(HotKeys, SettingsRebindAKey) {
     frame->Bind(wxEVT_HOTKEY_MSG, [&](DaxHotKeyEvent& e) { pressed.push_back(e.GetHotKey()); e.Skip(); });
     frame->Hide();
     ASSERT_TRUE(Run("xdotool key ctrl+shift+F9"));
-    EXPECT_TRUE(PumpUntil([&] { return frame->IsShown(); }, 3000));
+    EXPECT_TRUE(PumpUntil([&] { return frame->IsShown(); }, kSlowWaitMs));
     // Let the X server finish mapping it before it is hidden again.
     PumpUntil([] { return false; }, 300);
     // The old binding is free again.
@@ -428,7 +429,7 @@ TEST_F(LoginPage, SystemPageSwitchesTheNextSignInToTheRemoteEntry) {
     EXPECT_TRUE(PumpUntil([] {
         wxTheApp->ProcessIdle();
         return DAXSetFrm::GetFrame(wxEmptyString, false) == nullptr;
-    }, 3000));
+    }, kSlowWaitMs));
 
     // What the login panel's next sign-in reads.
     EXPECT_EQ(GetConfig_SelectServer(), 2);
@@ -584,7 +585,10 @@ TEST_F(Chats, IncomingMessageLandsInItsRoomAndInputIsSent) {
     ASSERT_TRUE(messages->DoMessage(message));
     DaxChatRoom* room = messages->FindSingleRoom("dana@corp.example");
     ASSERT_NE(room, nullptr);
-    EXPECT_NE(room->GetTranscript().Find("Dana: hello <there>"), wxNOT_FOUND);
+    ASSERT_FALSE(room->GetLines().empty());
+    EXPECT_EQ(room->GetLines().back().senderName, "Dana");
+    EXPECT_EQ(room->GetLines().back().text, "hello <there>");
+    EXPECT_NE(room->GetTranscript().Find("hello <there>"), wxNOT_FOUND);
 
     MessageBean empty;
     empty.SetSender("x@corp.example");

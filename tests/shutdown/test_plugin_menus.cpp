@@ -20,6 +20,7 @@
 
 using talvix::test::InstallFolderFixture;
 using talvix::test::PumpUntil;
+using talvix::test::kSlowWaitMs;
 
 namespace {
 // Answers the toolkit's own message boxes (not hookable through wx) and
@@ -76,7 +77,7 @@ protected:
 TEST_F(PluginMenusTest, AttachedPluginsMeetTheAbsentMenuBarAndToolBar) {
     StartClient();
     EXPECT_EQ(Manager::Get(nullptr, nullptr)->GetPluginManager()->GetCount(), 3u);
-    ASSERT_TRUE(PumpUntil([this] { return m_install.Journal().size() >= 4 && !m_boxes.shown.empty(); }, 10000));
+    ASSERT_TRUE(PumpUntil([this] { return m_install.Journal().size() >= 4 && !m_boxes.shown.empty(); }, kSlowWaitMs));
     talvix::test::PumpPending();
     // The tool plug-in gets nothing: there is no plug-ins menu or tool bar.
     // The exception box runs a nested loop, so another plug-in's attach may
@@ -99,7 +100,7 @@ TEST_F(PluginMenusTest, AttachedPluginsMeetTheAbsentMenuBarAndToolBar) {
 
 TEST_F(PluginMenusTest, EntriesInOfferedMenusRouteBackToTheirPlugin) {
     DAXCframe* main = StartClient();
-    PumpUntil([this] { return m_install.Journal().size() >= 4; }, 10000);
+    PumpUntil([this] { return m_install.Journal().size() >= 4; }, kSlowWaitMs);
     ::remove(m_install.JournalPath().c_str());
 
     wxMenu settings;

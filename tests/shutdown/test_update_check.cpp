@@ -17,6 +17,7 @@
 
 using talvix::test::InstallFolderFixture;
 using talvix::test::PumpUntil;
+using talvix::test::kSlowWaitMs;
 
 namespace {
 // Counts the result events it receives.
@@ -45,7 +46,7 @@ protected:
     void RunCheck() {
         CheckThread* check = CheckThread::GetInstance();
         check->Start();
-        ASSERT_TRUE(PumpUntil([check] { return !check->IsBusy(); }, 20000));
+        ASSERT_TRUE(PumpUntil([check] { return !check->IsBusy(); }, kSlowWaitMs));
         talvix::test::PumpPending();
     }
 
@@ -118,7 +119,7 @@ TEST_F(UpdateCheckTest, OneCheckAtATime) {
     check->Start();
     EXPECT_TRUE(check->IsBusy());
     check->Start();  // refused: the first still runs
-    ASSERT_TRUE(PumpUntil([this] { return m_install.Journal().size() >= 2; }, 10000));
+    ASSERT_TRUE(PumpUntil([this] { return m_install.Journal().size() >= 2; }, kSlowWaitMs));
     std::vector<std::string> journal = m_install.Journal();
     EXPECT_EQ(std::count(journal.begin(), journal.end(), "update check start"), 1);
     EXPECT_EQ(std::count(journal.begin(), journal.end(), "IsUpdated"), 1);
@@ -128,7 +129,7 @@ TEST_F(UpdateCheckTest, StopEndsACheckThatHangsAfterItsWait) {
     UseLibrary("hangs");
     CheckThread* check = CheckThread::GetInstance();
     check->Start();
-    ASSERT_TRUE(PumpUntil([this] { return m_install.Journal().size() >= 2; }, 10000));  // the library is asked
+    ASSERT_TRUE(PumpUntil([this] { return m_install.Journal().size() >= 2; }, kSlowWaitMs));  // the library is asked
     const auto before = std::chrono::steady_clock::now();
     check->Stop();
     const auto waited = std::chrono::steady_clock::now() - before;

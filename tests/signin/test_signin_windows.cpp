@@ -63,6 +63,7 @@ using talvix::test::ProsodyOptions;
 using talvix::test::ProsodyServer;
 using talvix::test::PumpPending;
 using talvix::test::PumpUntil;
+using talvix::test::kSlowWaitMs;
 
 namespace {
 
@@ -208,7 +209,7 @@ TEST_F(SignIn, SignsInRewritesTheProfileAndReachesTheMainPanel) {
     EXPECT_NE(reply.find("result"), std::string::npos) << reply;
 
     // The organisation page loads the organisation and tells the main window.
-    ASSERT_TRUE(PumpUntil([&] { return frame->GetFrmMain()->IsShown(); }, 20000));
+    ASSERT_TRUE(PumpUntil([&] { return frame->GetFrmMain()->IsShown(); }, kSlowWaitMs));
     EXPECT_FALSE(frame->GetLoginPanel()->IsShown());
     EXPECT_FALSE(frame->GetWaitPanel()->IsShown());
     EXPECT_TRUE(frame->IsStatusTimerRunning());
@@ -217,7 +218,7 @@ TEST_F(SignIn, SignsInRewritesTheProfileAndReachesTheMainPanel) {
 
     // Signing out frees the guard.
     DaxJabberJob::GetInstance()->JabberSessionDisconnect();
-    ASSERT_TRUE(PumpUntil([&] { return dlg->GetState() == DAXLoginDlg::STATE_IDLE; }, 10000));
+    ASSERT_TRUE(PumpUntil([&] { return dlg->GetState() == DAXLoginDlg::STATE_IDLE; }, kSlowWaitMs));
     EXPECT_FALSE(HeldForAnotherProcess(lock));
     EXPECT_FALSE(frame->IsStatusTimerRunning());
 }
@@ -233,7 +234,7 @@ TEST_F(SignIn, RememberedPasswordAndEscapedAccountComeBackInTheFields) {
     EXPECT_EQ(config->Selected_GetUsername(), "ann\\40corp");
     EXPECT_EQ(config->GetProfileName(config->GetFirstProfile()), "ann\\40corp@127.0.0.1");
     EXPECT_FALSE(config->Selected_GetPassword().empty());
-    PumpUntil([&] { return dlg->GetState() == DAXLoginDlg::STATE_IDLE; }, 20000);
+    PumpUntil([&] { return dlg->GetState() == DAXLoginDlg::STATE_IDLE; }, kSlowWaitMs);
     dlg->GetAccountText()->ChangeValue("");
     dlg->GetPasswordText()->ChangeValue("");
     dlg->LoadProfile();
@@ -245,7 +246,7 @@ TEST_F(SignIn, WrongPasswordShowsTheMessageAndTheLoginPageAgain) {
     BoxCatcher boxes;
     DAXLoginDlg* dlg = Open("alice", "wrong");
     Click(dlg);
-    ASSERT_TRUE(PumpUntil([&] { return !boxes.boxes.empty(); }, 20000));
+    ASSERT_TRUE(PumpUntil([&] { return !boxes.boxes.empty(); }, kSlowWaitMs));
     ASSERT_EQ(boxes.boxes.size(), 1u);
     EXPECT_EQ(boxes.boxes[0].text,
               "Connection failed! Please check your account/password and the IP address/port of server\n"
@@ -394,7 +395,7 @@ TEST_F(SignIn, ConflictShowsTheTipAndDoesNotReconnect) {
     BareXmppClient other("dave", "localhost", "secret", "DAXJABBER", "127.0.0.1", s_server->Port(),
                          s_server->CaFile());
     ASSERT_TRUE(other.SignIn(10000));
-    ASSERT_TRUE(PumpUntil([&] { return dlg->GetState() == DAXLoginDlg::STATE_IDLE; }, 15000));
+    ASSERT_TRUE(PumpUntil([&] { return dlg->GetState() == DAXLoginDlg::STATE_IDLE; }, kSlowWaitMs));
     qTipFrmBase* tip = nullptr;
     ASSERT_TRUE(PumpUntil(
         [&] {
@@ -402,7 +403,7 @@ TEST_F(SignIn, ConflictShowsTheTipAndDoesNotReconnect) {
                 if (auto* t = dynamic_cast<qTipFrmBase*>(w)) tip = t;
             return tip != nullptr;
         },
-        5000));
+        kSlowWaitMs));
     EXPECT_EQ(tip->GetText(), "You have logined in system in another place, you will be kicked out here now");
     EXPECT_EQ(tip->GetTitle(), "Message");
     EXPECT_FALSE(dlg->IsReconnectRunning());
@@ -418,7 +419,7 @@ TEST_F(SignIn, ConflictShowsTheTipAndDoesNotReconnect) {
                 if (dynamic_cast<qTipFrmBase*>(w) && w->IsShown() && !w->IsBeingDeleted()) return false;
             return true;
         },
-        15000));
+        kSlowWaitMs));
 }
 
 TEST_F(SignIn, ServerDownThenUpSignsInByItselfWithCountdownTips) {
@@ -438,7 +439,7 @@ TEST_F(SignIn, ServerDownThenUpSignsInByItselfWithCountdownTips) {
         const wxString tip = DaxTaskBarManager::GetInstance()->GetTip();
         if (tips.empty() || tips.back() != tip) tips.push_back(tip);
     };
-    ASSERT_TRUE(PumpUntil([&] { watchTips(); return dlg->IsReconnectRunning(); }, 20000));
+    ASSERT_TRUE(PumpUntil([&] { watchTips(); return dlg->IsReconnectRunning(); }, kSlowWaitMs));
     // The countdown runs in the tray tip; the server comes up meanwhile.
     ASSERT_TRUE(late.Start()) << late.Error();
     SetConfig_ServerPort(wxString::Format("%d", late.Port()));
@@ -460,7 +461,7 @@ TEST_F(SignIn, OfflineSignInUsesTheEarlierSessionsFolderOnly) {
     Click(dlg);
     ASSERT_TRUE(SignedIn(dlg));
     DaxJabberJob::GetInstance()->JabberSessionDisconnect();
-    ASSERT_TRUE(PumpUntil([&] { return dlg->GetState() == DAXLoginDlg::STATE_IDLE; }, 10000));
+    ASSERT_TRUE(PumpUntil([&] { return dlg->GetState() == DAXLoginDlg::STATE_IDLE; }, kSlowWaitMs));
     PresenceManager::GetInstance()->SetNextPresence(2);
     // Account texts that would leave the users' folder, or were never signed in here.
     // "../users/alice" names alice's folder when not escaped.
@@ -479,7 +480,7 @@ TEST_F(SignIn, OfflineSignInUsesTheEarlierSessionsFolderOnly) {
     EXPECT_TRUE(boxes.boxes.empty());
     EXPECT_EQ(DaxJabberJob::GetInstance()->GetMyJid(), "alice@localhost");
     // The organisation page loads the stored tree and the main panel shows.
-    EXPECT_TRUE(PumpUntil([&] { return MainWindow()->GetFrmMain()->IsShown(); }, 10000));
+    EXPECT_TRUE(PumpUntil([&] { return MainWindow()->GetFrmMain()->IsShown(); }, kSlowWaitMs));
     PresenceManager::GetInstance()->SetNextPresence(0);
 }
 
@@ -498,7 +499,7 @@ TEST_F(SignIn, AutoLoginAtStart) {
     Click(dlg);
     ASSERT_TRUE(SignedIn(dlg));
     DaxJabberJob::GetInstance()->JabberSessionDisconnect();
-    ASSERT_TRUE(PumpUntil([&] { return dlg->GetState() == DAXLoginDlg::STATE_IDLE; }, 10000));
+    ASSERT_TRUE(PumpUntil([&] { return dlg->GetState() == DAXLoginDlg::STATE_IDLE; }, kSlowWaitMs));
     delete m_top;
     m_top = nullptr;
     PumpPending();
@@ -563,7 +564,7 @@ TEST_F(SignIn, MoveRemainPosPullsTheWindowOntoTheDisplay) {
         DaxZoomConfig::GetInstance()->SaveMainPos(c.pos);
         DaxZoomConfig::GetInstance()->SaveMainSize(remembered);
         frame->MoveRemainPos();
-        EXPECT_TRUE(PumpUntil([&] { return frame->GetSize() == remembered && frame->GetPosition().x == c.x; }, 5000))
+        EXPECT_TRUE(PumpUntil([&] { return frame->GetSize() == remembered && frame->GetPosition().x == c.x; }, kSlowWaitMs))
             << frame->GetPosition().x << " " << frame->GetSize().x;
     }
     // Nothing remembered: the place stays, the size is still applied.
@@ -571,7 +572,7 @@ TEST_F(SignIn, MoveRemainPosPullsTheWindowOntoTheDisplay) {
     DaxZoomConfig::GetInstance()->SaveMainPos(wxPoint(DaxZoomConfig::kNoPosition, DaxZoomConfig::kNoPosition));
     DaxZoomConfig::GetInstance()->SaveMainSize(remembered + wxSize(10, 0));
     frame->MoveRemainPos();
-    EXPECT_TRUE(PumpUntil([&] { return frame->GetSize() == remembered + wxSize(10, 0); }, 5000));
+    EXPECT_TRUE(PumpUntil([&] { return frame->GetSize() == remembered + wxSize(10, 0); }, kSlowWaitMs));
     EXPECT_EQ(frame->GetPosition(), place);
 
     // Settings that cannot be read: neither place nor size changes.
@@ -602,12 +603,12 @@ TEST_F(SignIn, IdleAwayAndBackWithTheRealMouse) {
         Presence* p = PresenceManager::GetInstance()->GetMyPresence();
         return p ? static_cast<int>(p->GetType()) : 2;
     };
-    ASSERT_TRUE(PumpUntil([&] { return presence() == 0; }, 5000));
+    ASSERT_TRUE(PumpUntil([&] { return presence() == 0; }, kSlowWaitMs));
     // The last activity a minute and more ago: the next tick makes the user away.
     ASSERT_TRUE(Run("xdotool mousemove 10 10"));
-    ASSERT_TRUE(PumpUntil([] { return DAXCframe::lastMoveTime != 0; }, 5000));
+    ASSERT_TRUE(PumpUntil([] { return DAXCframe::lastMoveTime != 0; }, kSlowWaitMs));
     DAXCframe::lastMoveTime = static_cast<long>(time(nullptr)) - 120;
-    ASSERT_TRUE(PumpUntil([&] { return presence() == 1; }, 5000));
+    ASSERT_TRUE(PumpUntil([&] { return presence() == 1; }, kSlowWaitMs));
     EXPECT_TRUE(MainWindow()->IsAutoAway());
     // Typing while away brings the user back as the mouse does.
     wxCommandEvent typed(talEVT_USER_ACTIVITY, 0);
@@ -615,9 +616,9 @@ TEST_F(SignIn, IdleAwayAndBackWithTheRealMouse) {
     EXPECT_EQ(presence(), 0);
     // Away again, then the mouse moves: back.
     DAXCframe::lastMoveTime = static_cast<long>(time(nullptr)) - 120;
-    ASSERT_TRUE(PumpUntil([&] { return presence() == 1; }, 5000));
+    ASSERT_TRUE(PumpUntil([&] { return presence() == 1; }, kSlowWaitMs));
     ASSERT_TRUE(Run("xdotool mousemove 200 200"));
-    EXPECT_TRUE(PumpUntil([&] { return presence() == 0; }, 5000));
+    EXPECT_TRUE(PumpUntil([&] { return presence() == 0; }, kSlowWaitMs));
     EXPECT_FALSE(MainWindow()->IsAutoAway());
 }
 
@@ -630,5 +631,5 @@ TEST_F(SignIn, KeyboardActivityReachesTheMainWindowThroughKeywatch) {
     DAXCframe::lastMoveTime = static_cast<long>(time(nullptr));
     DAXCframe::lastMoveTime_Lock = 1;
     ASSERT_TRUE(Run("xdotool key shift"));
-    EXPECT_TRUE(PumpUntil([] { return DAXCframe::lastMoveTime == 0 && DAXCframe::lastMoveTime_Lock > 1; }, 10000));
+    EXPECT_TRUE(PumpUntil([] { return DAXCframe::lastMoveTime == 0 && DAXCframe::lastMoveTime_Lock > 1; }, kSlowWaitMs));
 }

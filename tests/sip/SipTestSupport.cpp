@@ -5,6 +5,7 @@
 #include "VideoSignalling.h"
 #include "bmPhoneControlCenter.h"
 #include "phoneimpl.h"
+#include "port_wait.h"
 
 #include <cerrno>
 #include <csignal>
@@ -118,8 +119,10 @@ Sipp::Sipp(const std::string& scenario, const std::vector<std::string>& args, in
     if (posix_spawn(&m_pid, SIPP_PROGRAM, &actions, nullptr, cargv.data(), environ) != 0)
         m_pid = -1;
     posix_spawn_file_actions_destroy(&actions);
-    // Give sipp a moment to bind before anyone sends to it.
-    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    // Nobody may send to sipp before it has bound its port: a request to a
+    // closed port fails at once.
+    talvix::test::WaitForPort([localPort] { return talvix::test::UdpBound("127.0.0.2", localPort); },
+                              [this] { return m_pid > 0 && waitpid(m_pid, nullptr, WNOHANG) == 0; });
 }
 
 Sipp::~Sipp()

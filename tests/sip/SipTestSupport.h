@@ -4,6 +4,7 @@
 
 #include "SipUserAgent.h"
 #include "UaSettings.h"
+#include "wait_limits.h"
 
 #include <gtest/gtest.h>
 
@@ -83,7 +84,7 @@ protected:
     /// Starts the stack with an account, or without one when host is empty.
     int Start(const std::string& host = "", const std::string& user = "", const std::string& password = "");
     /// Waits until the call state is `state`; false on time-out.
-    bool WaitState(int state, int timeoutMs = 5000);
+    bool WaitState(int state, int timeoutMs = talvix::test::kSlowWaitMs);
 
     SipUserAgent& ua = SipUserAgent::Instance();
     std::shared_ptr<MemorySettings> settings;

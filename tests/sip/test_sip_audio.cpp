@@ -15,6 +15,8 @@
 #include <thread>
 #include <unistd.h>
 
+using talvix::test::kSlowWaitMs;
+
 using namespace sipua;
 using namespace sipua::test;
 
@@ -103,7 +105,7 @@ TEST_F(AudioTest, ToneFromTheMicrophoneComesBackThroughTheEchoToTheSpeaker)
     ASSERT_TRUE(WaitState(CALLSTATE_TALKING)) << reports.Sequence() << echo.Log();
     std::this_thread::sleep_for(std::chrono::milliseconds(2000));
     EXPECT_EQ(ua.HangupCall(call), 0);
-    EXPECT_EQ(echo.Wait(5000), 0) << echo.Log();
+    EXPECT_EQ(echo.Wait(kSlowWaitMs), 0) << echo.Log();
     ua.ShutdownSipStack();
 
     std::ifstream in(m_speaker, std::ios::binary);

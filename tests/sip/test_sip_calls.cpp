@@ -19,6 +19,8 @@
 #include <sstream>
 #include <thread>
 
+using talvix::test::kSlowWaitMs;
+
 using namespace sipua;
 using namespace sipua::test;
 
@@ -46,7 +48,7 @@ TEST_F(CallTest, SecondCallerIsRefusedWhileTheFirstTalksAndOnlyTheFirstEndIsRepo
 
     const size_t before = reports.All().size();
     Sipp second(ScenarioPath("incoming_busy_second.xml"), {"127.0.0.1:5060"}, 5062, 7100);
-    EXPECT_EQ(second.Wait(5000), 0) << second.Log();
+    EXPECT_EQ(second.Wait(kSlowWaitMs), 0) << second.Log();
     // The refused call's end is swallowed: no hang-up, still talking.
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     EXPECT_LT(reports.WaitFor(false, Sipagent_Call_HANGUP, 0, before), 0) << reports.Sequence();
@@ -54,8 +56,8 @@ TEST_F(CallTest, SecondCallerIsRefusedWhileTheFirstTalksAndOnlyTheFirstEndIsRepo
     EXPECT_EQ(bmPhoneControlCenter::Instance().m_currentCall, call);
 
     // The first caller's hang-up is reported.
-    EXPECT_EQ(first.Wait(8000), 0) << first.Log();
-    const int hangup = reports.WaitFor(false, Sipagent_Call_HANGUP, 2000, before);
+    EXPECT_EQ(first.Wait(kSlowWaitMs), 0) << first.Log();
+    const int hangup = reports.WaitFor(false, Sipagent_Call_HANGUP, kSlowWaitMs, before);
     ASSERT_GE(hangup, 0) << reports.Sequence();
     EXPECT_EQ(reports.All()[hangup].text, "挂机 ");
     EXPECT_TRUE(WaitState(CALLSTATE_IDLE));
@@ -89,7 +91,7 @@ TEST_F(CallTest, HoldAndReleaseSendTheSdpDirections)
     EXPECT_EQ(info.media, MediaStatus::Active);
     EXPECT_TRUE(ua.Bridge().IsConnected(info.confSlot, 0));
     EXPECT_TRUE(ua.Bridge().IsConnected(0, info.confSlot));
-    EXPECT_EQ(caller.Wait(8000), 0) << caller.Log();
+    EXPECT_EQ(caller.Wait(kSlowWaitMs), 0) << caller.Log();
     EXPECT_TRUE(WaitState(CALLSTATE_IDLE));
 }
 
@@ -103,8 +105,8 @@ TEST_F(CallTest, BlindTransferSendsReferAndHangsUpAfterTheSuccessNotify)
     const std::string target = MakeSipUri("bob", "127.0.0.2");
     ASSERT_EQ(target, "sip:bob@127.0.0.2");
     ASSERT_EQ(ua.TransferCall(call, target), 0);
-    EXPECT_EQ(caller.Wait(8000), 0) << caller.Log();
-    EXPECT_GE(reports.WaitFor(false, Sipagent_Call_HANGUP, 2000), 0) << reports.Sequence();
+    EXPECT_EQ(caller.Wait(kSlowWaitMs), 0) << caller.Log();
+    EXPECT_GE(reports.WaitFor(false, Sipagent_Call_HANGUP, kSlowWaitMs), 0) << reports.Sequence();
     EXPECT_TRUE(WaitState(CALLSTATE_IDLE));
     EXPECT_EQ(ua.CallCount(), 0);
 }
@@ -122,14 +124,14 @@ TEST_F(CallTest, InfoWithABodyIsAnswered200AndWithoutOne400)
     ASSERT_EQ(Start(), 0);
     Sipp caller(ScenarioPath("info.xml"), {"127.0.0.1:5060"});
     ASSERT_GE(AnswerRinging(), 0) << caller.Log();
-    EXPECT_EQ(caller.Wait(8000), 0) << caller.Log();
+    EXPECT_EQ(caller.Wait(kSlowWaitMs), 0) << caller.Log();
 }
 
 TEST_F(CallTest, RequestsOutsideADialogGet405WithAllowAndNotify400)
 {
     ASSERT_EQ(Start(), 0);
     Sipp probe(ScenarioPath("stray.xml"), {"127.0.0.1:5060"});
-    EXPECT_EQ(probe.Wait(5000), 0) << probe.Log();
+    EXPECT_EQ(probe.Wait(kSlowWaitMs), 0) << probe.Log();
     EXPECT_EQ(ua.CallCount(), 0);
 }
 
@@ -155,7 +157,7 @@ TEST_P(CodecOfferTest, SelectedNameLeadsTheOffer)
     ASSERT_EQ(Start(), 0);
     int call = -1;
     ASSERT_EQ(ua.MakeCall(MakeSipUri("bob", "127.0.0.2", "5060"), &call), 0);
-    EXPECT_EQ(callee.Wait(5000), 0) << callee.Log() << ua.LastLocalSdp();
+    EXPECT_EQ(callee.Wait(kSlowWaitMs), 0) << callee.Log() << ua.LastLocalSdp();
     EXPECT_TRUE(WaitState(CALLSTATE_IDLE));
 
     const ProfileConfig codecs = OpenConfig("/Codecs");
@@ -201,7 +203,7 @@ TEST_F(CallTest, HeldCallEndingLeavesTheActiveCallAlone)
     centre.m_currentCall = active;
 
     const size_t before = reports.All().size();
-    EXPECT_EQ(heldParty.Wait(8000), 0) << heldParty.Log();
+    EXPECT_EQ(heldParty.Wait(kSlowWaitMs), 0) << heldParty.Log();
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     EXPECT_LT(reports.WaitFor(false, Sipagent_Call_TALKING, 0, before), 0) << reports.Sequence();
     EXPECT_LT(reports.WaitFor(false, Sipagent_Call_HANGUP, 0, before), 0) << reports.Sequence();
@@ -211,8 +213,8 @@ TEST_F(CallTest, HeldCallEndingLeavesTheActiveCallAlone)
     EXPECT_EQ(ua.CallCount(), 1);
 
     // The active call's own end is reported as usual.
-    EXPECT_EQ(callee.Wait(8000), 0) << callee.Log();
-    EXPECT_GE(reports.WaitFor(false, Sipagent_Call_HANGUP, 2000, before), 0) << reports.Sequence();
+    EXPECT_EQ(callee.Wait(kSlowWaitMs), 0) << callee.Log();
+    EXPECT_GE(reports.WaitFor(false, Sipagent_Call_HANGUP, kSlowWaitMs, before), 0) << reports.Sequence();
     EXPECT_TRUE(WaitState(CALLSTATE_IDLE));
 }
 
@@ -236,15 +238,15 @@ TEST_F(CallTest, CurrentCallEndingResumesTheHeldCall)
     int active = -1;
     ASSERT_EQ(ua.MakeCall(MakeSipUri("bob", "127.0.0.2", "5062"), &active), 0);
     centre.m_currentCall = active;
-    EXPECT_EQ(callee.Wait(8000), 0) << callee.Log();
-    const int resumed = reports.WaitFor(false, Sipagent_Call_TALKING, 3000);
+    EXPECT_EQ(callee.Wait(kSlowWaitMs), 0) << callee.Log();
+    const int resumed = reports.WaitFor(false, Sipagent_Call_TALKING, kSlowWaitMs);
     ASSERT_GE(resumed, 0) << reports.Sequence();
     EXPECT_EQ(reports.All()[resumed].text, "正在与  alice 通话");
     EXPECT_TRUE(WaitState(CALLSTATE_TALKING));
     EXPECT_EQ(centre.m_currentCall, held);
     EXPECT_EQ(centre.m_heldCall, -1);
     // The held party sees the release re-INVITE, then hangs up.
-    EXPECT_EQ(heldParty.Wait(8000), 0) << heldParty.Log();
+    EXPECT_EQ(heldParty.Wait(kSlowWaitMs), 0) << heldParty.Log();
 }
 
 } // namespace
@@ -263,7 +265,7 @@ TEST_F(CallTest, CallToTheHostItselfDoesNotRingAndIsADirectAudioCall)
     ASSERT_GE(incoming, 0);
     EXPECT_EQ(reports.All()[incoming].text, "carol");
     EXPECT_EQ(ua.HangupCall(bmPhoneControlCenter::Instance().m_currentCall), 0);
-    EXPECT_EQ(caller.Wait(5000), 0) << caller.Log();
+    EXPECT_EQ(caller.Wait(kSlowWaitMs), 0) << caller.Log();
     EXPECT_TRUE(WaitState(CALLSTATE_IDLE));
 }
 
@@ -277,8 +279,8 @@ TEST_F(CallTest, OrdinaryIncomingCallStartsTheRingTone)
     EXPECT_FALSE(IAXSoundPlayer::WaitIdle(100)); // the ring thread pauses between plays
     // Refusing it as busy ends the call and stops the ring tone.
     EXPECT_EQ(ua.HangupCall(bmPhoneControlCenter::Instance().m_currentCall, 486), 0);
-    EXPECT_EQ(caller.Wait(5000), 0) << caller.Log();
-    EXPECT_TRUE(IAXSoundPlayer::WaitIdle(1000));
+    EXPECT_EQ(caller.Wait(kSlowWaitMs), 0) << caller.Log();
+    EXPECT_TRUE(IAXSoundPlayer::WaitIdle(kSlowWaitMs));
 }
 
 /// A UDP socket standing in for the peer's media port.
@@ -341,7 +343,7 @@ TEST_F(CallTest, DtmfGoesOutAsTelephoneEvents)
     EXPECT_TRUE(sawEnd);
     EXPECT_NE(ua.DialDtmf(call, "x"), 0);
     EXPECT_EQ(ua.HangupCall(call), 0);
-    EXPECT_EQ(callee.Wait(5000), 0) << callee.Log();
+    EXPECT_EQ(callee.Wait(kSlowWaitMs), 0) << callee.Log();
 }
 
 } // namespace
@@ -352,7 +354,7 @@ TEST_F(CallTest, OfferWithoutACommonCodecIsRefusedBeforeRinging)
 {
     ASSERT_EQ(Start(), 0);
     Sipp caller(ScenarioPath("no_common_codec.xml"), {"127.0.0.1:5060"});
-    EXPECT_EQ(caller.Wait(5000), 0) << caller.Log();
+    EXPECT_EQ(caller.Wait(kSlowWaitMs), 0) << caller.Log();
     EXPECT_EQ(reports.Sequence(), "E26");
     EXPECT_EQ(ua.CallCount(), 0);
 }

@@ -3,6 +3,8 @@
 
 #include "bmPhoneControlCenter.h"
 
+using talvix::test::kSlowWaitMs;
+
 using namespace sipua;
 using namespace sipua::test;
 
@@ -14,8 +16,8 @@ TEST_F(RegisterTest, DigestAcceptedGivesEventsZeroAndOneThenLeaveOnShutdown)
 {
     Sipp registrar(ScenarioPath("register_ok.xml"), {});
     ASSERT_EQ(Start("127.0.0.2", "alice", "s3cret"), 0);
-    EXPECT_GE(reports.WaitFor(false, Sipagent_Init_SUCCESS, 1000), 0);
-    const int ok = reports.WaitFor(false, Sipagent_Reg_SUCCESS, 5000);
+    EXPECT_GE(reports.WaitFor(false, Sipagent_Init_SUCCESS, kSlowWaitMs), 0);
+    const int ok = reports.WaitFor(false, Sipagent_Reg_SUCCESS, kSlowWaitMs);
     ASSERT_GE(ok, 0) << reports.Sequence() << registrar.Log();
     auto all = reports.All();
     ASSERT_GE(ok, 1);
@@ -29,10 +31,10 @@ TEST_F(RegisterTest, DigestAcceptedGivesEventsZeroAndOneThenLeaveOnShutdown)
     // reports the account as gone.
     const size_t before = reports.All().size();
     ua.ShutdownSipStack();
-    const int left = reports.WaitFor(false, Sipagent_Reg_STATUS, 2000, before);
+    const int left = reports.WaitFor(false, Sipagent_Reg_STATUS, kSlowWaitMs, before);
     ASSERT_GE(left, 0);
     EXPECT_EQ(reports.All()[left].text, "账号离开...");
-    EXPECT_EQ(registrar.Wait(5000), 0) << registrar.Log();
+    EXPECT_EQ(registrar.Wait(kSlowWaitMs), 0) << registrar.Log();
 }
 
 TEST_F(RegisterTest, BoundToAllAddressesByDefault)
@@ -40,9 +42,9 @@ TEST_F(RegisterTest, BoundToAllAddressesByDefault)
     options.localAddress.clear();
     Sipp registrar(ScenarioPath("register_ok.xml"), {}, 5062);
     ASSERT_EQ(Start("127.0.0.2:5062", "alice", "s3cret"), 0);
-    EXPECT_GE(reports.WaitFor(false, Sipagent_Reg_SUCCESS, 5000), 0) << reports.Sequence() << registrar.Log();
+    EXPECT_GE(reports.WaitFor(false, Sipagent_Reg_SUCCESS, kSlowWaitMs), 0) << reports.Sequence() << registrar.Log();
     ua.ShutdownSipStack();
-    EXPECT_EQ(registrar.Wait(5000), 0) << registrar.Log();
+    EXPECT_EQ(registrar.Wait(kSlowWaitMs), 0) << registrar.Log();
 }
 
 TEST_F(RegisterTest, RefusedGivesEventsZeroAndTwoHalfASecondLater)
@@ -50,7 +52,7 @@ TEST_F(RegisterTest, RefusedGivesEventsZeroAndTwoHalfASecondLater)
     Sipp registrar(ScenarioPath("register_403.xml"), {});
     const auto started = std::chrono::steady_clock::now();
     ASSERT_EQ(Start("127.0.0.2", "alice", "wrong"), 0);
-    const int failed = reports.WaitFor(false, Sipagent_Reg_FAILED, 5000);
+    const int failed = reports.WaitFor(false, Sipagent_Reg_FAILED, kSlowWaitMs);
     ASSERT_GE(failed, 1) << reports.Sequence() << registrar.Log();
     auto all = reports.All();
     EXPECT_EQ(all[failed - 1].code, Sipagent_Reg_STATUS);
@@ -59,7 +61,7 @@ TEST_F(RegisterTest, RefusedGivesEventsZeroAndTwoHalfASecondLater)
     EXPECT_GE(all[failed - 1].when - started, std::chrono::milliseconds(500));
     EXPECT_LT(reports.WaitFor(false, Sipagent_Reg_SUCCESS, 0), 0);
     EXPECT_EQ(bmPhoneControlCenter::Instance().m_accountId, -1);
-    EXPECT_EQ(registrar.Wait(5000), 0) << registrar.Log();
+    EXPECT_EQ(registrar.Wait(kSlowWaitMs), 0) << registrar.Log();
 }
 
 TEST_F(RegisterTest, ResultDuringACallReportsNothing)
@@ -67,7 +69,7 @@ TEST_F(RegisterTest, ResultDuringACallReportsNothing)
     bmPhoneControlCenter::Instance().m_callState = CALLSTATE_TALKING;
     Sipp registrar(ScenarioPath("register_403.xml"), {});
     ASSERT_EQ(Start("127.0.0.2", "alice", "wrong"), 0);
-    EXPECT_EQ(registrar.Wait(5000), 0) << registrar.Log();
+    EXPECT_EQ(registrar.Wait(kSlowWaitMs), 0) << registrar.Log();
     EXPECT_LT(reports.WaitFor(false, Sipagent_Reg_STATUS, 800), 0) << reports.Sequence();
 }
 

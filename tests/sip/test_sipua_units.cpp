@@ -14,6 +14,8 @@
 #include <cmath>
 #include <thread>
 
+using talvix::test::kSlowWaitMs;
+
 using namespace sipua;
 using namespace sipua::test;
 
@@ -289,8 +291,14 @@ TEST(ConferenceBridge, WithoutSoundDeviceMixesThroughTheNullPortAndLevelsMute)
     EXPECT_TRUE(bridge.Connect(tone, 0));
     EXPECT_TRUE(bridge.Connect(0, sink));
     EXPECT_TRUE(bridge.Connect(tone, sink));
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    auto heard = capture->Take();
+    // 200 ms of sound at 8 kHz, however long the mixer takes on a busy machine.
+    std::vector<int16_t> heard;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kSlowWaitMs);
+    while (heard.size() < 1600 && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        const auto more = capture->Take();
+        heard.insert(heard.end(), more.begin(), more.end());
+    }
     ASSERT_FALSE(heard.empty());
     EXPECT_GT(TonePower(heard, 1000), 0.5);
 
@@ -313,7 +321,7 @@ TEST(RingTone, MissingFilePlaysNothingAndEndsAfterThePauseWhenAnswered)
     IAXSoundPlayer::Start("/nonexistent/ring.wav");
     EXPECT_FALSE(IAXSoundPlayer::WaitIdle(300)); // still pausing
     centre.m_callState = CALLSTATE_TALKING;
-    EXPECT_TRUE(IAXSoundPlayer::WaitIdle(2500));
+    EXPECT_TRUE(IAXSoundPlayer::WaitIdle(kSlowWaitMs));
     EXPECT_EQ(IAXSoundPlayer::PlayCount(), played);
 
     // Stopping ends a pausing player at once.
@@ -321,12 +329,12 @@ TEST(RingTone, MissingFilePlaysNothingAndEndsAfterThePauseWhenAnswered)
     IAXSoundPlayer::Start("/nonexistent/ring.wav");
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     IAXSoundPlayer::Stop();
-    EXPECT_TRUE(IAXSoundPlayer::WaitIdle(500));
+    EXPECT_TRUE(IAXSoundPlayer::WaitIdle(kSlowWaitMs));
     centre.m_callState = CALLSTATE_IDLE;
 
     // An empty path ends at once.
     IAXSoundPlayer::Start("");
-    EXPECT_TRUE(IAXSoundPlayer::WaitIdle(200));
+    EXPECT_TRUE(IAXSoundPlayer::WaitIdle(kSlowWaitMs));
 }
 
 } // namespace

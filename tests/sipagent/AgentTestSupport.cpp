@@ -3,6 +3,7 @@
 
 #include "CommandFrame.h"
 #include "FrameAssembler.h"
+#include "port_wait.h"
 
 #include <cerrno>
 #include <csignal>
@@ -322,8 +323,10 @@ Sipp::Sipp(const std::string& scenario, const std::vector<std::string>& args, in
                                      m_dir + "/errors.log", "-message_file", m_dir + "/messages.log"};
     argv.insert(argv.end(), args.begin(), args.end());
     m_pid = Spawn(argv, {}, static_cast<uid_t>(-1), m_dir + "/sipp.log");
-    // Give sipp a moment to bind before anyone sends to it.
-    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    // Nobody may send to sipp before it has bound its port: a request to a
+    // closed port fails at once.
+    talvix::test::WaitForPort([localPort] { return talvix::test::UdpBound("127.0.0.2", localPort); },
+                              [this] { return ::waitpid(m_pid, nullptr, WNOHANG) == 0; });
 }
 
 Sipp::~Sipp()

@@ -10,6 +10,8 @@
 
 #include <sys/types.h>
 
+#include "wait_limits.h"
+
 namespace sipagent::test {
 
 /// A fresh folder under /tmp; with `owner` it is handed to that user.
@@ -70,15 +72,15 @@ public:
     AgentClient() = default;
     ~AgentClient();
     /// Connects to 127.0.0.1:8889, retrying until `timeoutMs` has passed.
-    bool Connect(int timeoutMs = 3000);
+    bool Connect(int timeoutMs = talvix::test::kSlowWaitMs);
     bool Send(const std::string& command);
     bool SendRaw(const std::string& bytes);
     void Close();
 
     /// Waits for an event (or a state) with `code` at index `from` or later;
     /// answers its index or -1.
-    int WaitEvent(int code, int timeoutMs = 5000, size_t from = 0);
-    int WaitState(int state, int timeoutMs = 5000, size_t from = 0);
+    int WaitEvent(int code, int timeoutMs = talvix::test::kSlowWaitMs, size_t from = 0);
+    int WaitState(int state, int timeoutMs = talvix::test::kSlowWaitMs, size_t from = 0);
     /// True when the server ended the connection within `timeoutMs`.
     bool WaitClosed(int timeoutMs);
     std::vector<Frame> Frames();

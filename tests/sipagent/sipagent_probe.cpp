@@ -1,9 +1,11 @@
 // A client of the command socket for tests that run it as another user:
 //   sipagent_probe WAIT_MS [COMMAND...]
-// connects to 127.0.0.1:8889 (retrying for 3 s), sends the commands, then
+// connects to 127.0.0.1:8889 (retrying while the program may still start),
+// sends the commands, then
 // waits up to WAIT_MS for the server to end the connection.
 // Exit status: 0 ended by the server, 3 still open, 1 no connection.
 #include "CommandFrame.h"
+#include "wait_limits.h"
 
 #include <chrono>
 #include <cstdio>
@@ -23,7 +25,7 @@ int main(int argc, char** argv)
         return 2;
     const int waitMs = std::atoi(argv[1]);
     int fd = -1;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(talvix::test::kSlowWaitMs);
     while (fd < 0 && std::chrono::steady_clock::now() < end) {
         fd = ::socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in addr {};

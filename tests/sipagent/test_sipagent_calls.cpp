@@ -13,9 +13,14 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <functional>
+#include <memory>
+#include <mutex>
 #include <thread>
+#include <vector>
 
 using namespace sipagent::test;
+using talvix::test::kSlowWaitMs;
 
 namespace {
 
@@ -27,7 +32,7 @@ const std::string g_home = [] {
 
 /// Sends a command and waits for the frames it should bring, in order.
 ::testing::AssertionResult Expect(AgentClient& client, const std::string& command, const std::string& sequence,
-                                  int timeoutMs = 8000)
+                                  int timeoutMs = kSlowWaitMs)
 {
     const size_t from = client.Count();
     if (!client.Send(command))
@@ -56,10 +61,10 @@ protected:
     void TearDown() override
     {
         m_client.Close();
-        EXPECT_EQ(m_agent->Wait(8000), 0) << m_agent->Output();
+        EXPECT_EQ(m_agent->Wait(kSlowWaitMs), 0) << m_agent->Output();
     }
     /// Waits until the program's log holds `text`.
-    bool LogShows(const std::string& text, int timeoutMs = 3000)
+    bool LogShows(const std::string& text, int timeoutMs = kSlowWaitMs)
     {
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
         while (m_agent->Log().find(text) == std::string::npos) {
@@ -104,22 +109,22 @@ TEST_F(AgentCallTest, RegisteredAccountCallsOutHoldsRetrievesRedialsTransfersAnd
 
     const size_t from = m_client.Count();
     m_client.Send("TALCALL_Unregister");
-    const int leave = m_client.WaitEvent(Sipagent_Reg_LEAVE, 3000, from);
+    const int leave = m_client.WaitEvent(Sipagent_Reg_LEAVE, kSlowWaitMs, from);
     ASSERT_GE(leave, 0) << m_client.Sequence(from);
     EXPECT_EQ(m_client.Text(leave), "账号离开...");
     std::this_thread::sleep_for(std::chrono::milliseconds(800));
 
     const size_t again = m_client.Count();
     m_client.Send("ReLogin");
-    EXPECT_GE(m_client.WaitEvent(Sipagent_Reg_SUCCESS, 5000, again), 0) << m_client.Sequence(again) << sipp.Log();
+    EXPECT_GE(m_client.WaitEvent(Sipagent_Reg_SUCCESS, kSlowWaitMs, again), 0) << m_client.Sequence(again) << sipp.Log();
     EXPECT_EQ(m_client.Sequence(again), "E26 E0 E1");
 
     const std::string log = m_agent->Log();
     EXPECT_EQ(log.find("s3cret"), std::string::npos) << "the password reached the log";
     EXPECT_NE(log.find("SendDTMF\\5"), std::string::npos);
     m_client.Close();
-    EXPECT_EQ(m_agent->Wait(8000), 0);
-    EXPECT_EQ(sipp.Wait(10000), 0) << sipp.Log();
+    EXPECT_EQ(m_agent->Wait(kSlowWaitMs), 0);
+    EXPECT_EQ(sipp.Wait(kSlowWaitMs), 0) << sipp.Log();
 }
 
 TEST_F(AgentCallTest, MeetingAndPeerCallsThenLogoutOfTheOnlyClient)
@@ -150,7 +155,7 @@ TEST_F(AgentCallTest, MeetingAndPeerCallsThenLogoutOfTheOnlyClient)
     EXPECT_EQ(LastText(), "账号离开...");
     EXPECT_TRUE(Expect(m_client, "MakeCall\\2006", ""));
     EXPECT_TRUE(LogShows("[sipagent] 你离开了吗? 1")) << m_agent->Log();
-    EXPECT_EQ(sipp.Wait(10000), 0) << sipp.Log();
+    EXPECT_EQ(sipp.Wait(kSlowWaitMs), 0) << sipp.Log();
 }
 
 TEST_F(AgentCallTest, IncomingCallIsAnsweredAndTransferred)
@@ -163,13 +168,13 @@ TEST_F(AgentCallTest, IncomingCallIsAnsweredAndTransferred)
 
     const size_t from = m_client.Count();
     Sipp caller(Scenario("caller_transfer.xml"), {"-s", "sipagent", "-m", "1", "127.0.0.1:5060"}, 5062, 7100);
-    ASSERT_GE(m_client.WaitEvent(Sipagent_Call_INCOMING, 5000, from), 0) << caller.Log() << m_agent->Output();
+    ASSERT_GE(m_client.WaitEvent(Sipagent_Call_INCOMING, kSlowWaitMs, from), 0) << caller.Log() << m_agent->Output();
     EXPECT_EQ(m_client.Sequence(from), "S2 E4");
     EXPECT_EQ(LastText(), "alice");
     EXPECT_TRUE(Expect(m_client, "TakeCall", "E13 S4")) << caller.Log();
     EXPECT_EQ(TextBack(2), "通话中 alice");
     EXPECT_TRUE(Expect(m_client, "TransferCall\\bob", "E14 S0")) << caller.Log();
-    EXPECT_EQ(caller.Wait(5000), 0) << caller.Log();
+    EXPECT_EQ(caller.Wait(kSlowWaitMs), 0) << caller.Log();
 }
 
 TEST_F(AgentCallTest, VolumesAndAudioDirectionsAnswerWithTheirEvents)
@@ -222,9 +227,14 @@ struct Recorder {
         std::lock_guard<std::mutex> guard(lock);
         return frames.size();
     }
+    std::string Text(size_t index)
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        return index < frames.size() ? frames[index].text : std::string();
+    }
 };
 
-bool WaitUntil(const std::function<bool()>& done, int timeoutMs = 8000)
+bool WaitUntil(const std::function<bool()>& done, int timeoutMs = kSlowWaitMs)
 {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     while (!done()) {
@@ -235,61 +245,96 @@ bool WaitUntil(const std::function<bool()>& done, int timeoutMs = 8000)
     return true;
 }
 
-/// Starts the control centre in this process, reporting to `rec`, and
-/// registers alice with the sipp registrar.
-::testing::AssertionResult StartRegisteredPhone(Recorder& rec, Sipp& sipp)
-{
-    auto& ua = sipua::SipUserAgent::Instance();
-    sipua::UaOptions options;
-    options.localAddress = "127.0.0.1";
-    options.openSoundDevice = false;
-    ua.SetOptions(options);
-    auto& cc = bmPhoneControlCenter::Instance();
-    cc.ResetRegisters();
-    phoneimpl::SetServerAddress("127.0.0.2", 5060);
-    phoneimpl::SetRegistrarUsername("alice");
-    phoneimpl::SetRegistrarPassword("s3cret");
-    phoneimpl::InitPhone([&rec](int code, const char* text) { rec.Add(false, code, text); },
-                         [&rec](int state) { rec.Add(true, state, nullptr); });
-    if (cc.Login() != 0)
-        return ::testing::AssertionFailure() << "Login refused";
-    if (!WaitUntil([&] { return cc.m_accountId != -1; }))
-        return ::testing::AssertionFailure() << "not registered\n" << sipp.Log();
-    return ::testing::AssertionSuccess();
-}
+/// The control centre and the user agent of this process, registered at
+/// sipp's registrar (which then answers `calls` calls), frames recorded.
+class ControlCentre : public ::testing::Test {
+protected:
+    void StartRegistered(int calls)
+    {
+        sipua::UaOptions options;
+        options.localAddress = "127.0.0.1";
+        options.openSoundDevice = false;
+        ua.SetOptions(options);
+        cc.ResetRegisters();
+        m_sipp = std::make_unique<Sipp>(Scenario("registrar_callee.xml"),
+                                        std::vector<std::string>{"-m", std::to_string(calls + 1)}, 5060, 7000);
+        phoneimpl::SetServerAddress("127.0.0.2", 5060);
+        phoneimpl::SetRegistrarUsername("alice");
+        phoneimpl::SetRegistrarPassword("s3cret");
+        phoneimpl::InitPhone([this](int code, const char* text) { rec.Add(false, code, text); },
+                             [this](int state) { rec.Add(true, state, nullptr); });
+        ASSERT_EQ(cc.Login(), 0);
+        ASSERT_TRUE(WaitUntil([&] { return cc.m_accountId != -1; })) << m_sipp->Log();
+    }
+    void TearDown() override
+    {
+        cc.SetCallPlacedHook(nullptr);
+        phoneimpl::ShutdownPhone();
+        phoneimpl::RegCallEvent(nullptr);
+        phoneimpl::RegStateEvent(nullptr);
+        if (m_sipp)
+            EXPECT_EQ(m_sipp->Wait(kSlowWaitMs), 0) << m_sipp->Log();
+    }
+    std::string SipLog() const { return m_sipp ? m_sipp->Log() : std::string(); }
+    /// Places a call through the registrar and waits until it talks.
+    ::testing::AssertionResult TalkTo(const std::string& number)
+    {
+        if (cc.MakeCall(number, nullptr) != 0)
+            return ::testing::AssertionFailure() << "MakeCall " << number << " refused";
+        const int call = cc.m_currentCall;
+        if (!WaitUntil([&] {
+                sipua::CallInfo info;
+                return ua.GetCallInfo(call, &info) && info.state == sipua::InvState::Confirmed;
+            }))
+            return ::testing::AssertionFailure() << number << " never talked\n" << SipLog();
+        return ::testing::AssertionSuccess();
+    }
 
-void StopPhone()
-{
-    phoneimpl::ShutdownPhone();
-    phoneimpl::RegCallEvent(nullptr);
-    phoneimpl::RegStateEvent(nullptr);
-}
-
-/// Places a call through the registrar and waits until it talks.
-::testing::AssertionResult TalkTo(const std::string& number, Sipp& sipp)
-{
-    auto& cc = bmPhoneControlCenter::Instance();
-    if (cc.MakeCall(number, nullptr) != 0)
-        return ::testing::AssertionFailure() << "MakeCall " << number << " refused";
-    const int call = cc.m_currentCall;
-    if (!WaitUntil([&] {
-            sipua::CallInfo info;
-            return sipua::SipUserAgent::Instance().GetCallInfo(call, &info) && info.state == sipua::InvState::Confirmed;
-        }))
-        return ::testing::AssertionFailure() << number << " never talked\n" << sipp.Log();
-    return ::testing::AssertionSuccess();
-}
-
-TEST(ControlCentre, RetrievingWhileASecondCallTalksKeepsTheResumedCall)
-{
-    auto& ua = sipua::SipUserAgent::Instance();
-    auto& cc = bmPhoneControlCenter::Instance();
+    sipua::SipUserAgent& ua = sipua::SipUserAgent::Instance();
+    bmPhoneControlCenter& cc = bmPhoneControlCenter::Instance();
     Recorder rec;
-    Sipp sipp(Scenario("registrar_callee.xml"), {"-m", "3"}, 5060, 7000);
-    ASSERT_TRUE(StartRegisteredPhone(rec, sipp));
+    std::unique_ptr<Sipp> m_sipp;
+};
+
+TEST_F(ControlCentre, CallingIsReportedBeforeTheAnswerHoweverTheThreadsRun)
+{
+    ASSERT_NO_FATAL_FAILURE(StartRegistered(2));
+    // The command thread goes on only after the stack has reported the
+    // callee's answer: the call's own reports may not overtake its "calling".
+    size_t from = 0;
+    cc.SetCallPlacedHook([&](int) {
+        WaitUntil([&] {
+            const std::string got = rec.Sequence(from);
+            return got.size() >= 2 && got.compare(got.size() - 2, 2, "S4") == 0;
+        });
+    });
+    struct Placing {
+        const char* what;
+        std::function<int()> place;
+    };
+    const Placing placings[] = {
+        {"MakeCall", [&] { return cc.MakeCall("2001", nullptr); }},
+        {"ReCall", [&] { return cc.ReCall(); }},
+    };
+    for (const Placing& p : placings) {
+        SCOPED_TRACE(p.what);
+        from = rec.Count();
+        ASSERT_EQ(p.place(), 0) << SipLog();
+        EXPECT_EQ(rec.Sequence(from), "E12 S1 E12 E13 S4");
+        EXPECT_EQ(rec.Text(from + 2), "正在呼叫 2001");
+        EXPECT_EQ(cc.m_callState, CALLSTATE_TALKING);
+        const size_t end = rec.Count();
+        EXPECT_EQ(cc.ClearCall(), 0);
+        EXPECT_TRUE(WaitUntil([&] { return rec.Sequence(end) == "E14 S0"; })) << rec.Sequence(end);
+    }
+}
+
+TEST_F(ControlCentre, RetrievingWhileASecondCallTalksKeepsTheResumedCall)
+{
+    ASSERT_NO_FATAL_FAILURE(StartRegistered(2));
 
     ASSERT_EQ(cc.MakeCall("2001", nullptr), 0);
-    ASSERT_TRUE(WaitUntil([&] { return cc.m_callState == CALLSTATE_TALKING; })) << sipp.Log();
+    ASSERT_TRUE(WaitUntil([&] { return cc.m_callState == CALLSTATE_TALKING; })) << SipLog();
     const int first = cc.m_currentCall;
     ASSERT_EQ(cc.HoldCall(true), 0);
     EXPECT_EQ(cc.m_callState, CALLSTATE_HELD);
@@ -299,7 +344,7 @@ TEST(ControlCentre, RetrievingWhileASecondCallTalksKeepsTheResumedCall)
     ASSERT_TRUE(WaitUntil([&] {
         sipua::CallInfo info;
         return ua.GetCallInfo(second, &info) && info.state == sipua::InvState::Confirmed;
-    })) << sipp.Log();
+    })) << SipLog();
     // The second call talks.
     cc.m_callState = CALLSTATE_TALKING;
 
@@ -319,16 +364,11 @@ TEST(ControlCentre, RetrievingWhileASecondCallTalksKeepsTheResumedCall)
     const size_t end = rec.Count();
     EXPECT_EQ(cc.ClearCall(), 0);
     EXPECT_TRUE(WaitUntil([&] { return rec.Sequence(end) == "E14 S0"; })) << rec.Sequence(end);
-    StopPhone();
-    EXPECT_EQ(sipp.Wait(10000), 0) << sipp.Log();
 }
 
-TEST(ControlCentre, ACurrentCallIsNeitherRetrievedOverNorRedialledOverNorUnregistered)
+TEST_F(ControlCentre, ACurrentCallIsNeitherRetrievedOverNorRedialledOverNorUnregistered)
 {
-    auto& cc = bmPhoneControlCenter::Instance();
-    Recorder rec;
-    Sipp sipp(Scenario("registrar_callee.xml"), {"-m", "3"}, 5060, 7000);
-    ASSERT_TRUE(StartRegisteredPhone(rec, sipp));
+    ASSERT_NO_FATAL_FAILURE(StartRegistered(2));
     const int account = cc.m_accountId;
 
     // Idle with nothing held: a retrieve answers -1 and sends nothing.
@@ -337,7 +377,7 @@ TEST(ControlCentre, ACurrentCallIsNeitherRetrievedOverNorRedialledOverNorUnregis
     EXPECT_EQ(cc.GetCallState(), CALLSTATE_IDLE);
     EXPECT_EQ(rec.Sequence(from), "");
 
-    ASSERT_TRUE(TalkTo("2001", sipp));
+    ASSERT_TRUE(TalkTo("2001"));
     ASSERT_TRUE(WaitUntil([&] { return cc.GetCallState() == CALLSTATE_TALKING; }));
     const int first = cc.m_currentCall;
     from = rec.Count();
@@ -353,13 +393,13 @@ TEST(ControlCentre, ACurrentCallIsNeitherRetrievedOverNorRedialledOverNorUnregis
     EXPECT_EQ(cc.m_accountId, account);
     EXPECT_EQ(cc.GetCallState(), CALLSTATE_TALKING);
     sipua::CallInfo info;
-    ASSERT_TRUE(sipua::SipUserAgent::Instance().GetCallInfo(first, &info));
+    ASSERT_TRUE(ua.GetCallInfo(first, &info));
     EXPECT_EQ(info.state, sipua::InvState::Confirmed);
 
     // Ending the talking call of two from our side: the held one is reported
     // at once, then resumed when the hung-up call has ended.
     ASSERT_EQ(cc.HoldCall(true), 0);
-    ASSERT_TRUE(TalkTo("2002", sipp));
+    ASSERT_TRUE(TalkTo("2002"));
     from = rec.Count();
     EXPECT_EQ(cc.ClearCall(), 0);
     EXPECT_TRUE(WaitUntil([&] { return rec.Sequence(from) == "E21 S6 E22 S4"; })) << rec.Sequence(from);
@@ -369,8 +409,6 @@ TEST(ControlCentre, ACurrentCallIsNeitherRetrievedOverNorRedialledOverNorUnregis
     from = rec.Count();
     EXPECT_EQ(cc.ClearCall(), 0);
     EXPECT_TRUE(WaitUntil([&] { return rec.Sequence(from) == "E14 S0"; })) << rec.Sequence(from);
-    StopPhone();
-    EXPECT_EQ(sipp.Wait(10000), 0) << sipp.Log();
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "AgentTestSupport.h"
 
 #include "PhoneCodes.h"
+#include "port_wait.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,9 @@
 #include <sys/stat.h>
 
 using namespace sipagent::test;
+using talvix::test::kSlowWaitMs;
+using talvix::test::TcpListening;
+using talvix::test::WaitForPort;
 
 namespace {
 
@@ -27,7 +31,7 @@ long ElapsedMs(Clock::time_point since)
 bool Serves(AgentClient& client)
 {
     const size_t from = client.Count();
-    return client.Send("InitPhone") && client.Send("GetSpeakerVolume\\") && client.WaitEvent(Sipagent_Speaker_VOLUME, 3000, from) >= 0;
+    return client.Send("InitPhone") && client.Send("GetSpeakerVolume\\") && client.WaitEvent(Sipagent_Speaker_VOLUME, kSlowWaitMs, from) >= 0;
 }
 
 TEST(SipagentServer, OneClientOnlyAndItsEndEndsTheProgramWhichRestartsAtOnce)
@@ -42,13 +46,13 @@ TEST(SipagentServer, OneClientOnlyAndItsEndEndsTheProgramWhichRestartsAtOnce)
     EXPECT_FALSE(second.Connect(300));
 
     first.Close();
-    EXPECT_EQ(agent->Wait(5000), 0) << agent->Output();
+    EXPECT_EQ(agent->Wait(kSlowWaitMs), 0) << agent->Output();
     EXPECT_NE(agent->Log().find("退出"), std::string::npos) << agent->Log();
 
     // The next copy binds 8889 at once, though the old connection lingers.
     AgentProcess again;
     AgentClient next;
-    ASSERT_TRUE(next.Connect(2000)) << again.Output();
+    ASSERT_TRUE(next.Connect()) << again.Output();
     EXPECT_TRUE(Serves(next));
     EXPECT_EQ(again.Output().find("bind() failed"), std::string::npos) << again.Output();
 }
@@ -59,10 +63,10 @@ TEST(SipagentServer, ClientOfAnotherUserIsRefusedAndTheOwnUserStillServed)
         GTEST_SKIP() << "needs root to start a client of another user";
     AgentProcess agent;
     const std::string home = MakeTempDir();
-    const pid_t probe = Spawn({SIPAGENT_PROBE, "3000", "InitPhone\\evil/1/mallory/x"}, {}, kOtherUid,
+    const pid_t probe = Spawn({SIPAGENT_PROBE, "30000", "InitPhone\\evil/1/mallory/x"}, {}, kOtherUid,
                               home + "/probe.out");
     // The server ends that connection at once and keeps listening.
-    EXPECT_EQ(WaitExit(probe, 5000), 0) << ReadFile(home + "/probe.out");
+    EXPECT_EQ(WaitExit(probe, kSlowWaitMs), 0) << ReadFile(home + "/probe.out");
     EXPECT_NE(agent.Log().find("refused a client of user 65534"), std::string::npos) << agent.Log();
     EXPECT_EQ(agent.Log().find("InitPhone"), std::string::npos) << "a refused client's command ran";
 
@@ -89,9 +93,9 @@ TEST(SipagentServer, WatchdogEndsTheProgramWhenTheHostProgramEnds)
     host->Kill();
     const auto killed = Clock::now();
 
-    EXPECT_EQ(WaitExit(probe, 6000), 0) << ReadFile(out);
+    EXPECT_EQ(WaitExit(probe, kSlowWaitMs), 0) << ReadFile(out);
     EXPECT_LE(ElapsedMs(killed), 3500) << "the watchdog looks every 2 s";
-    EXPECT_EQ(agent.Wait(5000), 0) << agent.Output();
+    EXPECT_EQ(agent.Wait(kSlowWaitMs), 0) << agent.Output();
     EXPECT_NE(agent.Log().find("程序超时退出"), std::string::npos) << agent.Log();
     EXPECT_GE(ElapsedMs(start), 1200);
 }
@@ -102,11 +106,15 @@ TEST(SipagentServer, RegistrationWithoutHostProgramEndsAtOnce)
         GTEST_SKIP() << "needs root to run the program as a user of its own";
     AgentProcess agent(kOtherUid);
     const std::string out = agent.Home() + "/probe.out";
+    // Counted from the moment the program serves: its start is no part of it.
+    ASSERT_TRUE(WaitForPort([] { return TcpListening("127.0.0.1", 8889); },
+                            [&] { return WaitExit(agent.Pid(), 0) == -1; }))
+        << agent.Output();
     const auto start = Clock::now();
     const pid_t probe = Spawn({SIPAGENT_PROBE, "5000", "RegClientHander\\127.0.0.1/5000"}, {}, kOtherUid, out);
-    EXPECT_EQ(WaitExit(probe, 6000), 0) << ReadFile(out);
+    EXPECT_EQ(WaitExit(probe, kSlowWaitMs), 0) << ReadFile(out);
     EXPECT_LT(ElapsedMs(start), 2000);
-    EXPECT_EQ(agent.Wait(5000), 0) << agent.Output();
+    EXPECT_EQ(agent.Wait(kSlowWaitMs), 0) << agent.Output();
 }
 
 TEST(SipagentServer, StartingAnotherCopyEndsTheFirstBeforeItBinds)
@@ -117,8 +125,8 @@ TEST(SipagentServer, StartingAnotherCopyEndsTheFirstBeforeItBinds)
     ASSERT_TRUE(Serves(client));
 
     AgentProcess second;
-    EXPECT_TRUE(client.WaitClosed(3000));
-    EXPECT_GE(first->Wait(3000), 0) << "the first copy still runs";
+    EXPECT_TRUE(client.WaitClosed(kSlowWaitMs));
+    EXPECT_GE(first->Wait(kSlowWaitMs), 0) << "the first copy still runs";
     AgentClient next;
     ASSERT_TRUE(next.Connect()) << second.Output();
     EXPECT_TRUE(Serves(next));

@@ -143,19 +143,41 @@ protected:
         });
         m_frame->Show();
         m_frame->Raise();
-        talvix::test::PumpUntil([this] { return m_panel->IsShownOnScreen(); }, 3000);
+        talvix::test::PumpUntil([this] { return m_panel->IsShownOnScreen(); }, talvix::test::kSlowWaitMs);
         talvix::test::PumpUntil([] { return false; }, 300);  // let the window manager place it
     }
     void TearDown() override {
         m_frame->Destroy();
         talvix::test::PumpPending();
     }
+    /// One real click at `panelPoint`, once the panel has seen the pointer
+    /// there (the display may not have placed the window yet; moving again is
+    /// harmless, clicking again is not); returns after the panel took the release.
     void ClickAt(const wxPoint& panelPoint, bool expectClick = true) {
         wxUIActionSimulator sim;
-        sim.MouseMove(m_panel->ClientToScreen(panelPoint));
-        talvix::test::PumpUntil([] { return false; }, 100);
+        bool over = false, released = false;
+        const auto onMotion = [&](wxMouseEvent& e) {
+            over = e.GetPosition() == panelPoint;
+            e.Skip();
+        };
+        const auto onUp = [&](wxMouseEvent& e) {
+            released = true;
+            e.Skip();
+        };
+        m_panel->Bind(wxEVT_MOTION, onMotion);
+        m_panel->Bind(wxEVT_LEFT_UP, onUp);
+        for (int k = 0; k < 100 && !over; ++k) {
+            sim.MouseMove(m_panel->ClientToScreen(panelPoint + wxPoint(1, 0)));
+            sim.MouseMove(m_panel->ClientToScreen(panelPoint));
+            talvix::test::PumpUntil([&] { return over; }, 300);
+        }
+        EXPECT_TRUE(over) << "the panel never saw the pointer";
         sim.MouseClick();
-        talvix::test::PumpUntil([this] { return !m_clicks.empty(); }, expectClick ? 1500 : 300);
+        EXPECT_TRUE(talvix::test::PumpUntil([&] { return released; }, talvix::test::kSlowWaitMs));
+        // A click event follows the release at once.
+        talvix::test::PumpUntil([this] { return !m_clicks.empty(); }, expectClick ? talvix::test::kSlowWaitMs : 300);
+        m_panel->Unbind(wxEVT_MOTION, onMotion);
+        m_panel->Unbind(wxEVT_LEFT_UP, onUp);
     }
 
     wxFrame* m_frame = nullptr;
@@ -182,7 +204,7 @@ TEST_F(ClickFixture, AttachingAShownFrameKeepsItWorking) {
     talvix::test::PumpUntil([] { return false; }, 200);
     const wxSize client = m_frame->GetClientSize();
     ASSERT_TRUE(SkinWindowEngine::Get()->Attach(m_frame, "Test_Frame", 2, 0));
-    talvix::test::PumpUntil([this] { return m_panel->IsShownOnScreen(); }, 3000);
+    talvix::test::PumpUntil([this] { return m_panel->IsShownOnScreen(); }, talvix::test::kSlowWaitMs);
     talvix::test::PumpUntil([] { return false; }, 300);
     EXPECT_TRUE(m_frame->IsShown());
     EXPECT_EQ(m_frame->GetClientSize(), client);
@@ -217,7 +239,7 @@ TEST_F(SkinEngine, AttachKeepsTheClientSizeAndSkinsTheStatusBar) {
     // A status bar is not a frame, and mode 4 takes only status bars.
     EXPECT_FALSE(SkinWindowEngine::Get()->Attach(frame, "Test_Frame", 4, 0));
     frame->Show();
-    talvix::test::PumpUntil([frame] { return frame->IsShownOnScreen(); }, 3000);
+    talvix::test::PumpUntil([frame] { return frame->IsShownOnScreen(); }, talvix::test::kSlowWaitMs);
     talvix::test::PumpUntil([] { return false; }, 300);
     EXPECT_EQ(frame->GetClientSize(), client);
     // Attaching again changes nothing of the size.

@@ -4,6 +4,8 @@
 #include <gloox/connectionlistener.h>
 #include <gloox/iq.h>
 #include <gloox/iqhandler.h>
+#include <gloox/message.h>
+#include <gloox/messagehandler.h>
 #include <gloox/stanzaextension.h>
 #include <gloox/tag.h>
 
@@ -27,20 +29,23 @@ namespace talvix::test {
 
 namespace {
 const int kRawType = gloox::ExtUser + 91;
+const int kRawMessageType = gloox::ExtUser + 92;
 
-class RawIq : public gloox::StanzaExtension {
+/// The whole received stanza as text.
+class RawStanza : public gloox::StanzaExtension {
 public:
-    explicit RawIq(const gloox::Tag* tag = nullptr) : StanzaExtension(kRawType), m_tag(tag ? tag->clone() : nullptr) {}
-    const std::string& filterString() const override {
-        static const std::string f = "/iq";
-        return f;
+    RawStanza(int type, std::string filter, const gloox::Tag* tag = nullptr)
+        : StanzaExtension(type), m_filter(std::move(filter)), m_tag(tag ? tag->clone() : nullptr) {}
+    const std::string& filterString() const override { return m_filter; }
+    gloox::StanzaExtension* newInstance(const gloox::Tag* tag) const override {
+        return new RawStanza(extensionType(), m_filter, tag);
     }
-    gloox::StanzaExtension* newInstance(const gloox::Tag* tag) const override { return new RawIq(tag); }
     gloox::Tag* tag() const override { return nullptr; }
-    gloox::StanzaExtension* clone() const override { return new RawIq(m_tag.get()); }
+    gloox::StanzaExtension* clone() const override { return new RawStanza(extensionType(), m_filter, m_tag.get()); }
     std::string Xml() const { return m_tag ? m_tag->xml() : std::string(); }
 
 private:
+    std::string m_filter;
     std::unique_ptr<gloox::Tag> m_tag;
 };
 
@@ -51,7 +56,7 @@ public:
 };
 }  // namespace
 
-class BareXmppClient::Impl : public gloox::ConnectionListener, public gloox::IqHandler {
+class BareXmppClient::Impl : public gloox::ConnectionListener, public gloox::IqHandler, public gloox::MessageHandler {
 public:
     Impl(BareXmppClient& owner, const gloox::JID& jid, const std::string& password, const std::string& host, int port,
          const std::string& caFile, bool tls)
@@ -62,8 +67,10 @@ public:
         if (!caFile.empty()) m_client.setCACerts({caFile});
         m_client.disableRoster();
         m_client.registerConnectionListener(this);
-        m_client.registerStanzaExtension(new RawIq());
+        m_client.registerStanzaExtension(new RawStanza(kRawType, "/iq"));
         m_client.registerIqHandler(this, kRawType);
+        m_client.registerStanzaExtension(new RawStanza(kRawMessageType, "/message"));
+        m_client.registerMessageHandler(this);
     }
     void onConnect() override {
         std::lock_guard<std::mutex> lock(m_owner.m_mutex);
@@ -79,7 +86,7 @@ public:
     // A test peer on loopback: whatever certificate the private server has.
     bool onTLSConnect(const gloox::CertInfo&) override { return true; }
     bool handleIq(const gloox::IQ& iq) override {
-        const auto* raw = iq.findExtension<RawIq>(kRawType);
+        const auto* raw = iq.findExtension<RawStanza>(kRawType);
         if (raw) {
             std::lock_guard<std::mutex> lock(m_owner.m_mutex);
             m_owner.m_iqs.push_back(raw->Xml());
@@ -88,6 +95,13 @@ public:
         return false;
     }
     void handleIqID(const gloox::IQ&, int) override {}
+    void handleMessage(const gloox::Message& message, gloox::MessageSession*) override {
+        const auto* raw = message.findExtension<RawStanza>(kRawMessageType);
+        if (!raw) return;
+        std::lock_guard<std::mutex> lock(m_owner.m_mutex);
+        m_owner.m_messages.push_back(raw->Xml());
+        m_owner.m_changed.notify_all();
+    }
 
     BareXmppClient& m_owner;
     TextClient m_client;

@@ -12,7 +12,7 @@
 
 namespace talvix::test {
 
-/// Signs in on a thread of its own and records the IQs it receives.
+/// Signs in on a thread of its own and records the IQs and messages it receives.
 ///
 ///   BareXmppClient bob("bob", "localhost", "secret", "res", 127.0.0.1, port, server.CaFile());
 ///   ASSERT_TRUE(bob.SignIn(5000));
@@ -45,6 +45,28 @@ public:
         });
         return found;
     }
+    /// Waits for a received message whose text satisfies `match`; returns it or "".
+    template <class Pred>
+    std::string WaitForMessage(Pred match, int timeoutMs) {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        std::string found;
+        m_changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] {
+            for (const std::string& m : m_messages)
+                if (match(m)) {
+                    found = m;
+                    return true;
+                }
+            return m_ended;
+        });
+        return found;
+    }
+    /// Waits until `count` messages arrived; false when they did not in time.
+    bool WaitForMessageCount(size_t count, int timeoutMs) {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        return m_changed.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                                  [&] { return m_messages.size() >= count || m_ended; }) &&
+               m_messages.size() >= count;
+    }
     /// Whether the connection ended, and gloox's reason.
     bool Ended() const;
     int EndReason() const;
@@ -59,6 +81,7 @@ private:
     std::condition_variable m_changed;
     std::deque<std::string> m_outbox;
     std::vector<std::string> m_iqs;
+    std::vector<std::string> m_messages;
     bool m_signedIn = false;
     bool m_ended = false;
     int m_endReason = 0;

@@ -18,6 +18,8 @@
 #include <sstream>
 #include <thread>
 
+#include "wait_limits.h"
+
 extern char** environ;
 
 namespace talvix::test {
@@ -250,7 +252,7 @@ bool ProsodyServer::Start() {
             m_error = "cannot start prosody";
             return false;
         }
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kSlowWaitMs);
         while (std::chrono::steady_clock::now() < deadline) {
             int status = 0;
             if (waitpid(m_pid, &status, WNOHANG) == m_pid) {
@@ -262,7 +264,7 @@ bool ProsodyServer::Start() {
         }
         if (m_pid > 0) {
             Stop();
-            m_error = "prosody did not listen within 10 s: " + Log();
+            m_error = "prosody did not listen within " + std::to_string(kSlowWaitMs / 1000) + " s: " + Log();
             return false;
         }
         m_port = FindFreePort();

@@ -2,6 +2,8 @@
 // Runs the wx event loop of a test until a condition holds or time runs out.
 #include <functional>
 
+#include "wait_limits.h"
+
 namespace talvix::test {
 
 /// Dispatches pending and queued events (CallAfter, AddPendingEvent, timers)

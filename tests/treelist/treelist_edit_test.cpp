@@ -150,7 +150,7 @@ TEST_F(Edit, SlowSecondClickStartsTheEdit) {
     Click(label);
     Click(label);  // pressed while current: the rename timer starts
     ASSERT_TRUE(talvix::test::PumpUntil(
-        [&] { return tree->GetEditControl() && tree->GetEditControl()->IsShown(); }, 2000));
+        [&] { return tree->GetEditControl() && tree->GetEditControl()->IsShown(); }, talvix::test::kSlowWaitMs));
     EXPECT_EQ(Count(wxEVT_TREE_BEGIN_LABEL_EDIT), 1);
     Key(tree->GetEditControl(), WXK_ESCAPE);
 }

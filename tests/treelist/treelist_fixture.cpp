@@ -17,7 +17,7 @@ void TreeFixture::Make(long style, int columns, wxSize size) {
           wxEVT_COMMAND_TREE_ITEM_DATACHG};
     for (wxEventType type : types) Watch(type);
     frame->Show();
-    talvix::test::PumpUntil([&] { return tree->IsShownOnScreen(); }, 2000);
+    talvix::test::PumpUntil([&] { return tree->IsShownOnScreen(); }, talvix::test::kSlowWaitMs);
 }
 
 void TreeFixture::Watch(wxEventType type) {
@@ -63,7 +63,7 @@ wxPoint TreeFixture::LabelPoint(const wxTreeItemId& id) {
             PaintNow();
             return item->GetTextX() > 0;
         },
-        2000);
+        talvix::test::kSlowWaitMs);
     const int h = area()->GetLineHeight(item);
     return area()->CalcScrolledPosition(wxPoint(item->GetTextX() + 2, item->GetY() + h / 2));
 }

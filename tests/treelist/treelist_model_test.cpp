@@ -443,7 +443,7 @@ TEST_F(Header, ScrollEventsReachTheControl) {
     wxScrollWinEvent event(wxEVT_SCROLLWIN_LINEDOWN, 0, wxVERTICAL);
     event.SetEventObject(area());
     area()->GetEventHandler()->ProcessEvent(event);
-    ASSERT_TRUE(talvix::test::PumpUntil([&] { return scrolls == 1; }, 2000));
+    ASSERT_TRUE(talvix::test::PumpUntil([&] { return scrolls == 1; }, talvix::test::kSlowWaitMs));
     EXPECT_GT(tree->layoutCalls, layouts);
 }
 

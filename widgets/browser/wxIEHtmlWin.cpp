@@ -138,6 +138,10 @@ void wxIEHtmlWin::OnNavigationKey(wxNavigationKeyEvent& event) {
 void wxIEHtmlWin::OnKillSelf(wxTimerEvent&) {
     const bool noBrowser = m_webBrowser == nullptr;
     if (!noBrowser && m_webBrowser->HasDocument()) return;
+    // A script call into the page waits in an event loop of its own; the
+    // frame stays until it has its answer, as it would while a blocking
+    // call runs.
+    if (!noBrowser && m_webBrowser->IsWaitingForScript()) return;
     m_timer->Stop();
     wxWindow* p = GetParent();
     wxWindow* g = p ? p->GetParent() : nullptr;

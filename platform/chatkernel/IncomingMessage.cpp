@@ -1,0 +1,316 @@
+#include "IncomingMessage.h"
+
+#include <cstdio>
+#include <ctime>
+#include <memory>
+
+#include "ChatHelpers.h"
+#include "CoreLog.h"
+#include "DaxJabberEventCenter.h"
+#include "Dax_xml_Message.h"
+#include "JabberMessageEvent.h"
+#include "TopFrameEventTypes.h"
+#include "TopFramePackets.h"
+#include "wxXml2.h"
+
+namespace chatkernel {
+
+namespace ns {
+const char* const kSms = "urn:talvix:sms";
+const char* const kWebApp = "urn:talvix:webapp";
+const char* const kSecretary = "urn:talvix:secretary";
+const char* const kAudioRoom = "urn:talvix:audioroom";
+const char* const kAudioState = "urn:talvix:audiostate";
+const char* const kNotice = "urn:talvix:notice";
+const char* const kVideo = "urn:talvix:video";
+const char* const kVoiceCall = "urn:talvix:voicecall";
+const char* const kAssist = "urn:talvix:assist";
+const char* const kOwnPrefix = "urn:talvix:";
+}  // namespace ns
+
+namespace {
+
+UserNameLookup& Lookup() {
+    static UserNameLookup lookup;
+    return lookup;
+}
+
+bool Send(wxEvent& event) {
+    return DaxJabberEventCenter::GetInstance()->SendEvent(event, 0);
+}
+
+int ToInt(const wxString& text, int fallback = 0) {
+    long v = 0;
+    return text.ToLong(&v) && v >= INT32_MIN && v <= INT32_MAX ? static_cast<int>(v) : fallback;
+}
+
+wxXml2Node FindChild(const wxXml2Node& parent, const char* name) {
+    for (wxXml2Node c = parent.GetFirstChildElement(); c; c = c.GetNextElement())
+        if (c.GetName() == name && c.GetNamespace() == "jabber:client") return c;
+    for (wxXml2Node c = parent.GetFirstChildElement(); c; c = c.GetNextElement())
+        if (c.GetName() == name) return c;
+    return wxXml2Node();
+}
+
+/// The first child element in a namespace of ours that carries a notice.
+wxXml2Node FindNotice(const wxXml2Node& root) {
+    static const char* const kinds[] = {ns::kSms,       ns::kWebApp, ns::kSecretary, ns::kAudioRoom, ns::kAudioState,
+                                        ns::kNotice,    ns::kVideo,  ns::kVoiceCall, ns::kAssist};
+    for (wxXml2Node c = root.GetFirstChildElement(); c; c = c.GetNextElement())
+        for (const char* kind : kinds)
+            if (c.GetNamespace() == kind) return c;
+    return wxXml2Node();
+}
+
+/// The sending user of a peer request: a JID with a user part.
+bool IsPeer(const wxString& from) {
+    return !from.empty() && !ParseName(from).empty();
+}
+
+wxString LocalTimeText(const wxDateTime& when) {
+    return when.Format("%Y-%m-%d %H:%M:%S");
+}
+
+MessageOutcome DispatchServerPush(const wxXml2Document& doc, const wxXml2Node& root, const wxXml2Node& notice, const wxString& from) {
+    const wxString kind = notice.GetNamespace();
+    if (kind == ns::kSms) {
+        SmsMobileBean sms;
+        sms.SetMobile(notice.GetPropVal("mobile"));
+        sms.SetSmsMsg(notice.GetNodeContent());
+        sms.SetCookie(notice.GetPropVal("cookie"));
+        if (sms.GetMobile().empty()) return MessageOutcome::Dropped;
+        JabberMessageEvent event(jabEVT_JABBER_SMS_MOBILE, 0);
+        event.SetSmsMobileBean(sms);
+        Send(event);
+        return MessageOutcome::Notice;
+    }
+    if (kind == ns::kWebApp) {
+        webAppPacket packet;
+        packet.SetDocument(doc, root);
+        packet.LoadRootAttributes();
+        packet.SetUrl(notice.GetPropVal("url"));
+        packet.SetType(notice.GetPropVal("type"));
+        packet.SetTitle(notice.GetPropVal("title"));
+        packet.width = ToInt(notice.GetPropVal("width"));
+        packet.height = ToInt(notice.GetPropVal("height"));
+        packet.delay = ToInt(notice.GetPropVal("delay"));
+        JabberEvent event(jabEVT_JABBER_WEBAPP, 0, &packet);
+        Send(event);
+        return MessageOutcome::Notice;
+    }
+    if (kind == ns::kSecretary) {
+        SecretaryQueryPacket packet;
+        packet.SetDocument(doc, root);
+        packet.LoadRootAttributes();
+        packet.SetAction(notice.GetPropVal("action"));
+        packet.SetFirstJid(notice.GetPropVal("first"));
+        packet.SetSecondJid(notice.GetPropVal("second"));
+        packet.SetRoomName(notice.GetPropVal("room"));
+        JabberEvent event(jabEVT_JABBER_SECRETARYQUERY_COME, 0, &packet);
+        Send(event);
+        return MessageOutcome::Notice;
+    }
+    if (kind == ns::kAudioRoom) {
+        const wxString what = notice.GetPropVal("kind");
+        wxEventType type = wxEVT_NULL;
+        if (what == "created") type = cltEVT_AUDIOROOM_CREATED;
+        else if (what == "invite") type = cltEVT_AUDIOROOM_INVITE;
+        else if (what == "recall") type = cltEVT_AUDIOROOM_RECALL;
+        else return MessageOutcome::Dropped;
+        AudioData data;
+        data.SetAudioCode(notice.GetPropVal("code"));
+        data.SetAudioCreater(notice.GetPropVal("creator"));
+        data.SetAudioRoomID(notice.GetPropVal("room"));
+        data.SetConfid(notice.GetPropVal("conf"));
+        data.SetErrorContent(notice.GetPropVal("error"));
+        for (wxXml2Node u = notice.GetFirstChildElement(); u; u = u.GetNextElement())
+            if (u.GetName() == "user" && !u.GetPropVal("jid").empty()) data.AddAudioUser(u.GetPropVal("jid"));
+        wxCommandEvent event(type, 0);
+        event.SetClientData(&data);
+        Send(event);
+        return MessageOutcome::Notice;
+    }
+    if (kind == ns::kAudioState) {
+        AudioStateData state;
+        state.SetState(notice.GetPropVal("state"));
+        for (wxXml2Node u = notice.GetFirstChildElement(); u; u = u.GetNextElement())
+            if (u.GetName() == "user" && !u.GetPropVal("jid").empty()) state.AddUser(u.GetPropVal("jid"));
+        wxCommandEvent event(cltEVT_AUDIOSTATE_COME, 0);
+        event.SetString(notice.GetPropVal("conf"));
+        event.SetClientData(&state);
+        Send(event);
+        return MessageOutcome::Notice;
+    }
+    if (kind == ns::kNotice) {
+        const wxString what = notice.GetPropVal("kind");
+        MessageBean bean;
+        bean.SetMessageType(what == "broadcast" ? MESSAGE_BROADCAST : MESSAGE_NOTICE);
+        bean.SetSender(notice.GetPropVal("sender", from));
+        bean.SetSenderName(notice.GetPropVal("name"));
+        bean.SetSessionId(notice.GetPropVal("id"));
+        bean.SetTitle(notice.GetPropVal("title"));
+        const wxXml2Node body = FindChild(root, "body");
+        bean.SetBody(body ? body.GetNodeContent() : notice.GetNodeContent());
+        bean.SetTime(LocalTimeText(wxDateTime::Now()));
+        bean.SetRootFrom(from);
+        if (bean.GetBody().empty()) return MessageOutcome::Dropped;
+        JabberMessageEvent event(jabEVT_JABBER_MSG, 0);
+        event.SetBean(bean);
+        Send(event);
+        return MessageOutcome::Message;
+    }
+    return MessageOutcome::Dropped;
+}
+
+MessageOutcome DispatchPeerRequest(const wxXml2Document& doc, const wxXml2Node& root, const wxXml2Node& request, const wxString& from) {
+    const wxString kind = request.GetNamespace();
+    if (kind == ns::kVideo) {
+        VideoIQ video;
+        video.SetDocument(doc, root);
+        video.LoadRootAttributes();
+        video.SetVideoType(ToInt(request.GetPropVal("type")));
+        video.SetVoipNumber(request.GetPropVal("number"));
+        video.SetAddress(request.GetPropVal("address"));
+        wxCommandEvent event(talEVT_VIDEO_SELECT_COME, 0);
+        event.SetClientData(&video);
+        Send(event);
+        return MessageOutcome::Notice;
+    }
+    if (kind == ns::kVoiceCall) {
+        wxCommandEvent event(talEVT_P2PAUDIO_REQUEST, 0);
+        event.SetString(GetJidWithoutResource(from));
+        Send(event);
+        return MessageOutcome::Notice;
+    }
+    if (kind == ns::kAssist) {
+        AssistenceRequest request2;
+        request2.text = request.GetNodeContent();
+        request2.control = request.GetPropVal("control") == "true";
+        wxCommandEvent event(cltEVT_ASSISTENCE_REQUEST, 0);
+        event.SetString(from);
+        event.SetClientData(&request2);
+        Send(event);
+        return MessageOutcome::Notice;
+    }
+    return MessageOutcome::Dropped;
+}
+
+MessageOutcome DispatchChat(const wxXml2Document& doc, const wxXml2Node& root, const wxString& from) {
+    const wxString type = root.GetPropVal("type", "normal");
+    MessageType messageType;
+    if (type == "chat") messageType = MESSAGE_CHAT;
+    else if (type == "normal") messageType = MESSAGE_NORMAL;
+    else if (type == "groupchat") messageType = MESSAGE_GROUPCHAT;
+    else return MessageOutcome::Dropped;  // errors and headlines are not shown
+    const wxXml2Node body = FindChild(root, "body");
+    if (!body || from.empty()) return MessageOutcome::Dropped;
+
+    Dax_xml_Message stanza;
+    stanza.SetDocument(doc, root);
+    stanza.LoadRootAttributes();
+    stanza.SetBody(body.GetNodeContent());
+    stanza.SetMessageType(messageType);
+    if (const wxXml2Node subject = FindChild(root, "subject")) stanza.SetSubject(subject.GetNodeContent());
+    if (const wxXml2Node thread = FindChild(root, "thread")) stanza.SetThread(thread.GetNodeContent());
+
+    MessageBean bean;
+    bean.SetMessageType(messageType);
+    bean.SetSender(from);
+    bean.SetResource(ParseResource(from));
+    wxString name;
+    if (messageType == MESSAGE_GROUPCHAT)
+        name = ParseResource(from);  // the speaker's nick in the room
+    else if (Lookup())
+        name = Lookup()(GetJidWithoutResource(from));
+    bean.SetSenderName(name);
+    bean.SetBody(stanza.GetBody());
+    bean.SetTitle(stanza.GetSubject());
+    bean.SetThread(stanza.GetThread());
+    bean.SetRootFrom(from);
+    bean.SetRootTo(stanza.GetRootTo());
+    bean.SetRootId(stanza.GetRootId());
+    bean.SetRootType(type);
+    wxDateTime when;
+    for (wxXml2Node c = root.GetFirstChildElement(); c; c = c.GetNextElement())
+        if (c.GetName() == "delay" && c.GetNamespace() == "urn:xmpp:delay") when = ParseDelayStamp(c.GetPropVal("stamp"));
+    bean.SetOffline(when.IsValid());
+    bean.SetTime(LocalTimeText(when.IsValid() ? when : wxDateTime::Now()));
+    bean.SetXmlMessage(&stanza);
+    JabberMessageEvent event(jabEVT_JABBER_MSG, 0);
+    event.SetBean(bean);
+    Send(event);
+    return MessageOutcome::Message;
+}
+
+}  // namespace
+
+void SetUserNameLookup(UserNameLookup lookup) {
+    Lookup() = std::move(lookup);
+}
+
+wxDateTime ParseDelayStamp(const wxString& stamp) {
+    const wxScopedCharBuffer text = stamp.utf8_str();
+    int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0, used = 0;
+    if (std::sscanf(text.data(), "%4d-%2d-%2dT%2d:%2d:%2d%n", &y, &mo, &d, &h, &mi, &s, &used) != 6 || used != 19)
+        return wxDateTime();
+    if (y < 1970 || y > 9999 || mo < 1 || mo > 12 || d < 1 || d > 31 || h > 23 || mi > 59 || s > 60)
+        return wxDateTime();
+    const char* rest = text.data() + used;
+    if (*rest == '.') {
+        ++rest;
+        if (*rest < '0' || *rest > '9') return wxDateTime();
+        while (*rest >= '0' && *rest <= '9') ++rest;
+    }
+    long offset = 0;
+    if (*rest == 'Z') {
+        ++rest;
+    } else if (*rest == '+' || *rest == '-') {
+        int oh = 0, om = 0, n = 0;
+        if (std::sscanf(rest + 1, "%2d:%2d%n", &oh, &om, &n) != 2 || n != 5 || oh > 23 || om > 59) return wxDateTime();
+        offset = (oh * 60L + om) * 60L * (*rest == '-' ? -1 : 1);
+        rest += 6;
+    } else {
+        return wxDateTime();
+    }
+    if (*rest != '\0') return wxDateTime();
+    std::tm tm{};
+    tm.tm_year = y - 1900;
+    tm.tm_mon = mo - 1;
+    tm.tm_mday = d;
+    tm.tm_hour = h;
+    tm.tm_min = mi;
+    tm.tm_sec = s;
+    const time_t utc = timegm(&tm) - offset;
+    return wxDateTime(utc);
+}
+
+MessageOutcome DispatchMessageStanza(const wxString& text, const SessionIdentity& who) {
+    if (text.length() > kMaxMessageChars) {
+        LogWarning(wxString::Format("message of %zu characters dropped unread", text.length()));
+        return MessageOutcome::Dropped;
+    }
+    wxXml2Document doc;
+    if (!doc.LoadFromString(text)) return MessageOutcome::Dropped;
+    const wxXml2Node root = doc.GetRoot();
+    if (!root || root.GetName() != "message") return MessageOutcome::Dropped;
+    const wxString from = root.GetPropVal("from");
+    if (root.GetPropVal("type") == "error") return MessageOutcome::Dropped;
+
+    if (const wxXml2Node notice = FindNotice(root)) {
+        const wxString kind = notice.GetNamespace();
+        const bool peerRequest = kind == ns::kVideo || kind == ns::kVoiceCall || kind == ns::kAssist;
+        if (peerRequest) {
+            if (!IsPeer(from)) return MessageOutcome::Dropped;
+            return DispatchPeerRequest(doc, root, notice, from);
+        }
+        if (!IsServerSender(from, who)) {
+            LogWarning("notice <" + notice.GetName() + " xmlns='" + kind + "'> from " + from +
+                       " dropped: only the server sends it");
+            return MessageOutcome::Dropped;
+        }
+        return DispatchServerPush(doc, root, notice, from.empty() ? who.domain : from);
+    }
+    return DispatchChat(doc, root, from);
+}
+
+}  // namespace chatkernel

@@ -1,0 +1,50 @@
+#pragma once
+// Turns received message stanzas into the IM core's events.
+#include <functional>
+
+#include <wx/datetime.h>
+#include <wx/string.h>
+
+#include "SessionIdentity.h"
+
+namespace chatkernel {
+
+/// Namespaces of the notices carried in message stanzas (see docs/org-protocol.md).
+namespace ns {
+extern const char* const kSms;
+extern const char* const kWebApp;
+extern const char* const kSecretary;
+extern const char* const kAudioRoom;
+extern const char* const kAudioState;
+extern const char* const kNotice;
+extern const char* const kVideo;
+extern const char* const kVoiceCall;
+extern const char* const kAssist;
+/// Elements in namespaces under this prefix travel with a chat line.
+extern const char* const kOwnPrefix;
+}  // namespace ns
+
+/// Largest message stanza that is read; larger ones are dropped unread.
+constexpr size_t kMaxMessageChars = 256 * 1024;
+
+/// The display name of a user from the local user store; empty when unknown.
+using UserNameLookup = std::function<wxString(const wxString& bareJid)>;
+/// Installed by the user store when it loads.
+void SetUserNameLookup(UserNameLookup lookup);
+
+/// The time a XEP-0203 delay stamp names ("2026-01-02T03:04:05Z", with an
+/// optional fraction and offset); invalid when the text is not one.
+wxDateTime ParseDelayStamp(const wxString& stamp);
+
+/// What one message stanza turned into.
+enum class MessageOutcome { Message, Notice, Dropped };
+
+/// Parses one received message stanza and sends the event it stands for
+/// through the event centre: chat, normal and group-chat messages and the
+/// server's broadcasts and system notices as jabEVT_JABBER_MSG, the server's
+/// pushes (SMS, web applications, secretary queries, audio conferences) and
+/// the peers' requests (video transport, voice call, assistance) as their
+/// own events. Server pushes from any other sender are dropped. GUI thread.
+MessageOutcome DispatchMessageStanza(const wxString& text, const SessionIdentity& who);
+
+}  // namespace chatkernel

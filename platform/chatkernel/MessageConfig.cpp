@@ -1,0 +1,80 @@
+#include "MessageConfig.h"
+
+#include <atomic>
+#include <ctime>
+
+#include <wx/filename.h>
+#include <wx/intl.h>
+
+#include "ChatConfig.h"
+#include "ChatWindowConfig.h"
+#include "DaxJabberJob.h"
+
+namespace {
+const char* const kSound = "sound";
+const char* const kChat = "chat";
+std::atomic<bool> s_p2pVideoOpen{false};
+}  // namespace
+
+bool GetAudioSwitch() { return GetConfig_Int(kSound, "Switch", 1) != 0; }
+void SetAudioSwitch(bool on) { SetConfig_Int(kSound, "Switch", on ? 1 : 0); }
+wxString GetVoiceMessagePath() { return GetConfig_(kSound, "MessagePath", "sounds/msg.wav"); }
+void SetVoiceMessagePath(const wxString& path) { SetConfig_(kSound, "MessagePath", path); }
+wxString GetVoiceSMSPath() { return GetConfig_(kSound, "SmsPath", "sounds/sms.wav"); }
+void SetVoiceSMSPath(const wxString& path) { SetConfig_(kSound, "SmsPath", path); }
+
+int GetChatFrameType(int chatType) {
+    return GetConfig_Int(kChat, wxString::Format("FrameType%d", chatType), 0);
+}
+void SetChatFrameType(int chatType, int frameType) {
+    SetConfig_Int(kChat, wxString::Format("FrameType%d", chatType), frameType);
+}
+
+wxString GetNewConfJid(const wxString& prefix, bool unique) {
+    static std::atomic<unsigned> counter{0};
+    const unsigned n = ++counter;
+    if (!unique) return prefix + wxString::Format("%u", n);
+    return prefix + wxString::Format("%lld%03u", static_cast<long long>(std::time(nullptr)), n % 1000);
+}
+
+wxString GetConferenceDomain() {
+    const wxString configured = GetConfig_("server", "ConferenceDomain");
+    if (!configured.empty()) return configured;
+    return "conference." + DaxJabberJob::GetInstance()->GetServername();
+}
+
+wxString GetConferenceJid(const wxString& roomId) {
+    if (roomId.empty() || roomId.Contains("@")) return roomId.Lower();
+    // Names made of parties' user parts may hold what a JID's node may not (XEP-0106).
+    wxString node;
+    for (const wxUniChar c : roomId.Lower()) {
+        switch (static_cast<wxChar>(c)) {
+            case ' ': node += "\\20"; break;
+            case '"': node += "\\22"; break;
+            case '&': node += "\\26"; break;
+            case '\'': node += "\\27"; break;
+            case '/': node += "\\2f"; break;
+            case ':': node += "\\3a"; break;
+            case '<': node += "\\3c"; break;
+            case '>': node += "\\3e"; break;
+            case '\\': node += "\\5c"; break;
+            default: node += c;
+        }
+    }
+    return node + "@" + GetConferenceDomain();
+}
+
+bool GetP2PVideoOpen() { return s_p2pVideoOpen; }
+void SetP2PVideoOpen(bool open) { s_p2pVideoOpen = open; }
+
+wxString DaxErrorManager::GetErrorInfo(int code) {
+    switch (code) {
+        case 401: return _("You are not allowed to do this.");
+        case 404: return _("The user or room does not exist.");
+        case 405: return _("The request is not allowed here.");
+        case 500: return _("The server could not handle the request.");
+        case 503: return _("The service is not available.");
+        case 607: return _("The audio conference failed: ");
+        default: return wxString::Format(_("The request failed (error %d)."), code);
+    }
+}

@@ -1,0 +1,30 @@
+#include "SessionIdentity.h"
+
+#include <wx/tokenzr.h>
+
+#include "ChatConfig.h"
+#include "ChatHelpers.h"
+#include "DaxJabberJob.h"
+
+namespace chatkernel {
+
+bool IsServerSender(const wxString& from, const SessionIdentity& who) {
+    if (from.empty()) return true;
+    if (!who.domain.empty() && from.CmpNoCase(who.domain) == 0) return true;
+    if (!who.ownJid.empty() && IsEqualJid(from, who.ownJid)) return true;
+    for (const wxString& service : who.serviceJids)
+        if (!service.empty() && (from.CmpNoCase(service) == 0 || IsEqualJid(from, service))) return true;
+    return false;
+}
+
+SessionIdentity CurrentSessionIdentity() {
+    SessionIdentity who;
+    DaxJabberJob* job = DaxJabberJob::GetInstance();
+    who.ownJid = job->GetMyJid();
+    who.domain = job->GetServername();
+    wxStringTokenizer services(GetConfig_ServiceJids(), ";, ");
+    while (services.HasMoreTokens()) who.serviceJids.push_back(services.GetNextToken());
+    return who;
+}
+
+}  // namespace chatkernel

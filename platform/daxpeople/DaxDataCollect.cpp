@@ -1,0 +1,32 @@
+#include "DaxDataCollect.h"
+
+#include "ChatHelpers.h"
+#include "DaxJabberJob.h"
+
+DepartUser::DepartUser(const wxXml2Document& doc, const wxXml2Node& query) {
+    SetDocument(doc, query);
+    for (wxXml2Node u = query ? query.GetFirstChildElement() : wxXml2Node(); u; u = u.GetNextElement()) {
+        const wxString jid = GetJidWithoutResource(u.GetPropVal("jid"));
+        if (u.GetName() == "user" && !jid.empty()) m_jids.Add(jid);
+    }
+}
+
+OrgUserRecord ReadOrgUser(const wxXml2Node& user) {
+    OrgUserRecord r;
+    r.jid = GetJidWithoutResource(user.GetPropVal("jid")).Lower();
+    r.name = user.GetPropVal("name");
+    r.title = user.GetPropVal("title");
+    r.depart = user.GetPropVal("depart");
+    r.mobile = user.GetPropVal("mobile");
+    r.email = user.GetPropVal("email");
+    r.order = user.GetPropVal("order");
+    return r;
+}
+
+bool AppendUsers(const DaxDataCollect& collection, bool) {
+    DaxJabberJob* job = DaxJabberJob::GetInstance();
+    DaxPeopleStore* store = DaxPeopleStore::ForFolder(job->GetUserLocal());
+    if (!store) return false;
+    // Save replaces records of the same server and JID.
+    return store->Save(job->GetServername().Lower(), {}, collection.GetUsers());
+}

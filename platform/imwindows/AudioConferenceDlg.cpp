@@ -1,0 +1,20 @@
+#include "AudioConferenceDlg.h"
+
+#include <wx/clntdata.h>
+#include <wx/intl.h>
+
+#include "ChatHelpers.h"
+#include "bmPhoneControlCenter.h"
+
+AudioConferenceDlg::AudioConferenceDlg(const AudioData& data, wxWindow*, void*)
+    : qTipFrmBase(_("Audio conference"),
+                  wxString::Format(_("%s invites you to an audio conference"), ParseName(data.GetAudioCreater())),
+                  30000),
+      m_data(data) {}
+
+void AudioConferenceDlg::Join() {
+    wxCommandEvent dial(wxEVT_NULL, 0);
+    dial.SetClientObject(new wxStringClientData(m_data.GetAudioRoomID()));
+    bmPhoneControlCenter::GetInstance()->OnCallDial(dial);
+    Destroy();
+}

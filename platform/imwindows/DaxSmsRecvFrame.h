@@ -1,0 +1,24 @@
+#pragma once
+// The window of the short messages received from one number.
+#include <wx/frame.h>
+
+#include "DaxSmsManager.h"
+
+class wxTextCtrl;
+
+/// Number, time and text of each message, and "Reply".
+class DaxSmsRecvFrame : public wxFrame {
+public:
+    explicit DaxSmsRecvFrame(const wxString& mobile);
+    ~DaxSmsRecvFrame() override;
+
+    void AppendSms(const ReceivedSms& sms);
+    const wxString& GetMobile() const { return m_mobile; }
+    wxString GetTranscript() const;
+    /// Opens the composer for the number (what "Reply" does).
+    void Reply();
+
+private:
+    wxString m_mobile;
+    wxTextCtrl* m_transcript = nullptr;
+};

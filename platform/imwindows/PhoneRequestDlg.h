@@ -1,0 +1,15 @@
+#pragma once
+// The tip of a peer's request for a voice call.
+#include "qTipFrmBase.h"
+
+/// Names the peer and offers to accept; frees itself.
+class PhoneRequestDlg : public qTipFrmBase {
+public:
+    PhoneRequestDlg(const wxString& peer, wxWindow* parent);
+    const wxString& GetPeer() const { return m_peer; }
+    /// Accepts the call: the peer-video work answers the peer.
+    void Accept();
+
+private:
+    wxString m_peer;
+};

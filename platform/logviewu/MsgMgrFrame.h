@@ -1,0 +1,43 @@
+#pragma once
+// The message-history window.
+#include <wx/frame.h>
+
+#include "MessageRecord.h"
+
+class wxListBox;
+class wxTextCtrl;
+
+/// Conversations on the left (people, group chats, or search hits), the
+/// stored lines of the chosen one on the right.
+class MsgMgrFrame : public wxFrame {
+public:
+    /// The panels the window can show.
+    enum Panel { PANEL_CHATS = 1, PANEL_GROUPS = 2, PANEL_SEARCH = 16 };
+
+    MsgMgrFrame(const wxString& ownJid, int optionMask);
+    ~MsgMgrFrame() override;
+
+    const wxString& GetOwnJid() const { return m_ownJid; }
+    int GetOptionMask() const { return m_mask; }
+    int GetPanel() const { return m_panel; }
+    /// Shows `panel`; `text` picks a conversation (chats, groups) or is searched for.
+    void ShowPanel(int panel, const wxString& text);
+    /// Reads the records again.
+    void Reload();
+    wxArrayString GetConversations() const;
+    /// The lines shown on the right.
+    wxString GetShownText() const;
+    /// Shows the stored lines of `peer`; false when it is not listed.
+    bool SelectConversation(const wxString& peer);
+
+private:
+    void FillList();
+    void ShowLines(const std::vector<MessageRecord>& records);
+
+    wxString m_ownJid;
+    int m_mask;
+    int m_panel = PANEL_CHATS;
+    wxString m_text;
+    wxListBox* m_list = nullptr;
+    wxTextCtrl* m_lines = nullptr;
+};

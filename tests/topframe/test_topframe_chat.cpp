@@ -1,0 +1,251 @@
+// Alice's client signed in to a private prosody, bob on a plain XMPP client:
+// chats both ways, pushed SMS and secretary queries, group chats with their
+// echo, and the own user's information on its way to the main panel.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+
+#include "ChatConfig.h"
+#include "DaxChatRoom.h"
+#include "DaxJabberJob.h"
+#include "DaxPeopleStore.h"
+#include "DaxRecordManager.h"
+#include "DaxSmsManager.h"
+#include "DaxTaskBarManager.h"
+#include "DaxUserSimpleInfo.h"
+#include "Dax_xml_Configfile.h"
+#include "MessageConfig.h"
+#include "MessageManager.h"
+#include "OrgUtil.h"
+#include "ToasterBox.h"
+#include "bare_xmpp_client.h"
+#include "event_pump.h"
+#include "prosody_server.h"
+#include "wxXml2.h"
+#include "topframe_fixture.h"
+
+using talvix::test::BareXmppClient;
+using talvix::test::ProsodyOptions;
+using talvix::test::ProsodyServer;
+using talvix::test::PumpUntil;
+
+namespace {
+
+const char* const kFixture = R"json({
+  "departments": [{"id": "d1", "name": "Head office", "parent": "", "order": "1"}],
+  "users": {
+    "alice@localhost": {"name": "Alice Archer", "depart": "d1", "order": "1"},
+    "bob@localhost": {"name": "Bob Builder", "depart": "d1", "order": "2"},
+    "carol@localhost": {"name": "Carol", "depart": "d1", "order": "3"}
+  }
+})json";
+
+bool Has(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+/// An element as text with its attributes sorted: servers and parsers may
+/// reorder attributes, which changes nothing.
+std::string Canonical(const wxXml2Node& node) {
+    if (node.GetType() == wxXML_TEXT_NODE) return node.GetContent().ToStdString();
+    std::map<std::string, std::string> attrs;
+    for (const char* name : {"xmlns", "color", "face", "size"})
+        if (node.HasProp(name)) attrs[name] = node.GetPropVal(name).ToStdString();
+    std::string out = "<" + node.GetName().ToStdString() + " ns=" + node.GetNamespace().ToStdString();
+    for (const auto& a : attrs) out += " " + a.first + "=" + a.second;
+    out += ">";
+    for (wxXml2Node c = node.GetChildren(); c; c = c.GetNext()) out += Canonical(c);
+    return out + "</>";
+}
+std::string Canonical(const wxString& xml) {
+    wxXml2Document doc;
+    return doc.LoadFromString(xml) ? Canonical(doc.GetRoot()) : "(not xml) " + xml.ToStdString();
+}
+
+/// Waits for a message to `peer` while the GUI loop runs (the client's
+/// outcomes reach it through that loop).
+template <class Pred>
+std::string PumpForMessage(BareXmppClient& peer, Pred match, int timeoutMs) {
+    std::string found;
+    PumpUntil([&] {
+        found = peer.WaitForMessage(match, 0);
+        return !found.empty();
+    }, timeoutMs);
+    return found;
+}
+
+}  // namespace
+
+class TopFrameChat : public talvix::test::TopFrameFixture {
+protected:
+    static void SetUpTestSuite() {
+        ProsodyOptions o;
+        o.users = {{"alice", "secret"}, {"bob", "secret"}, {"carol", "secret"}, {"pusher", "secret"}};
+        o.fixtureJson = kFixture;
+        o.pushers = {"pusher@localhost"};
+        s_server = std::make_unique<ProsodyServer>(o);
+        ASSERT_TRUE(s_server->Start()) << s_server->Error();
+    }
+    static void TearDownTestSuite() { s_server.reset(); }
+
+    void SetUp() override {
+        ASSERT_TRUE(s_server && s_server->IsRunning());
+        TopFrameFixture::SetUp();
+        OrgUtil::GetInstance()->Reset();
+        Start();
+        ASSERT_TRUE(SignIn());
+    }
+    void TearDown() override {
+        MessageManager::GetInstance()->DeleteAllPages();
+        DaxTaskBarManager::GetInstance()->StopFlashTask();
+        DaxJabberJob::Release();
+        DaxPeopleStore::Close();
+        DaxRecordManager::Release();
+        TopFrameFixture::TearDown();
+    }
+
+    bool SignIn() {
+        SetConfig_SelectServer(1);
+        SetConfig_ServerIP("127.0.0.1");
+        SetConfig_ServerPort(wxString::Format("%d", s_server->Port()));
+        SetConfig_XmppDomain(s_server->Domain());
+        SetConfig_CAFile(s_server->CaFile());
+        DaxJabberJob* job = DaxJabberJob::GetInstance();
+        Dax_xml_Configfile* profiles = job->GetConfigFile();
+        if (!profiles->GetFirstProfile()) profiles->CreateProfile("alice@127.0.0.1");
+        profiles->SelectProfile(profiles->GetFirstProfile());
+        profiles->Selected_SetResource("DAXJABBER");
+        profiles->SaveConfigfile();
+        job->RefreshFile();
+        job->SetMyPassWord("secret");
+        if (!job->JabberSessionConnect()) return false;
+        return PumpUntil([&] { return job->IsConnected() && DaxRecordManager::GetInstance()->IsOpen(); }, 10000);
+    }
+    std::unique_ptr<BareXmppClient> Peer(const std::string& user, const std::string& resource = "desk") {
+        auto peer = std::make_unique<BareXmppClient>(user, "localhost", "secret", resource, "127.0.0.1",
+                                                     s_server->Port(), s_server->CaFile());
+        return peer->SignIn(10000) ? std::move(peer) : nullptr;
+    }
+    /// Has the server send `stanza` (from the domain unless it names a from).
+    void Push(BareXmppClient& pusher, const std::string& stanza) {
+        static int n = 0;
+        pusher.Send("<iq type='set' id='push" + std::to_string(++n) + "' to='localhost'><push xmlns='urn:talvix:push'>" +
+                    stanza + "</push></iq>");
+    }
+    static DaxChatRoom* Room(const wxString& jid) { return MessageManager::GetInstance()->FindSingleRoom(jid); }
+    static bool HasLine(DaxChatRoom* room, const wxString& text) {
+        if (!room) return false;
+        for (const ChatLine& line : room->GetLines())
+            if (line.text == text) return true;
+        return false;
+    }
+
+    static std::unique_ptr<ProsodyServer> s_server;
+};
+std::unique_ptr<ProsodyServer> TopFrameChat::s_server;
+
+TEST_F(TopFrameChat, BobAndAliceChatBothWays) {
+    auto bob = Peer("bob");
+    ASSERT_TRUE(bob);
+    // The user store names the sender once the organisation has arrived.
+    ASSERT_TRUE(PumpUntil([] { return GetUserSimpleInfo("bob@localhost").GetNick() == "Bob Builder"; }, 10000));
+
+    const std::string richText = "<x xmlns=\"urn:talvix:richtext\"><font color=\"#c00000\" face=\"Sans\">hello alice</font></x>";
+    bob->Send("<message to='alice@localhost' type='chat' id='b1'><body>hello alice</body>" + richText + "</message>");
+    ASSERT_TRUE(PumpUntil([&] { return HasLine(Room("bob@localhost"), "hello alice"); }, 10000));
+    DaxChatRoom* room = Room("bob@localhost");
+    const ChatLine line = room->GetLines().back();
+    EXPECT_EQ(line.senderName, "Bob Builder");
+    EXPECT_EQ(line.sender, "bob@localhost");
+    wxDateTime when;
+    ASSERT_TRUE(when.ParseFormat(line.time, "%Y-%m-%d %H:%M:%S"));
+    EXPECT_LT(std::abs((wxDateTime::Now() - when).GetSeconds().ToLong()), 120);
+    EXPECT_EQ(Canonical(line.extension), Canonical(wxString(richText)));
+    EXPECT_NE(room->GetTranscript().Find("Bob Builder"), wxNOT_FOUND);
+    // Hidden: the tray flashes for bob, a toaster offers the room, the record waits unread.
+    EXPECT_FALSE(room->IsShown());
+    EXPECT_TRUE(DaxTaskBarManager::GetInstance()->IsFlashing("bob@localhost"));
+    EXPECT_GE(ToasterBox::GetLiveCount(), 1);
+    EXPECT_EQ(DaxRecordManager::GetInstance()->CountUnread("bob@localhost"), 1);
+    const std::vector<MessageRecord> stored = DaxRecordManager::GetInstance()->LoadRecords("bob@localhost", 5);
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored[0].extension, line.extension);
+
+    room->ShowRoom();
+    EXPECT_EQ(DaxRecordManager::GetInstance()->CountUnread("bob@localhost"), 0);
+    room->SetInput("hi bob, see you at noon");
+    ASSERT_TRUE(room->SendInput());
+    const std::string got = PumpForMessage(*bob, [](const std::string& m) { return Has(m, "see you at noon"); }, 10000);
+    EXPECT_TRUE(Has(got, "from='alice@localhost/DAXJABBER'")) << got;
+    EXPECT_EQ(DaxRecordManager::GetInstance()->LoadRecords("bob@localhost", 5).size(), 2u);
+
+    // Alice's other client writing to this one is not shown as a chat.
+    auto laptop = Peer("alice", "laptop");
+    ASSERT_TRUE(laptop);
+    laptop->Send("<message to='alice@localhost/DAXJABBER' type='chat'><body>note to self</body></message>");
+    bob->Send("<message to='alice@localhost' type='chat'><body>after the note</body></message>");
+    ASSERT_TRUE(PumpUntil([&] { return HasLine(Room("bob@localhost"), "after the note"); }, 10000));
+    EXPECT_EQ(Room("alice@localhost"), nullptr);
+}
+
+TEST_F(TopFrameChat, PushedSmsAndSecretaryQueriesFromTheServerOnly) {
+    auto pusher = Peer("pusher");
+    auto bob = Peer("bob");
+    ASSERT_TRUE(pusher && bob);
+    SetChatFrameType(5, 0);
+    // bob forging a server notice is not heard; the server's SMS is.
+    bob->Send("<message to='alice@localhost/DAXJABBER'><sms xmlns='urn:talvix:sms' mobile='+1 555 0199'>forged</sms></message>");
+    Push(*pusher, "<message to='alice@localhost/DAXJABBER'><sms xmlns='urn:talvix:sms' mobile='+1 555 0100' "
+                  "cookie='c7'>call me</sms></message>");
+    ASSERT_TRUE(PumpUntil([] { return DaxSmsManager::GetWaitingCount("+1 555 0100") == 1; }, 10000));
+    EXPECT_TRUE(DaxTaskBarManager::GetInstance()->IsFlashing("+1 555 0100"));
+    EXPECT_EQ(DaxSmsManager::GetWaitingCount("+1 555 0199"), 0u);
+    EXPECT_EQ(DaxSmsManager::FindReceSms("+1 555 0100")->cookie, "c7");
+
+    // A secretary query builds a real group chat and invites bob.
+    Push(*pusher, "<message to='alice@localhost/DAXJABBER'><query xmlns='urn:talvix:secretary' action='Open' "
+                  "first='bob@localhost' second='carol@localhost'/></message>");
+    const std::string invite = PumpForMessage(*bob, 
+        [](const std::string& m) { return Has(m, "jabber:x:conference") && Has(m, "mucroom_secretary_bob_carol_"); },
+        10000);
+    ASSERT_FALSE(invite.empty()) << s_server->Log();
+    ASSERT_TRUE(PumpUntil([] { return MessageManager::GetInstance()->GetRoomCount() == 1; }, 5000));
+    const size_t rooms = MessageManager::GetInstance()->GetRoomCount();
+    // bob enters and speaks; alice's room shows him.
+    const std::string::size_type at = invite.find("jid='mucroom_secretary_");
+    const std::string::size_type at2 = invite.find("jid=\"mucroom_secretary_");
+    const std::string::size_type start = (at != std::string::npos ? at : at2) + 5;
+    const std::string roomJid = invite.substr(start, invite.find_first_of("'\"", start) - start);
+    bob->Send("<presence to='" + roomJid + "/bob'><x xmlns='http://jabber.org/protocol/muc'/></presence>");
+    bob->Send("<message to='" + roomJid + "' type='groupchat'><body>bob is here</body></message>");
+    DaxChatRoom* room = MessageManager::GetInstance()->FindChatRoom(wxString::FromUTF8(roomJid));
+    ASSERT_NE(room, nullptr);
+    EXPECT_TRUE(room->IsShown());
+    ASSERT_TRUE(PumpUntil([&] { return HasLine(room, "bob is here"); }, 10000));
+
+    // Alice's own line is shown once, though the room echoes it.
+    room->SetInput("welcome bob");
+    ASSERT_TRUE(room->SendInput());
+    ASSERT_FALSE(PumpForMessage(*bob, [](const std::string& m) { return Has(m, "welcome bob"); }, 10000).empty());
+    bob->Send("<message to='" + roomJid + "' type='groupchat'><body>thanks</body></message>");
+    ASSERT_TRUE(PumpUntil([&] { return HasLine(room, "thanks"); }, 10000));
+    int shown = 0;
+    for (const ChatLine& line : room->GetLines()) shown += line.text == "welcome bob";
+    EXPECT_EQ(shown, 1);
+
+    // The same query again finds the room; nothing new is built.
+    Push(*pusher, "<message to='alice@localhost/DAXJABBER'><query xmlns='urn:talvix:secretary' action='open' "
+                  "first='bob@localhost' second='carol@localhost'/></message>");
+    Push(*pusher, "<message to='alice@localhost/DAXJABBER'><sms xmlns='urn:talvix:sms' mobile='+1 555 0101'>x</sms></message>");
+    ASSERT_TRUE(PumpUntil([] { return DaxSmsManager::GetWaitingCount("+1 555 0101") == 1; }, 10000));
+    EXPECT_EQ(MessageManager::GetInstance()->GetRoomCount(), rooms);
+}
+
+TEST_F(TopFrameChat, OwnUserInformationReachesTheMainPanel) {
+    // The organisation page asks for the own record after sign-in; the top
+    // frame stores it and the main panel puts the name in the tray tip.
+    ASSERT_TRUE(PumpUntil([] { return DaxTaskBarManager::GetInstance()->GetTip().Contains("Alice Archer"); }, 15000))
+        << DaxTaskBarManager::GetInstance()->GetTip();
+    EXPECT_EQ(GetUserSimpleInfo("alice@localhost").GetNick(), "Alice Archer");
+}

@@ -1,0 +1,556 @@
+// The top frame's handlers with events built by hand: messages and their
+// sounds, SMS, presence toasts, web applications, phone and conference
+// requests, history views, lectures, fax results and user lists.
+#include <gtest/gtest.h>
+
+#include <wx/clntdata.h>
+#include <wx/display.h>
+#include <wx/filename.h>
+#include <wx/msgdlg.h>
+
+#include "DaxChatRoom.h"
+#include "DaxDataCollect.h"
+#include "DaxJabberEventCenter.h"
+#include "DaxJabberJob.h"
+#include "DaxRecordManager.h"
+#include "DaxSmsManager.h"
+#include "DaxSmsRecvFrame.h"
+#include "DaxTaskBarManager.h"
+#include "FaxEventTypes.h"
+#include "CorlanEventTypes.h"
+#include "HtmlDialog.h"
+#include "HtmlFrame.h"
+#include "HtmlTipBox.h"
+#include "IQNetFaxAction.h"
+#include "Interceptor.h"
+#include "InterceptorContext.h"
+#include "DefaultInterceptorPoint.h"
+#include "JabberMessageEvent.h"
+#include "JabberSimpleEvent.h"
+#include "MessageConfig.h"
+#include "MessageManager.h"
+#include "MsgManager.h"
+#include "MsgMgrFrame.h"
+#include "MsgRecvFrame.h"
+#include "SysMsgRecDlg.h"
+#include "DaxUserSimpleInfo.h"
+#include "OrgEventTypes.h"
+#include "PanelEventTypes.h"
+#include "Presence.h"
+#include "PresenceManager.h"
+#include "RosterContacts.h"
+#include "ToasterBox.h"
+#include "TopFrameEventTypes.h"
+#include "TopFramePackets.h"
+#include "TopPhoneIncomingFrm.h"
+#include "AudioConferenceDlg.h"
+#include "PhoneIncomingDlg.h"
+#include "ChatWindowConfig.h"
+#include "bmPhoneControlCenter.h"
+#include "event_pump.h"
+#include "topframe_fixture.h"
+
+using talvix::test::ModalAnswer;
+using talvix::test::PumpUntil;
+
+namespace {
+
+/// Answers a named interceptor with a fixed value.
+class FixedInterceptor : public Interceptor {
+public:
+    FixedInterceptor(const wxString& name, int answer) : m_name(name), m_answer(answer) {
+        RegisterInerceptor(name, this);
+    }
+    ~FixedInterceptor() override { UnRegisterInterceptor(m_name, this); }
+    int intercept(DefaultInterceptorPoint*) override { return m_answer; }
+
+private:
+    wxString m_name;
+    int m_answer;
+};
+
+/// Counts the user event the top frame passes on, and what it carried.
+class UserComeProbe : public wxEvtHandler {
+public:
+    UserComeProbe() {
+        DaxJabberEventCenter::GetInstance()->Register(this, jabEVT_JABBER_USER_COME, "test", "usercome");
+        Bind(jabEVT_JABBER_USER_COME, [this](JabberEvent& e) {
+            const auto* users = static_cast<DaxDataCollect*>(e.GetClientData());
+            seen.push_back(e.GetString() + wxString::Format("|%zu|%ld", users ? users->GetCount() : 0, e.GetExtraLong()));
+        });
+    }
+    ~UserComeProbe() override { DaxJabberEventCenter::GetInstance()->UnRegister(this, -1); }
+    std::vector<wxString> seen;
+};
+
+MessageBean ChatFrom(const wxString& sender, const wxString& body) {
+    MessageBean bean;
+    bean.SetSender(sender);
+    bean.SetBody(body);
+    bean.SetMessageType(MESSAGE_CHAT);
+    return bean;
+}
+
+}  // namespace
+
+class TopFrameWindows : public talvix::test::TopFrameFixture {
+protected:
+    void SetUp() override {
+        TopFrameFixture::SetUp();
+        DaxJabberJob::GetInstance()->SetMyJid("alice@corp.example/DAXJABBER");
+        DaxRecordManager* records = DaxRecordManager::GetInstance();
+        records->SetRecordPath(wxString::FromUTF8(m_home) + "/users/alice");
+        ASSERT_TRUE(records->ReSetRecordConn());
+        MessageManager::GetInstance()->SetSender([](const wxString&, bool, const wxString&) { return true; });
+        MessageManager::GetInstance()->SetStanzaSender([this](const wxString& xml) {
+            stanzas.push_back(xml);
+            return true;
+        });
+        bmPhoneControlCenter::GetInstance()->ClearRequests();
+        Start();
+    }
+    void TearDown() override {
+        MessageManager::GetInstance()->DeleteAllPages();
+        MessageManager::GetInstance()->SetSender(nullptr);
+        MessageManager::GetInstance()->SetStanzaSender(nullptr);
+        DaxTaskBarManager::GetInstance()->StopFlashTask();
+        DaxRecordManager::Release();
+        RosterContacts::GetInstance()->Clear();
+        bmPhoneControlCenter* phone = bmPhoneControlCenter::GetInstance();
+        phone->SetRegisterEvent(0);
+        phone->SetCallState(0);
+        TopFrameFixture::TearDown();
+    }
+    bool Send(wxEvent& event) { return m_top->GetEventHandler()->ProcessEvent(event); }
+    bool SendThroughCentre(wxEvent& event) { return DaxJabberEventCenter::GetInstance()->SendEvent(event, 0); }
+
+    std::vector<wxString> stanzas;
+};
+
+TEST_F(TopFrameWindows, MessagesReachTheirRoomsWithSoundByTheRules) {
+    const wxString sound = GetLocalPath() + "/sounds/msg.wav";
+    const struct {
+        const char* sender;
+        const char* body;
+        bool soundOn;
+        bool shown;
+        bool played;
+    } cases[] = {
+        {"bob@corp.example/desk", "hi", true, true, true},
+        {"bob@corp.example/desk", "quiet", false, true, false},
+        {"Alice@corp.example/laptop", "my own", true, false, false},  // another resource of the user
+    };
+    size_t before = 0;
+    for (const auto& c : cases) {
+        SetAudioSwitch(c.soundOn);
+        JabberMessageEvent event(jabEVT_JABBER_MSG, 0);
+        event.SetBean(ChatFrom(c.sender, c.body));
+        SendThroughCentre(event);
+        DaxChatRoom* room = MessageManager::GetInstance()->FindSingleRoom(c.sender);
+        const bool shown = room && !room->GetLines().empty() && room->GetLines().back().text == c.body;
+        EXPECT_EQ(shown, c.shown) << c.body;
+        const size_t played = JournalCount("sound " + std::string(sound.utf8_str()));
+        EXPECT_EQ(played - before, c.played ? 1u : 0u) << c.body;
+        before = played;
+    }
+    // An empty body plays nothing (and shows nothing).
+    SetAudioSwitch(true);
+    MessageBean empty = ChatFrom("bob@corp.example/desk", "");
+    m_top->DoMessageComing(empty);
+    EXPECT_EQ(JournalCount("sound "), before);
+
+    // The hidden room flashes the tray under the sender's JID and toasts.
+    DaxChatRoom* room = MessageManager::GetInstance()->FindSingleRoom("bob@corp.example");
+    ASSERT_NE(room, nullptr);
+    EXPECT_FALSE(room->IsShown());
+    EXPECT_TRUE(DaxTaskBarManager::GetInstance()->IsFlashing("bob@corp.example"));
+    EXPECT_GE(ToasterBox::GetLiveCount(), 1);
+    EXPECT_EQ(DaxRecordManager::GetInstance()->CountUnread("bob@corp.example"), 2);
+    room->ShowRoom();
+    EXPECT_FALSE(DaxTaskBarManager::GetInstance()->IsFlashing("bob@corp.example"));
+    EXPECT_EQ(DaxRecordManager::GetInstance()->CountUnread("bob@corp.example"), 0);
+}
+
+TEST_F(TopFrameWindows, BroadcastsAndNoticesOpenTheirOwnWindows) {
+    MessageBean broadcast = ChatFrom("corp.example", "Fire drill at 3");
+    broadcast.SetMessageType(MESSAGE_BROADCAST);
+    broadcast.SetSessionId("b-1");
+    MessageBean notice = ChatFrom("corp.example", "Server update tonight");
+    notice.SetMessageType(MESSAGE_NOTICE);
+    notice.SetSessionId("n-1");
+    m_top->DoMessageComing(broadcast);
+    m_top->DoMessageComing(notice);
+    EXPECT_NE(MsgRecvFrame::GetFrame("b-1"), nullptr);
+    EXPECT_NE(SysMsgRecDlg::GetFrame("n-1"), nullptr);
+    EXPECT_TRUE(DaxTaskBarManager::GetInstance()->IsFlashing("b-1"));
+    EXPECT_TRUE(DaxTaskBarManager::GetInstance()->IsFlashing("n-1"));
+    EXPECT_EQ(MessageManager::GetInstance()->GetRoomCount(), 0u);
+}
+
+TEST_F(TopFrameWindows, SmsFlashesOrOpensByTheChatFrameType) {
+    const struct {
+        int frameType;
+        const char* mobile;
+        bool flashing;
+        bool window;
+    } cases[] = {{0, "+1 555 0100", true, false}, {3, "+1 555 0101", false, true}, {1, "+1 555 0102", false, false}};
+    for (const auto& c : cases) {
+        SetChatFrameType(5, c.frameType);
+        SmsMobileBean sms;
+        sms.SetMobile(c.mobile);
+        sms.SetSmsMsg("call me back");
+        sms.SetCookie("c-1");
+        JabberMessageEvent event(jabEVT_JABBER_SMS_MOBILE, 0);
+        event.SetSmsMobileBean(sms);
+        SendThroughCentre(event);
+        EXPECT_EQ(DaxTaskBarManager::GetInstance()->IsFlashing(c.mobile), c.flashing) << c.frameType;
+        DaxSmsRecvFrame* frame = DaxSmsManager::FindFrame(c.mobile);
+        EXPECT_EQ(frame != nullptr && frame->IsShown(), c.window) << c.frameType;
+        if (frame) {
+            EXPECT_NE(frame->GetTranscript().Find("call me back"), wxNOT_FOUND);
+        }
+    }
+    // With its window open, the next SMS of that number lands there and nothing flashes.
+    SmsMobileBean again;
+    again.SetMobile("+1 555 0101");
+    again.SetSmsMsg("second one");
+    JabberMessageEvent event(jabEVT_JABBER_SMS_MOBILE, 0);
+    event.SetSmsMobileBean(again);
+    SendThroughCentre(event);
+    EXPECT_NE(DaxSmsManager::FindFrame("+1 555 0101")->GetTranscript().Find("second one"), wxNOT_FOUND);
+    EXPECT_FALSE(DaxTaskBarManager::GetInstance()->IsFlashing("+1 555 0101"));
+}
+
+TEST_F(TopFrameWindows, PresenceToastsOnlyForContactsThatChanged) {
+    RosterContacts::GetInstance()->SetContacts({{"bob@corp.example", "Bob", {}}, {"carol@corp.example", "Carol", {}}});
+    PresenceManager::GetInstance()->SetMySubPrence(PTYPE_AVAILABLE);
+    const auto presence = [&](const wxString& jid, PTYPE type) {
+        Presence p;
+        p.SetJid(jid);
+        p.SetType(type);
+        JabberSimpleEvent e(jabEVT_JABBER_PRESENCE, 0);
+        e.SetBean(&p);
+        const int before = ToasterBox::GetLiveCount();
+        Send(e);
+        return ToasterBox::GetLiveCount() - before;
+    };
+    EXPECT_EQ(presence("bob@corp.example/desk", PTYPE_AVAILABLE), 1);   // was offline
+    EXPECT_EQ(presence("bob@corp.example/desk", PTYPE_AVAILABLE), 0);   // no change
+    EXPECT_EQ(presence("dave@corp.example/desk", PTYPE_AVAILABLE), 0);  // not a contact
+    EXPECT_EQ(presence("alice@corp.example/laptop", PTYPE_AWAY), 0);    // the own account
+    PresenceManager::GetInstance()->SetMySubPrence(PTYPE_OFFLINE);
+    EXPECT_EQ(presence("carol@corp.example/desk", PTYPE_AVAILABLE), 0);
+    PresenceManager::GetInstance()->SetMySubPrence(PTYPE_AVAILABLE);
+    EXPECT_EQ(presence("bob@corp.example/desk", PTYPE_OFFLINE), 1);
+}
+
+TEST_F(TopFrameWindows, WebApplicationsOpenByKindWithSaneSizes) {
+    const wxSize display = wxGetDisplaySize();
+    const struct {
+        const char* url;
+        const char* type;
+        int width, height;
+        int frames, tips, modals;
+    } cases[] = {
+        {"http://127.0.0.1:9/app", "frame", 400, 300, 1, 0, 0},
+        {"http://127.0.0.1:9/app", "Frame", 400, 300, 0, 0, 0},
+        {"javascript:alert(1)", "frame", 400, 300, 0, 0, 0},
+        {"file:///etc/passwd", "tip", 400, 300, 0, 0, 0},
+        {"https://127.0.0.1:9/tip", "tip", 250, 150, 0, 1, 0},
+        {"http://127.0.0.1:9/modal", "modal", 300, 200, 0, 0, 1},
+        {"http://127.0.0.1:9/odd", "frame", -5, 100000, 1, 0, 0},
+        {"", "frame", 400, 300, 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        std::vector<wxSize> modalSizes;
+        ModalAnswer modal([&](wxDialog* d) {
+            modalSizes.push_back(d->GetSize());
+            return wxID_CANCEL;
+        });
+        const size_t frames = Windows<HtmlFrame>().size();
+        const int tips = HtmlTipBox::GetLiveCount();
+        webAppPacket packet;
+        packet.SetUrl(c.url);
+        packet.SetType(c.type);
+        packet.SetTitle("App");
+        packet.width = c.width;
+        packet.height = c.height;
+        JabberEvent event(jabEVT_JABBER_WEBAPP, 0, &packet);
+        SendThroughCentre(event);
+        const std::vector<HtmlFrame*> now = Windows<HtmlFrame>();
+        EXPECT_EQ(static_cast<int>(now.size() - frames), c.frames) << c.url << " " << c.type;
+        EXPECT_EQ(HtmlTipBox::GetLiveCount() - tips, c.tips) << c.url;
+        EXPECT_EQ(static_cast<int>(modalSizes.size()), c.modals) << c.url;
+        EXPECT_EQ(Windows<HtmlDialog>().size(), 0u);  // a modal application is deleted after it closed
+        if (c.frames) {
+            const wxSize size = now.back()->GetSize();
+            EXPECT_EQ(now.back()->GetTitle(), "App");
+            EXPECT_GE(size.x, 80);
+            EXPECT_LE(size.y, display.y);
+            if (c.width > 0) {
+                EXPECT_EQ(size.x, c.width);
+            }
+            now.back()->Destroy();
+        }
+    }
+}
+
+TEST_F(TopFrameWindows, IncomingCallsOpenTheTipOrThePageByState) {
+    bmPhoneControlCenter* phone = bmPhoneControlCenter::GetInstance();
+    const struct {
+        int registered, callState;
+        bool callCentre;
+        int role;
+        const char* number;
+        int tips, pages;
+    } cases[] = {
+        {0, 0, false, 0, "8001", 0, 0},  // not registered
+        {2, 4, false, 0, "8001", 0, 0},  // talking
+        {2, 0, false, 0, "", 0, 0},      // no number
+        {2, 0, false, 0, "8001", 1, 0},
+        {2, 1, false, 2, "8002", 0, 1},
+        {2, 0, true, 0, "8003", 0, 1},
+    };
+    for (const auto& c : cases) {
+        phone->SetRegisterEvent(c.registered);
+        phone->SetCallState(c.callState);
+        SetEnableCallCenter(c.callCentre);
+        SetMyUserRole(c.role);
+        const size_t tips = Windows<PhoneIncomingDlg>().size();
+        const int pages = TopPhoneIncomingFrm::GetOpenCount();
+        wxCommandEvent event(talEVT_PHONE_COMING, 0);
+        event.SetString(c.number);
+        Send(event);
+        EXPECT_EQ(static_cast<int>(Windows<PhoneIncomingDlg>().size() - tips), c.tips) << c.number;
+        EXPECT_EQ(TopPhoneIncomingFrm::GetOpenCount() - pages, c.pages) << c.number;
+    }
+    std::vector<TopPhoneIncomingFrm*> frames = Windows<TopPhoneIncomingFrm>();
+    ASSERT_FALSE(frames.empty());
+    EXPECT_EQ(frames.back()->GetNumber(), "8003");
+    EXPECT_EQ(frames.back()->JScriptProcess("GetIncomingNumber", {}), "8003");
+    EXPECT_TRUE(frames.back()->GetUrl().EndsWith("/phoneCenter/phoneIncoming.html"));
+    EXPECT_TRUE(wxFileExists(frames.back()->GetUrl()));
+    SetEnableCallCenter(false);
+    SetMyUserRole(0);
+}
+
+TEST_F(TopFrameWindows, ConferenceNoticesDialShowOrReportByCreator) {
+    bmPhoneControlCenter* phone = bmPhoneControlCenter::GetInstance();
+    phone->SetRegisterEvent(2);
+    const auto audio = [](const char* code, const char* creator, const char* room) {
+        AudioData d;
+        d.SetAudioCode(code);
+        d.SetAudioCreater(creator);
+        d.SetAudioRoomID(room);
+        return d;
+    };
+    const struct {
+        wxEventType type;
+        AudioData data;
+        int callState;
+        const char* box;     // expected message box text, "" none
+        const char* dialled; // expected request, "" none
+        int conferenceTips;
+    } cases[] = {
+        {cltEVT_AUDIOROOM_CREATED, audio("405", "alice@corp.example", ""), 0,
+         "the room already have audio conference, request failed!", "", 0},
+        {cltEVT_AUDIOROOM_CREATED, audio("405", "bob@corp.example", ""), 0, "", "", 0},
+        {cltEVT_AUDIOROOM_CREATED, audio("500", "alice@corp.example", ""), 0,
+         "haven't free conference id, request failed!", "", 0},
+        {cltEVT_AUDIOROOM_CREATED, audio("E42", "alice@corp.example", ""), 0, "*", "", 0},
+        {cltEVT_AUDIOROOM_CREATED, audio("", "alice@corp.example/pc", "9001"), 0, "", "dial 9001", 0},
+        {cltEVT_AUDIOROOM_CREATED, audio("", "bob@corp.example", "9002"), 0, "", "", 1},
+        {cltEVT_AUDIOROOM_CREATED, audio("", "alice@corp.example", ""), 0, "", "", 0},
+        {cltEVT_AUDIOROOM_RECALL, audio("", "bob@corp.example", "9003"), 1, "", "", 0},
+        {cltEVT_AUDIOROOM_RECALL, audio("", "bob@corp.example", "9004"), 0, "", "dial 9004", 0},
+        {cltEVT_AUDIOROOM_RECALL, audio("607", "bob@corp.example", "9005"), 0, "", "", 0},
+    };
+    for (const auto& c : cases) {
+        std::vector<wxString> boxes;
+        ModalAnswer answer([&](wxDialog* d) {
+            if (auto* box = dynamic_cast<wxMessageDialog*>(d)) boxes.push_back(box->GetMessage());
+            return wxID_OK;
+        });
+        phone->SetCallState(c.callState);
+        phone->ClearRequests();
+        const size_t tips = Windows<AudioConferenceDlg>().size();
+        AudioData data = c.data;
+        wxCommandEvent event(c.type, 0);
+        event.SetClientData(&data);
+        Send(event);
+        const wxString expected = c.box;
+        if (expected.empty()) {
+            EXPECT_TRUE(boxes.empty()) << c.data.GetAudioCode();
+        } else {
+            ASSERT_EQ(boxes.size(), 1u) << c.data.GetAudioCode();
+            if (expected != "*") {
+                EXPECT_EQ(boxes[0], expected);
+            } else {
+                EXPECT_FALSE(boxes[0].empty());
+            }
+        }
+        const wxString dialled = c.dialled;
+        EXPECT_EQ(phone->GetRequests().empty() ? wxString() : phone->GetRequests().back(), dialled)
+            << c.data.GetAudioRoomID();
+        EXPECT_EQ(static_cast<int>(Windows<AudioConferenceDlg>().size() - tips), c.conferenceTips);
+        phone->SetCallState(0);
+    }
+
+    // An invitation tips only its members; its error only the creator of an open room.
+    AudioData invite = audio("", "bob@corp.example", "9006");
+    invite.AddAudioUser("carol@corp.example");
+    wxCommandEvent notForMe(cltEVT_AUDIOROOM_INVITE, 0);
+    notForMe.SetClientData(&invite);
+    const size_t tips = Windows<AudioConferenceDlg>().size();
+    Send(notForMe);
+    EXPECT_EQ(Windows<AudioConferenceDlg>().size(), tips);
+    invite.AddAudioUser("ALICE@corp.example");
+    Send(notForMe);
+    EXPECT_EQ(Windows<AudioConferenceDlg>().size(), tips + 1);
+
+    // An audio state reaches the window of its group chat at once.
+    DaxChatRoom* room = MessageManager::GetInstance()->CreateMultiUserChatRoom("team");
+    ASSERT_NE(room, nullptr);
+    void* received = nullptr;
+    room->Bind(cltEVT_REFRESH_AUDIOSTATE, [&](wxCommandEvent& e) { received = e.GetClientData(); });
+    AudioStateData state;
+    wxCommandEvent stateEvent(cltEVT_AUDIOSTATE_COME, 0);
+    stateEvent.SetString("team");
+    stateEvent.SetClientData(&state);
+    Send(stateEvent);
+    EXPECT_EQ(received, &state);
+}
+
+TEST_F(TopFrameWindows, VideoChoicesGoToTheirTransport) {
+    const struct {
+        int type;
+        bool p2pOpen;
+        int registered;
+        const char* line;  // "" nothing
+    } cases[] = {
+        {601, true, 0, "VideoManager::SendAudioP2P bob@corp.example"},
+        {601, true, 2, "VideoManager::SendAudioSoft bob@corp.example"},
+        {601, false, 0, "VideoManager::SendAudioSoft bob@corp.example"},
+        {602, false, 0, "VideoControl::OnSelectP2PAudio bob@corp.example"},
+        {603, false, 0, "VideoControl::OnSelectSoftAudio bob@corp.example"},
+        {604, false, 0, ""},
+    };
+    for (const auto& c : cases) {
+        SetP2PVideoOpen(c.p2pOpen);
+        bmPhoneControlCenter::GetInstance()->SetRegisterEvent(c.registered);
+        const size_t before = Journal().size();
+        VideoIQ video;
+        video.SetRootFrom("bob@corp.example/desk");
+        video.SetVideoType(c.type);
+        wxCommandEvent event(talEVT_VIDEO_SELECT_COME, 0);
+        event.SetClientData(&video);
+        Send(event);
+        const std::vector<std::string> lines = Journal();
+        const std::string line = c.line;
+        if (line.empty()) {
+            EXPECT_EQ(lines.size(), before) << c.type;
+        } else {
+            ASSERT_EQ(lines.size(), before + 1) << c.type;
+            EXPECT_EQ(lines.back(), line);
+        }
+    }
+    SetP2PVideoOpen(false);
+}
+
+TEST_F(TopFrameWindows, HistoryRequestsOpenTheHistoryWindow) {
+    MessageRecord r;
+    r.peer = "bob@corp.example";
+    r.sender = "bob@corp.example";
+    r.senderName = "Bob";
+    r.time = "2026-01-02 03:04:05";
+    r.body = "lunch at noon?";
+    DaxRecordManager::GetInstance()->AddRecord(r);
+
+    // Disabled history: the apology, no window.
+    DaxRecordManager::GetInstance()->SetEnableHistory(false);
+    {
+        std::vector<wxString> boxes;
+        ModalAnswer answer([&](wxDialog* d) {
+            if (auto* box = dynamic_cast<wxMessageDialog*>(d)) boxes.push_back(box->GetMessage());
+            return wxID_OK;
+        });
+        HistoryViewRequest request{0, "bob@corp.example"};
+        wxCommandEvent event(talEVT_SHOW_SELECTED_HISTROYMSG, 0);
+        event.SetClientData(&request);
+        SendThroughCentre(event);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0], "I'm sorry for that you cann't use this module!");
+        EXPECT_EQ(MsgManager::GetInstance()->GetFrame(), nullptr);
+    }
+    DaxRecordManager::GetInstance()->SetEnableHistory(true);
+
+    FixedInterceptor none("GetHistoryViewOptions", 0);
+    HistoryViewRequest request{0, "bob@corp.example"};
+    wxCommandEvent event(talEVT_SHOW_SELECTED_HISTROYMSG, 0);
+    event.SetClientData(&request);
+    SendThroughCentre(event);
+    MsgMgrFrame* window = MsgManager::GetInstance()->GetFrame();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->GetOptionMask(), 127);
+    EXPECT_EQ(window->GetOwnJid(), "alice@corp.example");
+    EXPECT_EQ(window->GetPanel(), MsgMgrFrame::PANEL_CHATS);
+    EXPECT_EQ(window->GetConversations(), wxArrayString(1, &r.peer));
+    EXPECT_NE(window->GetShownText().Find("lunch at noon?"), wxNOT_FOUND);
+
+    HistoryViewRequest search{2, "noon"};
+    event.SetClientData(&search);
+    SendThroughCentre(event);
+    EXPECT_EQ(MsgManager::GetInstance()->GetFrame()->GetPanel(), MsgMgrFrame::PANEL_SEARCH);
+    EXPECT_NE(MsgManager::GetInstance()->GetFrame()->GetShownText().Find("lunch at noon?"), wxNOT_FOUND);
+}
+
+TEST_F(TopFrameWindows, LecturesOpenTheirChatAndFaxResultsToastOnce) {
+    JabberEvent lecture(jabEVT_JABBER_AUDIENCE_COME, 0);
+    lecture.SetString("lecture-7");
+    SendThroughCentre(lecture);
+    DaxChatRoom* room = MessageManager::GetInstance()->FindChatRoom("lecture-7");
+    ASSERT_NE(room, nullptr);
+    EXPECT_TRUE(room->IsShown());
+    EXPECT_TRUE(room->IsMultiUser());
+
+    IQNetFaxAction action;
+    action.SetFileName("report.pdf");
+    JabberEvent fax(jabEVT_JABBER_NETFAX_RESULTCOME, 0);
+    fax.SetString("fax-1");
+    fax.SetClientData(&action);
+    const int before = ToasterBox::GetLiveCount();
+    SendThroughCentre(fax);  // no recipients: nothing
+    EXPECT_EQ(ToasterBox::GetLiveCount(), before);
+    action.AddRecipient({"Bob", "5550100", 0});
+    SendThroughCentre(fax);
+    SendThroughCentre(fax);
+    EXPECT_EQ(ToasterBox::GetLiveCount(), before + 1);
+    EXPECT_TRUE(DaxTaskBarManager::GetInstance()->IsFlashing("fax-1"));
+}
+
+TEST_F(TopFrameWindows, ParsedUsersAreStoredAndPassedOnThenFreed) {
+    UserComeProbe probe;
+    // An empty collection is stored (nothing) and passed on to nobody.
+    auto* empty = new DaxDataCollect;
+    wxXml2Document doc;
+    ASSERT_TRUE(doc.LoadFromString("<query xmlns='jabber:iq:talvix:userinfo'/>"));
+    JabberEvent none(jabEVT_JABBER_PARSE_COMPLETED, 0, new DepartUser(doc, doc.GetRoot()));
+    none.SetClientData(empty);
+    EXPECT_TRUE(Send(none));
+    EXPECT_TRUE(probe.seen.empty());
+
+    wxXml2Document doc2;
+    ASSERT_TRUE(doc2.LoadFromString("<query xmlns='jabber:iq:talvix:userinfo'>"
+                                    "<user jid='bob@corp.example' name='Bob'/></query>"));
+    auto* users = new DaxDataCollect;
+    users->Add(ReadOrgUser(doc2.GetRoot().GetFirstChildElement()));
+    JabberEvent parsed(jabEVT_JABBER_PARSE_COMPLETED, 0, new DepartUser(doc2, doc2.GetRoot()));
+    parsed.SetClientData(users);
+    parsed.SetString("bob@corp.example");
+    parsed.SetExtraLong(7);
+    EXPECT_TRUE(Send(parsed));
+    ASSERT_EQ(probe.seen.size(), 1u);
+    EXPECT_EQ(probe.seen[0], "bob@corp.example|1|7");
+    EXPECT_EQ(GetUserSimpleInfo("bob@corp.example").GetNick(), "Bob");
+    // The payloads are the handler's; ASan reports them if they leak.
+}
