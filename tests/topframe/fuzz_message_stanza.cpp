@@ -8,6 +8,7 @@
 
 #include "CoreLog.h"
 #include "DaxJabberEventCenter.h"
+#include "Dax_xml_Message.h"
 #include "IncomingMessage.h"
 #include "JabberMessageEvent.h"
 #include "TopFrameEventTypes.h"
