@@ -8,7 +8,7 @@
 #include <wx/app.h>
 #include <wx/log.h>
 
-#include "AutomationIntrospection.h"
+#include "AutomationInterfaceXml.h"
 
 namespace talvix::automation {
 namespace {

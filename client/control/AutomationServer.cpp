@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "AutomationIntrospection.h"
+#include "AutomationInterfaceXml.h"
 #include "AutomationMethods.h"
 #include "DBusEventSink.h"
 #include "TalvixModule.h"

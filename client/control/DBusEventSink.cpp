@@ -1,6 +1,6 @@
 #include "DBusEventSink.h"
 
-#include "AutomationIntrospection.h"
+#include "AutomationInterfaceXml.h"
 #include "GVariantArgs.h"
 
 namespace talvix::automation {

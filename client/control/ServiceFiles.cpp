@@ -10,7 +10,7 @@
 #include <wx/filefn.h>
 #include <wx/filename.h>
 
-#include "AutomationIntrospection.h"
+#include "AutomationInterfaceXml.h"
 
 namespace talvix::automation {
 namespace {

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <future>
 
-#include "AutomationIntrospection.h"
+#include "AutomationInterfaceXml.h"
 #include "event_pump.h"
 
 namespace talvix::test {

@@ -10,7 +10,7 @@
 #include <wx/filename.h>
 
 #include "ATLModuleHandle.h"
-#include "AutomationIntrospection.h"
+#include "AutomationInterfaceXml.h"
 #include "AutomationServer.h"
 #include "HResult.h"
 #include "TalvixModule.h"

@@ -5,7 +5,7 @@
 #include <wx/filefn.h>
 #include <wx/utils.h>
 
-#include "AutomationIntrospection.h"
+#include "AutomationInterfaceXml.h"
 #include "HResult.h"
 #include "ServiceFiles.h"
 #include "bus_client.h"
