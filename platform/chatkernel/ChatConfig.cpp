@@ -3,8 +3,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <memory>
 #include <mutex>
+#include <string>
 
 #include <wx/app.h>
 #include <wx/base64.h>
@@ -141,7 +143,11 @@ public:
 private:
     /// The file's path, worked out again only when the environment naming it changed.
     const wxString& Path() {
-        const wxString key = EnvOrEmpty("TALVIX_HOME") + "\n" + EnvOrEmpty("XDG_CONFIG_HOME") + "\n" + EnvOrEmpty("HOME");
+        std::string key;
+        for (const char* name : {"TALVIX_HOME", "XDG_CONFIG_HOME", "HOME"}) {
+            const char* value = std::getenv(name);
+            key.append(value ? value : "").push_back('\n');
+        }
         if (m_configPath.empty() || key != m_environment) {
             m_configPath = talGetConfigFile();
             m_environment = key;
@@ -167,7 +173,7 @@ private:
     }
 
     std::mutex m_mutex;
-    wxString m_environment;
+    std::string m_environment;
     wxString m_configPath;
     std::unique_ptr<wxIniFileEx> m_ini;
     wxString m_path;
