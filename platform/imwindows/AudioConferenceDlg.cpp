@@ -16,7 +16,8 @@ AudioConferenceDlg::AudioConferenceDlg(const AudioData& data, wxWindow*, void*)
 
 void AudioConferenceDlg::Join() {
     wxCommandEvent dial(wxEVT_NULL, 0);
-    dial.SetClientObject(new wxStringClientData(m_data.GetAudioRoomID()));
+    wxStringClientData room(m_data.GetAudioRoomID());  // a command event does not own its client object
+    dial.SetClientObject(&room);
     bmPhoneControlCenter::GetInstance()->OnCallDial(dial);
     Destroy();
 }
