@@ -37,7 +37,7 @@ const char* const kNamespaces[] = {"jabber:iq:ostrelMsgtype", "jabber:iq:message
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static RoomTextCheck* check = [] {
         int argc = 0;
-        wxApp::SetInstance(new wxAppConsole);
+        wxAppConsole::SetInstance(new wxAppConsole);
         wxEntryStart(argc, static_cast<wxChar**>(nullptr));
         chatkernel::SetLogQuiet(true);
         return new RoomTextCheck;  // lives as long as the process
@@ -60,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const char* ns : kNamespaces)
         core->Route(wxString("<iq type='set' id='p1' from='example.org'><x xmlns='") + ns + "'>" + body + "</x></iq>",
                     who);
-    wxTheApp->ProcessPendingEvents();
+    wxAppConsole::GetInstance()->ProcessPendingEvents();
     // The store must not grow without bound across runs.
     OstrelManager* manager = OstrelManager::GetInstance();
     for (const wxString& uri : manager->GetAllPersisteMsgType()) manager->PersisteDeleteMsgType(uri);
