@@ -15,7 +15,6 @@ public:
     OtherPasswordHandler();
     /// string: the password; string list: the reply's iq id.
     void OnLaunch(JabberEvent& event);
-    const ostrel::PasswordPostForms& Forms() const { return m_forms; }
 
 private:
     ostrel::PasswordPostForms m_forms;

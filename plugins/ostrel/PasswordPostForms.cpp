@@ -98,7 +98,8 @@ private:
     PasswordPostForms& m_owner;
 };
 
-PasswordPostForms::PasswordPostForms() : m_timer(std::make_unique<SweepTimer>(*this)) {}
+PasswordPostForms::PasswordPostForms(std::chrono::milliseconds lifetime)
+    : m_lifetime(lifetime), m_timer(std::make_unique<SweepTimer>(*this)) {}
 
 PasswordPostForms::~PasswordPostForms() {
     m_timer->Stop();
@@ -121,15 +122,9 @@ bool PasswordPostForms::Launch(const wxString& url, const wxString& password) {
     return true;
 }
 
-std::vector<wxString> PasswordPostForms::Pages() const {
-    std::vector<wxString> paths;
-    for (const Page& p : m_pages) paths.push_back(p.path);
-    return paths;
-}
-
 void PasswordPostForms::RemoveExpired() {
     const auto now = std::chrono::steady_clock::now();
-    auto expired = [&](const Page& p) { return now - p.written >= kLifetime; };
+    auto expired = [&](const Page& p) { return now - p.written >= m_lifetime; };
     for (const Page& p : m_pages)
         if (expired(p)) wxRemoveFile(p.path);
     m_pages.erase(std::remove_if(m_pages.begin(), m_pages.end(), expired), m_pages.end());
@@ -138,7 +133,7 @@ void PasswordPostForms::RemoveExpired() {
 
 void PasswordPostForms::ScheduleSweep() {
     if (m_pages.empty() || m_timer->IsRunning()) return;
-    const auto left = m_pages.front().written + kLifetime - std::chrono::steady_clock::now();
+    const auto left = m_pages.front().written + m_lifetime - std::chrono::steady_clock::now();
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(left).count();
     m_timer->StartOnce(static_cast<int>(std::max<long long>(ms, 1)));
 }

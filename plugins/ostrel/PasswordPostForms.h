@@ -17,13 +17,14 @@ wxString PasswordPostPage(const wxString& action, const wxString& password);
 /// Writes sign-in pages into the runtime folder (0600) and opens them with
 /// the desktop's handler of https addresses, so the password reaches the
 /// application in a POST body: no address, history entry, log line or
-/// command line carries it. Each page is removed after kLifetime and every
+/// command line carries it. Each page is removed after its lifetime and every
 /// page at destruction (the provider owning this ends at exit). GUI thread.
 class PasswordPostForms {
 public:
     static constexpr std::chrono::minutes kLifetime{3};
 
-    PasswordPostForms();
+    /// `lifetime`: how long a page stays on disk.
+    explicit PasswordPostForms(std::chrono::milliseconds lifetime = kLifetime);
     ~PasswordPostForms();
     PasswordPostForms(const PasswordPostForms&) = delete;
     PasswordPostForms& operator=(const PasswordPostForms&) = delete;
@@ -32,10 +33,7 @@ public:
     /// it could not be written or no handler of https addresses took it.
     bool Launch(const wxString& url, const wxString& password);
 
-    /// The pages still on disk, oldest first.
-    std::vector<wxString> Pages() const;
-
-    /// Removes the pages older than kLifetime (the timer's work).
+    /// Removes the pages older than their lifetime (the timer's work).
     void RemoveExpired();
 
 private:
@@ -47,6 +45,7 @@ private:
 
     void ScheduleSweep();
 
+    std::chrono::milliseconds m_lifetime;
     std::vector<Page> m_pages;
     std::unique_ptr<SweepTimer> m_timer;
 };

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -23,6 +24,7 @@
 #include "IQProviderManager.h"
 #include "OstrelManager.h"
 #include "OtherPasswordProvider.h"
+#include "PasswordPostForms.h"
 #include "bare_xmpp_client.h"
 #include "event_pump.h"
 #include "imcore_fixture.h"
@@ -86,6 +88,12 @@ std::string HtmlAttribute(const std::string& html, const std::string& element, c
         if (!replaced) out += raw[i++];
     }
     return out;
+}
+
+/// The local page a handler was given, as a file URI or a path.
+std::string PagePath(const std::string& arg) {
+    if (arg.rfind("file://", 0) != 0) return arg;
+    return std::string(wxFileSystem::URLToFileName(arg).GetFullPath().utf8_str());
 }
 
 /// A desktop of its own: the handler of https addresses records its arguments.
@@ -368,9 +376,7 @@ TEST_F(OstrelSession, OtherPasswordIsPostedFromAPrivatePageThatGoesAwayAtExit) {
     ASSERT_EQ(args.size(), 1u) << s_server->Log();
     EXPECT_EQ(args[0].find("p&ss"), std::string::npos) << "the password is on no command line";
     EXPECT_EQ(args[0].find("apps.example.org"), std::string::npos) << "the handler gets the local page only";
-    const std::string page =
-        args[0].rfind("file://", 0) == 0 ? std::string(wxFileSystem::URLToFileName(args[0]).GetFullPath().utf8_str())
-                                         : args[0];
+    const std::string page = PagePath(args[0]);
     EXPECT_EQ(page.rfind(s_desktop->RuntimeFolder() + "/", 0), 0u) << page;
     struct stat st {};
     ASSERT_EQ(stat(page.c_str(), &st), 0) << page;
@@ -403,4 +409,14 @@ TEST_F(OstrelSession, AnEmptyPasswordLaunchesNothingAndKeepsTheEntry) {
     EXPECT_FALSE(s_desktop->Ran());
     EXPECT_EQ(m_manager->GetUrlById(id), kAppUrl);
     m_manager->RemoveUrlById(id);
+}
+
+TEST_F(OstrelSession, APageGoesAwayAfterItsLifetime) {
+    s_desktop->Forget();
+    ostrel::PasswordPostForms forms(std::chrono::milliseconds(300));
+    ASSERT_TRUE(forms.Launch(kAppUrl, "pw"));
+    const std::vector<std::string> args = s_desktop->Recorded();
+    ASSERT_EQ(args.size(), 1u);
+    const std::string page = PagePath(args[0]);
+    EXPECT_TRUE(PumpUntil([&] { return !wxFileExists(page); }, kSlowWaitMs)) << page;
 }

@@ -33,6 +33,7 @@
 #include "MsgManager.h"
 #include "MsgMgrFrame.h"
 #include "MsgRecvFrame.h"
+#include "Packet_Iq.h"
 #include "SysMsgRecDlg.h"
 #include "DaxUserSimpleInfo.h"
 #include "OrgEventTypes.h"
