@@ -50,9 +50,10 @@ Packet_Iq* MsgTypeProvider::ParseIQ(Packet_Iq* packet) {
             return nullptr;
         }
         if (IsNamed(element, "msgtype") && action.CmpNoCase("delete") == 0) {
-            wxString uri;
-            for (wxXml2Node c = element.GetFirstChildElement(); c && uri.empty(); c = c.GetNextElement())
-                if (IsNamed(c, "uri")) uri = TextContent(c);
+            wxString uri;  // the first uri child's text
+            wxXml2Node c = element.GetFirstChildElement();
+            while (c && !IsNamed(c, "uri")) c = c.GetNextElement();
+            if (c) uri = TextContent(c);
             if (uri.empty()) return nullptr;
             manager->PersisteDeleteMsgType(uri);
             SendPluginEvent(talEVT_OSTREL_MSGTYPE_DELETE, uri);
