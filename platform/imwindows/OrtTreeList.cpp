@@ -239,7 +239,8 @@ void OrtTreeList::AddUsers(const std::vector<OrgUserRecord>& users) {
 }
 
 void OrtTreeList::FetchNext() {
-    while (m_inFlight < kFetchesInFlight && !m_toFetch.empty()) {
+    const int window = m_wantMyDepart ? kFetchesInFlight : kFetchesInFlightFilling;
+    while (m_inFlight < window && !m_toFetch.empty()) {
         const wxString depart = m_toFetch.front();
         m_toFetch.pop_front();
         if (m_departsWithUsers.count(depart) || m_fetching.count(depart)) continue;

@@ -75,8 +75,12 @@ public:
 
     /// Users per stored slice and departments fetched at once: more in flight
     /// fills sooner but makes longer batches of replies on the GUI thread.
+    /// Few go out while the own department is awaited (it must not queue
+    /// behind many others at the server), more once it is shown, so that the
+    /// server always has the next request in hand.
     static constexpr int kUsersPerSlice = 2000;
     static constexpr int kFetchesInFlight = 4;
+    static constexpr int kFetchesInFlightFilling = 16;
 
 protected:
     /// The people store key of the tree's server.
