@@ -14,10 +14,8 @@
 
 #include <wx/frame.h>
 
-#include "ChatConfig.h"
 #include "DaxJabberJob.h"
 #include "DaxPeopleStore.h"
-#include "Dax_xml_Configfile.h"
 #include "OrgPanel.h"
 #include "OrgTabPanel.h"
 #include "OrgUtil.h"
@@ -26,6 +24,7 @@
 #include "event_pump.h"
 #include "imcore_fixture.h"
 #include "prosody_server.h"
+#include "xmpp_signin.h"
 
 using talvix::test::ProsodyOptions;
 using talvix::test::ProsodyServer;
@@ -145,22 +144,7 @@ protected:
         return org ? org->GetOrgTree() : nullptr;
     }
 
-    bool SignInAlice() {
-        SetConfig_SelectServer(1);
-        SetConfig_ServerIP("127.0.0.1");
-        SetConfig_ServerPort(wxString::Format("%d", m_server->Port()));
-        SetConfig_XmppDomain(m_server->Domain());
-        SetConfig_CAFile(m_server->CaFile());
-        DaxJabberJob* job = DaxJabberJob::GetInstance();
-        Dax_xml_Configfile* profiles = job->GetConfigFile();
-        if (!profiles->GetFirstProfile()) profiles->CreateProfile("alice@127.0.0.1");
-        profiles->SelectProfile(profiles->GetFirstProfile());
-        profiles->Selected_SetResource("DAXJABBER");
-        profiles->SaveConfigfile();
-        job->RefreshFile();
-        job->SetMyPassWord("secret");
-        return job->JabberSessionConnect() && PumpUntil([&] { return job->IsConnected(); }, 8000);
-    }
+    bool SignInAlice() { return talvix::test::SignIn(*m_server, "alice", "secret", 8000); }
 
     /// Whether alice's tree shows bob as `image` within the wait.
     bool AliceSeesBob(int image) {
