@@ -243,7 +243,9 @@ void OrgUtil::OnUserInfo(const Packet_Iq& iq, const wxXml2Node& query) {
     JabberEvent parsed(jabEVT_JABBER_PARSE_COMPLETED, 0, stanza.get());
     parsed.SetClientData(users.get());
     parsed.SetString(jid);
-    wxWindow* top = wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
+    // A console process (a test, a tool) has no wxApp and so no top window.
+    auto* gui = dynamic_cast<wxApp*>(wxAppConsole::GetInstance());
+    wxWindow* top = gui ? gui->GetTopWindow() : nullptr;
     if (top && top->GetEventHandler()->ProcessEvent(parsed)) {
         stanza.release();
         users.release();

@@ -79,6 +79,7 @@ local function userinfo_reply(stanza)
 		if j then asked[#asked + 1] = j; end
 	end
 	if #asked == 0 then asked[1] = bare; end
+	module:log("info", "talvix-userinfo %s", table.concat(asked, " "));
 	local reply = st.reply(stanza):tag("query", { xmlns = NS_USERINFO });
 	local found = 0;
 	for _, j in ipairs(asked) do
