@@ -18,18 +18,18 @@ wxString IQHitList::GetChildElementXML() const {
             if (m_peerName.empty() || m_peerIp.empty()) return wxString();
             return plugincommon::PayloadWriter(kNsHitList, "add")
                 .Child("myname", MyName())
-                .Begin("peer")
+                .Open("peer")
                 .Child("name", m_peerName)
                 .Child("ip", m_peerIp)
-                .End("peer")
+                .Close("peer")
                 .OptionalChild("desc", m_desc)
                 .List("discords", "evden", m_discords)
                 .Finish();
         case kGetIp:
             return plugincommon::PayloadWriter(kNsHitList, "getip")
-                .Begin("peer")
+                .Open("peer")
                 .Child("name", m_peerName)
-                .End("peer")
+                .Close("peer")
                 .Finish();
         default:
             return wxString();

@@ -29,6 +29,7 @@
 #include "ChatConfig.h"
 #include "ChatHelpers.h"
 #include "DAXCframe.h"
+#include "OstrelManager.h"
 #include "DAXLoginDlg.h"
 #include "DAXSetFrm.h"
 #include "DaxAppProxy.h"
@@ -103,7 +104,8 @@ protected:
         o.users = {{"alice", "secret"}, {"bob", "secret"}, {"carol", "secret"}, {"dave", "secret"}};
         o.fixtureJson = R"({"departments": [{"id": "d1", "name": "Head office", "parent": "", "order": "1"}],
             "users": {"alice@localhost": {"name": "Alice", "title": "Manager", "depart": "d1", "order": "1"},
-                      "bob@localhost": {"name": "Bob", "title": "Sales", "depart": "d1", "order": "2"}}})";
+                      "bob@localhost": {"name": "Bob", "title": "Sales", "depart": "d1", "order": "2"}},
+            "msgtypes": [{"typeId": "1", "label": "Notice"}]})";
         s_server = new ProsodyServer(o);
         if (!s_server->Start()) {
             delete s_server;
@@ -215,6 +217,10 @@ TEST_F(SignIn, SignsInRewritesTheProfileAndReachesTheMainPanel) {
     EXPECT_TRUE(frame->IsStatusTimerRunning());
     EXPECT_TRUE(frame->IsOfflineTimerRunning());
     EXPECT_TRUE(GetTalLoadCompleted());
+    // After every sign-in the message types are fetched and kept.
+    EXPECT_TRUE(PumpUntil([] { return OstrelManager::GetInstance()->GetMsgTypeLabel("urn:talvix:msgtype:1") == "Notice"; },
+                          kSlowWaitMs))
+        << s_server->Log();
 
     // Signing out frees the guard.
     DaxJabberJob::GetInstance()->JabberSessionDisconnect();
