@@ -25,6 +25,7 @@
 #include "imcore_fixture.h"
 #include "prosody_server.h"
 #include "xmpp_signin.h"
+#include "wait_limits.h"
 
 using talvix::test::ProsodyOptions;
 using talvix::test::ProsodyServer;
@@ -80,7 +81,7 @@ public:
         if (write(m_in, line.data(), line.size()) != static_cast<ssize_t>(line.size())) ADD_FAILURE() << "peer gone";
     }
     /// Waits, running this process's events, until the peer said `line` (after what was already matched).
-    bool WaitForLine(const std::string& line, int ms = 8000) {
+    bool WaitForLine(const std::string& line, int ms = talvix::test::kSlowWaitMs) {
         return PumpUntil(
             [&] {
                 char buffer[4096];
@@ -144,7 +145,7 @@ protected:
         return org ? org->GetOrgTree() : nullptr;
     }
 
-    bool SignInAlice() { return talvix::test::SignIn(*m_server, "alice", "secret", 8000); }
+    bool SignInAlice() { return talvix::test::SignIn(*m_server, "alice", "secret", talvix::test::kSlowWaitMs); }
 
     /// Whether alice's tree shows bob as `image` within the wait.
     bool AliceSeesBob(int image) {
@@ -153,7 +154,7 @@ protected:
                 const wxTreeItemId bob = Tree() ? Tree()->FindUser("bob@localhost") : wxTreeItemId();
                 return bob.IsOk() && Tree()->GetItemImage(bob) == image;
             },
-            5000);
+            talvix::test::kSlowWaitMs);
     }
 
     std::unique_ptr<ProsodyServer> m_server;
@@ -165,10 +166,10 @@ protected:
 
 TEST_F(ColleaguesPresence, EachSeesTheOtherOnlineAwayAndOfflineAlsoAfterAReconnect) {
     ASSERT_TRUE(SignInAlice()) << m_server->Log();
-    ASSERT_TRUE(PumpUntil([&] { return Tree() && Tree()->GetUserCount() == 2 && Tree()->IsFilled(); }, 8000));
+    ASSERT_TRUE(PumpUntil([&] { return Tree() && Tree()->GetUserCount() == 2 && Tree()->IsFilled(); }, talvix::test::kSlowWaitMs));
     // The top level and the own department are in view; bob's department once expanded.
     const OrgPresenceWatch& watch = PresenceManager::GetInstance()->GetOrgWatch();
-    EXPECT_TRUE(PumpUntil([&] { return watch.IsWatched("d1") && watch.IsWatched("d2"); }, 5000));
+    EXPECT_TRUE(PumpUntil([&] { return watch.IsWatched("d1") && watch.IsWatched("d2"); }, talvix::test::kSlowWaitMs));
     EXPECT_FALSE(watch.IsWatched("d3"));
     Tree()->Expand(Tree()->FindDepart("d3"));
     EXPECT_TRUE(watch.IsWatched("d3"));
@@ -192,6 +193,6 @@ TEST_F(ColleaguesPresence, EachSeesTheOtherOnlineAwayAndOfflineAlsoAfterAReconne
     EXPECT_TRUE(bob.WaitForLine("presence alice@localhost 0")) << bob.Said();
 
     bob.Send("quit");
-    EXPECT_TRUE(bob.Exited(5000));
+    EXPECT_TRUE(bob.Exited(talvix::test::kSlowWaitMs));
     EXPECT_TRUE(AliceSeesBob(OrtTreeList::kImageOffline));
 }
