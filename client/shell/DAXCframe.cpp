@@ -49,11 +49,14 @@
 #include "DaxZoomConfig.h"
 #include "DaxcTalkFrmProxyImp.h"
 #include "InterceptorHelper.h"
+#include "InterfaceLabelsManager.h"
 #include "JabberEventTypes.h"
+#include "LectureManager.h"
 #include "MessageManager.h"
 #include "MsgRecvFrame.h"
 #include "OfflineMsgFrm.h"
 #include "OrgDownload.h"
+#include "OstrelManager.h"
 #include "PresenceManager.h"
 #include "Presence.h"
 #include "ShellEvents.h"
@@ -1053,8 +1056,10 @@ void DAXCframe::OnLoginSuccess(JabberEvent& event) {
         MoveRemainPos();
         firstLoginMove = false;
     }
-    // The outer links, the MSN sign-in and the plug-ins' post-login requests
-    // join here as their managers are built.
+    // The outer links and the MSN sign-in join here as they are built.
+    // Post-login requests to the plug-ins, in this order: message types, then
+    // the fax configuration and the personal settings as their managers come.
+    OstrelManager::GetInstance()->GetMsgType(wxEmptyString);
 }
 
 void DAXCframe::OnLoginOffline(wxCommandEvent& event) {
@@ -1092,7 +1097,10 @@ void DAXCframe::OnConnectionLost(JabberEvent& event) {
     lastMoveTime = 0;
     m_isLoginSuccess = false;
     // The session's caches (offline messages, rooms, mail servers, the
-    // organisation) are emptied by their own managers when they keep any.
+    // organisation) are emptied by their own managers when they keep any;
+    // the plug-in's lectures and labels last, so the next sign-in asks again.
+    LectureManager::GetInstance()->PersisteClearLecture();
+    InterfaceLabelsManager::GetInstance()->PersisteClearlabels();
 }
 
 void DAXCframe::OnLoadComplete(wxCommandEvent& event) {

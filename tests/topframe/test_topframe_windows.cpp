@@ -22,7 +22,10 @@
 #include "HtmlDialog.h"
 #include "HtmlFrame.h"
 #include "HtmlTipBox.h"
+#include "IQLectureProvider.h"
+#include "IQMucSessionProvider.h"
 #include "IQNetFaxAction.h"
+#include "Packet_Iq.h"
 #include "Interceptor.h"
 #include "InterceptorContext.h"
 #include "DefaultInterceptorPoint.h"
@@ -33,6 +36,7 @@
 #include "MsgManager.h"
 #include "MsgMgrFrame.h"
 #include "MsgRecvFrame.h"
+#include "Packet_Iq.h"
 #include "SysMsgRecDlg.h"
 #include "DaxUserSimpleInfo.h"
 #include "OrgEventTypes.h"
@@ -537,6 +541,17 @@ TEST_F(TopFrameWindows, HistoryRequestsOpenTheHistoryWindow) {
     EXPECT_EQ(window->GetConversations(), wxArrayString(1, &r.peer));
     EXPECT_NE(window->GetShownText().Find("lunch at noon?"), wxNOT_FOUND);
 
+    // A history page from the server, as the plug-in reads it, refreshes the open window.
+    MessageRecord later = r;
+    later.time = "2026-01-02 03:09:00";
+    later.body = "or dinner?";
+    DaxRecordManager::GetInstance()->AddRecord(later);
+    Packet_Iq page(
+        "<iq type='result' id='h1' from='admin@corp.example'><x xmlns='jabber:iq:messageToword'>"
+        "<meeting action='getfile'><chattype>chat</chattype><sender>bob@corp.example</sender></meeting></x></iq>");
+    IQMucSessionProvider().ParseIQ(&page);
+    EXPECT_NE(window->GetShownText().Find("or dinner?"), wxNOT_FOUND);
+
     HistoryViewRequest search{2, "noon"};
     event.SetClientData(&search);
     SendThroughCentre(event);
@@ -545,9 +560,13 @@ TEST_F(TopFrameWindows, HistoryRequestsOpenTheHistoryWindow) {
 }
 
 TEST_F(TopFrameWindows, LecturesOpenTheirChatAndFaxResultsToastOnce) {
-    JabberEvent lecture(jabEVT_JABBER_AUDIENCE_COME, 0);
-    lecture.SetString("lecture-7");
-    SendThroughCentre(lecture);
+    // The server's reply to joining a lecture, as the plug-in's provider reads it.
+    Packet_Iq joined(
+        "<iq type=\"result\" id=\"l1\"><x xmlns=\"jabber:iq:lecture\" action=\"add\"><figure>audience</figure>"
+        "<sessionId>lecture-7</sessionId><title>Results</title><user name=\"Bob\" jid=\"bob@corp.example/desk\"/>"
+        "<forbid>false</forbid></x></iq>");
+    IQLectureProvider lectures;
+    lectures.ParseIQ(&joined);
     DaxChatRoom* room = MessageManager::GetInstance()->FindChatRoom("lecture-7");
     ASSERT_NE(room, nullptr);
     EXPECT_TRUE(room->IsShown());
