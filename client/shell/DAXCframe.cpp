@@ -40,6 +40,7 @@
 #include "DaxMenuProvider.h"
 #include "DaxRecentConnectController.h"
 #include "DaxRecordManager.h"
+#include "DaxNetFaxManager.h"
 #include "DaxResultNetFaxManager.h"
 #include "DaxSkinResource.h"
 #include "DaxSmsManager.h"
@@ -1054,7 +1055,9 @@ void DAXCframe::OnLoginSuccess(JabberEvent& event) {
         firstLoginMove = false;
     }
     // The outer links, the MSN sign-in and the plug-ins' post-login requests
-    // join here as their managers are built.
+    // join here as their managers are built. Their order: message types,
+    // network-fax configuration, personal settings.
+    DaxNetFaxManager::GetInstance()->GetNetFaxConfig();
 }
 
 void DAXCframe::OnLoginOffline(wxCommandEvent& event) {

@@ -40,6 +40,17 @@ PayloadWriter& PayloadWriter::List(const wxString& wrapper, const wxString& item
     return *this;
 }
 
+PayloadWriter& PayloadWriter::Open(const wxString& name) {
+    CloseStartTag();
+    m_xml << "<" << name << ">";
+    return *this;
+}
+
+PayloadWriter& PayloadWriter::Close(const wxString& name) {
+    m_xml << "</" << name << ">";
+    return *this;
+}
+
 wxString PayloadWriter::Finish() {
     CloseStartTag();
     return m_xml + "</x>";

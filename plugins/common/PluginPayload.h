@@ -23,6 +23,10 @@ public:
     /// One `<item>` per value, inside `<wrapper>` unless the wrapper is empty;
     /// nothing at all when the list is empty.
     PayloadWriter& List(const wxString& wrapper, const wxString& item, const wxArrayString& values);
+    /// `<name>`: the children added until the matching Close go inside it.
+    PayloadWriter& Open(const wxString& name);
+    /// `</name>` of the element Open began.
+    PayloadWriter& Close(const wxString& name);
 
     /// The finished text, with the end tag of `x`.
     wxString Finish();

@@ -521,7 +521,7 @@ TEST_F(TopFrameWindows, LecturesOpenTheirChatAndFaxResultsToastOnce) {
     const int before = ToasterBox::GetLiveCount();
     SendThroughCentre(fax);  // no recipients: nothing
     EXPECT_EQ(ToasterBox::GetLiveCount(), before);
-    action.AddRecipient({"Bob", "5550100", 0});
+    action.AddRecipient("Bob", "5550100", 0);
     SendThroughCentre(fax);
     SendThroughCentre(fax);
     EXPECT_EQ(ToasterBox::GetLiveCount(), before + 1);
