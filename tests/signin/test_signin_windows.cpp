@@ -38,6 +38,7 @@
 #include "DaxJabberEventCenter.h"
 #include "DaxJabberJob.h"
 #include "DaxMainFrame.h"
+#include "DaxNetFaxManager.h"
 #include "DaxTaskBarManager.h"
 #include "DaxWaitPanel.h"
 #include "DaxZoomConfig.h"
@@ -102,6 +103,7 @@ protected:
         ProsodyOptions o;
         o.users = {{"alice", "secret"}, {"bob", "secret"}, {"carol", "secret"}, {"dave", "secret"}};
         o.fixtureJson = R"({"departments": [{"id": "d1", "name": "Head office", "parent": "", "order": "1"}],
+            "netfax": {"ftpurl": "ftp://localhost/fax/", "username": "fax", "password": "pw", "sendright": "true"},
             "users": {"alice@localhost": {"name": "Alice", "title": "Manager", "depart": "d1", "order": "1"},
                       "bob@localhost": {"name": "Bob", "title": "Sales", "depart": "d1", "order": "2"}}})";
         s_server = new ProsodyServer(o);
@@ -215,6 +217,12 @@ TEST_F(SignIn, SignsInRewritesTheProfileAndReachesTheMainPanel) {
     EXPECT_TRUE(frame->IsStatusTimerRunning());
     EXPECT_TRUE(frame->IsOfflineTimerRunning());
     EXPECT_TRUE(GetTalLoadCompleted());
+
+    // The main window asked for the fax service's configuration after signing in.
+    ASSERT_TRUE(PumpUntil([] { return DaxNetFaxManager::GetInstance()->GetNetFaxFtpConfig(); }, kSlowWaitMs))
+        << s_server->Log();
+    EXPECT_EQ(DaxNetFaxManager::GetInstance()->GetFtpUrl(), "ftp://localhost/fax/");
+    EXPECT_TRUE(DaxNetFaxManager::GetInstance()->GetSendRight());
 
     // Signing out frees the guard.
     DaxJabberJob::GetInstance()->JabberSessionDisconnect();
