@@ -55,6 +55,7 @@ void BM_CargouUpload(benchmark::State& state) {
                                            "store-pass", nullptr, 0);
         if (result <= 0) state.SkipWithError("upload failed");
     }
+    if (b.store->ReadStored("cargou.tif").size() != kDocumentBytes) state.SkipWithError("the store lacks bytes");
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kDocumentBytes));
 }
 BENCHMARK(BM_CargouUpload)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
@@ -70,6 +71,7 @@ void BM_CurlProgramUpload(benchmark::State& state) {
                                                    "fax:store-pass", "-T", b.document, b.store->Url() + "curl.tif"});
         if (code != 0) state.SkipWithError("curl failed");
     }
+    if (b.store->ReadStored("curl.tif").size() != kDocumentBytes) state.SkipWithError("the store lacks bytes");
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kDocumentBytes));
 }
 BENCHMARK(BM_CurlProgramUpload)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
