@@ -36,6 +36,11 @@ void RouteReply(const wxString& ns, const wxString& iq) {
     IQProviderManager::GetInstance()->Route(iq, Alice());
 }
 
+/// A reply of `type` to the request "r1" from the server, carrying `x`.
+wxString Reply(const wxString& type, const wxString& x) {
+    return "<iq type='" + type + "' id='r1' from='localhost'>" + x + "</iq>";
+}
+
 std::vector<int> Codes(const FaxEvent& e) {
     std::vector<int> out;
     for (const RecipientBean& r : e.recipients) out.push_back(r.code);
@@ -107,9 +112,6 @@ TEST_F(NetFaxRules, RequestPayloads) {
 
 TEST_F(NetFaxRules, ActionRepliesAndPushes) {
     const wxString ns = "jabber:iq:netfaxaction";
-    auto result = [](const wxString& type, const wxString& x) {
-        return "<iq type='" + type + "' id='r1' from='localhost'>" + x + "</iq>";
-    };
     auto push = [](const wxString& x) { return "<iq type='set' id='p1' from='localhost'>" + x + "</iq>"; };
     auto user = [](const wxString& inner) { return "<user>" + inner + "</user>"; };
     struct Case {
@@ -135,17 +137,17 @@ TEST_F(NetFaxRules, ActionRepliesAndPushes) {
               user("<code>1</code>") + "</recipients></x>"),
          jabEVT_JABBER_NETFAX_RESULTCOME, "c", "", {}},
         {"getresult reads the recipients wrapper only",
-         result("result", "<x xmlns='jabber:iq:netfaxaction' action='getresult'><sessionId>d</sessionId>"
+         Reply("result", "<x xmlns='jabber:iq:netfaxaction' action='getresult'><sessionId>d</sessionId>"
                           "<filename>g.pdf</filename>" + user("<code>9</code>") + "<recipients>" + user("<code>3</code>") +
                           user("<code>5</code>") + "</recipients></x>"),
          jabEVT_JABBER_NETFAX_ALLRESULTCOME, "d", "g.pdf", {3, 5}},
-        {"empty getresult", result("result", "<x xmlns='jabber:iq:netfaxaction' action='getresult'/>"),
+        {"empty getresult", Reply("result", "<x xmlns='jabber:iq:netfaxaction' action='getresult'/>"),
          jabEVT_JABBER_NETFAX_ALLRESULTCOME, "", "", {}},
-        {"error reply", result("error", "<x xmlns='jabber:iq:netfaxaction' action='result'><sessionId>e</sessionId></x>"),
+        {"error reply", Reply("error", "<x xmlns='jabber:iq:netfaxaction' action='result'><sessionId>e</sessionId></x>"),
          0, "", "", {}},
         {"no action attribute", push("<x xmlns='jabber:iq:netfaxaction'><sessionId>f</sessionId></x>"), 0, "", "", {}},
         {"empty action", push("<x xmlns='jabber:iq:netfaxaction' action=''><sessionId>f</sessionId></x>"), 0, "", "", {}},
-        {"another action", result("result", "<x xmlns='jabber:iq:netfaxaction' action='send'/>"), 0, "", "", {}},
+        {"another action", Reply("result", "<x xmlns='jabber:iq:netfaxaction' action='send'/>"), 0, "", "", {}},
         {"from another user", "<iq type='set' id='p2' from='bob@localhost/x'><x xmlns='jabber:iq:netfaxaction' "
                               "action='result'><sessionId>g</sessionId></x></iq>",
          0, "", "", {}},
@@ -170,9 +172,6 @@ TEST_F(NetFaxRules, ActionRepliesAndPushes) {
 TEST_F(NetFaxRules, ConfigurationReplies) {
     DaxNetFaxManager* fax = DaxNetFaxManager::GetInstance();
     const wxString ns = "jabber:iq:getnetfaxconfig";
-    auto reply = [](const wxString& type, const wxString& x) {
-        return "<iq type='" + type + "' id='r1' from='localhost'>" + x + "</iq>";
-    };
     struct Step {
         const char* what;
         wxString iq;
@@ -180,20 +179,20 @@ TEST_F(NetFaxRules, ConfigurationReplies) {
         wxString url, user, password;
         bool send, recv;
     } steps[] = {
-        {"available", reply("result", "<x xmlns='jabber:iq:getnetfaxconfig' action='available'><ftpurl>ftp://h/f/</ftpurl>"
+        {"available", Reply("result", "<x xmlns='jabber:iq:getnetfaxconfig' action='available'><ftpurl>ftp://h/f/</ftpurl>"
                                       "<username>u</username><password>p</password><sendright>TRUE</sendright>"
                                       "<recvright>yes</recvright><other>x</other></x>"),
          true, "ftp://h/f/", "u", "p", true, false},
         {"not available: only the availability goes",
-         reply("result", "<x xmlns='jabber:iq:getnetfaxconfig' action='unavailable'><ftpurl>ftp://other/</ftpurl></x>"),
+         Reply("result", "<x xmlns='jabber:iq:getnetfaxconfig' action='unavailable'><ftpurl>ftp://other/</ftpurl></x>"),
          false, "ftp://h/f/", "u", "p", true, false},
-        {"available again, some children", reply("result", "<x xmlns='jabber:iq:getnetfaxconfig' action='Available'>"
+        {"available again, some children", Reply("result", "<x xmlns='jabber:iq:getnetfaxconfig' action='Available'>"
                                                            "<recvright>true</recvright><sendright/></x>"),
          true, "ftp://h/f/", "u", "p", false, true},
-        {"no action", reply("result", "<x xmlns='jabber:iq:getnetfaxconfig'/>"), false, "ftp://h/f/", "u", "p", false,
+        {"no action", Reply("result", "<x xmlns='jabber:iq:getnetfaxconfig'/>"), false, "ftp://h/f/", "u", "p", false,
          true},
         {"error reply changes nothing",
-         reply("error", "<x xmlns='jabber:iq:getnetfaxconfig' action='available'><ftpurl>ftp://e/</ftpurl></x>"), false,
+         Reply("error", "<x xmlns='jabber:iq:getnetfaxconfig' action='available'><ftpurl>ftp://e/</ftpurl></x>"), false,
          "ftp://h/f/", "u", "p", false, true},
         {"a push from another user is refused",
          "<iq type='set' id='p3' from='bob@localhost/x'><x xmlns='jabber:iq:getnetfaxconfig' action='available'>"
@@ -218,9 +217,6 @@ TEST_F(NetFaxRules, ConfigurationReplies) {
 
 TEST_F(NetFaxRules, SipPropertyReplies) {
     const wxString ns = "jabber:iq:getnetfaxproperty";
-    auto reply = [](const wxString& type, const wxString& x) {
-        return "<iq type='" + type + "' id='r1' from='localhost'>" + x + "</iq>";
-    };
     struct Case {
         const char* what;
         wxString iq;
@@ -228,16 +224,16 @@ TEST_F(NetFaxRules, SipPropertyReplies) {
         std::vector<wxString> sips;
     } cases[] = {
         {"a sip without label adds nothing but the event comes",
-         reply("result", "<x xmlns='jabber:iq:getnetfaxproperty' action='getsip'><sip><ip>10.0.0.1</ip></sip></x>"), 1,
+         Reply("result", "<x xmlns='jabber:iq:getnetfaxproperty' action='getsip'><sip><ip>10.0.0.1</ip></sip></x>"), 1,
          {}},
-        {"complete and incomplete", reply("result", "<x xmlns='jabber:iq:getnetfaxproperty' action='GETSIP'>"
+        {"complete and incomplete", Reply("result", "<x xmlns='jabber:iq:getnetfaxproperty' action='GETSIP'>"
                                                     "<sip><ip>10.0.0.1</ip><label>Main</label></sip>"
                                                     "<sip><label>No ip</label></sip><sip><ip>10.0.0.2</ip>"
                                                     "<label>Second</label></sip><other/></x>"),
          1, {"10.0.0.1", "10.0.0.2"}},
-        {"error reply", reply("error", "<x xmlns='jabber:iq:getnetfaxproperty' action='getsip'/>"), 0, {}},
-        {"other action", reply("result", "<x xmlns='jabber:iq:getnetfaxproperty' action='setsip'/>"), 0, {}},
-        {"no payload", reply("result", ""), 0, {}},
+        {"error reply", Reply("error", "<x xmlns='jabber:iq:getnetfaxproperty' action='getsip'/>"), 0, {}},
+        {"other action", Reply("result", "<x xmlns='jabber:iq:getnetfaxproperty' action='setsip'/>"), 0, {}},
+        {"no payload", Reply("result", ""), 0, {}},
     };
     for (const Case& c : cases) {
         m_recorder->events.clear();
