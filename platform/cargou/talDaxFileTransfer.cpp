@@ -24,6 +24,12 @@ struct FileClose {
     void operator()(FILE* f) const { std::fclose(f); }
 };
 
+// libcurl's progress call: a nonzero answer aborts the transfer.
+int CancelCheck(void* flag, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    const auto* cancel = static_cast<const std::atomic<bool>*>(flag);
+    return cancel && cancel->load() ? 1 : 0;
+}
+
 }  // namespace
 
 std::atomic<int> talDaxFileTransfer::m_bInit{0};
@@ -73,7 +79,14 @@ int talDaxFileTransfer::upload(const char* localPath, const char* ftpUrl, const 
     curl_easy_setopt(c, CURLOPT_PASSWORD, password ? password : "");
     curl_easy_setopt(c, CURLOPT_VERBOSE, 0L);
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 1L);
+    if (m_cancel) {
+        if (m_cancel->load()) return 0;
+        curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, CancelCheck);
+        curl_easy_setopt(c, CURLOPT_XFERINFODATA, const_cast<std::atomic<bool>*>(m_cancel));
+        curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+    } else {
+        curl_easy_setopt(c, CURLOPT_NOPROGRESS, 1L);
+    }
     curl_easy_setopt(c, CURLOPT_USE_SSL,
                      (m_tlsRequired || cargou::IsImplicitTls(url)) ? CURLUSESSL_ALL : CURLUSESSL_TRY);
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);

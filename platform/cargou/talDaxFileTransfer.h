@@ -34,6 +34,9 @@ public:
     void SetTlsRequired(bool required) { m_tlsRequired = required; }
     /// A PEM file of CAs trusted beside the system's (empty: the system's only).
     void SetExtraCaFile(const std::string& path) { m_extraCaFile = path; }
+    /// While `*flag` is true the transfer stops at once (within about a
+    /// second) and fails; null: never stopped. The flag must outlive the uploads.
+    void SetCancelFlag(const std::atomic<bool>* flag) { m_cancel = flag; }
     /// Seconds to connect, and seconds a transfer may stall before it is abandoned.
     void SetTimeouts(long connectSeconds, long stallSeconds) {
         m_connectSeconds = connectSeconds;
@@ -45,4 +48,5 @@ private:
     std::string m_extraCaFile;
     long m_connectSeconds = 20;
     long m_stallSeconds = 60;
+    const std::atomic<bool>* m_cancel = nullptr;
 };

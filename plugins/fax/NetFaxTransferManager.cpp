@@ -1,6 +1,7 @@
 #include "NetFaxTransferManager.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include <wx/filefn.h>
 #include <wx/log.h>
@@ -76,13 +77,33 @@ wxString NetFaxTransferManager::SendFile(const wxString& sessionId, const wxStri
     auto thread = std::make_unique<NetFaxUploadThread>(this, job);
     // Set before it runs: once running, the job may end and go at any time.
     job->m_thread = thread.get();
+    {
+        std::lock_guard<std::mutex> lock(m_runningMutex);
+        ++m_running;
+    }
     if (thread->Create() != wxTHREAD_NO_ERROR || thread->Run() != wxTHREAD_NO_ERROR) {
         wxLogError("cannot start the upload of fax %s", sessionId);
+        ThreadEnded();
         TakeJob(job);
         return wxString();
     }
     thread.release();  // a running detached thread deletes itself
     return sessionId;
+}
+
+void NetFaxTransferManager::ThreadEnded() {
+    std::lock_guard<std::mutex> lock(m_runningMutex);
+    --m_running;
+    m_runningEnded.notify_all();
+}
+
+bool NetFaxTransferManager::StopAndWait(int timeoutMs) {
+    {
+        wxMutexLocker lock(m_jobsMutex);
+        for (const auto& job : m_jobs) job->Cancel();
+    }
+    std::unique_lock<std::mutex> lock(m_runningMutex);
+    return m_runningEnded.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return m_running == 0; });
 }
 
 void NetFaxTransferManager::OnThreadExit(wxCommandEvent& event) {

@@ -1,6 +1,8 @@
 #pragma once
 // Uploading fax documents to the fax store, one worker thread per fax.
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <memory>
 #include <vector>
 
@@ -28,6 +30,13 @@ public:
     /// Jobs not yet reported.
     size_t GetJobCount() const;
 
+    /// Cancels every upload and waits until their threads have ended (at
+    /// most `timeoutMs`); true when none runs any more. Used at exit, so no
+    /// thread outlives the IM core; the cancelled jobs report a failure.
+    bool StopAndWait(int timeoutMs = 10000);
+    /// Called by each upload thread as its very last step.
+    void ThreadEnded();
+
     static std::atomic<NetFaxTransferManager*> m_Instance;
     static wxMutex m_mutex;
 
@@ -43,4 +52,8 @@ private:
 
     mutable wxMutex m_jobsMutex;
     std::vector<std::unique_ptr<UpLoadNetFaxTransfer>> m_jobs;
+
+    std::mutex m_runningMutex;
+    std::condition_variable m_runningEnded;
+    int m_running = 0;  // upload threads started and not yet ended
 };

@@ -17,4 +17,5 @@ void NetFaxUploadThread::OnExit() {
     wxCommandEvent exit(jabEVT_JABBER_NETFAX_THREADEXIT);
     exit.SetClientData(m_job);
     m_manager->AddPendingEvent(exit);
+    m_manager->ThreadEnded();
 }

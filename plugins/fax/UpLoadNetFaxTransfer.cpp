@@ -27,6 +27,7 @@ void UpLoadNetFaxTransfer::Upload() {
     if (!m_transfer) m_transfer = std::make_unique<talDaxFileTransfer>();
     m_transfer->SetTlsRequired(m_tlsRequired);
     m_transfer->SetExtraCaFile(std::string(m_extraCaFile.fn_str()));
+    m_transfer->SetCancelFlag(&m_cancel);
     const wxString remoteName = netfax::RemoteFileName(m_sessionId, m_localFile);
     const DaxNetFaxManager::FtpSettings ftp = DaxNetFaxManager::GetInstance()->CopyFtpSettings();
     // The path in the file system's encoding; the address and login as UTF-8 (what FTP servers take).
@@ -36,7 +37,7 @@ void UpLoadNetFaxTransfer::Upload() {
 }
 
 void UpLoadNetFaxTransfer::SendFaxRequest() const {
-    if (m_result <= 0) return;
+    if (m_result <= 0 || m_cancel) return;
     DaxNetFaxManager::GetInstance()->SendNetFax(m_sessionId, netfax::BareFileName(m_localFile), m_remoteName,
                                                 m_senderNum, m_sipIp, m_recipients);
 }

@@ -1,5 +1,6 @@
 #pragma once
 // One fax's upload job.
+#include <atomic>
 #include <memory>
 
 #include <wx/object.h>
@@ -22,8 +23,11 @@ public:
 
     /// Uploads the document (on the worker thread) and sets the result.
     void Upload();
-    /// Sends the fax request when the upload succeeded (on the worker thread).
+    /// Sends the fax request when the upload succeeded and the job was not
+    /// cancelled (on the worker thread).
     void SendFaxRequest() const;
+    /// Stops the upload soon (any thread); the job then fails and sends nothing.
+    void Cancel() { m_cancel = true; }
 
     wxString m_sessionId;
     wxString m_localFile;
@@ -38,4 +42,5 @@ public:
     // The store's TLS rule and the IM core's CA file, read when the job is made.
     bool m_tlsRequired = true;
     wxString m_extraCaFile;
+    std::atomic<bool> m_cancel{false};
 };

@@ -3,6 +3,10 @@
 // the store addresses the upload accepts, and what SendFile refuses.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -350,4 +354,35 @@ TEST_F(NetFaxRules, AStoreAddressThatIsNotFtpFailsTheUpload) {
     EXPECT_EQ(manager->GetJobCount(), 0u);
     EXPECT_TRUE(std::filesystem::is_empty(target));
     EXPECT_EQ(m_recorder->Count(jabEVT_JABBER_NETFAX_UPLOADED, "f1"), 0u);
+}
+
+TEST_F(NetFaxRules, StopAndWaitCancelsAnUploadToAStoreThatNeverAnswers) {
+    // A store that takes the connection and never greets: the upload would
+    // wait for its stall time-out.
+    const int listener = socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(listen(listener, 4), 0);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    const wxString url = wxString::Format("ftp://127.0.0.1:%d/", ntohs(address.sin_port));
+
+    talvix::test::TempAppHome home;
+    const std::string file = home.Dir() + "/doc.tif";
+    std::ofstream(file) << "fax";
+    DaxNetFaxManager::GetInstance()->SetFtpSettings({url, "u", "p"});
+    wxRecipientBeanArray one;
+    one.Add(RecipientBean("Bob", "5550100"));
+    NetFaxTransferManager* manager = NetFaxTransferManager::GetInstance();
+    ASSERT_EQ(manager->SendFile("stall", wxString::FromUTF8(file), "", "", one), "stall");
+    // The upload has connected and waits for the greeting.
+    pollfd pending{listener, POLLIN, 0};
+    ASSERT_EQ(poll(&pending, 1, 20000), 1);
+    EXPECT_TRUE(manager->StopAndWait(20000)) << "the upload thread did not end";
+    ASSERT_TRUE(PumpUntil([&] { return m_recorder->Count(jabEVT_JABBER_NETFAX_UPLOADFAILED, "stall") == 1; }));
+    EXPECT_EQ(manager->GetJobCount(), 0u);
+    close(listener);
 }
