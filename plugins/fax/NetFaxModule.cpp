@@ -7,6 +7,8 @@
 /// upload thread sends through the IM core while it is taken down.
 class NetFaxModule : public wxModule {
 public:
+    // Cleaned up before the IM core's module, which joins the session thread.
+    NetFaxModule() { AddDependency("ChatKernelModule"); }
     bool OnInit() override { return true; }
     void OnExit() override {
         if (NetFaxTransferManager* manager = NetFaxTransferManager::m_Instance.load()) manager->StopAndWait();
