@@ -55,6 +55,7 @@
 #include "MsgRecvFrame.h"
 #include "OfflineMsgFrm.h"
 #include "OrgDownload.h"
+#include "OstrelManager.h"
 #include "PresenceManager.h"
 #include "Presence.h"
 #include "ShellEvents.h"
@@ -1054,9 +1055,10 @@ void DAXCframe::OnLoginSuccess(JabberEvent& event) {
         MoveRemainPos();
         firstLoginMove = false;
     }
-    // The outer links, the MSN sign-in and the plug-ins' post-login requests
-    // join here as their managers are built. Their order: message types,
-    // network-fax configuration, personal settings.
+    // The outer links and the MSN sign-in join here as they are built.
+    // Post-login requests to the plug-ins, in this order: message types, the
+    // fax configuration, then the personal settings as their manager comes.
+    OstrelManager::GetInstance()->GetMsgType(wxEmptyString);
     DaxNetFaxManager::GetInstance()->GetNetFaxConfig();
 }
 

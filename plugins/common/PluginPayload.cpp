@@ -40,13 +40,16 @@ PayloadWriter& PayloadWriter::List(const wxString& wrapper, const wxString& item
     return *this;
 }
 
-PayloadWriter& PayloadWriter::Open(const wxString& name) {
+PayloadWriter& PayloadWriter::Open(const wxString& name, const wxString& action) {
     CloseStartTag();
-    m_xml << "<" << name << ">";
+    m_xml << "<" << name;
+    if (!action.empty()) m_xml << " action=\"" << wxXml2Escape(action) << "\"";
+    m_xml << ">";
     return *this;
 }
 
 PayloadWriter& PayloadWriter::Close(const wxString& name) {
+    CloseStartTag();
     m_xml << "</" << name << ">";
     return *this;
 }

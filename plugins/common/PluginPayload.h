@@ -23,9 +23,10 @@ public:
     /// One `<item>` per value, inside `<wrapper>` unless the wrapper is empty;
     /// nothing at all when the list is empty.
     PayloadWriter& List(const wxString& wrapper, const wxString& item, const wxArrayString& values);
-    /// `<name>`: the children added until the matching Close go inside it.
-    PayloadWriter& Open(const wxString& name);
-    /// `</name>` of the element Open began.
+
+    /// Opens a nested element `<name>` (with `action` as its attribute when
+    /// not empty); the children that follow go inside it until Close.
+    PayloadWriter& Open(const wxString& name, const wxString& action = wxEmptyString);
     PayloadWriter& Close(const wxString& name);
 
     /// The finished text, with the end tag of `x`.

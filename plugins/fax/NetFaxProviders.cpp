@@ -17,6 +17,7 @@ wxIMPLEMENT_DYNAMIC_CLASS(IQNetFaxPropertyProvider, IQProvider);
 using plugincommon::ForEachChild;
 using plugincommon::IsNamed;
 using plugincommon::ReplyPayload;
+using plugincommon::TextContent;
 
 namespace {
 
@@ -26,11 +27,11 @@ void AddRecipient(IQNetFaxAction& fax, const wxXml2Node& user) {
     int code = -1;
     ForEachChild(user, [&](const wxXml2Node& c) {
         if (IsNamed(c, "nick"))
-            nick = c.GetNodeContent();
+            nick = TextContent(c);
         else if (IsNamed(c, "number"))
-            number = c.GetNodeContent();
+            number = TextContent(c);
         else if (IsNamed(c, "code"))
-            code = netfax::ResultCode(c.GetNodeContent());
+            code = netfax::ResultCode(TextContent(c));
     });
     fax.AddRecipient(nick, number, code);
 }
@@ -47,9 +48,9 @@ Packet_Iq* IQNetFaxActionProvider::ParseIQ(Packet_Iq* packet) {
     if (!all && action.CmpNoCase("result") != 0) return nullptr;
     ForEachChild(x, [&](const wxXml2Node& c) {
         if (IsNamed(c, "sessionId")) {
-            fax->SetSessionId(c.GetNodeContent());
+            fax->SetSessionId(TextContent(c));
         } else if (IsNamed(c, "filename")) {
-            fax->SetFileName(c.GetNodeContent());
+            fax->SetFileName(TextContent(c));
         } else if (all && IsNamed(c, "recipients")) {
             ForEachChild(c, [&](const wxXml2Node& u) {
                 if (IsNamed(u, "user")) AddRecipient(*fax, u);
@@ -76,15 +77,15 @@ Packet_Iq* IQNetFaxConfigProvider::ParseIQ(Packet_Iq* packet) {
     DaxNetFaxManager::FtpSettings ftp = manager->CopyFtpSettings();
     ForEachChild(x, [&](const wxXml2Node& c) {
         if (IsNamed(c, "ftpurl"))
-            ftp.url = c.GetNodeContent();
+            ftp.url = TextContent(c);
         else if (IsNamed(c, "username"))
-            ftp.user = c.GetNodeContent();
+            ftp.user = TextContent(c);
         else if (IsNamed(c, "password"))
-            ftp.password = c.GetNodeContent();
+            ftp.password = TextContent(c);
         else if (IsNamed(c, "sendright"))
-            manager->SetSendRight(netfax::RightValue(c.GetNodeContent()));
+            manager->SetSendRight(netfax::RightValue(TextContent(c)));
         else if (IsNamed(c, "recvright"))
-            manager->SetRecvRight(netfax::RightValue(c.GetNodeContent()));
+            manager->SetRecvRight(netfax::RightValue(TextContent(c)));
     });
     manager->SetFtpSettings(ftp);
     return nullptr;
@@ -101,9 +102,9 @@ Packet_Iq* IQNetFaxPropertyProvider::ParseIQ(Packet_Iq* packet) {
         wxString ip, label;
         ForEachChild(sip, [&](const wxXml2Node& c) {
             if (IsNamed(c, "ip"))
-                ip = c.GetNodeContent();
+                ip = TextContent(c);
             else if (IsNamed(c, "label"))
-                label = c.GetNodeContent();
+                label = TextContent(c);
         });
         if (!ip.empty() && !label.empty()) property->AddProperty(ip, label);
     });

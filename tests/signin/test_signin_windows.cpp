@@ -29,6 +29,7 @@
 #include "ChatConfig.h"
 #include "ChatHelpers.h"
 #include "DAXCframe.h"
+#include "OstrelManager.h"
 #include "DAXLoginDlg.h"
 #include "DAXSetFrm.h"
 #include "DaxAppProxy.h"
@@ -105,7 +106,8 @@ protected:
         o.fixtureJson = R"({"departments": [{"id": "d1", "name": "Head office", "parent": "", "order": "1"}],
             "netfax": {"ftpurl": "ftp://localhost/fax/", "username": "fax", "password": "pw", "sendright": "true"},
             "users": {"alice@localhost": {"name": "Alice", "title": "Manager", "depart": "d1", "order": "1"},
-                      "bob@localhost": {"name": "Bob", "title": "Sales", "depart": "d1", "order": "2"}}})";
+                      "bob@localhost": {"name": "Bob", "title": "Sales", "depart": "d1", "order": "2"}},
+            "msgtypes": [{"typeId": "1", "label": "Notice"}]})";
         s_server = new ProsodyServer(o);
         if (!s_server->Start()) {
             delete s_server;
@@ -217,6 +219,10 @@ TEST_F(SignIn, SignsInRewritesTheProfileAndReachesTheMainPanel) {
     EXPECT_TRUE(frame->IsStatusTimerRunning());
     EXPECT_TRUE(frame->IsOfflineTimerRunning());
     EXPECT_TRUE(GetTalLoadCompleted());
+    // After every sign-in the message types are fetched and kept.
+    EXPECT_TRUE(PumpUntil([] { return OstrelManager::GetInstance()->GetMsgTypeLabel("urn:talvix:msgtype:1") == "Notice"; },
+                          kSlowWaitMs))
+        << s_server->Log();
 
     // The main window asked for the fax service's configuration after signing in.
     ASSERT_TRUE(PumpUntil([] { return DaxNetFaxManager::GetInstance()->GetNetFaxFtpConfig(); }, kSlowWaitMs))
