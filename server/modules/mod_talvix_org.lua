@@ -19,6 +19,9 @@ local NS_DOWNLOAD = "jabber:iq:downloadallusers";
 local NS_NETFAX_CONFIG = "jabber:iq:getnetfaxconfig";
 local NS_NETFAX_PROPERTY = "jabber:iq:getnetfaxproperty";
 local NS_NETFAX_ACTION = "jabber:iq:netfaxaction";
+local NS_HITLIST = "jabber:iq:financehitlist";
+local NS_LABELS = "jabber:iq:getinterfacelabels";
+local NS_LECTURE = "jabber:iq:lecture";
 local NS_MSGTYPE = "jabber:iq:ostrelMsgtype";
 local NS_NOTICE = "jabber:iq:messageNotice";
 local NS_HISTORY = "jabber:iq:messageToword";
@@ -34,7 +37,8 @@ local download_chunk_bytes = 256 * 1024;
 -- The account that answers room-history pages (jabber:iq:messageToword).
 local history_account = module:get_option_string("talvix_history_account", "admin@" .. module.host);
 
-local data = { servers = {}, users = {}, departments = {}, weblinks = {}, branches = {}, iq_replies = {} };
+local data = { servers = {}, users = {}, departments = {}, weblinks = {}, branches = {}, iq_replies = {},
+	labels = {}, lectures = {} };
 
 local function load_fixture()
 	if not fixture_file then return; end
@@ -77,9 +81,26 @@ local function userinfo_reply(stanza)
 	local query = stanza.tags[1];
 	local bare = jid_bare(stanza.attr.from);
 	if query.attr.jid and query.attr.jid ~= "" then bare = jid_bare(query.attr.jid); end
-	local u = bare and (data.users or {})[bare];
-	if not u then return st.error_reply(stanza, "cancel", "item-not-found"); end
-	return st.reply(stanza):tag("query", { xmlns = NS_USERINFO }):tag("user", user_attrs(bare, u)):up();
+	-- The list form: <user jid="..."/> children ask for several users at once;
+	-- the known ones are answered, unknown ones left out.
+	local asked = {};
+	for item in query:childtags("user") do
+		local j = item.attr.jid and jid_bare(item.attr.jid);
+		if j then asked[#asked + 1] = j; end
+	end
+	if #asked == 0 then asked[1] = bare; end
+	module:log("info", "talvix-userinfo %s", table.concat(asked, " "));
+	local reply = st.reply(stanza):tag("query", { xmlns = NS_USERINFO });
+	local found = 0;
+	for _, j in ipairs(asked) do
+		local u = j and (data.users or {})[j];
+		if u then
+			reply:tag("user", user_attrs(j, u)):up();
+			found = found + 1;
+		end
+	end
+	if found == 0 then return st.error_reply(stanza, "cancel", "item-not-found"); end
+	return reply;
 end
 
 -- The organisation of a branch server (fixture "branches", by server key),
@@ -331,106 +352,194 @@ local function download_replies(origin, stanza)
 	return true;
 end
 
--- The network fax (fixture "netfax": ftpurl, username, password, sendright,
--- recvright, sip = [{ip, label}], codes = {number = code}). Without a fixture
--- store the service is not available.
-local function netfax_config_reply(stanza)
-	local fax = data.netfax;
-	if type(fax) ~= "table" or not text(fax.ftpurl) then
-		return st.reply(stanza):tag("x", { xmlns = NS_NETFAX_CONFIG, action = "unavailable" });
+-- Hit list (jabber:iq:financehitlist): peers reported by clients, kept while
+-- the server runs, by name.
+local hitlist = {};
+
+local function is_ip(text)
+	if not text then return false; end
+	local a, b, c, d = text:match("^(%d+)%.(%d+)%.(%d+)%.(%d+)$");
+	if a then
+		for _, n in ipairs({ a, b, c, d }) do if tonumber(n) > 255 then return false; end end
+		return true;
 	end
-	local reply = st.reply(stanza):tag("x", { xmlns = NS_NETFAX_CONFIG, action = "available" });
-	for _, name in ipairs({ "ftpurl", "username", "password", "sendright", "recvright" }) do
-		if text(fax[name]) then reply:tag(name):text(text(fax[name])):up(); end
+	return text:find(":", 1, true) ~= nil and text:match("^[%x:%.]+$") ~= nil;
+end
+
+local function sessions_of(bare)
+	local node = bare and bare:match("^([^@]+)@");
+	local host = prosody.hosts[module.host];
+	local user = node and host and host.sessions and host.sessions[node];
+	local list = {};
+	for _, session in pairs(user and user.sessions or {}) do
+		if session.full_jid then list[#list + 1] = session; end
+	end
+	return list;
+end
+
+local function hitlist_reply(stanza)
+	local x = stanza.tags[1];
+	local peer = x:get_child("peer");
+	local name = peer and peer:get_child_text("name");
+	local reply = st.reply(stanza);
+	if x.attr.action == "getip" then
+		if not name or name == "" then return st.error_reply(stanza, "modify", "bad-request", "no peer name"); end
+		local bare = name:find("@", 1, true) and jid_bare(name) or (name .. "@" .. module.host);
+		local session = sessions_of(bare)[1];
+		if not session or not session.ip then return st.error_reply(stanza, "cancel", "item-not-found", "not signed in"); end
+		return reply:tag("x", { xmlns = NS_HITLIST, action = "getip" })
+			:tag("peer"):tag("name"):text(name):up():tag("ip"):text(session.ip):up():up();
+	elseif x.attr.action == "add" then
+		local ip = peer and peer:get_child_text("ip");
+		local action, reason = "add_success", "listed";
+		if not name or name == "" then
+			action, reason = "add_fail", "no peer name";
+		elseif not is_ip(ip) then
+			action, reason = "add_fail", "not an IP address";
+		elseif hitlist[name] then
+			action, reason = "add_fail", "already listed";
+		else
+			hitlist[name] = { ip = ip, desc = x:get_child_text("desc"), by = jid_bare(stanza.attr.from) };
+		end
+		return reply:tag("x", { xmlns = NS_HITLIST, action = action })
+			:tag("peer"):tag("name"):text(name or ""):up():up()
+			:tag("reason"):text(reason):up();
+	end
+	return st.error_reply(stanza, "modify", "bad-request", "unknown action");
+end
+
+-- Interface labels (jabber:iq:getinterfacelabels): the fixture's "labels",
+-- each {name, label, id (31001 to 31051), order, url}.
+local function labels_reply(stanza)
+	local reply = st.reply(stanza):tag("x", { xmlns = NS_LABELS });
+	for _, l in ipairs(data.labels or {}) do
+		reply:tag("url", { name = text(l.name), label = text(l.label), id = text(l.id), order = text(l.order) })
+			:text(text(l.url) or ""):up();
 	end
 	return reply;
 end
 
-local function netfax_property_reply(stanza)
-	local reply = st.reply(stanza):tag("x", { xmlns = NS_NETFAX_PROPERTY, action = "getsip" });
-	local fax = data.netfax;
-	for _, sip in ipairs(type(fax) == "table" and fax.sip or {}) do
-		reply:tag("sip");
-		if text(sip.ip) then reply:tag("ip"):text(text(sip.ip)):up(); end
-		if text(sip.label) then reply:tag("label"):text(text(sip.label)):up(); end
-		reply:up();
-	end
-	return reply;
-end
+-- Lectures (jabber:iq:lecture): the fixture's "lectures", each {session,
+-- expert (bare JID), title, starttime, endtime}. The module keeps each
+-- lecture's audience and forbidden users while it runs. Replies go to the
+-- requester; the other side hears of it by a push from the domain.
+local lecture_state = {};  -- session id -> { audience = {bare = true}, forbidden = {bare = true} }
 
-local netfax_sent = {};  -- bare JID -> session id -> { filename, recipients = {{nick, number, code}} }
-local netfax_pushes = 0;
-
-local function netfax_code(number)
-	local codes = type(data.netfax) == "table" and data.netfax.codes or nil;
-	return tonumber(codes and codes[number]) or 0;
-end
-
-local function add_recipients(x, recipients)
-	for _, r in ipairs(recipients) do
-		x:tag("user"):tag("nick"):text(r.nick):up():tag("number"):text(r.number):up()
-			:tag("code"):text(tostring(r.code)):up():up();
+local function lecture_of(id)
+	for _, l in ipairs(data.lectures or {}) do
+		if text(l.session) == id then
+			local state = lecture_state[id];
+			if not state then
+				state = { audience = {}, forbidden = {} };
+				lecture_state[id] = state;
+			end
+			return l, state;
+		end
 	end
 end
 
--- The service's report: a result per recipient, pushed from the domain.
-local function push_netfax_result(origin, session_id, fax)
-	netfax_pushes = netfax_pushes + 1;
-	local push = st.iq({ type = "set", from = module.host, to = origin.full_jid, id = "netfax-" .. netfax_pushes })
-		:tag("x", { xmlns = NS_NETFAX_ACTION, action = "result" })
-		:tag("sessionId"):text(session_id):up():tag("filename"):text(fax.filename):up();
-	add_recipients(push, fax.recipients);
-	origin.send(push);
+local function user_record(bare)
+	local u = (data.users or {})[bare] or {};
+	return { jid = bare, name = text(u.name) or "", nick = text(u.nick) or text(u.name) or "", sex = text(u.sex) or "0" };
 end
 
-local function netfax_action(origin, stanza)
+local function as_bare(who)
+	if not who or who == "" then return nil; end
+	if not who:find("@", 1, true) then who = who .. "@" .. module.host; end
+	return jid_bare(who);
+end
+
+local function lecture_x(action, figure, id)
+	local x = st.stanza("x", { xmlns = NS_LECTURE, action = action });
+	if figure then x:tag("figure"):text(figure):up(); end
+	return x:tag("sessionId"):text(id):up();
+end
+
+local function add_times(x, l)
+	return x:tag("title"):text(text(l.title) or ""):up()
+		:tag("starttime"):text(text(l.starttime) or ""):up()
+		:tag("endtime"):text(text(l.endtime) or ""):up();
+end
+
+local function push_to(bare, x)
+	for _, session in ipairs(sessions_of(bare)) do
+		module:send(st.iq({ type = "set", from = module.host, to = session.full_jid, id = "lecture" .. tostring(os.time()) .. tostring(math.random(1e9)) })
+			:add_child(st.clone(x)));
+	end
+end
+
+local function lecture_fail(stanza, action, id, reason)
+	local me = jid_bare(stanza.attr.from) or "";
+	return st.reply(stanza):add_child(st.stanza("x", { xmlns = NS_LECTURE, action = action })
+		:tag("reason"):text(reason):up():tag("sessionId"):text(id or ""):up()
+		:tag("myid"):text(me:match("^([^@]+)@") or me):up());
+end
+
+local function sorted_keys(set)
+	local list = {};
+	for k in pairs(set) do list[#list + 1] = k; end
+	table.sort(list);
+	return list;
+end
+
+local function lecture_reply(stanza)
 	local x = stanza.tags[1];
 	local action = x.attr.action;
-	local bare = jid_bare(stanza.attr.from or origin.full_jid) or "";
-	local mine = netfax_sent[bare] or {};
-	netfax_sent[bare] = mine;
-	local session_id = x:get_child_text("sessionId") or "";
-	if action == "send" then
-		local fax = { filename = x:get_child_text("filename") or "", recipients = {} };
-		local list = {};
-		for user in (x:get_child("recipients") or st.stanza("none")):childtags("user") do
-			local r = { nick = user:get_child_text("nick") or "", number = user:get_child_text("number") or "" };
-			r.code = netfax_code(r.number);
-			fax.recipients[#fax.recipients + 1] = r;
-			list[#list + 1] = r.nick .. ":" .. r.number;
-		end
-		module:log("info", "talvix-netfax send sessionId=%s filename=%s realfilename=%s senderId=%s sendernum=%s sipip=%s recipients=%s",
-			session_id, fax.filename, x:get_child_text("realfilename") or "", x:get_child_text("senderId") or "",
-			x:get_child_text("sendernum") or "", x:get_child_text("sipip") or "", table.concat(list, ","));
-		mine[session_id] = fax;
-		origin.send(st.reply(stanza));
-		push_netfax_result(origin, session_id, fax);
-		return true;
+	local id = x:get_child_text("sessionId") or "";
+	local me = jid_bare(stanza.attr.from);
+	local fail = stanza.attr.type == "get" and "fetch_fail" or "add_fail";
+	local l, state = lecture_of(id);
+	if not l then return lecture_fail(stanza, fail, id, "no such lecture"); end
+	local expert = jid_bare(text(l.expert));
+	local is_expert = me == expert;
+	local users = {};
+	for u in x:childtags("user") do
+		local b = as_bare(u:get_text());
+		if b then users[#users + 1] = b; end
 	end
-	if action == "resend" then
-		local fax = mine[session_id];
-		if not fax then
-			origin.send(st.error_reply(stanza, "cancel", "item-not-found", "no such fax"));
-			return true;
-		end
-		origin.send(st.reply(stanza));
-		push_netfax_result(origin, session_id, fax);
-		return true;
+
+	if action == "add" then
+		if is_expert then return lecture_fail(stanza, fail, id, "the expert does not join"); end
+		state.audience[me] = true;
+		local mine = add_times(lecture_x("add", "audience", id), l)
+			:tag("user", user_record(expert)):up()
+			:tag("forbid"):text(state.forbidden[me] and "true" or "false"):up();
+		push_to(expert, add_times(lecture_x("add", "expert", id), l):tag("user", user_record(me)):up());
+		return st.reply(stanza):add_child(mine);
+	elseif action == "exit" then
+		state.audience[me] = nil;
+		push_to(expert, lecture_x("exit", "expert", id):tag("user"):text(me):up());
+		return st.reply(stanza);
 	end
-	if action == "getresult" then
-		local reply = st.reply(stanza):tag("x", { xmlns = NS_NETFAX_ACTION, action = "getresult" });
-		local fax = mine[session_id];
-		if fax then
-			reply:tag("sessionId"):text(session_id):up():tag("filename"):text(fax.filename):up():tag("recipients");
-			add_recipients(reply, fax.recipients);
-			reply:up();
+
+	-- Everything else is the expert's.
+	if not is_expert then return lecture_fail(stanza, fail, id, "only the expert may ask"); end
+	if action == "fetch" then
+		local mine = add_times(lecture_x("fetch", "expert", id), l);
+		for _, b in ipairs(sorted_keys(state.audience)) do mine:tag("user", user_record(b)):up(); end
+		return st.reply(stanza):add_child(mine);
+	elseif action == "dismiss" then
+		for _, b in ipairs(sorted_keys(state.audience)) do push_to(b, lecture_x("dismiss", "audience", id)); end
+		lecture_state[id] = nil;
+		return st.reply(stanza):add_child(lecture_x("dismiss", "expert", id));
+	elseif action == "kick" or action == "forbid" or action == "unforbid" then
+		local mine = lecture_x(action, "expert", id);
+		for _, b in ipairs(users) do
+			if action == "kick" then state.audience[b] = nil;
+			elseif action == "forbid" then state.forbidden[b] = true;
+			else state.forbidden[b] = nil; end
+			mine:tag("user"):text(b):up();
+			push_to(b, lecture_x(action, "audience", id):tag("user"):text(b):up());
 		end
-		origin.send(reply);
-		return true;
+		return st.reply(stanza):add_child(mine);
+	elseif action == "getforbid" then
+		local mine = lecture_x("getforbid", "expert", id);
+		for _, b in ipairs(sorted_keys(state.forbidden)) do mine:tag("user"):text(b):up(); end
+		return st.reply(stanza):add_child(mine);
 	end
-	origin.send(st.error_reply(stanza, "modify", "bad-request", "unknown fax action"));
-	return true;
+	return lecture_fail(stanza, fail, id, "unknown action");
 end
+
 -- Message types (jabber:iq:ostrelMsgtype): the fixture's "msgtypes" plus
 -- the ones added while the server runs; the module assigns each a uri.
 local msgtypes = {};      -- in order: { uri, typeId, label }
@@ -558,7 +667,111 @@ local plugin_handlers = {
 	[NS_MSGTYPE] = msgtype_reply,
 	[NS_NOTICE] = notice_reply,
 	[NS_OTHERPASSWORD] = otherpassword_reply,
+	[NS_HITLIST] = hitlist_reply,
+	[NS_LABELS] = labels_reply,
+	[NS_LECTURE] = lecture_reply,
 };
+
+-- The network fax (fixture "netfax": ftpurl, username, password, sendright,
+-- recvright, sip = [{ip, label}], codes = {number = code}). Without a fixture
+-- store the service is not available.
+local function netfax_config_reply(stanza)
+	local fax = data.netfax;
+	if type(fax) ~= "table" or not text(fax.ftpurl) then
+		return st.reply(stanza):tag("x", { xmlns = NS_NETFAX_CONFIG, action = "unavailable" });
+	end
+	local reply = st.reply(stanza):tag("x", { xmlns = NS_NETFAX_CONFIG, action = "available" });
+	for _, name in ipairs({ "ftpurl", "username", "password", "sendright", "recvright" }) do
+		if text(fax[name]) then reply:tag(name):text(text(fax[name])):up(); end
+	end
+	return reply;
+end
+
+local function netfax_property_reply(stanza)
+	local reply = st.reply(stanza):tag("x", { xmlns = NS_NETFAX_PROPERTY, action = "getsip" });
+	local fax = data.netfax;
+	for _, sip in ipairs(type(fax) == "table" and fax.sip or {}) do
+		reply:tag("sip");
+		if text(sip.ip) then reply:tag("ip"):text(text(sip.ip)):up(); end
+		if text(sip.label) then reply:tag("label"):text(text(sip.label)):up(); end
+		reply:up();
+	end
+	return reply;
+end
+
+local netfax_sent = {};  -- bare JID -> session id -> { filename, recipients = {{nick, number, code}} }
+local netfax_pushes = 0;
+
+local function netfax_code(number)
+	local codes = type(data.netfax) == "table" and data.netfax.codes or nil;
+	return tonumber(codes and codes[number]) or 0;
+end
+
+local function add_recipients(x, recipients)
+	for _, r in ipairs(recipients) do
+		x:tag("user"):tag("nick"):text(r.nick):up():tag("number"):text(r.number):up()
+			:tag("code"):text(tostring(r.code)):up():up();
+	end
+end
+
+-- The service's report: a result per recipient, pushed from the domain.
+local function push_netfax_result(origin, session_id, fax)
+	netfax_pushes = netfax_pushes + 1;
+	local push = st.iq({ type = "set", from = module.host, to = origin.full_jid, id = "netfax-" .. netfax_pushes })
+		:tag("x", { xmlns = NS_NETFAX_ACTION, action = "result" })
+		:tag("sessionId"):text(session_id):up():tag("filename"):text(fax.filename):up();
+	add_recipients(push, fax.recipients);
+	origin.send(push);
+end
+
+local function netfax_action(origin, stanza)
+	local x = stanza.tags[1];
+	local action = x.attr.action;
+	local bare = jid_bare(stanza.attr.from or origin.full_jid) or "";
+	local mine = netfax_sent[bare] or {};
+	netfax_sent[bare] = mine;
+	local session_id = x:get_child_text("sessionId") or "";
+	if action == "send" then
+		local fax = { filename = x:get_child_text("filename") or "", recipients = {} };
+		local list = {};
+		for user in (x:get_child("recipients") or st.stanza("none")):childtags("user") do
+			local r = { nick = user:get_child_text("nick") or "", number = user:get_child_text("number") or "" };
+			r.code = netfax_code(r.number);
+			fax.recipients[#fax.recipients + 1] = r;
+			list[#list + 1] = r.nick .. ":" .. r.number;
+		end
+		module:log("info", "talvix-netfax send sessionId=%s filename=%s realfilename=%s senderId=%s sendernum=%s sipip=%s recipients=%s",
+			session_id, fax.filename, x:get_child_text("realfilename") or "", x:get_child_text("senderId") or "",
+			x:get_child_text("sendernum") or "", x:get_child_text("sipip") or "", table.concat(list, ","));
+		mine[session_id] = fax;
+		origin.send(st.reply(stanza));
+		push_netfax_result(origin, session_id, fax);
+		return true;
+	end
+	if action == "resend" then
+		local fax = mine[session_id];
+		if not fax then
+			origin.send(st.error_reply(stanza, "cancel", "item-not-found", "no such fax"));
+			return true;
+		end
+		origin.send(st.reply(stanza));
+		push_netfax_result(origin, session_id, fax);
+		return true;
+	end
+	if action == "getresult" then
+		local reply = st.reply(stanza):tag("x", { xmlns = NS_NETFAX_ACTION, action = "getresult" });
+		local fax = mine[session_id];
+		if fax then
+			reply:tag("sessionId"):text(session_id):up():tag("filename"):text(fax.filename):up():tag("recipients");
+			add_recipients(reply, fax.recipients);
+			reply:up();
+		end
+		origin.send(reply);
+		return true;
+	end
+	origin.send(st.error_reply(stanza, "modify", "bad-request", "unknown fax action"));
+	return true;
+end
 
 local org_handlers = {
 	[NS_WEBLINKS] = weblinks_reply,

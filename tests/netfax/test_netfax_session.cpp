@@ -23,6 +23,7 @@
 #include "imcore_fixture.h"
 #include "netfax_fixture.h"
 #include "prosody_server.h"
+#include "xmpp_signin.h"
 
 using talvix::test::BareXmppClient;
 using talvix::test::FaxEventRecorder;

@@ -8,6 +8,7 @@
 
 #include <ctime>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -19,6 +20,7 @@
 
 #include <wx/checkbox.h>
 #include <wx/display.h>
+#include <wx/eventfilter.h>
 #include <wx/filefn.h>
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
@@ -453,6 +455,22 @@ TEST_F(SignIn, ServerDownThenUpSignsInByItselfWithCountdownTips) {
         const wxString tip = DaxTaskBarManager::GetInstance()->GetTip();
         if (tips.empty() || tips.back() != tip) tips.push_back(tip);
     };
+    // The tip is looked at before every event the program handles, not only
+    // between pumps: on a busy machine the last countdown tick and the
+    // reconnect attempt that replaces its tip come in one pump.
+    struct EveryEvent : wxEventFilter {
+        std::function<void()> look;
+        int FilterEvent(wxEvent&) override {
+            look();
+            return Event_Skip;
+        }
+    } tipWatch;
+    tipWatch.look = watchTips;
+    wxEvtHandler::AddFilter(&tipWatch);
+    struct RemoveFilter {
+        wxEventFilter* filter;
+        ~RemoveFilter() { wxEvtHandler::RemoveFilter(filter); }
+    } removeFilter{&tipWatch};
     ASSERT_TRUE(PumpUntil([&] { watchTips(); return dlg->IsReconnectRunning(); }, kSlowWaitMs));
     // The countdown runs in the tray tip; the server comes up meanwhile.
     ASSERT_TRUE(late.Start()) << late.Error();
