@@ -40,6 +40,7 @@
 #include "DaxMenuProvider.h"
 #include "DaxRecentConnectController.h"
 #include "DaxRecordManager.h"
+#include "DaxNetFaxManager.h"
 #include "DaxResultNetFaxManager.h"
 #include "DaxSkinResource.h"
 #include "DaxSmsManager.h"
@@ -1057,9 +1058,10 @@ void DAXCframe::OnLoginSuccess(JabberEvent& event) {
         firstLoginMove = false;
     }
     // The outer links and the MSN sign-in join here as they are built.
-    // Post-login requests to the plug-ins, in this order: message types, then
-    // the fax configuration and the personal settings as their managers come.
+    // Post-login requests to the plug-ins, in this order: message types, the
+    // fax configuration, then the personal settings as their manager comes.
     OstrelManager::GetInstance()->GetMsgType(wxEmptyString);
+    DaxNetFaxManager::GetInstance()->GetNetFaxConfig();
 }
 
 void DAXCframe::OnLoginOffline(wxCommandEvent& event) {
