@@ -68,6 +68,7 @@ private:
         } else if (m_scenario == "change-user") {
             SetConfig_UserAutoLogin(1);
             Command("change_user");
+            talvix::JournalNote("autologin after change=" + std::to_string(GetConfig_UserAutoLogin()));
         } else {
             DaxFrmLogin* login = m_top->GetMainFrame()->GetLoginPanel();
             talvix::JournalNote(std::string("login page ") + (login && login->IsShown() ? "shown" : "hidden") +

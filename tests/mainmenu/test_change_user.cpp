@@ -113,8 +113,10 @@ TEST_F(ChangeUser, RestartsTheClientOnItsLoginPage) {
     EXPECT_GT(m_restarted, 0);
     EXPECT_NE(old, m_restarted);
     EXPECT_NE(std::string::npos, restarted.find(" home=" + m_home)) << restarted;
-    // The old account does not sign in by itself.
-    EXPECT_EQ("login page shown autologin=2", LineStarting(journal, "login page "));
+    // The old account does not sign in by itself: the login page stays, and
+    // having shown it once sets the automatic sign-in back for later starts.
+    EXPECT_NE("", LineStarting(journal, "autologin after change=2"));
+    EXPECT_EQ("login page shown autologin=1", LineStarting(journal, "login page "));
 }
 
 }  // namespace talvix::test

@@ -56,6 +56,12 @@ class MainMenu : public ShellFixture {
 protected:
     void SetUp() override {
         ShellFixture::SetUp();
+        // The skin's window resources hold the main window's menu bar.
+        static const bool loaded = [] {
+            wxXmlResource::Get()->InitAllHandlers();
+            return wxXmlResource::Get()->Load(wxString(TALVIX_TEST_DATA_DIR) + "/skins/default/*.xrc");
+        }();
+        ASSERT_TRUE(loaded);
         StartClient();
         wxTheApp->SetTopWindow(m_top);
         // A signed-in user's folder holds the organisation's stored times.
@@ -285,6 +291,9 @@ TEST_F(DownloadProgress, NoCountingForTenTicksFails) {
     MainWindow()->UpdateOrgProgrss();
     EXPECT_EQ("Download Failure!", dialog->GetMessage());
     EXPECT_TRUE(m_download->GetIsStop());
+    // The user closes the failed dialog: the command can be given again.
+    delete dialog;
+    EXPECT_EQ(nullptr, MainWindow()->GetProgDialog());
     EXPECT_TRUE(MenuEnabled());
     EXPECT_EQ("0", OrgUtil::GetInstance()->GetOrgDownloadTime(DaxJabberJob::GetInstance()->GetServername()));
 }
@@ -313,7 +322,9 @@ TEST_F(DownloadProgress, SecondReplyKeepsTheDialogAndTakesTheNewMaximum) {
     EXPECT_EQ(1u, Windows<DaxProgressDialog>().size());
     MainWindow()->UpdateOrgProgrss();
     EXPECT_NE("Download finished!", first->GetMessage());  // 150 of 300, not of 100
-    EXPECT_EQ(150, first->GetGauge()->GetValue());
+    m_download->SetUpdateVal(300);
+    MainWindow()->UpdateOrgProgrss();
+    EXPECT_EQ("Download finished!", first->GetMessage());
 }
 
 TEST_F(DownloadProgress, TrayActivationKeepsTheDialogAboveTheMainWindow) {
