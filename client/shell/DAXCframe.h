@@ -184,6 +184,13 @@ public:
     void OnUnsupportedFunction(wxCommandEvent& event);
     void OnHelpHelp(wxCommandEvent& event);
     void OnHelpUpdate(wxCommandEvent& event);
+    void OnHelpAbout(wxCommandEvent& event);
+    void OnStatusPersonSet(wxCommandEvent& event);
+    void OnStatusSystemSset(wxCommandEvent& event);
+    void OnStateOnline(wxCommandEvent& event);
+    void OnOperatorSmsSend(wxCommandEvent& event);
+    void OnOperatorEmailSend(wxCommandEvent& event);
+    void OnOperatorViewMessage(wxCommandEvent& event);
     void OnVideoList(wxCommandEvent& event);
     void OnViewDoc(wxCommandEvent& event);
     void OnPhoneStatus(wxCommandEvent& event);

@@ -9,7 +9,14 @@
 #include "ChatHelpers.h"
 #include "CooperationPlacement.h"
 #include "DAXCframe.h"
+#include "DAXSetFrm.h"
+#include "DaxAboutDlg.h"
 #include "DaxCooperationFrm.h"
+#include "DaxEmailManager.h"
+#include "DaxRecordManager.h"
+#include "DaxSmsManager.h"
+#include "MsgManager.h"
+#include "PresenceManager.h"
 #include "DaxFrmMain.h"
 #include "DaxJabberJob.h"
 #include "DaxMainWorkPanel.h"
@@ -47,6 +54,13 @@ void DAXCframe::BindMenuCommands() {
                              "operator_view_notread", "plugins_manager"})
         Bind(wxEVT_MENU, &DAXCframe::OnUnsupportedFunction, this, MenuId(name));
     Bind(wxEVT_MENU, &DAXCframe::OnHelpHelp, this, MenuId("help_help"));
+    Bind(wxEVT_MENU, &DAXCframe::OnHelpAbout, this, MenuId("help_about"));
+    Bind(wxEVT_MENU, &DAXCframe::OnStatusPersonSet, this, MenuId("status_person_set"));
+    Bind(wxEVT_MENU, &DAXCframe::OnStatusSystemSset, this, MenuId("status_system_set"));
+    Bind(wxEVT_MENU, &DAXCframe::OnStateOnline, this, MenuId("state_online"));
+    Bind(wxEVT_MENU, &DAXCframe::OnOperatorSmsSend, this, MenuId("operator_sms_send"));
+    Bind(wxEVT_MENU, &DAXCframe::OnOperatorEmailSend, this, MenuId("operator_email_send"));
+    Bind(wxEVT_MENU, &DAXCframe::OnOperatorViewMessage, this, MenuId("operator_view_message"));
     Bind(wxEVT_MENU, &DAXCframe::OnHelpUpdate, this, MenuId("help_update"));
     Bind(wxEVT_MENU, &DAXCframe::OnVideoList, this, MenuId("operator_videolist"));
     Bind(wxEVT_MENU, &DAXCframe::OnViewDoc, this, MenuId("operator_view_doc"));
@@ -84,6 +98,58 @@ void DAXCframe::OnHelpHelp(wxCommandEvent&) {
     const wxString folder = languages->GetLanguageLocal(languages->GetSelected());
     if (folder.empty()) return;
     DoOpenFile(talvix::shell::InstallPath(folder + "/help/index.html"), this);
+}
+
+void DAXCframe::OnHelpAbout(wxCommandEvent&) {
+    DaxAboutDlg about(nullptr, wxID_ANY, _("About Talvix"), wxDefaultPosition, wxSize(380, 280),
+                      wxCAPTION | wxSTAY_ON_TOP | wxCLOSE_BOX | wxSYSTEM_MENU);
+    about.ShowModal();
+}
+
+namespace {
+void ShowSettingsPage(int page) {
+    DAXSetFrm* settings = DAXSetFrm::GetFrame(wxEmptyString, true);
+    if (!settings) return;
+    settings->Centre(wxBOTH);
+    settings->ShowTop();
+    settings->ShowPanel(page);
+}
+}  // namespace
+
+void DAXCframe::OnStatusPersonSet(wxCommandEvent&) {
+    ShowSettingsPage(1024);
+}
+
+void DAXCframe::OnStatusSystemSset(wxCommandEvent&) {
+    ShowSettingsPage(DAXSetFrm::PAGE_SYSTEM);
+}
+
+void DAXCframe::OnStateOnline(wxCommandEvent&) {
+    PresenceManager::GetInstance()->SetMyPresence(0);
+}
+
+void DAXCframe::OnOperatorSmsSend(wxCommandEvent&) {
+    DaxSmsManager::SendSms(wxEmptyString, wxEmptyString);
+}
+
+void DAXCframe::OnOperatorEmailSend(wxCommandEvent&) {
+    DaxEmailManager::SendEmail(wxEmptyString, wxEmptyString);
+}
+
+void DAXCframe::OnOperatorViewMessage(wxCommandEvent&) {
+    if (!DaxRecordManager::GetInstance()->GetEnableHistory()) {
+        wxMessageDialog sorry(this, _("I'm sorry for that you cann't use this module!"), _("Message:"),
+                              wxOK | wxCENTRE);
+        sorry.ShowModal();
+        return;
+    }
+    DaxJabberJob* job = DaxJabberJob::GetInstance();
+    // Signed in without a server, the history is the offline account's.
+    const wxString jid = PresenceManager::GetInstance()->GetNextPresence() == 2 ? job->GetMyOfflineJid() : job->GetMyJid();
+    int options = InterceptorHelper::execute("GetHistoryViewOptions");
+    if (options == 0) options = 127;
+    MsgManager* history = MsgManager::GetInstance();
+    history->ShowMsgMgrPanel(history->CreateMsgMgrFrm(jid, options), 1, wxEmptyString);
 }
 
 void DAXCframe::OnHelpUpdate(wxCommandEvent&) {

@@ -6,32 +6,20 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "RestartFile.h"
 #include "fixture_folder.h"
-#include "wait_limits.h"
+#include "event_pump.h"
 
 extern char** environ;
 
 namespace talvix::test {
 namespace {
-
-template <class F>
-bool WaitFor(F done, int ms = kSlowWaitMs) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (std::chrono::steady_clock::now() < end) {
-        if (done()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return done();
-}
 
 /// The journal line starting with `prefix` (empty when none).
 std::string LineStarting(const std::vector<std::string>& lines, const std::string& prefix) {
@@ -68,7 +56,7 @@ protected:
     }
     int WaitForExit() {
         int status = 0;
-        if (!WaitFor([&] { return waitpid(m_pid, &status, WNOHANG) == m_pid; })) return -1;
+        if (!PumpUntil([&] { return waitpid(m_pid, &status, WNOHANG) == m_pid; }, kSlowWaitMs)) return -1;
         m_pid = 0;
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
@@ -106,7 +94,7 @@ TEST_F(ChangeUser, RestartsTheClientOnItsLoginPage) {
     EXPECT_NE("", LineStarting(m_install.Journal(), "dialog Are you sure to login with another user account?"));
 
     // The new client: another process, the same settings folder, its login page.
-    ASSERT_TRUE(WaitFor([&] { return !LineStarting(m_install.Journal(), "login page ").empty(); }));
+    ASSERT_TRUE(PumpUntil([&] { return !LineStarting(m_install.Journal(), "login page ").empty(); }, kSlowWaitMs));
     const auto journal = m_install.Journal();
     const std::string restarted = LineStarting(journal, "restarted ");
     m_restarted = PidOf(restarted);

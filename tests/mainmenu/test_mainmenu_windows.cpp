@@ -8,11 +8,14 @@
 
 #include "ChatConfig.h"
 #include "DAXCframe.h"
+#include "DAXSetFrm.h"
+#include "MsgMgrFrame.h"
 #include "DaxFrmMain.h"
 #include "DaxJabberEventCenter.h"
 #include "DaxJabberJob.h"
 #include "DaxMainFrame.h"
 #include "DaxMenuProvider.h"
+#include "DaxRecordManager.h"
 #include "DaxProgressDialog.h"
 #include "JabberEvent.h"
 #include "MenuEvents.h"
@@ -87,9 +90,13 @@ protected:
 TEST_F(MainMenu, SpecificEntriesAreNeverHandedToTheMenuProvider) {
     struct Case {
         const char* name;
-        const char* text;  // the box the command shows (answered No / OK)
+        const char* text;  // the box the command shows (answered No / OK); null: none
     };
     const Case cases[] = {
+        {"status_system_set", nullptr},
+        {"operator_sms_send", nullptr},
+        {"operator_view_message", nullptr},
+        {"help_about", ""},
         {"change_user", "Are you sure to login with another user account?"},
         {"exit", "Are you sure to exit?"},
         {"operator_org_update", "Are you sure to Refresh Organization?"},
@@ -103,6 +110,9 @@ TEST_F(MainMenu, SpecificEntriesAreNeverHandedToTheMenuProvider) {
         {"operator_phone_status", "No phone server is configured."},
     };
     SetConfig_UserAutoLogin(1);
+    // The message records of the signed-in user, as the sign-in opens them.
+    DaxRecordManager::GetInstance()->SetRecordPath(DaxJabberJob::GetInstance()->GetUserLocal());
+    DaxRecordManager::GetInstance()->ReSetRecordConn();
     DaxMenuProvider* provider = DaxMenuProvider::GetInstance();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -110,9 +120,21 @@ TEST_F(MainMenu, SpecificEntriesAreNeverHandedToTheMenuProvider) {
         const int before = provider->GetDealtCount();
         Command(c.name);
         EXPECT_EQ(before, provider->GetDealtCount());
+        if (!c.text) {
+            EXPECT_TRUE(boxes.boxes.empty());
+            continue;
+        }
         ASSERT_EQ(1u, boxes.boxes.size());
         EXPECT_EQ(c.text, boxes.boxes[0].text);
     }
+    // What the commands without a question opened.
+    DAXSetFrm* settings = DAXSetFrm::GetFrame(wxEmptyString, false);
+    ASSERT_NE(nullptr, settings);
+    EXPECT_EQ(DAXSetFrm::PAGE_SYSTEM, settings->GetShownPanel());
+    const auto history = Windows<MsgMgrFrame>();
+    ASSERT_EQ(1u, history.size());
+    EXPECT_EQ(kOwnJid, history[0]->GetOwnJid());
+    EXPECT_EQ(127, history[0]->GetOptionMask());  // the unanswered options ask for everything
     // Declined: the client still runs, the automatic sign-in is untouched.
     EXPECT_FALSE(MainWindow()->IsBeingDeleted());
     EXPECT_EQ(1, GetConfig_UserAutoLogin());

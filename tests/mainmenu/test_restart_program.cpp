@@ -7,16 +7,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "wait_limits.h"
+#include "event_pump.h"
 
 extern char** environ;
 
@@ -42,21 +40,10 @@ bool FileExists(const std::string& path) {
     return stat(path.c_str(), &st) == 0;
 }
 
-/// Polls `done` until it holds or the limit passes.
-template <class F>
-bool WaitFor(F done, std::chrono::milliseconds limit = std::chrono::milliseconds(talvix::test::kSlowWaitMs)) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < end) {
-        if (done()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return done();
-}
-
 /// The exit status of `pid` once it ended (-1 when it did not within the limit).
 int WaitExit(pid_t pid) {
     int status = 0;
-    const bool ended = WaitFor([&] { return waitpid(pid, &status, WNOHANG) == pid; });
+    const bool ended = talvix::test::PumpUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; }, talvix::test::kSlowWaitMs);
     return ended && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
@@ -112,7 +99,7 @@ TEST_F(RestartProgram, WaitsForTheClientThenStartsIt) {
     WriteIni("[other]\nkept=1\n" + Command(client, m_probe));
     const pid_t restart = Spawn({m_restart, m_ini});
     ASSERT_GT(restart, 0);
-    ASSERT_TRUE(WaitFor([&] { return HoldsPidfd(restart); }));
+    ASSERT_TRUE(talvix::test::PumpUntil([&] { return HoldsPidfd(restart); }, talvix::test::kSlowWaitMs));
     EXPECT_FALSE(FileExists(m_mark));  // the client still runs: nothing started yet
     kill(client, SIGTERM);
     EXPECT_EQ(0, WaitExit(restart));  // it became the started program, which wrote its mark
