@@ -9,6 +9,11 @@
 #include "ChatConfig.h"
 #include "DAXCframe.h"
 #include "DAXSetFrm.h"
+#include "DaxGroupTree.h"
+#include "GroupPanel.h"
+#include "OrgPanel.h"
+#include "OrgTabPanel.h"
+#include "OrtTreeList.h"
 #include "MsgMgrFrame.h"
 #include "DaxFrmMain.h"
 #include "DaxJabberEventCenter.h"
@@ -232,6 +237,27 @@ TEST_F(MainMenu, CooperationWindowIsPlacedFirstAndDockedLater) {
     main->ShowWebPhone(true);
     EXPECT_EQ(wxPoint(100 + main->GetSize().x, 50), cooperation->GetPosition());
     EXPECT_TRUE(cooperation->IsShown());
+}
+
+TEST_F(MainMenu, RefreshEmptiesTheOrganisationTreeAndReloadsTheGroups) {
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "pages");
+    auto* tabs = new OrgTabPanel(frame, wxID_ANY);
+    tabs->SelectTab(1002);
+    auto* groups = dynamic_cast<GroupPanel*>(tabs->GetTabPanel(1002));
+    tabs->SelectTab(1001);
+    auto* org = dynamic_cast<OrgPanel*>(tabs->GetTabPanel(1001));
+    ASSERT_TRUE(groups && org && org->GetOrgTree() && groups->GetGroupTree());
+    OrtTreeList* tree = org->GetOrgTree();
+    tree->AppendItem(tree->GetRootItem(), "stale department");
+    const int loads = groups->GetGroupTree()->GetLoadCount();
+    {
+        BoxCatcher yes(wxID_YES);
+        Command("operator_org_update");
+        Command("operator_mycontact_update");
+    }
+    EXPECT_EQ(0u, tree->GetChildrenCount(tree->GetRootItem()));
+    EXPECT_EQ(loads + 1, groups->GetGroupTree()->GetLoadCount());
+    frame->Destroy();
 }
 
 // ---- the organisation download's progress ------------------------------------------
