@@ -21,6 +21,10 @@ extern char** environ;
 namespace talvix::test {
 namespace {
 
+/// A client starts, runs its shut-down chain and another starts: on a loaded
+/// machine that is several slow steps in a row.
+constexpr int kQuitWaitMs = 3 * kSlowWaitMs;
+
 /// The journal line starting with `prefix` (empty when none).
 std::string LineStarting(const std::vector<std::string>& lines, const std::string& prefix) {
     for (const std::string& line : lines)
@@ -56,7 +60,7 @@ protected:
     }
     int WaitForExit() {
         int status = 0;
-        if (!PumpUntil([&] { return waitpid(m_pid, &status, WNOHANG) == m_pid; }, kSlowWaitMs)) return -1;
+        if (!PumpUntil([&] { return waitpid(m_pid, &status, WNOHANG) == m_pid; }, kQuitWaitMs)) return -1;
         m_pid = 0;
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
@@ -94,7 +98,7 @@ TEST_F(ChangeUser, RestartsTheClientOnItsLoginPage) {
     EXPECT_NE("", LineStarting(m_install.Journal(), "dialog Are you sure to login with another user account?"));
 
     // The new client: another process, the same settings folder, its login page.
-    ASSERT_TRUE(PumpUntil([&] { return !LineStarting(m_install.Journal(), "login page ").empty(); }, kSlowWaitMs));
+    ASSERT_TRUE(PumpUntil([&] { return !LineStarting(m_install.Journal(), "login page ").empty(); }, kQuitWaitMs));
     const auto journal = m_install.Journal();
     const std::string restarted = LineStarting(journal, "restarted ");
     m_restarted = PidOf(restarted);
