@@ -57,6 +57,7 @@
 #include "MsgRecvFrame.h"
 #include "OfflineMsgFrm.h"
 #include "OrgDownload.h"
+#include "OrgCacheEvents.h"
 #include "OstrelManager.h"
 #include "PresenceManager.h"
 #include "Presence.h"
@@ -183,6 +184,7 @@ DAXCframe::~DAXCframe() {
 }
 
 void DAXCframe::BindEvents() {
+    BindMenuCommands();
     Bind(wxEVT_UPDATE_UI, &DAXCframe::OnUpdateStayTop, this, wxXmlResource::GetXRCID("stay_on_top"));
     Bind(wxEVT_CLOSE_WINDOW, &DAXCframe::OnApplicationClose, this);
     Bind(talEVT_CMD_COLLECTGARBAGE, &DAXCframe::OnCollectGarbage, this);
@@ -248,6 +250,8 @@ void DAXCframe::Init() {
     centre->Register(this, jabEVT_JABBER_USER_RIGHTS, "DAXCframe", "jabEVT_JABBER_USER_RIGHTS");
     centre->Register(this, cltEVT_LOGIN_WITHOUTSERVER, "DAXCframe", "cltEVT_LOGIN_WITHOUTSERVER");
     centre->Register(this, cltEVT_LOAD_COMPLETE, "DAXCframe", "cltEVT_LOAD_COMPLETE");
+    centre->Register(this, jabEVT_JABBER_MYWEBCLIENT, "DAXCframe", "jabEVT_JABBER_MYWEBCLIENT");
+    centre->Register(this, jabEVT_JABBER_OFFLINEORG_COME, "DAXCframe", "jabEVT_JABBER_OFFLINEORG_COME");
 
     DaxRecordManager::GetInstance()->RegistAsyncSessionKey(this);
     m_dock = talvix::shell::DockState();
@@ -954,14 +958,6 @@ void DAXCframe::updateOnlineCheck(wxCommandEvent&) {
     SetForceQuit(true);
     Close(true);
 }
-
-void DAXCframe::UpdateOrgProgrss() {}
-
-void DAXCframe::ClearProgDownload() {}
-
-void DAXCframe::CancelProgDownload() {}
-
-void DAXCframe::FinishProgDownload() {}
 
 // ---- sign-in lifecycle -----------------------------------------------------------------
 

@@ -167,12 +167,50 @@ public:
     void CancelProgDownload() override;
     void FinishProgDownload() override;
 
+    // Organisation refresh and download (menu commands).
+    void OnOrgUpdate(wxCommandEvent& event);
+    void OnMyContactUpdate(wxCommandEvent& event);
+    void OnOrgDownload(wxCommandEvent& event);
+    void OnOfflineOrgCome(JabberEvent& event);
+    void SaveOrgDownloadTime();
+
+    // Change of user: hands over to talvix-restart and quits.
+    void OnChangeUser(wxCommandEvent& event);
+
+    // Menu commands and side windows.
+    /// Any menu command no specific entry took: the IM windows' menu provider.
+    void OnMenuEvent(wxCommandEvent& event);
+    void OnMenuExit(wxCommandEvent& event);
+    void OnUnsupportedFunction(wxCommandEvent& event);
+    void OnHelpHelp(wxCommandEvent& event);
+    void OnHelpUpdate(wxCommandEvent& event);
+    void OnHelpAbout(wxCommandEvent& event);
+    void OnStatusPersonSet(wxCommandEvent& event);
+    void OnStatusSystemSset(wxCommandEvent& event);
+    void OnStateOnline(wxCommandEvent& event);
+    void OnOperatorSmsSend(wxCommandEvent& event);
+    void OnOperatorEmailSend(wxCommandEvent& event);
+    void OnOperatorViewMessage(wxCommandEvent& event);
+    void OnVideoList(wxCommandEvent& event);
+    void OnViewDoc(wxCommandEvent& event);
+    void OnPhoneStatus(wxCommandEvent& event);
+    void OnMyWebClientCome(JabberEvent& event);
+    void ShowWebPhone(bool dock);
+    void ShowMainPanel(bool show);
+    void NewUrlPage(const wxString& url);
+    wxWindow* GetCooperationFrame() const { return m_cooperationFrame; }
+    void SetAudioServerIp(const wxString& address) { m_audioServerIp = address; }
+
     /// Public static state used by the idle watch.
     static long lastMoveTime;
     static long lastMoveTime_Lock;
 
 private:
     void BindEvents();
+    /// The menu commands' bindings; the catch-all first, so that every
+    /// specific entry bound after it is tried before it.
+    void BindMenuCommands();
+    void EnableOrgDownloadItem(bool enable);
     void Swallow(wxEvent&) {}
     /// Makes the window topmost or not without moving it.
     void SetTopMost(bool topMost);
@@ -192,6 +230,8 @@ private:
     bool m_isClosing = false;
     bool m_isAutoAway = false;
     wxWindow* m_cooperationFrame = nullptr;
+    wxPoint m_cooperationSavedPos{0, 0};
+    bool m_cooperationRight = true;  // the side it was last docked on
     DaxMainWorkPanel* m_workPanel = nullptr;
     wxSize m_workAreaSize{0, 0};
     std::unique_ptr<DaxcTalkFrmProxyImp> m_talkFrameProxy;
