@@ -173,6 +173,7 @@ protected:
     void SetUp() override
     {
         m_folder = SourceHome::Folder() / ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        fs::remove_all(m_folder);
         fs::create_directories(m_folder);
         Make(StereoMixer());
     }
@@ -387,6 +388,7 @@ protected:
         m_option = reinterpret_cast<decltype(m_option)>(dlsym(m_library, "fnQRecorderOption"));
         ASSERT_TRUE(m_start && m_stop && m_option && dlsym(m_library, "nWavcapture"));
         m_folder = SourceHome::Folder() / "library";
+        fs::remove_all(m_folder);
         fs::create_directories(m_folder);
     }
 
