@@ -2,6 +2,7 @@
 // The client's visible main window.
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 #include <wx/frame.h>
 #include <wx/panel.h>
@@ -26,6 +27,7 @@ class wxToolBar;
 class CodeBlocksEvent;
 class cbPlugin;
 class wxTaskMenuEvent;
+struct MessageRecord;
 
 /// The main window: a flat menu bar over a holder that shows one of three
 /// pages (login, wait, main panel), the call-centre work panel beside it in
@@ -172,6 +174,12 @@ public:
     static long lastMoveTime_Lock;
 
 private:
+    // Conversations left unread at sign-in, one search result per kind.
+    void OnUnreadChats(const std::vector<MessageRecord>& records);
+    void OnUnreadRooms(const std::vector<MessageRecord>& records);
+    void OnUnreadBroadcasts(const std::vector<MessageRecord>& records);
+    void OnUnreadSystemMessages(const std::vector<MessageRecord>& records);
+
     void BindEvents();
     void Swallow(wxEvent&) {}
     /// Makes the window topmost or not without moving it.
