@@ -262,6 +262,7 @@ bool DAXCframe::Create(wxWindow*, int, const wxString&, const wxPoint&, const wx
     CreateDAX();
     ScanForPlugins();
     SkinWindowEngine::Get()->Attach(this, "Main_Frame", SkinWindowEngine::kFrame, 0);
+    RegisterNotices();
     return true;
 }
 

@@ -169,6 +169,12 @@ public:
     void CancelProgDownload() override;
     void FinishProgDownload() override;
 
+    // Contact requests and the answers to the user's own requests.
+    void OnContactAdd(wxCommandEvent& event);
+    void OnContactAddAgree(wxCommandEvent& event);
+    /// Registers the notices the main window hears after its main panel.
+    void RegisterNotices();
+
     /// Public static state used by the idle watch.
     static long lastMoveTime;
     static long lastMoveTime_Lock;

@@ -19,7 +19,9 @@
 #include "OrgUtil.h"
 #include "PellamToasterBox.h"
 #include "SkinButton.h"
+#include "DaxUserSimpleInfo.h"
 #include "bare_xmpp_client.h"
+#include "wxFriendDialog.h"
 #include "event_pump.h"
 #include "prosody_server.h"
 #include "topframe_fixture.h"
@@ -160,4 +162,47 @@ TEST_F(NoticesServer, ServerNoticesReachThePanelAndForgedOnesDoNot) {
     ASSERT_TRUE(PumpUntil([] { return MyWebManager::GetInstance()->GetType() == "bindgroup"; }, 10000));
     EXPECT_EQ(MyWebManager::GetInstance()->GetAfficheHeading(), "Quarterly \"numbers\"");
     EXPECT_EQ(Counter(1253), "[4]");  // bob's forged count was never taken
+}
+
+TEST_F(NoticesServer, RepeatedFriendRequestGivesOneWaitingWindowAndAcceptReachesThePeer) {
+    auto bob = Peer("bob");
+    ASSERT_TRUE(bob);
+    // Fetching his roster makes the server push its changes to bob.
+    bob->Send("<iq type='get' id='roster1'><query xmlns='jabber:iq:roster'/></iq>");
+    ASSERT_FALSE(bob->WaitForIq([](const std::string& iq) { return Has(iq, "roster1"); }, 10000).empty());
+    ASSERT_TRUE(SignIn());
+    for (int i = 0; i < 3; ++i) bob->Send("<presence to='alice@localhost' type='subscribe'/>");
+    ASSERT_TRUE(PumpUntil([] { return wxFriendDialog::Find("bob@localhost") != nullptr; }, 10000));
+    // The server may hand on each repeat: pump until the tray heard them, then count the windows.
+    ASSERT_TRUE(PumpUntil([] { return DaxTaskBarManager::GetInstance()->GetFlashKind("bob@localhost") == 11; }, 5000));
+    PumpUntil([] { return false; }, 500);
+    EXPECT_EQ(Windows<wxFriendDialog>().size(), 1u);
+    wxFriendDialog* dialog = wxFriendDialog::Find("bob@localhost");
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_FALSE(dialog->IsShown());
+    EXPECT_EQ(dialog->GetTitle(), "Add Friends");
+
+    dialog->Answer(true);
+    EXPECT_EQ(wxFriendDialog::Find("bob@localhost"), nullptr);
+    // bob's roster now lets him see alice: the server pushes the change to him.
+    const std::string push = bob->WaitForIq(
+        [](const std::string& iq) {
+            return Has(iq, "alice@localhost") && (Has(iq, "subscription='to'") || Has(iq, "subscription=\"to\"") ||
+                                                  Has(iq, "subscription='both'") || Has(iq, "subscription=\"both\""));
+        },
+        10000);
+    EXPECT_FALSE(push.empty());
+}
+
+TEST_F(NoticesServer, AnswersToOwnRequestsShowTheirResponse) {
+    auto bob = Peer("bob");
+    ASSERT_TRUE(bob);
+    ASSERT_TRUE(SignIn());
+    ASSERT_TRUE(PumpUntil([] { return GetUserSimpleInfo("bob@localhost").GetNick() == "Bob Builder"; }, 10000));
+    // alice asked bob; bob refuses.
+    DaxJabberJob::GetInstance()->StringSend("<presence to='bob@localhost' type='subscribe'/>");
+    bob->Send("<presence to='alice@localhost' type='unsubscribed'/>");
+    const wxString refused = "Bob Builder refuse to be your friend.";
+    ASSERT_TRUE(PumpUntil([&] { return wxFileRespDlg::Find("bob@localhost", refused) != nullptr; }, 10000));
+    EXPECT_EQ(DaxTaskBarManager::GetInstance()->GetFlashKind("bob@localhost"), 14);
 }

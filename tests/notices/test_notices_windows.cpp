@@ -207,8 +207,10 @@ TEST_F(NoticesWindows, KickFromTheRoomServiceDeletesThatUsersRecordsOnly) {
         wxCommandEvent event(cltEVT_MUCROOM_USERKICK, 0);
         wxArrayString users;
         users.Add("bob@corp.example/desk");
-        event.SetClientObject(new MucRoomUserQuit(roomId, users, from));
+        MucRoomUserQuit quit(roomId, users, from);
+        event.SetClientObject(&quit);
         DaxJabberEventCenter::GetInstance()->SendEvent(event, 0);
+        event.SetClientObject(nullptr);
     };
     kick(room, "mallory@corp.example/x");  // not the room service
     kick("", room);                         // no room
