@@ -99,6 +99,7 @@
 #include "ProcessStateTable.h"
 #include "QuitEventTypes.h"
 #include "SelfUpdate.h"
+#include "SessionNotices.h"
 #include "bmPhoneControlCenter.h"
 #include "cbException.h"
 #include "cbPlugin.h"
@@ -269,6 +270,7 @@ bool DAXCframe::Create(wxWindow*, int, const wxString&, const wxPoint&, const wx
     CreateDAX();
     ScanForPlugins();
     SkinWindowEngine::Get()->Attach(this, "Main_Frame", SkinWindowEngine::kFrame, 0);
+    RegisterNotices();
     return true;
 }
 
@@ -1029,10 +1031,6 @@ void DAXCframe::ReleaseKeyHook() {
     keyHookLibrary.reset();
 }
 
-void DAXCframe::LoadUnReadMessage() {
-    // Seam: messages left unread at sign-in.
-}
-
 void DAXCframe::OnLoginSuccess(JabberEvent& event) {
     event.Skip();
     // A download cut short by the last session leaves no writer behind.
@@ -1161,6 +1159,7 @@ void DAXCframe::OnUserChangeStatus(wxCommandEvent&) {
 void DAXCframe::OnOfflineTimer(wxTimerEvent& event) {
     event.Skip();
     m_offlineTimer.Stop();
-    // The offline-message count request belongs to the offline-message manager (later work).
+    // The count answers later, as jabEVT_JABBER_OFFLINE_NUM to the main panel.
+    chatkernel::RequestOfflineMessageCount();
     LoadUnReadMessage();
 }

@@ -2,6 +2,7 @@
 // The client's visible main window.
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 #include <wx/frame.h>
 #include <wx/panel.h>
@@ -26,6 +27,7 @@ class wxToolBar;
 class CodeBlocksEvent;
 class cbPlugin;
 class wxTaskMenuEvent;
+struct MessageRecord;
 
 /// The main window: a flat menu bar over a holder that shows one of three
 /// pages (login, wait, main panel), the call-centre work panel beside it in
@@ -200,12 +202,23 @@ public:
     void NewUrlPage(const wxString& url);
     wxWindow* GetCooperationFrame() const { return m_cooperationFrame; }
     void SetAudioServerIp(const wxString& address) { m_audioServerIp = address; }
+    // Contact requests and the answers to the user's own requests.
+    void OnContactAdd(wxCommandEvent& event);
+    void OnContactAddAgree(wxCommandEvent& event);
+    /// Registers the notices the main window hears after its main panel.
+    void RegisterNotices();
 
     /// Public static state used by the idle watch.
     static long lastMoveTime;
     static long lastMoveTime_Lock;
 
 private:
+    // Conversations left unread at sign-in, one search result per kind.
+    void OnUnreadChats(const std::vector<MessageRecord>& records);
+    void OnUnreadRooms(const std::vector<MessageRecord>& records);
+    void OnUnreadBroadcasts(const std::vector<MessageRecord>& records);
+    void OnUnreadSystemMessages(const std::vector<MessageRecord>& records);
+
     void BindEvents();
     /// The menu commands' bindings; the catch-all first, so that every
     /// specific entry bound after it is tried before it.

@@ -19,6 +19,7 @@ local NS_DOWNLOAD = "jabber:iq:downloadallusers";
 local NS_NETFAX_CONFIG = "jabber:iq:getnetfaxconfig";
 local NS_NETFAX_PROPERTY = "jabber:iq:getnetfaxproperty";
 local NS_NETFAX_ACTION = "jabber:iq:netfaxaction";
+local NS_OFFLINE = "urn:talvix:offline";
 local NS_HITLIST = "jabber:iq:financehitlist";
 local NS_LABELS = "jabber:iq:getinterfacelabels";
 local NS_LECTURE = "jabber:iq:lecture";
@@ -827,6 +828,34 @@ local function handle_push(origin, stanza)
 	return true;
 end
 
+-- Offline messages: how many the server delivered to each session when it
+-- came online (prosody's offline store, XEP-0160), answered on "getcount".
+local offline_store = module:open_store("offline", "archive");
+local offline_counts = {};
+
+module:hook("message/offline/broadcast", function(event)
+	local session = event.origin;
+	local count = 0;
+	local items = offline_store:find(session.username);
+	if items then
+		for _ in items do count = count + 1; end
+	end
+	if session.full_jid then offline_counts[session.full_jid] = count; end
+end, 10);
+
+module:hook("resource-unbind", function(event)
+	if event.session.full_jid then offline_counts[event.session.full_jid] = nil; end
+end);
+
+local function offline_reply(stanza)
+	local request = stanza.tags[1];
+	if stanza.attr.type ~= "get" or request.attr.action ~= "getcount" then
+		return st.error_reply(stanza, "modify", "bad-request", "unknown action");
+	end
+	local count = offline_counts[stanza.attr.from or ""] or 0;
+	return st.reply(stanza):tag("offline", { xmlns = NS_OFFLINE, count = tostring(count) });
+end
+
 local function on_iq(event)
 	local origin, stanza = event.origin, event.stanza;
 	local payload = stanza.tags[1];
@@ -841,6 +870,10 @@ local function on_iq(event)
 	end
 	if ns == NS_DOWNLOAD and stanza.attr.type == "get" then return download_replies(origin, stanza); end
 	if ns == NS_NETFAX_ACTION then return netfax_action(origin, stanza); end
+	if ns == NS_OFFLINE then
+		origin.send(offline_reply(stanza));
+		return true;
+	end
 	local org = org_handlers[ns];
 	if org then
 		origin.send(org(stanza));
