@@ -54,6 +54,7 @@
 #include "MsgRecvFrame.h"
 #include "OfflineMsgFrm.h"
 #include "OrgDownload.h"
+#include "OstrelManager.h"
 #include "PresenceManager.h"
 #include "Presence.h"
 #include "ShellEvents.h"
@@ -1053,8 +1054,10 @@ void DAXCframe::OnLoginSuccess(JabberEvent& event) {
         MoveRemainPos();
         firstLoginMove = false;
     }
-    // The outer links, the MSN sign-in and the plug-ins' post-login requests
-    // join here as their managers are built.
+    // The outer links and the MSN sign-in join here as they are built.
+    // Post-login requests to the plug-ins, in this order: message types, then
+    // the fax configuration and the personal settings as their managers come.
+    OstrelManager::GetInstance()->GetMsgType(wxEmptyString);
 }
 
 void DAXCframe::OnLoginOffline(wxCommandEvent& event) {

@@ -142,7 +142,10 @@ void Packet_Iq::LoadReceived() {
 
 wxString Packet_Iq::ToXml() const {
     wxString xml = "<iq";
-    AppendAttribute(xml, "type", GetRootType());
+    // A request whose type was never set goes out as a query: a stanza
+    // without type is refused by servers, and its reply could not be routed.
+    const wxString type = GetRootType();
+    AppendAttribute(xml, "type", type.empty() ? wxString("get") : type);
     AppendAttribute(xml, "id", GetRootId());
     AppendAttribute(xml, "to", GetRootTo());
     AppendAttribute(xml, "from", GetRootFrom());

@@ -40,6 +40,20 @@ PayloadWriter& PayloadWriter::List(const wxString& wrapper, const wxString& item
     return *this;
 }
 
+PayloadWriter& PayloadWriter::Open(const wxString& name, const wxString& action) {
+    CloseStartTag();
+    m_xml << "<" << name;
+    if (!action.empty()) m_xml << " action=\"" << wxXml2Escape(action) << "\"";
+    m_xml << ">";
+    return *this;
+}
+
+PayloadWriter& PayloadWriter::Close(const wxString& name) {
+    CloseStartTag();
+    m_xml << "</" << name << ">";
+    return *this;
+}
+
 wxString PayloadWriter::Finish() {
     CloseStartTag();
     return m_xml + "</x>";

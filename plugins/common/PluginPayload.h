@@ -24,6 +24,11 @@ public:
     /// nothing at all when the list is empty.
     PayloadWriter& List(const wxString& wrapper, const wxString& item, const wxArrayString& values);
 
+    /// Opens a nested element `<name>` (with `action` as its attribute when
+    /// not empty); the children that follow go inside it until Close.
+    PayloadWriter& Open(const wxString& name, const wxString& action = wxEmptyString);
+    PayloadWriter& Close(const wxString& name);
+
     /// The finished text, with the end tag of `x`.
     wxString Finish();
 

@@ -16,6 +16,10 @@ wxXml2Node ReplyPayload(const Packet_Iq& reply);
 /// Whether `node` is an element named `name`, ignoring case.
 bool IsNamed(const wxXml2Node& node, const wxString& name);
 
+/// The text below `node` (text and CDATA, in document order). Unlike
+/// GetNodeContent, an entity reference is never expanded: it adds nothing.
+wxString TextContent(const wxXml2Node& node);
+
 /// Calls `visit(child)` for each child element of `parent`, in order;
 /// text between elements is skipped.
 template <class Visit>

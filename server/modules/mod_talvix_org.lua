@@ -5,6 +5,7 @@ local st = require "util.stanza";
 local json = require "util.json";
 local xml = require "util.xml";
 local jid_bare = require "util.jid".bare;
+local jid_prep = require "util.jid".prep;
 local base64_encode = require "util.encodings".base64.encode;
 
 local NS_SERVERS = "jabber:iq:talvix:servers";
@@ -15,6 +16,10 @@ local NS_ONLINE = "jabber:iq:talvix:online";
 local NS_PUSH = "urn:talvix:push";
 local NS_GETPRESENCE = "jabber:iq:getpresence";
 local NS_DOWNLOAD = "jabber:iq:downloadallusers";
+local NS_MSGTYPE = "jabber:iq:ostrelMsgtype";
+local NS_NOTICE = "jabber:iq:messageNotice";
+local NS_HISTORY = "jabber:iq:messageToword";
+local NS_OTHERPASSWORD = "jabber:iq:otherpassword";
 
 local fixture_file = module:get_option_string("talvix_fixture_file");
 local pushers = module:get_option_set("talvix_pushers", {});
@@ -23,6 +28,8 @@ local pushers = module:get_option_set("talvix_pushers", {});
 -- the client's limit of 1 MB.
 local download_chunk_size = module:get_option_number("talvix_download_chunk_size", 500);
 local download_chunk_bytes = 256 * 1024;
+-- The account that answers room-history pages (jabber:iq:messageToword).
+local history_account = module:get_option_string("talvix_history_account", "admin@" .. module.host);
 
 local data = { servers = {}, users = {}, departments = {}, weblinks = {}, branches = {}, iq_replies = {} };
 
@@ -321,6 +328,135 @@ local function download_replies(origin, stanza)
 	return true;
 end
 
+-- Message types (jabber:iq:ostrelMsgtype): the fixture's "msgtypes" plus
+-- the ones added while the server runs; the module assigns each a uri.
+local msgtypes = {};      -- in order: { uri, typeId, label }
+local next_msgtype = 1;
+
+local function new_msgtype_uri()
+	local uri = "urn:talvix:msgtype:" .. next_msgtype;
+	next_msgtype = next_msgtype + 1;
+	return uri;
+end
+
+for _, t in ipairs(data.msgtypes or {}) do
+	msgtypes[#msgtypes + 1] = { uri = text(t.uri) or new_msgtype_uri(), typeId = text(t.typeId) or "",
+		label = text(t.label) or "" };
+end
+
+local function msgtype_element(t, action)
+	local el = st.stanza("msgtype", { action = action });
+	el:tag("uri"):text(t.uri):up():tag("typeId"):text(t.typeId):up():tag("label"):text(t.label):up();
+	return el;
+end
+
+local function msgtype_reply(stanza)
+	local request = stanza.tags[1]:get_child("msgtype");
+	local action = request and request.attr.action;
+	if stanza.attr.type == "get" then
+		local reply = st.reply(stanza):tag("x", { xmlns = NS_MSGTYPE });
+		for _, t in ipairs(msgtypes) do reply:add_child(msgtype_element(t)); end
+		return reply;
+	end
+	if action == "add" then
+		local type_id, label = request:get_child_text("typeId"), request:get_child_text("label");
+		if not type_id or type_id == "" or not label or label == "" then
+			return st.error_reply(stanza, "modify", "bad-request", "typeId and label needed");
+		end
+		local t = { uri = new_msgtype_uri(), typeId = type_id, label = label };
+		msgtypes[#msgtypes + 1] = t;
+		return st.reply(stanza):tag("x", { xmlns = NS_MSGTYPE }):add_child(msgtype_element(t, "add"));
+	end
+	if action == "delete" then
+		local uri = request:get_child_text("uri");
+		for i, t in ipairs(msgtypes) do
+			if t.uri == uri then
+				table.remove(msgtypes, i);
+				return st.reply(stanza):tag("x", { xmlns = NS_MSGTYPE })
+					:tag("msgtype", { action = "delete" }):tag("uri"):text(uri):up():up();
+			end
+		end
+		return st.error_reply(stanza, "cancel", "item-not-found", "no such message type");
+	end
+	return st.error_reply(stanza, "modify", "bad-request", "unknown message-type action");
+end
+
+-- A system notice (jabber:iq:messageNotice): each receiver (bare JIDs or
+-- user names, separated by "," or ";") gets a headline message from the
+-- server carrying the notice as sent, with the requester named by the server.
+local function notice_reply(stanza)
+	if stanza.attr.type ~= "set" then return st.error_reply(stanza, "modify", "bad-request"); end
+	local notice = stanza.tags[1]:get_child("message");
+	local receivers = notice and notice:get_child_text("receiver") or "";
+	local targets = {};
+	for item in receivers:gmatch("[^,;%s]+") do
+		if not item:find("@", 1, true) then item = item .. "@" .. module.host; end
+		local bare = jid_prep(item);
+		if bare and jid_bare(bare) == bare then targets[#targets + 1] = bare; end
+	end
+	if #targets == 0 then return st.error_reply(stanza, "modify", "bad-request", "no receiver"); end
+	local requester = jid_bare(stanza.attr.from) or "";
+	for _, to in ipairs(targets) do
+		local m = st.message({ type = "headline", from = module.host, to = to });
+		local title = notice:get_child_text("title");
+		if title and title ~= "" then m:tag("subject"):text(title):up(); end
+		m:tag("body"):text(notice:get_child_text("body") or ""):up();
+		m:tag("x", { xmlns = NS_NOTICE, requester = requester }):add_child(st.clone(notice));
+		module:send(m);
+	end
+	return st.reply(stanza);
+end
+
+-- The user's password for another web application (jabber:iq:otherpassword),
+-- from the fixture's "other_passwords" by bare JID.
+local function otherpassword_reply(stanza)
+	local password = (data.other_passwords or {})[jid_bare(stanza.attr.from) or ""];
+	if type(password) ~= "string" then return st.error_reply(stanza, "cancel", "item-not-found"); end
+	return st.reply(stanza):tag("x", { xmlns = NS_OTHERPASSWORD }):tag("otherpassword"):text(password):up();
+end
+
+-- One page of a room's history (jabber:iq:messageToword), asked of the
+-- history account: the window data of the fixture's "history_page", with
+-- the room and sender of the request.
+local function history_reply(stanza)
+	local request = stanza.tags[1]:get_child("meeting");
+	if not request or request.attr.action ~= "get" then
+		return st.error_reply(stanza, "modify", "bad-request", "meeting get expected");
+	end
+	local page = data.history_page or {};
+	local meeting = st.stanza("meeting", { action = "getfile" });
+	meeting:tag("chattype"):text(request:get_child_text("chatType") or text(page.chattype) or ""):up();
+	if page.resource then meeting:tag("resource"):text(text(page.resource)):up(); end
+	local room = request:get_child_text("mucRoomId");
+	if room and room ~= "" then meeting:tag("roomId"):text(room):up(); end
+	meeting:tag("sender"):text(request:get_child_text("sender") or ""):up();
+	meeting:tag("title"):text(text(page.title) or ""):up();
+	meeting:tag("defaultTopMessage"):text(text(page.defaultTopMessage) or ""):up();
+	return st.reply(stanza):tag("x", { xmlns = NS_HISTORY }):add_child(meeting);
+end
+
+module:hook("iq/bare", function(event)
+	local origin, stanza = event.origin, event.stanza;
+	if jid_bare(stanza.attr.to) ~= history_account or origin.type ~= "c2s" then return; end
+	local payload = stanza.tags[1];
+	if not payload or payload.attr.xmlns ~= NS_HISTORY then return; end
+	module:log("info", "talvix-request %s %s from %s to %s", tostring(stanza.attr.type), NS_HISTORY,
+		tostring(stanza.attr.from), history_account);
+	if stanza.attr.type ~= "get" then
+		origin.send(st.error_reply(stanza, "modify", "bad-request", "history pages are asked with get"));
+		return true;
+	end
+	origin.send(history_reply(stanza));
+	return true;
+end, 100);
+
+-- Answered after the fixture's iq_replies, which win for these namespaces.
+local plugin_handlers = {
+	[NS_MSGTYPE] = msgtype_reply,
+	[NS_NOTICE] = notice_reply,
+	[NS_OTHERPASSWORD] = otherpassword_reply,
+};
+
 local org_handlers = {
 	[NS_WEBLINKS] = weblinks_reply,
 	[NS_SERVERS] = servers_reply,
@@ -392,7 +528,12 @@ local function on_iq(event)
 		return true;
 	end
 	local replies = (data.iq_replies or {})[ns];
-	if type(replies) ~= "table" then return; end
+	if type(replies) ~= "table" then
+		local plugin = plugin_handlers[ns];
+		if not plugin then return; end
+		origin.send(plugin(stanza));
+		return true;
+	end
 	-- One reply or several to the same id, as the fixture lists them.
 	for _, text_payload in ipairs(replies) do
 		local parsed, err = xml.parse(text_payload);

@@ -108,6 +108,8 @@ TEST(PacketIq, DefaultRequestSerialisesWithEmptyPayload) {
     EXPECT_EQ("get", parsed.GetRootType());
     EXPECT_FALSE(parsed.GetNode().GetChildren().IsOk());
     EXPECT_EQ("", Packet_Iq().GetChildElementXML());
+    Bare untyped;
+    EXPECT_EQ("get", Packet_Iq(untyped.ToXml()).GetRootType()) << "a request without type goes out as a query";
 }
 
 TEST(PacketIq, EveryNewPacketHasAFreshId) {

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "fixture_folder.h"
+#include "wait_limits.h"
 
 extern char** environ;
 
@@ -47,6 +48,12 @@ bool WaitFor(F done, int ms) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     return true;
+}
+
+std::string JoinLines(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines) text += line + "\n";
+    return text;
 }
 
 bool Contains(const std::vector<std::string>& lines, const std::string& line) {
@@ -143,7 +150,19 @@ protected:
     void Start(const std::string& scenario) {
         m_pid = Spawn({SHUTDOWN_CLIENT, scenario});
         ASSERT_GT(m_pid, 0);
-        ASSERT_TRUE(WaitFor([this] { return Contains(m_install.Journal(), "ready"); }, 60000));
+        // A client that ends before it is ready fails at once, with its status.
+        int status = 0;
+        bool ended = false;
+        const bool ready = WaitFor(
+            [&] {
+                ended = waitpid(m_pid, &status, WNOHANG) == m_pid;
+                return ended || Contains(m_install.Journal(), "ready");
+            },
+            talvix::test::kSlowWaitMs);
+        if (ended) m_pid = 0;
+        ASSERT_TRUE(ready && !ended) << (ended ? "the client ended, status " + std::to_string(status) : "not ready")
+                                     << "; journal so far:\n"
+                                     << JoinLines(m_install.Journal());
     }
     bool WaitForLine(const std::string& line, int ms = 30000) {
         return WaitFor([&] { return Contains(m_install.Journal(), line); }, ms);

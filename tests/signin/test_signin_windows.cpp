@@ -8,6 +8,7 @@
 
 #include <ctime>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -19,6 +20,7 @@
 
 #include <wx/checkbox.h>
 #include <wx/display.h>
+#include <wx/eventfilter.h>
 #include <wx/filefn.h>
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
@@ -29,6 +31,7 @@
 #include "ChatConfig.h"
 #include "ChatHelpers.h"
 #include "DAXCframe.h"
+#include "OstrelManager.h"
 #include "DAXLoginDlg.h"
 #include "DAXSetFrm.h"
 #include "DaxAppProxy.h"
@@ -103,7 +106,8 @@ protected:
         o.users = {{"alice", "secret"}, {"bob", "secret"}, {"carol", "secret"}, {"dave", "secret"}};
         o.fixtureJson = R"({"departments": [{"id": "d1", "name": "Head office", "parent": "", "order": "1"}],
             "users": {"alice@localhost": {"name": "Alice", "title": "Manager", "depart": "d1", "order": "1"},
-                      "bob@localhost": {"name": "Bob", "title": "Sales", "depart": "d1", "order": "2"}}})";
+                      "bob@localhost": {"name": "Bob", "title": "Sales", "depart": "d1", "order": "2"}},
+            "msgtypes": [{"typeId": "1", "label": "Notice"}]})";
         s_server = new ProsodyServer(o);
         if (!s_server->Start()) {
             delete s_server;
@@ -215,6 +219,10 @@ TEST_F(SignIn, SignsInRewritesTheProfileAndReachesTheMainPanel) {
     EXPECT_TRUE(frame->IsStatusTimerRunning());
     EXPECT_TRUE(frame->IsOfflineTimerRunning());
     EXPECT_TRUE(GetTalLoadCompleted());
+    // After every sign-in the message types are fetched and kept.
+    EXPECT_TRUE(PumpUntil([] { return OstrelManager::GetInstance()->GetMsgTypeLabel("urn:talvix:msgtype:1") == "Notice"; },
+                          kSlowWaitMs))
+        << s_server->Log();
 
     // Signing out frees the guard.
     DaxJabberJob::GetInstance()->JabberSessionDisconnect();
@@ -439,6 +447,22 @@ TEST_F(SignIn, ServerDownThenUpSignsInByItselfWithCountdownTips) {
         const wxString tip = DaxTaskBarManager::GetInstance()->GetTip();
         if (tips.empty() || tips.back() != tip) tips.push_back(tip);
     };
+    // The tip is looked at before every event the program handles, not only
+    // between pumps: on a busy machine the last countdown tick and the
+    // reconnect attempt that replaces its tip come in one pump.
+    struct EveryEvent : wxEventFilter {
+        std::function<void()> look;
+        int FilterEvent(wxEvent&) override {
+            look();
+            return Event_Skip;
+        }
+    } tipWatch;
+    tipWatch.look = watchTips;
+    wxEvtHandler::AddFilter(&tipWatch);
+    struct RemoveFilter {
+        wxEventFilter* filter;
+        ~RemoveFilter() { wxEvtHandler::RemoveFilter(filter); }
+    } removeFilter{&tipWatch};
     ASSERT_TRUE(PumpUntil([&] { watchTips(); return dlg->IsReconnectRunning(); }, kSlowWaitMs));
     // The countdown runs in the tray tip; the server comes up meanwhile.
     ASSERT_TRUE(late.Start()) << late.Error();

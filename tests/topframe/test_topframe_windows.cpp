@@ -21,6 +21,7 @@
 #include "HtmlDialog.h"
 #include "HtmlFrame.h"
 #include "HtmlTipBox.h"
+#include "IQMucSessionProvider.h"
 #include "IQNetFaxAction.h"
 #include "Interceptor.h"
 #include "InterceptorContext.h"
@@ -32,6 +33,7 @@
 #include "MsgManager.h"
 #include "MsgMgrFrame.h"
 #include "MsgRecvFrame.h"
+#include "Packet_Iq.h"
 #include "SysMsgRecDlg.h"
 #include "DaxUserSimpleInfo.h"
 #include "OrgEventTypes.h"
@@ -496,6 +498,17 @@ TEST_F(TopFrameWindows, HistoryRequestsOpenTheHistoryWindow) {
     EXPECT_EQ(window->GetPanel(), MsgMgrFrame::PANEL_CHATS);
     EXPECT_EQ(window->GetConversations(), wxArrayString(1, &r.peer));
     EXPECT_NE(window->GetShownText().Find("lunch at noon?"), wxNOT_FOUND);
+
+    // A history page from the server, as the plug-in reads it, refreshes the open window.
+    MessageRecord later = r;
+    later.time = "2026-01-02 03:09:00";
+    later.body = "or dinner?";
+    DaxRecordManager::GetInstance()->AddRecord(later);
+    Packet_Iq page(
+        "<iq type='result' id='h1' from='admin@corp.example'><x xmlns='jabber:iq:messageToword'>"
+        "<meeting action='getfile'><chattype>chat</chattype><sender>bob@corp.example</sender></meeting></x></iq>");
+    IQMucSessionProvider().ParseIQ(&page);
+    EXPECT_NE(window->GetShownText().Find("or dinner?"), wxNOT_FOUND);
 
     HistoryViewRequest search{2, "noon"};
     event.SetClientData(&search);

@@ -1,0 +1,141 @@
+#include "PasswordPostForms.h"
+
+#include <gio/gio.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+
+#include <wx/filename.h>
+
+#include "ChatConfig.h"
+#include "CoreLog.h"
+
+namespace ostrel {
+
+namespace {
+
+wxString HtmlEscape(const wxString& text) {
+    wxString out;
+    out.reserve(text.length());
+    for (wxUniChar c : text) {
+        switch (c.GetValue()) {
+            case '&': out += "&amp;"; break;
+            case '<': out += "&lt;"; break;
+            case '>': out += "&gt;"; break;
+            case '"': out += "&quot;"; break;
+            case '\'': out += "&#39;"; break;
+            default: out += c;
+        }
+    }
+    return out;
+}
+
+/// Writes `text` as UTF-8 into a new file of its own (0600) in `folder`; the path, or empty.
+wxString WritePrivateFile(const wxString& folder, const wxString& text) {
+    std::string path = std::string(folder.fn_str()) + "/other-password-XXXXXX.html";
+    const int fd = mkstemps(path.data(), 5);  // 0600, never an existing file
+    if (fd < 0) return wxString();
+    const wxScopedCharBuffer utf8 = text.utf8_str();
+    size_t done = 0;
+    while (done < utf8.length()) {
+        const ssize_t n = write(fd, utf8.data() + done, utf8.length() - done);
+        if (n <= 0) break;
+        done += static_cast<size_t>(n);
+    }
+    const bool ok = done == utf8.length() && close(fd) == 0;
+    if (!ok) {
+        unlink(path.c_str());
+        return wxString();
+    }
+    return wxString(path.c_str(), wxConvFile);
+}
+
+/// Opens the local page with the desktop's handler of https addresses.
+bool OpenWithHttpsHandler(const wxString& path) {
+    GAppInfo* app = g_app_info_get_default_for_uri_scheme("https");
+    if (!app) {
+        chatkernel::LogWarning("no application handles https addresses; the web application was not opened");
+        return false;
+    }
+    GError* error = nullptr;
+    gchar* uri = g_filename_to_uri(path.fn_str(), nullptr, &error);
+    bool ok = false;
+    if (uri) {
+        GList* uris = g_list_append(nullptr, uri);
+        ok = g_app_info_launch_uris(app, uris, nullptr, &error);
+        g_list_free(uris);
+        g_free(uri);
+    }
+    if (error) {
+        chatkernel::LogWarning("cannot open the web application: " + wxString::FromUTF8(error->message));
+        g_error_free(error);
+    }
+    g_object_unref(app);
+    return ok;
+}
+
+}  // namespace
+
+wxString PasswordPostPage(const wxString& action, const wxString& password) {
+    wxString page;
+    page << "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>Signing in</title></head>\n"
+         << "<body onload=\"document.forms[0].submit()\">\n"
+         << "<form method=\"post\" action=\"" << HtmlEscape(action) << "\">\n"
+         << "<input type=\"hidden\" name=\"userpassword\" value=\"" << HtmlEscape(password) << "\">\n"
+         << "<input type=\"submit\" value=\"Continue\">\n"
+         << "</form>\n</body></html>\n";
+    return page;
+}
+
+class PasswordPostForms::SweepTimer : public wxTimer {
+public:
+    explicit SweepTimer(PasswordPostForms& owner) : m_owner(owner) {}
+    void Notify() override { m_owner.RemoveExpired(); }
+
+private:
+    PasswordPostForms& m_owner;
+};
+
+PasswordPostForms::PasswordPostForms(std::chrono::milliseconds lifetime)
+    : m_lifetime(lifetime), m_timer(std::make_unique<SweepTimer>(*this)) {}
+
+PasswordPostForms::~PasswordPostForms() {
+    m_timer->Stop();
+    for (const Page& p : m_pages) wxRemoveFile(p.path);
+}
+
+bool PasswordPostForms::Launch(const wxString& url, const wxString& password) {
+    const wxString folder = talGetRuntimeFolder();
+    const wxString path = folder.empty() ? wxString() : WritePrivateFile(folder, PasswordPostPage(url, password));
+    if (path.empty()) {
+        chatkernel::LogWarning("cannot write the sign-in page of the web application");
+        return false;
+    }
+    if (!OpenWithHttpsHandler(path)) {
+        wxRemoveFile(path);
+        return false;
+    }
+    m_pages.push_back(Page{path, std::chrono::steady_clock::now()});
+    ScheduleSweep();
+    return true;
+}
+
+void PasswordPostForms::RemoveExpired() {
+    const auto now = std::chrono::steady_clock::now();
+    auto expired = [&](const Page& p) { return now - p.written >= m_lifetime; };
+    for (const Page& p : m_pages)
+        if (expired(p)) wxRemoveFile(p.path);
+    m_pages.erase(std::remove_if(m_pages.begin(), m_pages.end(), expired), m_pages.end());
+    ScheduleSweep();
+}
+
+void PasswordPostForms::ScheduleSweep() {
+    if (m_pages.empty() || m_timer->IsRunning()) return;
+    const auto left = m_pages.front().written + m_lifetime - std::chrono::steady_clock::now();
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(left).count();
+    m_timer->StartOnce(static_cast<int>(std::max<long long>(ms, 1)));
+}
+
+}  // namespace ostrel
