@@ -11,14 +11,13 @@
 #include <wx/app.h>
 #include <wx/init.h>
 
-#include "ChatConfig.h"
 #include "DaxJabberEventCenter.h"
 #include "DaxJabberJob.h"
-#include "Dax_xml_Configfile.h"
 #include "JabberEventTypes.h"
 #include "bare_xmpp_client.h"
 #include "event_pump.h"
 #include "prosody_server.h"
+#include "xmpp_signin.h"
 
 namespace {
 
@@ -54,15 +53,8 @@ void BM_TalvixSignIn(benchmark::State& state) {
         state.SkipWithError("prosody did not start");
         return;
     }
-    SetConfig_ServerIP("127.0.0.1");
-    SetConfig_ServerPort(wxString::Format("%d", server->Port()));
-    SetConfig_XmppDomain(server->Domain());
-    SetConfig_CAFile(server->CaFile());
+    talvix::test::PrepareSignIn(*server, "alice", "secret");
     DaxJabberJob* job = DaxJabberJob::GetInstance();
-    Dax_xml_Configfile* profiles = job->GetConfigFile();
-    if (!profiles->GetFirstProfile()) profiles->CreateProfile("alice@127.0.0.1");
-    profiles->SelectProfile(profiles->GetFirstProfile());
-    job->SetMyPassWord("secret");
     Outcomes outcomes;
     for (auto _ : state) {
         const int before = outcomes.signedIn;

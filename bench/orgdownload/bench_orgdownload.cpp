@@ -25,6 +25,7 @@
 #include "event_pump.h"
 #include "imcore_fixture.h"
 #include "prosody_server.h"
+#include "xmpp_signin.h"
 
 #include <sqlite3.h>
 

@@ -21,11 +21,9 @@
 #include <wx/frame.h>
 #include <wx/init.h>
 
-#include "ChatConfig.h"
 #include "DaxJabberEventCenter.h"
 #include "DaxJabberJob.h"
 #include "DaxPeopleStore.h"
-#include "Dax_xml_Configfile.h"
 #include "JabberEventTypes.h"
 #include "OrgEventTypes.h"
 #include "OrgPanel.h"
@@ -36,6 +34,7 @@
 #include "Presence.h"
 #include "bare_xmpp_client.h"
 #include "prosody_server.h"
+#include "xmpp_signin.h"
 
 namespace {
 
@@ -125,22 +124,8 @@ public:
     int loaded = 0;
 };
 
-bool Connect(talvix::test::ProsodyServer* server) {
-    SetConfig_SelectServer(1);
-    SetConfig_ServerIP("127.0.0.1");
-    SetConfig_ServerPort(wxString::Format("%d", server->Port()));
-    SetConfig_XmppDomain(server->Domain());
-    SetConfig_CAFile(server->CaFile());
-    DaxJabberJob* job = DaxJabberJob::GetInstance();
-    Dax_xml_Configfile* profiles = job->GetConfigFile();
-    if (!profiles->GetFirstProfile()) profiles->CreateProfile("alice@127.0.0.1");
-    profiles->SelectProfile(profiles->GetFirstProfile());
-    profiles->Selected_SetResource("DAXJABBER");
-    profiles->SaveConfigfile();
-    job->RefreshFile();
-    job->SetMyPassWord("secret");
-    return job->JabberSessionConnect();
-}
+/// Starts alice's sign-in; the caller's pump times the rest.
+bool Connect(talvix::test::ProsodyServer* server) { return talvix::test::StartSignIn(*server, "alice", "secret"); }
 
 void ClearHome() {
     DaxPeopleStore::Close();

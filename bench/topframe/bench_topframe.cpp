@@ -22,13 +22,13 @@
 #include "DaxRecordManager.h"
 #include "DaxSkinManager.h"
 #include "DaxSkinResource.h"
-#include "Dax_xml_Configfile.h"
 #include "MessageManager.h"
 #include "SkinWindowEngine.h"
 #include "bare_xmpp_client.h"
 #include "bench_gui_main.h"
 #include "event_pump.h"
 #include "prosody_server.h"
+#include "xmpp_signin.h"
 
 namespace {
 
@@ -80,22 +80,8 @@ DaxMainFrame* StartClient() {
 }
 
 bool SignInAlice(talvix::test::ProsodyServer* server) {
-    SetConfig_SelectServer(1);
-    SetConfig_ServerIP("127.0.0.1");
-    SetConfig_ServerPort(wxString::Format("%d", server->Port()));
-    SetConfig_XmppDomain(server->Domain());
-    SetConfig_CAFile(server->CaFile());
-    DaxJabberJob* job = DaxJabberJob::GetInstance();
-    Dax_xml_Configfile* profiles = job->GetConfigFile();
-    if (!profiles->GetFirstProfile()) profiles->CreateProfile("alice@127.0.0.1");
-    profiles->SelectProfile(profiles->GetFirstProfile());
-    profiles->Selected_SetResource("DAXJABBER");
-    profiles->SaveConfigfile();
-    job->RefreshFile();
-    job->SetMyPassWord("secret");
-    return job->JabberSessionConnect() &&
-           talvix::test::PumpUntil([&] { return job->IsConnected() && DaxRecordManager::GetInstance()->IsOpen(); },
-                                   15000);
+    return talvix::test::SignIn(*server, "alice", "secret", 15000,
+                                [] { return DaxRecordManager::GetInstance()->IsOpen(); });
 }
 
 void BM_TalvixShowsAndStores(benchmark::State& state) {

@@ -49,7 +49,9 @@
 #include "DaxZoomConfig.h"
 #include "DaxcTalkFrmProxyImp.h"
 #include "InterceptorHelper.h"
+#include "InterfaceLabelsManager.h"
 #include "JabberEventTypes.h"
+#include "LectureManager.h"
 #include "MessageManager.h"
 #include "MsgRecvFrame.h"
 #include "OfflineMsgFrm.h"
@@ -1095,7 +1097,10 @@ void DAXCframe::OnConnectionLost(JabberEvent& event) {
     lastMoveTime = 0;
     m_isLoginSuccess = false;
     // The session's caches (offline messages, rooms, mail servers, the
-    // organisation) are emptied by their own managers when they keep any.
+    // organisation) are emptied by their own managers when they keep any;
+    // the plug-in's lectures and labels last, so the next sign-in asks again.
+    LectureManager::GetInstance()->PersisteClearLecture();
+    InterfaceLabelsManager::GetInstance()->PersisteClearlabels();
 }
 
 void DAXCframe::OnLoadComplete(wxCommandEvent& event) {

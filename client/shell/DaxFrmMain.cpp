@@ -21,6 +21,7 @@
 #include "DeskcallUIPanel.h"
 #include "DirectPanel.h"
 #include "InterceptorHelper.h"
+#include "CorlanEventTypes.h"
 #include "InterfaceLabelsManager.h"
 #include "LabelIEPanel.h"
 #include "MainPanelEvents.h"

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <netdb.h>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include <cstring>
 
 #include <gloox/client.h>
+#include <gloox/connectiontcpbase.h>
 #include <gloox/connectionlistener.h>
 #include <gloox/iq.h>
 #include <gloox/iqhandler.h>
@@ -190,6 +192,12 @@ public:
 
     bool Active() const { return m_client && !m_finished; }
 
+    /// The connected socket, -1 while there is none (or gloox reads elsewhere).
+    int SocketFd() const {
+        const auto* tcp = m_client ? dynamic_cast<const gloox::ConnectionTCPBase*>(m_client->connectionImpl()) : nullptr;
+        return tcp ? tcp->socket() : -1;
+    }
+
     void Poll(int microseconds) {
         if (!Active()) return;
         const gloox::ConnectionError e = m_client->recv(microseconds);
@@ -366,10 +374,14 @@ private:
 
 JabberSession::JabberSession(ResultFn onResult, PresenceFn onPresence)
     : m_onResult(std::move(onResult)), m_onPresence(std::move(onPresence)) {
+    m_wakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     m_thread = std::thread([this] { Run(); });
 }
 
-JabberSession::~JabberSession() { Stop(); }
+JabberSession::~JabberSession() {
+    Stop();
+    if (m_wakeFd >= 0) close(m_wakeFd);
+}
 
 void JabberSession::Stop() {
     {
@@ -377,6 +389,7 @@ void JabberSession::Stop() {
         m_stop = true;
     }
     m_wake.notify_all();
+    if (m_wakeFd >= 0) eventfd_write(m_wakeFd, 1);
     if (m_thread.joinable()) m_thread.join();
 }
 
@@ -387,6 +400,21 @@ void JabberSession::Queue(Command command) {
         m_queue.push_back(std::move(command));
     }
     m_wake.notify_all();
+    if (m_wakeFd >= 0) eventfd_write(m_wakeFd, 1);
+}
+
+void JabberSession::WaitAndPoll(Worker& worker, int timeoutMs) {
+    const int fd = worker.SocketFd();
+    if (fd < 0 || m_wakeFd < 0) {
+        worker.Poll(timeoutMs * 1000);
+        return;
+    }
+    pollfd fds[2] = {{fd, POLLIN, 0}, {m_wakeFd, POLLIN, 0}};
+    if (poll(fds, 2, timeoutMs) > 0 && (fds[1].revents & POLLIN)) {
+        eventfd_t ignored = 0;
+        eventfd_read(m_wakeFd, &ignored);  // the commands are taken at the top of the loop
+    }
+    worker.Poll(0);
 }
 
 void JabberSession::Connect(const SessionParams& params, uint64_t attempt) {
@@ -438,9 +466,10 @@ void JabberSession::Run() {
                     break;
             }
         }
-        // Short waits on the socket keep queued commands moving.
+        // A queued command ends the wait on the socket: replies to requests
+        // sent in answer to earlier replies are not held back by the wait.
         if (worker && worker->Active()) {
-            worker->Poll(10000);
+            WaitAndPoll(*worker, 10);
             // Whatever else is already buffered joins the same batch.
             for (int i = 0; i < 256 && worker->Active() && worker->PendingPresences() < 4096; ++i) {
                 const size_t before = worker->PendingPresences();

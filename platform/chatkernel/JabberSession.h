@@ -99,6 +99,9 @@ private:
 
     void Run();
     void Queue(Command command);
+    /// Waits up to `timeoutMs` for the worker's socket to have data or for a
+    /// queued command, then reads what is there.
+    void WaitAndPoll(Worker& worker, int timeoutMs);
     /// Whether a stop, connect or disconnect waits (an attempt in progress gives way).
     bool HasNewerCommand() const;
 
@@ -106,6 +109,7 @@ private:
     PresenceFn m_onPresence;
     mutable std::mutex m_mutex;
     std::condition_variable m_wake;
+    int m_wakeFd = -1;  // readable while commands are queued: a request leaves at once, not after a read times out
     std::deque<Command> m_queue;
     bool m_stop = false;
     std::atomic<bool> m_signedIn{false};

@@ -25,8 +25,6 @@ wxDECLARE_EXPORTED_EVENT(WXEXPORT, jabEVT_JABBER_DEPART_COME, JabberEvent);
 wxDECLARE_EXPORTED_EVENT(WXEXPORT, jabEVT_JABBER_SECRETARY_COME, JabberEvent);
 /// A desk-phone notice arrived.
 wxDECLARE_EXPORTED_EVENT(WXEXPORT, jabEVT_JABBER_DPX_COME, JabberEvent);
-/// The server's interface labels arrived.
-wxDECLARE_EXPORTED_EVENT(WXEXPORT, JabEVT_JABBER_INTERFACE_LABELS_DEFINE, JabberEvent);
 /// The user's rights arrived (UserRightsManager holds them).
 wxDECLARE_EXPORTED_EVENT(WXEXPORT, jabEVT_JABBER_USER_RIGHTS, JabberEvent);
 /// A user's information changed; the string is the user's JID.

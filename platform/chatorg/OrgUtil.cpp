@@ -52,7 +52,7 @@ OrgUtil::OrgUtil() {
 OrgUtil::~OrgUtil() { DaxJabberEventCenter::GetInstance()->UnRegister(this, -1); }
 
 wxString OrgUtil::SendIqGet(const wxString& ns, const std::vector<std::pair<wxString, wxString>>& attrs,
-                            const wxString& element, const wxString& to) {
+                            const wxString& element, const wxString& to, const wxString& inner) {
     static std::atomic<unsigned> counter{0};
     DaxJabberJob* job = DaxJabberJob::GetInstance();
     const wxString target = to.empty() ? job->GetServername() : to;
@@ -60,7 +60,7 @@ wxString OrgUtil::SendIqGet(const wxString& ns, const std::vector<std::pair<wxSt
     wxString xml = "<iq type=\"get\" id=\"" + id + "\" to=\"" + wxXml2Escape(target) + "\"><" + element +
                    " xmlns=\"" + wxXml2Escape(ns) + "\"";
     for (const auto& a : attrs) xml += " " + a.first + "=\"" + wxXml2Escape(a.second) + "\"";
-    xml += "/></iq>";
+    xml += inner.empty() ? wxString("/></iq>") : ">" + inner + "</" + element + "></iq>";
     return job->StringSend(xml) ? id : wxString();
 }
 
@@ -86,6 +86,14 @@ void OrgUtil::GetUserInfo(const wxString& bareJid, bool own) {
     std::vector<std::pair<wxString, wxString>> attrs;
     if (!own) attrs.emplace_back("jid", bareJid);
     Track(SendIqGet(kNsUserInfo, attrs), Pending{Kind::UserInfo, wxString(), bareJid, wxString()});
+}
+
+void OrgUtil::GetUserInfo(const wxArrayString& jids) {
+    wxString users;
+    for (const wxString& jid : jids)
+        if (!jid.empty()) users << "<user jid=\"" << wxXml2Escape(jid) << "\"/>";
+    if (users.empty()) return;
+    Track(SendIqGet(kNsUserInfo, {}, "query", wxEmptyString, users), Pending{Kind::UserInfo, wxString(), jids[0], wxString()});
 }
 
 void OrgUtil::GetDepart(const wxString& depart, const wxString& updateTime, const wxString& server,
@@ -235,7 +243,9 @@ void OrgUtil::OnUserInfo(const Packet_Iq& iq, const wxXml2Node& query) {
     JabberEvent parsed(jabEVT_JABBER_PARSE_COMPLETED, 0, stanza.get());
     parsed.SetClientData(users.get());
     parsed.SetString(jid);
-    wxWindow* top = wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
+    // A console process (a test, a tool) has no wxApp and so no top window.
+    auto* gui = dynamic_cast<wxApp*>(wxAppConsole::GetInstance());
+    wxWindow* top = gui ? gui->GetTopWindow() : nullptr;
     if (top && top->GetEventHandler()->ProcessEvent(parsed)) {
         stanza.release();
         users.release();

@@ -3,6 +3,7 @@
 #include <map>
 #include <vector>
 
+#include <wx/arrstr.h>
 #include <wx/event.h>
 #include <wx/string.h>
 
@@ -41,6 +42,8 @@ public:
     void GetServers(const wxString& mode, const wxString& displayName, const wxString& key);
     /// A user's record (the own one when `own`).
     void GetUserInfo(const wxString& bareJid, bool own);
+    /// The records of several users in one request; nothing for an empty list.
+    void GetUserInfo(const wxArrayString& jids);
     /// Departments: `depart` "0" asks for every department without users,
     /// another id for that department with its users. `server` empty: the
     /// signed-in server. `updateTime` is the time of the stored copy ("0": none).
@@ -71,9 +74,11 @@ public:
     void SubstituteServerName(const wxString& oldServer, const wxString& newServer);
     wxString GetSubstitute(const wxString& server) const;
 
-    /// Sends `<iq type='get' to=domain><element xmlns=ns attrs/></iq>`; answers the id, empty when not signed in.
+    /// Sends `<iq type='get' to=domain><element xmlns=ns attrs>inner</element></iq>` (`inner`:
+    /// ready XML, self-closed element when empty); answers the id, empty when not signed in.
     static wxString SendIqGet(const wxString& ns, const std::vector<std::pair<wxString, wxString>>& attrs = {},
-                              const wxString& element = "query", const wxString& to = wxEmptyString);
+                              const wxString& element = "query", const wxString& to = wxEmptyString,
+                              const wxString& inner = wxEmptyString);
     /// The people store of the signed-in user (null before a JID is known).
     static DaxPeopleStore* PeopleStore();
     /// Store key of a server: the signed-in server for an empty key.

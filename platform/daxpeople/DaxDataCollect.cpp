@@ -3,6 +3,15 @@
 #include "ChatHelpers.h"
 #include "DaxJabberJob.h"
 
+DaxDataCollect::DaxDataCollect(const DaxDataCollect& other) : m_users(other.m_users) {
+    for (const auto& r : other.m_records) m_records.push_back(r->Clone());
+}
+
+DaxDataCollect& DaxDataCollect::operator=(const DaxDataCollect& other) {
+    if (this != &other) *this = DaxDataCollect(other);
+    return *this;
+}
+
 DepartUser::DepartUser(const wxXml2Document& doc, const wxXml2Node& query) {
     SetDocument(doc, query);
     for (wxXml2Node u = query ? query.GetFirstChildElement() : wxXml2Node(); u; u = u.GetNextElement()) {

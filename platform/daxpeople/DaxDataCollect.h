@@ -1,15 +1,29 @@
 #pragma once
 // A batch of user records parsed from a server reply, on its way to the store.
+#include <memory>
 #include <vector>
 
 #include <wx/arrstr.h>
 
+#include "DaxDataBase.h"
 #include "DaxPeopleStore.h"
 #include "Packet.h"
 
-/// User records that arrived together.
+/// User records that arrived together: organisation records (Add) and
+/// records of the user store (Append, kept as copies of their own).
 class DaxDataCollect {
 public:
+    DaxDataCollect() = default;
+    DaxDataCollect(const DaxDataCollect& other);
+    DaxDataCollect& operator=(const DaxDataCollect& other);
+    DaxDataCollect(DaxDataCollect&&) = default;
+    DaxDataCollect& operator=(DaxDataCollect&&) = default;
+
+    /// Keeps a copy of `record`; the caller may destroy its own right after.
+    void Append(const DaxDataBase& record) { m_records.push_back(record.Clone()); }
+    size_t GetRecordCount() const { return m_records.size(); }
+    const DaxDataBase& GetRecord(size_t index) const { return *m_records.at(index); }
+
     void Add(const OrgUserRecord& user) { m_users.push_back(user); }
     size_t GetCount() const { return m_users.size(); }
     const OrgUserRecord& Item(size_t index) const { return m_users.at(index); }
@@ -17,6 +31,7 @@ public:
 
 private:
     std::vector<OrgUserRecord> m_users;
+    std::vector<std::unique_ptr<DaxDataBase>> m_records;
 };
 
 /// The organisation user element(s) of a reply, as a stanza object.

@@ -64,13 +64,14 @@ wxImageList* MakeExpandMarks() {
 
 OrtTreeList::OrtTreeList(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, long style,
                          const wxValidator& validator, const wxString& name)
-    : dax::wxTreeListCtrl(parent, id, pos, size, style, validator, name), m_sliceTimer(this) {
+    : dax::wxTreeListCtrl(parent, id, pos, size, style, validator, name), m_sliceTimer(this), m_fetchTimer(this) {
     LayoutColumn();
     m_root = AddRoot("");
     DaxJabberEventCenter::GetInstance()->Register(this, jabEVT_JABBER_ORG_COME, "OrtTreeList",
                                                   "jabEVT_JABBER_ORG_COME");
     Bind(jabEVT_JABBER_ORG_COME, &OrtTreeList::OnOrgCome, this);
     Bind(wxEVT_TIMER, &OrtTreeList::OnSliceTimer, this, m_sliceTimer.GetId());
+    Bind(wxEVT_TIMER, [this](wxTimerEvent&) { FetchNext(); }, m_fetchTimer.GetId());
     AssignImageList(MakePresenceImages());
     // Departments with members show whether they are open.
     AssignButtonsImageList(MakeExpandMarks());
@@ -85,6 +86,7 @@ OrtTreeList::OrtTreeList(wxWindow* parent, wxWindowID id, const wxPoint& pos, co
 
 OrtTreeList::~OrtTreeList() {
     m_sliceTimer.Stop();
+    m_fetchTimer.Stop();
     DaxJabberEventCenter::GetInstance()->UnRegister(this, -1);
 }
 
@@ -175,6 +177,7 @@ void OrtTreeList::OnConnectionLost(JabberEvent& event) {
 
 void OrtTreeList::ClearTree() {
     m_sliceTimer.Stop();
+    m_fetchTimer.Stop();
     DeleteChildren(m_root);
     m_departItems.clear();
     m_userItems.clear();
@@ -267,7 +270,8 @@ void OrtTreeList::AddUsers(const std::vector<OrgUserRecord>& users) {
 }
 
 void OrtTreeList::FetchNext() {
-    while (m_inFlight < kFetchesInFlight && !m_toFetch.empty()) {
+    const int window = m_wantMyDepart ? kFetchesInFlight : kFetchesInFlightFilling;
+    while (m_inFlight < window && !m_toFetch.empty()) {
         const wxString depart = m_toFetch.front();
         m_toFetch.pop_front();
         if (m_departsWithUsers.count(depart) || m_fetching.count(depart)) continue;
@@ -303,7 +307,7 @@ void OrtTreeList::OnOrgCome(JabberEvent& event) {
         m_wantMyDepart = true;  // as a stored tree does once loaded
     }
     ShowMyDepart();
-    FetchNext();
+    if (!m_toFetch.empty() && !m_fetchTimer.IsRunning()) m_fetchTimer.StartOnce(1);
 }
 
 void OrtTreeList::LoadMyDepart(bool select) {

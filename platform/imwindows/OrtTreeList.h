@@ -62,7 +62,9 @@ public:
     size_t GetDepartCount() const { return m_departItems.size(); }
     size_t GetUserCount() const { return m_userItems.size(); }
     /// Whether every department's users are in (stored slices done, no fetch pending).
-    bool IsFilled() const { return !m_sliceTimer.IsRunning() && m_toFetch.empty() && m_inFlight == 0; }
+    bool IsFilled() const {
+        return !m_sliceTimer.IsRunning() && !m_fetchTimer.IsRunning() && m_toFetch.empty() && m_inFlight == 0;
+    }
     wxTreeItemId FindDepart(const wxString& id) const;
     wxTreeItemId FindUser(const wxString& jid) const;
     /// The last presence heard of a bare JID (offline when none).
@@ -75,8 +77,12 @@ public:
 
     /// Users per stored slice and departments fetched at once: more in flight
     /// fills sooner but makes longer batches of replies on the GUI thread.
+    /// Few go out while the own department is awaited (it must not queue
+    /// behind many others at the server), more once it is shown, so that the
+    /// server always has the next request in hand.
     static constexpr int kUsersPerSlice = 2000;
     static constexpr int kFetchesInFlight = 4;
+    static constexpr int kFetchesInFlightFilling = 16;
 
 protected:
     /// The people store key of the tree's server.
@@ -121,5 +127,9 @@ private:
     bool m_wantMyDepart = false;
     bool m_selectMyDepart = false;
     wxTimer m_sliceTimer;
+    // Sends the next fetches from the toolkit's loop, not from within a
+    // reply: replies arriving meanwhile then wait for the next turn instead
+    // of lengthening the batch of queued events being handled.
+    wxTimer m_fetchTimer;
     int64_t m_cursor = 0;
 };

@@ -16,6 +16,9 @@ local NS_ONLINE = "jabber:iq:talvix:online";
 local NS_PUSH = "urn:talvix:push";
 local NS_GETPRESENCE = "jabber:iq:getpresence";
 local NS_DOWNLOAD = "jabber:iq:downloadallusers";
+local NS_HITLIST = "jabber:iq:financehitlist";
+local NS_LABELS = "jabber:iq:getinterfacelabels";
+local NS_LECTURE = "jabber:iq:lecture";
 local NS_MSGTYPE = "jabber:iq:ostrelMsgtype";
 local NS_NOTICE = "jabber:iq:messageNotice";
 local NS_HISTORY = "jabber:iq:messageToword";
@@ -31,7 +34,8 @@ local download_chunk_bytes = 256 * 1024;
 -- The account that answers room-history pages (jabber:iq:messageToword).
 local history_account = module:get_option_string("talvix_history_account", "admin@" .. module.host);
 
-local data = { servers = {}, users = {}, departments = {}, weblinks = {}, branches = {}, iq_replies = {} };
+local data = { servers = {}, users = {}, departments = {}, weblinks = {}, branches = {}, iq_replies = {},
+	labels = {}, lectures = {} };
 
 local function load_fixture()
 	if not fixture_file then return; end
@@ -74,9 +78,26 @@ local function userinfo_reply(stanza)
 	local query = stanza.tags[1];
 	local bare = jid_bare(stanza.attr.from);
 	if query.attr.jid and query.attr.jid ~= "" then bare = jid_bare(query.attr.jid); end
-	local u = bare and (data.users or {})[bare];
-	if not u then return st.error_reply(stanza, "cancel", "item-not-found"); end
-	return st.reply(stanza):tag("query", { xmlns = NS_USERINFO }):tag("user", user_attrs(bare, u)):up();
+	-- The list form: <user jid="..."/> children ask for several users at once;
+	-- the known ones are answered, unknown ones left out.
+	local asked = {};
+	for item in query:childtags("user") do
+		local j = item.attr.jid and jid_bare(item.attr.jid);
+		if j then asked[#asked + 1] = j; end
+	end
+	if #asked == 0 then asked[1] = bare; end
+	module:log("info", "talvix-userinfo %s", table.concat(asked, " "));
+	local reply = st.reply(stanza):tag("query", { xmlns = NS_USERINFO });
+	local found = 0;
+	for _, j in ipairs(asked) do
+		local u = j and (data.users or {})[j];
+		if u then
+			reply:tag("user", user_attrs(j, u)):up();
+			found = found + 1;
+		end
+	end
+	if found == 0 then return st.error_reply(stanza, "cancel", "item-not-found"); end
+	return reply;
 end
 
 -- The organisation of a branch server (fixture "branches", by server key),
@@ -328,6 +349,194 @@ local function download_replies(origin, stanza)
 	return true;
 end
 
+-- Hit list (jabber:iq:financehitlist): peers reported by clients, kept while
+-- the server runs, by name.
+local hitlist = {};
+
+local function is_ip(text)
+	if not text then return false; end
+	local a, b, c, d = text:match("^(%d+)%.(%d+)%.(%d+)%.(%d+)$");
+	if a then
+		for _, n in ipairs({ a, b, c, d }) do if tonumber(n) > 255 then return false; end end
+		return true;
+	end
+	return text:find(":", 1, true) ~= nil and text:match("^[%x:%.]+$") ~= nil;
+end
+
+local function sessions_of(bare)
+	local node = bare and bare:match("^([^@]+)@");
+	local host = prosody.hosts[module.host];
+	local user = node and host and host.sessions and host.sessions[node];
+	local list = {};
+	for _, session in pairs(user and user.sessions or {}) do
+		if session.full_jid then list[#list + 1] = session; end
+	end
+	return list;
+end
+
+local function hitlist_reply(stanza)
+	local x = stanza.tags[1];
+	local peer = x:get_child("peer");
+	local name = peer and peer:get_child_text("name");
+	local reply = st.reply(stanza);
+	if x.attr.action == "getip" then
+		if not name or name == "" then return st.error_reply(stanza, "modify", "bad-request", "no peer name"); end
+		local bare = name:find("@", 1, true) and jid_bare(name) or (name .. "@" .. module.host);
+		local session = sessions_of(bare)[1];
+		if not session or not session.ip then return st.error_reply(stanza, "cancel", "item-not-found", "not signed in"); end
+		return reply:tag("x", { xmlns = NS_HITLIST, action = "getip" })
+			:tag("peer"):tag("name"):text(name):up():tag("ip"):text(session.ip):up():up();
+	elseif x.attr.action == "add" then
+		local ip = peer and peer:get_child_text("ip");
+		local action, reason = "add_success", "listed";
+		if not name or name == "" then
+			action, reason = "add_fail", "no peer name";
+		elseif not is_ip(ip) then
+			action, reason = "add_fail", "not an IP address";
+		elseif hitlist[name] then
+			action, reason = "add_fail", "already listed";
+		else
+			hitlist[name] = { ip = ip, desc = x:get_child_text("desc"), by = jid_bare(stanza.attr.from) };
+		end
+		return reply:tag("x", { xmlns = NS_HITLIST, action = action })
+			:tag("peer"):tag("name"):text(name or ""):up():up()
+			:tag("reason"):text(reason):up();
+	end
+	return st.error_reply(stanza, "modify", "bad-request", "unknown action");
+end
+
+-- Interface labels (jabber:iq:getinterfacelabels): the fixture's "labels",
+-- each {name, label, id (31001 to 31051), order, url}.
+local function labels_reply(stanza)
+	local reply = st.reply(stanza):tag("x", { xmlns = NS_LABELS });
+	for _, l in ipairs(data.labels or {}) do
+		reply:tag("url", { name = text(l.name), label = text(l.label), id = text(l.id), order = text(l.order) })
+			:text(text(l.url) or ""):up();
+	end
+	return reply;
+end
+
+-- Lectures (jabber:iq:lecture): the fixture's "lectures", each {session,
+-- expert (bare JID), title, starttime, endtime}. The module keeps each
+-- lecture's audience and forbidden users while it runs. Replies go to the
+-- requester; the other side hears of it by a push from the domain.
+local lecture_state = {};  -- session id -> { audience = {bare = true}, forbidden = {bare = true} }
+
+local function lecture_of(id)
+	for _, l in ipairs(data.lectures or {}) do
+		if text(l.session) == id then
+			local state = lecture_state[id];
+			if not state then
+				state = { audience = {}, forbidden = {} };
+				lecture_state[id] = state;
+			end
+			return l, state;
+		end
+	end
+end
+
+local function user_record(bare)
+	local u = (data.users or {})[bare] or {};
+	return { jid = bare, name = text(u.name) or "", nick = text(u.nick) or text(u.name) or "", sex = text(u.sex) or "0" };
+end
+
+local function as_bare(who)
+	if not who or who == "" then return nil; end
+	if not who:find("@", 1, true) then who = who .. "@" .. module.host; end
+	return jid_bare(who);
+end
+
+local function lecture_x(action, figure, id)
+	local x = st.stanza("x", { xmlns = NS_LECTURE, action = action });
+	if figure then x:tag("figure"):text(figure):up(); end
+	return x:tag("sessionId"):text(id):up();
+end
+
+local function add_times(x, l)
+	return x:tag("title"):text(text(l.title) or ""):up()
+		:tag("starttime"):text(text(l.starttime) or ""):up()
+		:tag("endtime"):text(text(l.endtime) or ""):up();
+end
+
+local function push_to(bare, x)
+	for _, session in ipairs(sessions_of(bare)) do
+		module:send(st.iq({ type = "set", from = module.host, to = session.full_jid, id = "lecture" .. tostring(os.time()) .. tostring(math.random(1e9)) })
+			:add_child(st.clone(x)));
+	end
+end
+
+local function lecture_fail(stanza, action, id, reason)
+	local me = jid_bare(stanza.attr.from) or "";
+	return st.reply(stanza):add_child(st.stanza("x", { xmlns = NS_LECTURE, action = action })
+		:tag("reason"):text(reason):up():tag("sessionId"):text(id or ""):up()
+		:tag("myid"):text(me:match("^([^@]+)@") or me):up());
+end
+
+local function sorted_keys(set)
+	local list = {};
+	for k in pairs(set) do list[#list + 1] = k; end
+	table.sort(list);
+	return list;
+end
+
+local function lecture_reply(stanza)
+	local x = stanza.tags[1];
+	local action = x.attr.action;
+	local id = x:get_child_text("sessionId") or "";
+	local me = jid_bare(stanza.attr.from);
+	local fail = stanza.attr.type == "get" and "fetch_fail" or "add_fail";
+	local l, state = lecture_of(id);
+	if not l then return lecture_fail(stanza, fail, id, "no such lecture"); end
+	local expert = jid_bare(text(l.expert));
+	local is_expert = me == expert;
+	local users = {};
+	for u in x:childtags("user") do
+		local b = as_bare(u:get_text());
+		if b then users[#users + 1] = b; end
+	end
+
+	if action == "add" then
+		if is_expert then return lecture_fail(stanza, fail, id, "the expert does not join"); end
+		state.audience[me] = true;
+		local mine = add_times(lecture_x("add", "audience", id), l)
+			:tag("user", user_record(expert)):up()
+			:tag("forbid"):text(state.forbidden[me] and "true" or "false"):up();
+		push_to(expert, add_times(lecture_x("add", "expert", id), l):tag("user", user_record(me)):up());
+		return st.reply(stanza):add_child(mine);
+	elseif action == "exit" then
+		state.audience[me] = nil;
+		push_to(expert, lecture_x("exit", "expert", id):tag("user"):text(me):up());
+		return st.reply(stanza);
+	end
+
+	-- Everything else is the expert's.
+	if not is_expert then return lecture_fail(stanza, fail, id, "only the expert may ask"); end
+	if action == "fetch" then
+		local mine = add_times(lecture_x("fetch", "expert", id), l);
+		for _, b in ipairs(sorted_keys(state.audience)) do mine:tag("user", user_record(b)):up(); end
+		return st.reply(stanza):add_child(mine);
+	elseif action == "dismiss" then
+		for _, b in ipairs(sorted_keys(state.audience)) do push_to(b, lecture_x("dismiss", "audience", id)); end
+		lecture_state[id] = nil;
+		return st.reply(stanza):add_child(lecture_x("dismiss", "expert", id));
+	elseif action == "kick" or action == "forbid" or action == "unforbid" then
+		local mine = lecture_x(action, "expert", id);
+		for _, b in ipairs(users) do
+			if action == "kick" then state.audience[b] = nil;
+			elseif action == "forbid" then state.forbidden[b] = true;
+			else state.forbidden[b] = nil; end
+			mine:tag("user"):text(b):up();
+			push_to(b, lecture_x(action, "audience", id):tag("user"):text(b):up());
+		end
+		return st.reply(stanza):add_child(mine);
+	elseif action == "getforbid" then
+		local mine = lecture_x("getforbid", "expert", id);
+		for _, b in ipairs(sorted_keys(state.forbidden)) do mine:tag("user"):text(b):up(); end
+		return st.reply(stanza):add_child(mine);
+	end
+	return lecture_fail(stanza, fail, id, "unknown action");
+end
+
 -- Message types (jabber:iq:ostrelMsgtype): the fixture's "msgtypes" plus
 -- the ones added while the server runs; the module assigns each a uri.
 local msgtypes = {};      -- in order: { uri, typeId, label }
@@ -455,6 +664,9 @@ local plugin_handlers = {
 	[NS_MSGTYPE] = msgtype_reply,
 	[NS_NOTICE] = notice_reply,
 	[NS_OTHERPASSWORD] = otherpassword_reply,
+	[NS_HITLIST] = hitlist_reply,
+	[NS_LABELS] = labels_reply,
+	[NS_LECTURE] = lecture_reply,
 };
 
 local org_handlers = {

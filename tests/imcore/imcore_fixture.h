@@ -9,10 +9,7 @@
 #include <wx/event.h>
 #include <wx/thread.h>
 
-#include "ChatConfig.h"
 #include "DaxJabberEventCenter.h"
-#include "DaxJabberJob.h"
-#include "Dax_xml_Configfile.h"
 #include "JabberEventTypes.h"
 
 namespace talvix::test {
@@ -36,27 +33,6 @@ public:
 private:
     std::string m_dir;
 };
-
-/// Writes the settings and a profile as the login panel does, for the
-/// prosody of tests/support-xmpp (`server`: a ProsodyServer), and starts the
-/// sign-in; false when nothing was started.
-template <class Server>
-bool StartSignIn(const Server& server, const wxString& user, const wxString& password) {
-    SetConfig_SelectServer(1);
-    SetConfig_ServerIP("127.0.0.1");
-    SetConfig_ServerPort(wxString::Format("%d", server.Port()));
-    SetConfig_XmppDomain(server.Domain());
-    SetConfig_CAFile(server.CaFile());
-    DaxJabberJob* job = DaxJabberJob::GetInstance();
-    Dax_xml_Configfile* profiles = job->GetConfigFile();
-    if (!profiles->GetFirstProfile()) profiles->CreateProfile(user + "@127.0.0.1");
-    profiles->SelectProfile(profiles->GetFirstProfile());
-    profiles->Selected_SetResource("DAXJABBER");
-    profiles->SaveConfigfile();
-    job->RefreshFile();
-    job->SetMyPassWord(password);
-    return job->JabberSessionConnect();
-}
 
 /// Registers for the sign-in outcomes and records them in order.
 class EventRecorder : public wxEvtHandler {

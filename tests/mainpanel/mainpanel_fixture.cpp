@@ -50,7 +50,9 @@ void MainPanelFixture::SetUpTestSuite() {
                     R"("departments": [{"id": "d1", "name": "Head office", "parent": "", "order": "1"}],)" +
                     R"("weblinks": {"mypanel": ")" + s_web->Url("/mypanel.html") + R"(", "microportal": ")" +
                     s_web->Url("/microportal.html") + R"(", "custompanel": ")" + s_web->Url("/custompanel.html") +
-                    R"(", "viewboard": ")" + s_web->Url("/viewboard.html") + R"("}})";
+                    R"(", "viewboard": ")" + s_web->Url("/viewboard.html") + R"("},)" +
+                    R"("labels": [{"name": "Label", "label": "label1", "id": "31001", "order": "1", "url": ")" +
+                    s_web->Url("/label.html") + R"("}]})";
     s_xmpp = std::make_unique<ProsodyServer>(o);
     ASSERT_TRUE(s_xmpp->Start()) << s_xmpp->Error();
 }

@@ -178,10 +178,15 @@ TEST_F(MainPanel, WebPagesLoadTheirKeysOnceOrEveryTime) {
     EXPECT_EQ(hits("/mypanel.html"), 1);
 
     // A label tab navigates to its stored address.
-    InterfaceLabelsManager::GetInstance()->PersisteSetUrlByIndex(31007, s_web->Url("/label.html"));
+    InterfaceLabel label;
+    label.SetName("Label");
+    label.SetLabel("label7");
+    label.SetIndex(31007);
+    label.SetUrl(s_web->Url("/label.html"));
+    InterfaceLabelsManager::GetInstance()->PersisteSaveLabel(label);
     panel->ShowTab(31007);
     EXPECT_TRUE(PumpUntil([&] { return hits("/label.html") == 1; }, kSlowWaitMs));
-    InterfaceLabelsManager::GetInstance()->PersisteSetUrlByIndex(31007, wxString());
+    InterfaceLabelsManager::GetInstance()->PersisteDeleteLabel("label7");
 }
 
 TEST_F(MainPanel, ReloadingTheOrganisationTabAndScriptedClicks) {

@@ -16,6 +16,7 @@
 #include <sstream>
 #include <thread>
 
+#include "DaxJabberJob.h"
 #include "DaxPeopleStore.h"
 #include "DaxUserSimpleInfo.h"
 #include "OrgUserDatabase.h"
@@ -24,6 +25,7 @@
 #include "imcore_fixture.h"
 #include "orgdownload_fixture.h"
 #include "prosody_server.h"
+#include "xmpp_signin.h"
 
 using talvix::test::BareXmppClient;
 using talvix::test::OfflineOrgListener;

@@ -14,10 +14,8 @@
 
 #include <wx/frame.h>
 
-#include "ChatConfig.h"
 #include "DaxJabberJob.h"
 #include "DaxPeopleStore.h"
-#include "Dax_xml_Configfile.h"
 #include "OrgPanel.h"
 #include "OrgTabPanel.h"
 #include "OrgUtil.h"
@@ -26,6 +24,8 @@
 #include "event_pump.h"
 #include "imcore_fixture.h"
 #include "prosody_server.h"
+#include "xmpp_signin.h"
+#include "wait_limits.h"
 
 using talvix::test::ProsodyOptions;
 using talvix::test::ProsodyServer;
@@ -81,7 +81,7 @@ public:
         if (write(m_in, line.data(), line.size()) != static_cast<ssize_t>(line.size())) ADD_FAILURE() << "peer gone";
     }
     /// Waits, running this process's events, until the peer said `line` (after what was already matched).
-    bool WaitForLine(const std::string& line, int ms = 8000) {
+    bool WaitForLine(const std::string& line, int ms = talvix::test::kSlowWaitMs) {
         return PumpUntil(
             [&] {
                 char buffer[4096];
@@ -145,22 +145,7 @@ protected:
         return org ? org->GetOrgTree() : nullptr;
     }
 
-    bool SignInAlice() {
-        SetConfig_SelectServer(1);
-        SetConfig_ServerIP("127.0.0.1");
-        SetConfig_ServerPort(wxString::Format("%d", m_server->Port()));
-        SetConfig_XmppDomain(m_server->Domain());
-        SetConfig_CAFile(m_server->CaFile());
-        DaxJabberJob* job = DaxJabberJob::GetInstance();
-        Dax_xml_Configfile* profiles = job->GetConfigFile();
-        if (!profiles->GetFirstProfile()) profiles->CreateProfile("alice@127.0.0.1");
-        profiles->SelectProfile(profiles->GetFirstProfile());
-        profiles->Selected_SetResource("DAXJABBER");
-        profiles->SaveConfigfile();
-        job->RefreshFile();
-        job->SetMyPassWord("secret");
-        return job->JabberSessionConnect() && PumpUntil([&] { return job->IsConnected(); }, 8000);
-    }
+    bool SignInAlice() { return talvix::test::SignIn(*m_server, "alice", "secret", talvix::test::kSlowWaitMs); }
 
     /// Whether alice's tree shows bob as `image` within the wait.
     bool AliceSeesBob(int image) {
@@ -169,7 +154,7 @@ protected:
                 const wxTreeItemId bob = Tree() ? Tree()->FindUser("bob@localhost") : wxTreeItemId();
                 return bob.IsOk() && Tree()->GetItemImage(bob) == image;
             },
-            5000);
+            talvix::test::kSlowWaitMs);
     }
 
     std::unique_ptr<ProsodyServer> m_server;
@@ -181,10 +166,10 @@ protected:
 
 TEST_F(ColleaguesPresence, EachSeesTheOtherOnlineAwayAndOfflineAlsoAfterAReconnect) {
     ASSERT_TRUE(SignInAlice()) << m_server->Log();
-    ASSERT_TRUE(PumpUntil([&] { return Tree() && Tree()->GetUserCount() == 2 && Tree()->IsFilled(); }, 8000));
+    ASSERT_TRUE(PumpUntil([&] { return Tree() && Tree()->GetUserCount() == 2 && Tree()->IsFilled(); }, talvix::test::kSlowWaitMs));
     // The top level and the own department are in view; bob's department once expanded.
     const OrgPresenceWatch& watch = PresenceManager::GetInstance()->GetOrgWatch();
-    EXPECT_TRUE(PumpUntil([&] { return watch.IsWatched("d1") && watch.IsWatched("d2"); }, 5000));
+    EXPECT_TRUE(PumpUntil([&] { return watch.IsWatched("d1") && watch.IsWatched("d2"); }, talvix::test::kSlowWaitMs));
     EXPECT_FALSE(watch.IsWatched("d3"));
     Tree()->Expand(Tree()->FindDepart("d3"));
     EXPECT_TRUE(watch.IsWatched("d3"));
@@ -208,6 +193,6 @@ TEST_F(ColleaguesPresence, EachSeesTheOtherOnlineAwayAndOfflineAlsoAfterAReconne
     EXPECT_TRUE(bob.WaitForLine("presence alice@localhost 0")) << bob.Said();
 
     bob.Send("quit");
-    EXPECT_TRUE(bob.Exited(5000));
+    EXPECT_TRUE(bob.Exited(talvix::test::kSlowWaitMs));
     EXPECT_TRUE(AliceSeesBob(OrtTreeList::kImageOffline));
 }

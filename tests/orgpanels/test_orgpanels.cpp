@@ -32,6 +32,7 @@
 #include "event_pump.h"
 #include "imcore_fixture.h"
 #include "prosody_server.h"
+#include "xmpp_signin.h"
 
 using talvix::test::BareXmppClient;
 using talvix::test::ProsodyOptions;
@@ -249,10 +250,13 @@ TEST_F(OrgPanels, StoredTreeReportsSynchronouslyOnceAndTheUpdateFileFollowsTheOw
     DaxPeopleStore::ForFolder(folder)->DeleteAll();
     m_counter->departsSeen.clear();
     LoginProbe probe([&] { return wxFileName::FileExists(updateFile); });
+    // Judged as the sign-in is announced: the departments reply may follow within the same wait.
+    LoginProbe reported([&] { return !m_counter->departsSeen.empty(); });
     ASSERT_TRUE(SignIn());
     ASSERT_EQ(probe.seen.size(), 1u);
     EXPECT_FALSE(probe.seen[0]);
-    EXPECT_TRUE(m_counter->departsSeen.empty()) << "nothing stored: the panel sends nothing itself";
+    ASSERT_EQ(reported.seen.size(), 1u);
+    EXPECT_FALSE(reported.seen[0]) << "nothing stored: the panel sends nothing itself";
     ASSERT_TRUE(PumpUntil([&] { return m_counter->departsSeen.size() == 1; }, kSlowWaitMs));
 }
 

@@ -30,6 +30,7 @@
 #include "imcore_fixture.h"
 #include "ostrel_fixture.h"
 #include "prosody_server.h"
+#include "xmpp_signin.h"
 
 using talvix::test::BareXmppClient;
 using talvix::test::kSlowWaitMs;

@@ -6,7 +6,6 @@
 #include <map>
 #include <memory>
 
-#include "ChatConfig.h"
 #include "DaxChatRoom.h"
 #include "DaxJabberJob.h"
 #include "DaxPeopleStore.h"
@@ -14,7 +13,6 @@
 #include "DaxSmsManager.h"
 #include "DaxTaskBarManager.h"
 #include "DaxUserSimpleInfo.h"
-#include "Dax_xml_Configfile.h"
 #include "MessageConfig.h"
 #include "MessageManager.h"
 #include "OrgUtil.h"
@@ -23,6 +21,7 @@
 #include "event_pump.h"
 #include "prosody_server.h"
 #include "wxXml2.h"
+#include "xmpp_signin.h"
 #include "topframe_fixture.h"
 
 using talvix::test::BareXmppClient;
@@ -106,21 +105,8 @@ protected:
     }
 
     bool SignIn() {
-        SetConfig_SelectServer(1);
-        SetConfig_ServerIP("127.0.0.1");
-        SetConfig_ServerPort(wxString::Format("%d", s_server->Port()));
-        SetConfig_XmppDomain(s_server->Domain());
-        SetConfig_CAFile(s_server->CaFile());
-        DaxJabberJob* job = DaxJabberJob::GetInstance();
-        Dax_xml_Configfile* profiles = job->GetConfigFile();
-        if (!profiles->GetFirstProfile()) profiles->CreateProfile("alice@127.0.0.1");
-        profiles->SelectProfile(profiles->GetFirstProfile());
-        profiles->Selected_SetResource("DAXJABBER");
-        profiles->SaveConfigfile();
-        job->RefreshFile();
-        job->SetMyPassWord("secret");
-        if (!job->JabberSessionConnect()) return false;
-        return PumpUntil([&] { return job->IsConnected() && DaxRecordManager::GetInstance()->IsOpen(); }, 10000);
+        return talvix::test::SignIn(*s_server, "alice", "secret", 10000,
+                                    [] { return DaxRecordManager::GetInstance()->IsOpen(); });
     }
     std::unique_ptr<BareXmppClient> Peer(const std::string& user, const std::string& resource = "desk") {
         auto peer = std::make_unique<BareXmppClient>(user, "localhost", "secret", resource, "127.0.0.1",

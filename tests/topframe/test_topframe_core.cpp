@@ -12,6 +12,7 @@
 
 #include "ChatConfig.h"
 #include "DaxJabberEventCenter.h"
+#include "Dax_xml_Configfile.h"
 #include "Dax_xml_Message.h"
 #include "DaxRecordManager.h"
 #include "IncomingMessage.h"

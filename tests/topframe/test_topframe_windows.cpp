@@ -21,8 +21,10 @@
 #include "HtmlDialog.h"
 #include "HtmlFrame.h"
 #include "HtmlTipBox.h"
+#include "IQLectureProvider.h"
 #include "IQMucSessionProvider.h"
 #include "IQNetFaxAction.h"
+#include "Packet_Iq.h"
 #include "Interceptor.h"
 #include "InterceptorContext.h"
 #include "DefaultInterceptorPoint.h"
@@ -518,9 +520,13 @@ TEST_F(TopFrameWindows, HistoryRequestsOpenTheHistoryWindow) {
 }
 
 TEST_F(TopFrameWindows, LecturesOpenTheirChatAndFaxResultsToastOnce) {
-    JabberEvent lecture(jabEVT_JABBER_AUDIENCE_COME, 0);
-    lecture.SetString("lecture-7");
-    SendThroughCentre(lecture);
+    // The server's reply to joining a lecture, as the plug-in's provider reads it.
+    Packet_Iq joined(
+        "<iq type=\"result\" id=\"l1\"><x xmlns=\"jabber:iq:lecture\" action=\"add\"><figure>audience</figure>"
+        "<sessionId>lecture-7</sessionId><title>Results</title><user name=\"Bob\" jid=\"bob@corp.example/desk\"/>"
+        "<forbid>false</forbid></x></iq>");
+    IQLectureProvider lectures;
+    lectures.ParseIQ(&joined);
     DaxChatRoom* room = MessageManager::GetInstance()->FindChatRoom("lecture-7");
     ASSERT_NE(room, nullptr);
     EXPECT_TRUE(room->IsShown());

@@ -1,0 +1,37 @@
+#include "xmpp_signin.h"
+
+#include "ChatConfig.h"
+#include "DaxJabberJob.h"
+#include "Dax_xml_Configfile.h"
+#include "event_pump.h"
+
+namespace talvix::test {
+
+void PrepareSignIn(const ProsodyServer& server, const wxString& user, const wxString& password) {
+    SetConfig_SelectServer(1);
+    SetConfig_ServerIP("127.0.0.1");
+    SetConfig_ServerPort(wxString::Format("%d", server.Port()));
+    SetConfig_XmppDomain(wxString::FromUTF8(server.Domain().c_str()));
+    SetConfig_CAFile(wxString::FromUTF8(server.CaFile().c_str()));
+    DaxJabberJob* job = DaxJabberJob::GetInstance();
+    Dax_xml_Configfile* profiles = job->GetConfigFile();
+    if (!profiles->GetFirstProfile()) profiles->CreateProfile(user + "@127.0.0.1");
+    profiles->SelectProfile(profiles->GetFirstProfile());
+    profiles->Selected_SetResource("DAXJABBER");
+    profiles->SaveConfigfile();
+    job->RefreshFile();
+    job->SetMyPassWord(password);
+}
+
+bool StartSignIn(const ProsodyServer& server, const wxString& user, const wxString& password) {
+    PrepareSignIn(server, user, password);
+    return DaxJabberJob::GetInstance()->JabberSessionConnect();
+}
+
+bool SignIn(const ProsodyServer& server, const wxString& user, const wxString& password, int timeoutMs,
+            const std::function<bool()>& ready) {
+    if (!StartSignIn(server, user, password)) return false;
+    return PumpUntil([&] { return DaxJabberJob::GetInstance()->IsConnected() && (!ready || ready()); }, timeoutMs);
+}
+
+}  // namespace talvix::test
