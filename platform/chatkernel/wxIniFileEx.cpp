@@ -1,5 +1,9 @@
 #include "wxIniFileEx.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <string>
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -8,6 +12,7 @@
 #include <wx/fileconf.h>
 #include <wx/filename.h>
 #include <wx/log.h>
+#include <wx/mstream.h>
 #include <wx/sstream.h>
 #include <wx/wfstream.h>
 
@@ -16,6 +21,34 @@
 namespace {
 
 constexpr long kConfigStyle = wxCONFIG_USE_NO_ESCAPE_CHARACTERS;
+
+/// The file's bytes without NUL bytes and without lines whose key is empty
+/// ("=value"), which wxFileConfig rejects with an assertion: a damaged or
+/// planted file must read as what it sanely holds.
+std::string WithoutUnnamedEntries(wxInputStream& in) {
+    std::string text;
+    char buffer[8192];
+    while (in.CanRead()) {
+        in.Read(buffer, sizeof buffer);
+        const size_t n = in.LastRead();
+        if (n == 0) break;
+        text.append(buffer, n);
+    }
+    std::string out;
+    out.reserve(text.size());
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(start, end - start);
+        line.erase(std::remove(line.begin(), line.end(), '\0'), line.end());
+        const size_t first = line.find_first_not_of(" \t\r");
+        const bool unnamed = first != std::string::npos && line[first] == '=';
+        if (!unnamed) out += line + "\n";
+        start = end + 1;
+    }
+    return out;
+}
 
 std::unique_ptr<wxFileConfig> ReadConfig(const wxString& path, bool* ok) {
     *ok = true;
@@ -34,7 +67,9 @@ std::unique_ptr<wxFileConfig> ReadConfig(const wxString& path, bool* ok) {
         cfg->SetExpandEnvVars(false);
         return cfg;
     }
-    auto cfg = std::make_unique<wxFileConfig>(in);
+    const std::string text = WithoutUnnamedEntries(in);
+    wxMemoryInputStream clean(text.data(), text.size());
+    auto cfg = std::make_unique<wxFileConfig>(clean);
     cfg->SetExpandEnvVars(false);
     return cfg;
 }
@@ -168,5 +203,19 @@ bool wxIniFileEx::SaveFile(const wxString& path, wxTextFileType) {
     }
     m_config = std::move(current);
     m_changes.clear();
+    return true;
+}
+
+bool wxIniFileEx::RemoveFile(const wxString& path) {
+    if (path.empty()) return false;
+    FileLock lock(path);
+    if (!lock.IsOk()) {
+        chatkernel::LogError("cannot lock " + path + ".lock");
+        return false;
+    }
+    if (::unlink(path.fn_str()) != 0 && errno != ENOENT) {
+        chatkernel::LogError("cannot remove " + path);
+        return false;
+    }
     return true;
 }

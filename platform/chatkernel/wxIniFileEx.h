@@ -48,6 +48,11 @@ public:
     /// The line ending is the platform's whatever `type` says.
     bool SaveFile(const wxString& path = wxEmptyString, wxTextFileType type = wxTextFileType_None);
 
+    /// Removes the file at `path` under the same lock SaveFile takes, so a
+    /// writer in another process never resurrects half of it. True when the
+    /// file is gone afterwards.
+    static bool RemoveFile(const wxString& path);
+
     /// File mode of files this object creates (0600 by default: settings may be private).
     void SetCreateMode(int mode) { m_createMode = mode; }
 

@@ -8,7 +8,9 @@
 #include "AutomationInterfaceXml.h"
 #include "HResult.h"
 #include "ServiceFiles.h"
+#include "ProcessStateTable.h"
 #include "bus_client.h"
+#include "wxIniFileEx.h"
 #include "event_pump.h"
 
 using talvix::test::BusClient;
@@ -28,6 +30,28 @@ bool NameHasOwner() {
     }
     g_object_unref(connection);
     return owned;
+}
+
+/// The process id of the client that owns the automation name; 0 when none.
+unsigned long ClientProcessId() {
+    GDBusConnection* connection = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+    GVariant* reply = g_dbus_connection_call_sync(connection, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                                  "org.freedesktop.DBus", "GetConnectionUnixProcessID",
+                                                  g_variant_new("(s)", talvix::automation::kBusName),
+                                                  G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr);
+    guint32 pid = 0;
+    if (reply) {
+        g_variant_get(reply, "(u)", &pid);
+        g_variant_unref(reply);
+    }
+    g_object_unref(connection);
+    return pid;
+}
+
+/// The client's entry in the process-state table as stored ("" when absent).
+wxString StoredState(unsigned long pid) {
+    wxIniFileEx table(OpenAppStateFile());
+    return table.GetString("TALVIX_CONFIG", wxString::Format("%lu", pid));
 }
 
 long RunClient(const char* argument) {
@@ -60,6 +84,10 @@ TEST(AutomationHost, RegisterActivateQuitUnregister) {
     std::string path;
     ASSERT_EQ(caller.CreateInstance(&path), comlite::S_OK);
     EXPECT_TRUE(NameHasOwner());
+    const unsigned long clientPid = ClientProcessId();
+    ASSERT_NE(clientPid, 0u);
+    // The client records itself as running once its main window stands.
+    EXPECT_TRUE(talvix::test::PumpUntil([&] { return StoredState(clientPid) == "1"; }, 90000));
 
     GVariant* reply = caller.Call(path, talvix::automation::kClientInterface, "Quit", g_variant_new("(i)", 1));
     ASSERT_NE(reply, nullptr);
@@ -69,6 +97,8 @@ TEST(AutomationHost, RegisterActivateQuitUnregister) {
     EXPECT_EQ(hr, comlite::S_OK);
     EXPECT_EQ(result, 1);
     EXPECT_TRUE(talvix::test::PumpUntil([&] { return !NameHasOwner(); }, 90000));
+    // The shut-down chain's last file step marks it stopped.
+    EXPECT_TRUE(talvix::test::PumpUntil([&] { return StoredState(clientPid) == "0"; }, 90000));
 
     ASSERT_EQ(RunClient("-UnregServer"), 0);
     EXPECT_FALSE(wxFileExists(talvix::automation::ServiceFilePath()));
