@@ -1,6 +1,7 @@
 // Sign-in to the main panel shown: a real sign-in to a private prosody, the
 // main panel brought up as at load complete, and its web views loaded from
-// loopback. Reports the time and the growth of resident memory.
+// loopback. Reports the time and the growth of resident memory, and the
+// memory of the client with all its processes at the login page and after.
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -9,12 +10,14 @@
 #include <memory>
 #include <string>
 #include <type_traits>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 
 #include "bench_gui_main.h"
 #include <wx/app.h>
 #include <wx/apptrait.h>
+#include <wx/dir.h>
 #include <wx/evtloop.h>
 #include <wx/filename.h>
 #include <wx/init.h>
@@ -75,44 +78,79 @@ void LoadSkinAndMenu() {
     wxXmlResource::Get()->Load(data + "/skins/default/main_menu.xrc");
 }
 
-void BM_SignInToMainPanel(benchmark::State& state) {
-    talvix::test::LoopbackServer web;
-    for (const char* name : {"mypanel", "microportal", "custompanel", "viewboard"})
-        web.Add(std::string("/") + name + ".html",
-                std::string("<html><head><title>") + name + "</title></head><body>" + name + "</body></html>");
-    talvix::test::ProsodyOptions o;
-    o.users = {{"alice", "secret"}};
-    o.fixtureJson = std::string(R"({"users": {"alice@localhost": {"name": "Alice"}}, "weblinks": {)") +
-                    R"("mypanel": ")" + web.Url("/mypanel.html") + R"(", "microportal": ")" +
-                    web.Url("/microportal.html") + R"(", "custompanel": ")" + web.Url("/custompanel.html") +
-                    R"(", "viewboard": ")" + web.Url("/viewboard.html") + R"("}})";
-    talvix::test::ProsodyServer server(o);
-    if (!server.Start()) {
-        state.SkipWithError(("prosody did not start: " + server.Error()).c_str());
-        return;
+// Proportional set size of this process and of every process it started
+// (the engine's web and network processes), as scripts/memory-report counts.
+double ProcessTreePssMiB() {
+    std::vector<std::string> pids{std::to_string(getpid())};
+    double kib = 0;
+    for (size_t i = 0; i < pids.size(); ++i) {
+        std::ifstream rollup("/proc/" + pids[i] + "/smaps_rollup");
+        for (std::string key; rollup >> key;) {
+            if (key == "Pss:") {
+                double value = 0;
+                rollup >> value;
+                kib += value;
+                break;
+            }
+        }
+        wxDir tasks("/proc/" + pids[i] + "/task");
+        wxString task;
+        for (bool more = tasks.IsOpened() && tasks.GetFirst(&task, wxString(), wxDIR_DIRS); more;
+             more = tasks.GetNext(&task)) {
+            std::ifstream list("/proc/" + pids[i] + "/task/" + task.ToStdString() + "/children");
+            for (std::string child; list >> child;) pids.push_back(child);
+        }
     }
-    char pattern[] = "/tmp/talvix-bench-XXXXXX";
-    if (!mkdtemp(pattern)) {
-        state.SkipWithError("no temporary folder");
-        return;
-    }
-    setenv("TALVIX_HOME", pattern, 1);
-    setenv("TALVIX_NO_KEYRING", "1", 1);
-    LoadSkinAndMenu();
+    return kib / 1024.0;
+}
 
-    double rssGrowth = 0;
-    for (auto _ : state) {
-        const double before = ResidentMiB();
+/// A private prosody serving alice and a loopback web server with the main
+/// panel's pages, and the client's settings pointing at them.
+struct SignInRig {
+    talvix::test::LoopbackServer web;
+    std::unique_ptr<talvix::test::ProsodyServer> server;
+    std::string home;
+
+    bool Start(benchmark::State& state) {
+        for (const char* name : {"mypanel", "microportal", "custompanel", "viewboard"})
+            web.Add(std::string("/") + name + ".html",
+                    std::string("<html><head><title>") + name + "</title></head><body>" + name + "</body></html>");
+        talvix::test::ProsodyOptions o;
+        o.users = {{"alice", "secret"}};
+        o.fixtureJson = std::string(R"({"users": {"alice@localhost": {"name": "Alice"}}, "weblinks": {)") +
+                        R"("mypanel": ")" + web.Url("/mypanel.html") + R"(", "microportal": ")" +
+                        web.Url("/microportal.html") + R"(", "custompanel": ")" + web.Url("/custompanel.html") +
+                        R"(", "viewboard": ")" + web.Url("/viewboard.html") + R"("}})";
+        server = std::make_unique<talvix::test::ProsodyServer>(o);
+        if (!server->Start()) {
+            state.SkipWithError(("prosody did not start: " + server->Error()).c_str());
+            return false;
+        }
+        char pattern[] = "/tmp/talvix-bench-XXXXXX";
+        if (!mkdtemp(pattern)) {
+            state.SkipWithError("no temporary folder");
+            return false;
+        }
+        home = pattern;
+        setenv("TALVIX_HOME", pattern, 1);
+        setenv("TALVIX_NO_KEYRING", "1", 1);
+        LoadSkinAndMenu();
+        return true;
+    }
+    ~SignInRig() {
+        if (!home.empty()) wxFileName::Rmdir(home, wxPATH_RMDIR_RECURSIVE);
+    }
+
+    /// Signs alice in from the shown login page and waits until the main
+    /// panel shows and its page has been fetched; false (and the benchmark
+    /// told why) otherwise.
+    bool SignInToMainPanel(DAXCframe* frame, benchmark::State& state) {
         const int hitsBefore = web.Hits("/mypanel.html");
-        MyWebManager::GetInstance()->Clear();
-        SetTalLoadCompleted(false);
-        auto* top = new DaxMainFrame(nullptr);
-        DAXCframe* frame = top->GetMainFrame();
         SetConfig_SelectServer(1);
         SetConfig_ServerIP("127.0.0.1");
-        SetConfig_ServerPort(wxString::Format("%d", server.Port()));
-        SetConfig_XmppDomain(server.Domain());
-        SetConfig_CAFile(server.CaFile());
+        SetConfig_ServerPort(wxString::Format("%d", server->Port()));
+        SetConfig_XmppDomain(server->Domain());
+        SetConfig_CAFile(server->CaFile());
         DaxJabberJob* job = DaxJabberJob::GetInstance();
         Dax_xml_Configfile* profiles = job->GetConfigFile();
         profiles->CreateProfile("alice@127.0.0.1");
@@ -123,35 +161,80 @@ void BM_SignInToMainPanel(benchmark::State& state) {
         if (!job->JabberSessionConnect() || !PumpUntil([job] { return job->IsConnected(); }, 15000) ||
             !PumpUntil([] { return !MyWebManager::GetInstance()->GetURL("mypanel").empty(); }, 10000)) {
             state.SkipWithError("sign-in failed");
-            break;
+            return false;
         }
         // The sign-in lifecycle shows the main panel once the organisation has loaded.
         DaxFrmMain* panel = frame->GetFrmMain();
         frame->Show();
         if (!PumpUntil([panel] { return panel->IsShown(); }, 15000)) {
             state.SkipWithError("the main panel was not shown");
-            break;
+            return false;
         }
         panel->ShowTab(1103);
         if (!PumpUntil([&] { return web.Hits("/mypanel.html") > hitsBefore; }, 15000)) {
             state.SkipWithError("the main panel's page did not load");
-            break;
+            return false;
         }
+        return true;
+    }
+};
+
+void CloseClient(DaxMainFrame* top) {
+    wxWeakRef<DaxMainFrame> gone = top;
+    top->Destroy();
+    PumpUntil([&] { return !gone; }, 5000);
+    DaxJabberJob::Release();
+}
+
+void BM_SignInToMainPanel(benchmark::State& state) {
+    SignInRig rig;
+    if (!rig.Start(state)) return;
+    double rssGrowth = 0;
+    for (auto _ : state) {
+        const double before = ResidentMiB();
+        MyWebManager::GetInstance()->Clear();
+        SetTalLoadCompleted(false);
+        auto* top = new DaxMainFrame(nullptr);
+        if (!rig.SignInToMainPanel(top->GetMainFrame(), state)) break;
         rssGrowth = std::max(rssGrowth, ResidentMiB() - before);  // the first run loads the most
 
         state.PauseTiming();
-        wxWeakRef<DaxMainFrame> gone = top;
-        top->Destroy();
-        PumpUntil([&] { return !gone; }, 5000);
-        DaxJabberJob::Release();
+        CloseClient(top);
         state.ResumeTiming();
     }
     // The client process only: the web views' own processes are not counted.
     state.counters["rss_growth_MiB"] = rssGrowth;
     state.counters["rss_MiB"] = ResidentMiB();
-    wxFileName::Rmdir(pattern, wxPATH_RMDIR_RECURSIVE);
 }
 BENCHMARK(BM_SignInToMainPanel)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The memory a user's machine gives the client, all processes counted: at the
+// login page (before any web page is shown) and once the main panel's page
+// has loaded after sign-in.
+void BM_MemoryAtLoginAndSignedIn(benchmark::State& state) {
+    SignInRig rig;
+    if (!rig.Start(state)) return;
+    double atLogin = 0, signedIn = 0;
+    for (auto _ : state) {
+        MyWebManager::GetInstance()->Clear();
+        SetTalLoadCompleted(false);
+        auto* top = new DaxMainFrame(nullptr);
+        DAXCframe* frame = top->GetMainFrame();
+        frame->Show();
+        PumpUntil([frame] { return frame->IsShownOnScreen(); }, 5000);
+        PumpUntil([] { return false; }, 3000);  // what starts with the login page has started
+        atLogin = ProcessTreePssMiB();
+        if (!rig.SignInToMainPanel(frame, state)) break;
+        PumpUntil([] { return false; }, 3000);  // the page rendered
+        signedIn = ProcessTreePssMiB();
+        state.PauseTiming();
+        CloseClient(top);
+        state.ResumeTiming();
+    }
+    state.counters["login_page_PSS_MiB"] = atLogin;
+    state.counters["signed_in_PSS_MiB"] = signedIn;
+}
+BENCHMARK(BM_MemoryAtLoginAndSignedIn)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

@@ -7,6 +7,7 @@
 #include <wx/combobox.h>
 
 #include "DaxGroupTree.h"
+#include "MenuEvents.h"
 #include "DaxJabberEventCenter.h"
 #include "DaxJabberJob.h"
 #include "OrgEventTypes.h"
@@ -27,6 +28,8 @@ GroupPanel::GroupPanel(wxWindow* parent, int mode, int id) : m_mode(mode) {
     Bind(wxEVT_COMMAND_COMBOBOX_SELECTED, &GroupPanel::OnServerSelected, this);
     DaxJabberEventCenter* centre = DaxJabberEventCenter::GetInstance();
     centre->Register(this, jabEVT_JABBER_SVRSMODIFY, "GroupPanel", "jabEVT_JABBER_SVRSMODIFY");
+    centre->Register(this, cltEVT_MYCONTACT_REFRESH, "GroupPanel", "cltEVT_MYCONTACT_REFRESH");
+    Bind(cltEVT_MYCONTACT_REFRESH, &GroupPanel::OnMyContactRefresh, this);
     centre->Register(this, jabEVT_JABBER_SERVERCHANGE, "GroupPanel", "jabEVT_JABBER_SERVER_CHANGE");
 }
 
@@ -64,6 +67,12 @@ DaxGroupTree* GroupPanel::NewTree(const wxString& server, bool show) {
 DaxGroupTree* GroupPanel::TreeOfItem(int item) const {
     if (!m_serverBox || item < 0 || item >= static_cast<int>(m_serverBox->GetCount())) return nullptr;
     return static_cast<DaxGroupTree*>(m_serverBox->GetClientData(item));
+}
+
+// The menu's refresh (2): the groups are fetched again and refill the tree.
+void GroupPanel::OnMyContactRefresh(wxCommandEvent& event) {
+    event.Skip();
+    if (event.GetInt() == 2 && m_tree) m_tree->LoadGroup();
 }
 
 void GroupPanel::InitTree() {

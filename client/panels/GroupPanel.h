@@ -27,6 +27,7 @@ private:
     void OnServersModify(JabberEvent& event);
     void OnServerChange(JabberEvent& event);
     void OnServerSelected(wxCommandEvent& event);
+    void OnMyContactRefresh(wxCommandEvent& event);
 
     wxComboBox* m_serverBox = nullptr;
     DaxGroupTree* m_tree = nullptr;

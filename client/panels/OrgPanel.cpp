@@ -22,6 +22,7 @@
 #include "OrgTabPanel.h"
 #include "OrgUtil.h"
 #include "OrtTreeList.h"
+#include "SignInEvents.h"
 #include "SystemConfigManage.h"
 #include "UnReadEmailManager.h"
 #include "UserRightsManager.h"
@@ -38,6 +39,7 @@ OrgPanel::OrgPanel(wxWindow* parent, int id, int tabId) : m_onlineTimer(this, kO
 
     Bind(wxEVT_SIZE, &OrgPanel::OnSize, this);
     Bind(jabEVT_JABBER_LOGIN_SUCCESS, &OrgPanel::OnLoginSuccess, this);
+    Bind(cltEVT_ORG_REFRESH, &OrgPanel::OnOrgRefresh, this);
     Bind(jabEVT_JABBER_CONNECTION_LOST, &OrgPanel::OnConnectionLost, this);
     Bind(jabEVT_JABBER_SVRSCOME, &OrgPanel::OnServersCome, this);
     Bind(jabEVT_JABBER_SVRSMODIFY, &OrgPanel::OnServersModify, this);
@@ -49,6 +51,7 @@ OrgPanel::OrgPanel(wxWindow* parent, int id, int tabId) : m_onlineTimer(this, kO
 
     DaxJabberEventCenter* centre = DaxJabberEventCenter::GetInstance();
     centre->Register(this, jabEVT_JABBER_LOGIN_SUCCESS, "OrgPanel", "jabEVT_JABBER_LOGIN_SUCCESS");
+    centre->Register(this, cltEVT_ORG_REFRESH, "OrgPanel", "cltEVT_ORG_REFRESH");
     centre->Register(this, jabEVT_JABBER_CONNECTION_LOST, "OrgPanel", "jabEVT_JABBER_CONNECTION_LOST");
     centre->Register(this, jabEVT_JABBER_SVRSCOME, "OrgPanel", "jabEVT_JABBER_SVRSCOME");
     centre->Register(this, jabEVT_JABBER_SVRSMODIFY, "OrgPanel", "jabEVT_JABBER_SVRSMODIFY");
@@ -148,6 +151,13 @@ void OrgPanel::OnLoginSuccess(JabberEvent& event) {
     UnReadEmailManager::GetInstance()->SendUnReadEmailRequest();
     WeatherManager::GetInstance()->SendGetWeather();
     UserRightsManager::GetInstance()->SendUserRightsRequest();
+}
+
+// The menu's refresh (2) has asked for the departments again: the tree
+// empties now and fills from their reply.
+void OrgPanel::OnOrgRefresh(wxCommandEvent& event) {
+    event.Skip();
+    if (event.GetInt() == 2 && m_tree) m_tree->ClearTree();
 }
 
 void OrgPanel::OnLoginOffline(wxCommandEvent& event) {

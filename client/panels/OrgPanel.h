@@ -42,6 +42,7 @@ private:
     void OnServerChange(JabberEvent& event);
     void OnServerSelected(wxCommandEvent& event);
     void OnLoginOffline(wxCommandEvent& event);
+    void OnOrgRefresh(wxCommandEvent& event);
     void OnOnlineTimer(wxTimerEvent& event);
     void OnOnlineUserCount(JabberEvent& event);
 

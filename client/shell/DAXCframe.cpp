@@ -40,6 +40,7 @@
 #include "DaxMenuProvider.h"
 #include "DaxRecentConnectController.h"
 #include "DaxRecordManager.h"
+#include "DaxNetFaxManager.h"
 #include "DaxResultNetFaxManager.h"
 #include "DaxSkinResource.h"
 #include "DaxSmsManager.h"
@@ -56,6 +57,7 @@
 #include "MsgRecvFrame.h"
 #include "OfflineMsgFrm.h"
 #include "OrgDownload.h"
+#include "OrgCacheEvents.h"
 #include "OstrelManager.h"
 #include "PresenceManager.h"
 #include "Presence.h"
@@ -97,6 +99,7 @@
 #include "ProcessStateTable.h"
 #include "QuitEventTypes.h"
 #include "SelfUpdate.h"
+#include "SessionNotices.h"
 #include "bmPhoneControlCenter.h"
 #include "cbException.h"
 #include "cbPlugin.h"
@@ -182,6 +185,7 @@ DAXCframe::~DAXCframe() {
 }
 
 void DAXCframe::BindEvents() {
+    BindMenuCommands();
     Bind(wxEVT_UPDATE_UI, &DAXCframe::OnUpdateStayTop, this, wxXmlResource::GetXRCID("stay_on_top"));
     Bind(wxEVT_CLOSE_WINDOW, &DAXCframe::OnApplicationClose, this);
     Bind(talEVT_CMD_COLLECTGARBAGE, &DAXCframe::OnCollectGarbage, this);
@@ -247,6 +251,8 @@ void DAXCframe::Init() {
     centre->Register(this, jabEVT_JABBER_USER_RIGHTS, "DAXCframe", "jabEVT_JABBER_USER_RIGHTS");
     centre->Register(this, cltEVT_LOGIN_WITHOUTSERVER, "DAXCframe", "cltEVT_LOGIN_WITHOUTSERVER");
     centre->Register(this, cltEVT_LOAD_COMPLETE, "DAXCframe", "cltEVT_LOAD_COMPLETE");
+    centre->Register(this, jabEVT_JABBER_MYWEBCLIENT, "DAXCframe", "jabEVT_JABBER_MYWEBCLIENT");
+    centre->Register(this, jabEVT_JABBER_OFFLINEORG_COME, "DAXCframe", "jabEVT_JABBER_OFFLINEORG_COME");
 
     DaxRecordManager::GetInstance()->RegistAsyncSessionKey(this);
     m_dock = talvix::shell::DockState();
@@ -264,6 +270,7 @@ bool DAXCframe::Create(wxWindow*, int, const wxString&, const wxPoint&, const wx
     CreateDAX();
     ScanForPlugins();
     SkinWindowEngine::Get()->Attach(this, "Main_Frame", SkinWindowEngine::kFrame, 0);
+    RegisterNotices();
     return true;
 }
 
@@ -954,14 +961,6 @@ void DAXCframe::updateOnlineCheck(wxCommandEvent&) {
     Close(true);
 }
 
-void DAXCframe::UpdateOrgProgrss() {}
-
-void DAXCframe::ClearProgDownload() {}
-
-void DAXCframe::CancelProgDownload() {}
-
-void DAXCframe::FinishProgDownload() {}
-
 // ---- sign-in lifecycle -----------------------------------------------------------------
 
 namespace {
@@ -1032,10 +1031,6 @@ void DAXCframe::ReleaseKeyHook() {
     keyHookLibrary.reset();
 }
 
-void DAXCframe::LoadUnReadMessage() {
-    // Seam: messages left unread at sign-in.
-}
-
 void DAXCframe::OnLoginSuccess(JabberEvent& event) {
     event.Skip();
     // A download cut short by the last session leaves no writer behind.
@@ -1057,9 +1052,10 @@ void DAXCframe::OnLoginSuccess(JabberEvent& event) {
         firstLoginMove = false;
     }
     // The outer links and the MSN sign-in join here as they are built.
-    // Post-login requests to the plug-ins, in this order: message types, then
-    // the fax configuration and the personal settings as their managers come.
+    // Post-login requests to the plug-ins, in this order: message types, the
+    // fax configuration, then the personal settings as their manager comes.
     OstrelManager::GetInstance()->GetMsgType(wxEmptyString);
+    DaxNetFaxManager::GetInstance()->GetNetFaxConfig();
 }
 
 void DAXCframe::OnLoginOffline(wxCommandEvent& event) {
@@ -1163,6 +1159,7 @@ void DAXCframe::OnUserChangeStatus(wxCommandEvent&) {
 void DAXCframe::OnOfflineTimer(wxTimerEvent& event) {
     event.Skip();
     m_offlineTimer.Stop();
-    // The offline-message count request belongs to the offline-message manager (later work).
+    // The count answers later, as jabEVT_JABBER_OFFLINE_NUM to the main panel.
+    chatkernel::RequestOfflineMessageCount();
     LoadUnReadMessage();
 }

@@ -2,6 +2,7 @@
 // The client's visible main window.
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 #include <wx/frame.h>
 #include <wx/panel.h>
@@ -26,6 +27,7 @@ class wxToolBar;
 class CodeBlocksEvent;
 class cbPlugin;
 class wxTaskMenuEvent;
+struct MessageRecord;
 
 /// The main window: a flat menu bar over a holder that shows one of three
 /// pages (login, wait, main panel), the call-centre work panel beside it in
@@ -167,12 +169,61 @@ public:
     void CancelProgDownload() override;
     void FinishProgDownload() override;
 
+    // Organisation refresh and download (menu commands).
+    void OnOrgUpdate(wxCommandEvent& event);
+    void OnMyContactUpdate(wxCommandEvent& event);
+    void OnOrgDownload(wxCommandEvent& event);
+    void OnOfflineOrgCome(JabberEvent& event);
+    void SaveOrgDownloadTime();
+
+    // Change of user: hands over to talvix-restart and quits.
+    void OnChangeUser(wxCommandEvent& event);
+
+    // Menu commands and side windows.
+    /// Any menu command no specific entry took: the IM windows' menu provider.
+    void OnMenuEvent(wxCommandEvent& event);
+    void OnMenuExit(wxCommandEvent& event);
+    void OnUnsupportedFunction(wxCommandEvent& event);
+    void OnHelpHelp(wxCommandEvent& event);
+    void OnHelpUpdate(wxCommandEvent& event);
+    void OnHelpAbout(wxCommandEvent& event);
+    void OnStatusPersonSet(wxCommandEvent& event);
+    void OnStatusSystemSset(wxCommandEvent& event);
+    void OnStateOnline(wxCommandEvent& event);
+    void OnOperatorSmsSend(wxCommandEvent& event);
+    void OnOperatorEmailSend(wxCommandEvent& event);
+    void OnOperatorViewMessage(wxCommandEvent& event);
+    void OnVideoList(wxCommandEvent& event);
+    void OnViewDoc(wxCommandEvent& event);
+    void OnPhoneStatus(wxCommandEvent& event);
+    void OnMyWebClientCome(JabberEvent& event);
+    void ShowWebPhone(bool dock);
+    void ShowMainPanel(bool show);
+    void NewUrlPage(const wxString& url);
+    wxWindow* GetCooperationFrame() const { return m_cooperationFrame; }
+    void SetAudioServerIp(const wxString& address) { m_audioServerIp = address; }
+    // Contact requests and the answers to the user's own requests.
+    void OnContactAdd(wxCommandEvent& event);
+    void OnContactAddAgree(wxCommandEvent& event);
+    /// Registers the notices the main window hears after its main panel.
+    void RegisterNotices();
+
     /// Public static state used by the idle watch.
     static long lastMoveTime;
     static long lastMoveTime_Lock;
 
 private:
+    // Conversations left unread at sign-in, one search result per kind.
+    void OnUnreadChats(const std::vector<MessageRecord>& records);
+    void OnUnreadRooms(const std::vector<MessageRecord>& records);
+    void OnUnreadBroadcasts(const std::vector<MessageRecord>& records);
+    void OnUnreadSystemMessages(const std::vector<MessageRecord>& records);
+
     void BindEvents();
+    /// The menu commands' bindings; the catch-all first, so that every
+    /// specific entry bound after it is tried before it.
+    void BindMenuCommands();
+    void EnableOrgDownloadItem(bool enable);
     void Swallow(wxEvent&) {}
     /// Makes the window topmost or not without moving it.
     void SetTopMost(bool topMost);
@@ -192,6 +243,8 @@ private:
     bool m_isClosing = false;
     bool m_isAutoAway = false;
     wxWindow* m_cooperationFrame = nullptr;
+    wxPoint m_cooperationSavedPos{0, 0};
+    bool m_cooperationRight = true;  // the side it was last docked on
     DaxMainWorkPanel* m_workPanel = nullptr;
     wxSize m_workAreaSize{0, 0};
     std::unique_ptr<DaxcTalkFrmProxyImp> m_talkFrameProxy;

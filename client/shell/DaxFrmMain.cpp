@@ -599,26 +599,14 @@ wxRect DaxFrmMain::GetWeatherRect() {
 
 void DaxFrmMain::OnTabButton2(wxCommandEvent&) {}
 void DaxFrmMain::OnIconButton(wxCommandEvent&) {}
-void DaxFrmMain::OnHTMLCommand(wxCommandEvent&) {}
 void DaxFrmMain::OnWebInfoButton(wxCommandEvent&) {}
 void DaxFrmMain::OnWebButton(wxCommandEvent&) {}
 void DaxFrmMain::OnCallCenterButton(wxCommandEvent&) {}
 void DaxFrmMain::OnQuickClick(wxCommandEvent&) {}
 void DaxFrmMain::OnWeatherButton(wxCommandEvent&) {}
 void DaxFrmMain::OnSearchBegin(wxCommandEvent&) {}
-void DaxFrmMain::OnResetUnreadMsg(wxCommandEvent&) {}
-void DaxFrmMain::OnResetOfflineMsg(wxCommandEvent&) {}
-void DaxFrmMain::OnResetUnreadEmail(wxCommandEvent&) {}
-void DaxFrmMain::OnDepartCome(JabberEvent&) {}
-void DaxFrmMain::OnWebClientCome(JabberEvent&) {}
-void DaxFrmMain::OnOfflineMsgNumCome(JabberEvent&) {}
-void DaxFrmMain::OnUnReadEmailNumCome(JabberEvent&) {}
 void DaxFrmMain::OnWeatherCome(JabberEvent&) {}
-void DaxFrmMain::OnTodayInfoTimer(wxTimerEvent&) {}
-void DaxFrmMain::OnMucRoomUserKick(wxCommandEvent&) {}
 void DaxFrmMain::OnDpxCome(JabberEvent&) {}
-void DaxFrmMain::OnViewHistoryMsg(wxCommandEvent&) {}
-void DaxFrmMain::OnIsFrameShow(wxCommandEvent&) {}
 void DaxFrmMain::OnMouseDown(wxMouseEvent& event) {
     event.Skip();  // Seam: the search box closes its suggestions on a click elsewhere.
 }

@@ -106,6 +106,8 @@ public:
 
 private:
     void LoadMainCtrls();
+    /// Shows `count` as "[n]" on the counter button `id`.
+    void ShowCounter(int id, int count);
     wxIEPanel* CreateBrowserPage(long style);
     /// The head picture of `jid` fitted to button 1001 and tinted by the own
     /// presence; invalid when there is none. `useDefault` falls back to the

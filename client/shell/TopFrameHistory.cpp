@@ -25,7 +25,9 @@
 void DaxMainFrame::OnNetFaxResultCome(JabberEvent& event) {
     const wxString session = event.GetString();
     const auto* action = static_cast<const IQNetFaxAction*>(event.GetClientData());
-    if (session.empty() || !action || action->GetRecipients().empty()) return;
+    if (session.empty() || !action) return;
+    const wxRecipientBeanArray recipients = action->GetRecipients();
+    if (recipients.IsEmpty()) return;
     DaxResultNetFaxManager* results = DaxResultNetFaxManager::GetInstance();
     if (results->FindSession(session)) return;
     results->CreateResultSession(session);
@@ -34,7 +36,7 @@ void DaxMainFrame::OnNetFaxResultCome(JabberEvent& event) {
     tray->StartFlashTask(_("NetFax Result"), session, TASK_FLASH_NETFAX);
     auto* toaster = new ToasterBox(wxTheApp ? wxTheApp->GetTopWindow() : nullptr);
     toaster->SetFlashTask(dax_flash_task{TASK_FLASH_NETFAX, wxEmptyString, session});
-    toaster->InitNetFaxShowContent(action->GetRecipients().front().nick, action->GetFileName());
+    toaster->InitNetFaxShowContent(recipients[0].nick, action->GetFileName());
     toaster->StartTip();
 }
 

@@ -259,6 +259,7 @@ AxWebBrowser::AxWebBrowser() : m_native(std::make_unique<Native>()), m_alive(std
 
 AxWebBrowser::~AxWebBrowser() {
     *m_alive = false;
+    if (m_host) m_host->Unbind(wxEVT_PAINT, &AxWebBrowser::OnHostPaint, this);
     m_native->Disconnect();
 }
 
@@ -312,7 +313,7 @@ HRESULT AxWebBrowser::Invoke(DISPID memid, uint16_t flags, DISPPARAMS& params, A
                 if (result) *result = AxVariant::Bstr(m_view ? m_view->GetCurrentTitle() : wxString());
                 return S_OK;
             case M_LOCATIONURL:
-                if (result) *result = AxVariant::Bstr(m_view ? m_view->GetCurrentURL() : wxString());
+                if (result) *result = AxVariant::Bstr(m_view ? m_view->GetCurrentURL() : m_committed);
                 return S_OK;
             case M_BUSY:
                 if (result) *result = AxVariant::Bool(m_view && m_view->IsBusy());
@@ -353,18 +354,43 @@ HRESULT AxWebBrowser::Invoke(DISPID memid, uint16_t flags, DISPPARAMS& params, A
 
 // ---- in-place activation ----
 
+// The engine's view (and with it a web process of its own) is made only when
+// the host first paints on screen or a document is asked for: until then the
+// control holds the blank document without the engine.
 HRESULT AxWebBrowser::InPlaceActivate() {
-    if (m_view) return S_OK;
+    if (m_active) return S_OK;
     if (!GetClientSite() || !GetClientSite()->GetHostWindow()) return E_FAIL;
+    m_active = true;
+    m_committed = "about:blank";
+    m_host = GetClientSite()->GetHostWindow();
+    m_host->Bind(wxEVT_PAINT, &AxWebBrowser::OnHostPaint, this);
+    return S_OK;
+}
+
+void AxWebBrowser::OnHostPaint(wxPaintEvent& e) {
+    e.Skip();
+    if (m_view || m_viewMade) return;
+    // Not inside the paint itself: the view is a new child window.
+    const std::shared_ptr<bool> alive = m_alive;
+    m_host->CallAfter([this, alive] {
+        if (*alive) EnsureView();
+    });
+}
+
+bool AxWebBrowser::EnsureView() {
+    if (m_view) return true;
+    if (!m_active || m_viewMade || !m_host) return false;
+    m_viewMade = true;  // once: a view the toolkit destroyed is not made again
     CreateView();
-    return m_view ? S_OK : E_FAIL;
+    return m_view;
 }
 
 void AxWebBrowser::CreateView() {
-    wxWindow* host = GetClientSite()->GetHostWindow();
+    wxWindow* host = m_host;
     wxWebView* view = wxWebView::New();
     if (!view) return;
-    if (!view->Create(host, wxID_ANY, "about:blank", wxPoint(0, 0), host->GetClientSize())) {
+    const wxRect rect = m_rect.IsEmpty() ? wxRect(wxPoint(0, 0), host->GetClientSize()) : m_rect;
+    if (!view->Create(host, wxID_ANY, "about:blank", rect.GetPosition(), rect.GetSize())) {
         delete view;
         return;
     }
@@ -415,6 +441,8 @@ void AxWebBrowser::CreateView() {
     }
     BindViewEvents();
     OnAmbientPropertyChange(DISPID_AMBIENT_USERMODE);
+    // The blank document again, now with the bridge in place.
+    m_view->LoadURL("about:blank");
 }
 
 void AxWebBrowser::BindViewEvents() {
@@ -430,11 +458,14 @@ void AxWebBrowser::BindViewEvents() {
 
 HRESULT AxWebBrowser::InPlaceDeactivate() {
     m_native->Disconnect();
+    if (m_host) m_host->Unbind(wxEVT_PAINT, &AxWebBrowser::OnHostPaint, this);
+    m_active = false;
     return S_OK;
 }
 
 HRESULT AxWebBrowser::Close() {
     m_native->Disconnect();
+    if (m_host) m_host->Unbind(wxEVT_PAINT, &AxWebBrowser::OnHostPaint, this);
     if (m_view) {
         m_view->Unbind(wxEVT_WEBVIEW_NAVIGATING, &AxWebBrowser::OnNavigating, this);
         m_view->Unbind(wxEVT_WEBVIEW_NAVIGATED, &AxWebBrowser::OnNavigated, this);
@@ -446,6 +477,7 @@ HRESULT AxWebBrowser::Close() {
 }
 
 HRESULT AxWebBrowser::SetObjectRects(int x, int y, int w, int h) {
+    m_rect = wxRect(x, y, w, h);
     if (m_view) m_view->SetSize(x, y, w, h);
     return S_OK;
 }
@@ -469,7 +501,12 @@ HRESULT AxWebBrowser::OnAmbientPropertyChange(DISPID dispid) {
 // ---- browser operations ----
 
 HRESULT AxWebBrowser::Navigate2(const wxString& url, int flags, const wxString& targetFrame) {
-    if (!m_view) return E_FAIL;
+    // The blank document needs no engine: a view not yet made already holds it.
+    if (!m_view && !m_viewMade && m_active && url == "about:blank" && targetFrame.empty()) {
+        m_lostDocument = false;
+        return S_OK;
+    }
+    if (!EnsureView()) return E_FAIL;
     m_windowAllowance = kWindowsPerUserAction;  // the client's load: a user action
     // The engine has no cache choice per load: the flags are accepted as they
     // are. A named frame of the page loads the address itself; without such a
@@ -529,7 +566,10 @@ HRESULT AxWebBrowser::ExecWB(int cmd, int option) {
     return S_OK;
 }
 
-bool AxWebBrowser::HasDocument() const { return m_view && !m_lostDocument; }
+bool AxWebBrowser::HasDocument() const {
+    // Before the view is made the blank document counts as shown.
+    return (m_view || (m_active && !m_viewMade)) && !m_lostDocument;
+}
 
 void AxWebBrowser::TerminateWebProcess() {
     if (m_native->view) webkit_web_view_terminate_web_process(m_native->view);
@@ -538,6 +578,17 @@ void AxWebBrowser::TerminateWebProcess() {
 // ---- scripts ----
 
 bool AxWebBrowser::RunScript(const wxString& code, AxVariant* result) {
+    if (!m_lostDocument && EnsureView() && !m_firstLoadDone) {
+        // A view made just now: the script belongs in its blank document
+        // (with the bridge), not in the engine's empty one before it.
+        const std::shared_ptr<bool> alive = m_alive;
+        const guint tick = g_timeout_add(5, WakeUp, nullptr);
+        const gint64 deadline = g_get_monotonic_time() + kScriptTimeoutMs * 1000LL;
+        while (*alive && m_view && !m_firstLoadDone && g_get_monotonic_time() < deadline)
+            g_main_context_iteration(nullptr, TRUE);
+        g_source_remove(tick);
+        if (!*alive) return false;
+    }
     if (!m_view || !m_native->view || m_lostDocument) return false;
     if (m_pageCallDepth > 0) {
         // The page waits for our answer: a script now would never finish.
@@ -591,7 +642,7 @@ bool AxWebBrowser::CallFunction(const wxString& name, const std::vector<wxString
 }
 
 bool AxWebBrowser::LoadHtml(const wxString& html) {
-    if (!m_view) return false;
+    if (!EnsureView()) return false;
     m_lostDocument = false;
     m_windowAllowance = kWindowsPerUserAction;  // the client's load: a user action
     m_view->SetPage(html, "about:blank");
@@ -599,7 +650,7 @@ bool AxWebBrowser::LoadHtml(const wxString& html) {
 }
 
 bool AxWebBrowser::SetCharset(const wxString& charset) {
-    if (!m_native->view) return false;
+    if (!EnsureView() || !m_native->view) return false;
     G_GNUC_BEGIN_IGNORE_DEPRECATIONS
     webkit_web_view_set_custom_charset(m_native->view, charset.empty() ? nullptr : static_cast<const char*>(charset.utf8_str()));
     G_GNUC_END_IGNORE_DEPRECATIONS
@@ -694,6 +745,7 @@ void AxWebBrowser::OnNavigated(wxWebViewEvent& e) {
 }
 
 void AxWebBrowser::OnLoaded(wxWebViewEvent& e) {
+    m_firstLoadDone = true;
     const std::shared_ptr<bool> alive = m_alive;
     // A failed page has no document of its own: its error page is announced instead.
     if (!m_failedUrl.empty() && e.GetURL() == m_failedUrl) m_failedUrl.clear();

@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include <wx/gdicmn.h>
 #include <wx/string.h>
 #include <wx/weakref.h>
 
@@ -11,6 +12,7 @@
 
 class wxWebView;
 class wxWebViewEvent;
+class wxPaintEvent;
 class wxWindow;
 
 /// Member ids of the browser's events.
@@ -106,7 +108,10 @@ public:
     struct Native;  // the WebKit side
 
 private:
+    /// Makes the engine's view once it is needed; false without one.
+    bool EnsureView();
     void CreateView();
+    void OnHostPaint(wxPaintEvent& e);
     void BindViewEvents();
     void OnNavigating(wxWebViewEvent& e);
     void OnNavigated(wxWebViewEvent& e);
@@ -150,6 +155,11 @@ private:
     void RunQueuedScript(const wxString& code);
 
     wxWeakRef<wxWebView> m_view;
+    wxWeakRef<wxWindow> m_host;  // the site's window, the view's parent
+    wxRect m_rect;               // where the site placed the control
+    bool m_active = false;       // in-place active: the view may be made
+    bool m_viewMade = false;     // the view was made (it may be gone since)
+    bool m_firstLoadDone = false;  // the view finished its first document
     std::unique_ptr<Native> m_native;
     std::shared_ptr<bool> m_alive;
     std::string m_secret;

@@ -12,6 +12,7 @@
 #include <wx/base64.h>
 #include <wx/thread.h>
 #include <wx/filename.h>
+#include <wx/stdpaths.h>
 #include <wx/utils.h>
 
 #include "CoreLog.h"
@@ -264,6 +265,15 @@ void SetConfig_SystemAutoRun(bool run) { SetConfig_Int(kLogin, "SystemAutoRun", 
 bool GetConfig_MainFrmAlwaysStaytop() { return GetConfig_Int(kWindows, "MainFrmAlwaysStaytop", 0) != 0; }
 bool GetConfig_MainFrmAutoHide() { return GetConfig_Int(kWindows, "MainFrmAutoHide", 0) != 0; }
 bool GetConfig_ShowTipWhenCloseMainFrm() { return GetConfig_Int(kWindows, "ShowTipWhenCloseMainFrm", 1) != 0; }
+
+int GetTalQuitConfim() { return GetConfig_Int(kWindows, "QuitConfirm", 0); }
+void SetTalQuitConfim(int choice) { SetConfig_Int(kWindows, "QuitConfirm", choice); }
+
+wxString GetDownFilePath() {
+    const wxString stored = GetConfig_("file", "DownloadPath");
+    return stored.empty() ? wxStandardPaths::Get().GetUserDir(wxStandardPaths::Dir_Downloads) : stored;
+}
+void SetDownFilePath(const wxString& path) { SetConfig_("file", "DownloadPath", path); }
 
 // ---- stored passwords -------------------------------------------------------
 

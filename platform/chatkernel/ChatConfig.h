@@ -78,6 +78,14 @@ void SetConfig_SystemAutoRun(bool run);
 bool GetConfig_MainFrmAlwaysStaytop();
 bool GetConfig_MainFrmAutoHide();
 bool GetConfig_ShowTipWhenCloseMainFrm();
+/// The remembered answer to the close question: 0 ask, 1 minimise, 2 quit.
+/// Non-zero also lets the menu's exit quit without asking.
+int GetTalQuitConfim();
+void SetTalQuitConfim(int choice);
+/// Where received files go; relative paths count from the application
+/// folder. Default: the desktop's download folder.
+wxString GetDownFilePath();
+void SetDownFilePath(const wxString& path);
 
 // ---- stored passwords -------------------------------------------------------
 

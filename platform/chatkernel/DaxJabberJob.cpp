@@ -16,6 +16,7 @@
 #include "Dax_xml_Configfile.h"
 #include "IQProviderManager.h"
 #include "IncomingMessage.h"
+#include "ContactRequests.h"
 #include "JabberEventTypes.h"
 #include "JabberSession.h"
 #include "MyWebManager.h"
@@ -269,6 +270,9 @@ void DaxJabberJob::OnSessionResult(const chatkernel::SessionResult& r) {
         }
         case SessionResult::Message:
             if (m_state == 2) chatkernel::DispatchMessageStanza(detail, chatkernel::CurrentSessionIdentity());
+            return;
+        case SessionResult::Subscription:
+            if (m_state == 2) chatkernel::DispatchSubscription(detail.BeforeFirst(' '), detail.AfterFirst(' '));
             return;
         case SessionResult::AuthFailed:
             chatkernel::LogWarning("sign-in refused: " + detail);

@@ -12,6 +12,7 @@
 #include "DaxJabberEventCenter.h"
 #include "Dax_xml_Message.h"
 #include "JabberMessageEvent.h"
+#include "SessionNotices.h"
 #include "TopFrameEventTypes.h"
 #include "TopFramePackets.h"
 #include "wxXml2.h"
@@ -347,6 +348,8 @@ MessageOutcome DispatchMessageStanza(const wxString& text, const SessionIdentity
     if (!root || root.GetName() != "message") return MessageOutcome::Dropped;
     const wxString from = root.GetPropVal("from");
     if (root.GetPropVal("type") == "error") return MessageOutcome::Dropped;
+    if (const std::optional<bool> taken = DispatchSessionNotice(root, who))
+        return *taken ? MessageOutcome::Notice : MessageOutcome::Dropped;
 
     if (const wxXml2Node notice = FindNotice(root)) {
         const wxString kind = notice.GetNamespace();

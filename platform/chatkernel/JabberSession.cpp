@@ -20,6 +20,8 @@
 #include <gloox/presence.h>
 #include <gloox/presencehandler.h>
 #include <gloox/stanzaextension.h>
+#include <gloox/subscription.h>
+#include <gloox/subscriptionhandler.h>
 #include <gloox/tag.h>
 
 #include "CoreLog.h"
@@ -140,7 +142,8 @@ int PresenceTypeFromStanza(const std::string& type, const std::string& show) {
 class JabberSession::Worker : public gloox::ConnectionListener,
                               public gloox::IqHandler,
                               public gloox::MessageHandler,
-                              public gloox::PresenceHandler {
+                              public gloox::PresenceHandler,
+                              public gloox::SubscriptionHandler {
 public:
     Worker(JabberSession& owner, uint64_t attempt) : m_owner(owner), m_attempt(attempt) {}
     ~Worker() override {
@@ -175,6 +178,7 @@ public:
         m_client->registerStanzaExtension(new RawStanzaExtension(kRawMessageType, "/message"));
         m_client->registerMessageHandler(this);
         m_client->registerPresenceHandler(this);
+        m_client->registerSubscriptionHandler(this);
         std::string why;
         switch (ReachServer(p.host, p.port, kConnectTimeoutMs, [this] { return m_owner.HasNewerCommand(); }, &why)) {
             case Reach::Cancelled:
@@ -279,6 +283,20 @@ public:
         const int t = PresenceTypeFromStanza(type, show);
         if (t < 0) return;
         m_presences.push_back(PresenceNote{m_attempt, presence.from().full(), t, presence.status()});
+    }
+
+    // gloox::SubscriptionHandler: contact requests and their answers (RFC 6121).
+    void handleSubscription(const gloox::Subscription& subscription) override {
+        if (m_silent || !m_signedIn || !subscription.from()) return;
+        const char* type = nullptr;
+        switch (subscription.subtype()) {
+            case gloox::Subscription::Subscribe: type = "subscribe"; break;
+            case gloox::Subscription::Subscribed: type = "subscribed"; break;
+            case gloox::Subscription::Unsubscribe: type = "unsubscribe"; break;
+            case gloox::Subscription::Unsubscribed: type = "unsubscribed"; break;
+            default: return;
+        }
+        Report(SessionResult::Subscription, std::string(type) + " " + subscription.from().bare());
     }
 
 private:

@@ -43,10 +43,12 @@ enum class FailureCause {
 
 /// What happened to an attempt; delivered from the session thread.
 struct SessionResult {
-    enum Kind { SignedIn, AuthFailed, TlsFailed, ClientTooOld, ConnectFailed, Conflict, Closed, LoggedOut, Iq, Message };
+    enum Kind { SignedIn, AuthFailed, TlsFailed, ClientTooOld, ConnectFailed, Conflict, Closed, LoggedOut, Iq, Message,
+                Subscription };
     Kind kind;
     uint64_t attempt;
-    std::string text;  ///< the full JID for SignedIn, the stanza for Iq and Message, a detail otherwise
+    std::string text;  ///< the full JID for SignedIn, the stanza for Iq and Message, "<type> <bare JID>"
+                       ///< for Subscription, a detail otherwise
     FailureCause cause = FailureCause::None;
 };
 

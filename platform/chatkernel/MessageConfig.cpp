@@ -78,3 +78,12 @@ wxString DaxErrorManager::GetErrorInfo(int code) {
         default: return wxString::Format(_("The request failed (error %d)."), code);
     }
 }
+
+bool TryParseGroupConfJid(const wxString& jid, wxString* groupId) {
+    const wxString bare = jid.BeforeFirst('/').Lower();
+    const wxString node = bare.BeforeFirst('@');
+    if (!bare.Contains("@") || bare.AfterFirst('@') != GetConferenceDomain().Lower()) return false;
+    if (!node.StartsWith("group_") || node.length() == 6) return false;
+    if (groupId) *groupId = node.Mid(6);
+    return true;
+}

@@ -27,6 +27,10 @@ wxString GetConferenceDomain();
 /// service, its characters a node may not hold escaped (XEP-0106).
 wxString GetConferenceJid(const wxString& roomId);
 
+/// Whether `jid` is the conference address of a group (node "group_<id>"
+/// on the group-chat service); `groupId` receives the id.
+bool TryParseGroupConfJid(const wxString& jid, wxString* groupId);
+
 /// Whether the peer-video library is loaded.
 bool GetP2PVideoOpen();
 void SetP2PVideoOpen(bool open);

@@ -81,4 +81,15 @@ void MyWebManager::Clear() {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_links.clear();
     m_handed.clear();
+    m_webClient = WebClientNotice();
+}
+
+void MyWebManager::SetWebClient(const WebClientNotice& notice) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_webClient = notice;
+}
+
+WebClientNotice MyWebManager::GetWebClient() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_webClient;
 }

@@ -6,6 +6,17 @@
 
 #include <wx/string.h>
 
+/// The last web-client notice of the server: its type ("system",
+/// "bindgroup" or another) and the notice it announces.
+struct WebClientNotice {
+    wxString type;
+    wxString uri;
+    wxString afficheType;
+    wxString heading;
+    wxString issuedTime;
+    wxString action;
+};
+
 /// Keeps the server's web links (key -> address), fetched after each
 /// sign-in with jabber:iq:talvix:weblinks. Only http and https addresses are
 /// kept. Safe from any thread.
@@ -28,8 +39,18 @@ public:
     /// Addresses that are not http(s) are refused.
     void AddServerAddress(const wxString& address);
     std::set<wxString> GetServerAddresses() const;
-    /// Forgets the links and the handed addresses.
+    /// Forgets the links, the handed addresses and the notice.
     void Clear();
+
+    /// The last web-client notice (set by the session as it arrives).
+    void SetWebClient(const WebClientNotice& notice);
+    WebClientNotice GetWebClient() const;
+    wxString GetType() const { return GetWebClient().type; }
+    wxString GetUri() const { return GetWebClient().uri; }
+    wxString GetAfficheType() const { return GetWebClient().afficheType; }
+    wxString GetAfficheHeading() const { return GetWebClient().heading; }
+    wxString GetIssuedTime() const { return GetWebClient().issuedTime; }
+    wxString GetAction() const { return GetWebClient().action; }
 
     static const char* const kNamespace;
 
@@ -38,4 +59,5 @@ private:
     mutable std::mutex m_mutex;
     std::map<wxString, wxString> m_links;
     std::set<wxString> m_handed;
+    WebClientNotice m_webClient;
 };

@@ -117,16 +117,16 @@ void OrgUtil::GetTotalOnlineUserNum(const wxString& server) {
     Track(SendIqGet(kNsOnline, attrs), Pending{Kind::Online, server, wxString(), wxString()});
 }
 
-wxString OrgUtil::GetOrgUpdatetime(const wxString& server) const {
+wxString OrgUtil::ReadServerTime(const wxString& group, const wxString& server) const {
     const wxString path = UpdateTimeFile();
     if (path.empty() || !wxFileName::FileExists(path)) return "0";
     wxFileInputStream in(path);
     if (!in.IsOk()) return "0";
     wxFileConfig ini(in);
-    return ini.Read("/servers/" + StoreKey(server), "0");
+    return ini.Read("/" + group + "/" + StoreKey(server), "0");
 }
 
-void OrgUtil::SetOrgUpdatetime(const wxString& server, const wxString& time) {
+void OrgUtil::WriteServerTime(const wxString& group, const wxString& server, const wxString& time) {
     const wxString path = UpdateTimeFile();
     if (path.empty()) return;
     std::unique_ptr<wxFileConfig> ini;
@@ -136,13 +136,23 @@ void OrgUtil::SetOrgUpdatetime(const wxString& server, const wxString& time) {
     } else {
         ini = std::make_unique<wxFileConfig>();
     }
-    ini->Write("/servers/" + StoreKey(server), time);
+    ini->Write("/" + group + "/" + StoreKey(server), time);
     const wxString tmp = path + ".tmp";
     {
         wxFileOutputStream out(tmp);
         if (!out.IsOk() || !ini->Save(out)) return;
     }
     wxRenameFile(tmp, path, true);
+}
+
+wxString OrgUtil::GetOrgUpdatetime(const wxString& server) const { return ReadServerTime("servers", server); }
+
+void OrgUtil::SetOrgUpdatetime(const wxString& server, const wxString& time) { WriteServerTime("servers", server, time); }
+
+wxString OrgUtil::GetOrgDownloadTime(const wxString& server) const { return ReadServerTime("download", server); }
+
+void OrgUtil::SetOrgDownloadTime(const wxString& server, const wxString& time) {
+    WriteServerTime("download", server, time);
 }
 
 void OrgUtil::SetGroupServerIsload(const wxString& server, bool loaded) { m_groupLoaded[server.Lower()] = loaded; }

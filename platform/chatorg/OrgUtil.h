@@ -55,6 +55,10 @@ public:
     /// The time of the stored tree of `server` from "orgupdatetime.ini" ("0" when none).
     wxString GetOrgUpdatetime(const wxString& server) const;
     void SetOrgUpdatetime(const wxString& server, const wxString& time);
+    /// The time (milliseconds since 1970, as text) of the last complete
+    /// organisation download of `server` ("0" when none or reset).
+    wxString GetOrgDownloadTime(const wxString& server) const;
+    void SetOrgDownloadTime(const wxString& server, const wxString& time);
 
     void SetOrgSelServer(const wxString& server) { m_orgSelServer = server; }
     wxString GetOrgSelServer() const { return m_orgSelServer; }
@@ -97,6 +101,9 @@ private:
         wxString display;
     };
     void Track(const wxString& id, Pending pending);
+    /// A time kept per server in "orgupdatetime.ini" under `group`.
+    wxString ReadServerTime(const wxString& group, const wxString& server) const;
+    void WriteServerTime(const wxString& group, const wxString& server, const wxString& time);
     void OnIq(JabberEvent& event);
     void OnLost(JabberEvent& event);
     void OnServers(const Pending& p, const class wxXml2Node& query);

@@ -23,7 +23,8 @@ const char* const kSchema =
     "CREATE TABLE IF NOT EXISTS records(id INTEGER PRIMARY KEY AUTOINCREMENT, peer TEXT NOT NULL,"
     " sender TEXT, sender_name TEXT, time TEXT, body TEXT, extension TEXT, outgoing INTEGER NOT NULL,"
     " unread INTEGER NOT NULL, kind INTEGER NOT NULL);"
-    "CREATE INDEX IF NOT EXISTS records_peer ON records(peer, id);";
+    "CREATE INDEX IF NOT EXISTS records_peer ON records(peer, id);"
+    "CREATE INDEX IF NOT EXISTS records_unread ON records(kind, peer, id) WHERE unread <> 0;";
 
 const char* const kColumns = "id, peer, sender, sender_name, time, body, extension, outgoing, unread, kind";
 
@@ -61,7 +62,10 @@ void DaxRecordManager::Release() { s_manager.reset(); }
 
 DaxRecordManager::DaxRecordManager() : m_statements(std::make_unique<talvix::SqliteStmtCache>()) {}
 
-DaxRecordManager::~DaxRecordManager() { CloseConn(); }
+DaxRecordManager::~DaxRecordManager() {
+    for (std::thread& worker : m_workers) worker.join();
+    CloseConn();
+}
 
 void DaxRecordManager::RegistAsyncSessionKey(wxEvtHandler* handler) {
     if (handler && !IsRegistered(handler)) m_handlers.push_back(handler);
@@ -195,4 +199,59 @@ std::vector<wxString> DaxRecordManager::LoadRecentPeers(int kind, int limit) con
     s.Bind(2, static_cast<int64_t>(limit));
     while (s.Step() == SQLITE_ROW) out.push_back(s.Text(0));
     return out;
+}
+
+namespace {
+// One row per conversation: its latest unread record (the partial index
+// records_unread answers it without touching read records).
+const char* const kDistinctUnread =
+    "SELECT id, peer, sender, sender_name, time, body, extension, outgoing, unread, kind FROM records"
+    " WHERE id IN (SELECT max(id) FROM records WHERE kind = ? AND unread <> 0 GROUP BY peer) ORDER BY id";
+
+std::vector<MessageRecord> DistinctUnread(sqlite3* db, int kind) {
+    std::vector<MessageRecord> out;
+    Stmt s(db, kDistinctUnread);
+    if (!s) return out;
+    s.Bind(1, static_cast<int64_t>(kind));
+    while (s.Step() == SQLITE_ROW) out.push_back(ReadRow(s));
+    return out;
+}
+}  // namespace
+
+std::vector<MessageRecord> DaxRecordManager::LoadDistinctUnread(int kind) const {
+    return DistinctUnread(m_db, kind);
+}
+
+void DaxRecordManager::SearchDistinctUnreadAsync(wxEvtHandler* owner, int kind, RecordsCallback done) {
+    const wxString path = m_db ? wxFileName(m_folder, "Msg.db").GetFullPath() : wxString();
+    auto deliver = [owner, done = std::move(done)](std::vector<MessageRecord> records) {
+        // The owner may have gone (or the store been released) meanwhile.
+        if (s_manager && s_manager->IsRegistered(owner)) done(std::move(records));
+    };
+    if (path.empty() || !wxTheApp) {
+        if (wxTheApp) wxTheApp->CallAfter([deliver] { deliver({}); });
+        return;
+    }
+    const std::string file = path.utf8_string();
+    m_workers.emplace_back([file, kind, deliver] {
+        std::vector<MessageRecord> records;
+        sqlite3* db = nullptr;
+        if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) == SQLITE_OK) {
+            sqlite3_busy_timeout(db, 2000);
+            records = DistinctUnread(db, kind);
+        }
+        sqlite3_close(db);
+        wxTheApp->CallAfter([deliver, records = std::move(records)]() mutable { deliver(std::move(records)); });
+    });
+}
+
+int DaxRecordManager::DeleteRoomRecordsOf(const wxString& roomId, const wxString& remote) {
+    const wxString bare = remote.BeforeFirst('/');
+    if (!m_db || roomId.empty() || bare.empty()) return 0;
+    Stmt s(m_db, "DELETE FROM records WHERE peer = ? AND outgoing = 0 AND (sender = ? OR sender = ?)");
+    if (!s) return 0;
+    s.Bind(1, roomId);
+    s.Bind(2, bare);
+    s.Bind(3, bare.BeforeFirst('@'));
+    return s.Step() == SQLITE_DONE ? sqlite3_changes(m_db) : 0;
 }

@@ -1,7 +1,9 @@
 #pragma once
 // The message records of the signed-in user, and the receivers of
 // asynchronous history results.
+#include <functional>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include <wx/string.h>
@@ -59,6 +61,18 @@ public:
     /// Records whose text contains `text` (any peer), newest first.
     std::vector<MessageRecord> SearchRecords(const wxString& text, int limit) const;
 
+    /// The latest unread record of each conversation of `kind` (a
+    /// MessageRecordKind), oldest conversation first.
+    std::vector<MessageRecord> LoadDistinctUnread(int kind) const;
+    using RecordsCallback = std::function<void(std::vector<MessageRecord>)>;
+    /// LoadDistinctUnread on a worker thread with a connection of its own;
+    /// `done` runs on the GUI thread while `owner` is registered (see
+    /// RegistAsyncSessionKey), else never.
+    void SearchDistinctUnreadAsync(wxEvtHandler* owner, int kind, RecordsCallback done);
+    /// Deletes the records `remote` (a bare JID; in a room its nick is the
+    /// user part) wrote in the room `roomId`; the number deleted.
+    int DeleteRoomRecordsOf(const wxString& roomId, const wxString& remote);
+
 private:
     DaxRecordManager();
     void CloseConn();
@@ -67,6 +81,7 @@ private:
     std::vector<MessageRecord> Query(const char* sql, const wxString& arg, int limit) const;
 
     std::vector<wxEvtHandler*> m_handlers;
+    std::vector<std::thread> m_workers;  // joined when the store goes
     bool m_enableHistory = true;
     wxString m_folder;
     sqlite3* m_db = nullptr;

@@ -142,3 +142,9 @@ void DaxTaskBarManager::Post(wxEvent& event) {
     event.SetEventObject(m_mainFrame);
     m_mainFrame->GetEventHandler()->AddPendingEvent(event);
 }
+
+int DaxTaskBarManager::GetFlashKind(const wxString& key) const {
+    for (const FlashTask& task : m_tasks)
+        if (task.key == key) return task.kind;
+    return -1;
+}

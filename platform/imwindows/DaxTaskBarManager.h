@@ -52,6 +52,8 @@ public:
     /// a non-empty `text` becomes the tip.
     void StopFlashTask(const wxString& key, int kind, const wxString& text);
     bool IsFlashing(const wxString& key) const;
+    /// The kind of the first waiting entry of `key`; -1 when none waits.
+    int GetFlashKind(const wxString& key) const;
     /// The number of waiting entries (unread items the tray flashes for).
     size_t GetUnReadCount() const { return m_tasks.size(); }
     /// Ends the flashing of every waiting entry.

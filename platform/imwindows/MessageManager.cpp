@@ -212,6 +212,12 @@ DaxChatRoom* MessageManager::CreateMultiUserChatRoom(const wxString& roomId, con
     return CreateRoom(roomId, title.empty() ? roomId : title, true);
 }
 
+DaxChatRoom* MessageManager::CreateGroupChatRoom(const wxString& jid, bool join, int) {
+    DaxChatRoom* room = CreateRoom(jid, jid, true);
+    if (room && join) JoinRoom(room->GetRoomId(), true);
+    return room;
+}
+
 DaxChatRoom* MessageManager::CreateExpertChatRoom(const wxString& sessionId, int kind) {
     if (sessionId.empty()) return nullptr;
     return CreateRoom(sessionId, kind == 2 ? wxString::Format(_("Lecture %s"), sessionId) : sessionId, true);

@@ -36,6 +36,9 @@ public:
     DaxChatRoom* FindSingleRoomBySecretary(const wxString& key) const;
     DaxChatRoom* CreateSingleUserChatRoom(const wxString& jid, const wxString& title = wxEmptyString);
     DaxChatRoom* CreateMultiUserChatRoom(const wxString& roomId, const wxString& title = wxEmptyString);
+    /// The room of a group's conference JID (see TryParseGroupConfJid); `join`
+    /// enters it at once, `kind` is the group's kind (informative).
+    DaxChatRoom* CreateGroupChatRoom(const wxString& jid, bool join, int kind);
     /// The chat of a lecture session (`kind` 2) or expert consultation.
     DaxChatRoom* CreateExpertChatRoom(const wxString& sessionId, int kind);
     /// Shows the window and brings it forward; nothing for null.

@@ -34,6 +34,32 @@ wxImageList* MakePresenceImages() {
     }
     return list;
 }
+
+/// Expand marks, in the tree's button order: collapsed, collapsed on a
+/// selected row, expanded, expanded on a selected row. The tree leaves the
+/// first two columns of a mark unpainted, so the arrow sits right of them.
+wxImageList* MakeExpandMarks() {
+    constexpr int kSize = 11;
+    auto* list = new wxImageList(kSize, kSize, true, 4);
+    for (bool expanded : {false, true}) {
+        for (bool selected : {false, true}) {
+            const wxColour ink = selected ? *wxWHITE : wxColour(100, 100, 100);
+            wxBitmap bitmap(kSize, kSize);
+            {
+                wxMemoryDC dc(bitmap);
+                dc.SetBackground(*wxBLACK_BRUSH);
+                dc.Clear();
+                dc.SetBrush(wxBrush(ink));
+                dc.SetPen(wxPen(ink));
+                const wxPoint right[] = {{4, 1}, {9, 5}, {4, 9}};
+                const wxPoint down[] = {{2, 3}, {10, 3}, {6, 8}};
+                dc.DrawPolygon(3, expanded ? down : right);
+            }
+            list->Add(bitmap, *wxBLACK);
+        }
+    }
+    return list;
+}
 }  // namespace
 
 OrtTreeList::OrtTreeList(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, long style,
@@ -47,6 +73,8 @@ OrtTreeList::OrtTreeList(wxWindow* parent, wxWindowID id, const wxPoint& pos, co
     Bind(wxEVT_TIMER, &OrtTreeList::OnSliceTimer, this, m_sliceTimer.GetId());
     Bind(wxEVT_TIMER, [this](wxTimerEvent&) { FetchNext(); }, m_fetchTimer.GetId());
     AssignImageList(MakePresenceImages());
+    // Departments with members show whether they are open.
+    AssignButtonsImageList(MakeExpandMarks());
     DaxJabberEventCenter::GetInstance()->Register(this, jabEVT_JABBER_PRESENCE, "OrtTreeList",
                                                   "jabEVT_JABBER_PRESENCE");
     DaxJabberEventCenter::GetInstance()->Register(this, jabEVT_JABBER_CONNECTION_LOST, "OrtTreeList",

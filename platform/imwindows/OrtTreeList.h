@@ -42,6 +42,8 @@ public:
 
     /// Builds the tree from the stored copy of its server; false when none is stored.
     bool TryLoadTree();
+    /// Empties the tree and forgets its pending fetches (a refresh refills it from the replies).
+    void ClearTree();
     /// Opens the own department and scrolls to it (now, or once it has arrived).
     void LoadMyDepart(bool select);
     /// Asks the server for the departments changed since `updateTime`.
@@ -87,7 +89,6 @@ public:
 protected:
     /// The people store key of the tree's server.
     wxString StoreServer() const;
-    void ClearTree();
     void MergeDeparts(const std::vector<OrgDepartRecord>& departs);
     void AddUsers(const std::vector<OrgUserRecord>& users);
     /// Appends a person's row, showing the presence already heard of them.

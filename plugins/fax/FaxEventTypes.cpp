@@ -1,4 +1,13 @@
 #include "FaxEventTypes.h"
 
-// Sent by the plug-in's fax provider once the plug-in is built.
+#include "FaxThreadExit.h"
+
+// Created at load time in this order.
+wxDEFINE_EVENT(jabEVT_JABBER_NETFAX_UPLOADED, JabberEvent);
+wxDEFINE_EVENT(jabEVT_JABBER_NETFAX_UPLOADFAILED, JabberEvent);
 wxDEFINE_EVENT(jabEVT_JABBER_NETFAX_RESULTCOME, JabberEvent);
+wxDEFINE_EVENT(jabEVT_JABBER_NETFAX_ALLRESULTCOME, JabberEvent);
+wxDEFINE_EVENT(jabEVT_JABBER_NETFAX_ENDPRINT, JabberEvent);
+wxDEFINE_EVENT(jabEVT_JABBER_NETFAX_PRINTERR, JabberEvent);
+wxDEFINE_EVENT(jabEVT_JABBER_NETFAX_SIPCOME, JabberEvent);
+wxDEFINE_EVENT(jabEVT_JABBER_NETFAX_THREADEXIT, wxCommandEvent);

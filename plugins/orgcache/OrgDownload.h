@@ -74,6 +74,10 @@ public:
     int GetDownloadAll() const { return m_downloadAll; }
     bool GetIsFinished() const { return m_finished; }
     bool GetIsTiming() const { return m_timing; }
+    // The markers are the thread's to set; a progress view is tried on a state set by hand.
+    void SetUpdateFlag(int flag) { m_updateFlag = flag; }
+    void SetIsFinished(bool finished) { m_finished = finished; }
+    void SetIsTiming(bool timing) { m_timing = timing; }
 
     static std::atomic<OrgDownload*> m_instance;
 

@@ -16,6 +16,10 @@ local NS_ONLINE = "jabber:iq:talvix:online";
 local NS_PUSH = "urn:talvix:push";
 local NS_GETPRESENCE = "jabber:iq:getpresence";
 local NS_DOWNLOAD = "jabber:iq:downloadallusers";
+local NS_NETFAX_CONFIG = "jabber:iq:getnetfaxconfig";
+local NS_NETFAX_PROPERTY = "jabber:iq:getnetfaxproperty";
+local NS_NETFAX_ACTION = "jabber:iq:netfaxaction";
+local NS_OFFLINE = "urn:talvix:offline";
 local NS_HITLIST = "jabber:iq:financehitlist";
 local NS_LABELS = "jabber:iq:getinterfacelabels";
 local NS_LECTURE = "jabber:iq:lecture";
@@ -669,12 +673,115 @@ local plugin_handlers = {
 	[NS_LECTURE] = lecture_reply,
 };
 
+-- The network fax (fixture "netfax": ftpurl, username, password, sendright,
+-- recvright, sip = [{ip, label}], codes = {number = code}). Without a fixture
+-- store the service is not available.
+local function netfax_config_reply(stanza)
+	local fax = data.netfax;
+	if type(fax) ~= "table" or not text(fax.ftpurl) then
+		return st.reply(stanza):tag("x", { xmlns = NS_NETFAX_CONFIG, action = "unavailable" });
+	end
+	local reply = st.reply(stanza):tag("x", { xmlns = NS_NETFAX_CONFIG, action = "available" });
+	for _, name in ipairs({ "ftpurl", "username", "password", "sendright", "recvright" }) do
+		if text(fax[name]) then reply:tag(name):text(text(fax[name])):up(); end
+	end
+	return reply;
+end
+
+local function netfax_property_reply(stanza)
+	local reply = st.reply(stanza):tag("x", { xmlns = NS_NETFAX_PROPERTY, action = "getsip" });
+	local fax = data.netfax;
+	for _, sip in ipairs(type(fax) == "table" and fax.sip or {}) do
+		reply:tag("sip");
+		if text(sip.ip) then reply:tag("ip"):text(text(sip.ip)):up(); end
+		if text(sip.label) then reply:tag("label"):text(text(sip.label)):up(); end
+		reply:up();
+	end
+	return reply;
+end
+
+local netfax_sent = {};  -- bare JID -> session id -> { filename, recipients = {{nick, number, code}} }
+local netfax_pushes = 0;
+
+local function netfax_code(number)
+	local codes = type(data.netfax) == "table" and data.netfax.codes or nil;
+	return tonumber(codes and codes[number]) or 0;
+end
+
+local function add_recipients(x, recipients)
+	for _, r in ipairs(recipients) do
+		x:tag("user"):tag("nick"):text(r.nick):up():tag("number"):text(r.number):up()
+			:tag("code"):text(tostring(r.code)):up():up();
+	end
+end
+
+-- The service's report: a result per recipient, pushed from the domain.
+local function push_netfax_result(origin, session_id, fax)
+	netfax_pushes = netfax_pushes + 1;
+	local push = st.iq({ type = "set", from = module.host, to = origin.full_jid, id = "netfax-" .. netfax_pushes })
+		:tag("x", { xmlns = NS_NETFAX_ACTION, action = "result" })
+		:tag("sessionId"):text(session_id):up():tag("filename"):text(fax.filename):up();
+	add_recipients(push, fax.recipients);
+	origin.send(push);
+end
+
+local function netfax_action(origin, stanza)
+	local x = stanza.tags[1];
+	local action = x.attr.action;
+	local bare = jid_bare(stanza.attr.from or origin.full_jid) or "";
+	local mine = netfax_sent[bare] or {};
+	netfax_sent[bare] = mine;
+	local session_id = x:get_child_text("sessionId") or "";
+	if action == "send" then
+		local fax = { filename = x:get_child_text("filename") or "", recipients = {} };
+		local list = {};
+		for user in (x:get_child("recipients") or st.stanza("none")):childtags("user") do
+			local r = { nick = user:get_child_text("nick") or "", number = user:get_child_text("number") or "" };
+			r.code = netfax_code(r.number);
+			fax.recipients[#fax.recipients + 1] = r;
+			list[#list + 1] = r.nick .. ":" .. r.number;
+		end
+		module:log("info", "talvix-netfax send sessionId=%s filename=%s realfilename=%s senderId=%s sendernum=%s sipip=%s recipients=%s",
+			session_id, fax.filename, x:get_child_text("realfilename") or "", x:get_child_text("senderId") or "",
+			x:get_child_text("sendernum") or "", x:get_child_text("sipip") or "", table.concat(list, ","));
+		mine[session_id] = fax;
+		origin.send(st.reply(stanza));
+		push_netfax_result(origin, session_id, fax);
+		return true;
+	end
+	if action == "resend" then
+		local fax = mine[session_id];
+		if not fax then
+			origin.send(st.error_reply(stanza, "cancel", "item-not-found", "no such fax"));
+			return true;
+		end
+		origin.send(st.reply(stanza));
+		push_netfax_result(origin, session_id, fax);
+		return true;
+	end
+	if action == "getresult" then
+		local reply = st.reply(stanza):tag("x", { xmlns = NS_NETFAX_ACTION, action = "getresult" });
+		local fax = mine[session_id];
+		if fax then
+			reply:tag("sessionId"):text(session_id):up():tag("filename"):text(fax.filename):up():tag("recipients");
+			add_recipients(reply, fax.recipients);
+			reply:up();
+		end
+		origin.send(reply);
+		return true;
+	end
+	origin.send(st.error_reply(stanza, "modify", "bad-request", "unknown fax action"));
+	return true;
+end
+
 local org_handlers = {
 	[NS_WEBLINKS] = weblinks_reply,
 	[NS_SERVERS] = servers_reply,
 	[NS_USERINFO] = userinfo_reply,
 	[NS_DEPARTMENTS] = departments_reply,
 	[NS_ONLINE] = online_reply,
+	[NS_NETFAX_CONFIG] = netfax_config_reply,
+	[NS_NETFAX_PROPERTY] = netfax_property_reply,
 };
 
 -- A push request: <push xmlns="urn:talvix:push"><message|iq|presence .../></push>.
@@ -721,6 +828,34 @@ local function handle_push(origin, stanza)
 	return true;
 end
 
+-- Offline messages: how many the server delivered to each session when it
+-- came online (prosody's offline store, XEP-0160), answered on "getcount".
+local offline_store = module:open_store("offline", "archive");
+local offline_counts = {};
+
+module:hook("message/offline/broadcast", function(event)
+	local session = event.origin;
+	local count = 0;
+	local items = offline_store:find(session.username);
+	if items then
+		for _ in items do count = count + 1; end
+	end
+	if session.full_jid then offline_counts[session.full_jid] = count; end
+end, 10);
+
+module:hook("resource-unbind", function(event)
+	if event.session.full_jid then offline_counts[event.session.full_jid] = nil; end
+end);
+
+local function offline_reply(stanza)
+	local request = stanza.tags[1];
+	if stanza.attr.type ~= "get" or request.attr.action ~= "getcount" then
+		return st.error_reply(stanza, "modify", "bad-request", "unknown action");
+	end
+	local count = offline_counts[stanza.attr.from or ""] or 0;
+	return st.reply(stanza):tag("offline", { xmlns = NS_OFFLINE, count = tostring(count) });
+end
+
 local function on_iq(event)
 	local origin, stanza = event.origin, event.stanza;
 	local payload = stanza.tags[1];
@@ -734,6 +869,11 @@ local function on_iq(event)
 		return true;
 	end
 	if ns == NS_DOWNLOAD and stanza.attr.type == "get" then return download_replies(origin, stanza); end
+	if ns == NS_NETFAX_ACTION then return netfax_action(origin, stanza); end
+	if ns == NS_OFFLINE then
+		origin.send(offline_reply(stanza));
+		return true;
+	end
 	local org = org_handlers[ns];
 	if org then
 		origin.send(org(stanza));

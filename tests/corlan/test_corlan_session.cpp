@@ -6,6 +6,7 @@
 #include <regex>
 #include <string>
 
+#include "DaxJabberJob.h"
 #include "HitListManager.h"
 #include "InterfaceLabelsManager.h"
 #include "LectureManager.h"
@@ -14,6 +15,7 @@
 #include "event_pump.h"
 #include "imcore_fixture.h"
 #include "prosody_server.h"
+#include "xmpp_signin.h"
 
 using talvix::test::BareXmppClient;
 using talvix::test::CorlanRecorder;

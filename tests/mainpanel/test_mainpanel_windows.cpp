@@ -194,11 +194,12 @@ TEST_F(MainPanel, ReloadingTheOrganisationTabAndScriptedClicks) {
     ShowMainPanel();
     DaxFrmMain* panel = Panel();
     panel->ShowTab(1115);
-    wxWindow* oldOrg = panel->GetTabPage(1100);
+    wxWeakRef<wxWindow> oldOrg = panel->GetTabPage(1100);
+    ASSERT_TRUE(oldOrg);
     panel->ReLoadPanel(1100);
     wxWindow* org = panel->GetTabPage(1100);
     ASSERT_NE(org, nullptr);
-    EXPECT_NE(org, oldOrg);
+    EXPECT_FALSE(oldOrg) << "replaced (the new one may reuse the old one's address)";
     // The new organisation panel shows; the page shown before stays until the next ShowTab.
     EXPECT_EQ(VisiblePages(panel), (std::vector<int>{1100, 1115}));
     EXPECT_TRUE(panel->GetRenderer().GetSkinButton(1100)->IsSelected());

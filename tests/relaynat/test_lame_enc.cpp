@@ -2,9 +2,9 @@
 // Layer III at 32 kHz and 32 kbit/s out, joint stereo, private, copyright and
 // original bits; decoded again with libmpg123.
 #include "LameEnc.h"
+#include "Mp3Decoding.h"
 
 #include <gtest/gtest.h>
-#include <mpg123.h>
 
 #include <cmath>
 #include <cstring>
@@ -41,21 +41,6 @@ TEST(LameEnc, RecordFieldsSitAtTheirOffsets)
     EXPECT_EQ(bytes[20], 1);
 }
 
-/// Goertzel power of `frequency` in mono `samples` at `rate`, relative to the signal's power.
-double RelativePower(const std::vector<double>& samples, double frequency, double rate)
-{
-    const double coefficient = 2 * std::cos(2 * M_PI * frequency / rate);
-    double s1 = 0, s2 = 0, energy = 0;
-    for (double x : samples) {
-        const double s0 = x + coefficient * s1 - s2;
-        s2 = s1;
-        s1 = s0;
-        energy += x * x;
-    }
-    const double power = s1 * s1 + s2 * s2 - coefficient * s1 * s2;
-    return energy > 0 ? power / (energy * samples.size() / 2) : 0;
-}
-
 TEST(LameEnc, RecorderSettingsGiveTheStreamTheyAskFor)
 {
     const BeConfig config = RecorderConfig();
@@ -88,41 +73,17 @@ TEST(LameEnc, RecorderSettingsGiveTheStreamTheyAskFor)
     // 32 kbit/s for two seconds: 8000 bytes, give or take a frame and the flush.
     EXPECT_NEAR(static_cast<double>(mp3.size()), 8000, 600);
 
-    mpg123_init();
-    int error = 0;
-    mpg123_handle* decoder = mpg123_new(nullptr, &error);
-    ASSERT_NE(decoder, nullptr);
-    ASSERT_EQ(mpg123_open_feed(decoder), MPG123_OK);
-    ASSERT_EQ(mpg123_feed(decoder, mp3.data(), mp3.size()), MPG123_OK);
-    std::vector<double> left;
-    bool sawInfo = false;
-    for (;;) {
-        off_t frameNumber = 0;
-        unsigned char* audio = nullptr;
-        size_t bytes = 0;
-        const int rc = mpg123_decode_frame(decoder, &frameNumber, &audio, &bytes);
-        if (rc == MPG123_NEW_FORMAT)
-            continue;
-        if (rc != MPG123_OK)
-            break;
-        if (!sawInfo) {
-            mpg123_frameinfo info {};
-            ASSERT_EQ(mpg123_info(decoder, &info), MPG123_OK);
-            EXPECT_EQ(info.version, MPG123_1_0);
-            EXPECT_EQ(info.layer, 3);
-            EXPECT_EQ(info.rate, 32000);
-            EXPECT_EQ(info.bitrate, 32);
-            EXPECT_EQ(info.mode, MPG123_M_JOINT);
-            EXPECT_EQ(info.flags & (MPG123_PRIVATE | MPG123_COPYRIGHT | MPG123_ORIGINAL),
-                      MPG123_PRIVATE | MPG123_COPYRIGHT | MPG123_ORIGINAL);
-            sawInfo = true;
-        }
-        const auto* samples = reinterpret_cast<const int16_t*>(audio);
-        for (size_t i = 0; i + 1 < bytes / 2; i += 2)
-            left.push_back(samples[i]);
-    }
-    mpg123_delete(decoder);
-    ASSERT_TRUE(sawInfo);
+    const DecodedMp3 decodedMp3 = DecodeMp3(mp3);
+    ASSERT_TRUE(decodedMp3.decoded);
+    const mpg123_frameinfo& info = decodedMp3.firstFrame;
+    EXPECT_EQ(info.version, MPG123_1_0);
+    EXPECT_EQ(info.layer, 3);
+    EXPECT_EQ(info.rate, 32000);
+    EXPECT_EQ(info.bitrate, 32);
+    EXPECT_EQ(info.mode, MPG123_M_JOINT);
+    EXPECT_EQ(info.flags & (MPG123_PRIVATE | MPG123_COPYRIGHT | MPG123_ORIGINAL),
+              MPG123_PRIVATE | MPG123_COPYRIGHT | MPG123_ORIGINAL);
+    const std::vector<double>& left = decodedMp3.left;
     // The length at 32 kHz: two seconds, plus the encoder's delay and padding.
     EXPECT_NEAR(static_cast<double>(left.size()), 32000.0 * seconds, 3000);
     // The tone is there, and a frequency that was not played is not.

@@ -4,10 +4,12 @@
 #include <gtk/gtk.h>
 
 #include <cstdlib>
+#include <cstring>
 
 #include <wx/checkbox.h>
 #include <wx/filename.h>
 #include <wx/textctrl.h>
+#include <wx/uiaction.h>
 #include <wx/frame.h>
 #include <wx/xrc/xmlres.h>
 
@@ -16,8 +18,11 @@
 #include "DaxFrmLogin.h"
 #include "wxFlatMenuBar.h"
 #include "OrgTabPanel.h"
+#include "OrtTreeList.h"
+#include "wxTreeListMainWindow.h"
 #include "SkinButton.h"
 #include "event_pump.h"
+#include "screen_grab.h"
 #include "shell_fixture.h"
 
 using talvix::test::PumpPending;
@@ -96,4 +101,82 @@ TEST_F(FirstUseLooks, LoginCheckBoxesAreWholeAndThePasswordHintLeavesAFilledFiel
     EXPECT_TRUE(password->GetToolTipText().empty()) << "no hint over the rows below once filled";
     password->SetValue("");
     EXPECT_FALSE(password->GetToolTipText().empty());
+}
+
+namespace {
+/// The organisation tree with rows placed directly, as the server's would be.
+struct PlacedTree : OrtTreeList {
+    using OrtTreeList::OrtTreeList;
+    using OrtTreeList::AddUsers;
+    using OrtTreeList::MergeDeparts;
+};
+
+/// Pixels of the expand mark's ink left of a row's text, and that strip's picture.
+int MarkInk(PlacedTree* tree, const wxTreeItemId& row, wxImage* strip = nullptr) {
+    wxRect text;
+    if (!tree->GetBoundingRect(row, text, true) || text.x <= 0 || text.height <= 0) return -1;  // not laid out yet
+    wxWindow* area = tree->GetMainWindow();
+    const wxImage shot =
+        talvix::test::GrabScreen(wxRect(area->ClientToScreen(wxPoint(0, text.y)), wxSize(text.x, text.height)));
+    if (!shot.IsOk()) return -1;
+    int ink = 0;
+    for (int y = 0; y < shot.GetHeight(); ++y)
+        for (int x = 0; x < shot.GetWidth(); ++x)
+            ink += shot.GetRed(x, y) < 160 && std::abs(shot.GetRed(x, y) - shot.GetBlue(x, y)) < 20;
+    if (strip) *strip = shot;
+    return ink;
+}
+}  // namespace
+
+TEST_F(FirstUseLooks, DepartmentsWithMembersShowAnExpandMarkAndADoubleClickOpensThem) {
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "organisation", wxPoint(40, 40), wxSize(300, 300));
+    auto* tree = new PlacedTree(frame, wxID_ANY);
+    tree->MergeDeparts({{"1", "Sales", "", "1"}, {"2", "Empty", "", "2"}});
+    tree->AddUsers({{"bob@localhost", "Bob", "", "1", "", "", "1"}});
+    frame->Show();
+    ASSERT_TRUE(PumpUntil([frame] { return frame->IsShownOnScreen(); }, 5000));
+    const wxTreeItemId sales = tree->FindDepart("1"), empty = tree->FindDepart("2");
+    ASSERT_TRUE(sales.IsOk() && empty.IsOk());
+
+    // Drawn where there are members, open and closed alike, and only there.
+    wxImage closed, open;
+    ASSERT_TRUE(PumpUntil([&] { return MarkInk(tree, sales, &closed) > 6; }, 5000)) << "collapsed mark";
+    EXPECT_EQ(MarkInk(tree, empty), 0) << "no mark without members";
+    tree->Expand(sales);
+    ASSERT_TRUE(PumpUntil([&] { return MarkInk(tree, sales, &open) > 6 && open.IsOk() && closed.IsOk() &&
+                                       memcmp(open.GetData(), closed.GetData(), open.GetWidth() * open.GetHeight() * 3);
+                            }, 5000)) << "the expanded mark differs";
+    tree->Collapse(sales);
+
+    // A double-click on a closed department leaves it open.
+    wxRect text;
+    ASSERT_TRUE(tree->GetBoundingRect(sales, text, true));
+    int ups = 0;
+    tree->GetMainWindow()->Bind(wxEVT_LEFT_UP, [&ups](wxMouseEvent& e) {
+        ++ups;
+        e.Skip();
+    });
+    wxUIActionSimulator sim;
+    sim.MouseMove(tree->GetMainWindow()->ClientToScreen(text.GetPosition() + wxPoint(text.width / 2, text.height / 2)));
+    PumpPending();
+    sim.MouseDblClick();
+    ASSERT_TRUE(PumpUntil([&ups] { return ups >= 2; }, 5000)) << "both releases arrived";
+    PumpPending();
+    EXPECT_TRUE(tree->IsExpanded(sales));
+
+    // Where the toolkit reports the second press of a double-click as a
+    // press as well, it still opens once: the presses as a real mouse makes them.
+    tree->Collapse(sales);
+    const wxPoint at = text.GetPosition() + wxPoint(text.width / 2, text.height / 2);
+    long time = 100000;
+    for (wxEventType type : {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP, wxEVT_LEFT_DOWN, wxEVT_LEFT_DCLICK, wxEVT_LEFT_UP}) {
+        wxMouseEvent press(type);
+        press.SetPosition(at);
+        press.SetTimestamp(time += 40);
+        press.SetEventObject(tree->GetMainWindow());
+        tree->GetMainWindow()->GetEventHandler()->ProcessEvent(press);
+    }
+    EXPECT_TRUE(tree->IsExpanded(sales));
+    frame->Destroy();
+    PumpPending();
 }

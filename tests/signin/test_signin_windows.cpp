@@ -41,6 +41,7 @@
 #include "DaxJabberEventCenter.h"
 #include "DaxJabberJob.h"
 #include "DaxMainFrame.h"
+#include "DaxNetFaxManager.h"
 #include "DaxTaskBarManager.h"
 #include "DaxWaitPanel.h"
 #include "DaxZoomConfig.h"
@@ -105,6 +106,7 @@ protected:
         ProsodyOptions o;
         o.users = {{"alice", "secret"}, {"bob", "secret"}, {"carol", "secret"}, {"dave", "secret"}};
         o.fixtureJson = R"({"departments": [{"id": "d1", "name": "Head office", "parent": "", "order": "1"}],
+            "netfax": {"ftpurl": "ftp://localhost/fax/", "username": "fax", "password": "pw", "sendright": "true"},
             "users": {"alice@localhost": {"name": "Alice", "title": "Manager", "depart": "d1", "order": "1"},
                       "bob@localhost": {"name": "Bob", "title": "Sales", "depart": "d1", "order": "2"}},
             "msgtypes": [{"typeId": "1", "label": "Notice"}]})";
@@ -223,6 +225,12 @@ TEST_F(SignIn, SignsInRewritesTheProfileAndReachesTheMainPanel) {
     EXPECT_TRUE(PumpUntil([] { return OstrelManager::GetInstance()->GetMsgTypeLabel("urn:talvix:msgtype:1") == "Notice"; },
                           kSlowWaitMs))
         << s_server->Log();
+
+    // The main window asked for the fax service's configuration after signing in.
+    ASSERT_TRUE(PumpUntil([] { return DaxNetFaxManager::GetInstance()->GetNetFaxFtpConfig(); }, kSlowWaitMs))
+        << s_server->Log();
+    EXPECT_EQ(DaxNetFaxManager::GetInstance()->GetFtpUrl(), "ftp://localhost/fax/");
+    EXPECT_TRUE(DaxNetFaxManager::GetInstance()->GetSendRight());
 
     // Signing out frees the guard.
     DaxJabberJob::GetInstance()->JabberSessionDisconnect();

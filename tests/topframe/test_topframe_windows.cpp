@@ -17,14 +17,13 @@
 #include "DaxSmsManager.h"
 #include "DaxSmsRecvFrame.h"
 #include "DaxTaskBarManager.h"
-#include "FaxEventTypes.h"
 #include "CorlanEventTypes.h"
 #include "HtmlDialog.h"
 #include "HtmlFrame.h"
 #include "HtmlTipBox.h"
 #include "IQLectureProvider.h"
 #include "IQMucSessionProvider.h"
-#include "IQNetFaxAction.h"
+#include "IQProviderManager.h"
 #include "Packet_Iq.h"
 #include "Interceptor.h"
 #include "InterceptorContext.h"
@@ -572,17 +571,19 @@ TEST_F(TopFrameWindows, LecturesOpenTheirChatAndFaxResultsToastOnce) {
     EXPECT_TRUE(room->IsShown());
     EXPECT_TRUE(room->IsMultiUser());
 
-    IQNetFaxAction action;
-    action.SetFileName("report.pdf");
-    JabberEvent fax(jabEVT_JABBER_NETFAX_RESULTCOME, 0);
-    fax.SetString("fax-1");
-    fax.SetClientData(&action);
+    // Fax results as the server pushes them, read by the fax plug-in's provider.
+    auto pushResult = [](const wxString& users) {
+        IQProviderManager::GetInstance()->Route(
+            "<iq type='set' id='fax-p' from='corp.example'><x xmlns='jabber:iq:netfaxaction' action='result'>"
+            "<sessionId>fax-1</sessionId><filename>report.pdf</filename>" + users + "</x></iq>",
+            chatkernel::SessionIdentity{"alice@corp.example/DAXJABBER", "corp.example", {}});
+    };
     const int before = ToasterBox::GetLiveCount();
-    SendThroughCentre(fax);  // no recipients: nothing
+    pushResult("");  // no recipients: nothing
     EXPECT_EQ(ToasterBox::GetLiveCount(), before);
-    action.AddRecipient({"Bob", "5550100", 0});
-    SendThroughCentre(fax);
-    SendThroughCentre(fax);
+    const wxString bob = "<user><nick>Bob</nick><number>5550100</number><code>0</code></user>";
+    pushResult(bob);
+    pushResult(bob);
     EXPECT_EQ(ToasterBox::GetLiveCount(), before + 1);
     EXPECT_TRUE(DaxTaskBarManager::GetInstance()->IsFlashing("fax-1"));
 }

@@ -1842,10 +1842,20 @@ void wxTreeListMainWindow::OnMouse(wxMouseEvent& event) {
     m_hitResult = flags;
 
     if (item && event.LeftDown() && !event.ControlDown() && !event.ShiftDown() && item->HasPlus()) {
-        if (item->IsExpanded())
-            Collapse(wxTreeItemId(item));
-        else
-            Expand(wxTreeItemId(item));
+        // The toolkit reports a double-click's second press as a press too: a
+        // second toggle would close at once what the first opened.
+        int doubleClickMs = wxSystemSettings::GetMetric(wxSYS_DCLICK_MSEC, this);
+        if (doubleClickMs <= 0) doubleClickMs = 500;
+        const bool secondPress = item == m_toggledItem && event.GetTimestamp() != 0 &&  // 0: a made-up event
+                                 event.GetTimestamp() - m_toggledAt <= doubleClickMs;
+        m_toggledItem = secondPress ? nullptr : item;
+        m_toggledAt = event.GetTimestamp();
+        if (!secondPress) {
+            if (item->IsExpanded())
+                Collapse(wxTreeItemId(item));
+            else
+                Expand(wxTreeItemId(item));
+        }
         // A handler of those events may have deleted it.
         item = Item(HitTest(pos, flags, column));
         m_curColumn = column;

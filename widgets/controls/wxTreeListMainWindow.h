@@ -269,6 +269,10 @@ private:
     bool m_isDragging = false;
     bool m_renameAccept = false;
     bool m_lastOnSame = false;
+    // The row a press last expanded or collapsed, and when (event time, ms):
+    // the second press of a double-click on it leaves it as the first made it.
+    const wxTreeListItem* m_toggledItem = nullptr;
+    long m_toggledAt = 0;
     std::unique_ptr<wxImageList> m_ownedNormal, m_ownedState, m_ownedButtons;
     wxImageList* m_imageListNormal = nullptr;
     wxImageList* m_imageListState = nullptr;

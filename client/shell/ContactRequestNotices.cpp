@@ -1,0 +1,89 @@
+// The main window's contact notices: a friend request becomes a waiting
+// answer window and a flashing tray entry; answers to the user's own
+// requests become a response window.
+#include "DAXCframe.h"
+
+#include <wx/intl.h>
+
+#include "ChatHelpers.h"
+#include "ContactRequests.h"
+#include "DaxJabberEventCenter.h"
+#include "DaxTaskBarManager.h"
+#include "DaxUserSimpleInfo.h"
+#include "wxFriendDialog.h"
+
+namespace {
+constexpr int kFlashRequest = 11;
+const wxSize kDialogSize(337, 170);
+
+struct AnswerRow {
+    const char* trayTitle;
+    bool isFriend;
+    bool agreed;
+    bool request;
+    int flashKind;
+};
+
+AnswerRow RowOf(int code) {
+    switch (code) {
+        case 1: return {"Agree adding Friends", true, true, false, 13};
+        case 2: return {"Refuse adding Friends", true, false, false, 14};
+        case 3: return {"Agree join group", false, true, false, 15};
+        case 4: return {"Refuse join group", false, false, false, 16};
+        case 5: return {"adding Friends", true, false, true, 13};
+        case 6: return {"join group", false, false, true, 13};
+        default: return {"", false, false, false, 0};
+    }
+}
+
+wxString NameOf(const QJoinUser& user) {
+    if (!user.GetUserNameW().empty()) return user.GetUserNameW();
+    const wxString bare = GetJidWithoutResource(user.GetUserJid());
+    const wxString nick = GetUserSimpleInfo(bare).GetNick();
+    return nick.empty() ? ParseName(bare) : nick;
+}
+
+wxString AnswerMessage(const AnswerRow& row, const wxString& name) {
+    if (row.agreed)
+        return row.isFriend ? wxString::Format(_("%s accept to be your friend and add you into his friends."), name)
+                            : wxString::Format(_("%s accept you to join group:"), name);
+    if (row.isFriend)
+        return row.request ? wxString::Format(_("%s already be your friend."), name)
+                           : wxString::Format(_("%s refuse to be your friend."), name);
+    return row.request ? wxString() : wxString(_("you are refused to join group:"));
+}
+}  // namespace
+
+void DAXCframe::RegisterNotices() {
+    Bind(talEVT_JOINUSER_CONTACTADD, &DAXCframe::OnContactAdd, this);
+    Bind(talEVT_CONTACTADD_AGREE, &DAXCframe::OnContactAddAgree, this);
+    DaxJabberEventCenter* centre = DaxJabberEventCenter::GetInstance();
+    centre->Register(this, talEVT_JOINUSER_CONTACTADD, "DAXCframe", "talEVT_JOINUSER_CONTACTADD");
+    centre->Register(this, talEVT_CONTACTADD_AGREE, "DAXCframe", "talEVT_CONTACTADD_AGREE");
+}
+
+void DAXCframe::OnContactAdd(wxCommandEvent& event) {
+    const auto* user = dynamic_cast<const QJoinUser*>(event.GetClientObject());
+    if (!user) return;
+    // A repeated request finds its waiting window: one per JID.
+    if (!wxFriendDialog::Find(user->GetUserJid())) {
+        auto* dialog = new wxFriendDialog(nullptr, *user, wxID_ANY, _("Add Friends"), wxDefaultPosition, kDialogSize);
+        dialog->SetWindowStyleFlag(dialog->GetWindowStyleFlag() | wxSTAY_ON_TOP);
+    }
+    DaxTaskBarManager::GetInstance()->StartFlashTask(_("Add Friend"), user->GetUserJid(), kFlashRequest);
+    event.Skip();
+}
+
+void DAXCframe::OnContactAddAgree(wxCommandEvent& event) {
+    const auto* user = dynamic_cast<const QJoinUser*>(event.GetClientObject());
+    if (!user) return;
+    const AnswerRow row = RowOf(event.GetInt());
+    const wxString message = AnswerMessage(row, NameOf(*user));
+    if (!wxFileRespDlg::Find(user->GetUserJid(), message)) {
+        auto* dialog = new wxFileRespDlg(nullptr, *user, row.isFriend, row.agreed, message, wxID_ANY, _("Add Friends"),
+                                         wxDefaultPosition, kDialogSize);
+        dialog->SetWindowStyleFlag(dialog->GetWindowStyleFlag() | wxSTAY_ON_TOP);
+    }
+    DaxTaskBarManager::GetInstance()->StartFlashTask(wxGetTranslation(row.trayTitle), user->GetUserJid(), row.flashKind);
+    event.Skip();
+}

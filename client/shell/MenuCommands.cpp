@@ -1,0 +1,240 @@
+// The main window's menu commands and the side windows they open.
+#include <wx/filename.h>
+#include <wx/intl.h>
+#include <wx/msgdlg.h>
+#include <wx/toplevel.h>
+#include <wx/xrc/xmlres.h>
+
+#include "ChatConfig.h"
+#include "ChatHelpers.h"
+#include "CooperationPlacement.h"
+#include "DAXCframe.h"
+#include "DAXSetFrm.h"
+#include "DaxAboutDlg.h"
+#include "DaxCooperationFrm.h"
+#include "DaxEmailManager.h"
+#include "DaxRecordManager.h"
+#include "DaxSmsManager.h"
+#include "MsgManager.h"
+#include "PresenceManager.h"
+#include "DaxFrmMain.h"
+#include "DaxJabberJob.h"
+#include "DaxMainWorkPanel.h"
+#include "DaxMenuProvider.h"
+#include "DoOpenFile.h"
+#include "DownloadFolder.h"
+#include "InstallPaths.h"
+#include "InterceptorHelper.h"
+#include "JabberEvent.h"
+#include "LanguageHandler.h"
+#include "OrgCacheEvents.h"
+#include "PanelEventTypes.h"
+#include "QInfoFrame.h"
+#include "QPhoneStatusFrame.h"
+#include "wxFlatMenuBar.h"
+
+namespace {
+
+int MenuId(const char* name) {
+    return wxXmlResource::GetXRCID(name);
+}
+
+}  // namespace
+
+void DAXCframe::BindMenuCommands() {
+    // Bound first, so it runs last: every specific entry below, and every
+    // one bound later, is tried before it.
+    Bind(wxEVT_MENU, &DAXCframe::OnMenuEvent, this);
+    Bind(wxEVT_MENU, &DAXCframe::OnChangeUser, this, MenuId("change_user"));
+    Bind(wxEVT_MENU, &DAXCframe::OnMenuExit, this, MenuId("exit"));
+    Bind(wxEVT_MENU, &DAXCframe::OnOrgUpdate, this, MenuId("operator_org_update"));
+    Bind(wxEVT_MENU, &DAXCframe::OnMyContactUpdate, this, MenuId("operator_mycontact_update"));
+    Bind(wxEVT_MENU, &DAXCframe::OnOrgDownload, this, MenuId("operator_org_download"));
+    for (const char* name : {"operator_media_video", "operator_media_audio", "operator_media_set",
+                             "operator_view_notread", "plugins_manager"})
+        Bind(wxEVT_MENU, &DAXCframe::OnUnsupportedFunction, this, MenuId(name));
+    Bind(wxEVT_MENU, &DAXCframe::OnHelpHelp, this, MenuId("help_help"));
+    Bind(wxEVT_MENU, &DAXCframe::OnHelpAbout, this, MenuId("help_about"));
+    Bind(wxEVT_MENU, &DAXCframe::OnStatusPersonSet, this, MenuId("status_person_set"));
+    Bind(wxEVT_MENU, &DAXCframe::OnStatusSystemSset, this, MenuId("status_system_set"));
+    Bind(wxEVT_MENU, &DAXCframe::OnStateOnline, this, MenuId("state_online"));
+    Bind(wxEVT_MENU, &DAXCframe::OnOperatorSmsSend, this, MenuId("operator_sms_send"));
+    Bind(wxEVT_MENU, &DAXCframe::OnOperatorEmailSend, this, MenuId("operator_email_send"));
+    Bind(wxEVT_MENU, &DAXCframe::OnOperatorViewMessage, this, MenuId("operator_view_message"));
+    Bind(wxEVT_MENU, &DAXCframe::OnHelpUpdate, this, MenuId("help_update"));
+    Bind(wxEVT_MENU, &DAXCframe::OnVideoList, this, MenuId("operator_videolist"));
+    Bind(wxEVT_MENU, &DAXCframe::OnViewDoc, this, MenuId("operator_view_doc"));
+    Bind(wxEVT_MENU, &DAXCframe::OnPhoneStatus, this, MenuId("operator_phone_status"));
+    Bind(jabEVT_JABBER_OFFLINEORG_COME, &DAXCframe::OnOfflineOrgCome, this);
+    Bind(jabEVT_JABBER_MYWEBCLIENT, &DAXCframe::OnMyWebClientCome, this);
+}
+
+void DAXCframe::OnMenuEvent(wxCommandEvent& event) {
+    DaxMenuProvider::GetInstance()->DealWithMenu(event);
+    event.Skip();
+}
+
+void DAXCframe::OnMyWebClientCome(JabberEvent& event) {
+    event.Skip();
+}
+
+void DAXCframe::OnMenuExit(wxCommandEvent&) {
+    if (GetTalQuitConfim() != 0) {
+        QuitApplication();
+        return;
+    }
+    wxMessageDialog ask(this, _("Are you sure to exit?"), _("Warning:"), wxYES_NO | wxICON_INFORMATION);
+    if (ask.ShowModal() == wxID_YES) QuitApplication();
+}
+
+void DAXCframe::OnUnsupportedFunction(wxCommandEvent&) {
+    wxMessageDialog box(this, _("Unsupported function"), _("Information"), wxOK | wxICON_INFORMATION);
+    box.ShowModal();
+}
+
+// The help pages of the selected language, in the desktop's browser.
+void DAXCframe::OnHelpHelp(wxCommandEvent&) {
+    LanguageHandler* languages = LanguageHandler::GetInstance();
+    const wxString folder = languages->GetLanguageLocal(languages->GetSelected());
+    if (folder.empty()) return;
+    DoOpenFile(talvix::shell::InstallPath(folder + "/help/index.html"), this);
+}
+
+void DAXCframe::OnHelpAbout(wxCommandEvent&) {
+    DaxAboutDlg about(nullptr, wxID_ANY, _("About Talvix"), wxDefaultPosition, wxSize(380, 280),
+                      wxCAPTION | wxSTAY_ON_TOP | wxCLOSE_BOX | wxSYSTEM_MENU);
+    about.ShowModal();
+}
+
+namespace {
+void ShowSettingsPage(int page) {
+    DAXSetFrm* settings = DAXSetFrm::GetFrame(wxEmptyString, true);
+    if (!settings) return;
+    settings->Centre(wxBOTH);
+    settings->ShowTop();
+    settings->ShowPanel(page);
+}
+}  // namespace
+
+void DAXCframe::OnStatusPersonSet(wxCommandEvent&) {
+    ShowSettingsPage(1024);
+}
+
+void DAXCframe::OnStatusSystemSset(wxCommandEvent&) {
+    ShowSettingsPage(DAXSetFrm::PAGE_SYSTEM);
+}
+
+void DAXCframe::OnStateOnline(wxCommandEvent&) {
+    PresenceManager::GetInstance()->SetMyPresence(0);
+}
+
+void DAXCframe::OnOperatorSmsSend(wxCommandEvent&) {
+    DaxSmsManager::SendSms(wxEmptyString, wxEmptyString);
+}
+
+void DAXCframe::OnOperatorEmailSend(wxCommandEvent&) {
+    DaxEmailManager::SendEmail(wxEmptyString, wxEmptyString);
+}
+
+void DAXCframe::OnOperatorViewMessage(wxCommandEvent&) {
+    if (!DaxRecordManager::GetInstance()->GetEnableHistory()) {
+        wxMessageDialog sorry(this, _("I'm sorry for that you cann't use this module!"), _("Message:"),
+                              wxOK | wxCENTRE);
+        sorry.ShowModal();
+        return;
+    }
+    DaxJabberJob* job = DaxJabberJob::GetInstance();
+    // Signed in without a server, the history is the offline account's.
+    const wxString jid = PresenceManager::GetInstance()->GetNextPresence() == 2 ? job->GetMyOfflineJid() : job->GetMyJid();
+    int options = InterceptorHelper::execute("GetHistoryViewOptions");
+    if (options == 0) options = 127;
+    MsgManager* history = MsgManager::GetInstance();
+    history->ShowMsgMgrPanel(history->CreateMsgMgrFrm(jid, options), 1, wxEmptyString);
+}
+
+void DAXCframe::OnHelpUpdate(wxCommandEvent&) {
+    m_isManualUpdate = true;
+    CheckUpdate();
+}
+
+void DAXCframe::OnVideoList(wxCommandEvent&) {
+    // Provider 2 (the video-conference frames of the IM windows) joins with those frames.
+    if (InterceptorHelper::execute("GetVideoProvider") == 2) return;
+    DaxJabberJob* job = DaxJabberJob::GetInstance();
+    const wxString url = job->GetjoinmeetingUrl();
+    if (url.empty()) {
+        wxMessageBox(_("Failed to connect to Vedio Server"), _("Message:"), wxOK | wxCENTRE | wxSTAY_ON_TOP);
+        return;
+    }
+    // The user part may hold any character a JID allows: it is encoded.
+    const wxString address = url + "&username=" + UrlEncode(ParseName(job->GetMyJid()));
+    new QInfoFrame(address, 0, "Video", wxDefaultPosition, wxSize(600, 400));
+}
+
+// The download folder: a relative one lies under the application folder.
+void DAXCframe::OnViewDoc(wxCommandEvent&) {
+    const wxString path = talvix::shell::PrepareDownloadFolder(GetDownFilePath(), talGetAppFolder());
+    if (path.empty()) {
+        wxMessageBox(wxString::Format(_("Cannot create the folder %s."), GetDownFilePath()), _("Message:"), wxOK);
+        return;
+    }
+    DoOpenFile(path, this);
+}
+
+void DAXCframe::OnPhoneStatus(wxCommandEvent&) {
+    if (m_audioServerIp.empty()) {
+        wxMessageBox(_("No phone server is configured."), _("Message"), wxOK);
+        return;
+    }
+    wxString address = m_audioServerIp;
+    if (!address.Contains("://")) address = "http://" + address;
+    if (!address.StartsWith("http://") && !address.StartsWith("https://")) return;
+    address += "/panel/index_amp.php";
+    if (QPhoneStatusFrame* open = QPhoneStatusFrame::GetCurrent()) {
+        if (open->IsIconized()) open->Restore();
+        open->Show();
+        return;
+    }
+    auto* frame = new QPhoneStatusFrame(address, wxID_ANY, _("Phone Status"), wxDefaultPosition, wxSize(800, 600));
+    frame->Centre(wxBOTH);
+    frame->Show();
+}
+
+void DAXCframe::ShowWebPhone(bool dock) {
+    if (m_cooperationFrame && !m_cooperationFrame->IsShown()) return;
+    const wxRect client = wxGetClientDisplayRect();
+    if (!m_cooperationFrame) {
+        m_cooperationFrame = DaxCooperationFrm::GetInstance();
+        // Forgotten when the user closes it: the next call makes a new one.
+        m_cooperationFrame->Bind(wxEVT_DESTROY, [this](wxWindowDestroyEvent& event) {
+            if (event.GetEventObject() == m_cooperationFrame) m_cooperationFrame = nullptr;
+            event.Skip();
+        });
+        m_cooperationFrame->SetSize(client.x, client.y + 2, client.width - GetSize().x, client.height);
+        return;
+    }
+    if (dock) m_cooperationSavedPos = m_cooperationFrame->GetPosition();
+    auto* frame = dynamic_cast<wxTopLevelWindow*>(m_cooperationFrame);
+    if (frame && frame->IsMaximized()) return;
+    talvix::shell::CooperationInput in;
+    in.displayWidth = wxGetDisplaySize().x;
+    in.mainPos = GetScreenPosition();
+    in.mainSize = GetSize();
+    in.cooperationSize = m_cooperationFrame->GetSize();
+    in.lastRight = m_cooperationRight;
+    const talvix::shell::CooperationPlace place = talvix::shell::ComputeCooperationPlace(in);
+    m_cooperationRight = place.right;
+    m_cooperationFrame->Move(dock ? place.pos : m_cooperationSavedPos);
+    m_cooperationFrame->Show();
+}
+
+void DAXCframe::ShowMainPanel(bool show) {
+    if (!m_panelHolder || !m_menuBar) return;
+    m_panelHolder->Show(show);
+    m_menuBar->Show(show);
+    ReLayout();
+}
+
+void DAXCframe::NewUrlPage(const wxString& url) {
+    if (m_workPanel) m_workPanel->OpenUrl(url, _("Blank Page"));
+}

@@ -1,0 +1,3 @@
+#include "MenuEvents.h"
+
+wxDEFINE_EVENT(cltEVT_MYCONTACT_REFRESH, wxCommandEvent);

@@ -1,0 +1,88 @@
+// The main window after sign-in: conversations that still hold unread
+// messages get their (hidden) window and a flashing tray entry.
+#include "DAXCframe.h"
+
+#include <wx/intl.h>
+
+#include "ChatHelpers.h"
+#include "DaxChatRoom.h"
+#include "DaxRecordManager.h"
+#include "DaxTaskBarManager.h"
+#include "DaxUserSimpleInfo.h"
+#include "MessageConfig.h"
+#include "MessageManager.h"
+#include "MsgRecvFrame.h"
+#include "SysMsgRecDlg.h"
+
+namespace {
+// Chat types of GetChatFrameType and the frame type that opens nothing.
+constexpr int kMultiUserChat = 1;
+constexpr int kGroupChat = 2;
+constexpr int kFrameNone = 2;
+
+int FlashKindOfUser(const wxString& jid) {
+    switch (GetUserSimpleInfo(GetJidWithoutResource(jid)).GetGender()) {
+        case 0: return TASK_FLASH_BOY;
+        case 1: return TASK_FLASH_GIRL;
+        default: return TASK_FLASH_SINGLECHAT;
+    }
+}
+}  // namespace
+
+void DAXCframe::LoadUnReadMessage() {
+    using Handler = void (DAXCframe::*)(const std::vector<MessageRecord>&);
+    const std::pair<int, Handler> searches[] = {{RECORD_CHAT, &DAXCframe::OnUnreadChats},
+                                                {RECORD_GROUPCHAT, &DAXCframe::OnUnreadRooms},
+                                                {RECORD_BROADCAST, &DAXCframe::OnUnreadBroadcasts},
+                                                {RECORD_NOTICE, &DAXCframe::OnUnreadSystemMessages}};
+    DaxRecordManager* records = DaxRecordManager::GetInstance();
+    for (const auto& search : searches) {
+        const Handler handler = search.second;
+        // Delivered on the GUI thread, and only while this window is registered.
+        records->SearchDistinctUnreadAsync(this, search.first,
+                                           [this, handler](std::vector<MessageRecord> found) { (this->*handler)(found); });
+    }
+}
+
+void DAXCframe::OnUnreadChats(const std::vector<MessageRecord>& records) {
+    MessageManager* messages = MessageManager::GetInstance();
+    for (const MessageRecord& record : records) {
+        if (messages->FindSingleRoom(record.peer)) continue;
+        DaxChatRoom* room = messages->CreateSingleUserChatRoom(record.peer, record.senderName);
+        if (room && !room->IsShown())
+            DaxTaskBarManager::GetInstance()->StartFlashTask(wxEmptyString, record.peer, FlashKindOfUser(record.peer));
+    }
+}
+
+void DAXCframe::OnUnreadRooms(const std::vector<MessageRecord>& records) {
+    MessageManager* messages = MessageManager::GetInstance();
+    for (const MessageRecord& record : records) {
+        if (messages->FindChatRoom(record.peer)) continue;
+        DaxChatRoom* room = nullptr;
+        if (TryParseGroupConfJid(record.peer, nullptr)) {
+            if (GetChatFrameType(kGroupChat) != kFrameNone) room = messages->CreateGroupChatRoom(record.peer, true, 0);
+        } else if (GetChatFrameType(kMultiUserChat) != kFrameNone) {
+            room = messages->CreateMultiUserChatRoom(record.peer);
+        }
+        if (room && !room->IsShown())
+            DaxTaskBarManager::GetInstance()->StartFlashTask(wxEmptyString, room->GetRoomId(), TASK_FLASH_MULTICHAT);
+    }
+}
+
+void DAXCframe::OnUnreadBroadcasts(const std::vector<MessageRecord>& records) {
+    for (const MessageRecord& record : records) {
+        const wxString sender = GetJidWithoutResource(record.peer);
+        if (MsgRecvFrame::GetFrame(sender)) continue;
+        new MsgRecvFrame(sender, record.senderName.empty() ? _("Broadcast") : record.senderName, record.body);
+        DaxTaskBarManager::GetInstance()->StartFlashTask(wxEmptyString, sender, TASK_FLASH_BROADCAST);
+    }
+}
+
+void DAXCframe::OnUnreadSystemMessages(const std::vector<MessageRecord>& records) {
+    for (const MessageRecord& record : records) {
+        const wxString sender = GetJidWithoutResource(record.peer);
+        if (SysMsgRecDlg::GetFrame(sender)) continue;
+        new SysMsgRecDlg(sender, record.senderName.empty() ? _("System message") : record.senderName, record.body);
+        DaxTaskBarManager::GetInstance()->StartFlashTask(wxEmptyString, sender, TASK_FLASH_SYSTEM);
+    }
+}

@@ -1,0 +1,46 @@
+#include "DaxCooperationFrm.h"
+
+#include <wx/filename.h>
+#include <wx/log.h>
+#include <wx/stdpaths.h>
+
+namespace {
+DaxCooperationFrm* instance = nullptr;
+}  // namespace
+
+DaxCooperationFrm* DaxCooperationFrm::GetInstance() {
+    if (!instance) instance = new DaxCooperationFrm;
+    return instance;
+}
+
+DaxCooperationFrm::DaxCooperationFrm()
+    : wxFrame(nullptr, wxID_ANY, _("Cooperation"), wxDefaultPosition, wxSize(300, 600),
+              wxCAPTION | wxCLOSE_BOX | wxRESIZE_BORDER | wxMAXIMIZE_BOX | wxFRAME_NO_TASKBAR) {}
+
+DaxCooperationFrm::~DaxCooperationFrm() {
+    if (instance == this) instance = nullptr;
+}
+
+bool DaxCooperationFrm::IsAllowedLink(const wxString& link) {
+    const wxString lower = link.Lower();
+    if (lower.StartsWith("http://") || lower.StartsWith("https://")) return link.length() > 8;
+    if (!lower.StartsWith("file://")) return false;
+    // A local page: only one that lies inside the install folder, after
+    // resolving "..", so a page cannot point at the user's own files.
+    wxFileName page(wxFileName::URLToFileName(link));
+    if (!page.Normalize(wxPATH_NORM_DOTS | wxPATH_NORM_ABSOLUTE | wxPATH_NORM_LONG)) return false;
+    wxFileName install(wxFileName(wxStandardPaths::Get().GetExecutablePath()).GetPath(), wxEmptyString);
+    install.Normalize(wxPATH_NORM_DOTS | wxPATH_NORM_ABSOLUTE | wxPATH_NORM_LONG);
+    const wxString root = install.GetPathWithSep();
+    return page.GetFullPath().StartsWith(root) && page.FileExists();
+}
+
+bool DaxCooperationFrm::OnCommand(wxCommandEvent& event) {
+    const wxString link = event.GetString();
+    if (!IsAllowedLink(link)) {
+        wxLogWarning("page link refused: not a web address or a page of the installation");
+        return false;
+    }
+    m_opened.push_back(link);
+    return true;
+}

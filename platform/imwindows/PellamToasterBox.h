@@ -1,0 +1,18 @@
+#pragma once
+// The toaster of a whole message: offline messages and the like.
+#include "ToasterBox.h"
+
+class MessageBean;
+
+/// A toaster that shows a message's body; `kind` is the message kind it
+/// stands for (0: a plain message). Created with new, started with StartTip.
+class PellamToasterBox : public ToasterBox {
+public:
+    PellamToasterBox(wxWindow* parent, int kind, const wxString& key = wxEmptyString);
+    /// The body (headed by the sender when it is a user) as the toaster's text.
+    void InitShowContent(const MessageBean& message);
+    int GetMessageKind() const { return m_kind; }
+
+private:
+    int m_kind;
+};

@@ -1,0 +1,38 @@
+#pragma once
+// The answer windows of contact requests: a friend request, and an answer
+// to the user's own request.
+#include <wx/dialog.h>
+
+class QJoinUser;
+
+/// A friend request waiting for the user's answer; one per requesting JID
+/// (a repeated request finds the waiting one). Accept allows the requester
+/// to see the user's presence and asks for theirs; Refuse says no.
+class wxFriendDialog : public wxDialog {
+public:
+    wxFriendDialog(wxWindow* parent, const QJoinUser& user, int id, const wxString& title, const wxPoint& pos,
+                   const wxSize& size);
+    ~wxFriendDialog() override;
+    /// The waiting request of `jid` (bare), or null.
+    static wxFriendDialog* Find(const wxString& jid);
+    const wxString& GetJid() const { return m_jid; }
+    /// Answers the request and closes the window (what the buttons do).
+    void Answer(bool accept);
+
+private:
+    wxString m_jid;
+};
+
+/// The answer to one of the user's own requests; one per JID and answer.
+class wxFileRespDlg : public wxDialog {
+public:
+    wxFileRespDlg(wxWindow* parent, const QJoinUser& user, bool isFriend, bool agreed, const wxString& message, int id,
+                  const wxString& title, const wxPoint& pos, const wxSize& size);
+    ~wxFileRespDlg() override;
+    static wxFileRespDlg* Find(const wxString& jid, const wxString& message);
+    const wxString& GetMessage() const { return m_message; }
+
+private:
+    wxString m_jid;
+    wxString m_message;
+};
