@@ -11,6 +11,7 @@ enum MessageType {
     MESSAGE_BROADCAST,
     MESSAGE_NOTICE,
     MESSAGE_SMS,
+    MESSAGE_INVITE,  ///< a peer's invitation into a group chat (XEP-0249)
 };
 
 /// How a broadcast may be answered.

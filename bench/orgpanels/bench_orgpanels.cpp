@@ -2,7 +2,8 @@
 // from sign-in to a usable tree (top levels and the own department shown) and
 // to a full tree, the longest GUI-thread stall, memory, and the same data
 // fetched by a bare gloox client from the same server, in one run; then a
-// burst of 5,000 presence changes reaching the filled tree.
+// burst of 5,000 presence changes reaching the filled tree, without and with
+// the client's top frame registered for presences.
 //   xvfb-run -a build/bin/bench_orgpanels
 #include <benchmark/benchmark.h>
 
@@ -21,6 +22,9 @@
 #include <wx/frame.h>
 #include <wx/init.h>
 
+#include "DAXCFrameSniffing.h"
+#include "DAXCSniffingManager.h"
+#include "DaxMainFrame.h"
 #include "DaxJabberEventCenter.h"
 #include "DaxJabberJob.h"
 #include "DaxPeopleStore.h"
@@ -271,10 +275,21 @@ public:
     int seen = 0;
 };
 
+/// A host that embeds the main window: the bench's own frame is the content,
+/// so the top frame adds its handlers and nothing else.
+class EmbeddingHost : public DAXCFrameSniffing {
+public:
+    bool CreateControl(DAXCframe*) override { return true; }
+    bool IsEmbedded() override { return true; }
+    bool IsDisableTaskbar() override { return true; }
+};
+
 /// 5,000 presence changes from 10 organisation members (500 each, alternating
 /// available and away, ending away) sent straight to the signed-in session
 /// of a filled 10,000-user tree: time until the last one shows, longest stall.
+/// range(0): 1 with the client's top frame registered (its presence toasts).
 void BM_PresenceBurst(benchmark::State& state) {
+    const bool withTopFrame = state.range(0) != 0;
     constexpr int kSenders = 10;
     constexpr int kChangesEach = 500;
     const int users = 10000;
@@ -298,6 +313,13 @@ void BM_PresenceBurst(benchmark::State& state) {
         tabs->SetSize(260, 600);
         tabs->GetTabPanel(1001)->SetSize(0, 34, 260, 560);
         OrtTreeList* tree = dynamic_cast<OrgPanel*>(tabs->GetTabPanel(1001))->GetOrgTree();
+        EmbeddingHost host;
+        DaxMainFrame* top = nullptr;
+        if (withTopFrame) {
+            DAXCSniffingManager::GetInstance()->SetDaxcframeSniffing(&host);
+            top = new DaxMainFrame(nullptr);
+            DAXCSniffingManager::GetInstance()->SetDaxcframeSniffing(nullptr);
+        }
         StallPump fill;
         std::vector<std::unique_ptr<talvix::test::BareXmppClient>> senders;
         bool ok = Connect(server) &&
@@ -343,6 +365,7 @@ void BM_PresenceBurst(benchmark::State& state) {
         if (getenv("BENCH_VERBOSE")) fprintf(stderr, "longest stall %.1f ms in %s\n", pump.longestMs, pump.longestIn);
         for (auto& s : senders) s->Disconnect();
         DaxJabberJob::Release();
+        delete top;
         frame->Destroy();
         wxTheApp->ProcessIdle();
         state.ResumeTiming();
@@ -350,7 +373,7 @@ void BM_PresenceBurst(benchmark::State& state) {
     state.counters["last_shown_ms"] = shown / static_cast<double>(state.iterations());
     state.counters["longest_stall_ms"] = stall;
 }
-BENCHMARK(BM_PresenceBurst)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+BENCHMARK(BM_PresenceBurst)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 
 }  // namespace
 

@@ -105,7 +105,7 @@ void BM_TalvixShowsAndStores(benchmark::State& state) {
         if (ok) bob->Send(burst);
         ok = ok && talvix::test::PumpUntil([&] {
             return room->GetLines().size() == static_cast<size_t>(kMessages) &&
-                   room->GetLines().back().text == "line " + std::to_string(kMessages - 1);
+                   room->GetLines().back().text == "line " + std::to_string(kMessages - 1) && !room->HasPendingText();
         }, 120000);
         ok = ok && DaxRecordManager::GetInstance()->LoadRecords("bob@localhost", 2 * kMessages).size() ==
                        static_cast<size_t>(kMessages);

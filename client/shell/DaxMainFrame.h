@@ -73,4 +73,5 @@ private:
 
     DAXCframe* m_mainFrame = nullptr;
     std::vector<wxWindow*> m_windows;  // not owned
+    bool m_messageSoundQueued = false;  // a message sound was asked for in this batch
 };

@@ -36,7 +36,12 @@ void DaxMainFrame::DoMessageComing(MessageBean& bean) {
     // The user's own lines (from another of their clients) are not shown here.
     if (IsEqualJid(bean.GetSender(), DaxJabberJob::GetInstance()->GetMyJid())) return;
     MessageManager::GetInstance()->DoMessage(bean);
-    if (GetAudioSwitch() && !bean.GetBody().empty()) PlayConfiguredSound(GetVoiceMessagePath());
+    if (!GetAudioSwitch() || bean.GetBody().empty()) return;
+    // Lines that arrive together sound once: a burst is one sound, not a queue of them.
+    if (m_messageSoundQueued) return;
+    m_messageSoundQueued = true;
+    CallAfter([this] { m_messageSoundQueued = false; });
+    PlayConfiguredSound(GetVoiceMessagePath());
 }
 
 void DaxMainFrame::OnReceiveSms(JabberMessageEvent& event) {

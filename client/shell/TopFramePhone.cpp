@@ -29,7 +29,8 @@ namespace {
 /// Dials a conference room through the phone control centre.
 void DialRoom(const wxString& roomId) {
     wxCommandEvent dial(wxEVT_NULL, 0);
-    dial.SetClientObject(new wxStringClientData(roomId));
+    wxStringClientData room(roomId);  // a command event does not own its client object
+    dial.SetClientObject(&room);
     bmPhoneControlCenter::GetInstance()->OnCallDial(dial);
 }
 

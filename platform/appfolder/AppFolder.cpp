@@ -66,7 +66,8 @@ std::string PrivateApplicationFolder() {
     return EnsurePrivateFolder(folder) ? folder : std::string();
 }
 
-std::string InstallFolder() {
+namespace {
+std::string FindInstallFolder() {
     std::vector<char> buffer(4096);
     const ssize_t n = ::readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
     if (n <= 0) return std::string();
@@ -79,6 +80,13 @@ std::string InstallFolder() {
         if (IsDirectory(shared)) return shared;
     }
     return bin;
+}
+}  // namespace
+
+std::string InstallFolder() {
+    // The program does not move while it runs; sounds and pages ask often.
+    static const std::string folder = FindInstallFolder();
+    return folder;
 }
 
 std::string SlashSeparators(std::string path) {

@@ -3,7 +3,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include <wx/app.h>
 #include <wx/base64.h>
+#include <wx/thread.h>
 #include <wx/filename.h>
 #include <wx/stdpaths.h>
 #include <wx/utils.h>
@@ -99,15 +106,101 @@ wxString talGetConfigFile() {
 
 // ---- generic access -------------------------------------------------------------
 
+namespace {
+
+/// The settings file as last read. Settings are read on every message (sound
+/// rules, window kinds, service JIDs), so the file is parsed again only when
+/// it changed: another path, or another file identity, size or modification
+/// time (every save writes a new file and renames it over the old one). On
+/// the GUI thread the file is looked at once per batch of queued work: a
+/// burst of messages costs no file-system calls, and a change made by
+/// another program shows from the next batch on. Changes made here are seen
+/// at once.
+class SettingsCache {
+public:
+    template <class Read>
+    auto With(Read read) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        const wxString path = Path();
+        if (!m_ini || path != m_path || !m_checkedThisBatch) {
+            struct stat st {};
+            const bool exists = ::stat(path.fn_str(), &st) == 0;
+            if (!m_ini || path != m_path || exists != m_exists || (exists && Changed(st))) {
+                m_ini = std::make_unique<wxIniFileEx>(path);
+                m_path = path;
+                m_exists = exists;
+                m_stat = st;
+            }
+            NoteChecked();
+        }
+        return read(*m_ini);
+    }
+    void Forget() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_ini.reset();
+        m_checkedThisBatch = false;
+    }
+
+private:
+    /// The file's path, worked out again only when the environment naming it changed.
+    const wxString& Path() {
+        std::string key;
+        for (const char* name : {"TALVIX_HOME", "XDG_CONFIG_HOME", "HOME"}) {
+            const char* value = std::getenv(name);
+            key.append(value ? value : "").push_back('\n');
+        }
+        if (m_configPath.empty() || key != m_environment) {
+            m_configPath = talGetConfigFile();
+            m_environment = key;
+        }
+        return m_configPath;
+    }
+    bool Changed(const struct stat& st) const {
+        return st.st_dev != m_stat.st_dev || st.st_ino != m_stat.st_ino || st.st_size != m_stat.st_size ||
+               st.st_mtim.tv_sec != m_stat.st_mtim.tv_sec || st.st_mtim.tv_nsec != m_stat.st_mtim.tv_nsec;
+    }
+    /// On the GUI thread, trusts the file until the queued work is done.
+    void NoteChecked() {
+        wxAppConsole* app = wxAppConsole::GetInstance();
+        if (!app || !wxThread::IsMain()) return;
+        m_checkedThisBatch = true;
+        if (m_endOfBatchQueued) return;
+        m_endOfBatchQueued = true;
+        app->CallAfter([this] {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_checkedThisBatch = false;
+            m_endOfBatchQueued = false;
+        });
+    }
+
+    std::mutex m_mutex;
+    std::string m_environment;
+    wxString m_configPath;
+    std::unique_ptr<wxIniFileEx> m_ini;
+    wxString m_path;
+    bool m_exists = false;
+    struct stat m_stat {};
+    bool m_checkedThisBatch = false;
+    bool m_endOfBatchQueued = false;
+};
+
+SettingsCache& Settings() {
+    static SettingsCache cache;
+    return cache;
+}
+
+}  // namespace
+
 wxString GetConfig_(const wxString& section, const wxString& key, const wxString& defaultValue) {
-    wxIniFileEx ini(talGetConfigFile());
-    return ini.GetString(section, key, defaultValue);
+    return Settings().With([&](const wxIniFileEx& ini) { return ini.GetString(section, key, defaultValue); });
 }
 
 bool SetConfig_(const wxString& section, const wxString& key, const wxString& value) {
     wxIniFileEx ini(talGetConfigFile());
     ini.SetString(section, key, value);
-    if (!ini.SaveFile()) {
+    const bool saved = ini.SaveFile();
+    Settings().Forget();
+    if (!saved) {
         chatkernel::LogError("cannot save setting " + section + "/" + key);
         return false;
     }
@@ -115,8 +208,7 @@ bool SetConfig_(const wxString& section, const wxString& key, const wxString& va
 }
 
 int GetConfig_Int(const wxString& section, const wxString& key, int defaultValue) {
-    wxIniFileEx ini(talGetConfigFile());
-    return ini.GetInt(section, key, defaultValue);
+    return Settings().With([&](const wxIniFileEx& ini) { return ini.GetInt(section, key, defaultValue); });
 }
 
 bool SetConfig_Int(const wxString& section, const wxString& key, int value) {
@@ -153,6 +245,7 @@ void SetConfig_SetBackupServerAddr(const wxString& ip, const wxString& port) {
     ini.SetString(kServer, "BackupServerIP", ip);
     ini.SetString(kServer, "BackupServerPort", port);
     if (!ini.SaveFile()) chatkernel::LogError("cannot save the backup server address");
+    Settings().Forget();
 }
 wxString GetConfig_CurrentBackupServerIP() { return GetConfig_(kServer, "BackupServerIP"); }
 wxString GetConfig_CurrentBackupServerPort() { return GetConfig_(kServer, "BackupServerPort"); }

@@ -1,5 +1,7 @@
 #include "DaxJabberJob.h"
 
+#include <deque>
+
 #include <wx/app.h>
 #include <wx/filename.h>
 #include <wx/module.h>
@@ -44,7 +46,19 @@ struct DaxJabberJob::PresenceQueue {
     std::vector<chatkernel::PresenceNote> notes;
 };
 
-DaxJabberJob::DaxJabberJob() : m_alive(std::make_shared<int>(0)), m_presences(std::make_shared<PresenceQueue>()) {
+/// The session's other outcomes (sign-in results, IQs, messages) waiting for
+/// the GUI thread, in arrival order. A burst of messages travels in one hop
+/// rather than one queued call each.
+struct DaxJabberJob::ResultQueue {
+    std::mutex mutex;
+    std::deque<chatkernel::SessionResult> results;
+    bool hopQueued = false;  // a call to DeliverResults is on its way
+};
+
+DaxJabberJob::DaxJabberJob()
+    : m_alive(std::make_shared<int>(0)),
+      m_presences(std::make_shared<PresenceQueue>()),
+      m_results(std::make_shared<ResultQueue>()) {
     std::weak_ptr<int> alive = m_alive;
     auto onPresence = [alive, queue = m_presences](std::vector<chatkernel::PresenceNote>&& batch) {
         // Session thread: one hop carries everything that arrives before the GUI thread takes it.
@@ -66,21 +80,25 @@ DaxJabberJob::DaxJabberJob() : m_alive(std::make_shared<int>(0)), m_presences(st
             if (DaxJabberJob* job = CurrentJob()) job->DeliverPresences();
         });
     };
-    m_session = std::make_unique<chatkernel::JabberSession>([alive](const chatkernel::SessionResult& result) {
-        // Session thread: hand the outcome to the GUI thread.
+    auto onResult = [alive, queue = m_results](const chatkernel::SessionResult& result) {
+        // Session thread: queue the outcome; the GUI thread is called once per batch.
         wxAppConsole* app = wxAppConsole::GetInstance();
         if (!app || alive.expired()) return;
-        app->CallAfter([alive, result] {
+        bool post = false;
+        {
+            std::lock_guard<std::mutex> lock(queue->mutex);
+            queue->results.push_back(result);
+            post = !queue->hopQueued;
+            queue->hopQueued = true;
+        }
+        if (!post) return;
+        app->CallAfter([alive] {
             if (!alive.lock()) return;
-            DaxJabberJob* job = nullptr;
-            {
-                std::lock_guard<std::mutex> lock(s_jobMutex);
-                job = s_job.get();
-            }
-            // Handlers run outside the lock: they call GetInstance themselves.
-            if (job) job->OnSessionResult(result);
+            // Handlers run outside the job lock: they call GetInstance themselves.
+            if (DaxJabberJob* job = CurrentJob()) job->DeliverResults();
         });
-    }, onPresence);
+    };
+    m_session = std::make_unique<chatkernel::JabberSession>(onResult, onPresence);
 }
 
 DaxJabberJob::~DaxJabberJob() {
@@ -289,6 +307,28 @@ void DaxJabberJob::OnSessionResult(const chatkernel::SessionResult& r) {
             EndSession();
             SendLost("logout");
             return;
+    }
+}
+
+void DaxJabberJob::DeliverResults() {
+    std::shared_ptr<ResultQueue> queue = m_results;  // a handler may release the job
+    std::weak_ptr<int> alive = m_alive;
+    {
+        // Outcomes from here on need a new hop: a handler that waits in a
+        // nested event loop (a message box) must not hold up the rest.
+        std::lock_guard<std::mutex> lock(queue->mutex);
+        queue->hopQueued = false;
+    }
+    for (;;) {
+        chatkernel::SessionResult result;
+        {
+            std::lock_guard<std::mutex> lock(queue->mutex);
+            if (queue->results.empty()) return;
+            result = std::move(queue->results.front());
+            queue->results.pop_front();
+        }
+        OnSessionResult(result);
+        if (!alive.lock()) return;  // the job was released by the handler
     }
 }
 

@@ -90,6 +90,8 @@ private:
     void OnSessionResult(const chatkernel::SessionResult& result);
     /// GUI thread: sends every queued presence as jabEVT_JABBER_PRESENCE.
     void DeliverPresences();
+    /// Handles the session's outcomes in arrival order, until none waits.
+    void DeliverResults();
     void SendLost(const wxString& reason);
     void SendLoginError(int code);
     void EndSession();
@@ -99,6 +101,8 @@ private:
     std::shared_ptr<int> m_alive;  // outcomes queued to the GUI thread check it
     struct PresenceQueue;
     std::shared_ptr<PresenceQueue> m_presences;  // filled by the session thread
+    struct ResultQueue;
+    std::shared_ptr<ResultQueue> m_results;  // filled by the session thread
     std::atomic<uint64_t> m_attempt{0};
     std::atomic<int> m_state{0};
 

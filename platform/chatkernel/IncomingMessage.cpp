@@ -2,7 +2,10 @@
 
 #include <cstdio>
 #include <ctime>
+#include <map>
 #include <memory>
+
+#include <wx/app.h>
 
 #include "ChatHelpers.h"
 #include "CoreLog.h"
@@ -26,6 +29,7 @@ const char* const kNotice = "urn:talvix:notice";
 const char* const kVideo = "urn:talvix:video";
 const char* const kVoiceCall = "urn:talvix:voicecall";
 const char* const kAssist = "urn:talvix:assist";
+const char* const kConference = "jabber:x:conference";
 const char* const kOwnPrefix = "urn:talvix:";
 }  // namespace ns
 
@@ -34,6 +38,24 @@ namespace {
 UserNameLookup& Lookup() {
     static UserNameLookup lookup;
     return lookup;
+}
+
+/// Names looked up during the current batch of queued work: a burst from
+/// one sender asks the user store once.
+std::map<wxString, wxString>& BatchNames() {
+    static std::map<wxString, wxString> names;
+    return names;
+}
+
+wxString SenderName(const wxString& bareJid) {
+    if (!Lookup()) return wxString();
+    wxAppConsole* app = wxAppConsole::GetInstance();
+    if (!app) return Lookup()(bareJid);
+    std::map<wxString, wxString>& names = BatchNames();
+    const auto known = names.find(bareJid);
+    if (known != names.end()) return known->second;
+    if (names.empty()) app->CallAfter([] { BatchNames().clear(); });
+    return names[bareJid] = Lookup()(bareJid);
 }
 
 bool Send(wxEvent& event) {
@@ -196,6 +218,35 @@ MessageOutcome DispatchPeerRequest(const wxXml2Document& doc, const wxXml2Node& 
     return MessageOutcome::Dropped;
 }
 
+/// A direct invitation child of the stanza, if it has one.
+wxXml2Node FindInvitation(const wxXml2Node& root) {
+    for (wxXml2Node c = root.GetFirstChildElement(); c; c = c.GetNextElement())
+        if (c.GetName() == "x" && c.GetNamespace() == ns::kConference) return c;
+    return wxXml2Node();
+}
+
+MessageOutcome DispatchInvitation(const wxXml2Node& invitation, const wxString& from) {
+    // Only a user invites, and only into a room with an address of its own.
+    if (!IsPeer(from)) return MessageOutcome::Dropped;
+    const wxString room = invitation.GetPropVal("jid");
+    if (ParseName(room).empty() || ParseServer(room).empty() || room != GetJidWithoutResource(room) ||
+        room.length() > 1023)
+        return MessageOutcome::Dropped;
+    MessageBean bean;
+    bean.SetMessageType(MESSAGE_INVITE);
+    bean.SetSender(from);
+    bean.SetResource(ParseResource(from));
+    bean.SetSenderName(SenderName(GetJidWithoutResource(from)));
+    bean.SetSessionId(room);
+    bean.SetTitle(invitation.GetPropVal("reason"));
+    bean.SetTime(LocalTimeText(wxDateTime::Now()));
+    bean.SetRootFrom(from);
+    JabberMessageEvent event(jabEVT_JABBER_MSG, 0);
+    event.SetBean(bean);
+    Send(event);
+    return MessageOutcome::Notice;
+}
+
 MessageOutcome DispatchChat(const wxXml2Document& doc, const wxXml2Node& root, const wxString& from) {
     const wxString type = root.GetPropVal("type", "normal");
     MessageType messageType;
@@ -221,8 +272,8 @@ MessageOutcome DispatchChat(const wxXml2Document& doc, const wxXml2Node& root, c
     wxString name;
     if (messageType == MESSAGE_GROUPCHAT)
         name = ParseResource(from);  // the speaker's nick in the room
-    else if (Lookup())
-        name = Lookup()(GetJidWithoutResource(from));
+    else
+        name = SenderName(GetJidWithoutResource(from));
     bean.SetSenderName(name);
     bean.SetBody(stanza.GetBody());
     bean.SetTitle(stanza.GetSubject());
@@ -247,6 +298,7 @@ MessageOutcome DispatchChat(const wxXml2Document& doc, const wxXml2Node& root, c
 
 void SetUserNameLookup(UserNameLookup lookup) {
     Lookup() = std::move(lookup);
+    BatchNames().clear();
 }
 
 wxDateTime ParseDelayStamp(const wxString& stamp) {
@@ -313,6 +365,7 @@ MessageOutcome DispatchMessageStanza(const wxString& text, const SessionIdentity
         }
         return DispatchServerPush(doc, root, notice, from.empty() ? who.domain : from);
     }
+    if (const wxXml2Node invitation = FindInvitation(root)) return DispatchInvitation(invitation, from);
     return DispatchChat(doc, root, from);
 }
 

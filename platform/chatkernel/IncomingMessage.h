@@ -20,6 +20,8 @@ extern const char* const kNotice;
 extern const char* const kVideo;
 extern const char* const kVoiceCall;
 extern const char* const kAssist;
+/// A peer's direct invitation into a group chat (XEP-0249).
+extern const char* const kConference;
 /// Elements in namespaces under this prefix travel with a chat line.
 extern const char* const kOwnPrefix;
 }  // namespace ns
@@ -44,7 +46,9 @@ enum class MessageOutcome { Message, Notice, Dropped };
 /// server's broadcasts and system notices as jabEVT_JABBER_MSG, the server's
 /// pushes (SMS, web applications, secretary queries, audio conferences) and
 /// the peers' requests (video transport, voice call, assistance) as their
-/// own events. Server pushes from any other sender are dropped. GUI thread.
+/// own events. Server pushes from any other sender are dropped. A peer's
+/// group-chat invitation is a jabEVT_JABBER_MSG of type MESSAGE_INVITE whose
+/// session id is the room's JID and whose title is the reason. GUI thread.
 MessageOutcome DispatchMessageStanza(const wxString& text, const SessionIdentity& who);
 
 }  // namespace chatkernel

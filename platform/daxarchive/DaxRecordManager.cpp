@@ -60,6 +60,8 @@ DaxRecordManager* DaxRecordManager::GetInstance() {
 
 void DaxRecordManager::Release() { s_manager.reset(); }
 
+DaxRecordManager::DaxRecordManager() : m_statements(std::make_unique<talvix::SqliteStmtCache>()) {}
+
 DaxRecordManager::~DaxRecordManager() {
     for (std::thread& worker : m_workers) worker.join();
     CloseConn();
@@ -83,7 +85,29 @@ void DaxRecordManager::PostAsyncResult(const wxEvent& event) {
 
 void DaxRecordManager::SetRecordPath(const wxString& folder) { m_folder = folder; }
 
+void DaxRecordManager::BeginBatch() {
+    wxAppConsole* app = wxAppConsole::GetInstance();
+    if (m_inBatch || !m_db || !app) return;  // without an event loop each insert commits alone
+    if (sqlite3_exec(m_db, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) return;
+    m_inBatch = true;
+    // Queued behind the messages already waiting: they all land in this transaction.
+    app->CallAfter([] {
+        if (s_manager) s_manager->CommitBatch();
+    });
+}
+
+void DaxRecordManager::CommitBatch() {
+    if (!m_inBatch) return;
+    m_inBatch = false;
+    if (m_db && sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        wxLogWarning("the message records could not be saved: %s", sqlite3_errmsg(m_db));
+        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+}
+
 void DaxRecordManager::CloseConn() {
+    CommitBatch();
+    m_statements->Clear();  // an open statement would keep the connection open
     sqlite3_close(m_db);
     m_db = nullptr;
 }
@@ -110,7 +134,8 @@ bool DaxRecordManager::ReSetRecordConn() {
 
 int64_t DaxRecordManager::AddRecord(const MessageRecord& r) {
     if (!m_db || !m_enableHistory || r.peer.empty()) return 0;
-    Stmt s(m_db,
+    BeginBatch();
+    Stmt s(*m_statements, m_db,
            "INSERT INTO records(peer, sender, sender_name, time, body, extension, outgoing, unread, kind)"
            " VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?)");
     if (!s) return 0;

@@ -2,6 +2,7 @@
 // The message records of the signed-in user, and the receivers of
 // asynchronous history results.
 #include <functional>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -9,6 +10,9 @@
 
 #include "MessageRecord.h"
 
+namespace talvix {
+class SqliteStmtCache;
+}
 class wxEvtHandler;
 class wxEvent;
 struct sqlite3;
@@ -41,8 +45,12 @@ public:
     bool ReSetRecordConn();
     bool IsOpen() const { return m_db != nullptr; }
 
-    /// Stores a record (nothing while history is off); its id, or 0.
+    /// Stores a record (nothing while history is off); its id, or 0. Records
+    /// added while the GUI thread works through a batch of messages share one
+    /// transaction, committed once the thread's queued work is done.
     int64_t AddRecord(const MessageRecord& record);
+    /// Commits the records added so far (done by itself after each batch).
+    void CommitBatch();
     /// Marks every record of `peer` read.
     bool MarkRead(const wxString& peer);
     int CountUnread(const wxString& peer) const;
@@ -66,8 +74,10 @@ public:
     int DeleteRoomRecordsOf(const wxString& roomId, const wxString& remote);
 
 private:
-    DaxRecordManager() = default;
+    DaxRecordManager();
     void CloseConn();
+    /// Opens the batch transaction unless one is open.
+    void BeginBatch();
     std::vector<MessageRecord> Query(const char* sql, const wxString& arg, int limit) const;
 
     std::vector<wxEvtHandler*> m_handlers;
@@ -75,4 +85,6 @@ private:
     bool m_enableHistory = true;
     wxString m_folder;
     sqlite3* m_db = nullptr;
+    std::unique_ptr<talvix::SqliteStmtCache> m_statements;  // the insert made per message
+    bool m_inBatch = false;  // a transaction is open and its commit queued
 };

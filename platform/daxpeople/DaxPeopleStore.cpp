@@ -36,7 +36,10 @@ DaxPeopleStore* DaxPeopleStore::ForFolder(const wxString& folder) {
 
 void DaxPeopleStore::Close() { Current().reset(); }
 
-DaxPeopleStore::~DaxPeopleStore() { sqlite3_close(m_db); }
+DaxPeopleStore::~DaxPeopleStore() {
+    m_statements.reset();  // an open statement would keep the connection open
+    sqlite3_close(m_db);
+}
 
 bool DaxPeopleStore::PrepareFile(const wxString& path) {
     const wxFileName name(path);
@@ -91,6 +94,7 @@ bool DaxPeopleStore::Open(const wxString& path) {
         m_db = nullptr;
         return false;
     }
+    m_statements = std::make_unique<talvix::SqliteStmtCache>();
     return true;
 }
 
@@ -106,7 +110,8 @@ bool DaxPeopleStore::Exec(const char* sql) const {
 
 USER_SIMPLE_INFO DaxPeopleStore::GetUserSimpleInfo(const wxString& jid) const {
     USER_SIMPLE_INFO info;
-    Stmt q(m_db, "SELECT name, depart, title, mobile, email FROM users WHERE jid = ? LIMIT 1;");
+    if (!m_statements) return info;
+    Stmt q(*m_statements, m_db, "SELECT name, depart, title, mobile, email FROM users WHERE jid = ? LIMIT 1;");
     if (!q) return info;
     q.Bind(1, jid.Lower());
     const bool inTree = q.Step() == SQLITE_ROW;
@@ -119,8 +124,9 @@ USER_SIMPLE_INFO DaxPeopleStore::GetUserSimpleInfo(const wxString& jid) const {
     }
     // The downloaded organisation adds the phone, type and sex, and is the
     // whole record of a user the tree never showed.
-    Stmt d(m_db, "SELECT username, departid, label, mobile, email, voipphone, usertype, sex FROM daxuser_simple"
-                 " WHERE userjid = ?;");
+    Stmt d(*m_statements, m_db,
+           "SELECT username, departid, label, mobile, email, voipphone, usertype, sex FROM daxuser_simple"
+           " WHERE userjid = ?;");
     if (d) {
         d.Bind(1, jid);
         if (d.Step() == SQLITE_ROW) {

@@ -6,6 +6,10 @@
 
 #include <wx/string.h>
 
+namespace talvix {
+class SqliteStmtCache;
+}
+
 /// One department as the server describes it.
 struct OrgDepartRecord {
     wxString id;
@@ -93,4 +97,5 @@ private:
 
     struct sqlite3* m_db = nullptr;
     wxString m_path;
+    std::unique_ptr<talvix::SqliteStmtCache> m_statements;  // lookups made per message
 };

@@ -66,8 +66,17 @@ bool DaxChatRoom::AppendLine(const ChatLine& line) {
     }
     m_lines.push_back(line);
     const wxString who = line.senderName.empty() ? line.sender : line.senderName;
-    m_transcript->AppendText(who + "  " + ClockOf(line.time) + "\n" + line.text + "\n");
+    // Each write makes the text view lay out and scroll; a burst is written at once.
+    if (m_pendingText.empty()) CallAfter(&DaxChatRoom::FlushTranscript);
+    m_pendingText << who << "  " << ClockOf(line.time) << "\n" << line.text << "\n";
     return true;
+}
+
+void DaxChatRoom::FlushTranscript() {
+    if (m_pendingText.empty()) return;
+    wxString text;
+    text.swap(m_pendingText);
+    m_transcript->AppendText(text);
 }
 
 void DaxChatRoom::AppendMessage(const wxString& sender, const wxString& text) {
@@ -78,7 +87,8 @@ void DaxChatRoom::AppendMessage(const wxString& sender, const wxString& text) {
     AppendLine(line);
 }
 
-wxString DaxChatRoom::GetTranscript() const {
+wxString DaxChatRoom::GetTranscript() {
+    FlushTranscript();
     return m_transcript->GetValue();
 }
 
@@ -98,6 +108,7 @@ bool DaxChatRoom::SendInput() {
     line.time = Now();
     line.text = text;
     line.outgoing = true;
+    FlushTranscript();  // the own line goes after what came before it
     m_lines.push_back(line);
     m_transcript->AppendText(line.senderName + "  " + ClockOf(line.time) + "\n" + text + "\n");
     messages->RecordLine(*this, line, false);

@@ -35,7 +35,11 @@ public:
     /// Appends a received line "now" without extension.
     void AppendMessage(const wxString& sender, const wxString& text);
     const std::vector<ChatLine>& GetLines() const { return m_lines; }
-    wxString GetTranscript() const;
+    /// The transcript as the window shows it, lines still on their way included.
+    wxString GetTranscript();
+    /// Whether received lines wait to be written into the transcript (a burst
+    /// is written in one go once the GUI thread's queued work is done).
+    bool HasPendingText() const { return !m_pendingText.empty(); }
 
     /// Sends the input box's text to the room and moves it to the transcript.
     bool SendInput();
@@ -58,12 +62,15 @@ private:
     void OnShow(wxShowEvent& event);
     void Join();
     void Leave();
+    /// Writes the lines received since the last write into the transcript.
+    void FlushTranscript();
 
     wxString m_roomId;
     bool m_multiUser;
     wxTextCtrl* m_transcript = nullptr;
     wxTextCtrl* m_input = nullptr;
     std::vector<ChatLine> m_lines;
+    wxString m_pendingText;  // received lines not yet in the transcript
     wxArrayString m_pendingEchoes;  // own group-chat lines the room has not echoed yet
     wxArrayString m_invited;
 };

@@ -14,7 +14,8 @@ public:
     /// The open window of `id`, or null.
     static T* GetFrame(const wxString& id) {
         const auto it = Frames().find(id);
-        return it == Frames().end() ? nullptr : it->second;
+        // Registered as the base while it was being built; whole by now.
+        return it == Frames().end() ? nullptr : static_cast<T*>(it->second);
     }
 
 protected:
@@ -25,17 +26,17 @@ protected:
         auto* sizer = new wxBoxSizer(wxVERTICAL);
         sizer->Add(body, 1, wxEXPAND);
         SetSizer(sizer);
-        if (!m_id.empty()) Frames()[m_id] = static_cast<T*>(this);
+        if (!m_id.empty()) Frames()[m_id] = this;
     }
 
     ~KeyedTextFrame() override {
         const auto it = Frames().find(m_id);
-        if (it != Frames().end() && it->second == static_cast<T*>(this)) Frames().erase(it);
+        if (it != Frames().end() && it->second == this) Frames().erase(it);
     }
 
 private:
-    static std::map<wxString, T*>& Frames() {
-        static std::map<wxString, T*> frames;
+    static std::map<wxString, KeyedTextFrame*>& Frames() {
+        static std::map<wxString, KeyedTextFrame*> frames;
         return frames;
     }
 

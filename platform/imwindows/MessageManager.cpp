@@ -14,8 +14,10 @@
 #include "MessageBean.h"
 #include "MessageConfig.h"
 #include "MsgRecvFrame.h"
+#include "RoomInviteDlg.h"
 #include "SysMsgRecDlg.h"
 #include "ToasterBox.h"
+#include "qTipFrmManager.h"
 #include "wxXml2.h"
 
 namespace {
@@ -69,6 +71,7 @@ wxString MessageManager::GetOwnNick() const {
 }
 
 bool MessageManager::DoMessage(MessageBean& message) {
+    if (message.GetMessageType() == MESSAGE_INVITE) return DoInvitation(message);
     if (message.GetSender().empty() || message.GetBody().empty()) return false;
     switch (message.GetMessageType()) {
         case MESSAGE_BROADCAST:
@@ -109,6 +112,18 @@ bool MessageManager::DoChat(MessageBean& message) {
     const bool hidden = !room->IsShown();
     RecordLine(*room, line, hidden);
     if (hidden) Announce(room->GetRoomId(), group ? TASK_FLASH_MULTICHAT : TASK_FLASH_SINGLECHAT, line.senderName, line.text);
+    return true;
+}
+
+bool MessageManager::DoInvitation(MessageBean& message) {
+    if (message.GetSender().empty() || message.GetSessionId().empty()) return false;
+    const wxString key = RoomKey(message.GetSessionId(), true);
+    // Already in the room, or already asked: nothing new to offer.
+    if (FindChatRoom(key) || qTipFrmManager::GetInstance()->Find(key)) return false;
+    const wxString inviter =
+        message.GetSenderName().empty() ? GetJidWithoutResource(message.GetSender()) : message.GetSenderName();
+    auto* tip = new RoomInviteDlg(key, inviter, message.GetTitle());
+    tip->StartTip();
     return true;
 }
 

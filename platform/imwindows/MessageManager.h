@@ -75,6 +75,8 @@ private:
     DaxChatRoom* CreateRoom(const wxString& roomId, const wxString& title, bool multiUser);
     bool DoChat(MessageBean& message);
     bool DoNotice(MessageBean& message);
+    /// A peer's group-chat invitation: a tip that offers to join.
+    bool DoInvitation(MessageBean& message);
     /// Flashes the tray for a hidden window and shows a toaster that opens it.
     void Announce(const wxString& key, int kind, const wxString& who, const wxString& text);
 

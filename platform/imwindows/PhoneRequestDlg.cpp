@@ -7,7 +7,9 @@
 
 PhoneRequestDlg::PhoneRequestDlg(const wxString& peer, wxWindow*)
     : qTipFrmBase(_("Voice call"), wxString::Format(_("%s asks for a voice call"), ParseName(peer)), 20000),
-      m_peer(peer) {}
+      m_peer(peer) {
+    AddAction(_("Accept"), [this] { Accept(); });
+}
 
 void PhoneRequestDlg::Accept() {
     // Seam: the softphone's peer video answers the request; until it does,

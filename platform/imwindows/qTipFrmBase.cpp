@@ -1,5 +1,6 @@
 #include "qTipFrmBase.h"
 
+#include <wx/button.h>
 #include <wx/display.h>
 #include <wx/panel.h>
 #include <wx/sizer.h>
@@ -34,6 +35,13 @@ void qTipFrmBase::SetTipText(const wxString& text) {
     m_text = text;
     m_label->SetLabel(text);
     m_label->Wrap(240);
+}
+
+void qTipFrmBase::AddAction(const wxString& label, std::function<void()> action) {
+    auto* button = new wxButton(m_panel, wxID_ANY, label);
+    button->Bind(wxEVT_BUTTON, [action = std::move(action)](wxCommandEvent&) { action(); });
+    m_panel->GetSizer()->Add(button, 0, wxALIGN_RIGHT | wxLEFT | wxRIGHT | wxBOTTOM, 8);
+    m_panel->Layout();
 }
 
 void qTipFrmBase::StartTip() {

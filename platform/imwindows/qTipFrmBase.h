@@ -1,5 +1,7 @@
 #pragma once
 // A small notice window near the tray that closes and frees itself.
+#include <functional>
+
 #include <wx/frame.h>
 #include <wx/timer.h>
 
@@ -25,6 +27,8 @@ protected:
     /// The panel that holds the text; kinds with other content add theirs.
     wxWindow* GetContentPanel() const { return m_panel; }
     wxStaticText* GetTextLabel() const { return m_label; }
+    /// Adds a button below the text that runs `action` when clicked.
+    void AddAction(const wxString& label, std::function<void()> action);
 
 private:
     void OnTimer(wxTimerEvent& event);

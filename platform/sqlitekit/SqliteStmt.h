@@ -3,13 +3,51 @@
 #include <sqlite3.h>
 
 #include <cstdint>
+#include <map>
+#include <string>
 
 #include <wx/log.h>
 #include <wx/string.h>
 
 namespace talvix {
 
-/// A prepared statement, finalised on scope exit.
+/// Statements a store runs often (per message, per lookup), prepared once
+/// for its connection. Clear it before the connection closes.
+class SqliteStmtCache {
+public:
+    SqliteStmtCache() = default;
+    ~SqliteStmtCache() { Clear(); }
+    SqliteStmtCache(const SqliteStmtCache&) = delete;
+    SqliteStmtCache& operator=(const SqliteStmtCache&) = delete;
+
+    /// The statement for `sql` on `db`, prepared on first use; null when it does not prepare.
+    sqlite3_stmt* Get(sqlite3* db, const char* sql) {
+        if (!db) return nullptr;
+        if (db != m_db) {
+            Clear();
+            m_db = db;
+        }
+        sqlite3_stmt*& stmt = m_statements[sql];
+        if (!stmt && sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) != SQLITE_OK) {
+            wxLogDebug("sqlite: %s", sqlite3_errmsg(db));
+            sqlite3_finalize(stmt);
+            stmt = nullptr;
+        }
+        return stmt;
+    }
+    void Clear() {
+        for (auto& entry : m_statements) sqlite3_finalize(entry.second);
+        m_statements.clear();
+        m_db = nullptr;
+    }
+
+private:
+    sqlite3* m_db = nullptr;
+    std::map<std::string, sqlite3_stmt*> m_statements;
+};
+
+/// A prepared statement, finalised on scope exit; one borrowed from a cache
+/// is reset for its next use instead.
 class SqliteStmt {
 public:
     SqliteStmt(sqlite3* db, const char* sql) {
@@ -18,7 +56,14 @@ public:
             m_stmt = nullptr;
         }
     }
-    ~SqliteStmt() { sqlite3_finalize(m_stmt); }
+    SqliteStmt(SqliteStmtCache& cache, sqlite3* db, const char* sql) : m_stmt(cache.Get(db, sql)), m_borrowed(true) {}
+    ~SqliteStmt() {
+        if (!m_borrowed) {
+            sqlite3_finalize(m_stmt);
+        } else if (m_stmt) {
+            Reset();
+        }
+    }
     SqliteStmt(const SqliteStmt&) = delete;
     SqliteStmt& operator=(const SqliteStmt&) = delete;
     explicit operator bool() const { return m_stmt != nullptr; }
@@ -40,6 +85,7 @@ public:
 
 private:
     sqlite3_stmt* m_stmt = nullptr;
+    bool m_borrowed = false;
 };
 
 }  // namespace talvix

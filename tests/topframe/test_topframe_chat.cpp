@@ -16,6 +16,7 @@
 #include "MessageConfig.h"
 #include "MessageManager.h"
 #include "OrgUtil.h"
+#include "RoomInviteDlg.h"
 #include "ToasterBox.h"
 #include "bare_xmpp_client.h"
 #include "event_pump.h"
@@ -226,6 +227,36 @@ TEST_F(TopFrameChat, PushedSmsAndSecretaryQueriesFromTheServerOnly) {
     Push(*pusher, "<message to='alice@localhost/DAXJABBER'><sms xmlns='urn:talvix:sms' mobile='+1 555 0101'>x</sms></message>");
     ASSERT_TRUE(PumpUntil([] { return DaxSmsManager::GetWaitingCount("+1 555 0101") == 1; }, 10000));
     EXPECT_EQ(MessageManager::GetInstance()->GetRoomCount(), rooms);
+}
+
+TEST_F(TopFrameChat, BobsRoomInvitationOffersToJoinAndJoiningShowsTheRoom) {
+    auto bob = Peer("bob");
+    ASSERT_TRUE(bob);
+    // bob opens a room of his own on the server, speaks in it and invites alice directly.
+    const std::string roomJid = "plans@conference.localhost";
+    bob->Send("<presence to='" + roomJid + "/bob'><x xmlns='http://jabber.org/protocol/muc'/></presence>");
+    bob->Send("<message to='" + roomJid + "' type='groupchat'><body>welcome alice</body></message>");
+    ASSERT_FALSE(bob->WaitForMessage([](const std::string& m) { return Has(m, "welcome alice"); }, 10000).empty())
+        << s_server->Log();
+    bob->Send("<message to='alice@localhost'><x xmlns='jabber:x:conference' jid='" + roomJid +
+              "' reason='the roadmap'/></message>");
+    ASSERT_TRUE(PumpUntil([] { return !Windows<RoomInviteDlg>().empty(); }, 10000));
+    RoomInviteDlg* tip = Windows<RoomInviteDlg>().front();
+    EXPECT_EQ(tip->GetRoomKey(), wxString::FromUTF8(roomJid));
+    EXPECT_NE(tip->GetText().Find("the roadmap"), wxNOT_FOUND);
+    // Nothing is joined until alice says so.
+    EXPECT_EQ(MessageManager::GetInstance()->FindChatRoom(wxString::FromUTF8(roomJid)), nullptr);
+
+    tip->Join();
+    DaxChatRoom* room = MessageManager::GetInstance()->FindChatRoom(wxString::FromUTF8(roomJid));
+    ASSERT_NE(room, nullptr);
+    EXPECT_TRUE(room->IsShown());
+    EXPECT_TRUE(PumpUntil([] { return Windows<RoomInviteDlg>().empty(); }, 5000));
+    // Joined for real: the room's history reaches her, her line reaches bob.
+    EXPECT_TRUE(PumpUntil([&] { return HasLine(room, "welcome alice"); }, 10000));
+    room->SetInput("thanks bob");
+    ASSERT_TRUE(room->SendInput());
+    EXPECT_FALSE(PumpForMessage(*bob, [](const std::string& m) { return Has(m, "thanks bob"); }, 10000).empty());
 }
 
 TEST_F(TopFrameChat, OwnUserInformationReachesTheMainPanel) {

@@ -260,6 +260,41 @@ TEST(IncomingMessages, PeerRequestsNeedAUserAsSender) {
     }
 }
 
+TEST(IncomingMessages, GroupChatInvitationsComeFromUsersForRoomAddresses) {
+    Listener listener;
+    const struct {
+        const char* from;
+        const char* invitation;
+        const char* room;  // "" dropped
+    } cases[] = {
+        {"bob@corp.example/desk", "<x xmlns='jabber:x:conference' jid='team@conference.corp.example' reason='plans'/>",
+         "team@conference.corp.example"},
+        {"corp.example", "<x xmlns='jabber:x:conference' jid='team@conference.corp.example'/>", ""},
+        {"bob@corp.example/desk", "<x xmlns='jabber:x:conference' jid='conference.corp.example'/>", ""},
+        {"bob@corp.example/desk", "<x xmlns='jabber:x:conference' jid='team@conference.corp.example/bob'/>", ""},
+        {"bob@corp.example/desk", "<x xmlns='jabber:x:conference'/>", ""},
+        {"bob@corp.example/desk", "<x xmlns='jabber:x:other' jid='team@conference.corp.example'/>", ""},
+    };
+    for (const auto& c : cases) {
+        listener.seen.clear();
+        const wxString stanza = wxString::Format("<message from='%s' to='alice@corp.example/DAXJABBER'>%s</message>",
+                                                 c.from, c.invitation);
+        const wxString room = c.room;
+        EXPECT_EQ(DispatchMessageStanza(stanza, Alice()), room.empty() ? MessageOutcome::Dropped : MessageOutcome::Notice)
+            << stanza;
+        if (room.empty()) {
+            EXPECT_TRUE(listener.seen.empty()) << stanza;
+            continue;
+        }
+        ASSERT_EQ(listener.seen.size(), 1u);
+        const MessageBean& bean = listener.seen[0].bean;
+        EXPECT_EQ(bean.GetMessageType(), MESSAGE_INVITE);
+        EXPECT_EQ(bean.GetSender(), c.from);
+        EXPECT_EQ(bean.GetSessionId(), room);
+        EXPECT_EQ(bean.GetTitle(), "plans");
+    }
+}
+
 TEST(GroupChats, RoomIdsBecomeAddressesOnTheGroupChatService) {
     talvix::test::TempAppHome home;
     SetConfig_("server", "ConferenceDomain", "conference.corp.example");

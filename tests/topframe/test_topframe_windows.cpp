@@ -3,6 +3,7 @@
 // requests, history views, lectures, fax results and user lists.
 #include <gtest/gtest.h>
 
+#include <wx/button.h>
 #include <wx/clntdata.h>
 #include <wx/display.h>
 #include <wx/filename.h>
@@ -48,6 +49,7 @@
 #include "TopPhoneIncomingFrm.h"
 #include "AudioConferenceDlg.h"
 #include "PhoneIncomingDlg.h"
+#include "PhoneRequestDlg.h"
 #include "ChatWindowConfig.h"
 #include "bmPhoneControlCenter.h"
 #include "event_pump.h"
@@ -85,6 +87,15 @@ public:
     ~UserComeProbe() override { DaxJabberEventCenter::GetInstance()->UnRegister(this, -1); }
     std::vector<wxString> seen;
 };
+
+/// Clicks the button `label` of a tip as the user would.
+bool ClickButton(wxWindow* tip, const wxString& label) {
+    auto* button = dynamic_cast<wxButton*>(wxWindow::FindWindowByLabel(label, tip));
+    if (!button) return false;
+    wxCommandEvent click(wxEVT_BUTTON, button->GetId());
+    click.SetEventObject(button);
+    return button->ProcessWindowEvent(click);
+}
 
 MessageBean ChatFrom(const wxString& sender, const wxString& body) {
     MessageBean bean;
@@ -422,6 +433,35 @@ TEST_F(TopFrameWindows, ConferenceNoticesDialShowOrReportByCreator) {
     stateEvent.SetClientData(&state);
     Send(stateEvent);
     EXPECT_EQ(received, &state);
+}
+
+TEST_F(TopFrameWindows, RequestTipsAcceptAndJoinByTheirButtons) {
+    // A voice-call request: "Accept" hands the peer to the peer-video work and closes the tip.
+    wxCommandEvent request(talEVT_P2PAUDIO_REQUEST, 0);
+    request.SetString("bob@corp.example");
+    Send(request);
+    std::vector<PhoneRequestDlg*> calls = Windows<PhoneRequestDlg>();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0]->GetPeer(), "bob@corp.example");
+    ASSERT_TRUE(ClickButton(calls[0], _("Accept")));
+    EXPECT_EQ(JournalCount("PhoneRequestDlg::Accept bob@corp.example"), 1u);
+    EXPECT_TRUE(Windows<PhoneRequestDlg>().empty());
+
+    // A conference someone else opened: "Join" dials its room and closes the tip.
+    bmPhoneControlCenter* phone = bmPhoneControlCenter::GetInstance();
+    AudioData created;
+    created.SetAudioCreater("bob@corp.example");
+    created.SetAudioRoomID("9010");
+    wxCommandEvent notice(cltEVT_AUDIOROOM_CREATED, 0);
+    notice.SetClientData(&created);
+    Send(notice);
+    std::vector<AudioConferenceDlg*> tips = Windows<AudioConferenceDlg>();
+    ASSERT_EQ(tips.size(), 1u);
+    EXPECT_TRUE(phone->GetRequests().empty());
+    ASSERT_TRUE(ClickButton(tips[0], _("Join")));
+    ASSERT_EQ(phone->GetRequests().size(), 1u);
+    EXPECT_EQ(phone->GetRequests().back(), "dial 9010");
+    EXPECT_TRUE(Windows<AudioConferenceDlg>().empty());
 }
 
 TEST_F(TopFrameWindows, VideoChoicesGoToTheirTransport) {

@@ -1,0 +1,27 @@
+#include "RoomInviteDlg.h"
+
+#include <wx/intl.h>
+
+#include "DaxChatRoom.h"
+#include "MessageManager.h"
+
+namespace {
+wxString InviteText(const wxString& roomKey, const wxString& inviter, const wxString& reason) {
+    wxString text = wxString::Format(_("%s invites you to the group chat %s"), inviter, roomKey);
+    if (!reason.empty()) text += "\n" + reason;
+    return text;
+}
+}  // namespace
+
+RoomInviteDlg::RoomInviteDlg(const wxString& roomKey, const wxString& inviter, const wxString& reason)
+    : qTipFrmBase(_("Group chat"), InviteText(roomKey, inviter, reason), 0, roomKey),
+      m_roomKey(roomKey),
+      m_inviter(inviter) {
+    AddAction(_("Join"), [this] { Join(); });
+}
+
+void RoomInviteDlg::Join() {
+    MessageManager* messages = MessageManager::GetInstance();
+    if (DaxChatRoom* room = messages->CreateMultiUserChatRoom(m_roomKey)) messages->ShowRoom(room);
+    Destroy();
+}

@@ -1,0 +1,18 @@
+#pragma once
+// The tip of a peer's invitation into a group chat.
+#include "qTipFrmBase.h"
+
+/// Names the inviting peer, the room and the reason, and offers to join;
+/// registered under the room's key, so the room's window closes it once shown.
+class RoomInviteDlg : public qTipFrmBase {
+public:
+    RoomInviteDlg(const wxString& roomKey, const wxString& inviter, const wxString& reason);
+    const wxString& GetRoomKey() const { return m_roomKey; }
+    const wxString& GetInviter() const { return m_inviter; }
+    /// Enters the group chat and shows its window.
+    void Join();
+
+private:
+    wxString m_roomKey;
+    wxString m_inviter;
+};
