@@ -8,6 +8,14 @@ if(CCACHE_PROGRAM)
 endif()
 
 add_compile_options(-Wall -Wextra -Wno-unused-parameter)
+
+# Line tables are what back traces and sanitizer reports need; full debug
+# information makes a cold build a fifth slower. Turn it on to step through
+# variables in a debugger.
+option(TALVIX_FULL_DEBUG_INFO "Full debug information in RelWithDebInfo builds" OFF)
+if(NOT TALVIX_FULL_DEBUG_INFO)
+  add_compile_options($<$<CONFIG:RelWithDebInfo>:-g1>)
+endif()
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   # wx 3.2 headers trip these on GCC 12; they are noise for our code.
   add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-Wno-deprecated-copy>)
