@@ -40,6 +40,7 @@
 #include "MyWebManager.h"
 #include "SkinWindowEngine.h"
 #include "prosody_server.h"
+#include "test_skin.h"
 
 namespace {
 
@@ -67,13 +68,7 @@ double ResidentMiB() {
 void LoadSkinAndMenu() {
     const wxString data = TALVIX_DATA_DIR;
     wxSetWorkingDirectory(data);
-    DaxSkinManager* skins = DaxSkinManager::GetInstance();
-    skins->Load(wxFileName(data, "skins").GetFullPath());
-    if (SkinInfo* skin = skins->GetSkinInfo(skins->GetSelectedSkin())) {
-        DaxSkinResource::GetInstance()->LoadResource(skin->GetResourse());
-        SkinWindowEngine::Get()->LoadConfig(skin->GetSkinConfig());
-    }
-    DaxBaseShowSetting::GetInstance()->LoadSetting(wxFileName(data, "showsetting.xml").GetFullPath());
+    talvix::test::LoadSkinFrom(data);
     wxXmlResource::Get()->InitAllHandlers();
     wxXmlResource::Get()->Load(data + "/skins/default/main_menu.xrc");
 }

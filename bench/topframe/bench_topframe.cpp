@@ -29,6 +29,7 @@
 #include "event_pump.h"
 #include "prosody_server.h"
 #include "xmpp_signin.h"
+#include "test_skin.h"
 
 namespace {
 
@@ -65,13 +66,7 @@ DaxMainFrame* StartClient() {
     if (!skinLoaded) {
         skinLoaded = true;
         const wxString data = TALVIX_BENCH_DATA_DIR;
-        DaxSkinManager* skins = DaxSkinManager::GetInstance();
-        skins->Load(wxFileName(data, "skins").GetFullPath());
-        if (SkinInfo* skin = skins->GetSkinInfo(skins->GetSelectedSkin())) {
-            DaxSkinResource::GetInstance()->LoadResource(skin->GetResourse());
-            SkinWindowEngine::Get()->LoadConfig(skin->GetSkinConfig());
-        }
-        DaxBaseShowSetting::GetInstance()->LoadSetting(wxFileName(data, "showsetting.xml").GetFullPath());
+        talvix::test::LoadSkinFrom(data);
         SetConfig_("sound", "Output", "none");
     }
     auto* top = new DaxMainFrame(nullptr);

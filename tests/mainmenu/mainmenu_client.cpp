@@ -23,6 +23,7 @@
 #include "Journal.h"
 #include "SkinWindowEngine.h"
 #include "fixture_folder.h"
+#include "test_skin.h"
 
 namespace {
 
@@ -45,13 +46,7 @@ private:
     void LoadSkin() {
         const wxString data = TALVIX_TEST_DATA_DIR;
         wxSetWorkingDirectory(data);
-        DaxSkinManager* skins = DaxSkinManager::GetInstance();
-        skins->Load(wxFileName(data, "skins").GetFullPath());
-        if (SkinInfo* skin = skins->GetSkinInfo(skins->GetSelectedSkin())) {
-            DaxSkinResource::GetInstance()->LoadResource(skin->GetResourse());
-            SkinWindowEngine::Get()->LoadConfig(skin->GetSkinConfig());
-        }
-        DaxBaseShowSetting::GetInstance()->LoadSetting(wxFileName(data, "showsetting.xml").GetFullPath());
+        talvix::test::LoadSkinFrom(data);
     }
     void Command(const char* name) {
         DAXCframe* main = m_top->GetMainFrame();

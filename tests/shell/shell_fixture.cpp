@@ -18,6 +18,7 @@
 #include "DaxTaskBarManager.h"
 #include "SkinWindowEngine.h"
 #include "event_pump.h"
+#include "test_skin.h"
 
 namespace talvix::test {
 
@@ -28,13 +29,7 @@ void LoadSkinOnce() {
     if (s_skinLoaded) return;
     s_skinLoaded = true;
     const wxString data = TALVIX_TEST_DATA_DIR;
-    DaxSkinManager* skins = DaxSkinManager::GetInstance();
-    skins->Load(wxFileName(data, "skins").GetFullPath());
-    if (SkinInfo* skin = skins->GetSkinInfo(skins->GetSelectedSkin())) {
-        DaxSkinResource::GetInstance()->LoadResource(skin->GetResourse());
-        SkinWindowEngine::Get()->LoadConfig(skin->GetSkinConfig());
-    }
-    DaxBaseShowSetting::GetInstance()->LoadSetting(wxFileName(data, "showsetting.xml").GetFullPath());
+    talvix::test::LoadSkinFrom(data);
 }
 }  // namespace
 

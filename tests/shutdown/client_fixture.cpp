@@ -13,6 +13,7 @@
 #include "Manager.h"
 #include "SkinWindowEngine.h"
 #include "event_pump.h"
+#include "test_skin.h"
 
 namespace talvix::test {
 
@@ -22,13 +23,7 @@ void ClientFixture::SetUp() {
     setenv("TALVIX_NO_KEYRING", "1", 1);
     const wxString data = TALVIX_TEST_DATA_DIR;
     wxSetWorkingDirectory(data);
-    DaxSkinManager* skins = DaxSkinManager::GetInstance();
-    skins->Load(wxFileName(data, "skins").GetFullPath());
-    if (SkinInfo* skin = skins->GetSkinInfo(skins->GetSelectedSkin())) {
-        DaxSkinResource::GetInstance()->LoadResource(skin->GetResourse());
-        SkinWindowEngine::Get()->LoadConfig(skin->GetSkinConfig());
-    }
-    DaxBaseShowSetting::GetInstance()->LoadSetting(wxFileName(data, "showsetting.xml").GetFullPath());
+    talvix::test::LoadSkinFrom(data);
 }
 
 void ClientFixture::TearDown() {

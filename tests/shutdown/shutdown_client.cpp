@@ -24,6 +24,7 @@
 #include "QuitEventTypes.h"
 #include "SkinWindowEngine.h"
 #include "fixture_folder.h"
+#include "test_skin.h"
 
 namespace {
 // Answers "IsNotMainLoopActive" with 1 for its first `busyRuns` runs.
@@ -81,13 +82,7 @@ private:
 void ShutdownClient::LoadSkin() {
     const wxString data = TALVIX_TEST_DATA_DIR;
     wxSetWorkingDirectory(data);
-    DaxSkinManager* skins = DaxSkinManager::GetInstance();
-    skins->Load(wxFileName(data, "skins").GetFullPath());
-    if (SkinInfo* skin = skins->GetSkinInfo(skins->GetSelectedSkin())) {
-        DaxSkinResource::GetInstance()->LoadResource(skin->GetResourse());
-        SkinWindowEngine::Get()->LoadConfig(skin->GetSkinConfig());
-    }
-    DaxBaseShowSetting::GetInstance()->LoadSetting(wxFileName(data, "showsetting.xml").GetFullPath());
+    talvix::test::LoadSkinFrom(data);
 }
 
 bool ShutdownClient::OnInit() {
