@@ -232,6 +232,9 @@ void DaxRecordManager::SearchDistinctUnreadAsync(wxEvtHandler* owner, int kind, 
         if (wxTheApp) wxTheApp->CallAfter([deliver] { deliver({}); });
         return;
     }
+    // The search reads on a connection of its own: records stored so far in
+    // the open batch must be committed first, or it would not see them.
+    CommitBatch();
     const std::string file = path.utf8_string();
     m_workers.emplace_back([file, kind, deliver] {
         std::vector<MessageRecord> records;

@@ -28,6 +28,7 @@
 #include "event_pump.h"
 #include "topframe_fixture.h"
 #include "wxIEPanel.h"
+#include "wait_limits.h"
 
 using talvix::test::PumpUntil;
 
@@ -91,7 +92,7 @@ protected:
         MainWindow()->LoadUnReadMessage();
         // Results come back in request order per kind; ours were asked first,
         // but the window's own may still be on their way: wait for ours and pump on.
-        ASSERT_TRUE(PumpUntil([&] { return answered == 4; }, 10000));
+        ASSERT_TRUE(PumpUntil([&] { return answered == 4; }, talvix::test::kSlowWaitMs));
         wxYield();
     }
 };
@@ -120,7 +121,7 @@ TEST_F(NoticesWindows, SeededStoreGivesEachFlashKindOnce) {
                                    Unread("ops@corp.example", "ops@corp.example", RECORD_NOTICE)})
         records->AddRecord(r);
     LoadUnread();
-    ASSERT_TRUE(PumpUntil([] { return SysMsgRecDlg::GetFrame("ops@corp.example") != nullptr; }, 5000));
+    ASSERT_TRUE(PumpUntil([] { return SysMsgRecDlg::GetFrame("ops@corp.example") != nullptr; }, talvix::test::kSlowWaitMs));
     DaxTaskBarManager* tray = DaxTaskBarManager::GetInstance();
     // The user record's gender field picks the kind; bob's (none) reads 0.
     EXPECT_EQ(tray->GetFlashKind("bob@corp.example"), TASK_FLASH_BOY);

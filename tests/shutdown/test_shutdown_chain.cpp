@@ -149,20 +149,25 @@ protected:
     // Starts the client on `scenario` and waits until its windows exist.
     void Start(const std::string& scenario) {
         m_pid = Spawn({SHUTDOWN_CLIENT, scenario});
+        m_endedStatus = kRunning;
         ASSERT_GT(m_pid, 0);
-        // A client that ends before it is ready fails at once, with its status.
+        // A client that ends before it is ready fails at once, with its status;
+        // one that was ready and has already quit (an accepted update) is fine.
         int status = 0;
-        bool ended = false;
-        const bool ready = WaitFor(
+        WaitFor(
             [&] {
-                ended = waitpid(m_pid, &status, WNOHANG) == m_pid;
-                return ended || Contains(m_install.Journal(), "ready");
+                if (waitpid(m_pid, &status, WNOHANG) == m_pid) {
+                    m_pid = 0;
+                    m_endedStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+                    return true;
+                }
+                return Contains(m_install.Journal(), "ready");
             },
             talvix::test::kSlowWaitMs);
-        if (ended) m_pid = 0;
-        ASSERT_TRUE(ready && !ended) << (ended ? "the client ended, status " + std::to_string(status) : "not ready")
-                                     << "; journal so far:\n"
-                                     << JoinLines(m_install.Journal());
+        ASSERT_TRUE(Contains(m_install.Journal(), "ready"))
+            << (m_pid == 0 ? "the client ended, status " + std::to_string(status) : std::string("not ready"))
+            << "; journal so far:\n"
+            << JoinLines(m_install.Journal());
     }
     bool WaitForLine(const std::string& line, int ms = 30000) {
         return WaitFor([&] { return Contains(m_install.Journal(), line); }, ms);
@@ -173,6 +178,11 @@ protected:
     }
     // The client's exit status; -1 when it did not end in time or by a signal.
     int WaitForExit(int ms = 60000) {
+        if (m_pid == 0 && m_endedStatus != kRunning) {  // reaped while waiting for "ready"
+            const int ended = m_endedStatus;
+            m_endedStatus = kRunning;
+            return ended;
+        }
         int status = 0;
         pid_t ended = 0;
         WaitFor([&] { return (ended = waitpid(m_pid, &status, WNOHANG)) == m_pid; }, ms);
@@ -185,6 +195,8 @@ protected:
     InstallFolderFixture m_install;
     std::string m_home;
     pid_t m_pid = 0;
+    static constexpr int kRunning = -2;
+    int m_endedStatus = kRunning;
 };
 
 pid_t ShutdownChainTest::s_openbox = 0;
