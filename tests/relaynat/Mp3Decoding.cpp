@@ -1,5 +1,7 @@
 #include "Mp3Decoding.h"
 
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <memory>
 
@@ -45,4 +47,15 @@ double RelativePower(const std::vector<double>& samples, double frequency, doubl
     }
     const double power = s1 * s1 + s2 * s2 - coefficient * s1 * s2;
     return energy > 0 ? power / (energy * samples.size() / 2) : 0;
+}
+
+void ExpectRecorderFrameFormat(const mpg123_frameinfo& info)
+{
+    EXPECT_EQ(info.version, MPG123_1_0);
+    EXPECT_EQ(info.layer, 3);
+    EXPECT_EQ(info.rate, 32000);
+    EXPECT_EQ(info.bitrate, 32);
+    EXPECT_EQ(info.mode, MPG123_M_JOINT);
+    EXPECT_EQ(info.flags & (MPG123_PRIVATE | MPG123_COPYRIGHT | MPG123_ORIGINAL),
+              MPG123_PRIVATE | MPG123_COPYRIGHT | MPG123_ORIGINAL);
 }

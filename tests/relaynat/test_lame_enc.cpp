@@ -76,13 +76,7 @@ TEST(LameEnc, RecorderSettingsGiveTheStreamTheyAskFor)
     const DecodedMp3 decodedMp3 = DecodeMp3(mp3);
     ASSERT_TRUE(decodedMp3.decoded);
     const mpg123_frameinfo& info = decodedMp3.firstFrame;
-    EXPECT_EQ(info.version, MPG123_1_0);
-    EXPECT_EQ(info.layer, 3);
-    EXPECT_EQ(info.rate, 32000);
-    EXPECT_EQ(info.bitrate, 32);
-    EXPECT_EQ(info.mode, MPG123_M_JOINT);
-    EXPECT_EQ(info.flags & (MPG123_PRIVATE | MPG123_COPYRIGHT | MPG123_ORIGINAL),
-              MPG123_PRIVATE | MPG123_COPYRIGHT | MPG123_ORIGINAL);
+    ExpectRecorderFrameFormat(info);
     const std::vector<double>& left = decodedMp3.left;
     // The length at 32 kHz: two seconds, plus the encoder's delay and padding.
     EXPECT_NEAR(static_cast<double>(left.size()), 32000.0 * seconds, 3000);

@@ -283,13 +283,7 @@ TEST_F(RecorderCore, Mp3RecordingFromTheStereoLine)
     const DecodedMp3 decoded = DecodeMp3(bytes);
     ASSERT_TRUE(decoded.decoded);
     const mpg123_frameinfo& info = decoded.firstFrame;
-    EXPECT_EQ(info.version, MPG123_1_0);
-    EXPECT_EQ(info.layer, 3);
-    EXPECT_EQ(info.rate, 32000);
-    EXPECT_EQ(info.bitrate, 32);
-    EXPECT_EQ(info.mode, MPG123_M_JOINT);
-    EXPECT_EQ(info.flags & (MPG123_PRIVATE | MPG123_COPYRIGHT | MPG123_ORIGINAL),
-              MPG123_PRIVATE | MPG123_COPYRIGHT | MPG123_ORIGINAL);
+    ExpectRecorderFrameFormat(info);
     // Every byte is whole frames at 32 kbit/s, up to the flushed last one:
     // 8 decoded samples per byte, give or take a frame's padding.
     EXPECT_NEAR(static_cast<double>(decoded.left.size()), bytes.size() * 8.0, 1152 * 2);
