@@ -488,13 +488,18 @@ TEST_F(TopFrameWindows, VideoChoicesGoToTheirTransport) {
         wxCommandEvent event(talEVT_VIDEO_SELECT_COME, 0);
         event.SetClientData(&video);
         Send(event);
+        // Other parts of the client (timers, sounds) may journal meanwhile:
+        // only the video transport's own lines count here.
+        std::vector<std::string> video;
         const std::vector<std::string> lines = Journal();
+        for (size_t i = before; i < lines.size(); ++i)
+            if (lines[i].rfind("Video", 0) == 0) video.push_back(lines[i]);
         const std::string line = c.line;
         if (line.empty()) {
-            EXPECT_EQ(lines.size(), before) << c.type;
+            EXPECT_TRUE(video.empty()) << c.type << ": " << video.front();
         } else {
-            ASSERT_EQ(lines.size(), before + 1) << c.type;
-            EXPECT_EQ(lines.back(), line);
+            ASSERT_EQ(video.size(), 1u) << c.type;
+            EXPECT_EQ(video.back(), line);
         }
     }
     SetP2PVideoOpen(false);
