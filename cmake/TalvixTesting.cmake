@@ -45,11 +45,14 @@ endfunction()
 #   LAUNCHER: a command the test runs under (e.g. dbus-run-session --).
 #   DBUS: the program runs on a session bus of its own, started inside its
 #   display (so programs the bus starts see that display too).
+#   DBUS_CONFIG file: as DBUS, with that bus configuration file.
 function(talvix_gtest)
-  cmake_parse_arguments(T "DISPLAY;NETNS;DBUS" "NAME;TIMEOUT" "SOURCES;LIBS;LABELS;PEERS;LAUNCHER" ${ARGN})
+  cmake_parse_arguments(T "DISPLAY;NETNS;DBUS" "NAME;TIMEOUT;DBUS_CONFIG" "SOURCES;LIBS;LABELS;PEERS;LAUNCHER" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
   set(T_BUS)
-  if(T_DBUS)
+  if(T_DBUS_CONFIG)
+    set(T_BUS dbus-run-session --config-file=${T_DBUS_CONFIG} --)
+  elseif(T_DBUS)
     set(T_BUS dbus-run-session --)
   endif()
   if(T_DISPLAY)

@@ -23,6 +23,7 @@
 #include "PanelEventTypes.h"
 #include "Presence.h"
 #include "PresenceManager.h"
+#include "ProxyConfig.h"
 #include "SessionIdentity.h"
 #include "wxXml2.h"
 
@@ -195,6 +196,11 @@ bool DaxJabberJob::JabberSessionConnect() {
     }
     const wxString caFile = GetConfig_CAFile();
     if (!caFile.empty()) p.caFiles.push_back(Utf8(caFile));
+    if (!ProxyParamsFromConfig(&p.proxy)) {
+        // Going direct instead would pass by a proxy the user relies on.
+        chatkernel::LogWarning("sign-in not started: the proxy's address or port is missing or not valid");
+        return false;
+    }
 
     {
         std::lock_guard<std::mutex> lock(m_mutex);

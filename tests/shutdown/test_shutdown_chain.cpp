@@ -105,7 +105,7 @@ std::vector<std::string> ExpectedChain(const std::vector<std::string>& head, con
                                               "vncServerManger::ReleaseServer",
                                               "vncViewerManger::ReleaseClient",
                                               "release 14 close top frame",
-                                              "release 15 wxExit",
+                                              "release 15 AppExit::Request",
                                               "exit"};
     lines.insert(lines.end(), release.begin(), release.end());
     return lines;
