@@ -31,12 +31,6 @@ protected:
     }
 };
 
-bool HasQuit(const std::vector<std::string>& journal) {
-    for (const std::string& line : journal)
-        if (line.rfind("quit ", 0) == 0) return true;
-    return false;
-}
-
 }  // namespace
 
 TEST_F(AutomationQuitTest, QuitWithoutForceAnswersZeroWhenTheCloseIsDeclined) {
@@ -60,15 +54,11 @@ TEST_F(AutomationQuitTest, QuitWithoutForceAnswersZeroWhenTheCloseIsDeclined) {
         SCOPED_TRACE(c.name);
         main->Show();
         DaxQuitConfirm::SetStandInChoice(c.choice);
-        GVariant* reply = caller.Call(path, talvix::automation::kClientInterface, "Quit", g_variant_new("(i)", 0));
-        ASSERT_NE(reply, nullptr);
-        gint32 hr = -1, result = -1;
-        g_variant_get(reply, "(ii)", &hr, &result);
-        g_variant_unref(reply);
-        EXPECT_EQ(hr, comlite::S_OK);
+        long result = -1;
+        EXPECT_EQ(caller.Quit(path, 0, &result), comlite::S_OK);
         EXPECT_EQ(result, 0);
         EXPECT_EQ(main->IsShown(), c.shown);
         EXPECT_FALSE(main->IsClosing());
     }
-    EXPECT_FALSE(HasQuit(m_install.Journal()));
+    EXPECT_FALSE(talvix::test::JournalHasQuitStep(m_install.Journal()));
 }
