@@ -21,7 +21,6 @@
 #include "ATLModuleHandle.h"
 #include "AutomationInterfaceXml.h"
 #include "SessionBusAddress.h"
-#include "event_pump.h"
 
 namespace {
 
@@ -129,18 +128,17 @@ int main(int argc, char** argv) {
     auto echo = std::make_unique<EchoServer>();
 
     // The caller runs on a thread of its own: the server answers on this
-    // thread's event loop, which keeps running meanwhile.
+    // thread's main loop, as in the client, which runs until the caller is done.
     Figures automation, bare;
-    std::atomic<bool> done{false};
     std::thread caller([&] {
         GDBusConnection* connection = EchoServer::Connect();
         bare = Time(connection, echo->UniqueName(), "/bench/Echo", "org.talvix.Bench.Echo", "Ping", false);
         automation = Time(connection, talvix::automation::kBusName, talvix::automation::kRootPath,
                           talvix::automation::kFactoryInterface, "LockServer", true);
         g_object_unref(connection);
-        done = true;
+        wxTheApp->CallAfter([] { wxTheApp->ExitMainLoop(); });
     });
-    talvix::test::PumpUntil([&] { return done.load(); }, 600000);
+    wxTheApp->MainLoop();
     caller.join();
 
     std::printf("bare GDBus echo      median %8.1f us   p99 %8.1f us\n", bare.medianUs, bare.p99Us);
