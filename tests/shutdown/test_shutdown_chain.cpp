@@ -214,6 +214,7 @@ TEST_F(ShutdownChainTest, EachWayOfQuittingRunsTheChainOnceAndExitsCleanly) {
         {"quit", false, {}},
         {"quit-twice", false, {}},  // the second quit does nothing
         {"force", false, {"ITalvixClient::Quit force"}},
+        {"force-in-wait", false, {"ITalvixClient::Quit force"}},  // ends the nested wait too
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.scenario);
