@@ -169,7 +169,9 @@ void DaxBroadcastFrm::OnReply(bool ok, const wxXml2Node& payload, const wxString
         const wxDateTime at = talvix::broadcast::ParseTime(payload.GetPropVal("at"));
         SetStatus(wxString::Format(_("It will be sent at %s."), at.IsValid() ? at.Format("%Y-%m-%d %H:%M") : wxString()));
     } else {
-        SetStatus(wxString::Format(_("Sent to %s users."), payload.GetPropVal("recipients", "0")));
+        long count = 0;
+        payload.GetPropVal("recipients", "0").ToLong(&count);
+        SetStatus(wxString::Format(wxPLURAL("Sent to %ld user.", "Sent to %ld users.", count), count));
     }
     m_body->Clear();
     if (TimerBroadcastListFrm* list = listInstance; list && m_timed) list->Reload();
