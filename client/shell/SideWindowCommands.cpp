@@ -1,17 +1,22 @@
 // The menu commands that open the IM windows' side windows: user search,
-// broadcasts, the room list, the outer links; the talk head.
+// broadcasts, the room list, the outer links, subscribed business and fax;
+// the talk head.
 #include <wx/evtloop.h>
 #include <wx/frame.h>
+#include <wx/intl.h>
 #include <wx/xrc/xmlres.h>
 
 #include "DAXCframe.h"
+#include "DaxFaxFrm.h"
 #include "DaxJabberEventCenter.h"
 #include "DaxTalkHeadFrame.h"
 #include "DebtSearchFrame.h"
 #include "MessageManager.h"
 #include "MulTalkListFrame.h"
+#include "MyWebManager.h"
 #include "OuterLinkerManager.h"
 #include "OuterLinkerSettingFrm.h"
+#include "webAppManager.h"
 
 void DAXCframe::BindSideWindowCommands() {
     const auto id = [](const char* name) { return wxXmlResource::GetXRCID(name); };
@@ -21,6 +26,9 @@ void DAXCframe::BindSideWindowCommands() {
     Bind(wxEVT_MENU, &DAXCframe::OnOperatorTimerBroadcastMgr, this, id("operator_timer_broadcast_mgr"));
     Bind(wxEVT_MENU, &DAXCframe::OnViewMulTalkList, this, id("operator_multalklist"));
     Bind(wxEVT_MENU, &DAXCframe::OnExternalMgr, this, id("external_manager"));
+    Bind(wxEVT_MENU, &DAXCframe::OnSubbusiness, this, id("operator_sub_business"));
+    Bind(wxEVT_MENU, &DAXCframe::OnOperatorFaxSend, this, id("operator_fax_send"));
+    Bind(wxEVT_UPDATE_UI, &DAXCframe::OnUpdateOperatorFaxSend, this, id("operator_fax_send"));
     Bind(talEVT_HEADICON_CHANGED, &DAXCframe::OnHeadIconChange, this);
     DaxJabberEventCenter::GetInstance()->Register(this, talEVT_HEADICON_CHANGED, "DAXCframe", "talEVT_HEADICON_CHANGED");
 }
@@ -77,4 +85,20 @@ void DAXCframe::OnExternalMgr(wxCommandEvent&) {
     OuterLinkerSettingFrm* settings = OuterLinkerSettingFrm::GetSetFrame();
     settings->ShowLinks();
     ShowCentred(settings);
+}
+
+void DAXCframe::OnSubbusiness(wxCommandEvent&) {
+    const wxString url = MyWebManager::GetInstance()->GetURL("subbusiness");
+    if (url.empty()) return;
+    webAppManager::GetInstance()->ShowWeb("frame", url, _("Subscribe business"), 500, 400, 0);
+}
+
+void DAXCframe::OnOperatorFaxSend(wxCommandEvent&) {
+    if (MyWebManager::GetInstance()->GetURL("fax").empty()) return;
+    DaxFaxFrm::SendFaxFrm(wxEmptyString);
+}
+
+// Without a fax page the entry is disabled; otherwise it is left alone.
+void DAXCframe::OnUpdateOperatorFaxSend(wxUpdateUIEvent& event) {
+    if (MyWebManager::GetInstance()->GetURL("fax").empty()) event.Enable(false);
 }

@@ -18,6 +18,7 @@
 #include "BroadcastWindows.h"
 #include "DAXCframe.h"
 #include "DaxChatRoom.h"
+#include "DaxFaxFrm.h"
 #include "DaxJabberEventCenter.h"
 #include "DaxTalkHeadFrame.h"
 #include "DaxJabberJob.h"
@@ -27,6 +28,7 @@
 #include "DebtSearchFrame.h"
 #include "MessageManager.h"
 #include "MulTalkListFrame.h"
+#include "MyWebManager.h"
 #include "OuterLinkerManager.h"
 #include "OuterLinkerSettingFrm.h"
 #include "OrgUtil.h"
@@ -238,6 +240,47 @@ TEST_F(SideWindows, OuterLinksKeepOnlyLinksAndOpenThroughTheDesktop) {
     EXPECT_EQ(opened, (std::vector<wxString>{"http://wiki.example.org/start"}));
     OuterLinkerManager::GetInstance()->SetOpener({});
     OuterLinkerManager::GetInstance()->Release();
+}
+
+TEST_F(SideWindows, SubscribedBusinessAndFaxOpenTheirPagesOnlyWhenConfigured) {
+    MyWebManager* links = MyWebManager::GetInstance();
+    links->Clear();
+    const int faxId = wxXmlResource::GetXRCID("operator_fax_send");
+    const auto update = [&] {
+        wxUpdateUIEvent event(faxId);
+        event.SetEventObject(MainWindow());
+        MainWindow()->GetEventHandler()->ProcessEvent(event);
+        return event;
+    };
+    // Without the links nothing opens and the fax entry is disabled.
+    const size_t pages = Windows<HtmlFrame>().size();
+    ASSERT_TRUE(Command("operator_sub_business"));
+    ASSERT_TRUE(Command("operator_fax_send"));
+    EXPECT_EQ(Windows<HtmlFrame>().size(), pages);
+    wxUpdateUIEvent disabled = update();
+    EXPECT_TRUE(disabled.GetSetEnabled());
+    EXPECT_FALSE(disabled.GetEnabled());
+
+    links->SetLinks({{"subbusiness", "http://127.0.0.1:9/sub"}, {"fax", "http://127.0.0.1:9/fax?box=1"}});
+    EXPECT_FALSE(update().GetSetEnabled());  // left alone
+    ASSERT_TRUE(Command("operator_sub_business"));
+    HtmlFrame* business = nullptr;
+    for (HtmlFrame* frame : Windows<HtmlFrame>())
+        if (frame->GetTitle() == "Subscribe business") business = frame;
+    ASSERT_NE(business, nullptr);
+    EXPECT_TRUE(business->IsShown());
+    EXPECT_EQ(business->GetSize(), wxSize(500, 400));
+
+    ASSERT_TRUE(Command("operator_fax_send"));
+    const auto faxes = Windows<DaxFaxFrm>();
+    ASSERT_EQ(faxes.size(), 1u);
+    EXPECT_EQ(faxes[0]->GetAddress(), "http://127.0.0.1:9/fax?box=1");
+    // A receiver rides encoded in the address.
+    DaxFaxFrm* toOne = DaxFaxFrm::SendFaxFrm("+1 555/0100&x");
+    ASSERT_NE(toOne, nullptr);
+    EXPECT_TRUE(toOne->GetAddress().StartsWith("http://127.0.0.1:9/fax?box=1&to=")) << toOne->GetAddress();
+    EXPECT_FALSE(toOne->GetAddress().Mid(30).Contains(" ") || toOne->GetAddress().Mid(30).Contains("&x"));
+    links->Clear();
 }
 
 TEST(BroadcastProtocol, RequestsEscapeTextAndListsRoundTrip) {
