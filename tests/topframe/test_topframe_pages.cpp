@@ -92,7 +92,7 @@ TEST_F(TopFramePages, FetchUsersAnswersThePageWithThePickedUsers) {
     // Any case of the name; the parameter comes back as it went, quotes and all.
     answer = wxID_OK;
     EXPECT_EQ(Eval(Page(), "external.fetchUSERS('it\\'s \"quoted\"')"), "");
-    ASSERT_TRUE(PumpUntil([&] { return Eval(Page(), "String(window.calls.length)") == "1"; }, 10000));
+    ASSERT_TRUE(PumpUntil([&] { return Eval(Page(), "String(window.calls.length)") == "1"; }, talvix::test::kSlowWaitMs));
     EXPECT_EQ(Eval(Page(), "window.calls[0]"), "ann@corp.example,ben@corp.example||||it's \"quoted\"");
     EXPECT_EQ(picked.size(), 2u);
 
