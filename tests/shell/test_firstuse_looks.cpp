@@ -78,6 +78,8 @@ TEST_F(FirstUseLooks, EveryMenuTitleFitsInTheMenuBar) {
     DAXCframe* main = MainWindow();
     ASSERT_NE(main, nullptr);
     main->Show();
+    // Mapped (late on a busy X server), then a moment for the size the window manager gives.
+    ASSERT_TRUE(PumpUntil([main] { return main->IsShownOnScreen(); }, talvix::test::kSlowWaitMs));
     PumpUntil([] { return false; }, 200);
     wxFlatMenuBar* bar = main->GetFlatMenuBar();
     ASSERT_NE(bar, nullptr);
