@@ -131,7 +131,7 @@ protected:
         return job->JabberSessionConnect();
     }
 
-    bool WaitForEvents(size_t n, int ms = 8000) {
+    bool WaitForEvents(size_t n, int ms = kSlowWaitMs) {
         return PumpUntil([&] { return m_recorder->records.size() >= n; }, ms);
     }
 

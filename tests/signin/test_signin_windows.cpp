@@ -162,7 +162,7 @@ protected:
         wxCommandEvent click(wxEVT_BUTTON, DAXLoginDlg::ID_LOGIN_BUTTON);
         dlg->OnLoginButton(click);
     }
-    bool SignedIn(DAXLoginDlg* dlg, int ms = 20000) {
+    bool SignedIn(DAXLoginDlg* dlg, int ms = kSlowWaitMs) {
         return PumpUntil([&] { return dlg->GetState() == DAXLoginDlg::STATE_SIGNED_IN && MainWindow()->IsLoginSuccess(); },
                          ms);
     }
