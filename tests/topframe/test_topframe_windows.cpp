@@ -491,16 +491,16 @@ TEST_F(TopFrameWindows, VideoChoicesGoToTheirTransport) {
         Send(event);
         // Other parts of the client (timers, sounds) may journal meanwhile:
         // only the video transport's own lines count here.
-        std::vector<std::string> videoLines;
+        std::vector<std::string> ownLines;
         const std::vector<std::string> lines = Journal();
         for (size_t i = before; i < lines.size(); ++i)
-            if (lines[i].rfind("Video", 0) == 0) videoLines.push_back(lines[i]);
+            if (lines[i].rfind("Video", 0) == 0) ownLines.push_back(lines[i]);
         const std::string line = c.line;
         if (line.empty()) {
-            EXPECT_TRUE(videoLines.empty()) << c.type << ": " << videoLines.front();
+            EXPECT_TRUE(ownLines.empty()) << c.type << ": " << ownLines.front();
         } else {
-            ASSERT_EQ(videoLines.size(), 1u) << c.type;
-            EXPECT_EQ(videoLines.back(), line);
+            ASSERT_EQ(ownLines.size(), 1u) << c.type;
+            EXPECT_EQ(ownLines.back(), line);
         }
     }
     SetP2PVideoOpen(false);
