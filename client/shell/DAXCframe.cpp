@@ -68,6 +68,7 @@
 #include "SysMsgRecDlg.h"
 #include "MainFrameLayout.h"
 #include "MainMenuStates.h"
+#include "MainPanelEvents.h"
 #include "PanelEventTypes.h"
 #include "Presence.h"
 #include "PresenceManager.h"
@@ -174,6 +175,7 @@ DAXCframe::~DAXCframe() {
         if (timer->IsRunning()) timer->Stop();
     }
     DaxRecordManager::GetInstance()->UnRegistAsyncSessionKey(this);
+    OfflineMsgFrm::Get()->DeleteAllListMessage();
     MessageManager::GetInstance()->CloseBroadcastRecDlg();
     // The libraries keep plain pointers to this window: none may outlive it.
     if (GetTalkFrmProxy() == m_talkFrameProxy.get()) SetTalkFrmProxy(nullptr);
@@ -215,6 +217,7 @@ void DAXCframe::BindEvents() {
     Bind(wxEVT_UPDATE_UI, &DAXCframe::OnUpdateVideoList, this, wxXmlResource::GetXRCID("operator_videolist"));
     Bind(cltEVT_LOGIN_WITHOUTSERVER, &DAXCframe::OnLoginOffline, this);
     Bind(cltEVT_LOAD_COMPLETE, &DAXCframe::OnLoadComplete, this);
+    Bind(talEVT_CALLCENTER_ENABLE_COME, &DAXCframe::OnCallCenterEnable, this);
     Bind(wxEVT_TIMER, &DAXCframe::OnStatusTimer, this, ID_TIMER_STATUS);
     Bind(wxEVT_TIMER, &DAXCframe::OnOfflineTimer, this, ID_TIMER_OFFLINE);
 }
@@ -253,6 +256,7 @@ void DAXCframe::Init() {
     centre->Register(this, cltEVT_LOAD_COMPLETE, "DAXCframe", "cltEVT_LOAD_COMPLETE");
     centre->Register(this, jabEVT_JABBER_MYWEBCLIENT, "DAXCframe", "jabEVT_JABBER_MYWEBCLIENT");
     centre->Register(this, jabEVT_JABBER_OFFLINEORG_COME, "DAXCframe", "jabEVT_JABBER_OFFLINEORG_COME");
+    centre->Register(this, talEVT_CALLCENTER_ENABLE_COME, "DAXCframe", "talEVT_CALLCENTER_ENABLE_COME");
 
     DaxRecordManager::GetInstance()->RegistAsyncSessionKey(this);
     m_dock = talvix::shell::DockState();
@@ -1089,12 +1093,22 @@ void DAXCframe::OnLoginError(JabberEvent& event) {
 void DAXCframe::OnConnectionLost(JabberEvent& event) {
     event.Skip();
     if (m_offlineTimer.IsRunning()) m_offlineTimer.Stop();
+    // A call cannot outlive the session it was signalled over.
+    bmPhoneControlCenter* phone = bmPhoneControlCenter::GetInstance();
+    if (phone->GetCallState() != 0) {
+        wxCommandEvent none;
+        phone->OnCallHangUp(none);
+        phone->OnP2PHangUp();
+    }
     m_statusTimer.Stop();
     lastMoveTime = 0;
     m_isLoginSuccess = false;
-    // The session's caches (offline messages, rooms, mail servers, the
-    // organisation) are emptied by their own managers when they keep any;
-    // the plug-in's lectures and labels last, so the next sign-in asks again.
+    // The session's caches; the plug-in's lectures and labels last, so the
+    // next sign-in asks again. (The organisation data forgets its pending
+    // requests on the same event; mail servers and rooms keep no cache here.)
+    OfflineMsgFrm::Get()->DeleteAllListMessage();
+    vncServerManger::ReleaseServer();
+    vncViewerManger::ReleaseClient();
     LectureManager::GetInstance()->PersisteClearLecture();
     InterfaceLabelsManager::GetInstance()->PersisteClearlabels();
 }
@@ -1113,6 +1127,14 @@ void DAXCframe::OnLoadComplete(wxCommandEvent& event) {
     if (!m_offlineTimer.IsRunning()) m_offlineTimer.StartOnce(20000);
     // The call-centre layout has placed the pages already.
     if (!callCenter) ReLayout();
+}
+
+void DAXCframe::OnCallCenterEnable(wxCommandEvent& event) {
+    event.Skip();
+    // The rights may arrive after the organisation loaded: lay out for the call centre then.
+    if ((GetEnableCallCenter() || GetMyUserRole() == 2) && GetTalLoadCompleted() && m_workPanel &&
+        !m_workPanel->IsShown())
+        StartCallCenterLayout();
 }
 
 void DAXCframe::OnStatusTimer(wxTimerEvent& event) {

@@ -1,9 +1,12 @@
 #pragma once
-// The answer windows of contact requests: a friend request, and an answer
-// to the user's own request.
+// The answer windows of contact and group requests: a friend request, a
+// group invitation, a group join query, and an answer to the user's own
+// request.
 #include <wx/dialog.h>
 
 class QJoinUser;
+class QSearchGroupResult;
+class wxStaticText;
 
 /// A friend request waiting for the user's answer; one per requesting JID
 /// (a repeated request finds the waiting one). Accept allows the requester
@@ -35,4 +38,39 @@ public:
 private:
     wxString m_jid;
     wxString m_message;
+};
+
+/// An invitation into a group waiting for the user's answer; one per
+/// inviter and group. Join and Refuse answer the group service.
+class wxGroupInviteDialog : public wxDialog {
+public:
+    wxGroupInviteDialog(wxWindow* parent, const QJoinUser& user, int id, const wxString& title, const wxPoint& pos,
+                        const wxSize& size);
+    ~wxGroupInviteDialog() override;
+    static wxGroupInviteDialog* Find(const wxString& jid, const wxString& groupId);
+    /// Answers the invitation and closes the window.
+    void Answer(bool accept);
+
+private:
+    wxString m_jid;
+    wxString m_groupId;
+};
+
+/// A group the user may join, waiting for the user's answer; one per group.
+class wxGroupDialog : public wxDialog {
+public:
+    wxGroupDialog(wxWindow* parent, const QSearchGroupResult& group, int id, const wxString& title,
+                  const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxSize(337, 170));
+    ~wxGroupDialog() override;
+    static wxGroupDialog* Find(const wxString& groupId);
+    /// The text shown about the group.
+    void SetGroupContent(const wxString& content);
+    wxString GetGroupContent() const;
+    /// Answers the query and closes the window.
+    void Answer(bool accept);
+
+private:
+    wxString m_groupId;
+    wxString m_creatorId;
+    wxStaticText* m_content = nullptr;
 };
