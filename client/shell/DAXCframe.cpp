@@ -1161,7 +1161,7 @@ void DAXCframe::OnStatusTimer(wxTimerEvent& event) {
     lastMoveTime_Lock = d.lastMoveTimeLock;
     if (d.setAway) PresenceManager::GetInstance()->SetMyPresence(1);
     if (d.setAvailable) PresenceManager::GetInstance()->SetMyPresence(0);
-    // d.lock: the screen lock of the IM windows locks (later work).
+    if (d.lock) DaxLockCenter::GetInstance()->LockDax();
 }
 
 void DAXCframe::OnUserChangeStatus(wxCommandEvent&) {

@@ -14,6 +14,8 @@
 #include "DaxMainWorkPanel.h"
 #include "DaxJabberEventCenter.h"
 #include "DaxJabberJob.h"
+#include "DaxLockCenter.h"
+#include "DaxLockDialog.h"
 #include "DaxDataCollect.h"
 #include "DaxRecentConnectController.h"
 #include "DaxRecordManager.h"
@@ -340,6 +342,25 @@ TEST_F(NoticesWindows, LostConnectionHangsUpACallAndEmptiesTheOfflineList) {
         EXPECT_EQ(OfflineMsgFrm::Get()->GetCount(), 0u);
     }
     phone->ClearRequests();
+}
+
+TEST_F(NoticesWindows, ScreenLockOpensWithTheAccountPasswordOnly) {
+    DaxJabberJob::GetInstance()->SetMyPassWord("s3cret");
+    const std::vector<wxString> typed = {"wrong", "", "S3CRET", "s3cret"};
+    size_t shown = 0;
+    std::vector<bool> lockedWhileShown;
+    talvix::test::ModalAnswer answer([&](wxDialog* dialog) {
+        auto* lock = dynamic_cast<DaxLockDialog*>(dialog);
+        if (!lock || shown >= typed.size()) return static_cast<int>(DaxLockDialog::ID_QUIT);
+        lockedWhileShown.push_back(DaxLockCenter::GetInstance()->IsLockDax());
+        lock->SetPassword(typed[shown++]);
+        return static_cast<int>(wxID_OK);
+    });
+    DaxLockCenter::GetInstance()->LockDax();
+    EXPECT_EQ(shown, typed.size());
+    EXPECT_EQ(lockedWhileShown, std::vector<bool>(typed.size(), true));
+    EXPECT_FALSE(DaxLockCenter::GetInstance()->IsLockDax());
+    DaxJabberJob::GetInstance()->SetMyPassWord(wxEmptyString);
 }
 
 class CallCentreEnable : public talvix::test::TopFrameFixture {
