@@ -97,9 +97,11 @@ void DAXCframe::OnGroupUserAdd(wxCommandEvent& event) {
 void DAXCframe::OnGroupUserQuery(wxCommandEvent& event) {
     const auto* group = dynamic_cast<const QSearchGroupResult*>(event.GetClientObject());
     if (!group) return;
-    // The tray refuses a group that already waits: its window exists.
+    // The tray refuses a group that already waits; a window opened from the
+    // tray (its flash ended) still waits for its answer: one per group.
     if (DaxTaskBarManager::GetInstance()->StartGroupFlashTask(_("Add Group"), group->GetGroupID(),
-                                                              group->GetCreaterID(), kFlashGroupQuery)) {
+                                                              group->GetCreaterID(), kFlashGroupQuery) &&
+        !wxGroupDialog::Find(group->GetGroupID())) {
         auto* dialog = new wxGroupDialog(nullptr, *group, wxID_ANY, _("Add Group"));
         if (!event.GetString().empty()) dialog->SetGroupContent(event.GetString());
         dialog->SetWindowStyleFlag(dialog->GetWindowStyleFlag() | wxSTAY_ON_TOP);

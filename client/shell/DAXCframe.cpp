@@ -106,6 +106,7 @@
 #include "cbPlugin.h"
 #include "vncServerManger.h"
 #include "vncViewerManger.h"
+#include "wxFriendDialog.h"
 
 using talvix::shell::DockStep;
 using talvix::shell::TopMost;
@@ -573,6 +574,14 @@ void DAXCframe::OpenSession(const wxString& id, int kind) {
             break;
         case 10:
             DaxResultNetFaxManager::GetInstance()->ShowResultSession(id);
+            break;
+        case 11:
+        case 12:
+        case 13:
+        case 14:
+        case 15:
+        case 16:
+            ShowWaitingRequests(id, kind);
             break;
         default:
             break;

@@ -153,3 +153,28 @@ void wxGroupDialog::Answer(bool accept) {
     Forget(this);
     Destroy();
 }
+
+namespace {
+template <class T, class Match>
+size_t ShowEach(Match match) {
+    size_t shown = 0;
+    for (T* dialog : std::vector<T*>(Open<T>()))
+        if (!dialog->IsBeingDeleted() && match(*dialog)) {
+            dialog->Show();
+            dialog->Raise();
+            ++shown;
+        }
+    return shown;
+}
+}  // namespace
+
+size_t ShowWaitingRequests(const wxString& key, int kind) {
+    const wxString bare = GetJidWithoutResource(key);
+    if (kind == 11)
+        return ShowEach<wxFriendDialog>([&](const wxFriendDialog& d) { return IsEqualJid(d.GetJid(), bare); }) +
+               ShowEach<wxGroupInviteDialog>([&](const wxGroupInviteDialog& d) { return IsEqualJid(d.GetJid(), bare); });
+    if (kind == 12) return ShowEach<wxGroupDialog>([&](const wxGroupDialog& d) { return d.GetGroupId() == key; });
+    if (kind >= 13 && kind <= 16)
+        return ShowEach<wxFileRespDlg>([&](const wxFileRespDlg& d) { return IsEqualJid(d.GetJid(), bare); });
+    return 0;
+}

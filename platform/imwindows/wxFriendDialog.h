@@ -34,6 +34,7 @@ public:
     ~wxFileRespDlg() override;
     static wxFileRespDlg* Find(const wxString& jid, const wxString& message);
     const wxString& GetMessage() const { return m_message; }
+    const wxString& GetJid() const { return m_jid; }
 
 private:
     wxString m_jid;
@@ -48,6 +49,7 @@ public:
                         const wxSize& size);
     ~wxGroupInviteDialog() override;
     static wxGroupInviteDialog* Find(const wxString& jid, const wxString& groupId);
+    const wxString& GetJid() const { return m_jid; }
     /// Answers the invitation and closes the window.
     void Answer(bool accept);
 
@@ -63,6 +65,7 @@ public:
                   const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxSize(337, 170));
     ~wxGroupDialog() override;
     static wxGroupDialog* Find(const wxString& groupId);
+    const wxString& GetGroupId() const { return m_groupId; }
     /// The text shown about the group.
     void SetGroupContent(const wxString& content);
     wxString GetGroupContent() const;
@@ -74,3 +77,8 @@ private:
     wxString m_creatorId;
     wxStaticText* m_content = nullptr;
 };
+
+/// Shows the request windows waiting behind a tray entry of `key` and
+/// `kind` (11 friend requests and group invitations of a JID, 12 the join
+/// query of a group, 13-16 answers from a JID); the number shown.
+size_t ShowWaitingRequests(const wxString& key, int kind);

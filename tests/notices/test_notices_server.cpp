@@ -258,6 +258,9 @@ TEST_F(NoticesServer, GroupInvitationWaitsOnceAndJoiningReachesTheInviter) {
     EXPECT_EQ(dialog->GetTitle(), "Add Group");
     EXPECT_EQ(dialog->GetSize(), wxSize(337, 170));
 
+    // A click on the flashing tray entry shows the waiting window.
+    DaxTaskBarManager::GetInstance()->OpenSession("bob@localhost", 11);
+    ASSERT_TRUE(PumpUntil([&] { return dialog->IsShown(); }, 5000));
     dialog->Answer(true);
     const std::string told = bob->WaitForMessage(
         [](const std::string& m) { return Has(m, "urn:talvix:group") && Has(m, "agree") && Has(m, "g-7"); }, 10000);
@@ -274,7 +277,9 @@ TEST_F(NoticesServer, GroupJoinQueryShowsItsTextOnceAndAnswersByCode) {
     ASSERT_TRUE(PumpUntil([] { return wxGroupDialog::Find("g-9") != nullptr; }, 10000));
     EXPECT_EQ(wxGroupDialog::Find("g-9")->GetGroupContent(), "Join \"Sales\"?");
     EXPECT_EQ(DaxTaskBarManager::GetInstance()->GetFlashKind("g-9"), 12);
-    // The tray already flashes for g-9: a repeated query makes no second window.
+    DaxTaskBarManager::GetInstance()->OpenSession("g-9", 12);
+    ASSERT_TRUE(PumpUntil([] { return wxGroupDialog::Find("g-9")->IsShown(); }, 5000));
+    // The window shown from the tray still waits: a repeated query makes no second one.
     PushGroup(*pusher, "action='query' id='g-9' creator='bob@localhost' text='again'");
     // Answers: code 6 (a join request) has no message; code 3 names bob; a
     // notice without a user is dropped.
