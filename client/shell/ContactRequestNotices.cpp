@@ -1,6 +1,7 @@
-// The main window's contact notices: a friend request becomes a waiting
-// answer window and a flashing tray entry; answers to the user's own
-// requests become a response window.
+// The main window's contact and group notices: a friend request, a group
+// invitation or a group join query becomes a waiting answer window and a
+// flashing tray entry; answers to the user's own requests become a response
+// window. Also the menu command that adds users to the own contacts.
 #include "DAXCframe.h"
 
 #include <wx/intl.h>
@@ -8,12 +9,16 @@
 #include "ChatHelpers.h"
 #include "ContactRequests.h"
 #include "DaxJabberEventCenter.h"
+#include "PresenceManager.h"
+#include "QGroupManager.h"
+#include "DaxSelectUser.h"
 #include "DaxTaskBarManager.h"
 #include "DaxUserSimpleInfo.h"
 #include "wxFriendDialog.h"
 
 namespace {
 constexpr int kFlashRequest = 11;
+constexpr int kFlashGroupQuery = 12;
 const wxSize kDialogSize(337, 170);
 
 struct AnswerRow {
@@ -56,10 +61,15 @@ wxString AnswerMessage(const AnswerRow& row, const wxString& name) {
 
 void DAXCframe::RegisterNotices() {
     Bind(talEVT_JOINUSER_CONTACTADD, &DAXCframe::OnContactAdd, this);
+    Bind(talEVT_JOINUSER_GROUPUSERADD, &DAXCframe::OnGroupUserAdd, this);
+    Bind(talEVT_JOINGROUP_ADDQUERY, &DAXCframe::OnGroupUserQuery, this);
     Bind(talEVT_CONTACTADD_AGREE, &DAXCframe::OnContactAddAgree, this);
     DaxJabberEventCenter* centre = DaxJabberEventCenter::GetInstance();
     centre->Register(this, talEVT_JOINUSER_CONTACTADD, "DAXCframe", "talEVT_JOINUSER_CONTACTADD");
+    centre->Register(this, talEVT_JOINUSER_GROUPUSERADD, "DAXCframe", "talEVT_JOINUSER_GROUPUSERADD");
+    centre->Register(this, talEVT_JOINGROUP_ADDQUERY, "DAXCframe", "talEVT_JOINGROUP_ADDQUERY");
     centre->Register(this, talEVT_CONTACTADD_AGREE, "DAXCframe", "talEVT_CONTACTADD_AGREE");
+    RegisterRoomAndUserNotices();
 }
 
 void DAXCframe::OnContactAdd(wxCommandEvent& event) {
@@ -72,6 +82,49 @@ void DAXCframe::OnContactAdd(wxCommandEvent& event) {
     }
     DaxTaskBarManager::GetInstance()->StartFlashTask(_("Add Friend"), user->GetUserJid(), kFlashRequest);
     event.Skip();
+}
+
+void DAXCframe::OnGroupUserAdd(wxCommandEvent& event) {
+    const auto* user = dynamic_cast<const QJoinUser*>(event.GetClientObject());
+    if (!user) return;
+    // One waiting invitation per inviter and group.
+    if (!wxGroupInviteDialog::Find(user->GetUserJid(), user->GetGroupID()))
+        new wxGroupInviteDialog(nullptr, *user, wxID_ANY, _("Add Group"), wxDefaultPosition, kDialogSize);
+    DaxTaskBarManager::GetInstance()->StartFlashTask(_("Add Friend"), user->GetUserJid(), kFlashRequest);
+    event.Skip();
+}
+
+void DAXCframe::OnGroupUserQuery(wxCommandEvent& event) {
+    const auto* group = dynamic_cast<const QSearchGroupResult*>(event.GetClientObject());
+    if (!group) return;
+    // The tray refuses a group that already waits; a window opened from the
+    // tray (its flash ended) still waits for its answer: one per group.
+    if (DaxTaskBarManager::GetInstance()->StartGroupFlashTask(_("Add Group"), group->GetGroupID(),
+                                                              group->GetCreaterID(), kFlashGroupQuery) &&
+        !wxGroupDialog::Find(group->GetGroupID())) {
+        auto* dialog = new wxGroupDialog(nullptr, *group, wxID_ANY, _("Add Group"));
+        if (!event.GetString().empty()) dialog->SetGroupContent(event.GetString());
+        dialog->SetWindowStyleFlag(dialog->GetWindowStyleFlag() | wxSTAY_ON_TOP);
+    }
+    event.Skip();
+}
+
+void DAXCframe::OnAddMyContact(wxCommandEvent&) {
+    QGroup* contacts = QGroupManager::GetInstance(1)->GetGroup(GetMyContactGroupId());
+    if (!contacts) return;
+    DaxSelectUser picker(nullptr, 2, true, _("Select User:"), 10018, _("Usrer:"), wxDefaultPosition, wxSize(450, 330),
+                         wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX);
+    // Only a confirmed choice adds anyone: Cancel or the close box leave the contacts as they are.
+    if (picker.ShowModal() != wxID_OK) return;
+    const wxArrayString users = picker.GetSelectedUsers();
+    PresenceManager::GetInstance()->SubcribePresence(users, wxEmptyString, false);
+    std::vector<DaxGroupUser> added;
+    for (const wxString& jid : users) {
+        const wxString bare = GetJidWithoutResource(jid);
+        if (!contacts->GetUser(bare)) added.push_back(DaxGroupUser{contacts->GetId(), bare, 0});
+    }
+    QGroupManager::GetInstance(1)->AddGroupUsers(contacts->GetId(), added, picker.GetSelectedDeparts(),
+                                                 picker.GetSelectedGroups());
 }
 
 void DAXCframe::OnContactAddAgree(wxCommandEvent& event) {

@@ -68,6 +68,7 @@
 #include "SysMsgRecDlg.h"
 #include "MainFrameLayout.h"
 #include "MainMenuStates.h"
+#include "MainPanelEvents.h"
 #include "PanelEventTypes.h"
 #include "Presence.h"
 #include "PresenceManager.h"
@@ -106,6 +107,7 @@
 #include "cbPlugin.h"
 #include "vncServerManger.h"
 #include "vncViewerManger.h"
+#include "wxFriendDialog.h"
 
 using talvix::shell::DockStep;
 using talvix::shell::TopMost;
@@ -175,6 +177,7 @@ DAXCframe::~DAXCframe() {
         if (timer->IsRunning()) timer->Stop();
     }
     DaxRecordManager::GetInstance()->UnRegistAsyncSessionKey(this);
+    OfflineMsgFrm::Get()->DeleteAllListMessage();
     MessageManager::GetInstance()->CloseBroadcastRecDlg();
     // The libraries keep plain pointers to this window: none may outlive it.
     if (GetTalkFrmProxy() == m_talkFrameProxy.get()) SetTalkFrmProxy(nullptr);
@@ -217,6 +220,7 @@ void DAXCframe::BindEvents() {
     Bind(wxEVT_UPDATE_UI, &DAXCframe::OnUpdateVideoList, this, wxXmlResource::GetXRCID("operator_videolist"));
     Bind(cltEVT_LOGIN_WITHOUTSERVER, &DAXCframe::OnLoginOffline, this);
     Bind(cltEVT_LOAD_COMPLETE, &DAXCframe::OnLoadComplete, this);
+    Bind(talEVT_CALLCENTER_ENABLE_COME, &DAXCframe::OnCallCenterEnable, this);
     Bind(wxEVT_TIMER, &DAXCframe::OnStatusTimer, this, ID_TIMER_STATUS);
     Bind(wxEVT_TIMER, &DAXCframe::OnOfflineTimer, this, ID_TIMER_OFFLINE);
 }
@@ -255,6 +259,7 @@ void DAXCframe::Init() {
     centre->Register(this, cltEVT_LOAD_COMPLETE, "DAXCframe", "cltEVT_LOAD_COMPLETE");
     centre->Register(this, jabEVT_JABBER_MYWEBCLIENT, "DAXCframe", "jabEVT_JABBER_MYWEBCLIENT");
     centre->Register(this, jabEVT_JABBER_OFFLINEORG_COME, "DAXCframe", "jabEVT_JABBER_OFFLINEORG_COME");
+    centre->Register(this, talEVT_CALLCENTER_ENABLE_COME, "DAXCframe", "talEVT_CALLCENTER_ENABLE_COME");
 
     DaxRecordManager::GetInstance()->RegistAsyncSessionKey(this);
     m_dock = talvix::shell::DockState();
@@ -571,6 +576,14 @@ void DAXCframe::OpenSession(const wxString& id, int kind) {
             break;
         case 10:
             DaxResultNetFaxManager::GetInstance()->ShowResultSession(id);
+            break;
+        case 11:
+        case 12:
+        case 13:
+        case 14:
+        case 15:
+        case 16:
+            ShowWaitingRequests(id, kind);
             break;
         default:
             break;
@@ -1094,12 +1107,22 @@ void DAXCframe::OnLoginError(JabberEvent& event) {
 void DAXCframe::OnConnectionLost(JabberEvent& event) {
     event.Skip();
     if (m_offlineTimer.IsRunning()) m_offlineTimer.Stop();
+    // A call cannot outlive the session it was signalled over.
+    bmPhoneControlCenter* phone = bmPhoneControlCenter::GetInstance();
+    if (phone->GetCallState() != 0) {
+        wxCommandEvent none;
+        phone->OnCallHangUp(none);
+        phone->OnP2PHangUp();
+    }
     m_statusTimer.Stop();
     lastMoveTime = 0;
     m_isLoginSuccess = false;
-    // The session's caches (offline messages, rooms, mail servers, the
-    // organisation) are emptied by their own managers when they keep any;
-    // the plug-in's lectures and labels last, so the next sign-in asks again.
+    // The session's caches; the plug-in's lectures and labels last, so the
+    // next sign-in asks again. (The organisation data forgets its pending
+    // requests on the same event; mail servers and rooms keep no cache here.)
+    OfflineMsgFrm::Get()->DeleteAllListMessage();
+    vncServerManger::ReleaseServer();
+    vncViewerManger::ReleaseClient();
     LectureManager::GetInstance()->PersisteClearLecture();
     InterfaceLabelsManager::GetInstance()->PersisteClearlabels();
 }
@@ -1118,6 +1141,14 @@ void DAXCframe::OnLoadComplete(wxCommandEvent& event) {
     if (!m_offlineTimer.IsRunning()) m_offlineTimer.StartOnce(20000);
     // The call-centre layout has placed the pages already.
     if (!callCenter) ReLayout();
+}
+
+void DAXCframe::OnCallCenterEnable(wxCommandEvent& event) {
+    event.Skip();
+    // The rights may arrive after the organisation loaded: lay out for the call centre then.
+    if ((GetEnableCallCenter() || GetMyUserRole() == 2) && GetTalLoadCompleted() && m_workPanel &&
+        !m_workPanel->IsShown())
+        StartCallCenterLayout();
 }
 
 void DAXCframe::OnStatusTimer(wxTimerEvent& event) {
@@ -1144,7 +1175,7 @@ void DAXCframe::OnStatusTimer(wxTimerEvent& event) {
     lastMoveTime_Lock = d.lastMoveTimeLock;
     if (d.setAway) PresenceManager::GetInstance()->SetMyPresence(1);
     if (d.setAvailable) PresenceManager::GetInstance()->SetMyPresence(0);
-    // d.lock: the screen lock of the IM windows locks (later work).
+    if (d.lock) DaxLockCenter::GetInstance()->LockDax();
 }
 
 void DAXCframe::OnUserChangeStatus(wxCommandEvent&) {

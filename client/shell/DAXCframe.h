@@ -148,6 +148,8 @@ public:
     void OnUserChangeStatus(wxCommandEvent& event);
     void OnLoginOffline(wxCommandEvent& event);
     void OnLoadComplete(wxCommandEvent& event);
+    /// Call-centre mode came after the load: the call-centre layout, once.
+    void OnCallCenterEnable(wxCommandEvent& event);
     void OnStatusTimer(wxTimerEvent& event);
     void OnOfflineTimer(wxTimerEvent& event);
     /// Places and sizes the window from the remembered values.
@@ -219,8 +221,21 @@ public:
     // Contact requests and the answers to the user's own requests.
     void OnContactAdd(wxCommandEvent& event);
     void OnContactAddAgree(wxCommandEvent& event);
+    void OnGroupUserAdd(wxCommandEvent& event);
+    void OnGroupUserQuery(wxCommandEvent& event);
+    /// Menu "buddy_addmycontact": picks users and adds them to the own contacts.
+    void OnAddMyContact(wxCommandEvent& event);
     /// Registers the notices the main window hears after its main panel.
     void RegisterNotices();
+
+    // Rooms dismissed or left, and the own user's record.
+    void RegisterRoomAndUserNotices();
+    void OnMucRoomDismiss(wxCommandEvent& event);
+    void OnMucRoomQuit(wxCommandEvent& event);
+    void OnMucRoomKick(wxCommandEvent& event);
+    void OnUserCome(JabberEvent& event);
+    /// How often the own record started the soft phone (this window's life).
+    int GetSoftPhoneStarts() const { return m_softPhoneStarts; }
 
     /// Public static state used by the idle watch.
     static long lastMoveTime;
@@ -273,6 +288,7 @@ private:
     bool m_isLockQuit = false;
     std::unique_ptr<wxFlatMenu> m_statusPopup;
     wxString m_audioServerIp;
+    int m_softPhoneStarts = 0;
     wxTimer m_statusTimer;
     wxTimer m_autoHideTimer;
     wxTimer m_offlineTimer;

@@ -624,6 +624,8 @@ void DAXLoginDlg::OnLoginSuccess(JabberEvent& event) {
     m_state = STATE_SIGNED_IN;
     m_loginButton->Enable();
     m_reconnect.OnLoginSuccess();
+    // Signed in with the server: what the last sign-in without it kept is void.
+    DeleteConfigSection("offlinelogin");
     // The same key the request tested: the account as sent, the server signed in to.
     const wxString key = SignInGuardKey(m_lastAccount, m_serverIp);
     if (DaxAppProxy* app = GetDaxApp()) {

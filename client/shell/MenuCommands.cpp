@@ -49,6 +49,7 @@ void DAXCframe::BindMenuCommands() {
     Bind(wxEVT_MENU, &DAXCframe::OnMenuExit, this, MenuId("exit"));
     Bind(wxEVT_MENU, &DAXCframe::OnOrgUpdate, this, MenuId("operator_org_update"));
     Bind(wxEVT_MENU, &DAXCframe::OnMyContactUpdate, this, MenuId("operator_mycontact_update"));
+    Bind(wxEVT_MENU, &DAXCframe::OnAddMyContact, this, MenuId("buddy_addmycontact"));
     Bind(wxEVT_MENU, &DAXCframe::OnOrgDownload, this, MenuId("operator_org_download"));
     for (const char* name : {"operator_media_video", "operator_media_audio", "operator_media_set",
                              "operator_view_notread", "plugins_manager"})

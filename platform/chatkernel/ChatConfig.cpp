@@ -211,6 +211,15 @@ int GetConfig_Int(const wxString& section, const wxString& key, int defaultValue
     return Settings().With([&](const wxIniFileEx& ini) { return ini.GetInt(section, key, defaultValue); });
 }
 
+bool DeleteConfigSection(const wxString& section) {
+    wxIniFileEx ini(talGetConfigFile());
+    for (const auto& item : ini.GetSectionItem(section)) ini.DeleteKey(section, item.first);
+    const bool saved = ini.SaveFile();
+    Settings().Forget();
+    if (!saved) chatkernel::LogError("cannot remove settings section " + section);
+    return saved;
+}
+
 bool SetConfig_Int(const wxString& section, const wxString& key, int value) {
     return SetConfig_(section, key, wxString::Format("%d", value));
 }

@@ -24,6 +24,8 @@ wxString GetConfig_(const wxString& section, const wxString& key, const wxString
 bool SetConfig_(const wxString& section, const wxString& key, const wxString& value);
 int GetConfig_Int(const wxString& section, const wxString& key, int defaultValue);
 bool SetConfig_Int(const wxString& section, const wxString& key, int value);
+/// Removes a whole section with its keys; false when the file cannot be saved.
+bool DeleteConfigSection(const wxString& section);
 
 // ---- server -------------------------------------------------------------------
 

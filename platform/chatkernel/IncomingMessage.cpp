@@ -8,6 +8,7 @@
 #include <wx/app.h>
 
 #include "ChatHelpers.h"
+#include "ContactRequests.h"
 #include "CoreLog.h"
 #include "DaxJabberEventCenter.h"
 #include "Dax_xml_Message.h"
@@ -349,6 +350,8 @@ MessageOutcome DispatchMessageStanza(const wxString& text, const SessionIdentity
     const wxString from = root.GetPropVal("from");
     if (root.GetPropVal("type") == "error") return MessageOutcome::Dropped;
     if (const std::optional<bool> taken = DispatchSessionNotice(root, who))
+        return *taken ? MessageOutcome::Notice : MessageOutcome::Dropped;
+    if (const std::optional<bool> taken = DispatchGroupNotice(root, who))
         return *taken ? MessageOutcome::Notice : MessageOutcome::Dropped;
 
     if (const wxXml2Node notice = FindNotice(root)) {

@@ -33,6 +33,10 @@ wxDECLARE_EXPORTED_EVENT(WXEXPORT, cltEVT_USERINFO_CHANGED, wxCommandEvent);
 wxDECLARE_EXPORTED_EVENT(WXEXPORT, cltEVT_USERSTATE_CHANGED, wxCommandEvent);
 /// The user was removed from a chat room.
 wxDECLARE_EXPORTED_EVENT(WXEXPORT, cltEVT_MUCROOM_USERKICK, wxCommandEvent);
+/// A chat room was dismissed; the client data is a MucRoomUserDismiss.
+wxDECLARE_EXPORTED_EVENT(WXEXPORT, cltEVT_MUCROOM_USERDISMISS, wxCommandEvent);
+/// Users left a chat room; the client data is a MucRoomUserQuit.
+wxDECLARE_EXPORTED_EVENT(WXEXPORT, cltEVT_MUCROOM_USERQUIT, wxCommandEvent);
 /// A dial panel asks for an external call.
 wxDECLARE_EXPORTED_EVENT(WXEXPORT, cltEVT_DISDIALPANEL_CALL, wxCommandEvent);
 /// A window asks to view the message history.

@@ -1,9 +1,11 @@
 #include "PresenceManager.h"
 
+#include "ChatHelpers.h"
 #include "DaxJabberJob.h"
 #include "JabberEventTypes.h"
 #include "PanelEventTypes.h"
 #include "Presence.h"
+#include "wxXml2.h"
 
 namespace {
 PTYPE ToType(int type) {
@@ -67,4 +69,19 @@ void PresenceManager::Announce() {
     JabberSimpleEvent presence(jabEVT_JABBER_PRESENCE, 0);
     presence.SetBean(m_myPresence.get());
     DaxJabberJob::GetInstance()->SendEvent(presence, 0);
+}
+
+int PresenceManager::SubcribePresence(const wxArrayString& jids, const wxString& status, bool unsubscribe) {
+    DaxJabberJob* job = DaxJabberJob::GetInstance();
+    const wxString own = GetJidWithoutResource(job->GetMyJid());
+    int sent = 0;
+    for (const wxString& jid : jids) {
+        const wxString bare = GetJidWithoutResource(jid);
+        if (ParseName(bare).empty() || IsEqualJid(bare, own)) continue;
+        wxString stanza = "<presence to=\"" + wxXml2Escape(bare) + "\" type=\"" +
+                          (unsubscribe ? "unsubscribe" : "subscribe") + "\"";
+        stanza += status.empty() ? wxString("/>") : ("><status>" + wxXml2Escape(status) + "</status></presence>");
+        if (job->StringSend(stanza)) ++sent;
+    }
+    return sent;
 }

@@ -2,6 +2,7 @@
 // The IM core's presence singleton.
 #include <memory>
 
+#include <wx/arrstr.h>
 #include <wx/string.h>
 
 #include "ImTypes.h"
@@ -37,6 +38,11 @@ public:
     /// sign-in (see OrgPresenceWatch).
     void WatchDepartment(const wxString& departId) { m_orgWatch.WatchDepartment(departId); }
     const OrgPresenceWatch& GetOrgWatch() const { return m_orgWatch; }
+
+    /// Asks each of `jids` (bare; other users only) for their presence with a
+    /// subscription request; `status` is its text when not empty. `unsubscribe`
+    /// ends the subscription instead. Answers how many requests went out.
+    int SubcribePresence(const wxArrayString& jids, const wxString& status, bool unsubscribe);
 
 private:
     PresenceManager();

@@ -2,12 +2,33 @@
 
 #include <memory>
 
+#include "ChatHelpers.h"
+#include "CoreLog.h"
+#include "DaxJabberJob.h"
+#include "wxXml2.h"
+
 namespace {
 std::unique_ptr<QGroupManager>& Instance() {
     static std::unique_ptr<QGroupManager> instance;
     return instance;
 }
+
+/// The roster group of the own contacts.
+const char* const kContactGroupName = "My Contacts";
 }  // namespace
+
+const DaxGroupUser* QGroup::GetUser(const wxString& jid) const {
+    const wxString bare = GetJidWithoutResource(jid);
+    for (const DaxGroupUser& user : m_users)
+        if (IsEqualJid(user.jid, bare)) return &user;
+    return nullptr;
+}
+
+void QGroup::AddUser(const DaxGroupUser& user) {
+    if (!GetUser(user.jid)) m_users.push_back(user);
+}
+
+wxString GetMyContactGroupId() { return "mycontact"; }
 
 QGroupManager* QGroupManager::GetInstance(int create) {
     if (!Instance() && create) Instance().reset(new QGroupManager);
@@ -21,4 +42,39 @@ void QGroupManager::Release() {
 void QGroupManager::GetUserGroups(const wxString&, const wxString&) {
     // Seam: the group pages refill from the roster; the request is counted.
     ++m_requests;
+}
+
+QGroup* QGroupManager::GetGroup(const wxString& id) {
+    auto found = m_groups.find(id);
+    return found == m_groups.end() ? nullptr : &found->second;
+}
+
+void QGroupManager::SetGroupUsers(const wxString& id, const wxArrayString& jids) {
+    QGroup group(id, id == GetMyContactGroupId() ? wxString(kContactGroupName) : id);
+    for (const wxString& jid : jids) group.AddUser(DaxGroupUser{id, GetJidWithoutResource(jid), 0});
+    m_groups[id] = group;
+}
+
+bool QGroupManager::AddGroupUsers(const wxString& groupId, const std::vector<DaxGroupUser>& users,
+                                  const wxArrayString& departs, const wxArrayString& groups) {
+    QGroup* group = GetGroup(groupId);
+    if (!group) return false;
+    if (!departs.empty() || !groups.empty())
+        chatkernel::LogWarning(wxString::Format("contact group: %zu departments and %zu groups chosen; only users are added",
+                                             departs.size(), groups.size()));
+    bool sent = false;
+    DaxJabberJob* job = DaxJabberJob::GetInstance();
+    for (const DaxGroupUser& user : users) {
+        const wxString bare = GetJidWithoutResource(user.jid);
+        if (ParseName(bare).empty() || group->GetUser(bare)) continue;
+        // One item per roster set (RFC 6121 2.3.1).
+        static unsigned counter = 0;
+        if (!job->StringSend(wxString::Format("<iq type=\"set\" id=\"contact-add-%u\">", ++counter) +
+                             "<query xmlns=\"jabber:iq:roster\"><item jid=\"" + wxXml2Escape(bare) +
+                             "\"><group>" + wxXml2Escape(group->GetName()) + "</group></item></query></iq>"))
+            continue;
+        group->AddUser(DaxGroupUser{groupId, bare, user.memberType});
+        sent = true;
+    }
+    return sent;
 }

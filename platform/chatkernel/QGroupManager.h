@@ -1,10 +1,43 @@
 #pragma once
 // The user's own contact groups, kept over the roster.
+#include <map>
+#include <vector>
+
+#include <wx/arrstr.h>
 #include <wx/string.h>
 
-/// The group manager of the IM core. The group requests are answered by the
-/// roster's groups; until the group pages ask for more than the roster, a
-/// request is only counted.
+/// One member of a group: the group, the member's bare JID and its kind
+/// (0 a user).
+struct DaxGroupUser {
+    wxString groupId;
+    wxString jid;
+    int memberType = 0;
+};
+
+/// A group and its members.
+class QGroup {
+public:
+    QGroup() = default;
+    QGroup(const wxString& id, const wxString& name) : m_id(id), m_name(name) {}
+    const wxString& GetId() const { return m_id; }
+    const wxString& GetName() const { return m_name; }
+    /// The member of bare JID `jid` (case-insensitive), or null.
+    const DaxGroupUser* GetUser(const wxString& jid) const;
+    void AddUser(const DaxGroupUser& user);
+    size_t GetUserCount() const { return m_users.size(); }
+
+private:
+    wxString m_id;
+    wxString m_name;
+    std::vector<DaxGroupUser> m_users;
+};
+
+/// The id of the user's own contact group (the roster's contacts).
+wxString GetMyContactGroupId();
+
+/// The group manager of the IM core. The own contact group is the roster:
+/// its owner (RosterContacts) hands it over whenever the roster arrives, and
+/// users added to it become roster items of the group "My Contacts".
 class QGroupManager {
 public:
     /// The manager; `create` 0 answers null when none exists yet.
@@ -15,7 +48,20 @@ public:
     void GetUserGroups(const wxString& server, const wxString& reserved);
     int GetRequestCount() const { return m_requests; }
 
+    /// The group `id`, or null while it is unknown (before the roster came).
+    QGroup* GetGroup(const wxString& id);
+    /// Replaces the members of group `id` (the roster arrived or was cleared).
+    void SetGroupUsers(const wxString& id, const wxArrayString& jids);
+    void ForgetGroup(const wxString& id) { m_groups.erase(id); }
+    /// Adds `users` to group `groupId`: each user not yet a member becomes a
+    /// roster item of the contact group. The roster holds single users only,
+    /// so chosen departments and groups are logged, not expanded. False when
+    /// the group is unknown or nothing could be sent.
+    bool AddGroupUsers(const wxString& groupId, const std::vector<DaxGroupUser>& users, const wxArrayString& departs,
+                       const wxArrayString& groups);
+
 private:
     QGroupManager() = default;
     int m_requests = 0;
+    std::map<wxString, QGroup> m_groups;
 };

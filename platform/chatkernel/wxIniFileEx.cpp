@@ -174,8 +174,8 @@ bool wxIniFileEx::SaveFile(const wxString& path, wxTextFileType) {
         return false;
     }
     for (const auto& [where, change] : m_changes) {
-        if (change.deleted)
-            current->DeleteEntry(Entry(where.first, where.second), false);
+        if (change.deleted)  // a section whose last key goes goes with it
+            current->DeleteEntry(Entry(where.first, where.second), true);
         else
             current->Write(Entry(where.first, where.second), change.value);
     }

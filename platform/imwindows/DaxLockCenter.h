@@ -21,6 +21,11 @@ public:
     void SetLockDax(bool locked) { m_locked = locked; }
     /// Brings the lock forward so the user unlocks first.
     void CheckLock();
+    /// Locks the client: a modal lock window over the main window that opens
+    /// with the signed-in account's password (compared in memory) or asks
+    /// the client to quit (daxEVT_QUITTALVIX to the main window). Returns once
+    /// unlocked or quitting; a second call while locked does nothing.
+    void LockDax();
 
 private:
     DaxLockCenter() = default;

@@ -22,3 +22,8 @@ void DaxRecentConnectController::AddRecent(const wxString& jid) {
     m_recent.Insert(jid, 0);
     if (m_recent.size() > kMaxRecent) m_recent.RemoveAt(kMaxRecent, m_recent.size() - kMaxRecent);
 }
+
+void DaxRecentConnectController::DeleteRecent(const wxString& id, int /*kind*/) {
+    const int at = m_recent.Index(id);
+    if (at != wxNOT_FOUND) m_recent.RemoveAt(at);
+}

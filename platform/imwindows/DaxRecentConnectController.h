@@ -11,6 +11,9 @@ public:
     void Release();
 
     void AddRecent(const wxString& jid);
+    /// Removes `id` from the list; `kind` 1 is a multi-user room (the list
+    /// keeps ids of every kind together).
+    void DeleteRecent(const wxString& id, int kind);
     const wxArrayString& GetRecent() const { return m_recent; }
 
 private:

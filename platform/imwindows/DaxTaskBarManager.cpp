@@ -62,8 +62,16 @@ void DaxTaskBarManager::RegisterFlashIcon(const wxIcon& icon, int kind) {
 
 void DaxTaskBarManager::StartFlashTask(const wxString& title, const wxString& key, int kind) {
     if (key.empty() || IsFlashing(key)) return;
-    m_tasks.push_back(FlashTask{title, key, kind});
+    m_tasks.push_back(FlashTask{title, key, kind, wxEmptyString});
     if (!m_flashTimer.IsRunning()) m_flashTimer.Start(kFlashPeriodMs);
+}
+
+bool DaxTaskBarManager::StartGroupFlashTask(const wxString& title, const wxString& groupId, const wxString& creatorId,
+                                            int kind) {
+    if (groupId.empty() || IsFlashing(groupId)) return false;
+    m_tasks.push_back(FlashTask{title, groupId, kind, creatorId});
+    if (!m_flashTimer.IsRunning()) m_flashTimer.Start(kFlashPeriodMs);
+    return true;
 }
 
 void DaxTaskBarManager::StopFlashTask(const wxString& key, int /*kind*/, const wxString& text) {

@@ -48,6 +48,9 @@ public:
     bool HasFlashIcon(int kind) const { return m_flashIcons.count(kind) != 0; }
     /// Starts flashing for the session `key`; a key already waiting keeps its place.
     void StartFlashTask(const wxString& title, const wxString& key, int kind);
+    /// Starts flashing for a group's join query, keyed by `groupId`; false
+    /// when that group already waits (the caller then makes no new window).
+    bool StartGroupFlashTask(const wxString& title, const wxString& groupId, const wxString& creatorId, int kind);
     /// Ends the flashing of every waiting entry of `key` (`kind` is informative);
     /// a non-empty `text` becomes the tip.
     void StopFlashTask(const wxString& key, int kind, const wxString& text);
@@ -87,6 +90,7 @@ private:
         wxString title;
         wxString key;
         int kind;
+        wxString creator;  // a group's creator (group join queries)
     };
     struct IconDeleter {
         void operator()(DaxTaskBarIcon* icon) const;

@@ -11,6 +11,8 @@ public:
     size_t GetCount() const { return m_lines.size(); }
     /// Shows the collected messages in a window and empties the list.
     void ShowOfflineMsg();
+    /// Forgets the collected messages (the session ended).
+    void DeleteAllListMessage() { m_lines.Clear(); }
 
 private:
     OfflineMsgFrm() = default;

@@ -9,6 +9,7 @@
 #include "DaxJabberJob.h"
 #include "JabberEventTypes.h"
 #include "Packet_Iq.h"
+#include "QGroupManager.h"
 #include "SubScriptionManager.h"
 #include "wxXml2.h"
 
@@ -74,12 +75,17 @@ void RosterContacts::SetContacts(const std::vector<RosterContact>& contacts) {
         if (!c.jid.empty()) m_contacts[c.jid] = c;
     }
     m_loaded = true;
+    // The roster is the own contact group of the group manager.
+    wxArrayString jids;
+    for (const auto& entry : m_contacts) jids.Add(entry.first);
+    QGroupManager::GetInstance(1)->SetGroupUsers(GetMyContactGroupId(), jids);
 }
 
 void RosterContacts::Clear() {
     m_contacts.clear();
     m_loaded = false;
     m_requestId.clear();
+    if (QGroupManager* groups = QGroupManager::GetInstance(0)) groups->ForgetGroup(GetMyContactGroupId());
 }
 
 void RosterContacts::OnLogin(JabberEvent& event) {

@@ -29,26 +29,34 @@ void Forget(T* dialog) {
 wxString DisplayName(const QJoinUser& user) {
     return user.GetUserNameW().empty() ? GetJidWithoutResource(user.GetUserJid()) : user.GetUserNameW();
 }
+
+/// A text over two buttons (wxID_OK and wxID_CANCEL) that call `answer`;
+/// closing the window leaves the request unanswered.
+template <class Dialog>
+wxStaticText* LayOutRequest(Dialog* dialog, const wxString& text, const wxString& yes, const wxString& no) {
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    auto* label = new wxStaticText(dialog, wxID_ANY, text);
+    sizer->Add(label, 1, wxALL | wxEXPAND, 12);
+    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
+    auto* accept = new wxButton(dialog, wxID_OK, yes);
+    auto* refuse = new wxButton(dialog, wxID_CANCEL, no);
+    buttons->Add(accept, 0, wxRIGHT, 8);
+    buttons->Add(refuse);
+    sizer->Add(buttons, 0, wxALIGN_RIGHT | wxALL, 12);
+    dialog->SetSizer(sizer);
+    accept->Bind(wxEVT_BUTTON, [dialog](wxCommandEvent&) { dialog->Answer(true); });
+    refuse->Bind(wxEVT_BUTTON, [dialog](wxCommandEvent&) { dialog->Answer(false); });
+    dialog->Bind(wxEVT_CLOSE_WINDOW, [dialog](wxCloseEvent&) { dialog->Destroy(); });
+    return label;
+}
 }  // namespace
 
 wxFriendDialog::wxFriendDialog(wxWindow* parent, const QJoinUser& user, int id, const wxString& title,
                                const wxPoint& pos, const wxSize& size)
     : wxDialog(parent, id, title, pos, size, kStyle), m_jid(GetJidWithoutResource(user.GetUserJid())) {
     Open<wxFriendDialog>().push_back(this);
-    auto* sizer = new wxBoxSizer(wxVERTICAL);
-    sizer->Add(new wxStaticText(this, wxID_ANY, wxString::Format(_("%s wants to add you as a friend."), DisplayName(user))),
-               1, wxALL | wxEXPAND, 12);
-    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    auto* accept = new wxButton(this, wxID_OK, _("Accept"));
-    auto* refuse = new wxButton(this, wxID_CANCEL, _("Refuse"));
-    buttons->Add(accept, 0, wxRIGHT, 8);
-    buttons->Add(refuse);
-    sizer->Add(buttons, 0, wxALIGN_RIGHT | wxALL, 12);
-    SetSizer(sizer);
-    accept->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Answer(true); });
-    refuse->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Answer(false); });
-    // Closing the window leaves the request unanswered, as it came.
-    Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { Destroy(); });
+    LayOutRequest(this, wxString::Format(_("%s wants to add you as a friend."), DisplayName(user)), _("Accept"),
+                  _("Refuse"));
 }
 
 wxFriendDialog::~wxFriendDialog() { Forget(this); }
@@ -87,4 +95,86 @@ wxFileRespDlg* wxFileRespDlg::Find(const wxString& jid, const wxString& message)
     for (wxFileRespDlg* dialog : Open<wxFileRespDlg>())
         if (IsEqualJid(dialog->m_jid, bare) && dialog->m_message == message && !dialog->IsBeingDeleted()) return dialog;
     return nullptr;
+}
+
+wxGroupInviteDialog::wxGroupInviteDialog(wxWindow* parent, const QJoinUser& user, int id, const wxString& title,
+                                         const wxPoint& pos, const wxSize& size)
+    : wxDialog(parent, id, title, pos, size, kStyle),
+      m_jid(GetJidWithoutResource(user.GetUserJid())),
+      m_groupId(user.GetGroupID()) {
+    Open<wxGroupInviteDialog>().push_back(this);
+    LayOutRequest(this, wxString::Format(_("%s invites you to join the group %s."), DisplayName(user), m_groupId),
+                  _("Join"), _("Refuse"));
+}
+
+wxGroupInviteDialog::~wxGroupInviteDialog() { Forget(this); }
+
+wxGroupInviteDialog* wxGroupInviteDialog::Find(const wxString& jid, const wxString& groupId) {
+    const wxString bare = GetJidWithoutResource(jid);
+    for (wxGroupInviteDialog* dialog : Open<wxGroupInviteDialog>())
+        if (IsEqualJid(dialog->m_jid, bare) && dialog->m_groupId == groupId && !dialog->IsBeingDeleted())
+            return dialog;
+    return nullptr;
+}
+
+void wxGroupInviteDialog::Answer(bool accept) {
+    chatkernel::AnswerGroupRequest(m_groupId, m_jid, accept);
+    Forget(this);
+    Destroy();
+}
+
+wxGroupDialog::wxGroupDialog(wxWindow* parent, const QSearchGroupResult& group, int id, const wxString& title,
+                             const wxPoint& pos, const wxSize& size)
+    : wxDialog(parent, id, title, pos, size, kStyle),
+      m_groupId(group.GetGroupID()),
+      m_creatorId(GetJidWithoutResource(group.GetCreaterID())) {
+    Open<wxGroupDialog>().push_back(this);
+    const wxString name = group.GetGroupName().empty() ? m_groupId : group.GetGroupName();
+    m_content = LayOutRequest(this, wxString::Format(_("Join the group %s?"), name), _("Join"), _("Refuse"));
+}
+
+wxGroupDialog::~wxGroupDialog() { Forget(this); }
+
+wxGroupDialog* wxGroupDialog::Find(const wxString& groupId) {
+    for (wxGroupDialog* dialog : Open<wxGroupDialog>())
+        if (dialog->m_groupId == groupId && !dialog->IsBeingDeleted()) return dialog;
+    return nullptr;
+}
+
+void wxGroupDialog::SetGroupContent(const wxString& content) {
+    m_content->SetLabelText(content);
+    Layout();
+}
+
+wxString wxGroupDialog::GetGroupContent() const { return m_content->GetLabelText(); }
+
+void wxGroupDialog::Answer(bool accept) {
+    chatkernel::AnswerGroupRequest(m_groupId, m_creatorId, accept);
+    Forget(this);
+    Destroy();
+}
+
+namespace {
+template <class T, class Match>
+size_t ShowEach(Match match) {
+    size_t shown = 0;
+    for (T* dialog : std::vector<T*>(Open<T>()))
+        if (!dialog->IsBeingDeleted() && match(*dialog)) {
+            dialog->Show();
+            dialog->Raise();
+            ++shown;
+        }
+    return shown;
+}
+}  // namespace
+
+size_t ShowWaitingRequests(const wxString& key, int kind) {
+    const wxString bare = GetJidWithoutResource(key);
+    if (kind == 11)
+        return ShowEach<wxFriendDialog>([&](const wxFriendDialog& d) { return IsEqualJid(d.GetJid(), bare); }) +
+               ShowEach<wxGroupInviteDialog>([&](const wxGroupInviteDialog& d) { return IsEqualJid(d.GetJid(), bare); });
+    if (kind == 12) return ShowEach<wxGroupDialog>([&](const wxGroupDialog& d) { return d.GetGroupId() == key; });
+    if (kind >= 13 && kind <= 16)
+        return ShowEach<wxFileRespDlg>([&](const wxFileRespDlg& d) { return IsEqualJid(d.GetJid(), bare); });
+    return 0;
 }

@@ -1,9 +1,12 @@
 #pragma once
-// The answer windows of contact requests: a friend request, and an answer
-// to the user's own request.
+// The answer windows of contact and group requests: a friend request, a
+// group invitation, a group join query, and an answer to the user's own
+// request.
 #include <wx/dialog.h>
 
 class QJoinUser;
+class QSearchGroupResult;
+class wxStaticText;
 
 /// A friend request waiting for the user's answer; one per requesting JID
 /// (a repeated request finds the waiting one). Accept allows the requester
@@ -31,8 +34,51 @@ public:
     ~wxFileRespDlg() override;
     static wxFileRespDlg* Find(const wxString& jid, const wxString& message);
     const wxString& GetMessage() const { return m_message; }
+    const wxString& GetJid() const { return m_jid; }
 
 private:
     wxString m_jid;
     wxString m_message;
 };
+
+/// An invitation into a group waiting for the user's answer; one per
+/// inviter and group. Join and Refuse answer the group service.
+class wxGroupInviteDialog : public wxDialog {
+public:
+    wxGroupInviteDialog(wxWindow* parent, const QJoinUser& user, int id, const wxString& title, const wxPoint& pos,
+                        const wxSize& size);
+    ~wxGroupInviteDialog() override;
+    static wxGroupInviteDialog* Find(const wxString& jid, const wxString& groupId);
+    const wxString& GetJid() const { return m_jid; }
+    /// Answers the invitation and closes the window.
+    void Answer(bool accept);
+
+private:
+    wxString m_jid;
+    wxString m_groupId;
+};
+
+/// A group the user may join, waiting for the user's answer; one per group.
+class wxGroupDialog : public wxDialog {
+public:
+    wxGroupDialog(wxWindow* parent, const QSearchGroupResult& group, int id, const wxString& title,
+                  const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxSize(337, 170));
+    ~wxGroupDialog() override;
+    static wxGroupDialog* Find(const wxString& groupId);
+    const wxString& GetGroupId() const { return m_groupId; }
+    /// The text shown about the group.
+    void SetGroupContent(const wxString& content);
+    wxString GetGroupContent() const;
+    /// Answers the query and closes the window.
+    void Answer(bool accept);
+
+private:
+    wxString m_groupId;
+    wxString m_creatorId;
+    wxStaticText* m_content = nullptr;
+};
+
+/// Shows the request windows waiting behind a tray entry of `key` and
+/// `kind` (11 friend requests and group invitations of a JID, 12 the join
+/// query of a group, 13-16 answers from a JID); the number shown.
+size_t ShowWaitingRequests(const wxString& key, int kind);

@@ -20,6 +20,7 @@ local NS_NETFAX_CONFIG = "jabber:iq:getnetfaxconfig";
 local NS_NETFAX_PROPERTY = "jabber:iq:getnetfaxproperty";
 local NS_NETFAX_ACTION = "jabber:iq:netfaxaction";
 local NS_OFFLINE = "urn:talvix:offline";
+local NS_GROUP = "urn:talvix:group";
 local NS_HITLIST = "jabber:iq:financehitlist";
 local NS_LABELS = "jabber:iq:getinterfacelabels";
 local NS_LECTURE = "jabber:iq:lecture";
@@ -856,6 +857,24 @@ local function offline_reply(stanza)
 	return st.reply(stanza):tag("offline", { xmlns = NS_OFFLINE, count = tostring(count) });
 end
 
+-- The group service's answers: a user answers an invitation or a join
+-- query; the inviter (or the group's creator) hears it from the domain.
+local function group_answer(origin, stanza)
+	local request = stanza.tags[1];
+	local other = jid_prep(request.attr.user or "");
+	if stanza.attr.type ~= "set" or request.attr.action ~= "answer" or not other
+	   or (request.attr.id or "") == "" then
+		origin.send(st.error_reply(stanza, "modify", "bad-request", "an answer names a group and a user"));
+		return true;
+	end
+	local action = (request.attr.accept == "1") and "agree" or "refuse";
+	module:send(st.message({ from = module.host, to = jid_bare(other) })
+		:tag("group", { xmlns = NS_GROUP, action = action, id = request.attr.id,
+		                user = jid_bare(stanza.attr.from) }));
+	origin.send(st.reply(stanza));
+	return true;
+end
+
 local function on_iq(event)
 	local origin, stanza = event.origin, event.stanza;
 	local payload = stanza.tags[1];
@@ -870,6 +889,7 @@ local function on_iq(event)
 	end
 	if ns == NS_DOWNLOAD and stanza.attr.type == "get" then return download_replies(origin, stanza); end
 	if ns == NS_NETFAX_ACTION then return netfax_action(origin, stanza); end
+	if ns == NS_GROUP then return group_answer(origin, stanza); end
 	if ns == NS_OFFLINE then
 		origin.send(offline_reply(stanza));
 		return true;

@@ -2,9 +2,12 @@
 // offline, the server's count of them, and the server's session notices.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <memory>
 
 #include <wx/timer.h>
+#include <wx/xrc/xmlres.h>
 
 #include "ChatConfig.h"
 #include "DaxChatRoom.h"
@@ -12,12 +15,14 @@
 #include "DaxJabberJob.h"
 #include "DaxPeopleStore.h"
 #include "DaxRecordManager.h"
+#include "DaxSelectUser.h"
 #include "DaxTaskBarManager.h"
 #include "Dax_xml_Configfile.h"
 #include "MessageManager.h"
 #include "MyWebManager.h"
 #include "OrgUtil.h"
 #include "PellamToasterBox.h"
+#include "QGroupManager.h"
 #include "SkinButton.h"
 #include "DaxUserSimpleInfo.h"
 #include "bare_xmpp_client.h"
@@ -49,7 +54,7 @@ class NoticesServer : public talvix::test::TopFrameFixture {
 protected:
     static void SetUpTestSuite() {
         ProsodyOptions o;
-        o.users = {{"alice", "secret"}, {"bob", "secret"}, {"pusher", "secret"}};
+        o.users = {{"alice", "secret"}, {"bob", "secret"}, {"carol", "secret"}, {"pusher", "secret"}};
         o.fixtureJson = kFixture;
         o.pushers = {"pusher@localhost"};
         s_server = std::make_unique<ProsodyServer>(o);
@@ -64,6 +69,11 @@ protected:
         Start();
     }
     void TearDown() override {
+        // Request windows have no parent: each test starts without them.
+        for (wxWindow* w : Windows<wxDialog>())
+            if (dynamic_cast<wxFriendDialog*>(w) || dynamic_cast<wxFileRespDlg*>(w) ||
+                dynamic_cast<wxGroupInviteDialog*>(w) || dynamic_cast<wxGroupDialog*>(w))
+                w->Destroy();
         MessageManager::GetInstance()->DeleteAllPages();
         DaxTaskBarManager::GetInstance()->StopFlashTask();
         DaxJabberJob::Release();
@@ -97,6 +107,13 @@ protected:
     wxString Counter(int id) const {
         SkinButton* button = MainWindow()->GetFrmMain()->GetRenderer().GetSkinButton(id);
         return button ? button->GetText() : wxString();
+    }
+    /// Pushes a group-service notice to alice through the pusher account.
+    static void PushGroup(BareXmppClient& pusher, const std::string& attributes) {
+        static int n = 0;
+        pusher.Send("<iq type='set' id='g" + std::to_string(++n) +
+                    "' to='localhost'><push xmlns='urn:talvix:push'><message to='alice@localhost/DAXJABBER'>"
+                    "<group xmlns='urn:talvix:group' " + attributes + "/></message></push></iq>");
     }
     static size_t LiveOfflineToasters() {
         size_t n = 0;
@@ -205,4 +222,126 @@ TEST_F(NoticesServer, AnswersToOwnRequestsShowTheirResponse) {
     const wxString refused = "Bob Builder refuse to be your friend.";
     ASSERT_TRUE(PumpUntil([&] { return wxFileRespDlg::Find("bob@localhost", refused) != nullptr; }, talvix::test::kSlowWaitMs));
     EXPECT_EQ(DaxTaskBarManager::GetInstance()->GetFlashKind("bob@localhost"), 14);
+}
+
+TEST_F(NoticesServer, SignInStartsTheSoftPhoneFromTheOwnRecordAndForgetsTheOfflineSignIn) {
+    SetConfig_("offlinelogin", "account", "alice@127.0.0.1");
+    SetConfig_("offlinelogin", "time", "2026-12-14 08:00:00");
+    SetConfig_("status", "AutoAwayTime", "7");
+    ASSERT_TRUE(SignIn());
+    EXPECT_TRUE(PumpUntil([&] { return MainWindow()->GetSoftPhoneStarts() >= 1; }, 10000));
+    EXPECT_TRUE(PumpUntil([] { return GetConfig_("offlinelogin", "account").empty(); }, 5000));
+    EXPECT_TRUE(GetConfig_("offlinelogin", "time").empty());
+    EXPECT_EQ(GetConfig_("status", "AutoAwayTime"), "7");
+    std::ifstream file(talGetConfigFile().utf8_string());
+    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    EXPECT_FALSE(Has(text, "[offlinelogin]"));
+}
+
+TEST_F(NoticesServer, GroupInvitationWaitsOnceAndJoiningReachesTheInviter) {
+    auto pusher = Peer("pusher");
+    auto bob = Peer("bob");
+    ASSERT_TRUE(pusher && bob);
+    ASSERT_TRUE(SignIn());
+    // bob cannot pose as the group service.
+    bob->Send("<message to='alice@localhost/DAXJABBER'><group xmlns='urn:talvix:group' action='invite' id='forged' "
+              "user='bob@localhost'/></message>");
+    for (int i = 0; i < 2; ++i) PushGroup(*pusher, "action='invite' id='g-7' user='bob@localhost' name='Bob'");
+    ASSERT_TRUE(PumpUntil([] { return wxGroupInviteDialog::Find("bob@localhost", "g-7") != nullptr; }, 10000));
+    EXPECT_EQ(DaxTaskBarManager::GetInstance()->GetFlashKind("bob@localhost"), 11);
+    // The second push was sent after the first: wait until the server answered it too.
+    PumpUntil([] { return false; }, 500);
+    EXPECT_EQ(Windows<wxGroupInviteDialog>().size(), 1u);
+    EXPECT_EQ(wxGroupInviteDialog::Find("bob@localhost", "forged"), nullptr);
+    wxGroupInviteDialog* dialog = wxGroupInviteDialog::Find("bob@localhost", "g-7");
+    EXPECT_FALSE(dialog->IsShown());
+    EXPECT_EQ(dialog->GetTitle(), "Add Group");
+    EXPECT_EQ(dialog->GetSize(), wxSize(337, 170));
+
+    // A click on the flashing tray entry shows the waiting window.
+    DaxTaskBarManager::GetInstance()->OpenSession("bob@localhost", 11);
+    ASSERT_TRUE(PumpUntil([&] { return dialog->IsShown(); }, 5000));
+    dialog->Answer(true);
+    const std::string told = bob->WaitForMessage(
+        [](const std::string& m) { return Has(m, "urn:talvix:group") && Has(m, "agree") && Has(m, "g-7"); }, 10000);
+    ASSERT_FALSE(told.empty());
+    EXPECT_TRUE(Has(told, "alice@localhost"));
+}
+
+TEST_F(NoticesServer, GroupJoinQueryShowsItsTextOnceAndAnswersByCode) {
+    auto pusher = Peer("pusher");
+    ASSERT_TRUE(pusher);
+    ASSERT_TRUE(SignIn());
+    ASSERT_TRUE(PumpUntil([] { return GetUserSimpleInfo("bob@localhost").GetNick() == "Bob Builder"; }, 10000));
+    PushGroup(*pusher, "action='query' id='g-9' creator='bob@localhost' text='Join &quot;Sales&quot;?'");
+    ASSERT_TRUE(PumpUntil([] { return wxGroupDialog::Find("g-9") != nullptr; }, 10000));
+    EXPECT_EQ(wxGroupDialog::Find("g-9")->GetGroupContent(), "Join \"Sales\"?");
+    EXPECT_EQ(DaxTaskBarManager::GetInstance()->GetFlashKind("g-9"), 12);
+    DaxTaskBarManager::GetInstance()->OpenSession("g-9", 12);
+    ASSERT_TRUE(PumpUntil([] { return wxGroupDialog::Find("g-9")->IsShown(); }, 5000));
+    // The window shown from the tray still waits: a repeated query makes no second one.
+    PushGroup(*pusher, "action='query' id='g-9' creator='bob@localhost' text='again'");
+    // Answers: code 6 (a join request) has no message; code 3 names bob; a
+    // notice without a user is dropped.
+    PushGroup(*pusher, "action='request' id='g-9' user='bob@localhost'");
+    PushGroup(*pusher, "action='agree' id='g-9' user=''");
+    PushGroup(*pusher, "action='agree' id='g-9' user='bob@localhost'");
+    const wxString agreed = "Bob Builder accept you to join group:";
+    ASSERT_TRUE(PumpUntil([&] { return wxFileRespDlg::Find("bob@localhost", agreed) != nullptr; }, 10000));
+    EXPECT_NE(wxFileRespDlg::Find("bob@localhost", ""), nullptr);
+    EXPECT_EQ(Windows<wxGroupDialog>().size(), 1u);
+    EXPECT_EQ(wxGroupDialog::Find("g-9")->GetGroupContent(), "Join \"Sales\"?");
+}
+
+TEST_F(NoticesServer, AddToMyContactsAddsNewUsersOnlyAndCancelAddsNobody) {
+    // alice's other session keeps her roster: bob is a contact already (group "Friends").
+    auto desk = Peer("alice");
+    ASSERT_TRUE(desk);
+    desk->Send("<iq type='set' id='r1'><query xmlns='jabber:iq:roster'><item jid='bob@localhost'><group>Friends</group>"
+               "</item></query></iq>");
+    ASSERT_FALSE(desk->WaitForIq([](const std::string& iq) { return Has(iq, "r1"); }, 10000).empty());
+    desk->Send("<iq type='get' id='roster1'><query xmlns='jabber:iq:roster'/></iq>");
+    ASSERT_FALSE(desk->WaitForIq([](const std::string& iq) { return Has(iq, "roster1"); }, 10000).empty());
+    ASSERT_TRUE(SignIn());
+    ASSERT_TRUE(PumpUntil([] { return QGroupManager::GetInstance()->GetGroup(GetMyContactGroupId()) != nullptr; },
+                          10000));
+    DaxJabberJob* job = DaxJabberJob::GetInstance();
+    ASSERT_TRUE(DaxPeopleStore::ForFolder(job->GetUserLocal())
+                    ->Save(job->GetServername().Lower(), {{"d1", "Head office", "", "1"}},
+                           {{"bob@localhost", "Bob Builder", "", "d1", "", "", "2"},
+                            {"carol@localhost", "Carol", "", "d1", "", "", "3"}}));
+    auto command = [&] {
+        wxCommandEvent menu(wxEVT_MENU, wxXmlResource::GetXRCID("buddy_addmycontact"));
+        MainWindow()->GetEventHandler()->ProcessEvent(menu);
+    };
+    int picked = 0;
+    auto pick = [&](int answer) {
+        return [&picked, answer](wxDialog* d) {
+            auto* picker = dynamic_cast<DaxSelectUser*>(d);
+            if (picker && picker->SelectUser("bob@localhost") && picker->SelectUser("carol@localhost")) ++picked;
+            return answer;
+        };
+    };
+    {
+        talvix::test::ModalAnswer cancel(pick(wxID_CANCEL));
+        command();
+    }
+    EXPECT_EQ(QGroupManager::GetInstance()->GetGroup(GetMyContactGroupId())->GetUser("carol@localhost"), nullptr);
+    {
+        talvix::test::ModalAnswer ok(pick(wxID_OK));
+        command();
+    }
+    ASSERT_EQ(picked, 2);
+    // The roster sets follow the subscriptions in the order sent: once carol
+    // is in "My Contacts", every change alice made has been pushed.
+    const std::string carol = desk->WaitForIq(
+        [](const std::string& iq) { return Has(iq, "carol@localhost") && Has(iq, "My Contacts"); }, 10000);
+    ASSERT_FALSE(carol.empty());
+    EXPECT_FALSE(desk->WaitForIq([](const std::string& iq) { return Has(iq, "bob@localhost") && Has(iq, "ask="); },
+                                 5000)
+                     .empty());  // bob was still asked for his presence
+    EXPECT_TRUE(desk->WaitForIq([](const std::string& iq) { return Has(iq, "bob@localhost") && Has(iq, "My Contacts"); },
+                                0)
+                    .empty());
+    EXPECT_NE(QGroupManager::GetInstance()->GetGroup(GetMyContactGroupId())->GetUser("carol@localhost"), nullptr);
 }

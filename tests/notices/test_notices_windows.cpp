@@ -3,6 +3,7 @@
 // members, hiding and showing, page links and the to-do page.
 #include <gtest/gtest.h>
 
+#include <wx/display.h>
 #include <wx/timer.h>
 
 #include "ChatWindowConfig.h"
@@ -10,15 +11,25 @@
 #include "DaxChatRoom.h"
 #include "DaxCooperationFrm.h"
 #include "DaxFrmMain.h"
+#include "DaxMainWorkPanel.h"
 #include "DaxJabberEventCenter.h"
 #include "DaxJabberJob.h"
+#include "DaxLockCenter.h"
+#include "DaxLockDialog.h"
+#include "DaxDataCollect.h"
+#include "DaxRecentConnectController.h"
 #include "DaxRecordManager.h"
 #include "DaxTaskBarManager.h"
 #include "JabberEvent.h"
+#include "JabberEventTypes.h"
 #include "MainPanelEvents.h"
+#include "ChatHelpers.h"
 #include "MessageConfig.h"
 #include "MessageManager.h"
 #include "MsgRecvFrame.h"
+#include "OfflineMsgFrm.h"
+#include "bmPhoneControlCenter.h"
+#include "OrgEventTypes.h"
 #include "PanelEventTypes.h"
 #include "PellamToasterBox.h"
 #include "RoomNoticePackets.h"
@@ -259,4 +270,133 @@ TEST_F(NoticesWindows, HideShowHistoryLinksAndToDoPage) {
     ToPanel(timer);
     ASSERT_EQ(WebInfoIEFrame::GetRequests().size(), 1u);
     EXPECT_EQ(WebInfoIEFrame::GetRequests()[0].title, "Message to do");
+}
+
+TEST_F(NoticesWindows, RoomDeparturesLeaveTheRecentListOnlyForOwnRoomsThatListMe) {
+    DaxRecentConnectController* recent = DaxRecentConnectController::Get();
+    recent->Release();
+    const wxString conference = GetConferenceJid("team");
+    for (const wxString& id : {wxString("mucroom_1"), wxString("mucroom_2"), wxString("mucroom_3"),
+                               wxString("mucroom_4"), conference})
+        recent->AddRecent(id);
+    struct Case {
+        wxEventType type;
+        wxString room;
+        wxString user;  // empty: a dismissal
+        bool removed;
+    };
+    const Case cases[] = {
+        {cltEVT_MUCROOM_USERDISMISS, conference, "", false},  // not one of the own rooms
+        {cltEVT_MUCROOM_USERDISMISS, "mucroom_1", "", true},
+        {cltEVT_MUCROOM_USERQUIT, "mucroom_2", "bob@corp.example", false},
+        {cltEVT_MUCROOM_USERQUIT, "mucroom_2", "alice@corp.example", true},
+        {cltEVT_MUCROOM_USERKICK, "mucroom_3", "Alice@corp.example", false},  // exact match only
+        {cltEVT_MUCROOM_USERKICK, "mucroom_4", "alice@corp.example", true},
+    };
+    for (const Case& c : cases) {
+        wxCommandEvent event(c.type, 0);
+        MucRoomUserDismiss dismiss(c.room);
+        wxArrayString users;
+        users.Add(c.user);
+        MucRoomUserQuit quit(c.room, users, wxEmptyString);
+        if (c.user.empty())
+            event.SetClientObject(&dismiss);
+        else
+            event.SetClientObject(&quit);
+        DaxJabberEventCenter::GetInstance()->SendEvent(event, 0);
+        event.SetClientObject(nullptr);
+        EXPECT_EQ(recent->GetRecent().Index(c.room) == wxNOT_FOUND, c.removed) << c.room << " " << c.user;
+    }
+    EXPECT_NE(recent->GetRecent().Index("mucroom_3"), wxNOT_FOUND);
+    EXPECT_NE(recent->GetRecent().Index(conference), wxNOT_FOUND);
+    recent->Release();
+}
+
+TEST_F(NoticesWindows, OnlyTheOwnSingleRecordStartsTheSoftPhone) {
+    const auto userCome = [](const char* users) {
+        wxXml2Document doc;
+        ASSERT_TRUE(doc.LoadFromString(wxString("<query>") + users + "</query>"));
+        DepartUser stanza(doc, doc.GetRoot());
+        JabberEvent event(jabEVT_JABBER_USER_COME, 0, &stanza);
+        DaxJabberEventCenter::GetInstance()->SendEvent(event, 0);
+    };
+    const int before = MainWindow()->GetSoftPhoneStarts();
+    userCome("<user jid='bob@corp.example'/>");
+    userCome("<user jid='alice@corp.example'/><user jid='bob@corp.example'/>");
+    EXPECT_EQ(MainWindow()->GetSoftPhoneStarts(), before);
+    userCome("<user jid='alice@corp.example/desk'/>");
+    EXPECT_EQ(MainWindow()->GetSoftPhoneStarts(), before + 1);
+}
+
+TEST_F(NoticesWindows, LostConnectionHangsUpACallAndEmptiesTheOfflineList) {
+    bmPhoneControlCenter* phone = bmPhoneControlCenter::GetInstance();
+    const auto lose = [] {
+        JabberEvent lost(jabEVT_JABBER_CONNECTION_LOST, 0);
+        DaxJabberEventCenter::GetInstance()->SendEvent(lost, 0);
+    };
+    for (int state : {bmPhoneControlCenter::CALL_NONE, bmPhoneControlCenter::CALL_TALKING}) {
+        phone->ClearRequests();
+        phone->SetCallState(state);
+        OfflineMsgFrm::Get()->AddOfflineMsg("bob: are you there?");
+        lose();
+        EXPECT_EQ(phone->GetCallState(), bmPhoneControlCenter::CALL_NONE);
+        const std::vector<wxString> expected =
+            state ? std::vector<wxString>{"hangup", "p2p-hangup"} : std::vector<wxString>{};
+        EXPECT_EQ(phone->GetRequests(), expected) << state;
+        EXPECT_EQ(OfflineMsgFrm::Get()->GetCount(), 0u);
+    }
+    phone->ClearRequests();
+}
+
+TEST_F(NoticesWindows, ScreenLockOpensWithTheAccountPasswordOnly) {
+    DaxJabberJob::GetInstance()->SetMyPassWord("s3cret");
+    const std::vector<wxString> typed = {"wrong", "", "S3CRET", "s3cret"};
+    size_t shown = 0;
+    std::vector<bool> lockedWhileShown;
+    talvix::test::ModalAnswer answer([&](wxDialog* dialog) {
+        auto* lock = dynamic_cast<DaxLockDialog*>(dialog);
+        if (!lock || shown >= typed.size()) return static_cast<int>(DaxLockDialog::ID_QUIT);
+        lockedWhileShown.push_back(DaxLockCenter::GetInstance()->IsLockDax());
+        lock->SetPassword(typed[shown++]);
+        return static_cast<int>(wxID_OK);
+    });
+    DaxLockCenter::GetInstance()->LockDax();
+    EXPECT_EQ(shown, typed.size());
+    EXPECT_EQ(lockedWhileShown, std::vector<bool>(typed.size(), true));
+    EXPECT_FALSE(DaxLockCenter::GetInstance()->IsLockDax());
+    DaxJabberJob::GetInstance()->SetMyPassWord(wxEmptyString);
+}
+
+class CallCentreEnable : public talvix::test::TopFrameFixture {
+protected:
+    void TearDown() override {
+        SetEnableCallCenter(false);
+        SetMyUserRole(0);
+        SetTalLoadCompleted(false);
+        TopFrameFixture::TearDown();
+    }
+    static void Send() {
+        wxCommandEvent event(talEVT_CALLCENTER_ENABLE_COME, 0);
+        DaxJabberEventCenter::GetInstance()->SendEvent(event, 0);
+    }
+};
+
+TEST_F(CallCentreEnable, LaysOutOnlyWhenLoadedAndInCallCentreModeOrRole) {
+    SetEnableCallCenter(true);  // the work panel is made with the window
+    SetTalLoadCompleted(false);
+    Start();
+    DAXCframe* frame = MainWindow();
+    ASSERT_NE(frame, nullptr);
+    ASSERT_NE(frame->GetWorkPanel(), nullptr);
+    Send();  // not loaded yet
+    EXPECT_EQ(frame->GetWorkAreaSize(), wxSize(0, 0));
+    SetTalLoadCompleted(true);
+    SetEnableCallCenter(false);
+    Send();  // neither the mode nor the role
+    EXPECT_EQ(frame->GetWorkAreaSize(), wxSize(0, 0));
+    SetMyUserRole(2);
+    Send();
+    const wxSize display = wxDisplay(0u).GetGeometry().GetSize();
+    EXPECT_EQ(frame->GetWorkAreaSize(), wxSize(std::max(display.x - 40, 1010), display.y - 80));
+    EXPECT_FALSE(frame->GetWorkPanel()->IsShown());
 }
