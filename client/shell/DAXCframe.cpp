@@ -217,6 +217,8 @@ void DAXCframe::BindEvents() {
     Bind(cltEVT_LOAD_COMPLETE, &DAXCframe::OnLoadComplete, this);
     Bind(wxEVT_TIMER, &DAXCframe::OnStatusTimer, this, ID_TIMER_STATUS);
     Bind(wxEVT_TIMER, &DAXCframe::OnOfflineTimer, this, ID_TIMER_OFFLINE);
+    Bind(jabEVT_JABBER_VOICE_COME, &DAXCframe::OnVoice, this);
+    Bind(jabEVT_JABBER_USER_COME, &DAXCframe::OnUserCome, this);
 }
 
 void DAXCframe::Init() {
@@ -253,6 +255,8 @@ void DAXCframe::Init() {
     centre->Register(this, cltEVT_LOAD_COMPLETE, "DAXCframe", "cltEVT_LOAD_COMPLETE");
     centre->Register(this, jabEVT_JABBER_MYWEBCLIENT, "DAXCframe", "jabEVT_JABBER_MYWEBCLIENT");
     centre->Register(this, jabEVT_JABBER_OFFLINEORG_COME, "DAXCframe", "jabEVT_JABBER_OFFLINEORG_COME");
+    centre->Register(this, jabEVT_JABBER_VOICE_COME, "DAXCframe", "jabEVT_JABBER_VOICE_COME");
+    centre->Register(this, jabEVT_JABBER_USER_COME, "DAXCframe", "jabEVT_JABBER_USER_COME");
 
     DaxRecordManager::GetInstance()->RegistAsyncSessionKey(this);
     m_dock = talvix::shell::DockState();
@@ -909,6 +913,7 @@ void DAXCframe::OnCollectGarbage(wxCommandEvent&) {
         phone->OnCallHangUp(hangUp);
         phone->OnP2PHangUp();
     }
+    phone->Shutdown();  // the softphone ends with the client
     JournalStep("release 5 DaxJabberEventCenter::Release");
     DaxJabberEventCenter::Release();
     JournalStep("release 6 OuterLinkerManager::Release");

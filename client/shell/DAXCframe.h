@@ -148,6 +148,9 @@ public:
     void OnUserChangeStatus(wxCommandEvent& event);
     void OnLoginOffline(wxCommandEvent& event);
     void OnLoadComplete(wxCommandEvent& event);
+    /// The voice configuration and the own user record start the soft phone.
+    void OnVoice(JabberEvent& event);
+    void OnUserCome(JabberEvent& event);
     void OnStatusTimer(wxTimerEvent& event);
     void OnOfflineTimer(wxTimerEvent& event);
     /// Places and sizes the window from the remembered values.

@@ -86,6 +86,8 @@ public:
     int IsCallCenterConfig();
     /// Starts the soft phone on its page with the user's number.
     void LoadSoftPhone();
+    /// Kept for callers of the phone's old interface: does nothing.
+    void UnLoadSoftPhone();
 
     // ---- browser page calls and the weather card ------------------------------
     bool JScriptCheck(const wxString name) override;
