@@ -583,19 +583,9 @@ wxRect DaxFrmMain::GetWeatherRect() {
     return wxRect();  // Seam: the weather button.
 }
 
-void DaxFrmMain::OnTabButton2(wxCommandEvent&) {}
-void DaxFrmMain::OnIconButton(wxCommandEvent&) {}
-void DaxFrmMain::OnWebInfoButton(wxCommandEvent&) {}
-void DaxFrmMain::OnWebButton(wxCommandEvent&) {}
-void DaxFrmMain::OnCallCenterButton(wxCommandEvent&) {}
-void DaxFrmMain::OnQuickClick(wxCommandEvent&) {}
 void DaxFrmMain::OnWeatherButton(wxCommandEvent&) {}
 void DaxFrmMain::OnSearchBegin(wxCommandEvent&) {}
 void DaxFrmMain::OnWeatherCome(JabberEvent&) {}
 void DaxFrmMain::OnMouseDown(wxMouseEvent& event) {
     event.Skip();  // Seam: the search box closes its suggestions on a click elsewhere.
 }
-void DaxFrmMain::OnSecretaryCome(JabberEvent&) {}
-void DaxFrmMain::OnLabelsDefined(JabberEvent&) {}
-void DaxFrmMain::OnCallCenterEnable(wxCommandEvent&) {}
-void DaxFrmMain::OnUserRoleChange(wxCommandEvent&) {}
