@@ -579,13 +579,7 @@ void DaxFrmMain::OnMove(wxMoveEvent& event) {
 
 void DaxFrmMain::OnMSHTMLDocumentComplete(wxIEPanel*, wxActiveXEvent&) {}
 
-wxRect DaxFrmMain::GetWeatherRect() {
-    return wxRect();  // Seam: the weather button.
-}
-
-void DaxFrmMain::OnWeatherButton(wxCommandEvent&) {}
 void DaxFrmMain::OnSearchBegin(wxCommandEvent&) {}
-void DaxFrmMain::OnWeatherCome(JabberEvent&) {}
 void DaxFrmMain::OnMouseDown(wxMouseEvent& event) {
     event.Skip();  // Seam: the search box closes its suggestions on a click elsewhere.
 }

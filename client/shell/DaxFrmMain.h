@@ -92,6 +92,8 @@ public:
     void UnLoadSoftPhone();
     /// Sets the text of skin button `id` (a page's script names it).
     void OnSetLableValue(int id, const wxString& text);
+    /// The weather page with the user appended; empty without a page.
+    static wxString WeatherPageAddress(const wxString& page, const wxString& user);
     /// The ids of the label tab buttons now shown.
     const wxArrayLong& GetLabelButtonIds() const { return m_labelButtonIds; }
 

@@ -2,9 +2,11 @@
 // configuration the server sends and the forum-section address.
 #include <gtest/gtest.h>
 
+#include "DaxFrmMain.h"
 #include "IQSystemConfigProvider.h"
 #include "SectionManager.h"
 #include "SystemConfigManage.h"
+#include "WeatherManager.h"
 #include "wxXml2.h"
 
 namespace {
@@ -85,4 +87,50 @@ TEST(ForumSections, AddressCarriesEncodedValuesBeforeAnyFragment) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(SectionManager::SectionAddress(c.bbs, c.section, c.name), c.address) << c.bbs;
+}
+
+TEST(WeatherReplies, SoundOnesAreKeptHostileOnesChangeNothing) {
+    WeatherManager* weather = WeatherManager::GetInstance();
+    const struct {
+        const char* days;
+        bool taken;
+    } cases[] = {
+        {"<day name='today' code='3' text='Cloudy' nightcode='' night=''/>", true},
+        {"<day name='today' code='3' text='Cloudy' nightcode='12' night='Rain'/><day name='tomorrow' code='1'/>", true},
+        {"<day name='today' code='../x' text='Cloudy'/>", false},
+        {"<day name='today' code='12345'/>", false},
+        {"<day name='today' code=''/>", false},
+        {"<day name='' code='1'/>", false},
+        {"<day name='today' code='1' night='Rain'/>", false},
+        {"<day name='today' code='1'/><day name='tomorrow' code='x'/>", false},
+        {"<other/>", false},
+    };
+    for (const auto& c : cases) {
+        weather->Clear();
+        wxXml2Document known;
+        ASSERT_TRUE(known.LoadFromString("<query><day name='today' code='7' text='Known'/></query>"));
+        ASSERT_TRUE(weather->TakeReply(known.GetRoot()));
+        wxXml2Document doc;
+        ASSERT_TRUE(doc.LoadFromString(wxString("<query xmlns='jabber:iq:talvix:weather'>") + c.days + "</query>"));
+        EXPECT_EQ(weather->TakeReply(doc.GetRoot()), c.taken) << c.days;
+        const wxArrayString* today = weather->GetWeatherInfo("today");
+        ASSERT_NE(today, nullptr) << c.days;
+        EXPECT_EQ((*today)[0], c.taken ? "3" : "7") << c.days;
+    }
+    weather->Clear();
+    EXPECT_EQ(weather->GetWeatherInfo("today"), nullptr);
+}
+
+TEST(WeatherPage, UserIsEncodedAndPlacedBeforeTheFragment) {
+    const struct {
+        const char* page;
+        const char* user;
+        const char* address;
+    } cases[] = {
+        {"", "alice", ""},
+        {"https://w.example.org/more", "alice", "https://w.example.org/more?username=alice"},
+        {"https://w.example.org/more?city=1", "a&b", "https://w.example.org/more?city=1&username=a%26b"},
+        {"https://w.example.org/more#now", "a b", "https://w.example.org/more?username=a%20b#now"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(DaxFrmMain::WeatherPageAddress(c.page, c.user), c.address) << c.page;
 }

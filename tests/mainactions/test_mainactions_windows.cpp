@@ -22,7 +22,11 @@
 #include "MainPanelSeams.h"
 #include "MyWebManager.h"
 #include "SkinButton.h"
+#include "WeatherManager.h"
 #include "WebInfoIEFrame.h"
+#include "DetailsWeatherControllor.h"
+#include "PanelEventTypes.h"
+#include "wxXml2.h"
 #include "event_pump.h"
 #include "recorder_desktop.h"
 #include "topframe_fixture.h"
@@ -246,4 +250,38 @@ TEST_F(MainActionsWindows, LabelsRolesAndButtonTexts) {
         EXPECT_TRUE(on->IsShown());
         EXPECT_FALSE(off->IsShown());
     }
+}
+
+TEST_F(MainActionsWindows, WeatherPictureShowsOnlyWithASkinPictureAndLinksToTheWeatherPage) {
+    DetailsWeatherControllor* controller = DetailsWeatherControllor::GetInstance();
+    SkinButton* picture = Button(DaxFrmMain::ID_WEATHER);
+    ASSERT_NE(picture, nullptr);
+    const struct {
+        const char* days;
+        bool shown;
+    } cases[] = {
+        {"<day name='today' code='9999' text='Unknown'/>", false},  // no skin picture
+        {"<day name='today' code='1' text='Sunny'/>", true},
+    };
+    for (const auto& c : cases) {
+        controller->ResetStarts();
+        picture->Show(false);
+        wxXml2Document doc;
+        ASSERT_TRUE(doc.LoadFromString(wxString("<query>") + c.days + "</query>"));
+        ASSERT_TRUE(WeatherManager::GetInstance()->TakeReply(doc.GetRoot()));
+        JabberEvent come(jabEVT_JABBER_WEATHER_COME, 0);
+        Panel()->GetEventHandler()->ProcessEvent(come);
+        EXPECT_EQ(picture->IsShown(), c.shown) << c.days;
+        EXPECT_EQ(controller->GetStarts(), c.shown ? 1 : 0) << c.days;
+    }
+    EXPECT_EQ(Panel()->GetWeatherRect(), picture->GetRect(wxSize(Panel()->GetSize().x, 0)));
+    WeatherManager::GetInstance()->Clear();
+
+    MyWebManager::GetInstance()->SetLinks({{"moreweatherinfo_cn", "https://weather.example.org/more#today"},
+                                           {"moreweatherinfo_en", "https://weather.example.org/more#today"}});
+    Click(5800);
+    const std::vector<std::string> opened = s_desktop->Recorded();
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0].rfind("https://weather.example.org/more?username=", 0), 0u) << opened[0];
+    EXPECT_NE(opened[0].find("#today"), std::string::npos) << opened[0];
 }
