@@ -2,6 +2,7 @@
 // configuration the server sends and the forum-section address.
 #include <gtest/gtest.h>
 
+#include "ChatWindowConfig.h"
 #include "DaxFrmMain.h"
 #include "IQSystemConfigProvider.h"
 #include "SectionManager.h"
@@ -133,4 +134,29 @@ TEST(WeatherPage, UserIsEncodedAndPlacedBeforeTheFragment) {
         {"https://w.example.org/more#now", "a b", "https://w.example.org/more?username=a%20b#now"},
     };
     for (const auto& c : cases) EXPECT_EQ(DaxFrmMain::WeatherPageAddress(c.page, c.user), c.address) << c.page;
+}
+
+TEST(WorkModeReplies, RoleAndCallCentreAreTakenOnlyWhenWellFormed) {
+    const struct {
+        const char* mode;
+        int role;
+        bool callCentre;
+    } cases[] = {
+        {"<workmode role='2' callcenter='true'/>", 2, true},
+        {"<workmode role='1'/>", 1, false},
+        {"<workmode role='12' callcenter='yes'/>", 0, false},
+        {"<workmode role='-1' callcenter=''/>", 0, false},
+        {"<other role='2' callcenter='true'/>", 0, false},
+    };
+    for (const auto& c : cases) {
+        SetMyUserRole(0);
+        SetEnableCallCenter(false);
+        wxXml2Document doc;
+        ASSERT_TRUE(doc.LoadFromString(wxString("<query>") + c.mode + "</query>"));
+        IQSystemConfigProvider::TakeWorkMode(doc.GetRoot());
+        EXPECT_EQ(GetMyUserRole(), c.role) << c.mode;
+        EXPECT_EQ(GetEnableCallCenter(), c.callCentre) << c.mode;
+    }
+    SetMyUserRole(0);
+    SetEnableCallCenter(false);
 }
