@@ -223,6 +223,7 @@ void DAXCframe::BindEvents() {
     Bind(talEVT_CALLCENTER_ENABLE_COME, &DAXCframe::OnCallCenterEnable, this);
     Bind(wxEVT_TIMER, &DAXCframe::OnStatusTimer, this, ID_TIMER_STATUS);
     Bind(wxEVT_TIMER, &DAXCframe::OnOfflineTimer, this, ID_TIMER_OFFLINE);
+    Bind(jabEVT_JABBER_VOICE_COME, &DAXCframe::OnVoice, this);
 }
 
 void DAXCframe::Init() {
@@ -260,6 +261,7 @@ void DAXCframe::Init() {
     centre->Register(this, jabEVT_JABBER_MYWEBCLIENT, "DAXCframe", "jabEVT_JABBER_MYWEBCLIENT");
     centre->Register(this, jabEVT_JABBER_OFFLINEORG_COME, "DAXCframe", "jabEVT_JABBER_OFFLINEORG_COME");
     centre->Register(this, talEVT_CALLCENTER_ENABLE_COME, "DAXCframe", "talEVT_CALLCENTER_ENABLE_COME");
+    centre->Register(this, jabEVT_JABBER_VOICE_COME, "DAXCframe", "jabEVT_JABBER_VOICE_COME");
 
     DaxRecordManager::GetInstance()->RegistAsyncSessionKey(this);
     m_dock = talvix::shell::DockState();
@@ -924,6 +926,7 @@ void DAXCframe::OnCollectGarbage(wxCommandEvent&) {
         phone->OnCallHangUp(hangUp);
         phone->OnP2PHangUp();
     }
+    phone->Shutdown();  // the softphone ends with the client
     JournalStep("release 5 DaxJabberEventCenter::Release");
     DaxJabberEventCenter::Release();
     JournalStep("release 6 OuterLinkerManager::Release");

@@ -150,6 +150,8 @@ public:
     void OnLoadComplete(wxCommandEvent& event);
     /// Call-centre mode came after the load: the call-centre layout, once.
     void OnCallCenterEnable(wxCommandEvent& event);
+    /// The voice configuration starts the soft phone (the own record does too, below).
+    void OnVoice(JabberEvent& event);
     void OnStatusTimer(wxTimerEvent& event);
     void OnOfflineTimer(wxTimerEvent& event);
     /// Places and sizes the window from the remembered values.

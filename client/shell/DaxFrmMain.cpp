@@ -577,41 +577,9 @@ void DaxFrmMain::OnMove(wxMoveEvent& event) {
     event.Skip();
 }
 
-int DaxFrmMain::IsCallCenterConfig() {
-    return 0;  // Seam: the call-centre work area.
-}
-
-void DaxFrmMain::LoadSoftPhone() {}  // Seam: the soft phone.
-
-bool DaxFrmMain::JScriptCheck(const wxString) {
-    return false;  // Seam: page-to-client commands.
-}
-
-wxString DaxFrmMain::JScriptProcess(const wxString, wxArrayString) {
-    return wxString();  // Seam: page-to-client commands.
-}
-
 void DaxFrmMain::OnMSHTMLDocumentComplete(wxIEPanel*, wxActiveXEvent&) {}
 
-wxRect DaxFrmMain::GetWeatherRect() {
-    return wxRect();  // Seam: the weather button.
-}
-
-void DaxFrmMain::OnTabButton2(wxCommandEvent&) {}
-void DaxFrmMain::OnIconButton(wxCommandEvent&) {}
-void DaxFrmMain::OnWebInfoButton(wxCommandEvent&) {}
-void DaxFrmMain::OnWebButton(wxCommandEvent&) {}
-void DaxFrmMain::OnCallCenterButton(wxCommandEvent&) {}
-void DaxFrmMain::OnQuickClick(wxCommandEvent&) {}
-void DaxFrmMain::OnWeatherButton(wxCommandEvent&) {}
 void DaxFrmMain::OnSearchBegin(wxCommandEvent&) {}
-void DaxFrmMain::OnWeatherCome(JabberEvent&) {}
-void DaxFrmMain::OnDpxCome(JabberEvent&) {}
 void DaxFrmMain::OnMouseDown(wxMouseEvent& event) {
     event.Skip();  // Seam: the search box closes its suggestions on a click elsewhere.
 }
-void DaxFrmMain::OnExternalCalMake(wxCommandEvent&) {}
-void DaxFrmMain::OnSecretaryCome(JabberEvent&) {}
-void DaxFrmMain::OnLabelsDefined(JabberEvent&) {}
-void DaxFrmMain::OnCallCenterEnable(wxCommandEvent&) {}
-void DaxFrmMain::OnUserRoleChange(wxCommandEvent&) {}

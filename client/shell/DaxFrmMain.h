@@ -11,6 +11,7 @@
 #include "wxFlatMenu.h"
 #include "wxIECallBase.h"
 
+class DAXCframe;
 class DaxSearchPanel;
 class JabberEvent;
 class JabberSimpleEvent;
@@ -41,6 +42,7 @@ public:
         ID_WEB_OFF = 1213,
         ID_NAME = 1250,
         ID_WEATHER = 1301,
+        ID_LABEL_TEMPLATE = 31000,
         ID_LABEL_FIRST = 31001,
         ID_LABEL_LAST = 31051,
         ID_TODAYINFO_TIMER = 5801
@@ -86,6 +88,14 @@ public:
     int IsCallCenterConfig();
     /// Starts the soft phone on its page with the user's number.
     void LoadSoftPhone();
+    /// Kept for callers of the phone's old interface: does nothing.
+    void UnLoadSoftPhone();
+    /// Sets the text of skin button `id` (a page's script names it).
+    void OnSetLableValue(int id, const wxString& text);
+    /// The weather page with the user appended; empty without a page.
+    static wxString WeatherPageAddress(const wxString& page, const wxString& user);
+    /// The ids of the label tab buttons now shown.
+    const wxArrayLong& GetLabelButtonIds() const { return m_labelButtonIds; }
 
     // ---- browser page calls and the weather card ------------------------------
     bool JScriptCheck(const wxString name) override;
@@ -115,6 +125,10 @@ private:
     wxImage MakeHeadPicture(const wxString& jid, bool useDefault, bool* usedDefault);
     void SetHeadPicture(const wxImage& picture);
     void OnChildFocus(wxChildFocusEvent& event);
+    /// The main window: the parent of the panel's holder; null when absent.
+    DAXCframe* MainWindow() const;
+    /// Moves the secretary buttons below the subject button when they overlap it.
+    void RealignSecretaryButtons();
 
     // Handlers of the label tabs, action buttons, search box, notices,
     // counters, soft phone and weather button.

@@ -1,8 +1,6 @@
 #include "MainPanelEvents.h"
 
 wxDEFINE_EVENT(talEVT_HEADBMP_ALTER, wxCommandEvent);
-wxDEFINE_EVENT(talEVT_CALLCENTER_ENABLE_COME, wxCommandEvent);
-wxDEFINE_EVENT(talEVT_USERROLE_CHANGE, wxCommandEvent);
 wxDEFINE_EVENT(talEVT_CLIENTCHATROOM_CHANGE, wxCommandEvent);
 wxDEFINE_EVENT(talEVT_RESET_UNREAD_MSG, wxCommandEvent);
 wxDEFINE_EVENT(talEVT_RESET_OFFLINE_MSG, wxCommandEvent);

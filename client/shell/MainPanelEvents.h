@@ -2,12 +2,10 @@
 // Event types of the main client library that reach the main panel.
 #include <wx/event.h>
 
+#include "PanelEventTypes.h"  // talEVT_CALLCENTER_ENABLE_COME, talEVT_USERROLE_CHANGE (IM core)
+
 /// The own head picture changed.
 wxDECLARE_EVENT(talEVT_HEADBMP_ALTER, wxCommandEvent);
-/// The call-centre switch arrived.
-wxDECLARE_EVENT(talEVT_CALLCENTER_ENABLE_COME, wxCommandEvent);
-/// The user's role changed.
-wxDECLARE_EVENT(talEVT_USERROLE_CHANGE, wxCommandEvent);
 /// The client's chat rooms changed.
 wxDECLARE_EVENT(talEVT_CLIENTCHATROOM_CHANGE, wxCommandEvent);
 /// The unread-message counter is to be read again.

@@ -41,3 +41,7 @@ wxDECLARE_EXPORTED_EVENT(WXEXPORT, cltEVT_MUCROOM_USERQUIT, wxCommandEvent);
 wxDECLARE_EXPORTED_EVENT(WXEXPORT, cltEVT_DISDIALPANEL_CALL, wxCommandEvent);
 /// A window asks to view the message history.
 wxDECLARE_EXPORTED_EVENT(WXEXPORT, cltEVT_VIEW_HISTORYMSG, wxCommandEvent);
+/// The call-centre switch of the system configuration arrived (GetEnableCallCenter holds it).
+wxDECLARE_EXPORTED_EVENT(WXEXPORT, talEVT_CALLCENTER_ENABLE_COME, wxCommandEvent);
+/// The user's role changed (GetMyUserRole holds it).
+wxDECLARE_EXPORTED_EVENT(WXEXPORT, talEVT_USERROLE_CHANGE, wxCommandEvent);

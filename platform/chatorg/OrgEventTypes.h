@@ -20,3 +20,5 @@ wxDECLARE_EXPORTED_EVENT(WXEXPORT, jabEVT_JABBER_USER_COME, JabberEvent);
 wxDECLARE_EXPORTED_EVENT(WXEXPORT, cltEVT_LOAD_COMPLETE, wxCommandEvent);
 /// Signed in without a server (offline sign-in).
 wxDECLARE_EXPORTED_EVENT(WXEXPORT, cltEVT_LOGIN_WITHOUTSERVER, wxCommandEvent);
+/// A voice configuration arrived (SystemConfigManage::GetVoiceConfig holds it).
+wxDECLARE_EXPORTED_EVENT(WXEXPORT, jabEVT_JABBER_VOICE_COME, JabberEvent);

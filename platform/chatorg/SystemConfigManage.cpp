@@ -2,7 +2,12 @@
 #include "SystemConfigManage.h"
 
 #include "ChatHelpers.h"
+#include "IQProviderManager.h"
 #include "OrgUtil.h"
+
+SystemConfigManage::SystemConfigManage() {
+    IQProviderManager::GetInstance()->RegisterProvider("jabber:iq:talvix:systemconfig", "IQSystemConfigProvider");
+}
 
 SystemConfigManage* SystemConfigManage::GetInstance() {
     static SystemConfigManage instance;
@@ -11,4 +16,8 @@ SystemConfigManage* SystemConfigManage::GetInstance() {
 
 bool SystemConfigManage::GetSystemConfig() {
     return !OrgUtil::SendIqGet("jabber:iq:talvix:systemconfig", {}, "query", wxString()).empty();
+}
+
+bool GetAddPhoneFunction() {
+    return SystemConfigManage::GetInstance()->GetVoiceConfig().IsConfigured();
 }

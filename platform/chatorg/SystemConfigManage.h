@@ -2,6 +2,8 @@
 // The deployment's system settings.
 #include <wx/string.h>
 
+#include "VoiceConfig.h"
+
 /// The deployment's system settings. Requests go out at once; answers come later as events. GUI thread only.
 class SystemConfigManage {
 public:
@@ -12,8 +14,17 @@ public:
     /// service is unavailable, empty that the server said nothing.
     wxString GetVideoConferenceState() const { return m_videoState; }
     void SetVideoConferenceState(const wxString& state) { m_videoState = state; }
+    /// The soft phone's registrar and password (jabEVT_JABBER_VOICE_COME tells of a new one).
+    const VoiceConfig& GetVoiceConfig() const { return m_voice; }
+    void SetVoiceConfig(const VoiceConfig& voice) { m_voice = voice; }
+    /// The registrar's address, for the phone-status window.
+    wxString GetAudioServerIp() const { return m_voice.host; }
 
 private:
-    SystemConfigManage() = default;
+    SystemConfigManage();
     wxString m_videoState;
+    VoiceConfig m_voice;
 };
+
+/// True when the deployment offers the soft phone: a registrar is configured.
+bool GetAddPhoneFunction();

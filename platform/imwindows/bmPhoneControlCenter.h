@@ -1,47 +1,108 @@
 #pragma once
-// The client-side phone control centre: registration and call state.
+// The client-side phone control centre: drives the phone API library.
+#include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include <wx/event.h>
 #include <wx/string.h>
+#include <wx/weakref.h>
 
-/// State of the client's soft phone as the windows see it. The telephony
-/// layer reports registration and call states here; the windows dial and
-/// hang up through it.
+#include "SoftPhonePanel.h"
+
+class PhoneLibrary;
+class wxWindow;
+
+/// The client's soft phone as the windows see it. StartUp loads the phone
+/// API library once (which starts the softphone program), hands it the
+/// account of the voice configuration and signs in, all on a worker thread;
+/// the library's events come back to the GUI thread. Windows dial, answer
+/// and hang up through it. GUI thread only, but for the worker it owns.
 class bmPhoneControlCenter {
 public:
     enum { REGISTERED = 2 };
     enum { CALL_NONE = 0, CALL_CALLING = 1, CALL_RINGING = 2, CALL_TALKING = 4, CALL_HELD = 6 };
+    enum { SESSION_NONE = 0, SESSION_AUDIO = 1, SESSION_VIDEO = 2 };
 
     static bmPhoneControlCenter* GetInstance();
+    ~bmPhoneControlCenter();
+
+    /// Starts the phone: the first call loads the library for the SIP user
+    /// `number` (the own VoIP number); a call with a parent window builds the
+    /// small phone on it once. `user` names the account holder.
+    void StartUp(wxWindow* parent, const wxString& user, const wxString& number);
+    /// When on, the main panel starts the phone without a window as well.
+    bool GetStartSwitch() const { return m_startSwitch; }
+    void SetStartSwitch(bool on) { m_startSwitch = on; }
 
     /// 2 when registered with the phone server.
     int GetRegisterEvent() const { return m_registerEvent; }
     void SetRegisterEvent(int state) { m_registerEvent = state; }
-    /// 0 when no call exists, 4 while talking.
-    int GetCallState() const { return m_callState; }
+    /// The library's call state once it is loaded: 0 idle, 1 calling,
+    /// 2 ringing, 4 talking, 6 held.
+    int GetCallState() const;
     void SetCallState(int state) { m_callState = state; }
+    /// 2 for a video call being talked, 1 for an audio call, else 0.
+    int GetCallSessionType() const;
+    void SetCallSessionType(int type) { m_sessionType = type; }
     const wxString& GetNumber() const { return m_number; }
     void SetNumber(const wxString& number) { m_number = number; }
     const wxString& GetDialled() const { return m_dialled; }
 
     /// Dials the number the event's client object (a wxStringClientData)
-    /// holds, else its string; false when a call exists or no number is given.
+    /// holds, else its string; false when a call exists or the number is
+    /// empty or holds characters the softphone's commands cannot carry.
     bool OnCallDial(wxCommandEvent& event);
     void OnCallHangUp(wxCommandEvent& event);
     void OnP2PHangUp();
+    /// Answers the ringing call.
+    void TakeCall();
+    /// Holds a talking call, retrieves a held one.
+    void ToggleHold();
 
-    /// The dial and hang-up requests so far ("dial <number>", "hangup",
-    /// "p2p-hangup"), until the phone API library carries them out.
+    /// Hangs up, signs out of the softphone (which ends it) and unloads the
+    /// library; waits for a load still running. The phone can start anew.
+    void Shutdown();
+
+    // ---- for the shell's checks and tests ----------------------------------------
+    /// The library file; by default libcallapi.so in the install folder.
+    wxString GetLibraryPath() const;
+    void SetLibraryPath(const wxString& path) { m_libraryPath = path; }
+    bool IsLoadStarted() const { return m_loadStarted; }
+    bool IsLoaded() const;
+    /// Why the library could not be loaded; empty when it could.
+    const wxString& GetLoadError() const { return m_loadError; }
+    SoftPhonePanel* GetPanel() const { return m_panel; }
+    /// The dial, answer and hang-up requests so far ("dial <number>",
+    /// "take", "hangup", "p2p-hangup", "hold", "retrieve").
     const std::vector<wxString>& GetRequests() const { return m_requests; }
     void ClearRequests() { m_requests.clear(); }
 
+    /// An event of the library, on the GUI thread.
+    void OnPhoneEvent(int code, const wxString& text);
+
 private:
     bmPhoneControlCenter() = default;
+    std::shared_ptr<PhoneLibrary> Library() const;
+    void LoadOnWorker(const wxString& path, const std::string& host, int port, const std::string& user,
+                      const std::string& password);
+    void OnLoadFailed(const wxString& error);
+    void RefreshPanel();
+
+    mutable std::mutex m_libraryLock;
+    std::shared_ptr<PhoneLibrary> m_library;  // set by the worker, released by Shutdown
+    std::thread m_worker;
+    wxString m_libraryPath;
+    wxString m_loadError;
+    bool m_loadStarted = false;
+    bool m_startSwitch = false;
+    wxWeakRef<SoftPhonePanel> m_panel;  // child of its page; wx destroys it
 
     std::vector<wxString> m_requests;
     int m_registerEvent = 0;
     int m_callState = CALL_NONE;
+    int m_sessionType = SESSION_NONE;
     wxString m_number;
     wxString m_dialled;
 };

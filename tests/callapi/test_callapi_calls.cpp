@@ -22,47 +22,15 @@
 #include "AgentTestSupport.h"
 #include "PhoneCodes.h"
 
+using sipagent::test::LiveAgents;
 using sipagent::test::MakeTempDir;
 using sipagent::test::ReadFile;
 using sipagent::test::Scenario;
 using sipagent::test::Sipp;
+using sipagent::test::WaitNoAgents;
 using talvix::test::kSlowWaitMs;
 
 namespace {
-
-/// Live softphones started from this build (another worktree's do not count).
-std::vector<pid_t> LiveAgents()
-{
-    std::vector<pid_t> pids;
-    char wanted[PATH_MAX];
-    if (!::realpath(SIPAGENT_PROGRAM, wanted))
-        return pids;
-    DIR* proc = ::opendir("/proc");
-    while (const dirent* e = proc ? ::readdir(proc) : nullptr) {
-        const std::string dir = std::string("/proc/") + e->d_name;
-        char exe[PATH_MAX] = {};
-        if (::readlink((dir + "/exe").c_str(), exe, sizeof(exe) - 1) <= 0 || std::strcmp(exe, wanted) != 0)
-            continue;
-        const std::string stat = ReadFile(dir + "/stat");
-        const size_t paren = stat.rfind(')');
-        if (paren != std::string::npos && paren + 2 < stat.size() && stat[paren + 2] != 'Z')
-            pids.push_back(std::atoi(e->d_name));
-    }
-    if (proc)
-        ::closedir(proc);
-    return pids;
-}
-
-bool WaitNoAgents(int timeoutMs)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!LiveAgents().empty()) {
-        if (std::chrono::steady_clock::now() >= end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
-}
 
 /// The test host program, driven line by line.
 class HostRun {

@@ -30,6 +30,7 @@
 #include "imcore_fixture.h"
 #include "ostrel_fixture.h"
 #include "prosody_server.h"
+#include "recorder_desktop.h"
 #include "xmpp_signin.h"
 
 using talvix::test::BareXmppClient;
@@ -39,6 +40,7 @@ using talvix::test::ProsodyOptions;
 using talvix::test::ProsodyServer;
 using talvix::test::PumpPending;
 using talvix::test::PumpUntil;
+using talvix::test::RecorderDesktop;
 using talvix::test::RecordingHook;
 
 namespace {
@@ -59,11 +61,6 @@ std::string ReadFile(const std::string& path) {
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
-}
-
-void WriteFile(const std::string& path, const std::string& text) {
-    wxFileName::Mkdir(wxFileName(path).GetPath(), 0700, wxPATH_MKDIR_FULL);
-    std::ofstream(path) << text;
 }
 
 /// The value of the first attribute `name` in `html`, HTML entities resolved.
@@ -97,56 +94,6 @@ std::string PagePath(const std::string& arg) {
     return std::string(wxFileSystem::URLToFileName(arg).GetFullPath().utf8_str());
 }
 
-/// A desktop of its own: the handler of https addresses records its arguments.
-class RecorderDesktop {
-public:
-    RecorderDesktop() {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "ostrel-desktop-XXXXXX").string();
-        m_root = mkdtemp(tmpl.data()) ? tmpl : std::string();
-        m_record = m_root + "/recorded";
-        WriteFile(m_root + "/recorder.sh", "#!/bin/sh\nprintf '%s\\0' \"$@\" > '" + m_record + ".tmp' && mv '" +
-                                               m_record + ".tmp' '" + m_record + "'\n");
-        chmod((m_root + "/recorder.sh").c_str(), 0755);
-        WriteFile(m_root + "/data/applications/talvix-recorder.desktop",
-                  "[Desktop Entry]\nType=Application\nName=Recorder\nExec=" + m_root +
-                      "/recorder.sh %u\nMimeType=x-scheme-handler/https;\n");
-        WriteFile(m_root + "/config/mimeapps.list",
-                  "[Default Applications]\nx-scheme-handler/https=talvix-recorder.desktop\n");
-        wxFileName::Mkdir(m_root + "/sys", 0700);
-        symlink("/usr/share/mime", (m_root + "/sys/mime").c_str());
-        // Before anything in the process asks GLib for these folders: it keeps the first answer.
-        setenv("XDG_DATA_HOME", (m_root + "/data").c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (m_root + "/config").c_str(), 1);
-        setenv("XDG_DATA_DIRS", (m_root + "/sys").c_str(), 1);
-        setenv("XDG_RUNTIME_DIR", (m_root + "/run").c_str(), 1);
-        wxFileName::Mkdir(m_root + "/run", 0700);
-    }
-    ~RecorderDesktop() {
-        std::error_code ec;
-        std::filesystem::remove_all(m_root, ec);
-    }
-    /// The handler's arguments once it ran; empty when it did not in time.
-    std::vector<std::string> Recorded(int timeoutMs = kSlowWaitMs) const {
-        std::vector<std::string> args;
-        if (!PumpUntil([&] { return wxFileExists(m_record); }, timeoutMs)) return args;
-        const std::string raw = ReadFile(m_record);
-        for (size_t start = 0; start < raw.size();) {
-            const size_t end = raw.find('\0', start);
-            args.push_back(raw.substr(start, end - start));
-            start = end == std::string::npos ? raw.size() : end + 1;
-        }
-        return args;
-    }
-    void Forget() const {
-        if (wxFileExists(m_record)) wxRemoveFile(m_record);
-    }
-    bool Ran() const { return wxFileExists(m_record); }
-    std::string RuntimeFolder() const { return m_root + "/run/talvix"; }
-
-private:
-    std::string m_root;
-    std::string m_record;
-};
 
 class OstrelSession : public ::testing::Test {
 protected:

@@ -6,6 +6,9 @@
 #include "port_wait.h"
 
 #include <cerrno>
+#include <chrono>
+#include <climits>
+#include <thread>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +16,7 @@
 #include <sstream>
 
 #include <arpa/inet.h>
+#include <dirent.h>
 #include <fcntl.h>
 #include <grp.h>
 #include <netinet/in.h>
@@ -353,6 +357,39 @@ std::string Sipp::Log() const
 std::string Scenario(const std::string& name)
 {
     return std::string(SIPAGENT_SCENARIO_DIR) + "/" + name;
+}
+
+std::vector<pid_t> LiveAgents()
+{
+    std::vector<pid_t> pids;
+    char wanted[PATH_MAX];
+    if (!::realpath(SIPAGENT_PROGRAM, wanted))
+        return pids;
+    DIR* proc = ::opendir("/proc");
+    while (const dirent* e = proc ? ::readdir(proc) : nullptr) {
+        const std::string dir = std::string("/proc/") + e->d_name;
+        char exe[PATH_MAX] = {};
+        if (::readlink((dir + "/exe").c_str(), exe, sizeof(exe) - 1) <= 0 || std::strcmp(exe, wanted) != 0)
+            continue;
+        const std::string stat = ReadFile(dir + "/stat");
+        const size_t paren = stat.rfind(')');
+        if (paren != std::string::npos && paren + 2 < stat.size() && stat[paren + 2] != 'Z')
+            pids.push_back(std::atoi(e->d_name));
+    }
+    if (proc)
+        ::closedir(proc);
+    return pids;
+}
+
+bool WaitNoAgents(int timeoutMs)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!LiveAgents().empty()) {
+        if (std::chrono::steady_clock::now() >= end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
 }
 
 bool CanSwitchUser()

@@ -119,6 +119,10 @@ private:
 };
 
 std::string Scenario(const std::string& name);
+/// Live softphones started from this build's program (another worktree's do not count).
+std::vector<pid_t> LiveAgents();
+/// Waits until no softphone of this build runs.
+bool WaitNoAgents(int timeoutMs);
 /// True when the tests may start children of another user.
 bool CanSwitchUser();
 inline constexpr uid_t kOtherUid = 65534;

@@ -1,0 +1,60 @@
+#include "IQSystemConfigProvider.h"
+
+#include "ChatWindowConfig.h"
+#include "CoreLog.h"
+#include "DaxJabberEventCenter.h"
+#include "OrgEventTypes.h"
+#include "Packet_Iq.h"
+#include "PanelEventTypes.h"
+#include "SystemConfigManage.h"
+#include "wxXml2.h"
+
+wxIMPLEMENT_DYNAMIC_CLASS(IQSystemConfigProvider, IQProvider);
+
+bool IQSystemConfigProvider::TakeVoice(const wxXml2Node& query) {
+    for (wxXml2Node child = query.GetFirstChildElement(); child; child = child.GetNextElement()) {
+        if (child.GetName() != "voice") continue;
+        VoiceConfig voice;
+        wxString error;
+        if (!VoiceConfig::FromElement(child, &voice, &error)) {
+            chatkernel::LogWarning("voice configuration refused: " + error);
+            return false;
+        }
+        SystemConfigManage::GetInstance()->SetVoiceConfig(voice);
+        return true;
+    }
+    return false;
+}
+
+void IQSystemConfigProvider::TakeWorkMode(const wxXml2Node& query) {
+    for (wxXml2Node child = query.GetFirstChildElement(); child; child = child.GetNextElement()) {
+        if (child.GetName() != "workmode") continue;
+        const wxString role = child.GetPropVal("role");
+        if (role.length() == 1 && role[0] >= '0' && role[0] <= '9') {
+            SetMyUserRole(role[0] - '0');
+            wxCommandEvent changed(talEVT_USERROLE_CHANGE, 0);
+            DaxJabberEventCenter::GetInstance()->SendEvent(changed, 0);
+        }
+        const wxString callCentre = child.GetPropVal("callcenter");
+        if (callCentre == "true" || callCentre == "false") {
+            SetEnableCallCenter(callCentre == "true");
+            wxCommandEvent enabled(talEVT_CALLCENTER_ENABLE_COME, 0);
+            DaxJabberEventCenter::GetInstance()->SendEvent(enabled, 0);
+        }
+        return;
+    }
+}
+
+Packet_Iq* IQSystemConfigProvider::ParseIQ(Packet_Iq* packet) {
+    if (!packet || packet->GetRootType().CmpNoCase("result") != 0) return nullptr;
+    const wxXml2Node query = packet->GetNode().GetFirstChildElement();
+    if (!query) return nullptr;
+    TakeWorkMode(query);
+    if (TakeVoice(query)) {
+        JabberEvent voice(jabEVT_JABBER_VOICE_COME, 0);
+        DaxJabberEventCenter::GetInstance()->SendEvent(voice, 0);
+    }
+    return nullptr;
+}
+
+bool IQSystemConfigProvider::DoWithIQ(Packet_Iq*) { return true; }

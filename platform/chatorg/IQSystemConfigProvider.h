@@ -1,0 +1,23 @@
+#pragma once
+// Reads the deployment's system configuration into SystemConfigManage.
+#include "IQProvider.h"
+
+class wxXml2Node;
+
+/// Provider of jabber:iq:talvix:systemconfig replies: the voice
+/// configuration (then jabEVT_JABBER_VOICE_COME) and the work mode.
+class IQSystemConfigProvider : public IQProvider {
+public:
+    IQSystemConfigProvider() = default;
+    Packet_Iq* ParseIQ(Packet_Iq* packet) override;
+    bool DoWithIQ(Packet_Iq* packet) override;
+
+    /// Takes the voice element of a reply's query; false when it was absent or refused.
+    static bool TakeVoice(const wxXml2Node& query);
+    /// Takes the work mode (<workmode role="0-9" callcenter="true|false"/>): sets the
+    /// user's role and the call-centre switch and announces each value given.
+    static void TakeWorkMode(const wxXml2Node& query);
+
+private:
+    wxDECLARE_DYNAMIC_CLASS(IQSystemConfigProvider);
+};

@@ -1,0 +1,359 @@
+// The main panel's soft phone: a real sign-in to a private prosody whose
+// system configuration names sipp as the registrar; the phone API library
+// starts our softphone, which registers and places and takes real calls.
+// Refusals and page commands are tables on the started client.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+
+#include <sqlite3.h>
+#include <sys/prctl.h>
+
+#include <wx/app.h>
+#include <wx/button.h>
+#include <wx/clntdata.h>
+#include <wx/textctrl.h>
+
+#include "AgentTestSupport.h"
+#include "DAXCframe.h"
+#include "DaxFrmMain.h"
+#include "DaxJabberJob.h"
+#include "DaxMainFrame.h"
+#include "DaxPeopleStore.h"
+#include "DaxUserSimpleInfo.h"
+#include "JabberEvent.h"
+#include "OrgUtil.h"
+#include "PanelEventTypes.h"
+#include "PhoneIncomingDlg.h"
+#include "SkinButton.h"
+#include "SoftPhonePanel.h"
+#include "SystemConfigManage.h"
+#include "bmPhoneControlCenter.h"
+#include "event_pump.h"
+#include "mainpanel_fixture.h"
+#include "topframe_fixture.h"
+
+using sipagent::test::LiveAgents;
+using sipagent::test::MakeTempDir;
+using sipagent::test::ReadFile;
+using sipagent::test::Scenario;
+using sipagent::test::Sipp;
+using sipagent::test::WaitNoAgents;
+using talvix::test::kSlowWaitMs;
+using talvix::test::ModalAnswer;
+using talvix::test::PumpUntil;
+
+namespace {
+constexpr const char* kVoip = "8001";
+
+bool Has(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+/// sipp's registrar and callee of the softphone tests, with this account.
+std::string RegistrarScenario() {
+    std::string text = ReadFile(Scenario("registrar_callee.xml"));
+    const std::string account = "username=\"alice\"";
+    const size_t at = text.find(account);
+    if (at != std::string::npos) text.replace(at, account.size(), std::string("username=\"") + kVoip + "\"");
+    const std::string path = MakeTempDir() + "/registrar.xml";
+    std::ofstream(path) << text;
+    return path;
+}
+
+std::string CallerScenario() {
+    return std::string(MAINACTIONS_SCENARIO_DIR) + "/caller_hangs_up.xml";
+}
+
+bool ClickButton(wxButton* button) {
+    if (!button || !button->IsEnabled()) return false;
+    wxCommandEvent click(wxEVT_BUTTON, button->GetId());
+    click.SetEventObject(button);
+    return button->ProcessWindowEvent(click);
+}
+
+bool ClickLabel(wxWindow* parent, const wxString& label) {
+    return ClickButton(dynamic_cast<wxButton*>(wxWindow::FindWindowByLabel(label, parent)));
+}
+
+template <class T>
+std::vector<T*> LiveWindows() {
+    std::vector<T*> out;
+    for (wxWindow* w : wxTopLevelWindows)
+        if (auto* t = dynamic_cast<T*>(w); t && !t->IsBeingDeleted() && !wxPendingDelete.Member(t)) out.push_back(t);
+    return out;
+}
+}  // namespace
+
+class MainActionsPhone : public talvix::test::MainPanelFixture {
+protected:
+    static void SetUpTestSuite() {
+        // The softphone ends itself when no host program named "talvix" runs.
+        prctl(PR_SET_NAME, "talvix", 0, 0, 0);
+        s_web = std::make_unique<talvix::test::LoopbackServer>();
+        s_web->Add("/mypanel.html", "<html><body>mypanel</body></html>");
+        talvix::test::ProsodyOptions o;
+        o.users = {{"alice", "secret"}};
+        o.fixtureJson =
+            std::string(R"({"users": {"alice@localhost": {"name": "Alice", "depart": "d1", "voip": "8001"}},)") +
+            R"("departments": [{"id": "d1", "name": "Head office", "parent": "", "order": "1"}],)" +
+            R"("weblinks": {"mypanel": ")" + s_web->Url("/mypanel.html") + R"("},)" +
+            R"("iq_replies": {"jabber:iq:talvix:systemconfig": ["<query xmlns='jabber:iq:talvix:systemconfig'>)" +
+            R"(<voice registrar='127.0.0.2' port='5060' password='s3cret'/></query>"]}})";
+        s_xmpp = std::make_unique<talvix::test::ProsodyServer>(o);
+        ASSERT_TRUE(s_xmpp->Start()) << s_xmpp->Error();
+    }
+
+    void SetUp() override {
+        MainPanelFixture::SetUp();
+        SystemConfigManage::GetInstance()->SetVoiceConfig(VoiceConfig());
+        bmPhoneControlCenter* phone = Phone();
+        phone->SetLibraryPath(wxString());
+        phone->ClearRequests();
+    }
+    void TearDown() override {
+        bmPhoneControlCenter* phone = Phone();
+        phone->Shutdown();
+        phone->SetRegisterEvent(0);
+        phone->SetCallState(0);
+        phone->SetCallSessionType(0);
+        EXPECT_TRUE(WaitNoAgents(kSlowWaitMs));
+        SystemConfigManage::GetInstance()->SetVoiceConfig(VoiceConfig());
+        MainPanelFixture::TearDown();
+    }
+
+    static bmPhoneControlCenter* Phone() { return bmPhoneControlCenter::GetInstance(); }
+
+    /// Signs alice in, gives her own record its VoIP number as the
+    /// organisation download does, and lets the own user information start
+    /// the phone; true once the softphone reports the registration.
+    bool SignInAndRegister() {
+        if (!SignIn()) return false;
+        wxTheApp->SetTopWindow(m_top);
+        ShowMainPanel();
+        if (!PumpUntil([] { return GetAddPhoneFunction(); }, kSlowWaitMs)) return false;
+        const std::string db = std::string(DaxJabberJob::GetInstance()->GetUserLocal().utf8_str()) + "/User.db";
+        sqlite3* handle = nullptr;
+        if (sqlite3_open(db.c_str(), &handle) != SQLITE_OK) return false;
+        sqlite3_busy_timeout(handle, 5000);
+        const int rc = sqlite3_exec(handle,
+                                    "INSERT OR REPLACE INTO daxuser_simple(userjid, username, voipphone)"
+                                    " VALUES('alice@localhost', 'Alice', '8001');",
+                                    nullptr, nullptr, nullptr);
+        sqlite3_close(handle);
+        if (rc != SQLITE_OK) return false;
+        OrgUtil::GetInstance()->GetUserInfo("alice@localhost", true);
+        return PumpUntil([] { return Phone()->GetRegisterEvent() == bmPhoneControlCenter::REGISTERED; },
+                         kSlowWaitMs);
+    }
+
+    bool WaitCallState(int state) {
+        return PumpUntil([state] { return Phone()->GetCallState() == state; }, kSlowWaitMs);
+    }
+
+    void ExternalCall(const wxString& number) {
+        wxCommandEvent call(cltEVT_DISDIALPANEL_CALL, 0);
+        call.SetString(number);
+        Panel()->GetEventHandler()->ProcessEvent(call);
+    }
+
+    wxString PageCall(const wxString& number) {
+        wxArrayString args;
+        args.Add(number);
+        return Panel()->JScriptProcess("MakeCall", args);
+    }
+};
+
+TEST_F(MainActionsPhone, RefusalsAndPageCommandsAsTables) {
+    StartClient();
+    DaxFrmMain* panel = Panel();
+    ASSERT_NE(panel, nullptr);
+    bmPhoneControlCenter* phone = Phone();
+    const struct {
+        bool page;  // a page's MakeCall, else a dial-panel call
+        int registered;
+        int callState;
+        int sessionType;
+        const char* number;
+        const char* box;      // "" none
+        const char* dialled;  // "" nothing
+    } cases[] = {
+        {false, 0, 0, 0, "2001", "Register not succuess, cann't make call!", ""},
+        {false, 2, 4, 1, "2001", "The phone is not in the state of idle,please hang up the call first and wait "
+                                 "until the phone is idle", ""},
+        {false, 2, 1, 0, "2001", "The phone is not in the state of idle,please hang up the call first and wait "
+                                 "until the phone is idle", ""},
+        {false, 2, 4, 2, "2001", "You have had a video, please hang up the video first", ""},
+        {false, 2, 0, 0, "", "", ""},
+        {false, 2, 0, 0, "2002", "", "dial 2002"},
+        {true, 0, 0, 0, "2003", "Register faild, cann't make call", ""},
+        {true, 2, 4, 2, "2003", "The phone is busy now, please dial later!", ""},
+        {true, 2, 0, 0, "12a", "The page asked to dial something that is no phone number; nothing was dialled.", ""},
+        {true, 2, 0, 0, "+49 (30) 123-4", "", "dial +49301234"},
+    };
+    for (const auto& c : cases) {
+        ModalAnswer answer(nullptr);
+        phone->SetRegisterEvent(c.registered);
+        phone->SetCallState(c.callState);
+        phone->SetCallSessionType(c.sessionType);
+        phone->ClearRequests();
+        if (c.page)
+            EXPECT_EQ(PageCall(c.number), wxString());
+        else
+            ExternalCall(c.number);
+        const wxString box = c.box;
+        if (box.empty())
+            EXPECT_TRUE(answer.messages.empty()) << c.number;
+        else
+            EXPECT_EQ(answer.messages, std::vector<wxString>{box}) << c.number;
+        const wxString dialled = c.dialled;
+        EXPECT_EQ(phone->GetRequests().empty() ? wxString() : phone->GetRequests().back(), dialled) << c.number;
+    }
+    // The dial-panel call brings the soft-phone tab forward.
+    PumpUntil([panel] { return panel->GetTabPage(DaxFrmMain::ID_TAB_SOFTPHONE)->IsShown(); },
+                            kSlowWaitMs);
+    EXPECT_TRUE(panel->GetTabPage(DaxFrmMain::ID_TAB_SOFTPHONE)->IsShown());
+
+    // Page commands: the two names in any case; too few arguments do nothing.
+    for (const char* name : {"makecall", "MAKECALL", "MakeCall", "openbbssection", "OPENBBSSECTION"})
+        EXPECT_TRUE(panel->JScriptCheck(name)) << name;
+    EXPECT_FALSE(panel->JScriptCheck("OpenIE"));
+    {
+        ModalAnswer answer(nullptr);
+        phone->ClearRequests();
+        phone->SetRegisterEvent(0);
+        EXPECT_EQ(panel->JScriptProcess("MakeCall", wxArrayString()), wxString());
+        wxArrayString one;
+        one.Add("7");
+        EXPECT_EQ(panel->JScriptProcess("OpenBBSSection", one), wxString());
+        EXPECT_TRUE(answer.messages.empty());
+        EXPECT_TRUE(phone->GetRequests().empty());
+    }
+
+    // The desk-phone tab shows for the integer 0 only.
+    SkinButton* deskPhone = panel->GetRenderer().GetSkinButton(DaxFrmMain::ID_TAB_DESKPHONE);
+    ASSERT_NE(deskPhone, nullptr);
+    deskPhone->Show(false);
+    for (const int value : {1, 0}) {
+        JabberEvent dpx(jabEVT_JABBER_DPX_COME, 0);
+        dpx.SetInt(value);
+        panel->GetEventHandler()->ProcessEvent(dpx);
+        EXPECT_EQ(deskPhone->IsShown(), value == 0) << value;
+    }
+    EXPECT_EQ(panel->IsCallCenterConfig(), panel->GetRenderer().GetSkinButton(DaxFrmMain::ID_WEB_OFF) ? 1 : 0);
+}
+
+TEST_F(MainActionsPhone, MissingLibraryIsRefusedWithABox) {
+    StartClient();
+    VoiceConfig voice;
+    voice.host = "127.0.0.2";
+    voice.password = "s3cret";
+    SystemConfigManage::GetInstance()->SetVoiceConfig(voice);
+    bmPhoneControlCenter* phone = Phone();
+    phone->SetLibraryPath(wxString(MakeTempDir()) + "/libcallapi.so");
+    ModalAnswer answer(nullptr);
+    phone->StartUp(Panel()->GetTabPage(DaxFrmMain::ID_TAB_SOFTPHONE), kVoip, kVoip);
+    ASSERT_TRUE(PumpUntil([&] { return !answer.messages.empty(); }, kSlowWaitMs));
+    EXPECT_EQ(answer.messages[0], "The soft phone cannot start: its phone library is missing or damaged.");
+    EXPECT_FALSE(phone->IsLoaded());
+    EXPECT_FALSE(phone->GetLoadError().empty());
+    EXPECT_TRUE(LiveAgents().empty());
+}
+
+TEST_F(MainActionsPhone, RegistersCallsFromTabPageAndDirectoryAndHangsUpOnClose) {
+    Sipp sipp(RegistrarScenario(), {"-m", "20"}, 5060, 7000);
+    ASSERT_TRUE(SignInAndRegister()) << sipp.Log();
+    bmPhoneControlCenter* phone = Phone();
+    ASSERT_TRUE(phone->IsLoaded());
+    const std::vector<pid_t> agents = LiveAgents();
+    ASSERT_EQ(agents.size(), 1u);
+    EXPECT_TRUE(Has(sipp.Log(), "REGISTER sip:")) << sipp.Log();
+    EXPECT_EQ(SystemConfigManage::GetInstance()->GetAudioServerIp(), "127.0.0.2");
+
+    // Starting again leaves the one softphone.
+    Panel()->LoadSoftPhone();
+    Panel()->LoadSoftPhone();
+    EXPECT_EQ(LiveAgents(), agents);
+
+    // From the tab's small phone.
+    SoftPhonePanel* small = phone->GetPanel();
+    ASSERT_NE(small, nullptr);
+    ASSERT_TRUE(PumpUntil([small] { return small->GetCallButton()->IsEnabled(); }, kSlowWaitMs));
+    EXPECT_EQ(small->GetStateText(), "Registered");
+    small->GetDialField()->SetValue("2001");
+    ASSERT_TRUE(ClickButton(small->GetCallButton()));
+    ASSERT_TRUE(WaitCallState(bmPhoneControlCenter::CALL_TALKING)) << sipp.Log();
+    EXPECT_EQ(phone->GetCallSessionType(), bmPhoneControlCenter::SESSION_AUDIO);
+    ASSERT_TRUE(PumpUntil([small] { return small->GetStateText() == "Talking"; }, kSlowWaitMs));
+    ASSERT_TRUE(ClickButton(small->GetHoldButton()));
+    ASSERT_TRUE(WaitCallState(bmPhoneControlCenter::CALL_HELD)) << sipp.Log();
+    ASSERT_TRUE(PumpUntil([small] { return small->GetHoldButton()->GetLabel() == "Retrieve"; }, kSlowWaitMs));
+    ASSERT_TRUE(ClickButton(small->GetHoldButton()));
+    ASSERT_TRUE(WaitCallState(bmPhoneControlCenter::CALL_TALKING)) << sipp.Log();
+    ASSERT_TRUE(ClickButton(small->GetHangUpButton()));
+    ASSERT_TRUE(WaitCallState(bmPhoneControlCenter::CALL_NONE)) << sipp.Log();
+
+    // From a page; a page's "12a" dials nothing.
+    {
+        ModalAnswer answer(nullptr);
+        const size_t before = phone->GetRequests().size();
+        EXPECT_EQ(PageCall("12a"), wxString());
+        EXPECT_EQ(answer.messages.size(), 1u);
+        EXPECT_EQ(phone->GetRequests().size(), before);
+        EXPECT_EQ(phone->GetCallState(), bmPhoneControlCenter::CALL_NONE);
+    }
+    EXPECT_EQ(PageCall("2001"), wxString());
+    ASSERT_TRUE(WaitCallState(bmPhoneControlCenter::CALL_TALKING)) << sipp.Log();
+    {
+        ModalAnswer answer(nullptr);
+        PageCall("2001");
+        ExternalCall("2001");
+        EXPECT_EQ(answer.messages.size(), 2u) << "busy: both refused";
+    }
+    wxCommandEvent hangUp(wxEVT_NULL, 0);
+    phone->OnCallHangUp(hangUp);
+    ASSERT_TRUE(WaitCallState(bmPhoneControlCenter::CALL_NONE)) << sipp.Log();
+
+    // From the directory: the dial-panel call shows the soft-phone tab and dials.
+    Panel()->ShowTab(DaxFrmMain::ID_TAB_ORG);
+    ExternalCall("2001");
+    ASSERT_TRUE(WaitCallState(bmPhoneControlCenter::CALL_TALKING)) << sipp.Log();
+    ASSERT_TRUE(PumpUntil([this] { return Panel()->GetTabPage(DaxFrmMain::ID_TAB_SOFTPHONE)->IsShown(); },
+                          kSlowWaitMs));
+
+    // Closing mid-call: sipp sees the BYE and no softphone stays behind.
+    const size_t byes = [&] {
+        const std::string log = sipp.Log();
+        size_t n = 0;
+        for (size_t at = log.find("BYE sip:"); at != std::string::npos; at = log.find("BYE sip:", at + 1)) ++n;
+        return n;
+    }();
+    phone->Shutdown();
+    EXPECT_TRUE(WaitNoAgents(kSlowWaitMs));
+    EXPECT_TRUE(PumpUntil(
+        [&] {
+            const std::string log = sipp.Log();
+            size_t n = 0;
+            for (size_t at = log.find("BYE sip:"); at != std::string::npos; at = log.find("BYE sip:", at + 1)) ++n;
+            return n > byes;
+        },
+        kSlowWaitMs))
+        << sipp.Log();
+    EXPECT_FALSE(phone->IsLoaded());
+}
+
+TEST_F(MainActionsPhone, IncomingCallIsAnsweredFromTheTip) {
+    Sipp registrar(RegistrarScenario(), {"-m", "20"}, 5060, 7000);
+    ASSERT_TRUE(SignInAndRegister()) << registrar.Log();
+    Sipp caller(CallerScenario(), {"-s", kVoip, "-m", "1", "127.0.0.1:5060"}, 5062, 7100);
+    ASSERT_TRUE(PumpUntil([] { return !LiveWindows<PhoneIncomingDlg>().empty(); }, kSlowWaitMs)) << caller.Log();
+    PhoneIncomingDlg* tip = LiveWindows<PhoneIncomingDlg>().front();
+    EXPECT_EQ(tip->GetNumber(), "carol");
+    EXPECT_EQ(Phone()->GetCallState(), bmPhoneControlCenter::CALL_RINGING);
+    ASSERT_TRUE(ClickLabel(tip, "Answer"));
+    ASSERT_TRUE(WaitCallState(bmPhoneControlCenter::CALL_TALKING)) << caller.Log();
+    // The caller hangs up after a moment.
+    ASSERT_TRUE(WaitCallState(bmPhoneControlCenter::CALL_NONE)) << caller.Log();
+    EXPECT_EQ(caller.Wait(kSlowWaitMs), 0) << caller.Log();
+}

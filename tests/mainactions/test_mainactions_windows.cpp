@@ -1,0 +1,287 @@
+// The main panel's action buttons and label tabs on a started client: which
+// address or window each id opens, what a script interceptor swallows, and
+// how labels, roles and fax rights place and gate the buttons.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include <wx/app.h>
+
+#include "ChatWindowConfig.h"
+#include "DAXCframe.h"
+#include "DAXSetFrm.h"
+#include "DaxFrmMain.h"
+#include "DaxMainFrame.h"
+#include "DaxNetFaxManager.h"
+#include "DefaultInterceptorPoint.h"
+#include "Interceptor.h"
+#include "InterfaceLabelsManager.h"
+#include "JabberEvent.h"
+#include "CorlanEventTypes.h"
+#include "MainPanelEvents.h"
+#include "MainPanelSeams.h"
+#include "MyWebManager.h"
+#include "SkinButton.h"
+#include "WeatherManager.h"
+#include "WebInfoIEFrame.h"
+#include "DetailsWeatherControllor.h"
+#include "PanelEventTypes.h"
+#include "wxXml2.h"
+#include "event_pump.h"
+#include "recorder_desktop.h"
+#include "topframe_fixture.h"
+
+using talvix::test::ModalAnswer;
+using talvix::test::PumpUntil;
+using talvix::test::RecorderDesktop;
+
+namespace {
+/// Answers a fixed value for every run of its hook.
+class FixedInterceptor : public Interceptor {
+public:
+    explicit FixedInterceptor(int answer) : m_answer(answer) {}
+    int intercept(DefaultInterceptorPoint*) override {
+        ++calls;
+        return m_answer;
+    }
+    int calls = 0;
+
+private:
+    int m_answer;
+};
+}  // namespace
+
+class MainActionsWindows : public talvix::test::TopFrameFixture {
+protected:
+    static void SetUpTestSuite() { s_desktop = std::make_unique<RecorderDesktop>(std::initializer_list<const char*>{"http", "https"}); }
+    static void TearDownTestSuite() { s_desktop.reset(); }
+    void SetUp() override {
+        TopFrameFixture::SetUp();
+        Start();
+        mainpanel::seams::ClearRequests();
+        WebInfoIEFrame::ClearRequests();
+        s_desktop->Forget();
+    }
+    void TearDown() override {
+        MyWebManager::GetInstance()->Clear();
+        SetMyUserRole(0);
+        SetEnableCallCenter(false);
+        TopFrameFixture::TearDown();
+    }
+    DaxFrmMain* Panel() const { return MainWindow()->GetFrmMain(); }
+    void Click(int id) {
+        wxCommandEvent click(wxEVT_BUTTON, id);
+        click.SetEventObject(Panel());
+        Panel()->GetEventHandler()->ProcessEvent(click);
+    }
+    SkinButton* Button(int id) const { return Panel()->GetRenderer().GetSkinButton(id); }
+
+    static std::unique_ptr<RecorderDesktop> s_desktop;
+};
+std::unique_ptr<RecorderDesktop> MainActionsWindows::s_desktop;
+
+TEST_F(MainActionsWindows, ActionIdsOpenTheirAddressOrWindow) {
+    MyWebManager::GetInstance()->SetLinks({{"ssologin", "https://sso.example.org/go?u=alice"},
+                                           {"bbs", "https://bbs.example.org/"},
+                                           {"TalvixMyBlog", "https://blog.example.org/"},
+                                           {"TalvixMyForum", "http://forum.example.org/"},
+                                           {"TalvixMyWiki", "https://wiki.example.org/"},
+                                           {"szwork_unreademail", "https://mail.example.org/unread"},
+                                           {"Talvixseathead", "https://crm.example.org/seat"},
+                                           {"messagetodo", "https://todo.example.org/"}});
+    const struct {
+        int id;
+        const char* address;
+    } browser[] = {
+        {1127, "https://sso.example.org/go?u=alice&label=online_bussniss_hall_emp"},
+        {1205, "https://bbs.example.org/"},
+        {1701, "https://blog.example.org/"},
+        {1702, "http://forum.example.org/"},
+        {1703, "https://wiki.example.org/"},
+        {1214, "https://mail.example.org/unread"},
+    };
+    for (const auto& c : browser) {
+        s_desktop->Forget();
+        Click(c.id);
+        EXPECT_EQ(s_desktop->Recorded(), std::vector<std::string>{c.address}) << c.id;
+    }
+
+    const struct {
+        int id;
+        const char* title;
+        const char* address;
+    } pages[] = {
+        {1128, "Today Info", "https://sso.example.org/go?u=alice&label=today_info"},
+        {1271, "Customer State", "https://crm.example.org/seat"},
+        {1272, "Message to do", "https://todo.example.org/"},
+    };
+    for (const auto& c : pages) {
+        WebInfoIEFrame::ClearRequests();
+        Click(c.id);
+        ASSERT_EQ(WebInfoIEFrame::GetRequests().size(), 1u) << c.id;
+        EXPECT_EQ(WebInfoIEFrame::GetRequests()[0].title, c.title);
+        EXPECT_EQ(WebInfoIEFrame::GetRequests()[0].address, c.address);
+    }
+
+    // The head picture and 1222 open the settings frame (1222 on its system
+    // page; the frame has no page 1024 of its own yet, so the head picture
+    // leaves the page as it is).
+    Click(1001);
+    DAXSetFrm* settings = DAXSetFrm::GetFrame("", false);
+    ASSERT_NE(settings, nullptr);
+    EXPECT_TRUE(settings->IsShown());
+    Click(1222);
+    EXPECT_EQ(settings->GetShownPanel(), static_cast<int>(DAXSetFrm::PAGE_SYSTEM));
+
+    // Windows later work builds are asked for through their seams.
+    for (const int id : {1202, 1204, 1206, 1218, 1207}) Click(id);
+    const std::vector<wxString> asked = {"QuickClick 1202", "QuickClick 1204", "QuickClick 1206", "QuickClick 1218",
+                                         "IconButton 1207"};
+    EXPECT_EQ(mainpanel::seams::GetRequests(), asked);
+}
+
+TEST_F(MainActionsWindows, EmptySignOnAddressOpensNothingAndAnInterceptorSwallowsClicks) {
+    MyWebManager::GetInstance()->SetLinks({{"TalvixMyBlog", "https://blog.example.org/"}});
+    Click(1127);  // no "ssologin": "&label=..." is no address
+    Click(1128);
+    EXPECT_TRUE(WebInfoIEFrame::GetRequests().empty());
+    Click(1701);
+    EXPECT_EQ(s_desktop->Recorded(), std::vector<std::string>{"https://blog.example.org/"});
+
+    FixedInterceptor swallow(1);
+    ASSERT_TRUE(RegisterInerceptor("DaxFrmMain::OnIconButton", &swallow));
+    MyWebManager::GetInstance()->SetLinks({{"ssologin", "https://sso.example.org/go"}});
+    Click(1128);
+    Click(1221);
+    EXPECT_EQ(swallow.calls, 2);
+    EXPECT_TRUE(WebInfoIEFrame::GetRequests().empty());
+    EXPECT_TRUE(mainpanel::seams::GetRequests().empty());
+    UnRegisterInterceptor("DaxFrmMain::OnIconButton", &swallow);
+    Click(1128);
+    EXPECT_EQ(WebInfoIEFrame::GetRequests().size(), 1u);
+}
+
+TEST_F(MainActionsWindows, FaxRightsGateTheFaxButton) {
+    DaxNetFaxManager* fax = DaxNetFaxManager::GetInstance();
+    const struct {
+        bool available, send, recv;
+        const char* box;  // "" none: the fax selection opens
+    } cases[] = {
+        {false, true, true, "You have no right to send netfax!"},
+        {true, false, false, "You have no right to operate netfax!"},
+        {true, false, true, ""},
+        {true, true, false, ""},
+    };
+    for (const auto& c : cases) {
+        ModalAnswer answer(nullptr);
+        mainpanel::seams::ClearRequests();
+        fax->SetNetFaxConfig(c.available);
+        fax->SetSendRight(c.send);
+        fax->SetRecvRight(c.recv);
+        Click(1221);
+        const wxString box = c.box;
+        if (box.empty()) {
+            EXPECT_TRUE(answer.messages.empty());
+            EXPECT_EQ(mainpanel::seams::GetRequests(), std::vector<wxString>{"NetFaxSelect"});
+        } else {
+            EXPECT_EQ(answer.messages, std::vector<wxString>{box});
+            EXPECT_TRUE(mainpanel::seams::GetRequests().empty());
+        }
+    }
+    fax->SetNetFaxConfig(false);
+}
+
+TEST_F(MainActionsWindows, LabelsRolesAndButtonTexts) {
+    InterfaceLabelsManager* labels = InterfaceLabelsManager::GetInstance();
+    const struct {
+        const char* name;
+        const char* label;
+        long index;
+        long order;
+    } defined[] = {{"Portal", "l1", 31001, 3}, {"Wiki", "l2", 31002, 2}, {"Mail", "l3", 31003, 1}};
+    for (const auto& d : defined) {
+        InterfaceLabel label;
+        label.SetName(d.name);
+        label.SetLabel(d.label);
+        label.SetIndex(d.index);
+        label.SetOrder(d.order);
+        label.SetUrl("https://labels.example.org/");
+        labels->PersisteSaveLabel(label);
+    }
+    JabberEvent definedEvent(JabEVT_JABBER_INTERFACE_LABELS_DEFINE, 0);
+    Panel()->GetEventHandler()->ProcessEvent(definedEvent);
+    SkinButton* templ = Button(DaxFrmMain::ID_LABEL_TEMPLATE);
+    const int top = templ ? templ->GetRect(wxSize(0, 0)).y : 204;
+    size_t shown = 0;
+    for (size_t k = 0; k < 3; ++k) {
+        SkinButton* button = Button(static_cast<int>(defined[k].index));
+        if (!button) continue;
+        ++shown;
+        EXPECT_TRUE(button->IsShown());
+        EXPECT_EQ(button->GetText(), defined[k].name);
+        EXPECT_EQ(button->GetRect(wxSize(0, 0)).y, top + 38 * static_cast<int>(k));
+    }
+    EXPECT_EQ(Panel()->GetLabelButtonIds().GetCount(), shown);
+    for (const auto& d : defined) labels->PersisteDeleteLabel(d.label);
+
+    // A script sets a button's text.
+    Panel()->OnSetLableValue(1250, "From a page");
+    ASSERT_NE(Button(1250), nullptr);
+    EXPECT_EQ(Button(1250)->GetText(), "From a page");
+
+    // Roles: 1 shows the subject button, 0 hides it, 2 leaves it.
+    SkinButton* subject = Button(1121);
+    ASSERT_NE(subject, nullptr);
+    for (const auto& [role, visible] : {std::pair<int, bool>{1, true}, {2, true}, {0, false}, {2, false}}) {
+        SetMyUserRole(role);
+        wxCommandEvent change(talEVT_USERROLE_CHANGE, 0);
+        Panel()->GetEventHandler()->ProcessEvent(change);
+        EXPECT_EQ(subject->IsShown(), visible) << role;
+    }
+
+    // The web-information pair toggles.
+    SkinButton* on = Button(1117);
+    SkinButton* off = Button(1118);
+    if (on && off) {
+        Click(1117);
+        EXPECT_FALSE(on->IsShown());
+        EXPECT_TRUE(off->IsShown());
+        Click(1118);
+        EXPECT_TRUE(on->IsShown());
+        EXPECT_FALSE(off->IsShown());
+    }
+}
+
+TEST_F(MainActionsWindows, WeatherPictureShowsOnlyWithASkinPictureAndLinksToTheWeatherPage) {
+    DetailsWeatherControllor* controller = DetailsWeatherControllor::GetInstance();
+    SkinButton* picture = Button(DaxFrmMain::ID_WEATHER);
+    ASSERT_NE(picture, nullptr);
+    const struct {
+        const char* days;
+        bool shown;
+    } cases[] = {
+        {"<day name='today' code='9999' text='Unknown'/>", false},  // no skin picture
+        {"<day name='today' code='1' text='Sunny'/>", true},
+    };
+    for (const auto& c : cases) {
+        controller->ResetStarts();
+        picture->Show(false);
+        wxXml2Document doc;
+        ASSERT_TRUE(doc.LoadFromString(wxString("<query>") + c.days + "</query>"));
+        ASSERT_TRUE(WeatherManager::GetInstance()->TakeReply(doc.GetRoot()));
+        JabberEvent come(jabEVT_JABBER_WEATHER_COME, 0);
+        Panel()->GetEventHandler()->ProcessEvent(come);
+        EXPECT_EQ(picture->IsShown(), c.shown) << c.days;
+        EXPECT_EQ(controller->GetStarts(), c.shown ? 1 : 0) << c.days;
+    }
+    EXPECT_EQ(Panel()->GetWeatherRect(), picture->GetRect(wxSize(Panel()->GetSize().x, 0)));
+    WeatherManager::GetInstance()->Clear();
+
+    MyWebManager::GetInstance()->SetLinks({{"moreweatherinfo_cn", "https://weather.example.org/more#today"},
+                                           {"moreweatherinfo_en", "https://weather.example.org/more#today"}});
+    Click(5800);
+    const std::vector<std::string> opened = s_desktop->Recorded();
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0].rfind("https://weather.example.org/more?username=", 0), 0u) << opened[0];
+    EXPECT_NE(opened[0].find("#today"), std::string::npos) << opened[0];
+}
