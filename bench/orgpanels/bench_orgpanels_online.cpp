@@ -44,7 +44,9 @@ bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 600000) {
     return true;
 }
 
-/// Stores the organisation once: 10 divisions, teams of 100 users.
+/// Stores the organisation once: 10 divisions, teams of 100 users. The
+/// divisions have no users of their own, so the tree would ask the server
+/// for them (there is none): the runs wait for the user count, not IsFilled.
 bool PrepareStore() {
     static bool ready = [] {
         DaxJabberJob::GetInstance()->SetMyJid("u50000@localhost/bench");
@@ -89,7 +91,7 @@ void BM_LoadStoredTree(benchmark::State& state) {
     for (auto _ : state) {
         auto* tree = new OrtTreeList(frame);
         const auto t0 = Clock::now();
-        if (!tree->TryLoadTree() || !PumpUntil([&] { return tree->IsFilled() && tree->GetUserCount() == kUsers; })) {
+        if (!tree->TryLoadTree() || !PumpUntil([&] { return tree->GetUserCount() == kUsers; })) {
             state.SkipWithError("tree not loaded");
             break;
         }
@@ -114,15 +116,14 @@ void BM_SwitchOnlineOnly(benchmark::State& state) {
     frame->Show();
     auto* tree = new OrtTreeList(frame);
     MakePresent(kPresentEvery);
-    if (!tree->TryLoadTree() || !PumpUntil([&] { return tree->IsFilled() && tree->GetUserCount() == kUsers; })) {
+    if (!tree->TryLoadTree() || !PumpUntil([&] { return tree->GetUserCount() == kUsers; })) {
         state.SkipWithError("tree not loaded");
         frame->Destroy();
         return;
     }
     for (auto _ : state) {
         const auto t0 = Clock::now();
-        SetShowOnLine(true, 9999);
-        PumpUntil([&] { return tree->IsFilled(); });
+        SetShowOnLine(true, 9999);  // rebuilds at once: no stored slices to wait for
         state.SetIterationTime(std::chrono::duration<double>(Clock::now() - t0).count());
         if (tree->GetUserCount() != static_cast<size_t>(kUsers / kPresentEvery)) {
             state.SkipWithError("online-only tree has the wrong users");
@@ -130,7 +131,7 @@ void BM_SwitchOnlineOnly(benchmark::State& state) {
         }
         state.PauseTiming();
         SetShowOnLine(false, 0);
-        PumpUntil([&] { return tree->IsFilled() && tree->GetUserCount() == kUsers; });
+        PumpUntil([&] { return tree->GetUserCount() == kUsers; });
         state.ResumeTiming();
     }
     frame->Destroy();
