@@ -481,6 +481,41 @@ TEST_F(MainMenu, TipOfTheDayFromTheMenuKeepsItsLineAndStoresTheBox) {
     DAXCframe::SetTipShower(nullptr);
 }
 
+TEST_F(MainMenu, StatusPopUpOverTheStatusPicturesOffersTheStatusChoices) {
+    std::vector<int> offered;
+    wxWindow* owner = nullptr;
+    wxFlatMenu::SetPopupHook([&](wxFlatMenu* menu, const wxPoint&, wxWindow* over) {
+        offered.clear();
+        for (const wxMenuItem* item : menu->GetMenuItems())
+            if (!item->IsSeparator()) offered.push_back(item->GetId());
+        owner = over;
+    });
+    struct Case {
+        const char* id;
+        bool pops;
+    };
+    const Case cases[] = {{"ID_status_online", true}, {"ID_status_away", true}, {"ID_status_offline", true},
+                          {"ID_status_other", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        auto* picture = new wxWindow(MainWindow(), wxXmlResource::GetXRCID(c.id));
+        offered.clear();
+        wxMouseEvent press(wxEVT_LEFT_DOWN);
+        press.SetEventObject(picture);
+        MainWindow()->OnMouseEvent(press);
+        if (c.pops) {
+            ASSERT_EQ(ReplyMessageManager::GetInstance()->GetTexts().size() + 3, offered.size());
+            EXPECT_EQ(DaxMenuProvider::ID_STATUS_ONLINE, offered.front());
+            EXPECT_EQ(DaxMenuProvider::ID_STATUS_OFFLINE, offered.back());
+            EXPECT_EQ(MainWindow(), owner);
+        } else {
+            EXPECT_TRUE(offered.empty());
+        }
+        picture->Destroy();
+    }
+    wxFlatMenu::SetPopupHook(nullptr);
+}
+
 // ---- the organisation download's progress ------------------------------------------
 
 class DownloadProgress : public MainMenu {
