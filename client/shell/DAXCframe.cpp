@@ -186,6 +186,7 @@ DAXCframe::~DAXCframe() {
 
 void DAXCframe::BindEvents() {
     BindMenuCommands();
+    BindSideWindowCommands();
     Bind(wxEVT_UPDATE_UI, &DAXCframe::OnUpdateStayTop, this, wxXmlResource::GetXRCID("stay_on_top"));
     Bind(wxEVT_CLOSE_WINDOW, &DAXCframe::OnApplicationClose, this);
     Bind(talEVT_CMD_COLLECTGARBAGE, &DAXCframe::OnCollectGarbage, this);
@@ -1041,7 +1042,8 @@ void DAXCframe::OnLoginSuccess(JabberEvent& event) {
         MoveRemainPos();
         firstLoginMove = false;
     }
-    // The outer links and the MSN sign-in join here as they are built.
+    OuterLinkerManager::GetInstance()->Load();
+    // The MSN sign-in joins here as it is built.
     // Post-login requests to the plug-ins, in this order: message types, the
     // fax configuration, then the personal settings as their manager comes.
     OstrelManager::GetInstance()->GetMsgType(wxEmptyString);

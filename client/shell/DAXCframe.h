@@ -180,6 +180,20 @@ public:
     // Change of user: hands over to talvix-restart and quits.
     void OnChangeUser(wxCommandEvent& event);
 
+    // Side windows of the menu: user search, broadcasts, room list, outer links, subscribed
+    // business, fax; the talk head.
+    void BindSideWindowCommands();
+    void OnBuddyFind(wxCommandEvent& event);
+    void OnOperatorBroadcastSend(wxCommandEvent& event);
+    void OnOperatorTimerBroadcast(wxCommandEvent& event);
+    void OnOperatorTimerBroadcastMgr(wxCommandEvent& event);
+    void OnViewMulTalkList(wxCommandEvent& event);
+    void OnHeadIconChange(wxCommandEvent& event);
+    void OnExternalMgr(wxCommandEvent& event);
+    void OnSubbusiness(wxCommandEvent& event);
+    void OnOperatorFaxSend(wxCommandEvent& event);
+    void OnUpdateOperatorFaxSend(wxUpdateUIEvent& event);
+
     // Menu commands and side windows.
     /// Any menu command no specific entry took: the IM windows' menu provider.
     void OnMenuEvent(wxCommandEvent& event);

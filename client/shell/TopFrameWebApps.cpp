@@ -1,8 +1,6 @@
 // The top frame's web applications, page functions and secretary queries.
-#include <wx/display.h>
 #include <wx/intl.h>
 
-#include <memory>
 
 #include "ChatHelpers.h"
 #include "CoreLog.h"
@@ -11,30 +9,17 @@
 #include "DaxMainFrame.h"
 #include "DaxSelectUser.h"
 #include "HtmlCallFuncEvent.h"
-#include "HtmlDialog.h"
-#include "HtmlFrame.h"
-#include "HtmlTipBox.h"
 #include "JabberEvent.h"
 #include "MessageConfig.h"
 #include "MessageManager.h"
 #include "MyWebManager.h"
 #include "TopFramePackets.h"
 #include "WebUrlChecker.h"
+#include "webAppManager.h"
 #include "wxIEFrame.h"
 #include "wxIEHtmlWin.h"
 
 namespace {
-
-/// The packet's size kept within the display; sizes the server gave as
-/// zero, negative or absurd fall back to a usable window.
-wxSize WebAppSize(int width, int height) {
-    const wxSize display = wxGetDisplaySize();
-    const auto fit = [](int wanted, int fallback, int most) {
-        if (wanted <= 0) wanted = fallback;
-        return std::max(80, std::min(wanted, std::max(80, most)));
-    };
-    return wxSize(fit(width, 640, display.x), fit(height, 480, display.y));
-}
 
 wxString Joined(const wxArrayString& items) {
     wxString out;
@@ -58,25 +43,8 @@ void DaxMainFrame::OnWebApp(JabberEvent& event) {
     }
     // The server pushed it: its page may use the bridge.
     MyWebManager::GetInstance()->AddServerAddress(url);
-    const wxSize size = WebAppSize(packet->width, packet->height);
-    const wxString type = packet->GetType();
-    if (type == "frame") {
-        auto* frame = new HtmlFrame(nullptr, url);
-        frame->SetTitle(packet->GetTitle());
-        frame->SetSize(size);
-        frame->Show();
-    } else if (type == "modal") {
-        std::unique_ptr<HtmlDialog> dialog(new HtmlDialog(nullptr, url));
-        dialog->SetTitle(packet->GetTitle());
-        dialog->SetSize(size);
-        dialog->ShowModal();
-    } else if (type == "tip") {
-        auto* tip = new HtmlTipBox(this, url);
-        tip->SetSize(size);
-        tip->SetTitle(packet->GetTitle());
-        tip->SetDelay(packet->delay);
-        tip->StartTip();
-    }
+    webAppManager::GetInstance()->ShowWeb(packet->GetType(), url, packet->GetTitle(), packet->width, packet->height,
+                                          packet->delay, this);
 }
 
 void DaxMainFrame::OnHtmlFunction(HtmlCallFuncEvent& event) {

@@ -184,11 +184,7 @@ std::vector<MessageRecord> DaxRecordManager::LoadRecords(const wxString& peer, i
 }
 
 std::vector<MessageRecord> DaxRecordManager::SearchRecords(const wxString& text, int limit) const {
-    wxString pattern = text;
-    pattern.Replace("\\", "\\\\");
-    pattern.Replace("%", "\\%");
-    pattern.Replace("_", "\\_");
-    return Query("body LIKE '%' || ? || '%' ESCAPE '\\'", pattern, limit);
+    return Query("body LIKE '%' || ? || '%' ESCAPE '\\'", talvix::EscapeLike(text), limit);
 }
 
 std::vector<wxString> DaxRecordManager::LoadRecentPeers(int kind, int limit) const {

@@ -242,3 +242,26 @@ int DaxPeopleStore::CountUsers(const wxString& server) const {
     q.Bind(1, server);
     return q.Step() == SQLITE_ROW ? static_cast<int>(q.Int(0)) : 0;
 }
+
+std::vector<OrgUserRecord> DaxPeopleStore::SearchUsers(const wxString& server, const wxString& text, int start,
+                                                       int count, bool withDownloaded) const {
+    std::vector<OrgUserRecord> out;
+    if (start < 0 || count <= 0) return out;
+    Stmt q(m_db,
+           "SELECT jid, name, title, depart, mobile, email, ord FROM ("
+           " SELECT jid, name, title, depart, mobile, email, ord FROM users WHERE server = ?1"
+           " UNION ALL"
+           " SELECT lower(userjid), username, label, departid, mobile, email, priority FROM daxuser_simple s"
+           " WHERE ?2 AND NOT EXISTS(SELECT 1 FROM users u WHERE u.server = ?1 AND u.jid = lower(s.userjid)))"
+           " WHERE substr(jid, 1, instr(jid || '@', '@') - 1) LIKE ?3 ESCAPE '\\' OR name LIKE ?3 ESCAPE '\\'"
+           " ORDER BY name COLLATE NOCASE, jid LIMIT ?4 OFFSET ?5;");
+    if (!q) return out;
+    q.Bind(1, server);
+    q.Bind(2, static_cast<int64_t>(withDownloaded ? 1 : 0));
+    q.Bind(3, "%" + talvix::EscapeLike(text) + "%");
+    q.Bind(4, static_cast<int64_t>(count));
+    q.Bind(5, static_cast<int64_t>(start));
+    while (q.Step() == SQLITE_ROW)
+        out.push_back(OrgUserRecord{q.Text(0), q.Text(1), q.Text(2), q.Text(3), q.Text(4), q.Text(5), q.Text(6)});
+    return out;
+}

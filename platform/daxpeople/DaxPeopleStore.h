@@ -89,6 +89,12 @@ public:
     std::vector<OrgUserRecord> LoadUsers(const wxString& server, int64_t* cursor, int limit,
                                          bool withDownloaded = false) const;
     int CountUsers(const wxString& server) const;
+    /// Users of `server` whose account (the user part of the JID) or name
+    /// contains `text` as typed (`%` and `_` are plain characters), ordered by
+    /// name, `count` of them after skipping `start`. With `withDownloaded`
+    /// the downloaded organisation's users that `server` lacks are searched too.
+    std::vector<OrgUserRecord> SearchUsers(const wxString& server, const wxString& text, int start, int count,
+                                           bool withDownloaded) const;
 
 private:
     DaxPeopleStore() = default;

@@ -4,6 +4,7 @@
 
 #include <wx/intl.h>
 
+#include "BroadcastWindows.h"
 #include "ChatHelpers.h"
 #include "DaxChatRoom.h"
 #include "DaxJabberJob.h"
@@ -276,4 +277,20 @@ void MessageManager::ForgetRoom(DaxChatRoom* room) {
 
 void MessageManager::AdoptRoom(DaxChatRoom* room) {
     if (room && !room->GetRoomId().empty()) m_rooms[room->GetRoomId()] = room;
+}
+
+wxFrame* MessageManager::CreateBroadcastRoom(wxWindow* parent) {
+    return new DaxBroadcastFrm(parent, false);
+}
+
+wxFrame* MessageManager::CreateTimerBroadcastRoom(wxWindow* parent, int mode) {
+    if (mode == 1) {
+        // A new list asks the server itself; an open one asks again.
+        if (TimerBroadcastListFrm* open = TimerBroadcastListFrm::Find()) {
+            open->Reload();
+            return open;
+        }
+        return TimerBroadcastListFrm::GetInstance();
+    }
+    return new DaxBroadcastFrm(parent, true);
 }

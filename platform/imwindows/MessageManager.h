@@ -6,6 +6,8 @@
 #include <wx/string.h>
 
 class DaxChatRoom;
+class wxFrame;
+class wxWindow;
 class MessageBean;
 struct ChatLine;
 
@@ -48,6 +50,10 @@ public:
     void DeleteAllPages();
     /// Closes every window and forgets the state of the signed-in user.
     void RemoveAll();
+    /// A new broadcast window, not yet shown.
+    wxFrame* CreateBroadcastRoom(wxWindow* parent);
+    /// `mode` 0: a new timed broadcast; 1: the list of the waiting timed broadcasts.
+    wxFrame* CreateTimerBroadcastRoom(wxWindow* parent, int mode);
     /// Closes the dialog of received broadcasts; none is open in this layer.
     void CloseBroadcastRecDlg() {}
 

@@ -2,14 +2,18 @@
 // The outer-links page of the main panel.
 #include <wx/panel.h>
 
-/// Lists the deployment's external links; the list itself comes with its own work.
+class wxListBox;
+
+/// Lists the user's outer links; a double click opens one through the desktop.
 class OuterLinkerPanel : public wxPanel {
 public:
     OuterLinkerPanel(wxWindow* parent, int id, const wxPoint& pos, const wxSize& size);
-    /// Reads the links again.
+    /// Shows the loaded links again.
     void LoadOuterLinker();
     int GetLoadCount() const { return m_loads; }
+    wxListBox* GetList() const { return m_list; }
 
 private:
     int m_loads = 0;
+    wxListBox* m_list = nullptr;
 };

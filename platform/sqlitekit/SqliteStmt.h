@@ -88,4 +88,13 @@ private:
     bool m_borrowed = false;
 };
 
+/// `text` for a LIKE pattern with ESCAPE '\': the wildcards `%` and `_`
+/// (and the escape itself) match only themselves.
+inline wxString EscapeLike(wxString text) {
+    text.Replace("\\", "\\\\");
+    text.Replace("%", "\\%");
+    text.Replace("_", "\\_");
+    return text;
+}
+
 }  // namespace talvix

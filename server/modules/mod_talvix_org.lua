@@ -901,3 +901,6 @@ end
 
 module:hook("iq/host", on_iq, 100);
 module:hook("iq/self", on_iq, 100);
+
+-- The fixture's organisation, for the modules that depend on this one.
+function organisation() return data; end

@@ -157,7 +157,7 @@ TEST_F(MainMenu, SpecificEntriesAreNeverHandedToTheMenuProvider) {
     EXPECT_EQ(1, GetConfig_UserAutoLogin());
     // A command no entry takes goes to the provider.
     const int before = provider->GetDealtCount();
-    Command("buddy_find");
+    Command("plugin_entry_of_no_window");  // a plug-in's entry, say
     EXPECT_EQ(before + 1, provider->GetDealtCount());
 }
 
