@@ -45,11 +45,14 @@ endfunction()
 #   LAUNCHER: a command the test runs under (e.g. dbus-run-session --).
 #   DBUS: the program runs on a session bus of its own, started inside its
 #   display (so programs the bus starts see that display too).
+#   DBUS_CONFIG file: as DBUS, with that bus configuration file.
 function(talvix_gtest)
-  cmake_parse_arguments(T "DISPLAY;NETNS;DBUS" "NAME;TIMEOUT" "SOURCES;LIBS;LABELS;PEERS;LAUNCHER" ${ARGN})
+  cmake_parse_arguments(T "DISPLAY;NETNS;DBUS" "NAME;TIMEOUT;DBUS_CONFIG" "SOURCES;LIBS;LABELS;PEERS;LAUNCHER" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
   set(T_BUS)
-  if(T_DBUS)
+  if(T_DBUS_CONFIG)
+    set(T_BUS dbus-run-session --config-file=${T_DBUS_CONFIG} --)
+  elseif(T_DBUS)
     set(T_BUS dbus-run-session --)
   endif()
   if(T_DISPLAY)
@@ -67,13 +70,20 @@ function(talvix_gtest)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)
   endif()
+  if(TALVIX_SANITIZE OR TALVIX_FUZZ)
+    # Sanitized code runs several times slower; the waits inside end on their
+    # conditions, so only the limit of the whole program grows.
+    math(EXPR T_TIMEOUT "${T_TIMEOUT} * 3")
+  endif()
   set_tests_properties(${T_NAME} PROPERTIES LABELS "${T_LABELS}" TIMEOUT ${T_TIMEOUT})
   if(T_PEERS)
     talvix_test_peers(${T_NAME} PEERS ${T_PEERS})
   endif()
-  # A modification, so a test that sets its own ENVIRONMENT keeps the suppressions.
+  # A modification, so a test that sets its own ENVIRONMENT keeps the suppressions
+  # (tests/support/*.supp say why each is there).
   set_property(TEST ${T_NAME} APPEND PROPERTY ENVIRONMENT_MODIFICATION
-    "LSAN_OPTIONS=set:suppressions=${CMAKE_SOURCE_DIR}/tests/support/lsan.supp:print_suppressions=0")
+    "LSAN_OPTIONS=set:suppressions=${CMAKE_SOURCE_DIR}/tests/support/lsan.supp:print_suppressions=0"
+    "UBSAN_OPTIONS=set:suppressions=${CMAKE_SOURCE_DIR}/tests/support/ubsan.supp:print_stacktrace=1")
   # Clients started by tests never stop at the modal tip of the day.
   set_property(TEST ${T_NAME} APPEND PROPERTY ENVIRONMENT_MODIFICATION "TALVIX_NO_STARTUP_TIP=set:1")
 endfunction()

@@ -3,7 +3,8 @@
 // to a full tree, the longest GUI-thread stall, memory, and the same data
 // fetched by a bare gloox client from the same server, in one run; then a
 // burst of 5,000 presence changes reaching the filled tree, without and with
-// the client's top frame registered for presences.
+// the client's top frame registered for presences; and the presence of a
+// 1,000-member department shown after expanding it in a 100,000-user tree.
 //   xvfb-run -a build/bin/bench_orgpanels
 #include <benchmark/benchmark.h>
 
@@ -37,6 +38,7 @@
 #include "PanelEventTypes.h"
 #include "Presence.h"
 #include "bare_xmpp_client.h"
+#include "presence_crowd.h"
 #include "prosody_server.h"
 #include "xmpp_signin.h"
 
@@ -48,19 +50,22 @@ constexpr int kTopDeparts = 10;
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
-/// 10 top departments, leaves of 100 users under them; "alice" sits in the middle leaf.
-std::string Fixture(int users) {
+/// 10 top departments, leaves of 100 users under them; "alice" sits in the
+/// middle leaf. With `bigTeam`, the first `bigTeam` users are in one team
+/// "big" under the first division instead (their leaves stay, empty).
+std::string Fixture(int users, int bigTeam = 0) {
     const int leaves = users / kUsersPerDepart;
     std::ostringstream out;
     out << "{\"servers\": [{\"name\": \"Main\", \"key\": \"localhost\", \"kind\": \"local\"}], \"departments\": [";
     for (int t = 0; t < kTopDeparts; ++t) out << (t ? "," : "") << "{\"id\":\"t" << t << "\",\"name\":\"Division " << t << "\",\"parent\":\"\"}";
     for (int l = 0; l < leaves; ++l)
         out << ",{\"id\":\"l" << l << "\",\"name\":\"Team " << l << "\",\"parent\":\"t" << l % kTopDeparts << "\"}";
+    if (bigTeam > 0) out << ",{\"id\":\"big\",\"name\":\"Big team\",\"parent\":\"t0\"}";
     out << "], \"users\": {";
     for (int u = 0; u < users; ++u)
         out << (u ? "," : "") << "\"" << (u == users / 2 ? std::string("alice") : "u" + std::to_string(u))
-            << "@localhost\":{\"name\":\"Person " << u << "\",\"title\":\"Staff\",\"depart\":\"l"
-            << u / kUsersPerDepart << "\",\"mobile\":\"+1 555 " << u << "\"}";
+            << "@localhost\":{\"name\":\"Person " << u << "\",\"title\":\"Staff\",\"depart\":\""
+            << (u < bigTeam ? std::string("big") : "l" + std::to_string(u / kUsersPerDepart)) << "\",\"mobile\":\"+1 555 " << u << "\"}";
     out << "}}";
     return out.str();
 }
@@ -374,6 +379,92 @@ void BM_PresenceBurst(benchmark::State& state) {
     state.counters["longest_stall_ms"] = stall;
 }
 BENCHMARK(BM_PresenceBurst)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+
+/// The server of BM_DepartmentPresence: 100,000 users, the first 1,000 in team
+/// "big", all of them online through a crowd of plain sessions (made once).
+constexpr int kBigTeam = 1000;
+talvix::test::ProsodyServer* CrowdServer() {
+    static std::unique_ptr<talvix::test::ProsodyServer> server;
+    static std::unique_ptr<talvix::test::PresenceCrowd> crowd;
+    if (!server) {
+        talvix::test::ProsodyOptions o;
+        o.users = {{"alice", "secret"}};
+        o.fixtureJson = Fixture(100000, kBigTeam);
+        o.plainClientsToo = true;
+        for (int u = 0; u < kBigTeam; ++u) o.bulkUsers.push_back("u" + std::to_string(u));
+        server = std::make_unique<talvix::test::ProsodyServer>(o);
+        crowd = std::make_unique<talvix::test::PresenceCrowd>();
+        if (!server->Start() ||
+            !crowd->SignIn(o.bulkUsers, o.bulkPassword, server->Domain(), server->Port(), 120000)) {
+            fprintf(stderr, "crowd: %s %s\n", server->Error().c_str(), crowd->Error().c_str());
+            crowd.reset();
+            server.reset();
+        }
+    }
+    return server.get();
+}
+
+/// A filled 100,000-user tree; the 1,000 members of team "big" are online.
+/// Clock: from expanding the team until every member shows online. One
+/// iteration per run: the session asks again for a department once expanded
+/// at each later sign-in of the account, so a second iteration of the same
+/// process would have the presences before the expansion.
+void BM_DepartmentPresence(benchmark::State& state) {
+    talvix::test::ProsodyServer* server = CrowdServer();
+    if (!server) {
+        state.SkipWithError("prosody or the crowd did not start");
+        return;
+    }
+    double shown = 0, stall = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        ClearHome();
+        OrgUtil::GetInstance()->Reset();
+        auto* frame = new wxFrame(nullptr, wxID_ANY, "bench", wxDefaultPosition, wxSize(260, 600));
+        auto* tabs = new OrgTabPanel(frame, wxID_ANY);
+        frame->Show();
+        tabs->SetSize(260, 600);
+        tabs->GetTabPanel(1001)->SetSize(0, 34, 260, 560);
+        OrtTreeList* tree = dynamic_cast<OrgPanel*>(tabs->GetTabPanel(1001))->GetOrgTree();
+        PresenceWatch watch;
+        StallPump fill;
+        bool ok = Connect(server) &&
+                  fill.Until([&] { return tree->GetUserCount() == 100000u && tree->IsFilled(); }, 300000);
+        StallPump settle;
+        settle.Until([] { return false; }, 300);
+        const wxTreeItemId big = tree->FindDepart("big");
+        ok = ok && big.IsOk() && !tree->IsExpanded(big) && watch.seen == 0;
+        state.ResumeTiming();
+
+        const auto start = Clock::now();
+        if (ok) tree->Expand(big);
+        StallPump pump;
+        ok = ok && pump.Until([&] {
+            if (watch.seen < kBigTeam) return false;
+            for (int u = 0; u < kBigTeam; ++u)
+                if (tree->GetItemImage(tree->FindUser("u" + std::to_string(u) + "@localhost")) != PTYPE_AVAILABLE)
+                    return false;
+            return true;
+        }, 60000);
+        const auto end = Clock::now();
+        state.PauseTiming();
+        if (!ok) {
+            fprintf(stderr, "users %zu, presences seen %d of %d\n", tree->GetUserCount(), watch.seen, kBigTeam);
+            state.SkipWithError("the team's presence did not show");
+            break;
+        }
+        shown += Ms(end - start);
+        stall = std::max(stall, pump.longestMs);
+        if (getenv("BENCH_VERBOSE")) fprintf(stderr, "longest stall %.1f ms in %s\n", pump.longestMs, pump.longestIn);
+        DaxJabberJob::Release();
+        frame->Destroy();
+        wxTheApp->ProcessIdle();
+        state.ResumeTiming();
+    }
+    state.counters["all_shown_ms"] = shown / static_cast<double>(state.iterations());
+    state.counters["longest_stall_ms"] = stall;
+}
+BENCHMARK(BM_DepartmentPresence)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 }  // namespace
 

@@ -13,12 +13,9 @@
 
 #include <gio/gio.h>
 
-namespace talvix::automation {
+#include "SessionBusAddress.h"
 
-/// The session bus's address: `DBUS_SESSION_BUS_ADDRESS`, else the socket
-/// `$XDG_RUNTIME_DIR/bus` when it exists; empty when there is neither. No
-/// bus is ever started for the client.
-std::string SessionBusAddress();
+namespace talvix::automation {
 
 /// What the GUI thread does with the traffic of the bus.
 class BusReceiver {

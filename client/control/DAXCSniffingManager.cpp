@@ -1,7 +1,5 @@
 #include "DAXCSniffingManager.h"
 
-#include <memory>
-
 #include "DAXCFrameSniffing.h"
 
 namespace {
@@ -11,6 +9,14 @@ std::unique_ptr<DAXCSniffingManager> s_manager;
 DAXCSniffingManager* DAXCSniffingManager::GetInstance() {
     if (!s_manager) s_manager.reset(new DAXCSniffingManager);
     return s_manager.get();
+}
+
+DAXCSniffingManager::~DAXCSniffingManager() = default;
+
+void DAXCSniffingManager::SetDaxcframeSniffing(DAXCFrameSniffing* sniffing) {
+    if (sniffing == m_sniffing.get()) return;
+    if (m_sniffing) m_replaced.push_back(std::move(m_sniffing));
+    m_sniffing.reset(sniffing);
 }
 
 bool DAXCSniffingManager::IsEmbedded() {

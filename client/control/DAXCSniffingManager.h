@@ -1,19 +1,29 @@
 #pragma once
 // Holds the embedding hook a host installed.
+#include <memory>
+#include <vector>
+
 class DAXCFrameSniffing;
 
-/// The single holder of the embedding hook (not owned; null when none).
+/// The single holder of the embedding hook; it owns the hook it is given.
 class DAXCSniffingManager {
 public:
     static DAXCSniffingManager* GetInstance();
+    ~DAXCSniffingManager();
+    DAXCSniffingManager(const DAXCSniffingManager&) = delete;
+    DAXCSniffingManager& operator=(const DAXCSniffingManager&) = delete;
 
-    void SetDaxcframeSniffing(DAXCFrameSniffing* sniffing) { m_sniffing = sniffing; }
-    DAXCFrameSniffing* GetDaxcframeSniffing() const { return m_sniffing; }
+    /// Installs `sniffing` (null: none) and takes it over. A hook installed
+    /// before stays alive, no longer asked, until the manager ends: its host
+    /// may still hold it.
+    void SetDaxcframeSniffing(DAXCFrameSniffing* sniffing);
+    DAXCFrameSniffing* GetDaxcframeSniffing() const { return m_sniffing.get(); }
 
     /// True when a hook is installed and reports the client as embedded.
     static bool IsEmbedded();
 
 private:
     DAXCSniffingManager() = default;
-    DAXCFrameSniffing* m_sniffing = nullptr;
+    std::unique_ptr<DAXCFrameSniffing> m_sniffing;
+    std::vector<std::unique_ptr<DAXCFrameSniffing>> m_replaced;
 };

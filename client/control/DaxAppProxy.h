@@ -8,15 +8,19 @@ class wxWindow;
 class DaxAppProxy {
 public:
     virtual ~DaxAppProxy() = default;
-    /// The host's top-level window: the hidden top frame.
-    virtual wxWindow* GetTopWindow() = 0;
+    /// The client's hidden top frame (the DaxMainFrame the host constructed);
+    /// null before it exists.
+    virtual wxWindow* GetTopFrame() = 0;
+    /// The host's own business: nothing in the client calls it.
+    virtual void HostDefined() = 0;
 
     /// The single-sign-in guard of the signed-in account, kept by the login
-    /// panel; releasing it frees the account for another sign-in.
+    /// panel; releasing it frees the account for another sign-in. The proxy
+    /// itself never touches it.
     std::shared_ptr<void> m_signInGuard;
 };
 
-/// Stores the host's proxy (not owned).
+/// Stores the host's proxy (not owned); a later call replaces it.
 void SetDaxApp(DaxAppProxy* proxy);
-/// The host's proxy; set by the host before any window needs it.
+/// The host's proxy; null until the host sets it.
 DaxAppProxy* GetDaxApp();

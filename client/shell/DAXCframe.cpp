@@ -90,6 +90,7 @@
 #include "DaxUserConfig.h"
 #include "DaxWindowManager.h"
 #include "ForceQuit.h"
+#include "AppExit.h"
 #include "GarbageCollectThread.h"
 #include "InstallPaths.h"
 #include "Journal.h"
@@ -924,8 +925,10 @@ void DAXCframe::OnCollectGarbage(wxCommandEvent&) {
         JournalStep("release 14 close top frame");
         top->Close(false);
     }
-    JournalStep("release 15 wxExit");
-    wxExit();
+    // The one quit path: it also ends a nested loop (a modal wait) that
+    // would otherwise keep the main loop from ending.
+    JournalStep("release 15 AppExit::Request");
+    AppExit::Request();
 }
 
 void DAXCframe::OnCheckNoUpdate(wxCommandEvent&) {

@@ -12,7 +12,8 @@ class wxLocale;
 /// The host's application proxy: its top window is the client's hidden top frame.
 class TalvixAppProxy : public DaxAppProxy {
 public:
-    wxWindow* GetTopWindow() override { return m_topWindow; }
+    wxWindow* GetTopFrame() override { return m_topWindow; }
+    void HostDefined() override {}
     void SetTopWindow(wxWindow* window) { m_topWindow = window; }
 
 private:

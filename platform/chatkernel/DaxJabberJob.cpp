@@ -1,11 +1,13 @@
 #include "DaxJabberJob.h"
 
+#include <chrono>
 #include <deque>
 
 #include <wx/app.h>
 #include <wx/filename.h>
 #include <wx/module.h>
 #include <wx/thread.h>
+#include <wx/timer.h>
 #include <wx/tokenzr.h>
 
 #include "ChatConfig.h"
@@ -23,6 +25,7 @@
 #include "PanelEventTypes.h"
 #include "Presence.h"
 #include "PresenceManager.h"
+#include "ProxyConfig.h"
 #include "SessionIdentity.h"
 #include "wxXml2.h"
 
@@ -49,6 +52,14 @@ struct DaxJabberJob::PresenceQueue {
 /// The session's other outcomes (sign-in results, IQs, messages) waiting for
 /// the GUI thread, in arrival order. A burst of messages travels in one hop
 /// rather than one queued call each.
+namespace {
+
+/// GUI-thread time one delivery may take before the toolkit gets a turn:
+/// a server answering many requests at once must not freeze the window.
+constexpr std::chrono::milliseconds kDeliverySlice(25);
+
+}  // namespace
+
 struct DaxJabberJob::ResultQueue {
     std::mutex mutex;
     std::deque<chatkernel::SessionResult> results;
@@ -195,6 +206,11 @@ bool DaxJabberJob::JabberSessionConnect() {
     }
     const wxString caFile = GetConfig_CAFile();
     if (!caFile.empty()) p.caFiles.push_back(Utf8(caFile));
+    if (!ProxyParamsFromConfig(&p.proxy)) {
+        // Going direct instead would pass by a proxy the user relies on.
+        chatkernel::LogWarning("sign-in not started: the proxy's address or port is missing or not valid");
+        return false;
+    }
 
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -310,7 +326,9 @@ void DaxJabberJob::OnSessionResult(const chatkernel::SessionResult& r) {
     }
 }
 
-void DaxJabberJob::DeliverResults() {
+void DaxJabberJob::DeliverResults(bool resumed) {
+    // While a slice's continuation waits for its timer, hops posted earlier leave the rest to it.
+    if (!resumed && m_resumeDelivery && m_resumeDelivery->IsRunning()) return;
     std::shared_ptr<ResultQueue> queue = m_results;  // a handler may release the job
     std::weak_ptr<int> alive = m_alive;
     {
@@ -319,17 +337,27 @@ void DaxJabberJob::DeliverResults() {
         std::lock_guard<std::mutex> lock(queue->mutex);
         queue->hopQueued = false;
     }
+    const auto sliceEnd = std::chrono::steady_clock::now() + kDeliverySlice;
     for (;;) {
         chatkernel::SessionResult result;
         {
             std::lock_guard<std::mutex> lock(queue->mutex);
             if (queue->results.empty()) return;
+            if (std::chrono::steady_clock::now() > sliceEnd) {
+                queue->hopQueued = true;  // no hops meanwhile: the timer takes the rest
+                break;
+            }
             result = std::move(queue->results.front());
             queue->results.pop_front();
         }
         OnSessionResult(result);
         if (!alive.lock()) return;  // the job was released by the handler
     }
+    if (!m_resumeDelivery) {
+        m_resumeDelivery = std::make_unique<wxTimer>(this);
+        Bind(wxEVT_TIMER, [this](wxTimerEvent&) { DeliverResults(true); }, m_resumeDelivery->GetId());
+    }
+    m_resumeDelivery->StartOnce(1);
 }
 
 void DaxJabberJob::DeliverPresences() {

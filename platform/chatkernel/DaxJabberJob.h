@@ -8,6 +8,8 @@
 #include <wx/event.h>
 #include <wx/string.h>
 
+class wxTimer;
+
 class Dax_xml_Configfile;
 namespace chatkernel {
 class JabberSession;
@@ -90,8 +92,11 @@ private:
     void OnSessionResult(const chatkernel::SessionResult& result);
     /// GUI thread: sends every queued presence as jabEVT_JABBER_PRESENCE.
     void DeliverPresences();
-    /// Handles the session's outcomes in arrival order, until none waits.
-    void DeliverResults();
+    /// Handles the session's outcomes in arrival order, until none waits or
+    /// a slice of the GUI thread's time is used up; the rest follows from a
+    /// timer, so the toolkit paints and takes input between slices.
+    /// `resumed`: called by that timer.
+    void DeliverResults(bool resumed = false);
     void SendLost(const wxString& reason);
     void SendLoginError(int code);
     void EndSession();
@@ -103,6 +108,7 @@ private:
     std::shared_ptr<PresenceQueue> m_presences;  // filled by the session thread
     struct ResultQueue;
     std::shared_ptr<ResultQueue> m_results;  // filled by the session thread
+    std::unique_ptr<wxTimer> m_resumeDelivery;  // made on the GUI thread at first use
     std::atomic<uint64_t> m_attempt{0};
     std::atomic<int> m_state{0};
 

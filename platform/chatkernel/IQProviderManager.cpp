@@ -23,19 +23,9 @@ wxString ErrorReply(const wxString& id, const wxString& to, const wxString& type
 }
 
 /// The iq with its element children only, so that the first child a
-/// provider sees is the payload, never white space.
-void KeepElementsOnly(Packet_Iq& packet) {
-    const wxXml2Node iq = packet.GetNode();
-    wxXml2Document doc;
-    wxXml2Node root = doc.Create("iq");
-    if (!iq.GetNamespace().empty()) root.SetNamespace(iq.GetNamespace());
-    for (const char* attr : {"type", "id", "to", "from"}) {
-        wxString value;
-        if (iq.GetPropVal(attr, &value)) root.AddProperty(attr, value);
-    }
-    for (wxXml2Node c = iq.GetFirstChildElement(); c; c = c.GetNextElement()) root.AddChild(c);
-    packet.SetDocument(doc, root);
-}
+/// provider sees is the payload, never white space. Done in place: a copy
+/// of a large reply (an organisation chunk) cost as much as parsing it.
+void KeepElementsOnly(Packet_Iq& packet) { packet.GetNode().RemoveNonElementChildren(); }
 
 }  // namespace
 

@@ -11,7 +11,10 @@
 #include <cstring>
 
 #include <gloox/client.h>
+#include <gloox/connectionhttpproxy.h>
+#include <gloox/connectionsocks5proxy.h>
 #include <gloox/connectiontcpbase.h>
+#include <gloox/connectiontcpclient.h>
 #include <gloox/connectionlistener.h>
 #include <gloox/iq.h>
 #include <gloox/iqhandler.h>
@@ -179,8 +182,10 @@ public:
         m_client->registerMessageHandler(this);
         m_client->registerPresenceHandler(this);
         m_client->registerSubscriptionHandler(this);
+        UseProxy(p);
+        const bool proxied = p.proxy.mode != ProxyParams::None;
         std::string why;
-        switch (ReachServer(p.host, p.port, kConnectTimeoutMs, [this] { return m_owner.HasNewerCommand(); }, &why)) {
+        switch (ReachServer(proxied ? p.proxy.host : p.host, proxied ? p.proxy.port : p.port, kConnectTimeoutMs, [this] { return m_owner.HasNewerCommand(); }, &why)) {
             case Reach::Cancelled:
                 m_silent = true;
                 m_finished = true;
@@ -196,8 +201,30 @@ public:
 
     bool Active() const { return m_client && !m_finished; }
 
+    /// Routes the stream through the configured proxy: a TCP connection to
+    /// the proxy, asked to open the way to the server (HTTP CONNECT or
+    /// SOCKS5). The stream's TLS runs through it end to end.
+    void UseProxy(const SessionParams& p) {
+        if (p.proxy.mode == ProxyParams::None) return;
+        auto tcp = std::make_unique<gloox::ConnectionTCPClient>(m_client->logInstance(), p.proxy.host, p.proxy.port);
+        m_proxyTcp = tcp.get();
+        if (p.proxy.mode == ProxyParams::Http) {
+            auto http = std::make_unique<gloox::ConnectionHTTPProxy>(m_client.get(), tcp.release(),
+                                                                    m_client->logInstance(), p.host, p.port);
+            http->setHTTP11(true);
+            if (!p.proxy.user.empty()) http->setProxyAuth(p.proxy.user, p.proxy.password);
+            m_client->setConnectionImpl(http.release());  // the client owns it from here
+        } else {
+            auto socks = std::make_unique<gloox::ConnectionSOCKS5Proxy>(m_client.get(), tcp.release(),
+                                                                       m_client->logInstance(), p.host, p.port);
+            if (!p.proxy.user.empty()) socks->setProxyAuth(p.proxy.user, p.proxy.password);
+            m_client->setConnectionImpl(socks.release());
+        }
+    }
+
     /// The connected socket, -1 while there is none (or gloox reads elsewhere).
     int SocketFd() const {
+        if (m_proxyTcp) return m_proxyTcp->socket();
         const auto* tcp = m_client ? dynamic_cast<const gloox::ConnectionTCPBase*>(m_client->connectionImpl()) : nullptr;
         return tcp ? tcp->socket() : -1;
     }
@@ -380,6 +407,7 @@ private:
     uint64_t m_attempt;
     std::unique_ptr<GuardedClient> m_client;
     const VerifiedTls* m_tls = nullptr;  // owned by m_client
+    gloox::ConnectionTCPBase* m_proxyTcp = nullptr;  // owned by the proxy connection, which m_client owns
     bool m_signedIn = false;
     bool m_finished = false;
     bool m_userEnded = false;

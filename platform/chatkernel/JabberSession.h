@@ -13,6 +13,16 @@
 
 namespace chatkernel {
 
+/// The proxy a sign-in goes through; texts are UTF-8.
+struct ProxyParams {
+    enum Mode { None = 0, Http = 1, Socks5 = 2 };
+    Mode mode = None;
+    std::string host;
+    int port = 0;
+    std::string user;      ///< empty: the proxy asks for no credentials
+    std::string password;
+};
+
 /// What a sign-in needs; texts are UTF-8.
 struct SessionParams {
     std::string user;      ///< node part, already escaped ("\40" for "@")
@@ -25,6 +35,7 @@ struct SessionParams {
     int presence = 0;      ///< 0 available, 1 away
     bool plain = false;    ///< no TLS (loopback only, checked by the caller)
     std::vector<std::string> caFiles;
+    ProxyParams proxy;     ///< TLS is still checked against `domain` through it
 };
 
 /// Why an attempt or a session failed, as far as the user can act on it.

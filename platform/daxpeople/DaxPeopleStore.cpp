@@ -152,10 +152,11 @@ bool DaxPeopleStore::DeleteAll() { return Exec("DELETE FROM users; DELETE FROM d
 
 bool DaxPeopleStore::Save(const wxString& server, const std::vector<OrgDepartRecord>& departs,
                           const std::vector<OrgUserRecord>& users) {
-    if (!Exec("BEGIN;")) return false;
+    if (!m_statements || !Exec("BEGIN;")) return false;
     bool ok = true;
     {
-        Stmt d(m_db, "INSERT OR REPLACE INTO departs(server, id, name, parent, ord) VALUES(?,?,?,?,?);");
+        // Prepared once per opening: a fill saves a thousand replies.
+        Stmt d(*m_statements, m_db, "INSERT OR REPLACE INTO departs(server, id, name, parent, ord) VALUES(?,?,?,?,?);");
         ok = ok && static_cast<bool>(d);
         for (size_t i = 0; ok && i < departs.size(); ++i) {
             const OrgDepartRecord& r = departs[i];
@@ -167,7 +168,7 @@ bool DaxPeopleStore::Save(const wxString& server, const std::vector<OrgDepartRec
             ok = d.Step() == SQLITE_DONE;
             d.Reset();
         }
-        Stmt u(m_db, "INSERT OR REPLACE INTO users(server, jid, name, title, depart, mobile, email, ord)"
+        Stmt u(*m_statements, m_db, "INSERT OR REPLACE INTO users(server, jid, name, title, depart, mobile, email, ord)"
                      " VALUES(?,?,?,?,?,?,?,?);");
         ok = ok && static_cast<bool>(u);
         for (size_t i = 0; ok && i < users.size(); ++i) {

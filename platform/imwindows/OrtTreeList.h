@@ -91,7 +91,7 @@ public:
     /// server always has the next request in hand.
     static constexpr int kUsersPerSlice = 2000;
     static constexpr int kFetchesInFlight = 4;
-    static constexpr int kFetchesInFlightFilling = 16;
+    static constexpr int kFetchesInFlightFilling = 256;
 
 protected:
     /// The people store key of the tree's server.

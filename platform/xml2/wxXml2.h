@@ -63,6 +63,8 @@ public:
     void AddProperty(const wxString& name, const wxString& value);
     void SetProperty(const wxString& name, const wxString& value) { AddProperty(name, value); }
     bool DeleteProperty(const wxString& name);
+    /// Removes the element's text, comment and other non-element children (not their descendants').
+    void RemoveNonElementChildren();
     /// Sets the default namespace of an element (an xmlns attribute).
     void SetNamespace(const wxString& uri);
 

@@ -156,6 +156,18 @@ bool wxXml2Node::DeleteProperty(const wxString& name) {
     return xmlUnsetProp(N(m_node), U(name.utf8_str())) == 0;
 }
 
+void wxXml2Node::RemoveNonElementChildren() {
+    if (!IsElement(N(m_node))) return;
+    for (xmlNodePtr c = N(m_node)->children; c;) {
+        xmlNodePtr next = c->next;
+        if (c->type != XML_ELEMENT_NODE) {
+            xmlUnlinkNode(c);
+            xmlFreeNode(c);
+        }
+        c = next;
+    }
+}
+
 void wxXml2Node::SetNamespace(const wxString& uri) {
     if (!IsElement(N(m_node))) return;
     xmlNsPtr ns = xmlNewNs(N(m_node), U(uri.utf8_str()), nullptr);

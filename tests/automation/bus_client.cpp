@@ -90,6 +90,16 @@ int BusClient::Advise(const std::string& path, guint32* cookie) {
     return hr;
 }
 
+int BusClient::Quit(const std::string& path, long force, long* result) {
+    GVariant* reply = Call(path, automation::kClientInterface, "Quit", g_variant_new("(i)", static_cast<gint32>(force)));
+    if (!reply) return -1;
+    gint32 hr = 0, out = -1;
+    g_variant_get(reply, "(ii)", &hr, &out);
+    g_variant_unref(reply);
+    *result = out;
+    return hr;
+}
+
 void BusClient::Subscribe() {
     g_main_context_push_thread_default(m_context);
     m_subscription = g_dbus_connection_signal_subscribe(

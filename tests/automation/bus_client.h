@@ -32,6 +32,8 @@ public:
     int CreateInstance(std::string* path);
     int LockServer(bool lock);
     int Advise(const std::string& path, guint32* cookie);
+    /// The object's Quit: the result code, and its result in `result`.
+    int Quit(const std::string& path, long force, long* result);
 
     /// Receives the client's events from now on.
     void Subscribe();

@@ -89,12 +89,8 @@ TEST(AutomationHost, RegisterActivateQuitUnregister) {
     // The client records itself as running once its main window stands.
     EXPECT_TRUE(talvix::test::PumpUntil([&] { return StoredState(clientPid) == "1"; }, 90000));
 
-    GVariant* reply = caller.Call(path, talvix::automation::kClientInterface, "Quit", g_variant_new("(i)", 1));
-    ASSERT_NE(reply, nullptr);
-    gint32 hr = -1, result = -1;
-    g_variant_get(reply, "(ii)", &hr, &result);
-    g_variant_unref(reply);
-    EXPECT_EQ(hr, comlite::S_OK);
+    long result = -1;
+    EXPECT_EQ(caller.Quit(path, 1, &result), comlite::S_OK);
     EXPECT_EQ(result, 1);
     EXPECT_TRUE(talvix::test::PumpUntil([&] { return !NameHasOwner(); }, 90000));
     // The shut-down chain's last file step marks it stopped.

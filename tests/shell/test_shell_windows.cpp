@@ -147,8 +147,7 @@ public:
 }  // namespace
 
 TEST_F(StartUp, EmbeddingHostLeavesPlacingShowingAndContentToTheHost) {
-    EmbeddingHost host;
-    DAXCSniffingManager::GetInstance()->SetDaxcframeSniffing(&host);
+    DAXCSniffingManager::GetInstance()->SetDaxcframeSniffing(new EmbeddingHost);  // the manager owns it
     StartClient();
     DAXCSniffingManager::GetInstance()->SetDaxcframeSniffing(nullptr);
     DAXCframe* frame = MainWindow();

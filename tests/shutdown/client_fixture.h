@@ -1,6 +1,7 @@
 #pragma once
 // The client's windows in this process over a private install folder.
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -23,5 +24,12 @@ protected:
     std::string m_home;
     DaxMainFrame* m_top = nullptr;
 };
+
+/// True when the journal shows a step of the quit chain ("quit N ...").
+inline bool JournalHasQuitStep(const std::vector<std::string>& journal) {
+    for (const std::string& line : journal)
+        if (line.rfind("quit ", 0) == 0) return true;
+    return false;
+}
 
 }  // namespace talvix::test

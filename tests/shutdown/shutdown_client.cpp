@@ -6,6 +6,7 @@
 #include <string>
 
 #include <wx/app.h>
+#include <wx/evtloop.h>
 #include <wx/filename.h>
 #include <wx/timer.h>
 
@@ -119,6 +120,15 @@ void ShutdownClient::Drive() {
     } else if (m_scenario == "force") {
         long answer = 0;
         CTalvixClient().Quit(1, &answer);
+    } else if (m_scenario == "force-in-wait") {
+        // The quit arrives while a nested wait runs (a modal dialog, a sign-in
+        // wait): the client must still end.
+        CallAfter([] {
+            long answer = 0;
+            CTalvixClient().Quit(1, &answer);
+        });
+        wxGUIEventLoop wait;
+        wait.Run();
     } else if (m_scenario == "manual-none") {
         main->SetManualUpdate(true);
         main->CheckUpdate();

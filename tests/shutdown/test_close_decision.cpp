@@ -24,12 +24,6 @@ protected:
         ClientFixture::TearDown();
     }
 };
-
-bool HasQuit(const std::vector<std::string>& journal) {
-    for (const std::string& line : journal)
-        if (line.rfind("quit ", 0) == 0) return true;
-    return false;
-}
 }  // namespace
 
 TEST_F(CloseDecisionTest, ClosesThatDoNotQuitKeepTheClient) {
@@ -67,5 +61,5 @@ TEST_F(CloseDecisionTest, ClosesThatDoNotQuitKeepTheClient) {
             EXPECT_TRUE(GetTipWhenCloseOther());
         }
     }
-    EXPECT_FALSE(HasQuit(m_install.Journal()));
+    EXPECT_FALSE(talvix::test::JournalHasQuitStep(m_install.Journal()));
 }

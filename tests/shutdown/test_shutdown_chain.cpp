@@ -105,7 +105,7 @@ std::vector<std::string> ExpectedChain(const std::vector<std::string>& head, con
                                               "vncServerManger::ReleaseServer",
                                               "vncViewerManger::ReleaseClient",
                                               "release 14 close top frame",
-                                              "release 15 wxExit",
+                                              "release 15 AppExit::Request",
                                               "exit"};
     lines.insert(lines.end(), release.begin(), release.end());
     return lines;
@@ -214,6 +214,7 @@ TEST_F(ShutdownChainTest, EachWayOfQuittingRunsTheChainOnceAndExitsCleanly) {
         {"quit", false, {}},
         {"quit-twice", false, {}},  // the second quit does nothing
         {"force", false, {"ITalvixClient::Quit force"}},
+        {"force-in-wait", false, {"ITalvixClient::Quit force"}},  // ends the nested wait too
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.scenario);

@@ -72,7 +72,8 @@ const FailureCase kCases[] = {
 
 class TestProxy : public DaxAppProxy {
 public:
-    wxWindow* GetTopWindow() override { return nullptr; }
+    wxWindow* GetTopFrame() override { return nullptr; }
+    void HostDefined() override {}
 };
 
 }  // namespace

@@ -73,7 +73,8 @@ namespace {
 
 class TestProxy : public DaxAppProxy {
 public:
-    wxWindow* GetTopWindow() override { return nullptr; }
+    wxWindow* GetTopFrame() override { return nullptr; }
+    void HostDefined() override {}
 };
 
 // Whether another process finds the lock file held (the way a second client would).

@@ -10,7 +10,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -95,6 +97,31 @@ struct MadeCertificates {
         }
     }
 };
+
+/// Prosody's file names: every character but a letter or digit as %xx.
+std::string ProsodyFileName(const std::string& name) {
+    std::string out;
+    char hex[4];
+    for (unsigned char c : name) {
+        if (std::isalnum(c)) {
+            out += static_cast<char>(c);
+        } else {
+            snprintf(hex, sizeof hex, "%%%02x", c);
+            out += hex;
+        }
+    }
+    return out;
+}
+
+/// A Lua string literal.
+std::string LuaQuoted(const std::string& text) {
+    std::string out = "\"";
+    for (char c : text) {
+        if (c == '\\' || c == '"') out += '\\';
+        out += c == '\n' ? std::string("\\n") : std::string(1, c);
+    }
+    return out + "\"";
+}
 
 }  // namespace
 
@@ -202,6 +229,7 @@ bool ProsodyServer::WriteConfig() {
     } else {
         args.push_back("--plain");
     }
+    if (m_options.tls && m_options.plainClientsToo) args.push_back("--plain-clients-too");
     std::string pushers;
     for (const std::string& p : m_options.pushers) pushers += (pushers.empty() ? "" : ",") + p;
     if (!pushers.empty()) args.insert(args.end(), {"--pushers", pushers});
@@ -228,6 +256,22 @@ bool ProsodyServer::AddUser(const std::string& name, const std::string& password
     return true;
 }
 
+bool ProsodyServer::WriteBulkUsers() {
+    if (m_options.bulkUsers.empty()) return true;
+    const std::string folder = m_dir + "/data/" + ProsodyFileName(m_options.domain) + "/accounts";
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    for (const std::string& name : m_options.bulkUsers) {
+        std::ofstream out(folder + "/" + ProsodyFileName(name) + ".dat");
+        out << "return {\n\t[\"password\"] = " << LuaQuoted(m_options.bulkPassword) << ";\n};\n";
+        if (!out) {
+            m_error = "cannot write the account of " + name + " in " + folder;
+            return false;
+        }
+    }
+    return true;
+}
+
 bool ProsodyServer::Start() {
     if (IsRunning()) return true;
     if (m_dir.empty()) {
@@ -243,6 +287,7 @@ bool ProsodyServer::Start() {
         if (!WriteConfig()) return false;
         for (const auto& u : m_options.users)
             if (!AddUser(u.first, u.second)) return false;
+        if (!WriteBulkUsers()) return false;
     }
     // The port was free when chosen; another process may take it meanwhile,
     // so a server that dies at once is tried again on a new port.

@@ -34,6 +34,13 @@ struct ProsodyOptions {
     bool tls = true;
     /// Accounts made before start: name and password.
     std::vector<std::pair<std::string, std::string>> users;
+    /// Accounts written straight into the data folder before the first start,
+    /// all with `bulkPassword`: for hundreds of accounts, where prosodyctl
+    /// would take a second each. The server hashes each password at its first sign-in.
+    std::vector<std::string> bulkUsers;
+    std::string bulkPassword = "secret";
+    /// With TLS: also accept plain streams and SASL PLAIN on them (PresenceCrowd).
+    bool plainClientsToo = false;
     /// The module's fixture: {"servers": [...], "users": {...}, "departments": [...],
     /// "iq_replies": {"namespace": ["<payload/>", ...]}} (see docs/org-protocol.md).
     std::string fixtureJson = "{}";
@@ -70,6 +77,7 @@ public:
 
 private:
     bool WriteConfig();
+    bool WriteBulkUsers();
     bool RunProsodyctl(const std::vector<std::string>& args);
 
     ProsodyOptions m_options;

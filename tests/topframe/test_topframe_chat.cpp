@@ -26,6 +26,7 @@
 #include "topframe_fixture.h"
 
 using talvix::test::BareXmppClient;
+using talvix::test::kSlowWaitMs;
 using talvix::test::ProsodyOptions;
 using talvix::test::ProsodyServer;
 using talvix::test::PumpUntil;
@@ -106,13 +107,13 @@ protected:
     }
 
     bool SignIn() {
-        return talvix::test::SignIn(*s_server, "alice", "secret", 10000,
+        return talvix::test::SignIn(*s_server, "alice", "secret", kSlowWaitMs,
                                     [] { return DaxRecordManager::GetInstance()->IsOpen(); });
     }
     std::unique_ptr<BareXmppClient> Peer(const std::string& user, const std::string& resource = "desk") {
         auto peer = std::make_unique<BareXmppClient>(user, "localhost", "secret", resource, "127.0.0.1",
                                                      s_server->Port(), s_server->CaFile());
-        return peer->SignIn(10000) ? std::move(peer) : nullptr;
+        return peer->SignIn(kSlowWaitMs) ? std::move(peer) : nullptr;
     }
     /// Has the server send `stanza` (from the domain unless it names a from).
     void Push(BareXmppClient& pusher, const std::string& stanza) {
@@ -136,11 +137,11 @@ TEST_F(TopFrameChat, BobAndAliceChatBothWays) {
     auto bob = Peer("bob");
     ASSERT_TRUE(bob);
     // The user store names the sender once the organisation has arrived.
-    ASSERT_TRUE(PumpUntil([] { return GetUserSimpleInfo("bob@localhost").GetNick() == "Bob Builder"; }, 10000));
+    ASSERT_TRUE(PumpUntil([] { return GetUserSimpleInfo("bob@localhost").GetNick() == "Bob Builder"; }, kSlowWaitMs));
 
     const std::string richText = "<x xmlns=\"urn:talvix:richtext\"><font color=\"#c00000\" face=\"Sans\">hello alice</font></x>";
     bob->Send("<message to='alice@localhost' type='chat' id='b1'><body>hello alice</body>" + richText + "</message>");
-    ASSERT_TRUE(PumpUntil([&] { return HasLine(Room("bob@localhost"), "hello alice"); }, 10000));
+    ASSERT_TRUE(PumpUntil([&] { return HasLine(Room("bob@localhost"), "hello alice"); }, kSlowWaitMs));
     DaxChatRoom* room = Room("bob@localhost");
     const ChatLine line = room->GetLines().back();
     EXPECT_EQ(line.senderName, "Bob Builder");
@@ -163,7 +164,7 @@ TEST_F(TopFrameChat, BobAndAliceChatBothWays) {
     EXPECT_EQ(DaxRecordManager::GetInstance()->CountUnread("bob@localhost"), 0);
     room->SetInput("hi bob, see you at noon");
     ASSERT_TRUE(room->SendInput());
-    const std::string got = PumpForMessage(*bob, [](const std::string& m) { return Has(m, "see you at noon"); }, 10000);
+    const std::string got = PumpForMessage(*bob, [](const std::string& m) { return Has(m, "see you at noon"); }, kSlowWaitMs);
     EXPECT_TRUE(Has(got, "from='alice@localhost/DAXJABBER'")) << got;
     EXPECT_EQ(DaxRecordManager::GetInstance()->LoadRecords("bob@localhost", 5).size(), 2u);
 
@@ -172,7 +173,7 @@ TEST_F(TopFrameChat, BobAndAliceChatBothWays) {
     ASSERT_TRUE(laptop);
     laptop->Send("<message to='alice@localhost/DAXJABBER' type='chat'><body>note to self</body></message>");
     bob->Send("<message to='alice@localhost' type='chat'><body>after the note</body></message>");
-    ASSERT_TRUE(PumpUntil([&] { return HasLine(Room("bob@localhost"), "after the note"); }, 10000));
+    ASSERT_TRUE(PumpUntil([&] { return HasLine(Room("bob@localhost"), "after the note"); }, kSlowWaitMs));
     EXPECT_EQ(Room("alice@localhost"), nullptr);
 }
 
@@ -185,7 +186,7 @@ TEST_F(TopFrameChat, PushedSmsAndSecretaryQueriesFromTheServerOnly) {
     bob->Send("<message to='alice@localhost/DAXJABBER'><sms xmlns='urn:talvix:sms' mobile='+1 555 0199'>forged</sms></message>");
     Push(*pusher, "<message to='alice@localhost/DAXJABBER'><sms xmlns='urn:talvix:sms' mobile='+1 555 0100' "
                   "cookie='c7'>call me</sms></message>");
-    ASSERT_TRUE(PumpUntil([] { return DaxSmsManager::GetWaitingCount("+1 555 0100") == 1; }, 10000));
+    ASSERT_TRUE(PumpUntil([] { return DaxSmsManager::GetWaitingCount("+1 555 0100") == 1; }, kSlowWaitMs));
     EXPECT_TRUE(DaxTaskBarManager::GetInstance()->IsFlashing("+1 555 0100"));
     EXPECT_EQ(DaxSmsManager::GetWaitingCount("+1 555 0199"), 0u);
     EXPECT_EQ(DaxSmsManager::FindReceSms("+1 555 0100")->cookie, "c7");
@@ -195,9 +196,9 @@ TEST_F(TopFrameChat, PushedSmsAndSecretaryQueriesFromTheServerOnly) {
                   "first='bob@localhost' second='carol@localhost'/></message>");
     const std::string invite = PumpForMessage(*bob, 
         [](const std::string& m) { return Has(m, "jabber:x:conference") && Has(m, "mucroom_secretary_bob_carol_"); },
-        10000);
+        kSlowWaitMs);
     ASSERT_FALSE(invite.empty()) << s_server->Log();
-    ASSERT_TRUE(PumpUntil([] { return MessageManager::GetInstance()->GetRoomCount() == 1; }, 5000));
+    ASSERT_TRUE(PumpUntil([] { return MessageManager::GetInstance()->GetRoomCount() == 1; }, kSlowWaitMs));
     const size_t rooms = MessageManager::GetInstance()->GetRoomCount();
     // bob enters and speaks; alice's room shows him.
     const std::string::size_type at = invite.find("jid='mucroom_secretary_");
@@ -209,14 +210,14 @@ TEST_F(TopFrameChat, PushedSmsAndSecretaryQueriesFromTheServerOnly) {
     DaxChatRoom* room = MessageManager::GetInstance()->FindChatRoom(wxString::FromUTF8(roomJid));
     ASSERT_NE(room, nullptr);
     EXPECT_TRUE(room->IsShown());
-    ASSERT_TRUE(PumpUntil([&] { return HasLine(room, "bob is here"); }, 10000));
+    ASSERT_TRUE(PumpUntil([&] { return HasLine(room, "bob is here"); }, kSlowWaitMs));
 
     // Alice's own line is shown once, though the room echoes it.
     room->SetInput("welcome bob");
     ASSERT_TRUE(room->SendInput());
-    ASSERT_FALSE(PumpForMessage(*bob, [](const std::string& m) { return Has(m, "welcome bob"); }, 10000).empty());
+    ASSERT_FALSE(PumpForMessage(*bob, [](const std::string& m) { return Has(m, "welcome bob"); }, kSlowWaitMs).empty());
     bob->Send("<message to='" + roomJid + "' type='groupchat'><body>thanks</body></message>");
-    ASSERT_TRUE(PumpUntil([&] { return HasLine(room, "thanks"); }, 10000));
+    ASSERT_TRUE(PumpUntil([&] { return HasLine(room, "thanks"); }, kSlowWaitMs));
     int shown = 0;
     for (const ChatLine& line : room->GetLines()) shown += line.text == "welcome bob";
     EXPECT_EQ(shown, 1);
@@ -225,7 +226,7 @@ TEST_F(TopFrameChat, PushedSmsAndSecretaryQueriesFromTheServerOnly) {
     Push(*pusher, "<message to='alice@localhost/DAXJABBER'><query xmlns='urn:talvix:secretary' action='open' "
                   "first='bob@localhost' second='carol@localhost'/></message>");
     Push(*pusher, "<message to='alice@localhost/DAXJABBER'><sms xmlns='urn:talvix:sms' mobile='+1 555 0101'>x</sms></message>");
-    ASSERT_TRUE(PumpUntil([] { return DaxSmsManager::GetWaitingCount("+1 555 0101") == 1; }, 10000));
+    ASSERT_TRUE(PumpUntil([] { return DaxSmsManager::GetWaitingCount("+1 555 0101") == 1; }, kSlowWaitMs));
     EXPECT_EQ(MessageManager::GetInstance()->GetRoomCount(), rooms);
 }
 
@@ -236,11 +237,11 @@ TEST_F(TopFrameChat, BobsRoomInvitationOffersToJoinAndJoiningShowsTheRoom) {
     const std::string roomJid = "plans@conference.localhost";
     bob->Send("<presence to='" + roomJid + "/bob'><x xmlns='http://jabber.org/protocol/muc'/></presence>");
     bob->Send("<message to='" + roomJid + "' type='groupchat'><body>welcome alice</body></message>");
-    ASSERT_FALSE(bob->WaitForMessage([](const std::string& m) { return Has(m, "welcome alice"); }, 10000).empty())
+    ASSERT_FALSE(bob->WaitForMessage([](const std::string& m) { return Has(m, "welcome alice"); }, kSlowWaitMs).empty())
         << s_server->Log();
     bob->Send("<message to='alice@localhost'><x xmlns='jabber:x:conference' jid='" + roomJid +
               "' reason='the roadmap'/></message>");
-    ASSERT_TRUE(PumpUntil([] { return !Windows<RoomInviteDlg>().empty(); }, 10000));
+    ASSERT_TRUE(PumpUntil([] { return !Windows<RoomInviteDlg>().empty(); }, kSlowWaitMs));
     RoomInviteDlg* tip = Windows<RoomInviteDlg>().front();
     EXPECT_EQ(tip->GetRoomKey(), wxString::FromUTF8(roomJid));
     EXPECT_NE(tip->GetText().Find("the roadmap"), wxNOT_FOUND);
@@ -251,18 +252,18 @@ TEST_F(TopFrameChat, BobsRoomInvitationOffersToJoinAndJoiningShowsTheRoom) {
     DaxChatRoom* room = MessageManager::GetInstance()->FindChatRoom(wxString::FromUTF8(roomJid));
     ASSERT_NE(room, nullptr);
     EXPECT_TRUE(room->IsShown());
-    EXPECT_TRUE(PumpUntil([] { return Windows<RoomInviteDlg>().empty(); }, 5000));
+    EXPECT_TRUE(PumpUntil([] { return Windows<RoomInviteDlg>().empty(); }, kSlowWaitMs));
     // Joined for real: the room's history reaches her, her line reaches bob.
-    EXPECT_TRUE(PumpUntil([&] { return HasLine(room, "welcome alice"); }, 10000));
+    EXPECT_TRUE(PumpUntil([&] { return HasLine(room, "welcome alice"); }, kSlowWaitMs));
     room->SetInput("thanks bob");
     ASSERT_TRUE(room->SendInput());
-    EXPECT_FALSE(PumpForMessage(*bob, [](const std::string& m) { return Has(m, "thanks bob"); }, 10000).empty());
+    EXPECT_FALSE(PumpForMessage(*bob, [](const std::string& m) { return Has(m, "thanks bob"); }, kSlowWaitMs).empty());
 }
 
 TEST_F(TopFrameChat, OwnUserInformationReachesTheMainPanel) {
     // The organisation page asks for the own record after sign-in; the top
     // frame stores it and the main panel puts the name in the tray tip.
-    ASSERT_TRUE(PumpUntil([] { return DaxTaskBarManager::GetInstance()->GetTip().Contains("Alice Archer"); }, 15000))
+    ASSERT_TRUE(PumpUntil([] { return DaxTaskBarManager::GetInstance()->GetTip().Contains("Alice Archer"); }, kSlowWaitMs))
         << DaxTaskBarManager::GetInstance()->GetTip();
     EXPECT_EQ(GetUserSimpleInfo("alice@localhost").GetNick(), "Alice Archer");
 }

@@ -18,6 +18,7 @@
 #include "wxIEHtmlWin.h"
 #include "wxIEPanel.h"
 
+using talvix::test::kSlowWaitMs;
 using talvix::test::LoopbackServer;
 using talvix::test::ModalAnswer;
 using talvix::test::PumpUntil;
@@ -55,7 +56,7 @@ protected:
         const wxString url = wxString::FromUTF8(server.Url("/pick.html"));
         panel->OnNavigate(url);
         ASSERT_TRUE(PumpUntil([&] { return Eval(Page(), "document.readyState + ' ' + location.href") == "complete " + url; },
-                              60000));  // a loaded machine starts WebKit slowly
+                              kSlowWaitMs));  // a loaded machine starts WebKit slowly
     }
     void TearDown() override {
         RosterContacts::GetInstance()->Clear();
@@ -92,7 +93,7 @@ TEST_F(TopFramePages, FetchUsersAnswersThePageWithThePickedUsers) {
     // Any case of the name; the parameter comes back as it went, quotes and all.
     answer = wxID_OK;
     EXPECT_EQ(Eval(Page(), "external.fetchUSERS('it\\'s \"quoted\"')"), "");
-    ASSERT_TRUE(PumpUntil([&] { return Eval(Page(), "String(window.calls.length)") == "1"; }, 10000));
+    ASSERT_TRUE(PumpUntil([&] { return Eval(Page(), "String(window.calls.length)") == "1"; }, kSlowWaitMs));
     EXPECT_EQ(Eval(Page(), "window.calls[0]"), "ann@corp.example,ben@corp.example||||it's \"quoted\"");
     EXPECT_EQ(picked.size(), 2u);
 

@@ -1,0 +1,157 @@
+// Round trip of an automation call (LockServer: bus thread, the hop to the
+// GUI thread, the answer) against a bare GDBus echo answered on its own bus
+// thread, both called the same way from another connection. Prints the
+// median and the 99th percentile of each and their ratio; the target is a
+// median at most twice the echo's.
+//
+// Runs on the session bus it is given, else on a private one of its own.
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gio/gio.h>
+#include <wx/app.h>
+#include <wx/init.h>
+
+#include "ATLModuleHandle.h"
+#include "AutomationInterfaceXml.h"
+#include "SessionBusAddress.h"
+
+namespace {
+
+constexpr int kRounds = 3000;
+constexpr int kWarmUp = 200;
+constexpr char kEchoXml[] =
+    "<node><interface name='org.talvix.Bench.Echo'><method name='Ping'>"
+    "<arg name='value' type='b' direction='in'/><arg name='hr' type='i' direction='out'/>"
+    "</method></interface></node>";
+
+/// The bare GDBus answer: its own connection, thread and context; no hop.
+class EchoServer {
+public:
+    EchoServer() {
+        m_thread = std::thread([this] { Run(); });
+        while (!m_ready) std::this_thread::yield();
+    }
+    ~EchoServer() {
+        g_main_loop_quit(m_loop);
+        m_thread.join();
+    }
+    std::string UniqueName() const { return m_name; }
+
+private:
+    void Run() {
+        GMainContext* context = g_main_context_new();
+        g_main_context_push_thread_default(context);
+        m_loop = g_main_loop_new(context, FALSE);
+        GDBusConnection* connection = Connect();
+        GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(kEchoXml, nullptr);
+        static const GDBusInterfaceVTable vtable = {
+            [](GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*, GVariant*,
+               GDBusMethodInvocation* invocation, gpointer) {
+                g_dbus_method_invocation_return_value(invocation, g_variant_new("(i)", 0));
+            },
+            nullptr, nullptr, {}};
+        g_dbus_connection_register_object(connection, "/bench/Echo", node->interfaces[0], &vtable, nullptr, nullptr,
+                                          nullptr);
+        m_name = g_dbus_connection_get_unique_name(connection);
+        m_ready = true;
+        g_main_loop_run(m_loop);
+        g_dbus_node_info_unref(node);
+        g_object_unref(connection);
+        g_main_loop_unref(m_loop);
+        g_main_context_pop_thread_default(context);
+        g_main_context_unref(context);
+    }
+
+public:
+    static GDBusConnection* Connect() {
+        return g_dbus_connection_new_for_address_sync(
+            talvix::automation::SessionBusAddress().c_str(),
+            static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                              G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+            nullptr, nullptr, nullptr);
+    }
+
+private:
+    std::thread m_thread;
+    GMainLoop* m_loop = nullptr;
+    std::string m_name;
+    std::atomic<bool> m_ready{false};
+};
+
+struct Figures {
+    double medianUs = 0;
+    double p99Us = 0;
+};
+
+/// Times `kRounds` calls after a warm-up; each call waits for its answer.
+Figures Time(GDBusConnection* caller, const std::string& destination, const char* path, const char* interface,
+             const char* method, bool alternate) {
+    std::vector<double> samples;
+    for (int i = 0; i < kWarmUp + kRounds; ++i) {
+        const bool flag = alternate ? (i % 2 == 0) : true;
+        const auto start = std::chrono::steady_clock::now();
+        GVariant* reply = g_dbus_connection_call_sync(caller, destination.c_str(), path, interface, method,
+                                                      g_variant_new("(b)", flag), G_VARIANT_TYPE("(i)"),
+                                                      G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr);
+        const auto end = std::chrono::steady_clock::now();
+        if (reply) g_variant_unref(reply);
+        if (i >= kWarmUp) samples.push_back(std::chrono::duration<double, std::micro>(end - start).count());
+    }
+    std::sort(samples.begin(), samples.end());
+    return {samples[samples.size() / 2], samples[samples.size() * 99 / 100]};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    wxApp::SetInstance(new wxAppConsole);
+    if (!wxEntryStart(argc, argv)) return 2;
+    wxAppConsole::GetInstance()->CallOnInit();
+
+    GTestDBus* privateBus = nullptr;
+    if (talvix::automation::SessionBusAddress().empty()) {
+        privateBus = g_test_dbus_new(G_TEST_DBUS_NONE);
+        g_test_dbus_up(privateBus);
+    }
+    ATLModuleHandle* handle = ATLModuleHandle::GetInstance();
+    if (!handle->InitATL(true) || !handle->OwnsBusName()) {
+        std::fprintf(stderr, "bench_automation_call: the automation server did not start\n");
+        return 1;
+    }
+    auto echo = std::make_unique<EchoServer>();
+
+    // The caller runs on a thread of its own: the server answers on this
+    // thread's main loop, as in the client, which runs until the caller is done.
+    Figures automation, bare;
+    std::thread caller([&] {
+        GDBusConnection* connection = EchoServer::Connect();
+        bare = Time(connection, echo->UniqueName(), "/bench/Echo", "org.talvix.Bench.Echo", "Ping", false);
+        automation = Time(connection, talvix::automation::kBusName, talvix::automation::kRootPath,
+                          talvix::automation::kFactoryInterface, "LockServer", true);
+        g_object_unref(connection);
+        wxTheApp->CallAfter([] { wxTheApp->ExitMainLoop(); });
+    });
+    wxTheApp->MainLoop();
+    caller.join();
+
+    std::printf("bare GDBus echo      median %8.1f us   p99 %8.1f us\n", bare.medianUs, bare.p99Us);
+    std::printf("automation LockServer median %8.1f us   p99 %8.1f us\n", automation.medianUs, automation.p99Us);
+    const double ratio = automation.medianUs / bare.medianUs;
+    std::printf("median ratio %.2f (target at most 2.00)\n", ratio);
+
+    echo.reset();
+    handle->ExitATL();
+    if (privateBus) {
+        g_test_dbus_down(privateBus);
+        g_object_unref(privateBus);
+    }
+    wxEntryCleanup();
+    return 0;
+}

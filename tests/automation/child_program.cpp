@@ -1,0 +1,76 @@
+#include "child_program.h"
+
+#include <csignal>
+#include <fstream>
+#include <sstream>
+
+#include <fcntl.h>
+#include <grp.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "event_pump.h"
+
+namespace talvix::test {
+
+ChildProgram::ChildProgram(std::vector<std::string> argv, uid_t uid, gid_t gid) {
+    char path[] = "/tmp/talvix-child-XXXXXX";
+    const int output = mkstemp(path);
+    if (output < 0) return;
+    m_outputPath = path;
+    std::vector<char*> words;
+    for (std::string& word : argv) words.push_back(word.data());
+    words.push_back(nullptr);
+    m_pid = fork();
+    if (m_pid == 0) {
+        // Only async-signal-safe calls between fork and exec.
+        if (gid != static_cast<gid_t>(-1) && (setgroups(0, nullptr) != 0 || setgid(gid) != 0)) _exit(126);
+        if (uid != static_cast<uid_t>(-1) && setuid(uid) != 0) _exit(126);
+        const int nothing = open("/dev/null", O_RDONLY);
+        dup2(nothing, STDIN_FILENO);
+        dup2(output, STDOUT_FILENO);
+        dup2(output, STDERR_FILENO);
+        execvp(words[0], words.data());
+        _exit(127);
+    }
+    close(output);
+}
+
+ChildProgram::~ChildProgram() {
+    if (m_pid > 0 && !m_ended) {
+        kill(m_pid, SIGTERM);
+        waitpid(m_pid, &m_status, 0);
+    }
+    if (!m_outputPath.empty()) unlink(m_outputPath.c_str());
+}
+
+bool ChildProgram::Wait(int timeoutMs) {
+    if (m_pid <= 0) return false;
+    return PumpUntil(
+        [this] {
+            if (!m_ended) m_ended = waitpid(m_pid, &m_status, WNOHANG) == m_pid;
+            return m_ended;
+        },
+        timeoutMs);
+}
+
+bool ChildProgram::WaitForOutput(const std::string& text, int timeoutMs) {
+    return PumpUntil([&] { return Output().find(text) != std::string::npos; }, timeoutMs);
+}
+
+bool ChildProgram::Stop(int timeoutMs) {
+    if (m_pid <= 0) return false;
+    if (!m_ended) kill(m_pid, SIGTERM);
+    return Wait(timeoutMs);
+}
+
+int ChildProgram::ExitCode() const { return m_ended && WIFEXITED(m_status) ? WEXITSTATUS(m_status) : -1; }
+
+std::string ChildProgram::Output() const {
+    std::ifstream in(m_outputPath);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+}  // namespace talvix::test

@@ -1,0 +1,41 @@
+#pragma once
+// Another program started by a test, as a user or a script would run it:
+// its output (stdout and stderr together) goes to a file the test reads
+// while the test's event loop keeps running (the server under test answers
+// on it).
+#include <string>
+#include <vector>
+
+#include <sys/types.h>
+
+namespace talvix::test {
+
+class ChildProgram {
+public:
+    /// Starts `argv` (found on PATH when it has no "/"); with `uid`/`gid`
+    /// other than -1 it runs as that user (needs root).
+    explicit ChildProgram(std::vector<std::string> argv, uid_t uid = static_cast<uid_t>(-1),
+                          gid_t gid = static_cast<gid_t>(-1));
+    /// Ends the program (SIGTERM) when it still runs.
+    ~ChildProgram();
+    ChildProgram(const ChildProgram&) = delete;
+    ChildProgram& operator=(const ChildProgram&) = delete;
+
+    /// Pumps the event loop until the program ended (true) or time ran out.
+    bool Wait(int timeoutMs);
+    /// Pumps until the output holds `text`.
+    bool WaitForOutput(const std::string& text, int timeoutMs);
+    /// SIGTERM, then Wait.
+    bool Stop(int timeoutMs);
+    /// The exit status once ended; -1 when killed by a signal or still running.
+    int ExitCode() const;
+    std::string Output() const;
+
+private:
+    std::string m_outputPath;
+    pid_t m_pid = -1;
+    int m_status = -1;
+    bool m_ended = false;
+};
+
+}  // namespace talvix::test
