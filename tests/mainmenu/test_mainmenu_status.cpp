@@ -49,7 +49,8 @@ namespace {
 
 class TestProxy : public DaxAppProxy {
 public:
-    wxWindow* GetTopWindow() override { return nullptr; }
+    wxWindow* GetTopFrame() override { return nullptr; }
+    void HostDefined() override {}
 };
 
 ProsodyServer* s_server = nullptr;
