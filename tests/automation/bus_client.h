@@ -7,6 +7,8 @@
 
 #include <gio/gio.h>
 
+#include "wait_limits.h"
+
 namespace talvix::test {
 
 struct ReceivedSignal {
@@ -38,7 +40,7 @@ public:
     /// Receives the client's events from now on.
     void Subscribe();
     /// Pumps until a signal `name` arrived (true) or time ran out.
-    bool WaitForSignal(const std::string& name, int timeoutMs = 10000);
+    bool WaitForSignal(const std::string& name, int timeoutMs = kSlowWaitMs);
     const std::vector<ReceivedSignal>& Signals() const { return m_signals; }
 
     /// Leaves the bus, as a program that ends.

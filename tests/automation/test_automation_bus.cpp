@@ -79,7 +79,7 @@ TEST_F(AutomationBusTest, ObjectsAndLocksCountAndGoWithTheirCaller) {
     EXPECT_EQ(caller.LockServer(true), comlite::S_OK);
     EXPECT_EQ(_Module.GetLockCount(), 3);
     caller.Disconnect();
-    EXPECT_TRUE(PumpUntil([] { return _Module.GetLockCount() == 1; }, 10000));
+    EXPECT_TRUE(PumpUntil([] { return _Module.GetLockCount() == 1; }, talvix::test::kSlowWaitMs));
     EXPECT_EQ(Server().ObjectCount(), 0u);
 }
 

@@ -239,15 +239,15 @@ TEST_F(ControlsTest, DialogKeysClickTheSkinnedEscapeAndDefaultButtons) {
         dialog->Bind(wxEVT_BUTTON, [&clicked](wxCommandEvent& e) { clicked.push_back(e.GetId()); });
         dialog->Show();
         dialog->Raise();  // takes the X input focus from the frame
-        ASSERT_TRUE(talvix::test::PumpUntil([dialog] { return dialog->IsActive(); }, 2000));
+        ASSERT_TRUE(talvix::test::PumpUntil([dialog] { return dialog->IsActive(); }, talvix::test::kSlowWaitMs));
         text->SetFocus();
-        ASSERT_TRUE(talvix::test::PumpUntil([text] { return text->HasFocus(); }, 2000));
+        ASSERT_TRUE(talvix::test::PumpUntil([text] { return text->HasFocus(); }, talvix::test::kSlowWaitMs));
         sim.Char(c.key);
         if (c.clicked == wxID_NONE) {
             Settle(200);
             EXPECT_TRUE(clicked.empty());
         } else {
-            ASSERT_TRUE(talvix::test::PumpUntil([&] { return !clicked.empty(); }, 2000));
+            ASSERT_TRUE(talvix::test::PumpUntil([&] { return !clicked.empty(); }, talvix::test::kSlowWaitMs));
             EXPECT_EQ(std::vector<int>{c.clicked}, clicked);
         }
         dialog->Destroy();

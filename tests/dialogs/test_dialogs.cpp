@@ -468,7 +468,7 @@ TEST_F(Dialogs, EscapeEndsEachDialogWithSkinnedButtons) {
     ASSERT_NE(nullptr, progress);
     ASSERT_NE(nullptr, dynamic_cast<QBitmapButton*>(progress->GetButton())) << "the skin draws its button";
     PressKey(progress->GetButton(), WXK_ESCAPE);
-    EXPECT_TRUE(PumpUntil([&] { DeletePending(); return owner.GetProgDialog() == nullptr; }, 3000));
+    EXPECT_TRUE(PumpUntil([&] { DeletePending(); return owner.GetProgDialog() == nullptr; }, kSlowWaitMs));
 }
 
 // ---- avatar picker ----------------------------------------------------------------------

@@ -131,7 +131,7 @@ protected:
         return job->JabberSessionConnect();
     }
 
-    bool WaitForEvents(size_t n, int ms = 8000) {
+    bool WaitForEvents(size_t n, int ms = kSlowWaitMs) {
         return PumpUntil([&] { return m_recorder->records.size() >= n; }, ms);
     }
 
@@ -251,7 +251,7 @@ TEST_F(ImCoreSession, ServerStoppedAfterSignInIsServerClosed) {
 TEST_F(ImCoreSession, SecondSessionOfSameResourceIsConflict) {
     ASSERT_TRUE(SignIn());
     auto intruder = Other("alice", "DAXJABBER");
-    ASSERT_TRUE(intruder->SignIn(8000));
+    ASSERT_TRUE(intruder->SignIn(kSlowWaitMs));
     ASSERT_TRUE(WaitForEvents(2));
     EXPECT_EQ(m_recorder->records[1].type, jabEVT_JABBER_CONNECTION_LOST);
     EXPECT_EQ(m_recorder->records[1].text, "conflict");
@@ -331,7 +331,7 @@ TEST_F(ImCoreSession, CancelWhileServerDoesNotAnswerIsPromptAndSilent) {
 TEST_F(ImCoreSession, ServerAskingForNewerClientGives621) {
     ASSERT_TRUE(SignIn());
     auto carol = Other("carol");
-    ASSERT_TRUE(carol->SignIn(8000));
+    ASSERT_TRUE(carol->SignIn(kSlowWaitMs));
     carol->Send("<iq type='set' to='localhost' id='k1'><push xmlns='urn:talvix:push'>"
                 "<close-session jid='alice@localhost/DAXJABBER' condition='policy-violation' app='client-too-old'/>"
                 "</push></iq>");
@@ -363,7 +363,7 @@ TEST_F(ImCoreSession, PluginPushFromAnotherUserIsRefused) {
     ASSERT_TRUE(DaxJabberJob::GetInstance()->RegisterIQProvider(kLectureNs, "TestLectureProvider"));
     ASSERT_TRUE(SignIn());
     auto bob = Other("bob");
-    ASSERT_TRUE(bob->SignIn(8000));
+    ASSERT_TRUE(bob->SignIn(kSlowWaitMs));
     bob->Send("<iq type='set' to='alice@localhost/DAXJABBER' id='evil-1'><x xmlns='jabber:iq:lecture'><n>9</n></x></iq>");
     const std::string reply = AwaitIq(*bob, "evil-1");
     ASSERT_FALSE(reply.empty());
@@ -377,7 +377,7 @@ TEST_F(ImCoreSession, PluginPushFromServerIsHandledAndAnswered) {
     ASSERT_TRUE(DaxJabberJob::GetInstance()->RegisterIQProvider(kLectureNs, "TestLectureProvider"));
     ASSERT_TRUE(SignIn());
     auto carol = Other("carol");
-    ASSERT_TRUE(carol->SignIn(8000));
+    ASSERT_TRUE(carol->SignIn(kSlowWaitMs));
     carol->Send("<iq type='set' to='localhost' id='p1'><push xmlns='urn:talvix:push'>"
                 "<iq type='set' to='alice@localhost/DAXJABBER' id='srv-1'><x xmlns='jabber:iq:lecture'><n>7</n></x></iq>"
                 "</push></iq>");
@@ -431,7 +431,7 @@ TEST_F(ImCoreSession, OrganisationProtocolAnsweredFromFixture) {
 TEST_F(ImCoreSession, UnknownNamespaceGetsServiceUnavailable) {
     ASSERT_TRUE(SignIn());
     auto bob = Other("bob");
-    ASSERT_TRUE(bob->SignIn(8000));
+    ASSERT_TRUE(bob->SignIn(kSlowWaitMs));
     bob->Send("<iq type='get' to='alice@localhost/DAXJABBER' id='u-1'><q xmlns='urn:example:nothing'/></iq>");
     const std::string reply = AwaitIq(*bob, "u-1");
     EXPECT_NE(reply.find("service-unavailable"), std::string::npos) << reply;

@@ -381,7 +381,7 @@ TEST_F(NetFaxRules, StopAndWaitCancelsAnUploadToAStoreThatNeverAnswers) {
     // The upload has connected and waits for the greeting.
     pollfd pending{listener, POLLIN, 0};
     ASSERT_EQ(poll(&pending, 1, 20000), 1);
-    EXPECT_TRUE(manager->StopAndWait(20000)) << "the upload thread did not end";
+    EXPECT_TRUE(manager->StopAndWait(talvix::test::kSlowWaitMs)) << "the upload thread did not end";
     ASSERT_TRUE(PumpUntil([&] { return m_recorder->Count(jabEVT_JABBER_NETFAX_UPLOADFAILED, "stall") == 1; }));
     EXPECT_EQ(manager->GetJobCount(), 0u);
     close(listener);

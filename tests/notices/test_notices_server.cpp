@@ -87,12 +87,12 @@ protected:
         job->RefreshFile();
         job->SetMyPassWord("secret");
         if (!job->JabberSessionConnect()) return false;
-        return PumpUntil([&] { return job->IsConnected() && DaxRecordManager::GetInstance()->IsOpen(); }, 10000);
+        return PumpUntil([&] { return job->IsConnected() && DaxRecordManager::GetInstance()->IsOpen(); }, talvix::test::kSlowWaitMs);
     }
     std::unique_ptr<BareXmppClient> Peer(const std::string& user) {
         auto peer = std::make_unique<BareXmppClient>(user, "localhost", "secret", "desk", "127.0.0.1", s_server->Port(),
                                                      s_server->CaFile());
-        return peer->SignIn(10000) ? std::move(peer) : nullptr;
+        return peer->SignIn(talvix::test::kSlowWaitMs) ? std::move(peer) : nullptr;
     }
     wxString Counter(int id) const {
         SkinButton* button = MainWindow()->GetFrmMain()->GetRenderer().GetSkinButton(id);
@@ -119,16 +119,16 @@ TEST_F(NoticesServer, MessagesLeftWhileOfflineAreCountedFlashedAndToastedOnce) {
     // The server handles bob's stanzas in order: once his note to himself is
     // back, the three wait in alice's offline store.
     bob->Send("<message to='bob@localhost/desk' type='chat'><body>sync</body></message>");
-    ASSERT_FALSE(bob->WaitForMessage([](const std::string& m) { return Has(m, "sync"); }, 10000).empty());
+    ASSERT_FALSE(bob->WaitForMessage([](const std::string& m) { return Has(m, "sync"); }, talvix::test::kSlowWaitMs).empty());
 
     ASSERT_TRUE(SignIn());
     // They flow in as any message, stamped by the server as delayed.
-    ASSERT_TRUE(PumpUntil([] { return DaxRecordManager::GetInstance()->CountUnread("bob@localhost") == 3; }, 10000));
+    ASSERT_TRUE(PumpUntil([] { return DaxRecordManager::GetInstance()->CountUnread("bob@localhost") == 3; }, talvix::test::kSlowWaitMs));
 
     // The offline timer's work, without its twenty seconds.
     wxTimerEvent tick(MainWindow()->GetOfflineTimer());
     MainWindow()->GetEventHandler()->ProcessEvent(tick);
-    ASSERT_TRUE(PumpUntil([&] { return Counter(1252) == "[3]"; }, 10000)) << Counter(1252);
+    ASSERT_TRUE(PumpUntil([&] { return Counter(1252) == "[3]"; }, talvix::test::kSlowWaitMs)) << Counter(1252);
     EXPECT_EQ(DaxTaskBarManager::GetInstance()->GetFlashKind("system"), TASK_FLASH_OFFLINE);
     EXPECT_EQ(LiveOfflineToasters(), 1u);
     // bob's room exists already: the unread search adds no second one.
@@ -140,7 +140,7 @@ TEST_F(NoticesServer, NoOfflineMessagesChangeNothing) {
     wxTimerEvent tick(MainWindow()->GetOfflineTimer());
     MainWindow()->GetEventHandler()->ProcessEvent(tick);
     // The answer (0) comes back; wait for the server's log to show the request, then a little pumping.
-    ASSERT_TRUE(PumpUntil([&] { return Has(s_server->Log(), "urn:talvix:offline"); }, 10000));
+    ASSERT_TRUE(PumpUntil([&] { return Has(s_server->Log(), "urn:talvix:offline"); }, talvix::test::kSlowWaitMs));
     PumpUntil([] { return false; }, 500);
     EXPECT_EQ(Counter(1252), "[0]");
     EXPECT_FALSE(DaxTaskBarManager::GetInstance()->IsFlashing("system"));
@@ -155,11 +155,11 @@ TEST_F(NoticesServer, ServerNoticesReachThePanelAndForgedOnesDoNot) {
     bob->Send("<message to='alice@localhost/DAXJABBER'><mailcount xmlns='urn:talvix:mailcount' count='99'/></message>");
     pusher->Send("<iq type='set' id='m1' to='localhost'><push xmlns='urn:talvix:push'><message "
                  "to='alice@localhost/DAXJABBER'><mailcount xmlns='urn:talvix:mailcount' count='4'/></message></push></iq>");
-    ASSERT_TRUE(PumpUntil([&] { return Counter(1253) == "[4]"; }, 10000)) << Counter(1253);
+    ASSERT_TRUE(PumpUntil([&] { return Counter(1253) == "[4]"; }, talvix::test::kSlowWaitMs)) << Counter(1253);
     pusher->Send("<iq type='set' id='m2' to='localhost'><push xmlns='urn:talvix:push'><message "
                  "to='alice@localhost/DAXJABBER'><webclient xmlns='urn:talvix:webclient' type='bindgroup' "
                  "heading='Quarterly &quot;numbers&quot;'/></message></push></iq>");
-    ASSERT_TRUE(PumpUntil([] { return MyWebManager::GetInstance()->GetType() == "bindgroup"; }, 10000));
+    ASSERT_TRUE(PumpUntil([] { return MyWebManager::GetInstance()->GetType() == "bindgroup"; }, talvix::test::kSlowWaitMs));
     EXPECT_EQ(MyWebManager::GetInstance()->GetAfficheHeading(), "Quarterly \"numbers\"");
     EXPECT_EQ(Counter(1253), "[4]");  // bob's forged count was never taken
 }
@@ -169,12 +169,12 @@ TEST_F(NoticesServer, RepeatedFriendRequestGivesOneWaitingWindowAndAcceptReaches
     ASSERT_TRUE(bob);
     // Fetching his roster makes the server push its changes to bob.
     bob->Send("<iq type='get' id='roster1'><query xmlns='jabber:iq:roster'/></iq>");
-    ASSERT_FALSE(bob->WaitForIq([](const std::string& iq) { return Has(iq, "roster1"); }, 10000).empty());
+    ASSERT_FALSE(bob->WaitForIq([](const std::string& iq) { return Has(iq, "roster1"); }, talvix::test::kSlowWaitMs).empty());
     ASSERT_TRUE(SignIn());
     for (int i = 0; i < 3; ++i) bob->Send("<presence to='alice@localhost' type='subscribe'/>");
-    ASSERT_TRUE(PumpUntil([] { return wxFriendDialog::Find("bob@localhost") != nullptr; }, 10000));
+    ASSERT_TRUE(PumpUntil([] { return wxFriendDialog::Find("bob@localhost") != nullptr; }, talvix::test::kSlowWaitMs));
     // The server may hand on each repeat: pump until the tray heard them, then count the windows.
-    ASSERT_TRUE(PumpUntil([] { return DaxTaskBarManager::GetInstance()->GetFlashKind("bob@localhost") == 11; }, 5000));
+    ASSERT_TRUE(PumpUntil([] { return DaxTaskBarManager::GetInstance()->GetFlashKind("bob@localhost") == 11; }, talvix::test::kSlowWaitMs));
     PumpUntil([] { return false; }, 500);
     EXPECT_EQ(Windows<wxFriendDialog>().size(), 1u);
     wxFriendDialog* dialog = wxFriendDialog::Find("bob@localhost");
@@ -190,7 +190,7 @@ TEST_F(NoticesServer, RepeatedFriendRequestGivesOneWaitingWindowAndAcceptReaches
             return Has(iq, "alice@localhost") && (Has(iq, "subscription='to'") || Has(iq, "subscription=\"to\"") ||
                                                   Has(iq, "subscription='both'") || Has(iq, "subscription=\"both\""));
         },
-        10000);
+        talvix::test::kSlowWaitMs);
     EXPECT_FALSE(push.empty());
 }
 
@@ -198,11 +198,11 @@ TEST_F(NoticesServer, AnswersToOwnRequestsShowTheirResponse) {
     auto bob = Peer("bob");
     ASSERT_TRUE(bob);
     ASSERT_TRUE(SignIn());
-    ASSERT_TRUE(PumpUntil([] { return GetUserSimpleInfo("bob@localhost").GetNick() == "Bob Builder"; }, 10000));
+    ASSERT_TRUE(PumpUntil([] { return GetUserSimpleInfo("bob@localhost").GetNick() == "Bob Builder"; }, talvix::test::kSlowWaitMs));
     // alice asked bob; bob refuses.
     DaxJabberJob::GetInstance()->StringSend("<presence to='bob@localhost' type='subscribe'/>");
     bob->Send("<presence to='alice@localhost' type='unsubscribed'/>");
     const wxString refused = "Bob Builder refuse to be your friend.";
-    ASSERT_TRUE(PumpUntil([&] { return wxFileRespDlg::Find("bob@localhost", refused) != nullptr; }, 10000));
+    ASSERT_TRUE(PumpUntil([&] { return wxFileRespDlg::Find("bob@localhost", refused) != nullptr; }, talvix::test::kSlowWaitMs));
     EXPECT_EQ(DaxTaskBarManager::GetInstance()->GetFlashKind("bob@localhost"), 14);
 }

@@ -90,8 +90,9 @@ protected:
         for (int kind : {RECORD_CHAT, RECORD_GROUPCHAT, RECORD_BROADCAST, RECORD_NOTICE})
             records->SearchDistinctUnreadAsync(MainWindow(), kind, [&](std::vector<MessageRecord>) { ++answered; });
         MainWindow()->LoadUnReadMessage();
-        // Results come back in request order per kind; ours were asked first,
-        // but the window's own may still be on their way: wait for ours and pump on.
+        // Each search answers from a thread of its own, in no set order: the
+        // window's own answers may still be on their way when ours are in.
+        // Tests wait for what the window's answers make (or check that nothing came).
         ASSERT_TRUE(PumpUntil([&] { return answered == 4; }, talvix::test::kSlowWaitMs));
         wxYield();
     }
@@ -121,8 +122,11 @@ TEST_F(NoticesWindows, SeededStoreGivesEachFlashKindOnce) {
                                    Unread("ops@corp.example", "ops@corp.example", RECORD_NOTICE)})
         records->AddRecord(r);
     LoadUnread();
-    ASSERT_TRUE(PumpUntil([] { return SysMsgRecDlg::GetFrame("ops@corp.example") != nullptr; }, talvix::test::kSlowWaitMs));
     DaxTaskBarManager* tray = DaxTaskBarManager::GetInstance();
+    // All four of the window's answers handled: five flashes, the notice's window.
+    ASSERT_TRUE(PumpUntil([tray] { return tray->GetFlashTaskCount() >= 5 && SysMsgRecDlg::GetFrame("ops@corp.example"); },
+                          talvix::test::kSlowWaitMs))
+        << tray->GetFlashTaskCount();
     // The user record's gender field picks the kind; bob's (none) reads 0.
     EXPECT_EQ(tray->GetFlashKind("bob@corp.example"), TASK_FLASH_BOY);
     EXPECT_EQ(tray->GetFlashKind(room), TASK_FLASH_MULTICHAT);

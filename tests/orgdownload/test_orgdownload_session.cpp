@@ -239,7 +239,7 @@ TEST_F(OrgDownloadSession, QuittingWaitsForTheDownloadWithItsChunkCommitted) {
 
 TEST_F(OrgDownloadSession, APushFromAnotherUserIsRefusedAndWritesNothing) {
     BareXmppClient bob("bob", "localhost", "secret", "evil", "127.0.0.1", s_server->Port(), s_server->CaFile());
-    ASSERT_TRUE(bob.SignIn(8000));
+    ASSERT_TRUE(bob.SignIn(kSlowWaitMs));
     struct Case {
         const char* id;
         const char* type;

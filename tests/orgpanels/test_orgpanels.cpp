@@ -295,9 +295,9 @@ TEST_F(OrgPanels, OnlineCountFollowsUsersSigningInAndOut) {
     BareXmppClient bob("bob", "localhost", "secret", "test", "127.0.0.1", s_server->Port(), s_server->CaFile());
     BareXmppClient carol("carol", "localhost", "secret", "test", "127.0.0.1", s_server->Port(), s_server->CaFile());
     BareXmppClient dave("dave", "localhost", "secret", "test", "127.0.0.1", s_server->Port(), s_server->CaFile());
-    ASSERT_TRUE(bob.SignIn(5000));
-    ASSERT_TRUE(carol.SignIn(5000));
-    ASSERT_TRUE(dave.SignIn(5000));  // not in the organisation: not counted
+    ASSERT_TRUE(bob.SignIn(kSlowWaitMs));
+    ASSERT_TRUE(carol.SignIn(kSlowWaitMs));
+    ASSERT_TRUE(dave.SignIn(kSlowWaitMs));  // not in the organisation: not counted
     EXPECT_TRUE(count("3"));
     bob.Disconnect();
     EXPECT_TRUE(count("2"));
@@ -317,7 +317,7 @@ TEST_F(OrgPanels, UserRowsFollowTheirPresence) {
     const std::string to = " to='alice@localhost/DAXJABBER'";
     {
         BareXmppClient bob("bob", "localhost", "secret", "test", "127.0.0.1", s_server->Port(), s_server->CaFile());
-        ASSERT_TRUE(bob.SignIn(5000));
+        ASSERT_TRUE(bob.SignIn(kSlowWaitMs));
         bob.Send("<presence" + to + "/>");
         EXPECT_TRUE(shows("bob@localhost", OrtTreeList::kImageOnline));
         bob.Send("<presence" + to + "><show>away</show><status>lunch</status></presence>");
@@ -334,8 +334,8 @@ TEST_F(OrgPanels, UserRowsFollowTheirPresence) {
     {
         BareXmppClient desk("bob", "localhost", "secret", "desk", "127.0.0.1", s_server->Port(), s_server->CaFile());
         BareXmppClient phone("bob", "localhost", "secret", "phone", "127.0.0.1", s_server->Port(), s_server->CaFile());
-        ASSERT_TRUE(desk.SignIn(5000));
-        ASSERT_TRUE(phone.SignIn(5000));
+        ASSERT_TRUE(desk.SignIn(kSlowWaitMs));
+        ASSERT_TRUE(phone.SignIn(kSlowWaitMs));
         desk.Send("<presence" + to + "/>");
         phone.Send("<presence" + to + "><show>away</show></presence>");
         ASSERT_TRUE(PumpUntil([&] { return tree->GetPresence("bob@localhost") == PTYPE_AVAILABLE &&
@@ -347,7 +347,7 @@ TEST_F(OrgPanels, UserRowsFollowTheirPresence) {
     }
 
     BareXmppClient carol("carol", "localhost", "secret", "test", "127.0.0.1", s_server->Port(), s_server->CaFile());
-    ASSERT_TRUE(carol.SignIn(5000));
+    ASSERT_TRUE(carol.SignIn(kSlowWaitMs));
     carol.Send("<presence" + to + "><show>xa</show></presence>");
     ASSERT_TRUE(shows("carol@localhost", OrtTreeList::kImageAway));
 

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "wait_limits.h"
+
 using Bytes = std::vector<uint8_t>;
 
 constexpr const char* kServerIp = "127.0.0.2";
@@ -48,7 +50,7 @@ bool UdpPortBound(uint16_t port);
 bool TcpPortListening(uint16_t port);
 /// Waits up to `ms` for `condition`, looking every few milliseconds.
 template <typename F>
-bool WaitFor(F condition, int ms = 5000);
+bool WaitFor(F condition, int ms = talvix::test::kSlowWaitMs);
 bool WaitForImpl(bool (*probe)(void*), void* context, int ms);
 template <typename F>
 bool WaitFor(F condition, int ms)
@@ -75,10 +77,10 @@ class RelayServer {
 public:
     RelayServer();
     /// The next tunnel connection within `ms`; false when none came.
-    bool Accept(int ms = 5000);
+    bool Accept(int ms = talvix::test::kSlowWaitMs);
     /// One whole tunnel message within `ms`; empty when the tunnel closed or
     /// time ran out.
-    Bytes ReadMessage(int ms = 5000);
+    Bytes ReadMessage(int ms = talvix::test::kSlowWaitMs);
     void Send(const Bytes& message);
     void CloseTunnel() { m_tunnel.Reset(); }
     int Tunnel() const { return m_tunnel.Get(); }

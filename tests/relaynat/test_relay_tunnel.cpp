@@ -146,7 +146,7 @@ TEST_F(RelayTunnel, ConnectionsByPortCarryTheirFramingBothWays)
         // Server to endpoint.
         const Bytes down = {'h', 'e', 'l', 'l', 'o'};
         m_server.Send(TcpSignal(kEndpointIp, c.port, handle, down));
-        EXPECT_EQ(ReadExactly(endpoint.Get(), down.size(), 5000), down);
+        EXPECT_EQ(ReadExactly(endpoint.Get(), down.size(), talvix::test::kSlowWaitMs), down);
 
         // The endpoint closing: the relay drops the connection, telling nobody.
         endpoint.Reset();
@@ -322,7 +322,7 @@ TEST_F(RelayTunnel, EarlyResetClientLeavesTheListenerListening)
     EXPECT_TRUE(TcpPortListening(kTcpSignalPort));
     // And the server's answer reaches that connection by its handle.
     m_server.Send(TcpSignal(kEndpointIp, 0, Get16(signal, 23), {'y', 'e', 's'}));
-    EXPECT_EQ(ReadExactly(phone.Get(), 3, 5000), (Bytes {'y', 'e', 's'}));
+    EXPECT_EQ(ReadExactly(phone.Get(), 3, talvix::test::kSlowWaitMs), (Bytes {'y', 'e', 's'}));
 }
 
 TEST_F(RelayTunnel, UnloadingLeavesNoThreadAndNoPort)

@@ -57,7 +57,7 @@ TEST_F(FirstUseLooks, TheSkinnedMainWindowIsItsWholeFrame) {
     ASSERT_NE(main, nullptr);
     main->Show();
     GtkWidget* widget = static_cast<GtkWidget*>(main->GetHandle());
-    ASSERT_TRUE(PumpUntil([&] { return gtk_widget_get_window(widget) && gtk_widget_get_mapped(widget); }, 5000));
+    ASSERT_TRUE(PumpUntil([&] { return gtk_widget_get_window(widget) && gtk_widget_get_mapped(widget); }, talvix::test::kSlowWaitMs));
     GdkWindow* window = gtk_widget_get_window(widget);
     // What the screen shows of the window (GTK's band for shadows and
     // resizing included) against the size the skin draws: the window and
@@ -78,6 +78,8 @@ TEST_F(FirstUseLooks, EveryMenuTitleFitsInTheMenuBar) {
     DAXCframe* main = MainWindow();
     ASSERT_NE(main, nullptr);
     main->Show();
+    // Mapped (late on a busy X server), then a moment for the size the window manager gives.
+    ASSERT_TRUE(PumpUntil([main] { return main->IsShownOnScreen(); }, talvix::test::kSlowWaitMs));
     PumpUntil([] { return false; }, 200);
     wxFlatMenuBar* bar = main->GetFlatMenuBar();
     ASSERT_NE(bar, nullptr);
@@ -134,18 +136,18 @@ TEST_F(FirstUseLooks, DepartmentsWithMembersShowAnExpandMarkAndADoubleClickOpens
     tree->MergeDeparts({{"1", "Sales", "", "1"}, {"2", "Empty", "", "2"}});
     tree->AddUsers({{"bob@localhost", "Bob", "", "1", "", "", "1"}});
     frame->Show();
-    ASSERT_TRUE(PumpUntil([frame] { return frame->IsShownOnScreen(); }, 5000));
+    ASSERT_TRUE(PumpUntil([frame] { return frame->IsShownOnScreen(); }, talvix::test::kSlowWaitMs));
     const wxTreeItemId sales = tree->FindDepart("1"), empty = tree->FindDepart("2");
     ASSERT_TRUE(sales.IsOk() && empty.IsOk());
 
     // Drawn where there are members, open and closed alike, and only there.
     wxImage closed, open;
-    ASSERT_TRUE(PumpUntil([&] { return MarkInk(tree, sales, &closed) > 6; }, 5000)) << "collapsed mark";
+    ASSERT_TRUE(PumpUntil([&] { return MarkInk(tree, sales, &closed) > 6; }, talvix::test::kSlowWaitMs)) << "collapsed mark";
     EXPECT_EQ(MarkInk(tree, empty), 0) << "no mark without members";
     tree->Expand(sales);
     ASSERT_TRUE(PumpUntil([&] { return MarkInk(tree, sales, &open) > 6 && open.IsOk() && closed.IsOk() &&
                                        memcmp(open.GetData(), closed.GetData(), open.GetWidth() * open.GetHeight() * 3);
-                            }, 5000)) << "the expanded mark differs";
+                            }, talvix::test::kSlowWaitMs)) << "the expanded mark differs";
     tree->Collapse(sales);
 
     // A double-click on a closed department leaves it open.
@@ -160,7 +162,7 @@ TEST_F(FirstUseLooks, DepartmentsWithMembersShowAnExpandMarkAndADoubleClickOpens
     sim.MouseMove(tree->GetMainWindow()->ClientToScreen(text.GetPosition() + wxPoint(text.width / 2, text.height / 2)));
     PumpPending();
     sim.MouseDblClick();
-    ASSERT_TRUE(PumpUntil([&ups] { return ups >= 2; }, 5000)) << "both releases arrived";
+    ASSERT_TRUE(PumpUntil([&ups] { return ups >= 2; }, talvix::test::kSlowWaitMs)) << "both releases arrived";
     PumpPending();
     EXPECT_TRUE(tree->IsExpanded(sales));
 

@@ -78,7 +78,7 @@ TEST_F(SettingsSystemPage, DomainCaFileAndPlainStreamsAreStoredForTheCore) {
     ASSERT_TRUE(PumpUntil([] {
         wxTheApp->ProcessIdle();  // windows closed are deleted at idle time
         return DAXSetFrm::GetFrame(wxEmptyString, false) == nullptr;
-    }, 5000));
+    }, talvix::test::kSlowWaitMs));
     settings = OpenFromLoginPage();
     ASSERT_NE(settings, nullptr);
     EXPECT_EQ(settings->GetXmppDomainText()->GetValue(), "example.org");
@@ -92,7 +92,7 @@ TEST_F(SettingsSystemPage, OpensCentredOnTheMainWindow) {
     DAXSetFrm* settings = OpenFromLoginPage();
     ASSERT_NE(settings, nullptr);
     DAXCframe* main = MainWindow();
-    ASSERT_TRUE(PumpUntil([&] { return settings->IsShown() && main->IsShown(); }, 5000));
+    ASSERT_TRUE(PumpUntil([&] { return settings->IsShown() && main->IsShown(); }, talvix::test::kSlowWaitMs));
     const wxRect over = main->GetScreenRect();
     const wxRect frame = settings->GetScreenRect();
     const wxPoint centre(frame.x + frame.width / 2, frame.y + frame.height / 2);

@@ -71,7 +71,7 @@ void PostTaskEvent(DAXCframe* frame, bool session, const wxString& id = wxEmptyS
 }
 
 // GTK reports a move once the X server has done it.
-bool WaitForPosition(wxWindow* window, const wxPoint& expected, int timeoutMs = 3000) {
+bool WaitForPosition(wxWindow* window, const wxPoint& expected, int timeoutMs = talvix::test::kSlowWaitMs) {
     return PumpUntil([&] { return window->GetPosition() == expected; }, timeoutMs);
 }
 }  // namespace

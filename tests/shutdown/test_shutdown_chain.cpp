@@ -116,7 +116,7 @@ protected:
     static void SetUpTestSuite() {
         s_openbox = Spawn({"openbox", "--sm-disable"});
         ASSERT_GT(s_openbox, 0);
-        ASSERT_TRUE(WaitFor([] { return RunTool({"wmctrl", "-m"}); }, 20000)) << "openbox did not start";
+        ASSERT_TRUE(WaitFor([] { return RunTool({"wmctrl", "-m"}); }, talvix::test::kSlowWaitMs)) << "openbox did not start";
     }
     static void TearDownTestSuite() {
         if (s_openbox > 0) {

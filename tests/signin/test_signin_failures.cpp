@@ -133,7 +133,7 @@ TEST_P(SignInFailures, OneBoxOrTheCountdownWithTheCauseAndANotification) {
     if (c.box) {
         // The refusal ends with the login page back; the box came before it.
         ASSERT_TRUE(PumpUntil([&] { return !boxes.boxes.empty() && dlg->GetState() == DAXLoginDlg::STATE_IDLE &&
-                                           !MainWindow()->GetWaitPanel()->IsShown(); }, 20000));
+                                           !MainWindow()->GetWaitPanel()->IsShown(); }, talvix::test::kSlowWaitMs));
         ASSERT_EQ(boxes.boxes.size(), 1u) << boxes.boxes[1].text;
         EXPECT_EQ(boxes.boxes[0].text, wxString(kRefusedText) + "\n" + cause);
         EXPECT_EQ(boxes.boxes[0].caption, "Information");
@@ -148,14 +148,14 @@ TEST_P(SignInFailures, OneBoxOrTheCountdownWithTheCauseAndANotification) {
             return text;
         };
         ASSERT_TRUE(PumpUntil([&] { return dlg->IsReconnectRunning() && status->IsShown() &&
-                                           shown().EndsWith(" " + cause); }, 20000))
+                                           shown().EndsWith(" " + cause); }, talvix::test::kSlowWaitMs))
             << status->GetLabel();
         EXPECT_TRUE(shown().StartsWith(DaxTaskBarManager::GetInstance()->GetTip())) << "the tray's tip, then why";
         EXPECT_TRUE(MainWindow()->GetWaitPanel()->IsShown());
         EXPECT_TRUE(boxes.boxes.empty());
     }
     const std::string expected(cause.utf8_str().data());
-    EXPECT_TRUE(PumpUntil([&] { return s_daemon->Log().find(expected, before.size()) != std::string::npos; }, 10000))
+    EXPECT_TRUE(PumpUntil([&] { return s_daemon->Log().find(expected, before.size()) != std::string::npos; }, talvix::test::kSlowWaitMs))
         << s_daemon->Log();
 }
 

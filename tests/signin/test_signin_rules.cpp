@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -15,6 +16,7 @@
 #include "ReconnectSupervisor.h"
 #include "SignInGuard.h"
 #include "SignInRules.h"
+#include "wait_limits.h"
 
 using namespace talvix::shell;
 
@@ -330,7 +332,9 @@ TEST(SignInRules, ConferenceProgramMatchedByExactName) {
         pids[name] = pid;
     }
     std::vector<pid_t> found;
-    for (int i = 0; i < 100 && found.empty(); ++i) {
+    // The child shows under its name once it has called exec: wait for that.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(talvix::test::kSlowWaitMs);
+    while (found.empty() && std::chrono::steady_clock::now() < until) {
         found = FindProcessesByExactName("meetroom", getuid(), getpid());
         if (found.empty()) usleep(20000);
     }

@@ -163,7 +163,7 @@ protected:
         wxCommandEvent click(wxEVT_BUTTON, DAXLoginDlg::ID_LOGIN_BUTTON);
         dlg->OnLoginButton(click);
     }
-    bool SignedIn(DAXLoginDlg* dlg, int ms = 20000) {
+    bool SignedIn(DAXLoginDlg* dlg, int ms = kSlowWaitMs) {
         return PumpUntil([&] { return dlg->GetState() == DAXLoginDlg::STATE_SIGNED_IN && MainWindow()->IsLoginSuccess(); },
                          ms);
     }
@@ -209,10 +209,10 @@ TEST_F(SignIn, SignsInRewritesTheProfileAndReachesTheMainPanel) {
 
     // The server has the session: it routes a ping to the client's resource.
     BareXmppClient bob("bob", "localhost", "secret", "probe", "127.0.0.1", s_server->Port(), s_server->CaFile());
-    ASSERT_TRUE(bob.SignIn(10000));
+    ASSERT_TRUE(bob.SignIn(kSlowWaitMs));
     bob.Send("<iq type='get' to='alice@localhost/DAXJABBER' id='sees1'><ping xmlns='urn:xmpp:ping'/></iq>");
     const std::string reply =
-        bob.WaitForIq([](const std::string& iq) { return iq.find("sees1") != std::string::npos; }, 10000);
+        bob.WaitForIq([](const std::string& iq) { return iq.find("sees1") != std::string::npos; }, kSlowWaitMs);
     EXPECT_NE(reply.find("result"), std::string::npos) << reply;
 
     // The organisation page loads the organisation and tells the main window.
@@ -411,7 +411,7 @@ TEST_F(SignIn, ConflictShowsTheTipAndDoesNotReconnect) {
     // The same account and resource signs in elsewhere: the server ends ours.
     BareXmppClient other("dave", "localhost", "secret", "DAXJABBER", "127.0.0.1", s_server->Port(),
                          s_server->CaFile());
-    ASSERT_TRUE(other.SignIn(10000));
+    ASSERT_TRUE(other.SignIn(kSlowWaitMs));
     ASSERT_TRUE(PumpUntil([&] { return dlg->GetState() == DAXLoginDlg::STATE_IDLE; }, kSlowWaitMs));
     qTipFrmBase* tip = nullptr;
     ASSERT_TRUE(PumpUntil(

@@ -81,13 +81,17 @@ TEST_F(CallTest, HoldAndReleaseSendTheSdpDirections)
     ASSERT_TRUE(WaitState(CALLSTATE_TALKING));
     ASSERT_EQ(ua.SetHold(call), 0);
     CallInfo info;
-    for (int i = 0; i < 100 && ua.GetCallInfo(call, &info) && info.media != MediaStatus::LocalHold; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    // The re-INVITE's answer comes from sipp: on a busy machine that takes a while.
+    const auto waitMedia = [&](MediaStatus wanted) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kSlowWaitMs);
+        while (ua.GetCallInfo(call, &info) && info.media != wanted && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    };
+    waitMedia(MediaStatus::LocalHold);
     EXPECT_EQ(info.media, MediaStatus::LocalHold);
     EXPECT_FALSE(ua.Bridge().IsConnected(info.confSlot, 0));
     ASSERT_EQ(ua.Reinvite(call, true), 0);
-    for (int i = 0; i < 100 && ua.GetCallInfo(call, &info) && info.media != MediaStatus::Active; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    waitMedia(MediaStatus::Active);
     EXPECT_EQ(info.media, MediaStatus::Active);
     EXPECT_TRUE(ua.Bridge().IsConnected(info.confSlot, 0));
     EXPECT_TRUE(ua.Bridge().IsConnected(0, info.confSlot));

@@ -303,8 +303,20 @@ TEST(ConferenceBridge, WithoutSoundDeviceMixesThroughTheNullPortAndLevelsMute)
     EXPECT_GT(TonePower(heard, 1000), 0.5);
 
     bridge.AdjustRxLevel(tone, 0.0f);
-    std::this_thread::sleep_for(std::chrono::milliseconds(60));
-    capture->Take();
+    // A frame mixed before the change may still arrive: wait for the first
+    // silent frame (the mixer's ticks are late on a busy machine), then listen.
+    std::vector<int16_t> settling;
+    const auto silentBy = std::chrono::steady_clock::now() + std::chrono::milliseconds(kSlowWaitMs);
+    const auto lastFrameSilent = [&] {
+        return settling.size() >= kFrameSamples &&
+               std::all_of(settling.end() - kFrameSamples, settling.end(), [](int16_t v) { return v == 0; });
+    };
+    while (!lastFrameSilent() && std::chrono::steady_clock::now() < silentBy) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        const auto more = capture->Take();
+        settling.insert(settling.end(), more.begin(), more.end());
+    }
+    ASSERT_TRUE(lastFrameSilent());
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     heard = capture->Take();
     EXPECT_TRUE(std::all_of(heard.begin(), heard.end(), [](int16_t v) { return v == 0; }));

@@ -163,7 +163,8 @@ TEST(SipagentWatchdog, OneWatchdogPerNewClientEndingTheConnectionWhenTheHostIsGo
     EXPECT_EQ(ended, 0);
 
     hostRuns = false;
-    for (int i = 0; i < 100 && ended < 2; ++i)
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(talvix::test::kSlowWaitMs);
+    while (ended < 2 && std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(ended, 2);
     registry.Clear();

@@ -6,6 +6,7 @@
 #include <wx/string.h>
 
 #include "prosody_server.h"
+#include "wait_limits.h"
 
 namespace talvix::test {
 
@@ -20,7 +21,7 @@ bool StartSignIn(const ProsodyServer& server, const wxString& user, const wxStri
 
 /// StartSignIn, then runs the GUI thread's events until the session is
 /// signed in and `ready` (when given) holds, or `timeoutMs` passes.
-bool SignIn(const ProsodyServer& server, const wxString& user, const wxString& password, int timeoutMs = 10000,
+bool SignIn(const ProsodyServer& server, const wxString& user, const wxString& password, int timeoutMs = kSlowWaitMs,
             const std::function<bool()>& ready = {});
 
 }  // namespace talvix::test

@@ -7,8 +7,10 @@
 namespace talvix::test {
 
 /// Dispatches pending and queued events (CallAfter, AddPendingEvent, timers)
-/// until `done` answers true or `timeoutMs` passes. Returns `done()`.
-bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 5000);
+/// until `done` answers true or `timeoutMs` passes. Returns `done()`. The
+/// default suits a wait for something that must happen: it ends as soon as
+/// `done` holds, so only a failure takes that long.
+bool PumpUntil(const std::function<bool()>& done, int timeoutMs = kSlowWaitMs);
 
 /// Dispatches whatever is pending now, without waiting.
 void PumpPending();

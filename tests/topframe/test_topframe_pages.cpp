@@ -2,6 +2,9 @@
 // the user picker and answers the page through its "SetUsers".
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include <wx/frame.h>
 
 #include "AxVariant.h"
@@ -98,9 +101,12 @@ TEST_F(TopFramePages, FetchUsersAnswersThePageWithThePickedUsers) {
     EXPECT_EQ(picked.size(), 2u);
 
     // "OpenIM" is not the top frame's: an empty answer and no window.
-    const size_t windows = wxTopLevelWindows.GetCount();
+    // The script call runs the event loop, where windows of earlier steps may
+    // go: look for windows that came, not at the total.
+    const std::vector<wxWindow*> before(wxTopLevelWindows.begin(), wxTopLevelWindows.end());
     EXPECT_EQ(Eval(Page(), "external.OpenIM('bob@corp.example')"), "");
-    EXPECT_EQ(wxTopLevelWindows.GetCount(), windows);
+    for (wxWindow* w : wxTopLevelWindows)
+        EXPECT_NE(std::find(before.begin(), before.end(), w), before.end()) << "new window " << w->GetLabel();
     EXPECT_EQ(Eval(Page(), "String(window.calls.length)"), "1");
 }
 

@@ -170,8 +170,9 @@ TEST_F(TopFrameWindows, MessagesReachTheirRoomsWithSoundByTheRules) {
     // An empty body plays nothing (and shows nothing).
     SetAudioSwitch(true);
     MessageBean empty = ChatFrom("bob@corp.example/desk", "");
+    const size_t sounds = JournalCount("sound ");
     m_top->DoMessageComing(empty);
-    EXPECT_EQ(JournalCount("sound "), before);
+    EXPECT_EQ(JournalCount("sound "), sounds);
 
     // The hidden room flashes the tray under the sender's JID and toasts.
     DaxChatRoom* room = MessageManager::GetInstance()->FindSingleRoom("bob@corp.example");

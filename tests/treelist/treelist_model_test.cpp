@@ -39,7 +39,7 @@ TEST_F(Model, DefaultLayoutSharesTheWidth) {
     // The frame stretches its only child: widen or narrow it until the item
     // area is 100 pixels wide.
     frame->SetClientSize(frame->GetClientSize() + wxSize(100 - area()->GetClientSize().x, 0));
-    ASSERT_TRUE(talvix::test::PumpUntil([&] { return area()->GetClientSize().x == 100; }, 3000))
+    ASSERT_TRUE(talvix::test::PumpUntil([&] { return area()->GetClientSize().x == 100; }, talvix::test::kSlowWaitMs))
         << area()->GetClientSize().x;
     Relayout();
     EXPECT_GE(tree->layoutCalls, 1);
