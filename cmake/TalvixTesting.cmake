@@ -84,6 +84,8 @@ function(talvix_gtest)
   set_property(TEST ${T_NAME} APPEND PROPERTY ENVIRONMENT_MODIFICATION
     "LSAN_OPTIONS=set:suppressions=${CMAKE_SOURCE_DIR}/tests/support/lsan.supp:print_suppressions=0"
     "UBSAN_OPTIONS=set:suppressions=${CMAKE_SOURCE_DIR}/tests/support/ubsan.supp:print_stacktrace=1")
+  # Clients started by tests never stop at the modal tip of the day.
+  set_property(TEST ${T_NAME} APPEND PROPERTY ENVIRONMENT_MODIFICATION "TALVIX_NO_STARTUP_TIP=set:1")
 endfunction()
 
 # talvix_fuzzer(NAME n SOURCES ... [LIBS ...]): a libFuzzer target; only

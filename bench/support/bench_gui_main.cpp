@@ -19,6 +19,8 @@ public:
 int RunGuiBenchmarks(int argc, char** argv, const std::function<void()>& beforeCleanup) {
     benchmark::Initialize(&argc, argv);
     setenv("GDK_BACKEND", "x11", 1);
+    // Clients made by the benchmarks never stop at the modal tip of the day.
+    setenv("TALVIX_NO_STARTUP_TIP", "1", 1);
     wxApp::SetInstance(new BenchApp);
     if (!wxEntryStart(argc, argv)) return 2;
     wxTheApp->CallOnInit();

@@ -538,14 +538,8 @@ void DAXCframe::OnStayOnTop(wxCommandEvent& event) {
 }
 
 void DAXCframe::OnUpdateStayTop(wxUpdateUIEvent&) {
-    if (!m_menuBar) return;
-    wxMenuItem* item = m_menuBar->FindMenuItem(wxXmlResource::GetXRCID("stay_on_top"));
-    if (!item) return;
-    auto* flat = dynamic_cast<wxFlatMenu*>(item->GetSubMenu());
-    if (!flat) {
-        flat = new wxFlatMenu;
-        item->SetSubMenu(flat);
-    }
+    wxFlatMenu* flat = FlatSubmenuOf("stay_on_top");
+    if (!flat) return;
     wxMenu choices;
     DaxMenuProvider::GetInstance()->HandleStayMenu(&choices);
     flat->CoverWithWXMenu(&choices);
@@ -831,10 +825,6 @@ void DAXCframe::CheckUpdate() {
     CheckThread* check = CheckThread::GetInstance();
     check->SetTarget(this);
     check->Start();
-}
-
-void DAXCframe::ShowTip(bool) {
-    // Seam: the tip of the day.
 }
 
 void DAXCframe::QuitApplication() {

@@ -1,5 +1,6 @@
 #pragma once
 // The client's visible main window.
+#include <functional>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -215,6 +216,26 @@ public:
     void OnViewDoc(wxCommandEvent& event);
     void OnPhoneStatus(wxCommandEvent& event);
     void OnMyWebClientCome(JabberEvent& event);
+    // Status menus and the automatic-reply window.
+    void OnLeaveHighlight(wxUpdateUIEvent& event);
+    void OnMouseEvent(wxMouseEvent& event);
+    void OnAutoFrmShow(wxCommandEvent& event);
+    // View switches of the people trees and the tip of the day.
+    void OnViewById(wxCommandEvent& event);
+    void OnViewByName(wxCommandEvent& event);
+    void OnViewByIdName(wxCommandEvent& event);
+    void OnUpdateViewById(wxUpdateUIEvent& event);
+    void OnUpdateViewByName(wxUpdateUIEvent& event);
+    void OnUpdateViewByIdName(wxUpdateUIEvent& event);
+    void OnViewShowOnLine(wxCommandEvent& event);
+    void OnUpdateViewShowOnLine(wxUpdateUIEvent& event);
+    void OnBuddyShowMyContact(wxCommandEvent& event);
+    void OnUpdateBuddyShowMyContact(wxUpdateUIEvent& event);
+    void OnHelpDayTip(wxCommandEvent& event);
+    /// Shows the tip dialog (tips file, start line, "show at start-up") and
+    /// answers the box's final state; QShowTip unless a test sets another.
+    using TipShower = std::function<bool(wxWindow* parent, const wxString& file, int line, bool atStartup)>;
+    static TipShower SetTipShower(TipShower shower);
     void ShowWebPhone(bool dock);
     void ShowMainPanel(bool show);
     void NewUrlPage(const wxString& url);
@@ -254,6 +275,10 @@ private:
     /// The menu commands' bindings; the catch-all first, so that every
     /// specific entry bound after it is tried before it.
     void BindMenuCommands();
+    void BindStatusCommands();
+    void BindViewCommands();
+    /// The flat submenu of the menu-bar item `name`, given one when it has none.
+    wxFlatMenu* FlatSubmenuOf(const char* name);
     void EnableOrgDownloadItem(bool enable);
     void Swallow(wxEvent&) {}
     /// Makes the window topmost or not without moving it.

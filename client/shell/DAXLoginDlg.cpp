@@ -18,6 +18,7 @@
 #include "DaxJabberEventCenter.h"
 #include "DaxRecordManager.h"
 #include "DaxJabberJob.h"
+#include "DaxMenuProvider.h"
 #include "DaxSkinResource.h"
 #include "DaxTaskBarManager.h"
 #include "DaxWaitPanel.h"
@@ -30,6 +31,7 @@
 #include "NetworkMonitor.h"
 #include "PresenceManager.h"
 #include "QBitmapButton.h"
+#include "ReplyMessageManager.h"
 #include "SignInEvents.h"
 #include "SignInGuard.h"
 #include "SignInRules.h"
@@ -43,8 +45,6 @@ using talvix::shell::UnescapeAccount;
 wxIMPLEMENT_DYNAMIC_CLASS(DAXLoginDlg, wxPanel);
 
 namespace {
-
-enum { ID_STATUS_ONLINE = 1005, ID_STATUS_AWAY = 1008, ID_STATUS_OFFLINE = 1009 };
 
 
 wxString TrayTip() {
@@ -142,6 +142,8 @@ void DAXLoginDlg::RegisterEvents() {
                              cltEVT_SVRCFG_AUTOLOGIN_CHANGED, cltEVT_LOGIN_ACCOUNT_CHANGED})
         Bind(wxEventTypeTag<wxCommandEvent>(type), &DAXLoginDlg::OnConfigChanged, this);
     Bind(wxEVT_MENU, &DAXLoginDlg::OnStatusMenu, this);
+    // The status menu's choices reach the menu first, whoever owns the pop-up.
+    m_statusMenu.Bind(wxEVT_MENU, &DAXLoginDlg::OnStatusMenu, this);
     Bind(wxEVT_TIMER, &DAXLoginDlg::OnCountdownTimer, this, ID_COUNTDOWN_TIMER);
     Bind(wxEVT_TIMER, &DAXLoginDlg::OnReconnectTimer, this, ID_RECONNECT_TIMER);
 
@@ -487,30 +489,41 @@ void DAXLoginDlg::OnAutorunClicked(wxCommandEvent& event) {
 }
 
 void DAXLoginDlg::OnStatusButton(wxCommandEvent&) {
-    wxMenu menu;
-    menu.AppendRadioItem(ID_STATUS_ONLINE, _("Online"))->Check(m_statusChoice == 0);
-    menu.AppendRadioItem(ID_STATUS_AWAY, _("Away"))->Check(m_statusChoice == 1);
-    menu.AppendRadioItem(ID_STATUS_OFFLINE, _("Offline"))->Check(m_statusChoice == 2);
-    menu.Bind(wxEVT_MENU, &DAXLoginDlg::OnStatusMenu, this);
-    if (wxWindow* parent = GetParent()) parent->PopupMenu(&menu);
+    wxMenu choices;
+    DaxMenuProvider::GetInstance()->HandleStatusMenu(&choices, false, m_statusChoice);
+    m_statusMenu.Clear();
+    m_statusMenu.CoverWithWXMenu(&choices);
+    wxWindow* owner = GetParent();
+    if (owner) m_statusMenu.Popup(wxGetMousePosition(), owner, nullptr);
 }
 
 void DAXLoginDlg::OnStatusMenu(wxCommandEvent& event) {
+    const int id = event.GetId();
+    ReplyMessageManager* replies = ReplyMessageManager::GetInstance();
     int choice = -1;
-    switch (event.GetId()) {
-        case ID_STATUS_ONLINE:
+    switch (id) {
+        case DaxMenuProvider::ID_STATUS_ONLINE:
             if (m_statusButton) m_statusButton->SetLabel(_("Online"));
             choice = 0;
             break;
-        case ID_STATUS_AWAY:
+        case DaxMenuProvider::ID_STATUS_AWAY:
             if (m_statusButton) m_statusButton->SetLabel(_("Away"));
+            SetAutoReply(false);
             choice = 1;
             break;
-        case ID_STATUS_OFFLINE:
+        case DaxMenuProvider::ID_STATUS_OFFLINE:
             if (m_statusButton) m_statusButton->SetLabel(_("Offline"));
             choice = 2;
             break;
-        default: return;
+        default:
+            if (!replies->ExistsApply(id)) return;
+            // Away with an automatic reply, from the sign-in on.
+            SetAutoReply(true);
+            PresenceManager::GetInstance()->SetNextPresence(1);
+            replies->SelectApply(id);
+            if (m_statusButton) m_statusButton->SetLabel(_("Away"));
+            m_statusChoice = 1;
+            return;
     }
     PresenceManager::GetInstance()->SetNextPresence(choice);
     m_statusChoice = choice;

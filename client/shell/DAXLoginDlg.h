@@ -6,6 +6,7 @@
 #include <wx/timer.h>
 
 #include "ReconnectSupervisor.h"
+#include "wxFlatMenu.h"
 
 class DaxJabberJob;
 class JabberEvent;
@@ -53,6 +54,8 @@ public:
     void OnAutorunClicked(wxCommandEvent& event);
     void OnStatusButton(wxCommandEvent& event);
     void OnStatusMenu(wxCommandEvent& event);
+    /// The presence chosen for the next sign-in (0 online, 1 away, 2 offline).
+    int GetStatusChoice() const { return m_statusChoice; }
     void OnConfigChanged(wxCommandEvent& event);
     void OnCountdownTimer(wxTimerEvent& event);
     void OnReconnectTimer(wxTimerEvent& event);
@@ -121,6 +124,7 @@ private:
     wxCheckBox* m_rememberCheck = nullptr;
     wxLinkText* m_rememberLabel = nullptr;
     QBitmapButton* m_statusButton = nullptr;
+    wxFlatMenu m_statusMenu;  // filled by the status button each time
     wxLinkText* m_accountLabel = nullptr;
     wxLinkText* m_passwordLabel = nullptr;
     wxLinkText* m_statusLabel = nullptr;

@@ -31,6 +31,7 @@
 #include "PanelEventTypes.h"
 #include "QInfoFrame.h"
 #include "QPhoneStatusFrame.h"
+#include "ReplyMessageManager.h"
 #include "wxFlatMenuBar.h"
 
 namespace {
@@ -68,6 +69,8 @@ void DAXCframe::BindMenuCommands() {
     Bind(wxEVT_MENU, &DAXCframe::OnPhoneStatus, this, MenuId("operator_phone_status"));
     Bind(jabEVT_JABBER_OFFLINEORG_COME, &DAXCframe::OnOfflineOrgCome, this);
     Bind(jabEVT_JABBER_MYWEBCLIENT, &DAXCframe::OnMyWebClientCome, this);
+    BindStatusCommands();
+    BindViewCommands();
 }
 
 void DAXCframe::OnMenuEvent(wxCommandEvent& event) {
@@ -126,6 +129,7 @@ void DAXCframe::OnStatusSystemSset(wxCommandEvent&) {
 }
 
 void DAXCframe::OnStateOnline(wxCommandEvent&) {
+    SetAutoReply(false);
     PresenceManager::GetInstance()->SetMyPresence(0);
 }
 

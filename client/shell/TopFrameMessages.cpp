@@ -16,6 +16,7 @@
 #include "MessageManager.h"
 #include "Presence.h"
 #include "PresenceManager.h"
+#include "ReplyMessageManager.h"
 #include "SubScriptionManager.h"
 #include "ToasterBox.h"
 
@@ -36,6 +37,7 @@ void DaxMainFrame::DoMessageComing(MessageBean& bean) {
     // The user's own lines (from another of their clients) are not shown here.
     if (IsEqualJid(bean.GetSender(), DaxJabberJob::GetInstance()->GetMyJid())) return;
     MessageManager::GetInstance()->DoMessage(bean);
+    ReplyMessageManager::GetInstance()->OnPeerMessage(bean.GetSender(), bean.GetMessageType(), bean.GetOffline());
     if (!GetAudioSwitch() || bean.GetBody().empty()) return;
     // Lines that arrive together sound once: a burst is one sound, not a queue of them.
     if (m_messageSoundQueued) return;

@@ -15,6 +15,7 @@
 #include "PanelEventTypes.h"
 #include "Presence.h"
 #include "PresenceManager.h"
+#include "ViewConfig.h"
 
 namespace {
 /// Dots for online, away and offline, in PTYPE order.
@@ -82,6 +83,12 @@ OrtTreeList::OrtTreeList(wxWindow* parent, wxWindowID id, const wxPoint& pos, co
     Bind(jabEVT_JABBER_PRESENCE, &OrtTreeList::OnPresence, this);
     Bind(jabEVT_JABBER_CONNECTION_LOST, &OrtTreeList::OnConnectionLost, this);
     Bind(wxEVT_TREE_ITEM_EXPANDED, &OrtTreeList::OnExpanded, this);
+    m_showType = GetShowType();
+    m_onlineOnly = GetShowOnLine();
+    m_myDepartOnly = GetShowMyDepart();
+    DaxJabberEventCenter::GetInstance()->Register(this, cltEVT_VIEW_OPTIONS_CHANGED, "OrtTreeList",
+                                                  "cltEVT_VIEW_OPTIONS_CHANGED");
+    Bind(cltEVT_VIEW_OPTIONS_CHANGED, &OrtTreeList::OnViewOptions, this);
 }
 
 OrtTreeList::~OrtTreeList() {
@@ -116,7 +123,8 @@ PTYPE OrtTreeList::GetPresence(const wxString& jid) const {
 
 wxTreeItemId OrtTreeList::AppendPerson(const wxTreeItemId& parent, const wxString& name, const wxString& jid) {
     const wxString key = jid.Lower();
-    const wxTreeItemId item = AppendItem(parent, name, GetPresence(key), -1, new ItemData(true, jid));
+    const wxTreeItemId item =
+        AppendItem(parent, PersonLabel(name, jid, m_showType), GetPresence(key), -1, new ItemData(true, jid, name));
     m_personRows[key].push_back(item);
     return item;
 }
@@ -134,6 +142,13 @@ void OrtTreeList::ShowPresence(const wxString& jid, const wxString& resource, PT
                 known->second.erase(resource);
             if (known->second.empty()) m_presence.erase(known);
         }
+    }
+    if (IsFilteringOnline()) {
+        if (GetPresence(jid) == PTYPE_OFFLINE) {
+            RemovePerson(jid);
+            return;
+        }
+        if (!m_personRows.count(jid)) AddPresentUser(jid);
     }
     auto rows = m_personRows.find(jid);
     if (rows == m_personRows.end()) return;
@@ -189,6 +204,106 @@ void OrtTreeList::ClearTree() {
     m_cursor = 0;
 }
 
+bool OrtTreeList::IsFilteringOnline() const { return m_onlineOnly && m_showsOrganisation && m_serverName.empty(); }
+
+bool OrtTreeList::IsFilteringMyDepart() const {
+    return m_myDepartOnly && m_showsOrganisation && m_serverName.empty() && !m_myDepart.empty();
+}
+
+void OrtTreeList::FindMyBranch(const std::vector<OrgDepartRecord>& departs) {
+    DaxPeopleStore* store = OrgUtil::PeopleStore();
+    m_myAncestors.clear();
+    m_myDepart = store ? store->GetUserSimpleInfo(DaxJabberJob::GetInstance()->GetMyOfflineJid()).depart : wxString();
+    if (m_myDepart.empty()) return;
+    std::unordered_map<wxString, wxString> parents;
+    for (const OrgDepartRecord& d : departs) parents[d.id] = d.parent;
+    // Walks up; a loop in the parent links ends the walk.
+    wxString at = m_myDepart;
+    for (size_t steps = 0; steps <= departs.size(); ++steps) {
+        const auto up = parents.find(at);
+        if (up == parents.end() || up->second.empty() || up->second == "0") break;
+        at = up->second;
+        if (!m_myAncestors.insert(at).second) break;
+    }
+}
+
+bool OrtTreeList::IsShownDepart(const OrgDepartRecord& depart) const {
+    if (!IsFilteringMyDepart()) return true;
+    if (depart.id == m_myDepart || m_myAncestors.count(depart.id)) return true;
+    // Below the own department: its parent is shown and is not above the own department.
+    return !depart.parent.empty() && depart.parent != "0" && FindDepart(depart.parent).IsOk() &&
+           !m_myAncestors.count(depart.parent);
+}
+
+void OrtTreeList::RemovePerson(const wxString& jid) {
+    auto rows = m_personRows.find(jid);
+    if (rows == m_personRows.end()) return;
+    for (const wxTreeItemId& row : rows->second) Delete(row);
+    m_personRows.erase(rows);
+    m_userItems.erase(jid);
+}
+
+void OrtTreeList::AddPresentUser(const wxString& jid) {
+    DaxPeopleStore* store = OrgUtil::PeopleStore();
+    if (!store) return;
+    const USER_SIMPLE_INFO info = store->GetUserSimpleInfo(jid);
+    if (info.depart.empty()) return;
+    OrgUserRecord user;
+    user.jid = jid;
+    user.name = info.name;
+    user.depart = info.depart;
+    AddUsers({user});
+}
+
+void OrtTreeList::OnViewOptions(wxCommandEvent& event) {
+    event.Skip();
+    const int type = GetShowType();
+    const bool onlineOnly = GetShowOnLine();
+    const bool myDepartOnly = GetShowMyDepart();
+    const bool refilter = onlineOnly != m_onlineOnly || myDepartOnly != m_myDepartOnly;
+    const bool relabel = type != m_showType;
+    m_showType = type;
+    m_onlineOnly = onlineOnly;
+    m_myDepartOnly = myDepartOnly;
+    if (refilter && m_showsOrganisation && m_serverName.empty()) {
+        RebuildForView();
+        return;
+    }
+    if (!relabel) return;
+    Freeze();
+    for (const auto& person : m_personRows)
+        for (const wxTreeItemId& row : person.second)
+            if (const auto* data = static_cast<const ItemData*>(GetItemData(row)))
+                SetItemText(row, PersonLabel(data->name, data->id, m_showType));
+    Thaw();
+}
+
+void OrtTreeList::RebuildForView() {
+    DaxPeopleStore* store = OrgUtil::PeopleStore();
+    const std::vector<OrgDepartRecord> departs = store ? store->LoadDeparts(StoreServer()) : std::vector<OrgDepartRecord>();
+    if (departs.empty()) return;  // nothing stored yet: the filters apply to what arrives
+    // Departments whose users are known need no new fetch.
+    const std::set<wxString> known = m_departsWithUsers;
+    Freeze();
+    ClearTree();
+    m_departsWithUsers = known;
+    FindMyBranch(departs);
+    MergeDeparts(departs);
+    if (IsFilteringOnline()) {
+        // The users present are few: each is looked up, not the whole stored copy read.
+        std::vector<wxString> present;
+        for (const auto& p : m_presence) present.push_back(p.first);
+        for (const wxString& jid : present) AddPresentUser(jid);
+        for (const auto& d : m_departItems)
+            if (!m_departsWithUsers.count(d.first)) m_toFetch.push_back(d.first);
+        if (!m_toFetch.empty()) m_fetchTimer.StartOnce(1);
+    } else {
+        m_sliceTimer.Start(1, wxTIMER_ONE_SHOT);
+    }
+    Thaw();
+    if (IsFilteringMyDepart()) LoadMyDepart(false);
+}
+
 bool OrtTreeList::TryLoadTree() {
     ClearTree();
     m_awaitFirstLoad = false;
@@ -199,6 +314,7 @@ bool OrtTreeList::TryLoadTree() {
         m_awaitFirstLoad = m_serverName.empty();
         return false;
     }
+    FindMyBranch(departs);
     MergeDeparts(departs);
     m_sliceTimer.Start(1, wxTIMER_ONE_SHOT);  // the users follow in slices
     return true;
@@ -229,6 +345,10 @@ void OrtTreeList::MergeDeparts(const std::vector<OrgDepartRecord>& departs) {
         moved = false;
         std::vector<const OrgDepartRecord*> later;
         for (const OrgDepartRecord* d : waiting) {
+            if (!IsShownDepart(*d)) {
+                if (!d->parent.empty() && d->parent != "0" && !FindDepart(d->parent).IsOk()) later.push_back(d);
+                continue;
+            }
             wxTreeItemId parent = m_root;
             if (!d->parent.empty() && d->parent != "0") {
                 parent = FindDepart(d->parent);
@@ -251,6 +371,7 @@ void OrtTreeList::MergeDeparts(const std::vector<OrgDepartRecord>& departs) {
         waiting.swap(later);
     }
     for (const OrgDepartRecord* d : waiting) {  // parent never came: show it at the top
+        if (IsFilteringMyDepart()) continue;  // outside the own branch
         const wxTreeItemId item = AppendItem(m_root, d->name, -1, -1, new ItemData(false, d->id));
         m_departItems[d->id] = item;
     }
@@ -260,9 +381,11 @@ void OrtTreeList::AddUsers(const std::vector<OrgUserRecord>& users) {
     for (const OrgUserRecord& u : users) {
         auto known = m_userItems.find(u.jid);
         if (known != m_userItems.end()) {
-            SetItemText(known->second, u.name);
+            if (auto* data = static_cast<ItemData*>(GetItemData(known->second))) data->name = u.name;
+            SetItemText(known->second, PersonLabel(u.name, u.jid, m_showType));
             continue;
         }
+        if (IsFilteringOnline() && GetPresence(u.jid) == PTYPE_OFFLINE) continue;
         const wxTreeItemId parent = FindDepart(u.depart);
         if (!parent.IsOk()) continue;  // kept in the store; shown once its department is known
         m_userItems[u.jid] = AppendPerson(parent, u.name, u.jid);
@@ -289,6 +412,7 @@ void OrtTreeList::OnOrgCome(JabberEvent& event) {
         if (m_fetching.erase(chunk->depart)) --m_inFlight;
         if (!chunk->failed) m_departsWithUsers.insert(chunk->depart);
     }
+    if (chunk->depart == "0" && m_myDepart.empty() && m_myDepartOnly) FindMyBranch(chunk->departs);
     MergeDeparts(chunk->departs);
     AddUsers(chunk->users);
     if (chunk->depart == "0" && !m_sliceTimer.IsRunning()) {

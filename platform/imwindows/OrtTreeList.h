@@ -30,9 +30,11 @@ class OrtTreeList : public dax::wxTreeListCtrl {
 public:
     /// A row's data: a department id or a user's bare JID.
     struct ItemData : public wxTreeItemData {
-        ItemData(bool user, const wxString& key) : isUser(user), id(key) {}
+        ItemData(bool user, const wxString& key, const wxString& label = wxString())
+            : isUser(user), id(key), name(label) {}
         bool isUser;
         wxString id;
+        wxString name;  ///< a user's name, whatever the row shows
     };
 
     OrtTreeList(wxWindow* parent, wxWindowID id = -1, const wxPoint& pos = wxDefaultPosition,
@@ -71,6 +73,11 @@ public:
     wxTreeItemId FindUser(const wxString& jid) const;
     /// The last presence heard of a bare JID (offline when none).
     PTYPE GetPresence(const wxString& jid) const;
+    /// Whether the tree shows online users only / the own department's
+    /// branch only (the display options, for the organisation of the
+    /// signed-in server).
+    bool IsFilteringOnline() const;
+    bool IsFilteringMyDepart() const;
 
     /// Row pictures of a person, indexed by PTYPE.
     static constexpr int kImageOnline = PTYPE_AVAILABLE;
@@ -103,6 +110,16 @@ protected:
     void OnSliceTimer(wxTimerEvent& event);
     void OnPresence(JabberSimpleEvent& event);
     void OnConnectionLost(JabberEvent& event);
+    /// Follows the display options: relabels the rows, or rebuilds the tree
+    /// from the stored copy when a filter changed.
+    void OnViewOptions(wxCommandEvent& event);
+    void RebuildForView();
+    /// The own department and the departments above it, from `departs`.
+    void FindMyBranch(const std::vector<OrgDepartRecord>& departs);
+    bool IsShownDepart(const OrgDepartRecord& depart) const;
+    /// A user who came online while only online users are shown gets a row.
+    void AddPresentUser(const wxString& jid);
+    void RemovePerson(const wxString& jid);
     void OnExpanded(wxTreeEvent& event);
     /// Asks for the presence of a department's members once it is in view.
     void WatchPresence(const wxTreeItemId& depart);
@@ -111,6 +128,9 @@ protected:
     int m_otherServer = 0;
     wxString m_serverName;
     bool m_showsOrganisation = true;  // group trees reuse the tree without organisation data
+    int m_showType = 0;
+    bool m_onlineOnly = false;
+    bool m_myDepartOnly = false;
 
 private:
     wxTreeItemId m_root;
@@ -121,6 +141,8 @@ private:
     std::unordered_map<wxString, std::vector<wxTreeItemId>> m_personRows;
     std::unordered_map<wxString, std::map<wxString, PTYPE>> m_presence;
     std::set<wxString> m_departsWithUsers;
+    wxString m_myDepart;
+    std::set<wxString> m_myAncestors;  // strictly above the own department
     std::deque<wxString> m_toFetch;
     std::set<wxString> m_fetching;
     int m_inFlight = 0;

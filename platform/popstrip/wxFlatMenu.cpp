@@ -1,6 +1,13 @@
 #include "wxFlatMenu.h"
 
+#include <wx/window.h>
+
 namespace {
+wxFlatMenu::PopupHook& Hook() {
+    static wxFlatMenu::PopupHook hook;
+    return hook;
+}
+
 void CopyItems(const wxMenu* from, wxMenu* to) {
     for (const wxMenuItem* item : from->GetMenuItems()) {
         if (item->IsSeparator()) {
@@ -22,7 +29,26 @@ void CopyItems(const wxMenu* from, wxMenu* to) {
 }
 }  // namespace
 
-void wxFlatMenu::CoverWithWXMenu(const wxMenu* menu) {
+void wxFlatMenu::Clear() {
     while (GetMenuItemCount() > 0) Destroy(FindItemByPosition(0));
+}
+
+void wxFlatMenu::CoverWithWXMenu(const wxMenu* menu) {
+    Clear();
     if (menu) CopyItems(menu, this);
+}
+
+void wxFlatMenu::Popup(const wxPoint& pos, wxWindow* owner, wxFlatMenu*) {
+    if (!owner) return;
+    if (Hook()) {
+        Hook()(this, pos, owner);
+        return;
+    }
+    owner->PopupMenu(this, owner->ScreenToClient(pos));
+}
+
+wxFlatMenu::PopupHook wxFlatMenu::SetPopupHook(PopupHook hook) {
+    PopupHook previous = std::move(Hook());
+    Hook() = std::move(hook);
+    return previous;
 }

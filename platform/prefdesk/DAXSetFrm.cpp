@@ -137,6 +137,8 @@ DAXSetFrm::DAXSetFrm(const wxString& name)
     m_serverError->SetForegroundColour(*wxRED);
     system->GetSizer()->Add(m_serverError, 0, wxEXPAND | wxLEFT | wxRIGHT, 10);
 
+    AddPersonalPage();
+
     auto* ok = new wxButton(root, wxID_OK, _("OK"));
     auto* cancel = new wxButton(root, wxID_CANCEL, _("Cancel"));
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
@@ -176,6 +178,7 @@ void DAXSetFrm::Load() {
     else
         m_useLocal->SetValue(true);
     m_serverError->SetLabel(wxEmptyString);
+    LoadPersonal();
 }
 
 bool DAXSetFrm::ApplyServer() {
@@ -242,6 +245,7 @@ bool DAXSetFrm::Apply() {
             ok = false;
     }
     if (!ApplyServer()) ok = false;
+    ApplyPersonal();
     wxCommandEvent changed(cltEVT_MAINFRM_STAYONTOP_CHANGED);
     DaxJabberJob::GetInstance()->SendEvent(changed, 0);
     return ok;

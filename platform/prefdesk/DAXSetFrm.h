@@ -5,6 +5,7 @@
 #include <wx/frame.h>
 
 class wxCheckBox;
+class wxDirPickerCtrl;
 class wxFilePickerCtrl;
 class wxNotebook;
 class wxRadioButton;
@@ -15,7 +16,7 @@ class wxTextCtrl;
 class DAXSetFrm : public wxFrame {
 public:
     /// Page numbers of ShowPanel.
-    enum { PAGE_GENERAL = 0, PAGE_HOTKEY = 3, PAGE_SYSTEM = 4 };
+    enum { PAGE_GENERAL = 0, PAGE_HOTKEY = 3, PAGE_SYSTEM = 4, PAGE_PERSONAL = 1024 };
 
     /// The frame of `name`; created when missing and `create` is set, else null.
     static DAXSetFrm* GetFrame(const wxString& name, bool create = true);
@@ -49,10 +50,22 @@ public:
     wxCheckBox* GetAllowPlainCheck() const { return m_allowPlain; }
     wxString GetServerError() const;
 
+    // The Personal page's fields: sounds, automatic-reply texts (one a
+    // line), the download folder and the tip of the day.
+    wxCheckBox* GetSoundCheck() const { return m_sound; }
+    wxFilePickerCtrl* GetMessageSoundPicker() const { return m_messageSound; }
+    wxFilePickerCtrl* GetSmsSoundPicker() const { return m_smsSound; }
+    wxTextCtrl* GetReplyTextsText() const { return m_replyTexts; }
+    wxDirPickerCtrl* GetDownloadFolderPicker() const { return m_downloadFolder; }
+    wxCheckBox* GetTipsCheck() const { return m_tips; }
+
 private:
     explicit DAXSetFrm(const wxString& name);
     void Load();
     bool ApplyServer();
+    void AddPersonalPage();
+    void LoadPersonal();
+    void ApplyPersonal();
 
     wxString m_name;
     wxNotebook* m_book = nullptr;
@@ -70,6 +83,12 @@ private:
     wxFilePickerCtrl* m_caFile = nullptr;
     wxCheckBox* m_allowPlain = nullptr;
     wxStaticText* m_serverError = nullptr;
+    wxCheckBox* m_sound = nullptr;
+    wxFilePickerCtrl* m_messageSound = nullptr;
+    wxFilePickerCtrl* m_smsSound = nullptr;
+    wxTextCtrl* m_replyTexts = nullptr;
+    wxDirPickerCtrl* m_downloadFolder = nullptr;
+    wxCheckBox* m_tips = nullptr;
     bool m_placed = false;  // centred once on the main window
 
     static std::map<wxString, DAXSetFrm*> s_frames;

@@ -3,7 +3,10 @@
 // organisation download's progress over a download state set by hand.
 #include <wx/app.h>
 #include <wx/filename.h>
+#include <wx/checkbox.h>
+#include <wx/filepicker.h>
 #include <wx/gauge.h>
+#include <wx/textctrl.h>
 #include <wx/xrc/xmlres.h>
 
 #include "ChatConfig.h"
@@ -20,6 +23,14 @@
 #include "DaxJabberJob.h"
 #include "DaxMainFrame.h"
 #include "DaxMenuProvider.h"
+#include "DaxPeopleStore.h"
+#include "JabberSimpleEvent.h"
+#include "MessageConfig.h"
+#include "PanelEventTypes.h"
+#include "Presence.h"
+#include "ReplyMessageManager.h"
+#include "ViewConfig.h"
+#include "wxFlatMenu.h"
 #include "DaxRecordManager.h"
 #include "DaxProgressDialog.h"
 #include "JabberEvent.h"
@@ -33,6 +44,7 @@
 #include "box_catcher.h"
 #include "wxTaskEvent.h"
 #include "event_pump.h"
+#include "wait_limits.h"
 #include "shell_fixture.h"
 #include "wxFlatMenuBar.h"
 
@@ -258,6 +270,250 @@ TEST_F(MainMenu, RefreshEmptiesTheOrganisationTreeAndReloadsTheGroups) {
     EXPECT_EQ(0u, tree->GetChildrenCount(tree->GetRootItem()));
     EXPECT_EQ(loads + 1, groups->GetGroupTree()->GetLoadCount());
     frame->Destroy();
+}
+
+// ---- view switches, the Personal page and the tip of the day -------------------------
+
+class ViewSwitches : public MainMenu {
+protected:
+    void SetUp() override {
+        MainMenu::SetUp();
+        SetShowType(SHOWTYPE_NAME, 0);
+        SetShowOnLine(false, 0);
+        SetShowMyDepart(false);
+        // A stored organisation: alice works in Sales under Head office.
+        DaxPeopleStore* store = OrgUtil::PeopleStore();
+        ASSERT_NE(nullptr, store);
+        const std::vector<OrgDepartRecord> departs = {
+            {"d1", "Head office", "", "1"}, {"d2", "Sales", "d1", "2"}, {"d3", "Support", "d1", "3"},
+            {"d4", "Factory", "", "4"}, {"d5", "Key accounts", "d2", "5"}};
+        std::vector<OrgUserRecord> users;
+        for (const auto& u : std::vector<std::pair<const char*, const char*>>{
+                 {"erin", "d1"}, {"alice", "d2"}, {"bob", "d2"}, {"carol", "d3"}, {"dave", "d4"}, {"fay", "d5"}}) {
+            OrgUserRecord r;
+            r.jid = wxString(u.first) + "@example.org";
+            r.name = wxString(u.first).Capitalize();
+            r.depart = u.second;
+            users.push_back(r);
+        }
+        ASSERT_TRUE(store->Save(OrgUtil::StoreKey(wxEmptyString), departs, users));
+        m_frame = new wxFrame(nullptr, wxID_ANY, "organisation");
+        m_tree = new OrtTreeList(m_frame);
+        m_frame->Show();
+        ASSERT_TRUE(m_tree->TryLoadTree());
+        ASSERT_TRUE(PumpUntil([&] { return m_tree->IsFilled() && m_tree->GetUserCount() == 6; }, kSlowWaitMs));
+    }
+    void TearDown() override {
+        m_frame->Destroy();
+        SetShowType(SHOWTYPE_NAME, 0);
+        SetShowOnLine(false, 0);
+        SetShowMyDepart(false);
+        DaxPeopleStore::Close();
+        MainMenu::TearDown();
+    }
+    wxString Row(const char* user) const {
+        const wxTreeItemId row = m_tree->FindUser(wxString(user) + "@example.org");
+        return row.IsOk() ? m_tree->GetItemText(row) : wxString("(none)");
+    }
+    static void Present(const char* jid, PTYPE type) {
+        Presence presence;
+        presence.SetJid(jid);
+        presence.SetType(type);
+        JabberSimpleEvent event(jabEVT_JABBER_PRESENCE, 0);
+        event.SetBean(&presence);
+        DaxJabberEventCenter::GetInstance()->SendEvent(event, 0);
+    }
+    bool Checked(const char* name) {
+        wxUpdateUIEvent update(wxXmlResource::GetXRCID(name));
+        update.SetEventObject(MainWindow());
+        MainWindow()->GetEventHandler()->ProcessEvent(update);
+        return update.GetChecked();
+    }
+    wxString UpdatedText(const char* name) {
+        wxUpdateUIEvent update(wxXmlResource::GetXRCID(name));
+        update.SetEventObject(MainWindow());
+        MainWindow()->GetEventHandler()->ProcessEvent(update);
+        return update.GetText();
+    }
+    wxFrame* m_frame = nullptr;
+    OrtTreeList* m_tree = nullptr;
+};
+
+TEST_F(ViewSwitches, ShowTypeRelabelsEveryUserRow) {
+    struct Case {
+        const char* command;
+        const char* bob;
+        const char* checked;
+    };
+    const Case cases[] = {{"viewBy_id", "bob", "viewBy_id"},
+                          {"viewBy_idname", "Bob(bob)", "viewBy_idname"},
+                          {"viewBy_name", "Bob", "viewBy_name"}};
+    const int dealt = DaxMenuProvider::GetInstance()->GetDealtCount();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        Command(c.command);
+        EXPECT_EQ(c.bob, Row("bob"));
+        for (const char* name : {"viewBy_id", "viewBy_name", "viewBy_idname"})
+            EXPECT_EQ(std::string(name) == c.checked, Checked(name)) << name;
+    }
+    EXPECT_EQ(dealt, DaxMenuProvider::GetInstance()->GetDealtCount());
+    // A tree made later labels its rows the same way.
+    Command("viewBy_id");
+    auto* later = new OrtTreeList(m_frame);
+    ASSERT_TRUE(later->TryLoadTree());
+    ASSERT_TRUE(PumpUntil([&] { return later->IsFilled() && later->GetUserCount() == 6; }, kSlowWaitMs));
+    EXPECT_EQ("carol", later->GetItemText(later->FindUser("carol@example.org")));
+}
+
+TEST_F(ViewSwitches, OnlineOnlyFollowsPresenceAndSwitchesBack) {
+    Present("bob@example.org/desk", PTYPE_AVAILABLE);
+    Present("fay@example.org/desk", PTYPE_AWAY);
+    EXPECT_EQ("Show OnLine User Only", UpdatedText("viewOnLineOnly"));
+    Command("viewOnLineOnly");
+    EXPECT_TRUE(GetShowOnLine());
+    EXPECT_EQ("Show All User", UpdatedText("viewOnLineOnly"));
+    EXPECT_EQ(2u, m_tree->GetUserCount());
+    EXPECT_EQ("Bob", Row("bob"));
+    EXPECT_EQ("Fay", Row("fay"));
+    EXPECT_EQ("(none)", Row("carol"));
+    EXPECT_EQ(5u, m_tree->GetDepartCount());  // departments stay
+    // Presence changes add and remove rows while the switch is on.
+    Present("carol@example.org/laptop", PTYPE_AVAILABLE);
+    EXPECT_EQ("Carol", Row("carol"));
+    EXPECT_EQ(m_tree->FindDepart("d3"), m_tree->GetItemParent(m_tree->FindUser("carol@example.org")));
+    Present("bob@example.org/desk", PTYPE_OFFLINE);
+    EXPECT_EQ("(none)", Row("bob"));
+    // Off again: everybody is back, with their presence.
+    Command("viewOnLineOnly");
+    EXPECT_FALSE(GetShowOnLine());
+    ASSERT_TRUE(PumpUntil([&] { return m_tree->IsFilled() && m_tree->GetUserCount() == 6; }, kSlowWaitMs));
+    EXPECT_EQ(PTYPE_AWAY, m_tree->GetItemImage(m_tree->FindUser("fay@example.org")));
+    EXPECT_EQ(PTYPE_OFFLINE, m_tree->GetItemImage(m_tree->FindUser("bob@example.org")));
+}
+
+TEST_F(ViewSwitches, OwnDepartmentShowsOnlyItsBranch) {
+    EXPECT_FALSE(Checked("viewMyDepartment"));
+    Command("viewMyDepartment");
+    EXPECT_TRUE(GetShowMyDepart());
+    EXPECT_TRUE(Checked("viewMyDepartment"));
+    ASSERT_TRUE(PumpUntil([&] { return m_tree->IsFilled() && m_tree->GetUserCount() == 4; }, kSlowWaitMs));
+    // Head office (above) with its own user, Sales and Key accounts (below); not Support nor Factory.
+    EXPECT_TRUE(m_tree->FindDepart("d1").IsOk());
+    EXPECT_TRUE(m_tree->FindDepart("d2").IsOk());
+    EXPECT_TRUE(m_tree->FindDepart("d5").IsOk());
+    EXPECT_FALSE(m_tree->FindDepart("d3").IsOk());
+    EXPECT_FALSE(m_tree->FindDepart("d4").IsOk());
+    EXPECT_EQ("(none)", Row("carol"));
+    EXPECT_EQ("Fay", Row("fay"));
+    Command("viewMyDepartment");
+    ASSERT_TRUE(PumpUntil([&] { return m_tree->IsFilled() && m_tree->GetUserCount() == 6; }, kSlowWaitMs));
+    EXPECT_EQ(5u, m_tree->GetDepartCount());
+}
+
+TEST_F(MainMenu, PersonalPageKeepsSoundsRepliesFolderAndTips) {
+    Command("status_person_set");
+    DAXSetFrm* settings = DAXSetFrm::GetFrame(wxEmptyString, false);
+    ASSERT_NE(nullptr, settings);
+    EXPECT_EQ(DAXSetFrm::PAGE_PERSONAL, settings->GetShownPanel());
+    EXPECT_TRUE(settings->IsShown());
+    // The stored values are shown.
+    EXPECT_EQ(GetAudioSwitch(), settings->GetSoundCheck()->GetValue());
+    EXPECT_EQ(GetDownFilePath(), settings->GetDownloadFolderPicker()->GetPath());
+    EXPECT_TRUE(settings->GetTipsCheck()->GetValue());
+    EXPECT_EQ(3, settings->GetReplyTextsText()->GetNumberOfLines());
+    // Changed and applied: the settings hold them; blank lines and spaces go.
+    settings->GetSoundCheck()->SetValue(false);
+    settings->GetMessageSoundPicker()->SetPath("sounds/other.wav");
+    settings->GetDownloadFolderPicker()->SetPath("received");
+    settings->GetTipsCheck()->SetValue(false);
+    settings->GetReplyTextsText()->SetValue("  Back at 3 \n\nOn the phone & busy\n");
+    // No server is set up here, so the frame refuses to close; the page's values are kept all the same.
+    settings->Apply();
+    EXPECT_FALSE(GetAudioSwitch());
+    EXPECT_EQ("sounds/other.wav", GetVoiceMessagePath());
+    EXPECT_EQ("received", GetDownFilePath());
+    EXPECT_FALSE(GetShowAtStartup());
+    const wxArrayString texts = ReplyMessageManager::GetInstance()->GetTexts();
+    ASSERT_EQ(2u, texts.size());
+    EXPECT_EQ("Back at 3", texts[0]);
+    EXPECT_EQ("On the phone & busy", texts[1]);
+    EXPECT_TRUE(ReplyMessageManager::GetInstance()->ExistsApply(ReplyMessageManager::GetApplyId(1)));
+    EXPECT_FALSE(ReplyMessageManager::GetInstance()->ExistsApply(ReplyMessageManager::GetApplyId(2)));
+    // The status menu offers the new texts, '&' shown as it is.
+    wxMenu menu;
+    DaxMenuProvider::GetInstance()->HandleStatusMenu(&menu, false, 1);
+    EXPECT_EQ("Away: On the phone & busy", menu.FindItem(ReplyMessageManager::GetApplyId(1))->GetItemLabelText());
+    EXPECT_TRUE(menu.FindItem(DaxMenuProvider::ID_STATUS_AWAY)->IsChecked());
+}
+
+TEST_F(MainMenu, TipOfTheDayFromTheMenuKeepsItsLineAndStoresTheBox) {
+    struct Shown {
+        wxString file;
+        int line;
+        bool atStartup;
+    };
+    std::vector<Shown> shown;
+    bool answer = false;
+    DAXCframe::SetTipShower([&](wxWindow*, const wxString& file, int line, bool atStartup) {
+        shown.push_back({file, line, atStartup});
+        return answer;
+    });
+    ASSERT_TRUE(GetShowAtStartup());
+    Command("help_tip");
+    ASSERT_EQ(1u, shown.size());
+    EXPECT_TRUE(shown[0].file.EndsWith("/tips.txt"));
+    EXPECT_TRUE(wxFileName::FileExists(shown[0].file));
+    EXPECT_GE(shown[0].line, 0);
+    EXPECT_LT(shown[0].line, 5);
+    EXPECT_TRUE(shown[0].atStartup);
+    EXPECT_FALSE(GetShowAtStartup());  // the cleared box is kept
+    // At start-up with the box cleared: nothing; from the menu: the same line again.
+    MainWindow()->ShowTip(false);
+    EXPECT_EQ(1u, shown.size());
+    answer = true;
+    Command("help_tip");
+    ASSERT_EQ(2u, shown.size());
+    EXPECT_EQ(shown[0].line, shown[1].line);
+    EXPECT_TRUE(GetShowAtStartup());
+    // Test runs keep the start-up tip away even when the box is set.
+    MainWindow()->ShowTip(false);
+    EXPECT_EQ(2u, shown.size());
+    DAXCframe::SetTipShower(nullptr);
+}
+
+TEST_F(MainMenu, StatusPopUpOverTheStatusPicturesOffersTheStatusChoices) {
+    std::vector<int> offered;
+    wxWindow* owner = nullptr;
+    wxFlatMenu::SetPopupHook([&](wxFlatMenu* menu, const wxPoint&, wxWindow* over) {
+        offered.clear();
+        for (const wxMenuItem* item : menu->GetMenuItems())
+            if (!item->IsSeparator()) offered.push_back(item->GetId());
+        owner = over;
+    });
+    struct Case {
+        const char* id;
+        bool pops;
+    };
+    const Case cases[] = {{"ID_status_online", true}, {"ID_status_away", true}, {"ID_status_offline", true},
+                          {"ID_status_other", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        auto* picture = new wxWindow(MainWindow(), wxXmlResource::GetXRCID(c.id));
+        offered.clear();
+        wxMouseEvent press(wxEVT_LEFT_DOWN);
+        press.SetEventObject(picture);
+        MainWindow()->OnMouseEvent(press);
+        if (c.pops) {
+            ASSERT_EQ(ReplyMessageManager::GetInstance()->GetTexts().size() + 3, offered.size());
+            EXPECT_EQ(DaxMenuProvider::ID_STATUS_ONLINE, offered.front());
+            EXPECT_EQ(DaxMenuProvider::ID_STATUS_OFFLINE, offered.back());
+            EXPECT_EQ(MainWindow(), owner);
+        } else {
+            EXPECT_TRUE(offered.empty());
+        }
+        picture->Destroy();
+    }
+    wxFlatMenu::SetPopupHook(nullptr);
 }
 
 // ---- the organisation download's progress ------------------------------------------

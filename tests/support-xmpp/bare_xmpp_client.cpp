@@ -6,6 +6,8 @@
 #include <gloox/iqhandler.h>
 #include <gloox/message.h>
 #include <gloox/messagehandler.h>
+#include <gloox/presence.h>
+#include <gloox/presencehandler.h>
 #include <gloox/stanzaextension.h>
 #include <gloox/tag.h>
 
@@ -30,6 +32,7 @@ namespace talvix::test {
 namespace {
 const int kRawType = gloox::ExtUser + 91;
 const int kRawMessageType = gloox::ExtUser + 92;
+const int kRawPresenceType = gloox::ExtUser + 93;
 
 /// The whole received stanza as text.
 class RawStanza : public gloox::StanzaExtension {
@@ -56,7 +59,10 @@ public:
 };
 }  // namespace
 
-class BareXmppClient::Impl : public gloox::ConnectionListener, public gloox::IqHandler, public gloox::MessageHandler {
+class BareXmppClient::Impl : public gloox::ConnectionListener,
+                             public gloox::IqHandler,
+                             public gloox::MessageHandler,
+                             public gloox::PresenceHandler {
 public:
     Impl(BareXmppClient& owner, const gloox::JID& jid, const std::string& password, const std::string& host, int port,
          const std::string& caFile, bool tls)
@@ -71,6 +77,8 @@ public:
         m_client.registerIqHandler(this, kRawType);
         m_client.registerStanzaExtension(new RawStanza(kRawMessageType, "/message"));
         m_client.registerMessageHandler(this);
+        m_client.registerStanzaExtension(new RawStanza(kRawPresenceType, "/presence"));
+        m_client.registerPresenceHandler(this);
     }
     void onConnect() override {
         std::lock_guard<std::mutex> lock(m_owner.m_mutex);
@@ -100,6 +108,14 @@ public:
         if (!raw) return;
         std::lock_guard<std::mutex> lock(m_owner.m_mutex);
         m_owner.m_messages.push_back(raw->Xml());
+        m_owner.m_changed.notify_all();
+    }
+
+    void handlePresence(const gloox::Presence& presence) override {
+        const auto* raw = presence.findExtension<RawStanza>(kRawPresenceType);
+        if (!raw) return;
+        std::lock_guard<std::mutex> lock(m_owner.m_mutex);
+        m_owner.m_presences.push_back(raw->Xml());
         m_owner.m_changed.notify_all();
     }
 

@@ -60,6 +60,26 @@ public:
         });
         return found;
     }
+    /// Waits for a received presence whose text satisfies `match`; returns it or "".
+    template <class Pred>
+    std::string WaitForPresence(Pred match, int timeoutMs) {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        std::string found;
+        m_changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] {
+            for (auto it = m_presences.rbegin(); it != m_presences.rend(); ++it)
+                if (match(*it)) {
+                    found = *it;
+                    return true;
+                }
+            return m_ended;
+        });
+        return found;
+    }
+    /// Forgets the presences received so far.
+    void ClearPresences() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_presences.clear();
+    }
     /// Waits until `count` messages arrived; false when they did not in time.
     bool WaitForMessageCount(size_t count, int timeoutMs) {
         std::unique_lock<std::mutex> lock(m_mutex);
@@ -82,6 +102,7 @@ private:
     std::deque<std::string> m_outbox;
     std::vector<std::string> m_iqs;
     std::vector<std::string> m_messages;
+    std::vector<std::string> m_presences;
     bool m_signedIn = false;
     bool m_ended = false;
     int m_endReason = 0;

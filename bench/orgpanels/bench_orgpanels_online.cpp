@@ -1,0 +1,155 @@
+// The online-only switch on a stored organisation of 100,000 users (1,000 of
+// them present): time to rebuild the tree with the switch on, against the
+// time to load the same stored tree into a fresh organisation tree. The
+// switch should take no longer than the load.
+//   xvfb-run -a build/bin/bench_orgpanels_online
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+
+#include <wx/app.h>
+#include <wx/evtloop.h>
+#include <wx/filename.h>
+#include <wx/frame.h>
+
+#include "DaxJabberEventCenter.h"
+#include "DaxJabberJob.h"
+#include "DaxPeopleStore.h"
+#include "PanelEventTypes.h"
+#include "JabberSimpleEvent.h"
+#include "OrgUtil.h"
+#include "OrtTreeList.h"
+#include "Presence.h"
+#include "ViewConfig.h"
+#include "bench_gui_main.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr int kUsers = 100000;
+constexpr int kUsersPerDepart = 100;
+constexpr int kPresentEvery = 100;  // one user in a hundred is online
+
+bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 600000) {
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    wxEventLoopBase* loop = wxEventLoopBase::GetActive();
+    while (!done()) {
+        if (Clock::now() > deadline) return false;
+        if (loop && loop->Pending()) loop->Dispatch();
+        wxTheApp->ProcessPendingEvents();
+        wxTheApp->ProcessIdle();
+    }
+    return true;
+}
+
+/// Stores the organisation once: 10 divisions, teams of 100 users. The
+/// divisions have no users of their own, so the tree would ask the server
+/// for them (there is none): the runs wait for the user count, not IsFilled.
+bool PrepareStore() {
+    static bool ready = [] {
+        DaxJabberJob::GetInstance()->SetMyJid("u50000@localhost/bench");
+        wxFileName::Mkdir(DaxJabberJob::GetInstance()->GetUserLocal(), 0700, wxPATH_MKDIR_FULL);
+        std::vector<OrgDepartRecord> departs;
+        for (int t = 0; t < 10; ++t)
+            departs.push_back({wxString::Format("t%d", t), wxString::Format("Division %d", t), "", ""});
+        for (int l = 0; l < kUsers / kUsersPerDepart; ++l)
+            departs.push_back({wxString::Format("l%d", l), wxString::Format("Team %d", l), wxString::Format("t%d", l % 10), ""});
+        std::vector<OrgUserRecord> users(kUsers);
+        for (int u = 0; u < kUsers; ++u) {
+            users[u].jid = wxString::Format("u%d@localhost", u);
+            users[u].name = wxString::Format("Person %d", u);
+            users[u].depart = wxString::Format("l%d", u / kUsersPerDepart);
+        }
+        DaxPeopleStore* store = OrgUtil::PeopleStore();
+        return store && store->Save(OrgUtil::StoreKey(wxEmptyString), departs, users);
+    }();
+    return ready;
+}
+
+void MakePresent(int every) {
+    for (int u = 0; u < kUsers; u += every) {
+        Presence presence;
+        presence.SetJid(wxString::Format("u%d@localhost/desk", u));
+        presence.SetType(PTYPE_AVAILABLE);
+        JabberSimpleEvent event(jabEVT_JABBER_PRESENCE, 0);
+        event.SetBean(&presence);
+        DaxJabberEventCenter::GetInstance()->SendEvent(event, 0);
+    }
+}
+
+/// A fresh organisation tree loading the stored copy until every user is in.
+void BM_LoadStoredTree(benchmark::State& state) {
+    if (!PrepareStore()) {
+        state.SkipWithError("store not prepared");
+        return;
+    }
+    SetShowOnLine(false, 0);
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "organisation", wxDefaultPosition, wxSize(260, 600));
+    frame->Show();
+    for (auto _ : state) {
+        auto* tree = new OrtTreeList(frame);
+        const auto t0 = Clock::now();
+        if (!tree->TryLoadTree() || !PumpUntil([&] { return tree->GetUserCount() == kUsers; })) {
+            state.SkipWithError("tree not loaded");
+            break;
+        }
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - t0).count());
+        state.PauseTiming();
+        tree->Destroy();
+        PumpUntil([] { return false; }, 50);
+        state.ResumeTiming();
+    }
+    frame->Destroy();
+}
+BENCHMARK(BM_LoadStoredTree)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
+/// The loaded tree with 1,000 users present: the switch turned on rebuilds it.
+void BM_SwitchOnlineOnly(benchmark::State& state) {
+    if (!PrepareStore()) {
+        state.SkipWithError("store not prepared");
+        return;
+    }
+    SetShowOnLine(false, 0);
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "organisation", wxDefaultPosition, wxSize(260, 600));
+    frame->Show();
+    auto* tree = new OrtTreeList(frame);
+    MakePresent(kPresentEvery);
+    if (!tree->TryLoadTree() || !PumpUntil([&] { return tree->GetUserCount() == kUsers; })) {
+        state.SkipWithError("tree not loaded");
+        frame->Destroy();
+        return;
+    }
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        SetShowOnLine(true, 9999);  // rebuilds at once: no stored slices to wait for
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - t0).count());
+        if (tree->GetUserCount() != static_cast<size_t>(kUsers / kPresentEvery)) {
+            state.SkipWithError("online-only tree has the wrong users");
+            break;
+        }
+        state.PauseTiming();
+        SetShowOnLine(false, 0);
+        PumpUntil([&] { return tree->GetUserCount() == kUsers; });
+        state.ResumeTiming();
+    }
+    frame->Destroy();
+}
+BENCHMARK(BM_SwitchOnlineOnly)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::string home = (std::filesystem::temp_directory_path() / "talvix-bench-online-home").string();
+    std::filesystem::create_directories(home);
+    setenv("TALVIX_HOME", home.c_str(), 1);
+    setenv("TALVIX_NO_KEYRING", "1", 1);
+    const int rc = talvix::bench::RunGuiBenchmarks(argc, argv, [] {
+        DaxJabberJob::Release();
+        DaxPeopleStore::Close();
+    });
+    std::error_code ec;
+    std::filesystem::remove_all(home, ec);
+    return rc;
+}
