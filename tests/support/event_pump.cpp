@@ -24,13 +24,15 @@ void PumpPending() {
         DispatchOnce();
         return;
     }
-    wxEventLoopBase* loop = wxAppConsole::GetInstance() ? wxAppConsole::GetInstance()->GetTraits()->CreateEventLoop() : nullptr;
-    if (!loop) return;
-    {
-        wxEventLoopActivator activate(loop);
-        DispatchOnce();
-    }
-    delete loop;
+    // One loop for the program's life, never deleted: worker threads wake the
+    // active loop (CallAfter -> wxWakeUpIdle) without a lock, so a loop made and
+    // deleted per pump could be woken through freed memory (a console loop's
+    // wake-up pipe), corrupting the heap in about one run of twenty.
+    static wxEventLoopBase* const s_loop =
+        wxAppConsole::GetInstance() ? wxAppConsole::GetInstance()->GetTraits()->CreateEventLoop() : nullptr;
+    if (!s_loop) return;
+    wxEventLoopActivator activate(s_loop);
+    DispatchOnce();
 }
 
 bool PumpUntil(const std::function<bool()>& done, int timeoutMs) {
