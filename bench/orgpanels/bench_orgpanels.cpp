@@ -8,7 +8,7 @@
 //   xvfb-run -a build/bin/bench_orgpanels
 #include <benchmark/benchmark.h>
 
-#include "bench_gui_main.h"
+#include "org_bench_run.h"
 #include <malloc.h>
 
 #include <chrono>
@@ -280,6 +280,16 @@ public:
     int seen = 0;
 };
 
+/// Shows the organisation tabs in `frame` (no skin loaded: the page area set
+/// by hand) and answers the organisation page's tree.
+OrtTreeList* ShowOrgPage(wxFrame* frame) {
+    auto* tabs = new OrgTabPanel(frame, wxID_ANY);
+    frame->Show();
+    tabs->SetSize(260, 600);
+    tabs->GetTabPanel(1001)->SetSize(0, 34, 260, 560);
+    return dynamic_cast<OrgPanel*>(tabs->GetTabPanel(1001))->GetOrgTree();
+}
+
 /// A host that embeds the main window: the bench's own frame is the content,
 /// so the top frame adds its handlers and nothing else.
 class EmbeddingHost : public DAXCFrameSniffing {
@@ -313,11 +323,7 @@ void BM_PresenceBurst(benchmark::State& state) {
         ClearHome();
         OrgUtil::GetInstance()->Reset();
         auto* frame = new wxFrame(nullptr, wxID_ANY, "bench", wxDefaultPosition, wxSize(260, 600));
-        auto* tabs = new OrgTabPanel(frame, wxID_ANY);
-        frame->Show();
-        tabs->SetSize(260, 600);
-        tabs->GetTabPanel(1001)->SetSize(0, 34, 260, 560);
-        OrtTreeList* tree = dynamic_cast<OrgPanel*>(tabs->GetTabPanel(1001))->GetOrgTree();
+        OrtTreeList* tree = ShowOrgPage(frame);
         EmbeddingHost host;
         DaxMainFrame* top = nullptr;
         if (withTopFrame) {
@@ -421,11 +427,7 @@ void BM_DepartmentPresence(benchmark::State& state) {
         ClearHome();
         OrgUtil::GetInstance()->Reset();
         auto* frame = new wxFrame(nullptr, wxID_ANY, "bench", wxDefaultPosition, wxSize(260, 600));
-        auto* tabs = new OrgTabPanel(frame, wxID_ANY);
-        frame->Show();
-        tabs->SetSize(260, 600);
-        tabs->GetTabPanel(1001)->SetSize(0, 34, 260, 560);
-        OrtTreeList* tree = dynamic_cast<OrgPanel*>(tabs->GetTabPanel(1001))->GetOrgTree();
+        OrtTreeList* tree = ShowOrgPage(frame);
         PresenceWatch watch;
         StallPump fill;
         bool ok = Connect(server) &&
@@ -468,16 +470,4 @@ BENCHMARK(BM_DepartmentPresence)->Unit(benchmark::kMillisecond)->UseRealTime()->
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    const std::string home = (std::filesystem::temp_directory_path() / "talvix-bench-org-home").string();
-    std::filesystem::create_directories(home);
-    setenv("TALVIX_HOME", home.c_str(), 1);
-    setenv("TALVIX_NO_KEYRING", "1", 1);
-    const int rc = talvix::bench::RunGuiBenchmarks(argc, argv, [] {
-        DaxJabberJob::Release();
-        DaxPeopleStore::Close();
-    });
-    std::error_code ec;
-    std::filesystem::remove_all(home, ec);
-    return rc;
-}
+int main(int argc, char** argv) { return talvix::bench::RunOrgBenchmarks(argc, argv, "talvix-bench-org-home"); }

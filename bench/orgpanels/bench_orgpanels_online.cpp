@@ -23,7 +23,7 @@
 #include "OrtTreeList.h"
 #include "Presence.h"
 #include "ViewConfig.h"
-#include "bench_gui_main.h"
+#include "org_bench_run.h"
 
 namespace {
 
@@ -140,16 +140,4 @@ BENCHMARK(BM_SwitchOnlineOnly)->Unit(benchmark::kMillisecond)->UseManualTime()->
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    const std::string home = (std::filesystem::temp_directory_path() / "talvix-bench-online-home").string();
-    std::filesystem::create_directories(home);
-    setenv("TALVIX_HOME", home.c_str(), 1);
-    setenv("TALVIX_NO_KEYRING", "1", 1);
-    const int rc = talvix::bench::RunGuiBenchmarks(argc, argv, [] {
-        DaxJabberJob::Release();
-        DaxPeopleStore::Close();
-    });
-    std::error_code ec;
-    std::filesystem::remove_all(home, ec);
-    return rc;
-}
+int main(int argc, char** argv) { return talvix::bench::RunOrgBenchmarks(argc, argv, "talvix-bench-online-home"); }
