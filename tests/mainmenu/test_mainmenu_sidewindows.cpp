@@ -68,11 +68,7 @@ class SideWindows : public ShellFixture {
 protected:
     void SetUp() override {
         ShellFixture::SetUp();
-        static const bool loaded = [] {
-            wxXmlResource::Get()->InitAllHandlers();
-            return wxXmlResource::Get()->Load(wxString(TALVIX_TEST_DATA_DIR) + "/skins/default/*.xrc");
-        }();
-        ASSERT_TRUE(loaded);
+        ASSERT_TRUE(LoadSkinWindowResources());
         StartClient();
         wxTheApp->SetTopWindow(m_top);
     }

@@ -47,12 +47,6 @@ using talvix::test::kSlowWaitMs;
 
 namespace {
 
-class TestProxy : public DaxAppProxy {
-public:
-    wxWindow* GetTopFrame() override { return nullptr; }
-    void HostDefined() override {}
-};
-
 ProsodyServer* s_server = nullptr;
 
 /// Counts the chat lines from one peer that reached the client, after the
@@ -102,12 +96,7 @@ protected:
     void SetUp() override {
         ASSERT_NE(s_server, nullptr) << "prosody did not start";
         ShellFixture::SetUp();
-        // The skin's window resources hold the main window's menu bar.
-        static const bool loaded = [] {
-            wxXmlResource::Get()->InitAllHandlers();
-            return wxXmlResource::Get()->Load(wxString(TALVIX_TEST_DATA_DIR) + "/skins/default/*.xrc");
-        }();
-        ASSERT_TRUE(loaded);
+        ASSERT_TRUE(LoadSkinWindowResources());
         m_runtime = m_home + "/run";
         setenv("XDG_RUNTIME_DIR", m_runtime.c_str(), 1);
         SetDaxApp(&m_proxy);
@@ -158,7 +147,7 @@ protected:
         MainWindow()->GetEventHandler()->ProcessEvent(click);
     }
 
-    TestProxy m_proxy;
+    talvix::test::NullAppProxy m_proxy;
     std::string m_runtime;
 };
 

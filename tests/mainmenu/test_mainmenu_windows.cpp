@@ -76,12 +76,7 @@ class MainMenu : public ShellFixture {
 protected:
     void SetUp() override {
         ShellFixture::SetUp();
-        // The skin's window resources hold the main window's menu bar.
-        static const bool loaded = [] {
-            wxXmlResource::Get()->InitAllHandlers();
-            return wxXmlResource::Get()->Load(wxString(TALVIX_TEST_DATA_DIR) + "/skins/default/*.xrc");
-        }();
-        ASSERT_TRUE(loaded);
+        ASSERT_TRUE(LoadSkinWindowResources());
         StartClient();
         wxTheApp->SetTopWindow(m_top);
         // A signed-in user's folder holds the organisation's stored times.

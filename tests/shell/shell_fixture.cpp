@@ -9,6 +9,7 @@
 #include <wx/filename.h>
 #include <wx/taskbar.h>
 #include <wx/utils.h>
+#include <wx/xrc/xmlres.h>
 
 #include "DAXCframe.h"
 #include "DaxBaseShowSetting.h"
@@ -62,6 +63,14 @@ DaxMainFrame* ShellFixture::StartClient() {
 
 DAXCframe* ShellFixture::MainWindow() const {
     return m_top ? m_top->GetMainFrame() : nullptr;
+}
+
+bool ShellFixture::LoadSkinWindowResources() {
+    static const bool loaded = [] {
+        wxXmlResource::Get()->InitAllHandlers();
+        return wxXmlResource::Get()->Load(wxString(TALVIX_TEST_DATA_DIR) + "/skins/default/*.xrc");
+    }();
+    return loaded;
 }
 
 bool ShellFixture::Run(const std::string& command) {

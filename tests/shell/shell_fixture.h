@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "DaxAppProxy.h"
+
 class DaxMainFrame;
 class DAXCframe;
 
@@ -21,9 +23,19 @@ protected:
     DAXCframe* MainWindow() const;
     /// Runs a command line (xdotool) and waits for it; true on exit code 0.
     static bool Run(const std::string& command);
+    /// Loads the skin's window resources (the main window's menu bar) once per
+    /// program; true when they loaded.
+    static bool LoadSkinWindowResources();
 
     std::string m_home;
     DaxMainFrame* m_top = nullptr;
+};
+
+/// A host that embeds nothing: the client shows its own windows.
+class NullAppProxy : public DaxAppProxy {
+public:
+    wxWindow* GetTopFrame() override { return nullptr; }
+    void HostDefined() override {}
 };
 
 /// Starts a tray host (trayer) on the test display; stops it on destruction.

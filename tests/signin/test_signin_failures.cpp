@@ -70,12 +70,6 @@ const FailureCase kCases[] = {
      "The server does not serve the XMPP domain \"127.0.0.1\"."},
 };
 
-class TestProxy : public DaxAppProxy {
-public:
-    wxWindow* GetTopFrame() override { return nullptr; }
-    void HostDefined() override {}
-};
-
 }  // namespace
 
 class SignInFailures : public talvix::test::ShellFixture, public ::testing::WithParamInterface<FailureCase> {
@@ -113,7 +107,7 @@ protected:
         SetDaxApp(nullptr);
         unsetenv("XDG_RUNTIME_DIR");
     }
-    TestProxy m_proxy;
+    talvix::test::NullAppProxy m_proxy;
 };
 
 TEST_P(SignInFailures, OneBoxOrTheCountdownWithTheCauseAndANotification) {

@@ -71,12 +71,6 @@ using talvix::test::kSlowWaitMs;
 
 namespace {
 
-class TestProxy : public DaxAppProxy {
-public:
-    wxWindow* GetTopFrame() override { return nullptr; }
-    void HostDefined() override {}
-};
-
 // Whether another process finds the lock file held (the way a second client would).
 bool HeldForAnotherProcess(const wxString& path) {
     const std::string p = path.ToStdString();
@@ -173,7 +167,7 @@ protected:
         DaxJabberEventCenter::GetInstance()->SendEvent(done, 0);
     }
 
-    TestProxy m_proxy;
+    talvix::test::NullAppProxy m_proxy;
     std::string m_runtime;
 };
 
