@@ -14,6 +14,7 @@ namespace talvix::test {
 struct ReceivedSignal {
     std::string path;
     std::string name;
+    std::string args;  ///< the arguments as GLib prints them, e.g. "(1, (true, 'bob'))"
 };
 
 class BusClient {
