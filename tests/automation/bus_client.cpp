@@ -119,10 +119,14 @@ void BusClient::Subscribe() {
     if (ping) g_variant_unref(ping);
 }
 
+void BusClient::Drain() {
+    while (g_main_context_iteration(m_context, FALSE)) {
+    }
+}
+
 bool BusClient::WaitForSignal(const std::string& name, int timeoutMs) {
     const auto arrived = [&] {
-        while (g_main_context_iteration(m_context, FALSE)) {
-        }
+        Drain();
         for (const ReceivedSignal& s : m_signals) {
             if (s.name == name) return true;
         }
