@@ -15,6 +15,7 @@
 #include <DefaultInterceptorContext.h>
 #include <InterceptorHelper.h>
 #include <OstrelEventTypes.h>
+#include <PresenceManager.h>
 #include <QuitEventTypes.h>
 
 #include "ATLModuleHandle.h"
@@ -135,6 +136,20 @@ TEST_F(AutomationEvents, MessagesReachTheSubscriberBothWays) {
                                     kSlowWaitMs).empty());
     ASSERT_TRUE(PumpUntil([&] { return ArgsOf(alice->bus, "OnReceiveMsg").size() == 2; }));
     EXPECT_EQ(ArgsOf(alice->bus, "OnReceiveMsg")[1], "(1, (true, 'hi bob'), (true, 'alice@localhost'))");
+
+    // Her own presence is reported, bob's is not.
+    bob.Send("<presence to='alice@localhost'><show>dnd</show></presence>");
+    PresenceManager::GetInstance()->SetMyPresence(PTYPE_AWAY);
+    ASSERT_TRUE(PumpUntil([&] {
+        for (const std::string& args : ArgsOf(alice->bus, "OnReceivePresence"))
+            if (args.rfind("(1, ", 0) == 0) return true;
+        return false;
+    }));
+    SendMarker();
+    ASSERT_TRUE(WaitForMarker(alice->bus));
+    for (const std::string& args : ArgsOf(alice->bus, "OnReceivePresence"))
+        EXPECT_EQ(args.find("dnd"), std::string::npos) << args;
+    EXPECT_EQ(ArgsOf(alice->bus, "OnReceivePresence").back(), "(1, (true, 'away'))");
 }
 
 TEST_F(AutomationEvents, ObjectEventsFireForTheirKindsOnly) {
