@@ -31,6 +31,7 @@ void DAXCframe::BindSideWindowCommands() {
     Bind(wxEVT_UPDATE_UI, &DAXCframe::OnUpdateOperatorFaxSend, this, id("operator_fax_send"));
     Bind(talEVT_HEADICON_CHANGED, &DAXCframe::OnHeadIconChange, this);
     DaxJabberEventCenter::GetInstance()->Register(this, talEVT_HEADICON_CHANGED, "DAXCframe", "talEVT_HEADICON_CHANGED");
+    BindVideoAndRecordCommands();
 }
 
 void DAXCframe::OnBuddyFind(wxCommandEvent&) {
