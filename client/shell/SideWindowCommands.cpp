@@ -16,6 +16,7 @@
 #include "MyWebManager.h"
 #include "OuterLinkerManager.h"
 #include "OuterLinkerSettingFrm.h"
+#include "ShowCentred.h"
 #include "webAppManager.h"
 
 void DAXCframe::BindSideWindowCommands() {
@@ -47,13 +48,7 @@ void DAXCframe::OnOperatorBroadcastSend(wxCommandEvent&) {
     MessageManager::GetInstance()->CreateBroadcastRoom(nullptr)->Show();
 }
 
-namespace {
-void ShowCentred(wxFrame* frame) {
-    frame->Centre(wxBOTH);
-    frame->Show();
-    frame->Raise();
-}
-}  // namespace
+using talvix::shell::ShowCentred;
 
 void DAXCframe::OnOperatorTimerBroadcast(wxCommandEvent&) {
     ShowCentred(MessageManager::GetInstance()->CreateTimerBroadcastRoom(nullptr, 0));
@@ -70,7 +65,6 @@ void DAXCframe::OnViewMulTalkList(wxCommandEvent&) {
         list->Reload();
     else
         list = MulTalkListFrame::GetInstance();
-    if (list->IsIconized()) list->Iconize(false);
     ShowCentred(list);
 }
 

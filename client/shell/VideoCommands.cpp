@@ -13,19 +13,13 @@
 #include "InterceptorHelper.h"
 #include "QInfoFrame.h"
 #include "RecendPhoneRecordFrm.h"
+#include "ShowCentred.h"
 #include "VideoUnit.h"
 
 namespace {
 // The answer 2 selects the video-conference windows of the IM windows.
 bool ConferenceWindowsProvideVideo() {
     return InterceptorHelper::execute("GetVideoProvider") == 2;
-}
-
-void ShowCentred(wxFrame* frame) {
-    if (frame->IsIconized()) frame->Iconize(false);
-    frame->Centre(wxBOTH);
-    frame->Show();
-    frame->Raise();
 }
 
 // Opens the session's meeting page for `room` (none: the list); false when
@@ -98,11 +92,11 @@ void DAXCframe::OnVideoRoomReady(wxCommandEvent& event) {
 }
 
 void DAXCframe::OnFileManage(wxCommandEvent&) {
-    ShowCentred(FileManagerFrame::GetInstance());
+    talvix::shell::ShowCentred(FileManagerFrame::GetInstance());
 }
 
 // A new window each time, with the calls as they are now.
 void DAXCframe::OnPhoneRecord(wxCommandEvent&) {
     auto* records = new RecendPhoneRecordFrm(nullptr, 1, "RecendPhoneRecordFrm");
-    ShowCentred(records);
+    talvix::shell::ShowCentred(records);
 }
