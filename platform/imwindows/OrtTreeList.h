@@ -69,6 +69,8 @@ public:
     bool IsFilled() const {
         return !m_sliceTimer.IsRunning() && !m_fetchTimer.IsRunning() && m_toFetch.empty() && m_inFlight == 0;
     }
+    /// Department requests sent and not yet answered.
+    int GetFetchesInFlight() const { return m_inFlight; }
     wxTreeItemId FindDepart(const wxString& id) const;
     wxTreeItemId FindUser(const wxString& jid) const;
     /// The last presence heard of a bare JID (offline when none).
