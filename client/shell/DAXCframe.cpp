@@ -1112,10 +1112,11 @@ void DAXCframe::OnConnectionLost(JabberEvent& event) {
     m_isLoginSuccess = false;
     // The session's caches; the plug-in's lectures and labels last, so the
     // next sign-in asks again. (The organisation data forgets its pending
-    // requests on the same event; mail servers and rooms keep no cache here.)
+    // requests on the same event; mail servers keep no cache here.)
     OfflineMsgFrm::Get()->DeleteAllListMessage();
     vncServerManger::ReleaseServer();
     vncViewerManger::ReleaseClient();
+    ClearRooms();
     LectureManager::GetInstance()->PersisteClearLecture();
     InterfaceLabelsManager::GetInstance()->PersisteClearlabels();
 }

@@ -19,6 +19,7 @@
 #include "IQProviderManager.h"
 #include "IncomingMessage.h"
 #include "ContactRequests.h"
+#include "RoomDepartures.h"
 #include "JabberEventTypes.h"
 #include "JabberSession.h"
 #include "MyWebManager.h"
@@ -289,6 +290,9 @@ void DaxJabberJob::OnSessionResult(const chatkernel::SessionResult& r) {
             return;
         case SessionResult::Subscription:
             if (m_state == 2) chatkernel::DispatchSubscription(detail.BeforeFirst(' '), detail.AfterFirst(' '));
+            return;
+        case SessionResult::RoomPresence:
+            if (m_state == 2) chatkernel::DispatchRoomDeparture(detail.BeforeFirst(' '), detail.AfterFirst(' '));
             return;
         case SessionResult::AuthFailed:
             chatkernel::LogWarning("sign-in refused: " + detail);

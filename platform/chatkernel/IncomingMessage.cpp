@@ -22,6 +22,7 @@ namespace chatkernel {
 
 namespace ns {
 const char* const kSms = "urn:talvix:sms";
+const char* const kSmsResult = "urn:talvix:smsresult";
 const char* const kWebApp = "urn:talvix:webapp";
 const char* const kSecretary = "urn:talvix:secretary";
 const char* const kAudioRoom = "urn:talvix:audioroom";
@@ -78,7 +79,7 @@ wxXml2Node FindChild(const wxXml2Node& parent, const char* name) {
 
 /// The first child element in a namespace of ours that carries a notice.
 wxXml2Node FindNotice(const wxXml2Node& root) {
-    static const char* const kinds[] = {ns::kSms,       ns::kWebApp, ns::kSecretary, ns::kAudioRoom, ns::kAudioState,
+    static const char* const kinds[] = {ns::kSms, ns::kSmsResult, ns::kWebApp, ns::kSecretary, ns::kAudioRoom, ns::kAudioState,
                                         ns::kNotice,    ns::kVideo,  ns::kVoiceCall, ns::kAssist};
     for (wxXml2Node c = root.GetFirstChildElement(); c; c = c.GetNextElement())
         for (const char* kind : kinds)
@@ -105,6 +106,23 @@ MessageOutcome DispatchServerPush(const wxXml2Document& doc, const wxXml2Node& r
         if (sms.GetMobile().empty()) return MessageOutcome::Dropped;
         JabberMessageEvent event(jabEVT_JABBER_SMS_MOBILE, 0);
         event.SetSmsMobileBean(sms);
+        Send(event);
+        return MessageOutcome::Notice;
+    }
+    if (kind == ns::kSmsResult) {
+        SmsResultBean result;
+        result.SetCookie(notice.GetPropVal("cookie"));
+        for (wxXml2Node r = notice.GetFirstChildElement(); r; r = r.GetNextElement()) {
+            const int code = ToInt(r.GetPropVal("code"), -1);
+            if (r.GetName() != "result" || code < 0) continue;  // a code is a non-negative number
+            SmsResultData data;
+            data.SetMobiles(r.GetPropVal("mobiles"));
+            data.SetCode(code);
+            result.AppendData(data);
+        }
+        if (result.GetCookie().empty() || result.GetCount() == 0) return MessageOutcome::Dropped;
+        JabberMessageEvent event(jabEVT_JABBER_SMS_RESULT, 0);
+        event.SetSmsResultBean(result);
         Send(event);
         return MessageOutcome::Notice;
     }

@@ -11,6 +11,8 @@
 wxDECLARE_EXPORTED_EVENT(WXEXPORT, jabEVT_JABBER_MSG, JabberMessageEvent);
 /// An SMS pushed by the server; the event's SmsMobileBean.
 wxDECLARE_EXPORTED_EVENT(WXEXPORT, jabEVT_JABBER_SMS_MOBILE, JabberMessageEvent);
+/// The results of an SMS send request; the event's SmsResultBean.
+wxDECLARE_EXPORTED_EVENT(WXEXPORT, jabEVT_JABBER_SMS_RESULT, JabberMessageEvent);
 /// A web application pushed by the server; the stanza is a webAppPacket.
 wxDECLARE_EXPORTED_EVENT(WXEXPORT, jabEVT_JABBER_WEBAPP, JabberEvent);
 /// A secretary query pushed by the server; the stanza is a SecretaryQueryPacket.

@@ -16,6 +16,7 @@
 #include "MessageConfig.h"
 #include "MsgRecvFrame.h"
 #include "RoomInviteDlg.h"
+#include "RoomManager.h"
 #include "SysMsgRecDlg.h"
 #include "ToasterBox.h"
 #include "qTipFrmManager.h"
@@ -231,6 +232,12 @@ DaxChatRoom* MessageManager::CreateRoom(const wxString& roomId, const wxString& 
     auto* room = new DaxChatRoom(key, title, multiUser);
     m_rooms[key] = room;
     return room;
+}
+
+void MessageManager::OnMucDisp(JabberMucRoomEvent& event) {
+    const MucRoomBean bean = event.GetMucRoomBean();
+    if (event.GetString().CmpNoCase("1") == 0 || bean.GetId().empty() || bean.GetName().empty()) return;
+    if (DaxChatRoom* room = FindChatRoom(RoomKey(bean.GetId(), true))) room->SetTitle(bean.GetName());
 }
 
 void MessageManager::ShowRoom(DaxChatRoom* room) {

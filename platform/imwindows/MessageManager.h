@@ -6,6 +6,7 @@
 #include <wx/string.h>
 
 class DaxChatRoom;
+class JabberMucRoomEvent;
 class wxFrame;
 class wxWindow;
 class MessageBean;
@@ -45,6 +46,10 @@ public:
     DaxChatRoom* CreateExpertChatRoom(const wxString& sessionId, int kind);
     /// Shows the window and brings it forward; nothing for null.
     void ShowRoom(DaxChatRoom* room);
+
+    /// A room of the room list changed: an open window of it takes the room's
+    /// new name (a removal, text "1", leaves the window as it is).
+    void OnMucDisp(JabberMucRoomEvent& event);
 
     /// Closes every chat window (the client quits).
     void DeleteAllPages();

@@ -14,7 +14,10 @@
 #include "DaxFrmMain.h"
 #include "DaxJabberJob.h"
 #include "DaxPeopleStore.h"
+#include "DaxRecentConnectController.h"
 #include "DaxRecordManager.h"
+#include "DaxSMSSearchCondition.h"
+#include "DaxSmsManager.h"
 #include "DaxSelectUser.h"
 #include "DaxTaskBarManager.h"
 #include "Dax_xml_Configfile.h"
@@ -42,7 +45,9 @@ const char* const kFixture = R"json({
   "users": {
     "alice@localhost": {"name": "Alice Archer", "depart": "d1", "order": "1"},
     "bob@localhost": {"name": "Bob Builder", "depart": "d1", "order": "2"}
-  }
+  },
+  "iq_replies": {"jabber:iq:talvix:systemconfig": [
+    "<query xmlns='jabber:iq:talvix:systemconfig'><company name='Localhost &amp; Co &quot;North&quot;'/></query>"]}
 })json";
 
 bool Has(const std::string& text, const std::string& part) {
@@ -344,4 +349,130 @@ TEST_F(NoticesServer, AddToMyContactsAddsNewUsersOnlyAndCancelAddsNobody) {
                                 0)
                     .empty());
     EXPECT_NE(QGroupManager::GetInstance()->GetGroup(GetMyContactGroupId())->GetUser("carol@localhost"), nullptr);
+}
+
+namespace {
+const char* const kRoom = "mucroom_team@conference.localhost";
+
+/// Waits until the room service lists `room` (someone entered it first).
+bool WaitForRoom(BareXmppClient& asker, const std::string& room) {
+    for (int i = 0; i < 50; ++i) {
+        const std::string id = "info" + std::to_string(i);
+        asker.Send("<iq type='get' id='" + id + "' to='" + room +
+                   "'><query xmlns='http://jabber.org/protocol/disco#info'/></iq>");
+        const std::string reply = asker.WaitForIq([&](const std::string& iq) { return Has(iq, "'" + id + "'") || Has(iq, "\"" + id + "\""); },
+                                                  talvix::test::kSlowWaitMs);
+        if (!reply.empty() && !Has(reply, "type='error'") && !Has(reply, "type=\"error\"")) return true;
+        PumpUntil([] { return false; }, 100);
+    }
+    return false;
+}
+
+void Enter(BareXmppClient& who, const std::string& nick) {
+    who.Send("<presence to='" + std::string(kRoom) + "/" + nick + "'><x xmlns='http://jabber.org/protocol/muc'/></presence>");
+}
+}  // namespace
+
+TEST_F(NoticesServer, RoomServiceKickLeaveAndDestroyFollowTheServerAndForgeriesDoNot) {
+    auto bob = Peer("bob");
+    auto carol = Peer("carol");
+    ASSERT_TRUE(bob && carol);
+    ASSERT_TRUE(SignIn());
+    // alice opens the room (and owns it), then bob and carol come in.
+    MessageManager* manager = MessageManager::GetInstance();
+    DaxChatRoom* room = manager->CreateMultiUserChatRoom("mucroom_team");
+    ASSERT_NE(room, nullptr);
+    ASSERT_EQ(room->GetRoomId(), kRoom);
+    ASSERT_TRUE(manager->JoinRoom(room->GetRoomId(), true));
+    ASSERT_TRUE(WaitForRoom(*bob, kRoom));
+    Enter(*bob, "bob");
+    Enter(*carol, "carol");
+    ASSERT_FALSE(carol->WaitForPresence([](const std::string& p) { return Has(p, "/bob"); }, talvix::test::kSlowWaitMs).empty());
+    DaxRecentConnectController* recent = DaxRecentConnectController::Get();
+    recent->Release();
+    recent->AddRecent(kRoom);
+    DaxRecordManager* records = DaxRecordManager::GetInstance();
+    for (const char* sender : {"bob", "carol"}) {
+        MessageRecord line;
+        line.peer = kRoom;
+        line.sender = sender;
+        line.body = std::string("from ") + sender;
+        line.kind = RECORD_GROUPCHAT;
+        records->AddRecord(line);
+    }
+    const auto senders = [&] {
+        wxString text;
+        for (const MessageRecord& r : records->LoadRecords(kRoom, 10)) text += r.sender + " ";
+        return text;
+    };
+
+    // bob forges the service's kick of himself; a chat line after it shows it was heard.
+    bob->Send("<presence type='unavailable' to='alice@localhost/DAXJABBER'><x xmlns='http://jabber.org/protocol/muc#user'>"
+              "<item role='none' jid='bob@localhost'/><status code='307'/></x></presence>");
+    bob->Send("<message type='chat' to='alice@localhost/DAXJABBER'><body>after the forgery</body></message>");
+    ASSERT_TRUE(PumpUntil([&] { return !records->LoadRecords("bob@localhost", 10).empty(); }, talvix::test::kSlowWaitMs));
+    EXPECT_EQ(senders(), "bob carol ");
+
+    // alice, the room's owner, removes carol: the service announces the kick.
+    DaxJabberJob::GetInstance()->StringSend(wxString("<iq type='set' id='kick1' to='") + kRoom +
+                                            "'><query xmlns='http://jabber.org/protocol/muc#admin'>"
+                                            "<item nick='carol' role='none'/></query></iq>");
+    ASSERT_TRUE(PumpUntil([&] { return senders() == "bob "; }, talvix::test::kSlowWaitMs)) << senders();
+
+    // bob leaves: a departure of someone else keeps the room in alice's recent list.
+    bob->Send(std::string("<presence type='unavailable' to='") + kRoom + "/bob'/>");
+    ASSERT_FALSE(bob->WaitForPresence([](const std::string& p) { return Has(p, "unavailable") && Has(p, "/bob"); },
+                                      talvix::test::kSlowWaitMs).empty());
+    EXPECT_NE(recent->GetRecent().Index(kRoom), wxNOT_FOUND);
+    EXPECT_EQ(senders(), "bob ");
+
+    // alice destroys the room: the dismissal takes it off the recent list.
+    DaxJabberJob::GetInstance()->StringSend(wxString("<iq type='set' id='destroy1' to='") + kRoom +
+                                            "'><query xmlns='http://jabber.org/protocol/muc#owner'><destroy/></query></iq>");
+    EXPECT_TRUE(PumpUntil([&] { return recent->GetRecent().Index(kRoom) == wxNOT_FOUND; }, talvix::test::kSlowWaitMs));
+    recent->Release();
+}
+
+TEST_F(NoticesServer, SentShortMessageIsMarkedByTheResultOfItsCookieFromTheServerOnly) {
+    auto pusher = Peer("pusher");
+    auto bob = Peer("bob");
+    ASSERT_TRUE(pusher && bob);
+    EXPECT_TRUE(DaxSmsManager::SendShortMessage("+1 555 0100", "not signed in").empty());
+    ASSERT_TRUE(SignIn());
+    EXPECT_TRUE(DaxSmsManager::SendShortMessage("  ", "no receiver").empty());
+    const wxString cookie = DaxSmsManager::SendShortMessage("+1 555 0100", "call me back");
+    ASSERT_FALSE(cookie.empty());
+    const std::string logged = "talvix-sms from alice@localhost/DAXJABBER cookie " + cookie.ToStdString();
+    ASSERT_TRUE(PumpUntil([&] { return Has(s_server->Log(), logged); }, talvix::test::kSlowWaitMs));
+    DaxRecordManager* records = DaxRecordManager::GetInstance();
+    const std::vector<MessageRecord> sent = records->LoadRecords("+1 555 0100", 10);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_TRUE(sent[0].outgoing);
+    EXPECT_EQ(sent[0].kind, RECORD_SMS);
+    EXPECT_EQ(records->GetSmsState(sent[0].id), SMS_STATE_UNKNOWN);
+
+    const auto result = [&](const wxString& codes) {
+        wxString items;
+        for (const wxString& code : wxSplit(codes, ','))
+            items += "<result mobiles='+1 555 0100' code='" + code + "'/>";
+        return "<smsresult xmlns='urn:talvix:smsresult' cookie='" + cookie + "'>" + items + "</smsresult>";
+    };
+    // bob forges a failure (a chat line after it shows it was heard); a pending
+    // result changes nothing; then the gateway reports delivery.
+    bob->Send("<message to='alice@localhost/DAXJABBER'>" + result("7").ToStdString() + "</message>");
+    bob->Send("<message type='chat' to='alice@localhost/DAXJABBER'><body>after the forgery</body></message>");
+    ASSERT_TRUE(PumpUntil([&] { return !records->LoadRecords("bob@localhost", 10).empty(); }, talvix::test::kSlowWaitMs));
+    EXPECT_EQ(records->GetSmsState(sent[0].id), SMS_STATE_UNKNOWN);
+    pusher->Send("<iq type='set' id='s1' to='localhost'><push xmlns='urn:talvix:push'><message to='alice@localhost/DAXJABBER'>" +
+                 result("150").ToStdString() + "</message></push></iq>");
+    pusher->Send("<iq type='set' id='s2' to='localhost'><push xmlns='urn:talvix:push'><message to='alice@localhost/DAXJABBER'>" +
+                 result("0,9").ToStdString() + "</message></push></iq>");
+    ASSERT_TRUE(PumpUntil([&] { return records->GetSmsState(sent[0].id) != SMS_STATE_UNKNOWN; }, talvix::test::kSlowWaitMs));
+    EXPECT_EQ(records->GetSmsState(sent[0].id), SMS_STATE_SUCCESS);  // the first marking of a result holds
+}
+
+TEST_F(NoticesServer, CompanyRecordOfTheSystemConfigurationTitlesTheMainWindow) {
+    ASSERT_TRUE(SignIn());
+    ASSERT_TRUE(PumpUntil([&] { return MainWindow()->GetTitle() == "Localhost & Co \"North\""; }, talvix::test::kSlowWaitMs))
+        << MainWindow()->GetTitle();
 }
