@@ -265,6 +265,8 @@ public:
     void OnCompanyInfo(JabberEvent& event);
     void OnPbxUsersCome(JabberEvent& event);
     void OnReceSmsRlt(JabberMessageEvent& event);
+    void OnFileCome(JabberEvent& event);
+    void OnFileComplete(JabberEvent& event);
     /// Forgets the rooms and their multicast receivers (the session ended).
     static void ClearRooms();
     /// How often the own record started the soft phone (this window's life).

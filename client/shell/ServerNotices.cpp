@@ -1,5 +1,6 @@
 // The main window's server notices: changes of the room list, the company
-// record, PBX records and SMS results. Each is bookkeeping handed on to its owner.
+// record, PBX records, SMS results and file offers. Each is bookkeeping
+// handed on to its owner.
 #include "DAXCframe.h"
 
 #include <memory>
@@ -7,7 +8,9 @@
 #include "DaxJabberEventCenter.h"
 #include "DaxRecordManager.h"
 #include "DaxSMSSearchCondition.h"
+#include "FileOffers.h"
 #include "JabberEvent.h"
+#include "MessageConfig.h"
 #include "MessageManager.h"
 #include "MulticastManager.h"
 #include "OrgEventTypes.h"
@@ -34,11 +37,15 @@ void DAXCframe::RegisterServerNotices() {
     Bind(jabEVT_JABBER_COMPANYINFO_COME, &DAXCframe::OnCompanyInfo, this);
     Bind(jabEVT_JABBER_PBXUSERS_COME, &DAXCframe::OnPbxUsersCome, this);
     Bind(jabEVT_JABBER_SMS_RESULT, &DAXCframe::OnReceSmsRlt, this);
+    Bind(jabEVT_JABBER_FILE_COME, &DAXCframe::OnFileCome, this);
+    Bind(jabEVT_JABBER_FILE_TRANSFER_COMPLETE, &DAXCframe::OnFileComplete, this);
     DaxJabberEventCenter* centre = DaxJabberEventCenter::GetInstance();
     centre->Register(this, jabEVT_JABBER_MUC, "DAXCframe", "jabEVT_JABBER_MUC");
     centre->Register(this, jabEVT_JABBER_COMPANYINFO_COME, "DAXCframe", "jabEVT_JABBER_COMPANYINFO_COME");
     centre->Register(this, jabEVT_JABBER_PBXUSERS_COME, "DAXCframe", "jabEVT_JABBER_PBXUSERS_COME");
     centre->Register(this, jabEVT_JABBER_SMS_RESULT, "DAXCframe", "jabEVT_JABBER_SMS_RESULT");
+    centre->Register(this, jabEVT_JABBER_FILE_COME, "DAXCframe", "jabEVT_JABBER_FILE_COME");
+    centre->Register(this, jabEVT_JABBER_FILE_TRANSFER_COMPLETE, "DAXCframe", "jabEVT_JABBER_FILE_TRANSFER_COMPLETE");
 }
 
 void DAXCframe::OnMucDisp(JabberMucRoomEvent& event) {
@@ -81,6 +88,19 @@ void DAXCframe::OnReceSmsRlt(JabberMessageEvent& event) {
             condition->UpdateUnKnown2Success();
         DaxRecordManager::GetInstance()->UpdateSmsRecords(*condition);
     }
+}
+
+void DAXCframe::OnFileCome(JabberEvent& event) {
+    const auto* offer = dynamic_cast<const Dax_xml_StreamInitiation*>(event.GetDaxXml());
+    if (!offer) return;
+    MessageManager::GetInstance()->DoFileComing(*offer);
+    // A relative sound path counts from the install folder, as for messages.
+    if (GetAudioSwitch() && !GetVoiceMessagePath().empty()) PlaySoundFile(GetVoiceMessagePath());
+}
+
+void DAXCframe::OnFileComplete(JabberEvent& event) {
+    const auto* text = static_cast<const wxString*>(event.GetData());
+    MessageManager::GetInstance()->DoFileComplete(text ? *text : wxString());
 }
 
 void DAXCframe::ClearRooms() {

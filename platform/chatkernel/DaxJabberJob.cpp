@@ -20,6 +20,7 @@
 #include "IncomingMessage.h"
 #include "ContactRequests.h"
 #include "RoomDepartures.h"
+#include "FileOffers.h"
 #include "JabberEventTypes.h"
 #include "JabberSession.h"
 #include "MyWebManager.h"
@@ -280,6 +281,8 @@ void DaxJabberJob::OnSessionResult(const chatkernel::SessionResult& r) {
         }
         case SessionResult::Iq: {
             if (m_state != 2) return;
+            // A file offer is answered when the user chose, not at once.
+            if (chatkernel::DispatchFileOffer(detail)) return;
             const wxString reply =
                 IQProviderManager::GetInstance()->Route(detail, chatkernel::CurrentSessionIdentity());
             if (!reply.empty() && m_state == 2) StringSend(reply);

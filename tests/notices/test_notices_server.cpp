@@ -18,6 +18,8 @@
 #include "DaxRecordManager.h"
 #include "DaxSMSSearchCondition.h"
 #include "DaxSmsManager.h"
+#include "FileOfferBar.h"
+#include "FileTransferManager.h"
 #include "DaxSelectUser.h"
 #include "DaxTaskBarManager.h"
 #include "Dax_xml_Configfile.h"
@@ -475,4 +477,65 @@ TEST_F(NoticesServer, CompanyRecordOfTheSystemConfigurationTitlesTheMainWindow) 
     ASSERT_TRUE(SignIn());
     ASSERT_TRUE(PumpUntil([&] { return MainWindow()->GetTitle() == "Localhost & Co \"North\""; }, talvix::test::kSlowWaitMs))
         << MainWindow()->GetTitle();
+}
+
+namespace {
+std::string FileOffer(const std::string& id, const std::string& sid, const std::string& name) {
+    return "<iq type='set' id='" + id + "' to='alice@localhost/DAXJABBER'><si xmlns='http://jabber.org/protocol/si' id='" +
+           sid + "' profile='http://jabber.org/protocol/si/profile/file-transfer'>"
+           "<file xmlns='http://jabber.org/protocol/si/profile/file-transfer' name='" + name + "' size='2048'/>"
+           "<feature xmlns='http://jabber.org/protocol/feature-neg'><x xmlns='jabber:x:data' type='form'>"
+           "<field var='stream-method' type='list-single'><option><value>http://jabber.org/protocol/bytestreams</value>"
+           "</option></field></x></feature></si></iq>";
+}
+
+/// The answer to `id`, while alice's client goes on working.
+std::string ReplyTo(BareXmppClient& peer, const std::string& id) {
+    std::string reply;
+    PumpUntil([&] {
+        reply = peer.WaitForIq([&](const std::string& iq) { return Has(iq, "id='" + id + "'") || Has(iq, "id=\"" + id + "\""); }, 0);
+        return !reply.empty();
+    }, talvix::test::kSlowWaitMs);
+    return reply;
+}
+}  // namespace
+
+TEST_F(NoticesServer, FileOfferShowsInTheSendersChatWindowOnceAndIsAnsweredByTheUser) {
+    auto bob = Peer("bob");
+    ASSERT_TRUE(bob);
+    ASSERT_TRUE(SignIn());
+    FileTransferManager::GetInstance()->ClearRequests();
+    // A name with folders is refused at once.
+    bob->Send(FileOffer("f0", "s0", "../../.profile"));
+    EXPECT_TRUE(Has(ReplyTo(*bob, "f0"), "bad-request"));
+
+    bob->Send(FileOffer("f1", "s1", "report.pdf"));
+    bob->Send(FileOffer("f1", "s1", "report.pdf"));  // sent twice: one bar
+    // A chat line after them shows both offers were heard.
+    bob->Send("<message type='chat' to='alice@localhost/DAXJABBER'><body>after the offers</body></message>");
+    ASSERT_TRUE(PumpUntil([&] { return !DaxRecordManager::GetInstance()->LoadRecords("bob@localhost", 10).empty(); },
+                          talvix::test::kSlowWaitMs));
+    DaxChatRoom* room = MessageManager::GetInstance()->FindSingleRoom("bob@localhost");
+    ASSERT_NE(room, nullptr);
+    ASSERT_NE(FileOfferBar::Find(room, "s1"), nullptr);
+    size_t bars = 0;
+    for (wxWindow* w : room->GetChildren().front()->GetChildren()) bars += dynamic_cast<FileOfferBar*>(w) != nullptr;
+    EXPECT_EQ(bars, 1u);
+    EXPECT_EQ(MessageManager::GetInstance()->FindSingleRoom("bob@localhost"), room);
+    FileOfferBar* bar = FileOfferBar::Find(room, "s1");
+    EXPECT_TRUE(bar->GetText().Contains("report.pdf")) << bar->GetText();
+    EXPECT_TRUE(bar->GetText().Contains("bob@localhost")) << bar->GetText();
+    EXPECT_TRUE(room->IsShown());
+    bar->Answer(true);
+    const std::string accepted = ReplyTo(*bob, "f1");
+    EXPECT_TRUE(Has(accepted, "result") && Has(accepted, "http://jabber.org/protocol/bytestreams")) << accepted;
+    EXPECT_EQ(FileTransferManager::GetInstance()->GetAcceptedStreams(), std::vector<wxString>{"s1"});
+    EXPECT_EQ(FileOfferBar::Find(room, "s1"), nullptr);
+
+    bob->Send(FileOffer("f2", "s2", "photo.jpg"));
+    ASSERT_TRUE(PumpUntil([&] { return FileOfferBar::Find(room, "s2") != nullptr; }, talvix::test::kSlowWaitMs));
+    FileOfferBar::Find(room, "s2")->Answer(false);
+    EXPECT_TRUE(Has(ReplyTo(*bob, "f2"), "forbidden"));
+    EXPECT_EQ(FileTransferManager::GetInstance()->GetAcceptedStreams().size(), 1u);
+    EXPECT_TRUE(room->GetTranscript().Contains("photo.jpg"));
 }

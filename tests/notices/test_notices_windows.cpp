@@ -34,6 +34,8 @@
 #include "PellamToasterBox.h"
 #include "RoomNoticePackets.h"
 #include "MulticastManager.h"
+#include "FileOffers.h"
+#include "FileTransferManager.h"
 #include "PbxDirectory.h"
 #include "PbxUser.h"
 #include "RoomDepartures.h"
@@ -510,7 +512,7 @@ TEST_F(NoticesWindows, RoomListChangesFollowTheirIntegerAndText) {
     EXPECT_EQ(multicast->FindReceiver("mucroom_5"), nullptr);
 }
 
-TEST_F(NoticesWindows, CompanyNameTitlesTheWindowAndPbxRecordsNeedANumberAndUsers) {
+TEST_F(NoticesWindows, CompanyNamePbxRecordsAndFinishedTransfersReachTheirOwners) {
     const wxString title = MainWindow()->GetTitle();
     const auto company = [](const wxString& name) {
         SystemConfigManage::GetInstance()->SetCompanyInfo(CompanyInfo{name});
@@ -542,4 +544,11 @@ TEST_F(NoticesWindows, CompanyNameTitlesTheWindowAndPbxRecordsNeedANumberAndUser
     EXPECT_TRUE(directory->GetMobileUsers("555").IsEmpty());
     EXPECT_EQ(directory->GetMobileUsers("556"), users);
     directory->Clear();
+
+    // A finished transfer reaches the transfers with its text.
+    FileTransferManager::GetInstance()->ClearRequests();
+    wxString finished = "s9";
+    JabberEvent complete(jabEVT_JABBER_FILE_TRANSFER_COMPLETE, 0, nullptr, &finished);
+    DaxJabberEventCenter::GetInstance()->SendEvent(complete, 0);
+    EXPECT_EQ(FileTransferManager::GetInstance()->GetCompleted(), std::vector<wxString>{"s9"});
 }
