@@ -97,6 +97,7 @@
 #include "Journal.h"
 #include "Manager.h"
 #include "OuterLinkerManager.h"
+#include "PersonalSettingManager.h"
 #include "PluginManager.h"
 #include "ProcessStateTable.h"
 #include "QuitEventTypes.h"
@@ -1063,10 +1064,11 @@ void DAXCframe::OnLoginSuccess(JabberEvent& event) {
     }
     OuterLinkerManager::GetInstance()->Load();
     // The MSN sign-in joins here as it is built.
-    // Post-login requests to the plug-ins, in this order: message types, the
-    // fax configuration, then the personal settings as their manager comes.
+    // Post-login requests to the plug-ins and the core, in this order: message
+    // types, the fax configuration, the personal settings.
     OstrelManager::GetInstance()->GetMsgType(wxEmptyString);
     DaxNetFaxManager::GetInstance()->GetNetFaxConfig();
+    PersonalSettingManager::GetInstance()->GetPersonalSetting();
 }
 
 void DAXCframe::OnLoginOffline(wxCommandEvent& event) {

@@ -19,6 +19,10 @@
 #include "DaxSMSSearchCondition.h"
 #include "DaxSmsManager.h"
 #include "FileOfferBar.h"
+#include "MessageConfig.h"
+#include "PersonalSettingManager.h"
+#include "ReplyMessageManager.h"
+#include "ViewConfig.h"
 #include "FileTransferManager.h"
 #include "DaxSelectUser.h"
 #include "DaxTaskBarManager.h"
@@ -49,7 +53,9 @@ const char* const kFixture = R"json({
     "bob@localhost": {"name": "Bob Builder", "depart": "d1", "order": "2"}
   },
   "iq_replies": {"jabber:iq:talvix:systemconfig": [
-    "<query xmlns='jabber:iq:talvix:systemconfig'><company name='Localhost &amp; Co &quot;North&quot;'/></query>"]}
+    "<query xmlns='jabber:iq:talvix:systemconfig'><company name='Localhost &amp; Co &quot;North&quot;'/></query>"],
+    "jabber:iq:talvix:personalsetting": [
+    "<query xmlns='jabber:iq:talvix:personalsetting'><reply> Back at 3 </reply><reply/><reply>In a meeting</reply><tips show='false'/><sound on='maybe'/></query>"]}
 })json";
 
 bool Has(const std::string& text, const std::string& part) {
@@ -538,4 +544,20 @@ TEST_F(NoticesServer, FileOfferShowsInTheSendersChatWindowOnceAndIsAnsweredByThe
     EXPECT_TRUE(Has(ReplyTo(*bob, "f2"), "forbidden"));
     EXPECT_EQ(FileTransferManager::GetInstance()->GetAcceptedStreams().size(), 1u);
     EXPECT_TRUE(room->GetTranscript().Contains("photo.jpg"));
+}
+
+TEST_F(NoticesServer, PersonalSettingsAnswerAfterSignInReachesThePersonalPageSettings) {
+    SetShowAtStartup(true);
+    SetAudioSwitch(true);
+    const int before = PersonalSettingManager::GetInstance()->GetAnswerCount();
+    ASSERT_TRUE(SignIn());
+    ASSERT_TRUE(PumpUntil([&] { return PersonalSettingManager::GetInstance()->GetAnswerCount() > before; },
+                          talvix::test::kSlowWaitMs));
+    const wxArrayString texts = ReplyMessageManager::GetInstance()->GetTexts();
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(texts[0], "Back at 3");
+    EXPECT_EQ(texts[1], "In a meeting");
+    EXPECT_FALSE(GetShowAtStartup());
+    EXPECT_TRUE(GetAudioSwitch());  // "maybe" is no switch value
+    SetShowAtStartup(true);
 }
