@@ -267,6 +267,7 @@ public:
     void OnReceSmsRlt(JabberMessageEvent& event);
     void OnFileCome(JabberEvent& event);
     void OnFileComplete(JabberEvent& event);
+    void OnVideoCreate(JabberEvent& event);
     /// Forgets the rooms and their multicast receivers (the session ended).
     static void ClearRooms();
     /// How often the own record started the soft phone (this window's life).

@@ -1,6 +1,6 @@
 // The main window's server notices: changes of the room list, the company
-// record, PBX records, SMS results and file offers. Each is bookkeeping
-// handed on to its owner.
+// record, PBX records, SMS results, file offers and video rooms. Each is
+// bookkeeping handed on to its owner.
 #include "DAXCframe.h"
 
 #include <memory>
@@ -12,6 +12,7 @@
 #include "JabberEvent.h"
 #include "MessageConfig.h"
 #include "MessageManager.h"
+#include "MessageVideoTip.h"
 #include "MulticastManager.h"
 #include "OrgEventTypes.h"
 #include "PbxDirectory.h"
@@ -38,6 +39,7 @@ void DAXCframe::RegisterServerNotices() {
     Bind(jabEVT_JABBER_PBXUSERS_COME, &DAXCframe::OnPbxUsersCome, this);
     Bind(jabEVT_JABBER_SMS_RESULT, &DAXCframe::OnReceSmsRlt, this);
     Bind(jabEVT_JABBER_FILE_COME, &DAXCframe::OnFileCome, this);
+    Bind(jabEVT_JABBER_VIDEOROOM_CREATED, &DAXCframe::OnVideoCreate, this);
     Bind(jabEVT_JABBER_FILE_TRANSFER_COMPLETE, &DAXCframe::OnFileComplete, this);
     DaxJabberEventCenter* centre = DaxJabberEventCenter::GetInstance();
     centre->Register(this, jabEVT_JABBER_MUC, "DAXCframe", "jabEVT_JABBER_MUC");
@@ -45,6 +47,7 @@ void DAXCframe::RegisterServerNotices() {
     centre->Register(this, jabEVT_JABBER_PBXUSERS_COME, "DAXCframe", "jabEVT_JABBER_PBXUSERS_COME");
     centre->Register(this, jabEVT_JABBER_SMS_RESULT, "DAXCframe", "jabEVT_JABBER_SMS_RESULT");
     centre->Register(this, jabEVT_JABBER_FILE_COME, "DAXCframe", "jabEVT_JABBER_FILE_COME");
+    centre->Register(this, jabEVT_JABBER_VIDEOROOM_CREATED, "DAXCframe", "jabEVT_JABBER_VIDEOROOM_CREATED");
     centre->Register(this, jabEVT_JABBER_FILE_TRANSFER_COMPLETE, "DAXCframe", "jabEVT_JABBER_FILE_TRANSFER_COMPLETE");
 }
 
@@ -101,6 +104,14 @@ void DAXCframe::OnFileCome(JabberEvent& event) {
 void DAXCframe::OnFileComplete(JabberEvent& event) {
     const auto* text = static_cast<const wxString*>(event.GetData());
     MessageManager::GetInstance()->DoFileComplete(text ? *text : wxString());
+}
+
+void DAXCframe::OnVideoCreate(JabberEvent& event) {
+    const auto* video = dynamic_cast<const VideoParseIQ*>(event.GetDaxXml());
+    if (!video) return;
+    auto* tip = new MessageVideoTip(this);
+    tip->SetVideoData(*video);
+    tip->StartTip();
 }
 
 void DAXCframe::ClearRooms() {

@@ -16,6 +16,7 @@
 #include "SessionNotices.h"
 #include "TopFrameEventTypes.h"
 #include "TopFramePackets.h"
+#include "VideoParseIQ.h"
 #include "wxXml2.h"
 
 namespace chatkernel {
@@ -23,6 +24,7 @@ namespace chatkernel {
 namespace ns {
 const char* const kSms = "urn:talvix:sms";
 const char* const kSmsResult = "urn:talvix:smsresult";
+const char* const kVideoRoom = "urn:talvix:videoroom";
 const char* const kWebApp = "urn:talvix:webapp";
 const char* const kSecretary = "urn:talvix:secretary";
 const char* const kAudioRoom = "urn:talvix:audioroom";
@@ -79,7 +81,7 @@ wxXml2Node FindChild(const wxXml2Node& parent, const char* name) {
 
 /// The first child element in a namespace of ours that carries a notice.
 wxXml2Node FindNotice(const wxXml2Node& root) {
-    static const char* const kinds[] = {ns::kSms, ns::kSmsResult, ns::kWebApp, ns::kSecretary, ns::kAudioRoom, ns::kAudioState,
+    static const char* const kinds[] = {ns::kSms, ns::kSmsResult, ns::kVideoRoom, ns::kWebApp, ns::kSecretary, ns::kAudioRoom, ns::kAudioState,
                                         ns::kNotice,    ns::kVideo,  ns::kVoiceCall, ns::kAssist};
     for (wxXml2Node c = root.GetFirstChildElement(); c; c = c.GetNextElement())
         for (const char* kind : kinds)
@@ -123,6 +125,14 @@ MessageOutcome DispatchServerPush(const wxXml2Document& doc, const wxXml2Node& r
         if (result.GetCookie().empty() || result.GetCount() == 0) return MessageOutcome::Dropped;
         JabberMessageEvent event(jabEVT_JABBER_SMS_RESULT, 0);
         event.SetSmsResultBean(result);
+        Send(event);
+        return MessageOutcome::Notice;
+    }
+    if (kind == ns::kVideoRoom) {
+        VideoParseIQ room(notice.GetPropVal("room"), notice.GetPropVal("name"),
+                          GetJidWithoutResource(notice.GetPropVal("creator")), notice.GetPropVal("address"));
+        if (room.GetRoom().empty()) return MessageOutcome::Dropped;
+        JabberEvent event(jabEVT_JABBER_VIDEOROOM_CREATED, 0, &room);
         Send(event);
         return MessageOutcome::Notice;
     }

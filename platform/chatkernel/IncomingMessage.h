@@ -13,6 +13,7 @@ namespace chatkernel {
 namespace ns {
 extern const char* const kSms;
 extern const char* const kSmsResult;
+extern const char* const kVideoRoom;
 extern const char* const kWebApp;
 extern const char* const kSecretary;
 extern const char* const kAudioRoom;

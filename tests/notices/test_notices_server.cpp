@@ -20,6 +20,7 @@
 #include "DaxSmsManager.h"
 #include "FileOfferBar.h"
 #include "MessageConfig.h"
+#include "MessageVideoTip.h"
 #include "PersonalSettingManager.h"
 #include "ReplyMessageManager.h"
 #include "ViewConfig.h"
@@ -560,4 +561,35 @@ TEST_F(NoticesServer, PersonalSettingsAnswerAfterSignInReachesThePersonalPageSet
     EXPECT_FALSE(GetShowAtStartup());
     EXPECT_TRUE(GetAudioSwitch());  // "maybe" is no switch value
     SetShowAtStartup(true);
+}
+
+TEST_F(NoticesServer, VideoRoomFromTheServerShowsItsTipAndAForgedOneDoesNot) {
+    auto pusher = Peer("pusher");
+    auto bob = Peer("bob");
+    ASSERT_TRUE(pusher && bob);
+    ASSERT_TRUE(SignIn());
+    const auto tips = [] {
+        std::vector<MessageVideoTip*> found;
+        for (wxWindow* w : wxTopLevelWindows)
+            if (auto* t = dynamic_cast<MessageVideoTip*>(w); t && !t->IsBeingDeleted() && !wxPendingDelete.Member(t))
+                found.push_back(t);
+        return found;
+    };
+    bob->Send("<message to='alice@localhost/DAXJABBER'><videoroom xmlns='urn:talvix:videoroom' room='666' "
+              "creator='bob@localhost'/></message>");
+    pusher->Send("<iq type='set' id='v1' to='localhost'><push xmlns='urn:talvix:push'><message to='alice@localhost/DAXJABBER'>"
+                 "<videoroom xmlns='urn:talvix:videoroom' room='8003' name='Weekly' creator='bob@localhost/desk' "
+                 "address='192.0.2.7:5000'/></message></push></iq>");
+    ASSERT_TRUE(PumpUntil([&] { return !tips().empty(); }, talvix::test::kSlowWaitMs));
+    // bob's forgery came first on its own path; a chat line after it shows it was heard.
+    bob->Send("<message type='chat' to='alice@localhost/DAXJABBER'><body>after the room</body></message>");
+    ASSERT_TRUE(PumpUntil([&] { return !DaxRecordManager::GetInstance()->LoadRecords("bob@localhost", 10).empty(); },
+                          talvix::test::kSlowWaitMs));
+    const std::vector<MessageVideoTip*> shown = tips();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0]->GetVideoData().GetRoom(), "8003");
+    EXPECT_EQ(shown[0]->GetVideoData().GetCreator(), "bob@localhost");
+    EXPECT_TRUE(shown[0]->GetText().Contains("Weekly")) << shown[0]->GetText();
+    EXPECT_TRUE(shown[0]->IsShown());
+    shown[0]->Destroy();
 }
