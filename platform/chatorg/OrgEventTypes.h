@@ -24,5 +24,4 @@ wxDECLARE_EXPORTED_EVENT(WXEXPORT, cltEVT_LOGIN_WITHOUTSERVER, wxCommandEvent);
 wxDECLARE_EXPORTED_EVENT(WXEXPORT, jabEVT_JABBER_VOICE_COME, JabberEvent);
 /// A company record arrived (SystemConfigManage::GetCompanyInfo holds it).
 wxDECLARE_EXPORTED_EVENT(WXEXPORT, jabEVT_JABBER_COMPANYINFO_COME, JabberEvent);
-/// A PBX record: GetDaxXml() is the PbxUser (valid during delivery).
-wxDECLARE_EXPORTED_EVENT(WXEXPORT, jabEVT_JABBER_PBXUSERS_COME, JabberEvent);
+

@@ -21,6 +21,10 @@
 #include "FileOfferBar.h"
 #include "MessageConfig.h"
 #include "MessageVideoTip.h"
+#include "MulticastManager.h"
+#include "PbxDirectory.h"
+#include "RoomManager.h"
+#include "DAXCframe.h"
 #include "PersonalSettingManager.h"
 #include "ReplyMessageManager.h"
 #include "ViewConfig.h"
@@ -592,4 +596,29 @@ TEST_F(NoticesServer, VideoRoomFromTheServerShowsItsTipAndAForgedOneDoesNot) {
     EXPECT_TRUE(shown[0]->GetText().Contains("Weekly")) << shown[0]->GetText();
     EXPECT_TRUE(shown[0]->IsShown());
     shown[0]->Destroy();
+}
+
+TEST_F(NoticesServer, RoomListAndPbxRecordsPushedByTheServerReachTheirOwners) {
+    auto pusher = Peer("pusher");
+    ASSERT_TRUE(pusher);
+    ASSERT_TRUE(SignIn());
+    DAXCframe::ClearRooms();
+    PbxDirectory::GetInstance()->Clear();
+    const auto push = [&](const std::string& id, const std::string& payload) {
+        pusher->Send("<iq type='set' id='" + id + "' to='localhost'><push xmlns='urn:talvix:push'>"
+                     "<message to='alice@localhost/DAXJABBER'>" + payload + "</message></push></iq>");
+    };
+    push("r1", "<mucroom xmlns='urn:talvix:mucroom' code='1' id='mucroom_9' name='Ops' multicast='239.0.0.9' port='6000' kind='2'/>");
+    push("p1", "<pbxuser xmlns='urn:talvix:pbxuser' avaya='8001'><user jid='bob@localhost/desk'/></pbxuser>");
+    ASSERT_TRUE(PumpUntil([] { return RoomManager::GetInstance()->FindRoom("mucroom_9") != nullptr; }, talvix::test::kSlowWaitMs));
+    EXPECT_EQ(RoomManager::GetInstance()->FindRoom("mucroom_9")->GetName(), "Ops");
+    ASSERT_NE(MulticastManager::GetInstance()->FindReceiver("mucroom_9"), nullptr);
+    EXPECT_EQ(MulticastManager::GetInstance()->FindReceiver("mucroom_9")->port, 6000);
+    ASSERT_TRUE(PumpUntil([] { return PbxDirectory::GetInstance()->GetCount() == 1; }, talvix::test::kSlowWaitMs));
+    const wxArrayString deskUsers = PbxDirectory::GetInstance()->GetDeskUsers("8001");
+    ASSERT_EQ(deskUsers.size(), 1u);
+    EXPECT_EQ(deskUsers[0], "bob@localhost");
+    push("r2", "<mucroom xmlns='urn:talvix:mucroom' code='1' id='mucroom_9' remove='1'/>");
+    EXPECT_TRUE(PumpUntil([] { return RoomManager::GetInstance()->FindRoom("mucroom_9") == nullptr; }, talvix::test::kSlowWaitMs));
+    PbxDirectory::GetInstance()->Clear();
 }

@@ -43,6 +43,7 @@
 #include "SystemConfigManage.h"
 #include "SkinButton.h"
 #include "SysMsgRecDlg.h"
+#include "TopFrameEventTypes.h"
 #include "WebInfoIEFrame.h"
 #include "event_pump.h"
 #include "topframe_fixture.h"
