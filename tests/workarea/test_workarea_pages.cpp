@@ -38,6 +38,7 @@
 #include "PanelEventTypes.h"
 #include "PresenceManager.h"
 #include "QAuiNoteBook.h"
+#include "QBitmapButton.h"
 #include "TextEllipsis.h"
 #include "TimeStampedUrl.h"
 #include "WebpaneFunctions.h"
@@ -106,6 +107,9 @@ protected:
         ASSERT_NE(mkdtemp(dir), nullptr);
         setenv("TALVIX_HOME", dir, 1);
         setenv("TALVIX_DATA_DIR", TALVIX_TEST_DATA_DIR, 1);
+        wxInitAllImageHandlers();
+        // The skin names its pictures relative to the install folder.
+        ASSERT_EQ(chdir(TALVIX_TEST_DATA_DIR), 0);
         talvix::test::LoadSkinFrom(TALVIX_TEST_DATA_DIR);
     }
 
@@ -411,6 +415,28 @@ TEST_F(WorkAreaTest, CallCenterPagesMayShowTheSubjectTalkWindowByItsExactName) {
     EXPECT_EQ(mainpanel::seams::GetRequests()[0], "ShowSubjectTalkFrame");
     EXPECT_EQ(callCenter->JScriptProcess("showwebcall", args), "");
     EXPECT_EQ(mainpanel::seams::GetRequests().size(), 1u);
+}
+
+TEST_F(WorkAreaTest, ExpandAndCollapseSwapTheirButtonsAndTheToolBarLeavesThemRoom) {
+    QBitmapButton* expand = panel->GetExpandButton();
+    QBitmapButton* collapse = panel->GetCollapseButton();
+    ASSERT_NE(expand, nullptr);
+    ASSERT_NE(collapse, nullptr);
+    EXPECT_TRUE(expand->IsShown());
+    EXPECT_FALSE(collapse->IsShown());
+    panel->SendSizeEvent();
+    EXPECT_EQ(expand->GetPosition().x, panel->GetSize().x - expand->GetSize().x);
+    EXPECT_EQ(panel->GetToolBar()->GetSize().x, panel->GetSize().x - expand->GetSize().x);
+    EXPECT_EQ(Book()->GetPosition().y, DaxMainWorkPanel::kToolBarHeight);
+
+    wxCommandEvent click(wxEVT_BUTTON, DaxMainWorkPanel::ID_EXPAND);
+    panel->GetEventHandler()->ProcessEvent(click);
+    EXPECT_FALSE(expand->IsShown());
+    EXPECT_TRUE(collapse->IsShown());
+    click.SetId(DaxMainWorkPanel::ID_COLLAPSE);
+    panel->GetEventHandler()->ProcessEvent(click);
+    EXPECT_TRUE(expand->IsShown());
+    EXPECT_FALSE(collapse->IsShown());
 }
 
 TEST(WorkAreaStamp, StampsGoBeforeTheFragmentAndKeepTheOrigin) {
