@@ -112,9 +112,13 @@ void DaxFrmMain::OnIconButton(wxCommandEvent& event) {
         case 1214:
             OpenInBrowser(AddressOfKey("szwork_unreademail"));
             break;
-        default:
-            // 1207 (status menu) and 1208 (unread message): see MainPanelSeams.
-            mainpanel::seams::IconButton(id);
+        case ID_STATUS:
+            ShowStatusMenu();
+            break;
+        case 1208:
+            OpenFlashingSession();
+            break;
+        default:  // 1210: nothing
             break;
     }
 }

@@ -12,10 +12,6 @@ void Record(const wxString& request) {
 }
 }  // namespace
 
-void IconButton(int id) {
-    if (id == 1207 || id == 1208) Record(wxString::Format("IconButton %d", id));
-}
-
 void TabButton2(int id) {
     Record(wxString::Format("TabButton2 %d", id));
 }
