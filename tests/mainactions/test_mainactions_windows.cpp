@@ -14,6 +14,7 @@
 #include "DaxFrmMain.h"
 #include "DaxMainFrame.h"
 #include "DaxNetFaxManager.h"
+#include "DebtSearchFrame.h"
 #include "DaxTaskBarManager.h"
 #include "MessageManager.h"
 #include "MsgRecvFrame.h"
@@ -139,9 +140,16 @@ TEST_F(MainActionsWindows, ActionIdsOpenTheirAddressOrWindow) {
     EXPECT_EQ(settings->GetShownPanel(), static_cast<int>(DAXSetFrm::PAGE_SYSTEM));
 
     // Windows later work builds are asked for through their seams.
-    for (const int id : {1202, 1204, 1206, 1218}) Click(id);
-    const std::vector<wxString> asked = {"QuickClick 1202", "QuickClick 1204", "QuickClick 1206", "QuickClick 1218"};
+    for (const int id : {1202, 1206, 1218}) Click(id);
+    const std::vector<wxString> asked = {"QuickClick 1202", "QuickClick 1206", "QuickClick 1218"};
     EXPECT_EQ(mainpanel::seams::GetRequests(), asked);
+
+    // 1204: the search frame, shown in the top-most band.
+    Click(1204);
+    DebtSearchFrame* search = DebtSearchFrame::Find();
+    ASSERT_NE(search, nullptr);
+    EXPECT_TRUE(search->IsShown());
+    EXPECT_TRUE(search->HasFlag(wxSTAY_ON_TOP));
 }
 
 TEST_F(MainActionsWindows, EmptySignOnAddressOpensNothingAndAnInterceptorSwallowsClicks) {
