@@ -572,14 +572,5 @@ void DaxFrmMain::OnUserStatusChange(wxCommandEvent& event) {
 
 // ---- later work: each body is filled by the work that owns it ---------------------
 
-void DaxFrmMain::OnMove(wxMoveEvent& event) {
-    // Seam: the search box's suggestions close here.
-    event.Skip();
-}
-
 void DaxFrmMain::OnMSHTMLDocumentComplete(wxIEPanel*, wxActiveXEvent&) {}
 
-void DaxFrmMain::OnSearchBegin(wxCommandEvent&) {}
-void DaxFrmMain::OnMouseDown(wxMouseEvent& event) {
-    event.Skip();  // Seam: the search box closes its suggestions on a click elsewhere.
-}

@@ -84,6 +84,8 @@ public:
     // ---- called by the main window ------------------------------------------
     /// Lets the event pass on and closes the search suggestions.
     void OnMove(wxMoveEvent& event);
+    /// The search proper of a confirmed search (kind, chosen entry and the typed text).
+    void OnSearchEnterPressed(wxCommandEvent& event);
     /// 1 when the panel is configured for call-centre mode.
     int IsCallCenterConfig();
     /// Starts the soft phone on its page with the user's number.
@@ -129,6 +131,10 @@ private:
     DAXCframe* MainWindow() const;
     /// Moves the secretary buttons below the subject button when they overlap it.
     void RealignSecretaryButtons();
+    /// Pops the status choices up at the mouse (button 1207).
+    void ShowStatusMenu();
+    /// Opens the session the tray flashes for and stops its flashing (button 1208).
+    void OpenFlashingSession();
 
     // Handlers of the label tabs, action buttons, search box, notices,
     // counters, soft phone and weather button.

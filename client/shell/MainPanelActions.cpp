@@ -1,6 +1,7 @@
 // The main panel's label tabs and action buttons: each opens a window or a
 // web page of another component, or toggles part of the main window.
 #include <wx/display.h>
+#include <wx/evtloop.h>
 #include <wx/intl.h>
 #include <wx/msgdlg.h>
 
@@ -10,6 +11,7 @@
 #include "DaxEmailManager.h"
 #include "DaxFrmMain.h"
 #include "DaxNetFaxManager.h"
+#include "DebtSearchFrame.h"
 #include "DaxSmsManager.h"
 #include "DefaultInterceptorContext.h"
 #include "InterceptorHelper.h"
@@ -112,9 +114,13 @@ void DaxFrmMain::OnIconButton(wxCommandEvent& event) {
         case 1214:
             OpenInBrowser(AddressOfKey("szwork_unreademail"));
             break;
-        default:
-            // 1207 (status menu) and 1208 (unread message): see MainPanelSeams.
-            mainpanel::seams::IconButton(id);
+        case ID_STATUS:
+            ShowStatusMenu();
+            break;
+        case 1208:
+            OpenFlashingSession();
+            break;
+        default:  // 1210: nothing
             break;
     }
 }
@@ -152,6 +158,20 @@ void DaxFrmMain::OnQuickClick(wxCommandEvent& event) {
         case 1203:
             if (DAXCframe* frame = MainWindow()) frame->OnOperatorViewMessage(event);
             break;
+        case 1204: {
+            DebtSearchFrame* search = DebtSearchFrame::GetInstance();
+            search->Centre(wxBOTH | wxCENTRE_ON_SCREEN);
+            search->Show(true);
+            // wxGTK yields to the active event loop here and crashes without one.
+            if (wxEventLoopBase::GetActive()) search->RequestUserAttention(true);
+            if (search->IsIconized()) {
+                search->Iconize(false);
+            } else {
+                search->SetWindowStyleFlag(search->GetWindowStyleFlag() | wxSTAY_ON_TOP);
+                search->Raise();
+            }
+            break;
+        }
         case 1205:
             OpenInBrowser(AddressOfKey("bbs"));
             break;
@@ -180,7 +200,7 @@ void DaxFrmMain::OnQuickClick(wxCommandEvent& event) {
             OpenInBrowser(AddressOfKey("TalvixMyWiki"));
             break;
         default:
-            // 1202 (screen capture), 1204 (search), 1206 (net disk), 1218 (advice mail).
+            // 1202 (screen capture), 1206 (net disk), 1218 (advice mail).
             mainpanel::seams::QuickClick(id);
             break;
     }

@@ -12,16 +12,12 @@ void Record(const wxString& request) {
 }
 }  // namespace
 
-void IconButton(int id) {
-    if (id == 1207 || id == 1208) Record(wxString::Format("IconButton %d", id));
-}
-
 void TabButton2(int id) {
     Record(wxString::Format("TabButton2 %d", id));
 }
 
 void QuickClick(int id) {
-    if (id == 1202 || id == 1204 || id == 1206 || id == 1218) Record(wxString::Format("QuickClick %d", id));
+    if (id == 1202 || id == 1206 || id == 1218) Record(wxString::Format("QuickClick %d", id));
 }
 
 void NetFaxSelect() {

@@ -9,11 +9,9 @@ class BitmapPanelRenderer;
 
 namespace mainpanel::seams {
 
-/// 1207 (status menu), 1208 (unread message).
-void IconButton(int id);
 /// 1119 (lecture list), 1121 (subject chat room), 1219 and 1220 (secretary frame).
 void TabButton2(int id);
-/// 1202 (screen capture), 1204 (search frame), 1206 (net disk), 1218 (advice mail).
+/// 1202 (screen capture), 1206 (net disk), 1218 (advice mail).
 void QuickClick(int id);
 /// The fax selection of a user with a fax right.
 void NetFaxSelect();

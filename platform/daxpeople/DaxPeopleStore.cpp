@@ -266,3 +266,38 @@ std::vector<OrgUserRecord> DaxPeopleStore::SearchUsers(const wxString& server, c
         out.push_back(OrgUserRecord{q.Text(0), q.Text(1), q.Text(2), q.Text(3), q.Text(4), q.Text(5), q.Text(6)});
     return out;
 }
+
+std::vector<OrgUserRecord> DaxPeopleStore::SearchUsersElsewhere(const wxString& server, const wxString& text,
+                                                                int count) const {
+    std::vector<OrgUserRecord> out;
+    if (count <= 0) return out;
+    Stmt q(m_db,
+           "SELECT jid, name, title, depart, mobile, email, ord FROM users WHERE server <> ?1"
+           " AND (substr(jid, 1, instr(jid || '@', '@') - 1) LIKE ?2 ESCAPE '\\' OR name LIKE ?2 ESCAPE '\\')"
+           " ORDER BY name COLLATE NOCASE, jid LIMIT ?3;");
+    if (!q) return out;
+    q.Bind(1, server);
+    q.Bind(2, "%" + talvix::EscapeLike(text) + "%");
+    q.Bind(3, static_cast<int64_t>(count));
+    while (q.Step() == SQLITE_ROW)
+        out.push_back(OrgUserRecord{q.Text(0), q.Text(1), q.Text(2), q.Text(3), q.Text(4), q.Text(5), q.Text(6)});
+    return out;
+}
+
+std::vector<OrgUserRecord> DaxPeopleStore::LoadVoipUsers(int count) const {
+    std::vector<OrgUserRecord> out;
+    if (count <= 0) return out;
+    Stmt q(m_db,
+           "SELECT lower(userjid), username, voipphone FROM daxuser_simple WHERE voipphone IS NOT NULL"
+           " AND voipphone <> '' ORDER BY username COLLATE NOCASE, userjid LIMIT ?1;");
+    if (!q) return out;
+    q.Bind(1, static_cast<int64_t>(count));
+    while (q.Step() == SQLITE_ROW) {
+        OrgUserRecord user;
+        user.jid = q.Text(0);
+        user.name = q.Text(1);
+        user.mobile = q.Text(2);
+        out.push_back(user);
+    }
+    return out;
+}

@@ -95,6 +95,12 @@ public:
     /// the downloaded organisation's users that `server` lacks are searched too.
     std::vector<OrgUserRecord> SearchUsers(const wxString& server, const wxString& text, int start, int count,
                                            bool withDownloaded) const;
+    /// As SearchUsers, over the stored organisations of every server but
+    /// `server` (the branch servers), the first `count` by name.
+    std::vector<OrgUserRecord> SearchUsersElsewhere(const wxString& server, const wxString& text, int count) const;
+    /// Users of the downloaded organisation with a VoIP number, by name: at
+    /// most `count`, each with `mobile` holding the VoIP number.
+    std::vector<OrgUserRecord> LoadVoipUsers(int count) const;
 
 private:
     DaxPeopleStore() = default;

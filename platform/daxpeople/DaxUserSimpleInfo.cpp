@@ -32,7 +32,9 @@ DaxUserSimpleInfo GetUserSimpleInfo(const wxString& jid) {
     if (!store) return DaxUserSimpleInfo();
     const USER_SIMPLE_INFO stored = store->GetUserSimpleInfo(Key(jid));
     if (stored.name.empty()) return DaxUserSimpleInfo();
-    return DaxUserSimpleInfo(Key(jid), stored.name, stored.sex, stored.userType, stored.voipPhone);
+    DaxUserSimpleInfo record(Key(jid), stored.name, stored.sex, stored.userType, stored.voipPhone);
+    record.SetDepartId(stored.depart);
+    return record;
 }
 
 void SetUserSimpleInfo(const DaxUserSimpleInfo& info) {

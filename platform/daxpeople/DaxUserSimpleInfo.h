@@ -50,6 +50,9 @@ public:
     wxString GetUserType() const { return m_type; }
     /// The user's VoIP number; empty when unknown.
     wxString GetVoipPhone() const { return m_voipPhone; }
+    /// The id of the user's department; empty when unknown.
+    wxString GetDepartId() const { return m_departId; }
+    void SetDepartId(const wxString& id) { m_departId = id; }
 
 private:
     wxString m_nick;
@@ -58,6 +61,7 @@ private:
     int m_gender = 0;
     wxString m_type;
     wxString m_voipPhone;
+    wxString m_departId;
 };
 
 /// The record of `jid` (resource ignored, case-insensitive): one stored with

@@ -1,13 +1,14 @@
 // Registrations for the IM window library's notifications.
 #include "DaxEventManager.h"
 
-std::set<wxEvtHandler*>& DaxEventManager::Handlers() {
-    static std::set<wxEvtHandler*> handlers;
-    return handlers;
-}
+#include <memory>
+#include <vector>
 
-void DaxEventManager::Register(wxEvtHandler* handler) {
-    if (handler) Handlers().insert(handler);
+#include <wx/event.h>
+
+std::map<wxEvtHandler*, std::set<int>>& DaxEventManager::Handlers() {
+    static std::map<wxEvtHandler*, std::set<int>> handlers;
+    return handlers;
 }
 
 DaxEventManager* DaxEventManager::GetInstance() {
@@ -15,11 +16,30 @@ DaxEventManager* DaxEventManager::GetInstance() {
     return &instance;
 }
 
-void DaxEventManager::Register(wxEvtHandler* handler, int) {
-    // Every registered window takes every notification; the type is the caller's note.
-    Register(handler);
+void DaxEventManager::Register(wxEvtHandler* handler) {
+    if (handler) Handlers()[handler].clear();
+}
+
+void DaxEventManager::Register(wxEvtHandler* handler, int type) {
+    if (!handler) return;
+    auto found = Handlers().find(handler);
+    if (found != Handlers().end() && found->second.empty()) return;  // already takes every type
+    Handlers()[handler].insert(type);
 }
 
 void DaxEventManager::UnRegister(wxEvtHandler* handler) { Handlers().erase(handler); }
 
 bool DaxEventManager::IsRegistered(wxEvtHandler* handler) { return Handlers().count(handler) != 0; }
+
+void DaxEventManager::SendEvent(wxEvent& event) {
+    // A handler may close windows (and so unregister them) while it runs.
+    std::vector<wxEvtHandler*> targets;
+    for (const auto& [handler, types] : Handlers())
+        if (types.empty() || types.count(event.GetEventType())) targets.push_back(handler);
+    for (wxEvtHandler* handler : targets) {
+        if (!IsRegistered(handler)) continue;
+        // Each window gets a fresh copy: one that skips or handles it changes nothing for the next.
+        const std::unique_ptr<wxEvent> copy(event.Clone());
+        handler->ProcessEvent(*copy);
+    }
+}

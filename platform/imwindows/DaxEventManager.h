@@ -1,7 +1,9 @@
 #pragma once
 // Registrations of windows for the IM window library's own notifications.
+#include <map>
 #include <set>
 
+class wxEvent;
 class wxEvtHandler;
 
 /// Windows that take the IM window library's notifications; a window
@@ -9,12 +11,17 @@ class wxEvtHandler;
 class DaxEventManager {
 public:
     static DaxEventManager* GetInstance();
+    /// Registers `handler` for every notification.
     static void Register(wxEvtHandler* handler);
     /// Registers `handler` for the library's notifications of `type`.
     static void Register(wxEvtHandler* handler, int type);
     static void UnRegister(wxEvtHandler* handler);
     static bool IsRegistered(wxEvtHandler* handler);
+    /// Hands `event` to every window registered for its type (or for all),
+    /// at once; a window that unregisters meanwhile is skipped.
+    static void SendEvent(wxEvent& event);
 
 private:
-    static std::set<wxEvtHandler*>& Handlers();
+    /// The types each window takes; an empty set takes every type.
+    static std::map<wxEvtHandler*, std::set<int>>& Handlers();
 };

@@ -1,15 +1,24 @@
 #pragma once
 // The search box of the main panel.
+#include <vector>
+
 #include <wx/event.h>
 #include <wx/panel.h>
 
+#include "SearchSuggestions.h"
+
+class wxListBox;
+class wxPopupWindow;
 class wxTextCtrl;
 
-/// A search was started in a search box; the string is the text.
+/// A search was confirmed in a search box. Client data: the box; integer:
+/// the kind (0 the typed text, 1 a suggested user of the own organisation,
+/// 2 one of a branch server); string: the chosen user's JID (kinds 1, 2).
 wxDECLARE_EXPORTED_EVENT(WXEXPORT, daxEVT_SEARCH_BEGIN, wxCommandEvent);
 
-/// A one-line search field. The suggestions and the search itself come with
-/// the search box's own work.
+/// A one-line search field. While the user types it suggests people of the
+/// stored organisations below itself; Enter, or a click on a suggestion,
+/// sends daxEVT_SEARCH_BEGIN through DaxEventManager.
 class DaxSearchPanel : public wxPanel {
 public:
     DaxSearchPanel(wxWindow* parent, int id, int mode);
@@ -19,10 +28,33 @@ public:
     wxString GetSkinName() const { return m_skin; }
     wxTextCtrl* GetText() const { return m_text; }
 
+    /// The typed text.
+    wxString GetSearchContent() const;
+    /// Closes the suggestions.
+    void HideSearchHelp();
+    bool IsSearchHelpShown() const;
+    const std::vector<SearchSuggestion>& GetSuggestions() const { return m_suggestions; }
+    /// The shown suggestion list (a child of the popup).
+    wxListBox* GetSuggestionList() const { return m_list; }
+    /// Sends the search for suggestion `index` (as a click on it does); false when there is none.
+    bool ChooseSuggestion(size_t index);
+    /// Sends the search for the highlighted suggestion, else for the typed text (as Enter does).
+    void ConfirmSearch();
+
 private:
     void OnSize(wxSizeEvent& event);
+    void OnText(wxCommandEvent& event);
+    void OnEnter(wxCommandEvent& event);
+    void OnKeyDown(wxKeyEvent& event);
+    void OnListClick(wxCommandEvent& event);
+    void ShowSearchHelp();
+    void SendSearch(int kind, const wxString& entry);
 
-    wxTextCtrl* m_text = nullptr;  // child
+    wxTextCtrl* m_text = nullptr;      // child
+    wxPopupWindow* m_help = nullptr;   // child (destroyed with the box)
+    wxListBox* m_list = nullptr;       // child of m_help
+    std::vector<SearchSuggestion> m_suggestions;
+    bool m_pressed = false;  // the mouse went down on the list: its next selection is the user's
     wxString m_skin;
     int m_mode = 0;
 };

@@ -85,13 +85,17 @@ public:
     /// A tray-menu choice for the main window.
     void SendTaskMenu(bool quit, bool show);
 
-private:
+    /// One session waiting in the tray.
     struct FlashTask {
         wxString title;
-        wxString key;
+        wxString key;  ///< a JID for chats
         int kind;
-        wxString creator;  // a group's creator (group join queries)
+        wxString creator;  ///< a group's creator (group join queries)
     };
+    /// The session the tray flashes for now (the oldest waiting); null when none waits.
+    const FlashTask* GetFlashTask() const { return m_tasks.empty() ? nullptr : &m_tasks.front(); }
+
+private:
     struct IconDeleter {
         void operator()(DaxTaskBarIcon* icon) const;
     };

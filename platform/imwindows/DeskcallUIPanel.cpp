@@ -2,10 +2,17 @@
 
 #include <type_traits>
 
+#include <wx/intl.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
 #include <wx/weakref.h>
 
 DeskcallUIPanel::DeskcallUIPanel(wxWindow* parent) : wxPanel(parent, wxID_ANY, wxDefaultPosition, wxSize(0, 0)) {
     SetBackgroundColour(*wxWHITE);
+    auto* text = new wxStaticText(this, wxID_ANY, _("Desk phone not available"));
+    auto* column = new wxBoxSizer(wxVERTICAL);
+    column->Add(text, 0, wxALL, 8);
+    SetSizer(column);
 }
 
 wxWindow* GetDeskcallUIPanel(wxWindow* parent) {

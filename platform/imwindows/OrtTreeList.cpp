@@ -113,6 +113,26 @@ wxTreeItemId OrtTreeList::FindUser(const wxString& jid) const {
     return it == m_userItems.end() ? wxTreeItemId() : it->second;
 }
 
+bool OrtTreeList::PositionUser(const wxString& text) {
+    const wxString wanted = GetJidWithoutResource(wxString(text).Strip(wxString::both)).Lower();
+    if (wanted.empty()) return false;
+    wxTreeItemId row = FindUser(wanted);
+    if (!row.IsOk() && !wanted.Contains("@")) row = FindUser(wanted + "@" + StoreServer());
+    if (!row.IsOk())
+        for (const auto& [jid, item] : m_userItems) {
+            const auto* data = dynamic_cast<ItemData*>(GetItemData(item));
+            if (data && data->name.Lower() == wanted) {
+                row = item;
+                break;
+            }
+        }
+    if (!row.IsOk()) return false;
+    UnselectAll();
+    EnsureVisible(row);
+    SelectItem(row);
+    return true;
+}
+
 PTYPE OrtTreeList::GetPresence(const wxString& jid) const {
     auto it = m_presence.find(jid.Lower());
     if (it == m_presence.end()) return PTYPE_OFFLINE;

@@ -73,6 +73,10 @@ public:
     int GetFetchesInFlight() const { return m_inFlight; }
     wxTreeItemId FindDepart(const wxString& id) const;
     wxTreeItemId FindUser(const wxString& jid) const;
+    /// Selects and shows the row of a user: `text` is a JID, an account of
+    /// the tree's server or a user's full name (case ignored). False when
+    /// the tree has no such row.
+    bool PositionUser(const wxString& text);
     /// The last presence heard of a bare JID (offline when none).
     PTYPE GetPresence(const wxString& jid) const;
     /// Whether the tree shows online users only / the own department's

@@ -4,6 +4,8 @@
 // Refusals and page commands are tables on the started client.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <fstream>
 #include <string>
 
@@ -11,6 +13,7 @@
 #include <sys/prctl.h>
 
 #include <wx/app.h>
+#include <wx/listbox.h>
 #include <wx/button.h>
 #include <wx/clntdata.h>
 #include <wx/textctrl.h>
@@ -18,6 +21,7 @@
 #include "AgentTestSupport.h"
 #include "DAXCframe.h"
 #include "DaxFrmMain.h"
+#include "DirectPanel.h"
 #include "DaxJabberJob.h"
 #include "DaxMainFrame.h"
 #include "DaxPeopleStore.h"
@@ -139,7 +143,7 @@ protected:
         sqlite3_busy_timeout(handle, 5000);
         const int rc = sqlite3_exec(handle,
                                     "INSERT OR REPLACE INTO daxuser_simple(userjid, username, voipphone)"
-                                    " VALUES('alice@localhost', 'Alice', '8001');",
+                                    " VALUES('alice@localhost', 'Alice', '8001'), ('bob@localhost', 'Bob', '2001');",
                                     nullptr, nullptr, nullptr);
         sqlite3_close(handle);
         if (rc != SQLITE_OK) return false;
@@ -315,9 +319,17 @@ TEST_F(MainActionsPhone, RegistersCallsFromTabPageAndDirectoryAndHangsUpOnClose)
     phone->OnCallHangUp(hangUp);
     ASSERT_TRUE(WaitCallState(bmPhoneControlCenter::CALL_NONE)) << sipp.Log();
 
-    // From the directory: the dial-panel call shows the soft-phone tab and dials.
-    Panel()->ShowTab(DaxFrmMain::ID_TAB_ORG);
-    ExternalCall("2001");
+    // From the directory: a double click on a person with a VoIP number shows
+    // the soft-phone tab and dials.
+    Panel()->ShowTab(DaxFrmMain::ID_TAB_DIRECT);
+    auto* directory = dynamic_cast<DirectPanel*>(Panel()->GetTabPage(DaxFrmMain::ID_TAB_DIRECT));
+    ASSERT_NE(directory, nullptr);
+    directory->LoadDirects();
+    const auto& entries = directory->GetEntries();
+    const auto bob = std::find_if(entries.begin(), entries.end(), [](const OrgUserRecord& e) { return e.mobile == "2001"; });
+    ASSERT_NE(bob, entries.end());
+    EXPECT_EQ(directory->GetList()->GetCount(), entries.size());
+    ASSERT_TRUE(directory->DialEntry(static_cast<size_t>(bob - entries.begin())));
     ASSERT_TRUE(WaitCallState(bmPhoneControlCenter::CALL_TALKING)) << sipp.Log();
     ASSERT_TRUE(PumpUntil([this] { return Panel()->GetTabPage(DaxFrmMain::ID_TAB_SOFTPHONE)->IsShown(); },
                           kSlowWaitMs));

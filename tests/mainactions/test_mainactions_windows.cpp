@@ -10,9 +10,15 @@
 #include "ChatWindowConfig.h"
 #include "DAXCframe.h"
 #include "DAXSetFrm.h"
+#include "DaxChatRoom.h"
 #include "DaxFrmMain.h"
 #include "DaxMainFrame.h"
 #include "DaxNetFaxManager.h"
+#include "DebtSearchFrame.h"
+#include "DaxTaskBarManager.h"
+#include "MessageManager.h"
+#include "MsgRecvFrame.h"
+#include "SysMsgRecDlg.h"
 #include "DefaultInterceptorPoint.h"
 #include "Interceptor.h"
 #include "InterfaceLabelsManager.h"
@@ -134,10 +140,16 @@ TEST_F(MainActionsWindows, ActionIdsOpenTheirAddressOrWindow) {
     EXPECT_EQ(settings->GetShownPanel(), static_cast<int>(DAXSetFrm::PAGE_SYSTEM));
 
     // Windows later work builds are asked for through their seams.
-    for (const int id : {1202, 1204, 1206, 1218, 1207}) Click(id);
-    const std::vector<wxString> asked = {"QuickClick 1202", "QuickClick 1204", "QuickClick 1206", "QuickClick 1218",
-                                         "IconButton 1207"};
+    for (const int id : {1202, 1206, 1218}) Click(id);
+    const std::vector<wxString> asked = {"QuickClick 1202", "QuickClick 1206", "QuickClick 1218"};
     EXPECT_EQ(mainpanel::seams::GetRequests(), asked);
+
+    // 1204: the search frame, shown in the top-most band.
+    Click(1204);
+    DebtSearchFrame* search = DebtSearchFrame::Find();
+    ASSERT_NE(search, nullptr);
+    EXPECT_TRUE(search->IsShown());
+    EXPECT_TRUE(search->HasFlag(wxSTAY_ON_TOP));
 }
 
 TEST_F(MainActionsWindows, EmptySignOnAddressOpensNothingAndAnInterceptorSwallowsClicks) {
@@ -159,6 +171,39 @@ TEST_F(MainActionsWindows, EmptySignOnAddressOpensNothingAndAnInterceptorSwallow
     UnRegisterInterceptor("DaxFrmMain::OnIconButton", &swallow);
     Click(1128);
     EXPECT_EQ(WebInfoIEFrame::GetRequests().size(), 1u);
+}
+
+TEST_F(MainActionsWindows, UnreadButtonOpensTheFlashingSessionAndStopsIt) {
+    DaxTaskBarManager* tray = DaxTaskBarManager::GetInstance();
+    tray->StopFlashTask();
+    Click(1208);  // nothing waits: nothing happens
+    DaxChatRoom* room = MessageManager::GetInstance()->CreateSingleUserChatRoom("carol@localhost");
+    ASSERT_NE(room, nullptr);
+    room->Hide();
+    const struct {
+        int kind;
+        const char* key;
+        wxWindow* window;
+    } cases[] = {
+        {0, "carol@localhost", room},
+        {1, "broadcast-1", new MsgRecvFrame("broadcast-1", "Broadcast", "text")},
+        {7, "system-1", new SysMsgRecDlg("system-1", "System message", "text")},
+    };
+    for (const auto& c : cases) {
+        ASSERT_FALSE(c.window->IsShown()) << c.kind;
+        tray->StartFlashTask("title", c.key, c.kind);
+        Click(1208);
+        EXPECT_TRUE(c.window->IsShown()) << c.kind;
+        EXPECT_FALSE(tray->IsFlashing(c.key)) << c.kind;
+    }
+    // The oldest waiting session is the one opened.
+    cases[1].window->Hide();
+    tray->StartFlashTask("title", "broadcast-1", 1);
+    tray->StartFlashTask("title", "system-1", 7);
+    Click(1208);
+    EXPECT_TRUE(cases[1].window->IsShown());
+    EXPECT_TRUE(tray->IsFlashing("system-1"));
+    tray->StopFlashTask();
 }
 
 TEST_F(MainActionsWindows, FaxRightsGateTheFaxButton) {
