@@ -125,6 +125,7 @@ std::string ServiceMenuText(const std::string& command, const std::string& verb)
 {
     GKeyFile* file = g_key_file_new();
     g_key_file_set_string(file, kEntryGroup, "Type", "Service");
+    g_key_file_set_string(file, kEntryGroup, "Name", verb.c_str());
     g_key_file_set_string(file, kEntryGroup, "X-KDE-ServiceTypes", "KonqPopupMenu/Plugin");
     g_key_file_set_string(file, kEntryGroup, "MimeType", "all/allfiles;inode/directory;");
     g_key_file_set_string(file, kEntryGroup, "Actions", "sendToTalvix;");
