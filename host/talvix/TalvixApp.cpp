@@ -18,6 +18,7 @@
 #include "DaxSkinResource.h"
 #include "DaxTaskBarManager.h"
 #include "HostPlugins.h"
+#include "HostSendTo.h"
 #include "InstallFolder.h"
 #include "LanguageHandler.h"
 #include "ProcessStateTable.h"
@@ -66,12 +67,14 @@ bool TalvixApp::OnInit() {
     ATLModuleHandle::GetInstance()->InitATL(true);
     SetAppStart(0);
     talvix::host::StartHostPlugins();
+    talvix::host::StartSendTo();
     // The hidden top frame is never shown: the session ends when it is destroyed.
     SetExitOnFrameDelete(true);
     return true;
 }
 
 int TalvixApp::OnExit() {
+    talvix::host::StopSendTo();
     ATLModuleHandle::GetInstance()->ExitATL();
     DaxTaskBarManager::Release();
     DaxHotKeyMonitor::Release();
