@@ -22,3 +22,5 @@ wxDECLARE_EXPORTED_EVENT(WXEXPORT, cltEVT_LOAD_COMPLETE, wxCommandEvent);
 wxDECLARE_EXPORTED_EVENT(WXEXPORT, cltEVT_LOGIN_WITHOUTSERVER, wxCommandEvent);
 /// A voice configuration arrived (SystemConfigManage::GetVoiceConfig holds it).
 wxDECLARE_EXPORTED_EVENT(WXEXPORT, jabEVT_JABBER_VOICE_COME, JabberEvent);
+/// The server reported a change of the own secretary settings (MySecretaryManager holds them).
+wxDECLARE_EXPORTED_EVENT(WXEXPORT, jabEVT_JABBER_SECRETARYSETTING_CHANGE, JabberEvent);
