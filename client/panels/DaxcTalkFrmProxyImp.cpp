@@ -1,5 +1,6 @@
 #include "DaxcTalkFrmProxyImp.h"
 
+#include <gtk/gtk.h>
 #include <wx/frame.h>
 
 DaxcTalkFrmProxyImp::DaxcTalkFrmProxyImp(wxWindow* parent, wxFrame* frame) : m_parent(parent), m_frame(frame) {}
@@ -32,10 +33,14 @@ void DaxcTalkFrmProxyImp::Restore() {
     m_frame->Restore();
 }
 
-void DaxcTalkFrmProxyImp::Maximize(bool maximize) {
-    m_frame->Maximize(maximize);
+void DaxcTalkFrmProxyImp::Maximize() {
+    m_frame->Maximize(true);
 }
 
-void DaxcTalkFrmProxyImp::Flash() {
-    m_frame->RequestUserAttention();
+void DaxcTalkFrmProxyImp::FlashFrame(bool flash) {
+    // The window manager shows the urgency hint (a blinking task entry) until it is cleared;
+    // wx can only raise it, so the hint is set on the GTK window directly.
+    GtkWidget* widget = m_frame->GetHandle();
+    if (widget == nullptr || !GTK_IS_WINDOW(widget)) return;
+    gtk_window_set_urgency_hint(GTK_WINDOW(widget), flash ? TRUE : FALSE);
 }

@@ -8,7 +8,9 @@ class wxFrame;
 class DaxcTalkFrmProxyImp : public DaxTalkFrmProxy {
 public:
     DaxcTalkFrmProxyImp(wxWindow* parent, wxFrame* frame);
-    virtual ~DaxcTalkFrmProxyImp() = default;
+    virtual ~DaxcTalkFrmProxyImp() = default;  // the windows are not touched
+    DaxcTalkFrmProxyImp(const DaxcTalkFrmProxyImp&) = default;
+    DaxcTalkFrmProxyImp& operator=(const DaxcTalkFrmProxyImp&) = default;
 
     wxWindow* GetParent() override;
     bool IsMaximized() override;
@@ -17,8 +19,8 @@ public:
     void Iconize(bool iconize) override;
     void SetLabel(const wxString& label) override;
     void Restore() override;
-    void Maximize(bool maximize) override;
-    void Flash() override;
+    void Maximize() override;
+    void FlashFrame(bool flash) override;
 
 private:
     wxWindow* m_parent;

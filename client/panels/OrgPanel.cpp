@@ -18,6 +18,7 @@
 #include "MyPanelManager.h"
 #include "MyWebManager.h"
 #include "OrgEventTypes.h"
+#include "MySecretaryManager.h"
 #include "OrgSettings.h"
 #include "OrgTabPanel.h"
 #include "OrgUtil.h"
@@ -151,6 +152,7 @@ void OrgPanel::OnLoginSuccess(JabberEvent& event) {
     UnReadEmailManager::GetInstance()->SendUnReadEmailRequest();
     WeatherManager::GetInstance()->SendGetWeather();
     UserRightsManager::GetInstance()->SendUserRightsRequest();
+    MySecretaryManager::GetInstance()->SendGetSecretary();
 }
 
 // The menu's refresh (2) has asked for the departments again: the tree

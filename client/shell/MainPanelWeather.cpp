@@ -1,6 +1,4 @@
 // The main panel's weather picture and its link to the weather page.
-#include <wx/intl.h>
-
 #include "BrowserAddress.h"
 #include "ChatHelpers.h"
 #include "DaxFrmMain.h"
@@ -10,6 +8,7 @@
 #include "JabberEvent.h"
 #include "MyWebManager.h"
 #include "WeatherManager.h"
+#include "WebPageAddress.h"
 
 namespace {
 /// The picture code of today's weather: "1" without a forecast, the night
@@ -22,12 +21,7 @@ wxString TodayPictureCode() {
 }  // namespace
 
 wxString DaxFrmMain::WeatherPageAddress(const wxString& page, const wxString& user) {
-    if (page.empty()) return wxString();
-    // The user goes in as an encoded query value, before any fragment.
-    const int hash = page.Find('#');
-    const wxString base = hash == wxNOT_FOUND ? page : page.Left(hash);
-    const wxString fragment = hash == wxNOT_FOUND ? wxString() : page.Mid(hash);
-    return base + (base.Contains("?") ? "&" : "?") + "username=" + UrlEncode(user) + fragment;
+    return AddQueryValues(page, {{"username", user}});
 }
 
 void DaxFrmMain::OnWeatherCome(JabberEvent&) {
@@ -48,8 +42,7 @@ wxRect DaxFrmMain::GetWeatherRect() {
 
 void DaxFrmMain::OnWeatherButton(wxCommandEvent&) {
     // English pages for an English interface, the Chinese page otherwise.
-    const wxLocale* locale = wxGetLocale();
-    const bool english = locale && locale->GetCanonicalName().StartsWith("en");
+    const bool english = GetCurrentLang() == "56";
     const wxString page =
         MyWebManager::GetInstance()->GetURL(english ? "moreweatherinfo_en" : "moreweatherinfo_cn", "", "", "");
     const wxString address = WeatherPageAddress(page, ParseName(DaxJabberJob::GetInstance()->GetMyJidWithResource()));

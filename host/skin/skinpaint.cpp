@@ -645,7 +645,13 @@ void Resources(SkinWriter& out) {
     out.Bitmap("dax_tipdiaolog_background", DialogBackground(500, 160));
     out.Bitmap("dax_about_dlg_background", DialogBackground(420, 260));
     out.Bitmap("quitconfirmdlg_background_bitmap", DialogBackground(360, 180));
-    out.Bitmap("details_weather_dlg_background", DialogBackground(250, 170));
+    {
+        // The weather card: rounded, its corners in the transparent colour cut the window's shape.
+        Canvas card(240, 170, Hex(0xFF00FF));
+        card.Fill(RoundRect(0, 0, 240, 170, 8), kBorder);
+        card.Fill(RoundRect(1, 1, 238, 168, 7), kSurface);
+        out.Bitmap("details_weather_dlg_background", card, kWhite, "#FF00FF");
+    }
 
     // The login window's background in nine pieces, drawn the way the login
     // page lays them out: the side pieces of each band are tiled up to the
@@ -719,15 +725,19 @@ void Resources(SkinWriter& out) {
     splitter("splitebtn_rightnormal", "right", false);
     splitter("splitebtn_righthover", "right", true);
 
-    // Weather: code "1" stands for "no forecast yet".
-    for (auto [id, size] : {std::pair<std::string, int>{"1", 32}, {"1_big", 64}, {"1_small", 32}}) {
-        Canvas c(size, size, kSurface);
-        const double s = size / 24.0;
-        c.Fill(Scaled(Glyph("sun"), 0, 0, size), kAway);
-        c.Fill(Union(Union(Circle(10 * s, 17 * s, 4.5 * s), Circle(15.5 * s, 15 * s, 5.5 * s)),
-                     RoundRect(6 * s, 16 * s, 16 * s, 6 * s, 3 * s)),
-               Hex(0xC9D6EA));
-        out.Bitmap(id, c);
+    // Weather: code "1" (sun behind a cloud) also stands for "no forecast
+    // yet"; code "5" is overcast. Each code has a button picture and the
+    // forecast card's large and small pictures.
+    for (const std::string code : {"1", "5"}) {
+        for (auto [suffix, size] : {std::pair<std::string, int>{"", 32}, {"_big", 64}, {"_small", 32}}) {
+            Canvas c(size, size, kSurface);
+            const double s = size / 24.0;
+            if (code == "1") c.Fill(Scaled(Glyph("sun"), 0, 0, size), kAway);
+            c.Fill(Union(Union(Circle(10 * s, 17 * s, 4.5 * s), Circle(15.5 * s, 15 * s, 5.5 * s)),
+                         RoundRect(6 * s, 16 * s, 16 * s, 6 * s, 3 * s)),
+                   code == "1" ? Hex(0xC9D6EA) : Hex(0x9AA8BD));
+            out.Bitmap(code + suffix, c);
+        }
     }
 
     // Chat tabs: a left, tiled middle and right piece per state and kind.

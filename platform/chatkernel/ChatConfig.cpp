@@ -277,6 +277,8 @@ bool GetConfig_ShowTipWhenCloseMainFrm() { return GetConfig_Int(kWindows, "ShowT
 
 int GetTalQuitConfim() { return GetConfig_Int(kWindows, "QuitConfirm", 0); }
 void SetTalQuitConfim(int choice) { SetConfig_Int(kWindows, "QuitConfirm", choice); }
+int GetTalLastSelectQuit() { return GetConfig_Int(kWindows, "LastSelectQuit", 0); }
+void SetTalLastSelectQuit(int choice) { SetConfig_Int(kWindows, "LastSelectQuit", choice); }
 
 wxString GetDownFilePath() {
     const wxString stored = GetConfig_("file", "DownloadPath");

@@ -84,6 +84,9 @@ bool GetConfig_ShowTipWhenCloseMainFrm();
 /// Non-zero also lets the menu's exit quit without asking.
 int GetTalQuitConfim();
 void SetTalQuitConfim(int choice);
+/// The choice made the last time the close question was answered (preselects it).
+int GetTalLastSelectQuit();
+void SetTalLastSelectQuit(int choice);
 /// Where received files go; relative paths count from the application
 /// folder. Default: the desktop's download folder.
 wxString GetDownFilePath();

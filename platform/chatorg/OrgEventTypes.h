@@ -25,3 +25,5 @@ wxDECLARE_EXPORTED_EVENT(WXEXPORT, jabEVT_JABBER_VOICE_COME, JabberEvent);
 /// A company record arrived (SystemConfigManage::GetCompanyInfo holds it).
 wxDECLARE_EXPORTED_EVENT(WXEXPORT, jabEVT_JABBER_COMPANYINFO_COME, JabberEvent);
 
+/// The server reported a change of the own secretary settings (MySecretaryManager holds them).
+wxDECLARE_EXPORTED_EVENT(WXEXPORT, jabEVT_JABBER_SECRETARYSETTING_CHANGE, JabberEvent);

@@ -2,9 +2,9 @@
 // Stored organisation settings of the IM core: values kept in the configuration, nothing more.
 #include <wx/string.h>
 
-/// Whether signing in elsewhere shows a tip when this session is closed.
-void SetTipWhenCloseOther(bool tip);
-bool GetTipWhenCloseOther();
+// The tip on a close by another sign-in is the core's (CloseTips.h).
+#include "CloseTips.h"
+
 /// The server whose organisation tree was shown last.
 wxString GetLastServename();
 void SetLastServename(const wxString& server);

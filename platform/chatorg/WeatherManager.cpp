@@ -45,8 +45,13 @@ bool WeatherManager::TakeReply(const wxXml2Node& query) {
         texts.Add(day.GetPropVal("text"));
         texts.Add(day.GetPropVal("nightcode"));
         texts.Add(day.GetPropVal("night"));
+        texts.Add(wxString());  // two places the forecast does not use
+        texts.Add(wxString());
+        texts.Add(day.GetPropVal("temp"));
+        texts.Add(day.GetPropVal("wind"));
         const bool ok = !name.empty() && name.length() <= 32 && IsPictureCode(texts[0], false) &&
                         IsPictureCode(texts[2], true) && texts[1].length() <= 200 && texts[3].length() <= 200 &&
+                        texts[6].length() <= 200 && texts[7].length() <= 200 &&
                         (texts[3].empty() || !texts[2].empty());
         if (!ok) {
             chatkernel::LogWarning("weather reply refused: a day breaks the rules");
@@ -55,6 +60,12 @@ bool WeatherManager::TakeReply(const wxXml2Node& query) {
         days[name] = texts;
     }
     if (days.empty()) return false;
+    const wxString city = query.GetPropVal("city");
+    if (city.length() > 200) {
+        chatkernel::LogWarning("weather reply refused: the city name is too long");
+        return false;
+    }
     m_days = days;
+    m_city = city;
     return true;
 }

@@ -14,8 +14,10 @@ public:
     virtual void Iconize(bool iconize) = 0;
     virtual void SetLabel(const wxString& label) = 0;
     virtual void Restore() = 0;
-    virtual void Maximize(bool maximize) = 0;
-    virtual void Flash() = 0;
+    /// Always maximises; Restore undoes it.
+    virtual void Maximize() = 0;
+    /// Turns the frame's attention request (urgency hint) on or off.
+    virtual void FlashFrame(bool flash) = 0;
 
 protected:
     ~DaxTalkFrmProxy() = default;

@@ -29,6 +29,7 @@ local NS_MSGTYPE = "jabber:iq:ostrelMsgtype";
 local NS_NOTICE = "jabber:iq:messageNotice";
 local NS_HISTORY = "jabber:iq:messageToword";
 local NS_OTHERPASSWORD = "jabber:iq:otherpassword";
+local NS_SECRETARY = "jabber:iq:talvix:secretary";
 
 local fixture_file = module:get_option_string("talvix_fixture_file");
 local pushers = module:get_option_set("talvix_pushers", {});
@@ -886,6 +887,82 @@ module:hook("message/host", function(event)
 	return true;
 end);
 
+-- The user's secretary settings (docs/org-protocol.md), stored per user.
+local secretary_store = module:open_store("talvix_secretary");
+local max_secretaries = 100;
+
+local function secretary_query(settings)
+	local query = st.stanza("query", { xmlns = NS_SECRETARY, state = tostring(settings.state or 0),
+		chosen = settings.chosen ~= "" and settings.chosen or nil });
+	for _, jid in ipairs(settings.secretaries or {}) do query:tag("secretary", { jid = jid }):up(); end
+	return query;
+end
+
+local function secretary_settings(username)
+	local stored = secretary_store:get(username);
+	if type(stored) ~= "table" then return { state = 0, secretaries = {}, chosen = "" }; end
+	return stored;
+end
+
+local function secretary_answer(origin, stanza)
+	local username = origin.username;
+	if not username then
+		origin.send(st.error_reply(stanza, "auth", "forbidden"));
+		return true;
+	end
+	local query = stanza.tags[1];
+	if stanza.attr.type == "get" then
+		origin.send(st.reply(stanza):add_child(secretary_query(secretary_settings(username))));
+		return true;
+	end
+	local state = tonumber(query.attr.state);
+	if state ~= 2 and state ~= 3 then
+		origin.send(st.error_reply(stanza, "modify", "bad-request", "state must be 2 or 3"));
+		return true;
+	end
+	local list, seen = {}, {};
+	for item in query:childtags("secretary") do
+		local jid = jid_prep(item.attr.jid or "");
+		if not jid or jid ~= jid_bare(jid) or not jid:find("@", 2, true) or #list >= max_secretaries then
+			origin.send(st.error_reply(stanza, "modify", "bad-request", "a secretary is no bare JID"));
+			return true;
+		end
+		if not seen[jid] then
+			seen[jid] = true;
+			list[#list + 1] = jid;
+		end
+	end
+	local chosen = "";
+	if query.attr.chosen then
+		chosen = jid_prep(query.attr.chosen);
+		if not chosen then
+			origin.send(st.error_reply(stanza, "modify", "bad-request", "the chosen secretary is no JID"));
+			return true;
+		end
+	end
+	local settings = secretary_settings(username);
+	if state == 3 and #list == 0 then
+		-- Switching off without a list keeps the candidates.
+		list, chosen = settings.secretaries or {}, settings.chosen or "";
+		for _, jid in ipairs(list) do seen[jid] = true; end
+	end
+	if chosen ~= "" and not seen[chosen] then
+		origin.send(st.error_reply(stanza, "modify", "bad-request", "the chosen secretary is not listed"));
+		return true;
+	end
+	settings = { state = state, secretaries = list, chosen = chosen };
+	local ok, err = secretary_store:set(username, settings);
+	if not ok then
+		module:log("error", "cannot store the secretaries of %s: %s", username, tostring(err));
+		origin.send(st.error_reply(stanza, "wait", "internal-server-error"));
+		return true;
+	end
+	module:log("info", "talvix-secretary %s state=%d chosen=%s secretaries=%s", username, state, chosen,
+		table.concat(list, ","));
+	origin.send(st.reply(stanza):add_child(secretary_query(settings)));
+	return true;
+end
+
 local function on_iq(event)
 	local origin, stanza = event.origin, event.stanza;
 	local payload = stanza.tags[1];
@@ -901,6 +978,7 @@ local function on_iq(event)
 	if ns == NS_DOWNLOAD and stanza.attr.type == "get" then return download_replies(origin, stanza); end
 	if ns == NS_NETFAX_ACTION then return netfax_action(origin, stanza); end
 	if ns == NS_GROUP then return group_answer(origin, stanza); end
+	if ns == NS_SECRETARY then return secretary_answer(origin, stanza); end
 	if ns == NS_OFFLINE then
 		origin.send(offline_reply(stanza));
 		return true;

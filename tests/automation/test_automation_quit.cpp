@@ -12,10 +12,10 @@
 #include "ChatHelpers.h"
 #include "CloseTips.h"
 #include "DAXCframe.h"
-#include "DaxQuitConfirm.h"
 #include "HResult.h"
 #include "bus_client.h"
 #include "client_fixture.h"
+#include "fixture_folder.h"
 
 using talvix::test::BusClient;
 
@@ -25,7 +25,7 @@ class AutomationQuitTest : public talvix::test::ClientFixture {
 protected:
     void TearDown() override {
         ATLModuleHandle::GetInstance()->ExitATL();
-        DaxQuitConfirm::SetStandInChoice(2);
+        SetTalQuitConfim(2);
         SetTalLoadCompleted(false);
         ClientFixture::TearDown();
     }
@@ -46,14 +46,15 @@ TEST_F(AutomationQuitTest, QuitWithoutForceAnswersZeroWhenTheCloseIsDeclined) {
 
     struct Case {
         const char* name;
-        int choice;
+        int stored;  // the remembered answer; 0 asks (the dialog is cancelled)
         bool shown;
     };
     const Case cases[] = {{"hide", 1, false}, {"no choice", 0, true}};
+    talvix::test::DialogRecorder dialogs(wxID_CANCEL);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         main->Show();
-        DaxQuitConfirm::SetStandInChoice(c.choice);
+        SetTalQuitConfim(c.stored);
         long result = -1;
         EXPECT_EQ(caller.Quit(path, 0, &result), comlite::S_OK);
         EXPECT_EQ(result, 0);

@@ -309,7 +309,6 @@ TEST_F(MainActionsWindows, WeatherPictureShowsOnlyWithASkinPictureAndLinksToTheW
         {"<day name='today' code='1' text='Sunny'/>", true},
     };
     for (const auto& c : cases) {
-        controller->ResetStarts();
         picture->Show(false);
         wxXml2Document doc;
         ASSERT_TRUE(doc.LoadFromString(wxString("<query>") + c.days + "</query>"));
@@ -317,7 +316,7 @@ TEST_F(MainActionsWindows, WeatherPictureShowsOnlyWithASkinPictureAndLinksToTheW
         JabberEvent come(jabEVT_JABBER_WEATHER_COME, 0);
         Panel()->GetEventHandler()->ProcessEvent(come);
         EXPECT_EQ(picture->IsShown(), c.shown) << c.days;
-        EXPECT_EQ(controller->GetStarts(), c.shown ? 1 : 0) << c.days;
+        EXPECT_EQ(controller->GetCard() != nullptr, c.shown) << c.days;  // the forecast card is made
     }
     EXPECT_EQ(Panel()->GetWeatherRect(), picture->GetRect(wxSize(Panel()->GetSize().x, 0)));
     WeatherManager::GetInstance()->Clear();

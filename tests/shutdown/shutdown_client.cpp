@@ -10,6 +10,7 @@
 #include <wx/filename.h>
 #include <wx/timer.h>
 
+#include "ChatConfig.h"
 #include "DAXCframe.h"
 #include "DaxBaseShowSetting.h"
 #include "DaxMainFrame.h"
@@ -102,6 +103,8 @@ bool ShutdownClient::OnInit() {
     SetExitOnFrameDelete(true);
     talvix::host::StartHostPlugins();
     m_top->GetMainFrame()->SetTitle("Talvix shutdown test");
+    // A close that reaches the question quits without asking.
+    SetTalQuitConfim(2);
     // As after a sign-in: the keyboard watch is loaded.
     JabberEvent signedIn(jabEVT_JABBER_LOGIN_SUCCESS, 0);
     m_top->GetMainFrame()->GetEventHandler()->ProcessEvent(signedIn);

@@ -1,5 +1,6 @@
 // The main window's close decision when it does not quit: the screen lock,
 // minimising to the tray, a dialog left without a choice.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -11,7 +12,6 @@
 #include "CloseTips.h"
 #include "DAXCframe.h"
 #include "DaxLockCenter.h"
-#include "DaxQuitConfirm.h"
 #include "client_fixture.h"
 
 namespace {
@@ -19,7 +19,7 @@ class CloseDecisionTest : public talvix::test::ClientFixture {
 protected:
     void TearDown() override {
         DaxLockCenter::GetInstance()->SetLockDax(false);
-        DaxQuitConfirm::SetStandInChoice(2);
+        SetTalQuitConfim(2);
         SetTalLoadCompleted(false);
         ClientFixture::TearDown();
     }
@@ -30,16 +30,17 @@ TEST_F(CloseDecisionTest, ClosesThatDoNotQuitKeepTheClient) {
     struct Case {
         const char* name;
         bool locked;
-        int choice;
+        int stored;  // the remembered answer; 0 asks (the dialog is cancelled)
         bool vetoed;
         bool shown;
-        const char* journal;
+        bool asked;
     };
     const Case cases[] = {
-        {"screen locked", true, 2, false, true, "DaxLockCenter::CheckLock"},
-        {"minimise", false, 1, true, false, "DaxQuitConfirm::AskQuitChoice 1"},
-        {"no choice", false, 0, true, true, "DaxQuitConfirm::AskQuitChoice 0"},
+        {"screen locked", true, 2, false, true, false},
+        {"minimise", false, 1, true, false, false},
+        {"no choice", false, 0, true, true, true},
     };
+    talvix::test::DialogRecorder dialogs(wxID_CANCEL);
     SetConfig_Int("windows", "ShowTipWhenCloseMainFrm", 1);
     SetTalLoadCompleted(true);
     DAXCframe* main = StartClient();
@@ -48,14 +49,18 @@ TEST_F(CloseDecisionTest, ClosesThatDoNotQuitKeepTheClient) {
         ::remove(m_install.JournalPath().c_str());
         main->Show();
         DaxLockCenter::GetInstance()->SetLockDax(c.locked);
-        DaxQuitConfirm::SetStandInChoice(c.choice);
+        SetTalQuitConfim(c.stored);
+        dialogs.shown.clear();
         wxCloseEvent close(wxEVT_CLOSE_WINDOW, main->GetId());
         close.SetCanVeto(true);
         close.SetEventObject(main);
         main->GetEventHandler()->ProcessEvent(close);
         EXPECT_EQ(close.GetVeto(), c.vetoed);
         EXPECT_EQ(main->IsShown(), c.shown);
-        EXPECT_EQ(m_install.Journal(), std::vector<std::string>{c.journal});
+        const std::vector<std::string> journal = m_install.Journal();
+        EXPECT_EQ(std::count(journal.begin(), journal.end(), "DaxLockCenter::CheckLock"), c.locked ? 1 : 0);
+        ASSERT_EQ(dialogs.shown.size(), c.asked ? 1u : 0u);
+        if (c.asked) EXPECT_EQ(dialogs.shown[0].caption, _("Quit Confirm"));
         EXPECT_FALSE(main->IsClosing());
         if (c.vetoed) {
             EXPECT_TRUE(GetTipWhenCloseOther());

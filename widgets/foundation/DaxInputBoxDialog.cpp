@@ -5,6 +5,7 @@
 
 #include "DaxSkinResource.h"
 #include "QBitmapButton.h"
+#include "SkinButtonImages.h"
 #include "SkinWindowEngine.h"
 #include "SkinnedWindowSize.h"
 
@@ -14,9 +15,7 @@ QBitmapButton* MakeButton(wxWindow* parent, int id, const wxPoint& pos, const wx
     DaxSkinResource* skin = DaxSkinResource::GetInstance();
     auto* button = new QBitmapButton(parent, id, skin->GetBitmap("PublicBtn"), pos, wxSize(60, 22), 4,
                                      wxDefaultValidator, "button");
-    button->SetBitmapLabel(skin->GetBitmap("PublicBtn"), skin->GetBitmapTransColour("PublicBtn"));
-    button->SetBitmapHover(skin->GetBitmap("PublicBtnOver"), skin->GetBitmapTransColour("PublicBtnOver"));
-    button->SetBitmapSelected(skin->GetBitmap("PublicBtnSel"), skin->GetBitmapTransColour("PublicBtnSel"));
+    SetPublicButtonImages(button);
     button->SetLabel(label);
     return button;
 }
