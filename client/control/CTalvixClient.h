@@ -48,5 +48,7 @@ public:
     HRESULT GetPassword(BStr* password) override;
 
 private:
+    class LoginRltHandle;
+
     comlite::ConnectionPoint<comlite::ITalvixClientEvent> m_events;
 };

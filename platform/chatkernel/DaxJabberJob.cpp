@@ -1,5 +1,6 @@
 #include "DaxJabberJob.h"
 
+#include <algorithm>
 #include <chrono>
 #include <deque>
 
@@ -197,6 +198,7 @@ bool DaxJabberJob::JabberSessionConnect() {
     if (!profiles->Selected_GetPriority().ToLong(&priority)) priority = 5;
     p.priority = static_cast<int>(priority);
     p.password = Utf8(GetMyPassWord());
+    p.signInTimeoutMs = 1000 * std::max(1, GetConfig_Int("login", "SignInTimeout", 30));
     p.presence = PresenceManager::GetInstance()->GetNextPresence() == PTYPE_AWAY ? 1 : 0;
     if (GetConfig_AllowPlainStream()) {
         if (IsLoopbackAddress(host))
@@ -215,6 +217,7 @@ bool DaxJabberJob::JabberSessionConnect() {
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_domain = domain;
+        m_userName = user;
         m_lastFailure.clear();
     }
     IQProviderManager::GetInstance()->ForgetSent();
@@ -274,6 +277,11 @@ void DaxJabberJob::OnSessionResult(const chatkernel::SessionResult& r) {
             JabberEvent event(jabEVT_JABBER_LOGIN_SUCCESS, 0);
             event.SetString(detail);
             SendEvent(event, 0);
+            if (m_state == 2) {
+                JabberEvent active(jabEVT_JABBER_ACTIVELOGIN_SUCCESS, 0);
+                active.SetString(detail);
+                SendEvent(active, 0);
+            }
             if (m_state == 2) MyWebManager::GetInstance()->RequestLinks();
             return;
         }
@@ -389,6 +397,11 @@ wxString DaxJabberJob::GetLastFailure() const {
 wxString DaxJabberJob::GetMyJid() const {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_myJid;
+}
+
+wxString DaxJabberJob::GetUserNameW() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_userName;
 }
 
 wxString DaxJabberJob::GetMyOfflineJid() const { return GetJidWithoutResource(GetMyJid()); }
