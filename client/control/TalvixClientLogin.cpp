@@ -146,12 +146,13 @@ CTalvixClient::HRESULT CTalvixClient::Login(const BStr& account, const BStr& pas
     auto waiter = std::make_unique<LoginRltHandle>();
     Dax_xml_Configfile* config = job->GetConfigFile();
     const bool selected = config->Selected_SetUsername(user);
-    SetSelectedPassword(config, secret);
+    // A session key is the session's alone: it never goes into the profile.
+    if (mode != 4) SetSelectedPassword(config, secret);
 
     wxCommandEvent prepare(cltEVT_ATL_LOGIN, 0);
     std::unique_ptr<wxStringClientData> handed;
     if (!selected) {
-        handed = std::make_unique<wxStringClientData>(secret);
+        handed = std::make_unique<wxStringClientData>(mode == 4 ? wxString() : secret);
         prepare.SetString(user);
         prepare.SetClientObject(handed.get());
         prepare.SetInt(1);

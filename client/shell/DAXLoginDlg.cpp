@@ -731,11 +731,6 @@ wxString DAXLoginDlg::ConferenceProgramName() {
 
 // ---- later work: automation, single sign-on, cluster move, password change ---------
 
-bool DAXLoginDlg::TrySsoLogin(bool) {
-    // Seam: the single-sign-on take-over.
-    return false;
-}
-
 void DAXLoginDlg::OnClusterCome(JabberEvent&) {
     // Seam: the move to a cluster server.
 }

@@ -161,6 +161,18 @@ wxString DaxJabberJob::GetMyPassWord() const {
     return m_password;
 }
 
+void DaxJabberJob::SetSingleSignOn(const wxString& key, bool useKey, bool keyOnly) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_ssoKey = key;
+    m_ssoUseKey = useKey;
+    m_ssoKeyOnly = keyOnly;
+}
+
+bool DaxJabberJob::IsSingleSignOn() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_ssoUseKey && m_ssoKeyOnly && !m_ssoKey.empty();
+}
+
 bool DaxJabberJob::JabberSessionConnect() {
     Dax_xml_Configfile* profiles = GetConfigFile();
     if (!profiles->GetSelectedProfile() && profiles->GetFirstProfile()) profiles->SelectProfile(profiles->GetFirstProfile());
@@ -197,7 +209,12 @@ bool DaxJabberJob::JabberSessionConnect() {
     long priority = 5;
     if (!profiles->Selected_GetPriority().ToLong(&priority)) priority = 5;
     p.priority = static_cast<int>(priority);
-    p.password = Utf8(GetMyPassWord());
+    if (IsSingleSignOn()) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        p.password = Utf8(m_ssoKey);
+    } else {
+        p.password = Utf8(GetMyPassWord());
+    }
     p.signInTimeoutMs = 1000 * std::max(1, GetConfig_Int("login", "SignInTimeout", 30));
     p.presence = PresenceManager::GetInstance()->GetNextPresence() == PTYPE_AWAY ? 1 : 0;
     if (GetConfig_AllowPlainStream()) {

@@ -43,6 +43,10 @@ public:
     bool RefreshFile();
     void SetMyPassWord(const wxString& password);
     wxString GetMyPassWord() const;
+    /// Single sign-on: with both switches on, sessions authenticate with
+    /// `key` in place of the password, which is then never sent.
+    void SetSingleSignOn(const wxString& key, bool useKey, bool keyOnly);
+    bool IsSingleSignOn() const;
     /// Starts signing in with the selected (else first) profile and the server
     /// settings; false when nothing was started (no account, server or port).
     bool JabberSessionConnect();
@@ -119,6 +123,9 @@ private:
     mutable std::mutex m_mutex;  // guards the texts below
     wxString m_password;
     wxString m_userName;
+    wxString m_ssoKey;
+    bool m_ssoUseKey = false;
+    bool m_ssoKeyOnly = false;
     wxString m_myJid;
     wxString m_domain;
     wxString m_lastServer;

@@ -63,6 +63,7 @@ void AutoSignInFixture::SetUp() {
     PresenceManager::GetInstance()->SetNextPresence(0);
     BackUpServerManager::GetInstance()->Clear();
     SetConfig_SetUseBackupServer(false);
+    BeforeStart();
     StartClient();
     ASSERT_NE(MainWindow(), nullptr);
     ASSERT_TRUE(ATLModuleHandle::GetInstance()->InitATL(true));
@@ -71,6 +72,7 @@ void AutoSignInFixture::SetUp() {
 void AutoSignInFixture::TearDown() {
     ATLModuleHandle::GetInstance()->ExitATL();
     DaxJabberJob::GetInstance()->JabberSessionDisconnect();
+    DaxJabberJob::GetInstance()->SetSingleSignOn(wxString(), false, false);
     PumpPending();
     ShellFixture::TearDown();
     SetDaxApp(nullptr);

@@ -28,6 +28,8 @@ protected:
     static void TearDownTestSuite();
     void SetUp() override;
     void TearDown() override;
+    /// Runs after the settings point at the server, before the client starts.
+    virtual void BeforeStart() {}
 
     static ProsodyServer& Server() { return *s_server; }
     /// Server 1 at the test server (its port, domain and CA).

@@ -180,7 +180,10 @@ TEST_F(AutoSignIn, EncryptedListSignsInAndBadInputConnectsNothing) {
 TEST_F(AutoSignIn, SingleSignOnKeySignsInAndLeavesNoHandOffFile) {
     EXPECT_EQ(Login("alice", "secret", 4).Result(), 0);
     EXPECT_TRUE(MainPanelShown());
+    EXPECT_TRUE(DaxJabberJob::GetInstance()->IsSingleSignOn());
     EXPECT_FALSE(wxFileExists(SslConfigPath()));
+    // The key is nowhere at rest, and the hand-off was consumed.
+    EXPECT_EQ(AllFilesText().find("secret"), std::string::npos);
     // A file written later is not read: the hand-off lives in memory.
     {
         wxFileName::Mkdir(wxFileName(SslConfigPath()).GetPath(), 0700, wxPATH_MKDIR_FULL);
@@ -188,8 +191,8 @@ TEST_F(AutoSignIn, SingleSignOnKeySignsInAndLeavesNoHandOffFile) {
         ASSERT_TRUE(file.Create(SslConfigPath(), true, wxS_IRUSR | wxS_IWUSR));
         file.Write("[ssl]\nusername=mallory\nsessionkey=other\n");
     }
-    EXPECT_EQ(GetSslUserName(), "alice");
-    EXPECT_EQ(GetSslSessionKey(), "secret");
+    EXPECT_TRUE(GetSslUserName().empty());
+    EXPECT_TRUE(GetSslSessionKey().empty());
 }
 
 TEST_F(AutoSignIn, StateAndIdentityMethods) {
