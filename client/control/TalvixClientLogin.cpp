@@ -3,6 +3,8 @@
 // event loop while the client keeps serving its windows and other calls.
 #include <memory>
 
+#include <wx/app.h>
+#include <wx/apptrait.h>
 #include <wx/clntdata.h>
 #include <wx/evtloop.h>
 #include <wx/timer.h>
@@ -72,9 +74,11 @@ public:
     /// Runs the client's events until the outcome arrives or the client quits.
     void Wait() {
         waiting = true;
-        wxEventLoop loop;
-        m_loop = &loop;
-        while (waiting && !AppExit::Requested()) loop.Run();
+        // The loop of the application's kind: a console program's loop
+        // serves its pending calls, a GUI program's the toolkit too.
+        std::unique_ptr<wxEventLoopBase> loop(wxTheApp->GetTraits()->CreateEventLoop());
+        m_loop = loop.get();
+        while (waiting && !AppExit::Requested()) loop->Run();
         m_loop = nullptr;
         m_retry.Stop();
     }
@@ -101,7 +105,7 @@ private:
             m_retry.StartOnce(20);
     }
 
-    wxEventLoop* m_loop = nullptr;
+    wxEventLoopBase* m_loop = nullptr;
     wxTimer m_retry;
 };
 
