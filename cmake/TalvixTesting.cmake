@@ -4,6 +4,7 @@ include_guard(GLOBAL)
 find_package(GTest REQUIRED)
 
 set(TALVIX_RUN_WITH_DISPLAY ${CMAKE_SOURCE_DIR}/tests/support/run-with-display)
+set(TALVIX_RUN_IN_NETNS ${CMAKE_SOURCE_DIR}/tests/support/run-in-netns)
 
 # talvix_test_peers(TEST PEERS ...): what a test starts beside itself, so
 # that "ctest -j N" runs it beside others only as far as N cores allow:
@@ -12,8 +13,11 @@ set(TALVIX_RUN_WITH_DISPLAY ${CMAKE_SOURCE_DIR}/tests/support/run-with-display)
 #   sipp       sipp peers (1 more); fixed SIP ports: one such test at a time
 #   softphone  our softphone program (1 more); port 8889: one at a time
 #   client     a client program of its own beside the test (1 more)
+# ISOLATED: the test runs in namespaces of its own (talvix_gtest NETNS), so
+# its fixed ports and the processes it finds or ends are its own: it costs
+# processors but takes no lock.
 function(talvix_test_peers test)
-  cmake_parse_arguments(P "" "" "PEERS" ${ARGN})
+  cmake_parse_arguments(P "ISOLATED" "" "PEERS" ${ARGN})
   set(processors 1)
   set(locks)
   foreach(peer IN LISTS P_PEERS)
@@ -23,7 +27,9 @@ function(talvix_test_peers test)
       math(EXPR processors "${processors} + 1")
     elseif(peer STREQUAL "sipp" OR peer STREQUAL "softphone")
       math(EXPR processors "${processors} + 1")
-      list(APPEND locks softphone)
+      if(NOT P_ISOLATED)
+        list(APPEND locks softphone)
+      endif()
     else()
       message(FATAL_ERROR "talvix_test_peers(${test}): unknown peer '${peer}'")
     endif()
@@ -39,8 +45,10 @@ endfunction()
 #              [PEERS ...] [LAUNCHER cmd ...])
 #   DISPLAY: the program opens windows; it runs under the display of the test
 #   run (or its own Xvfb) with a GUI wxApp, and is labelled "display".
-#   NETNS: the program runs in a network namespace of its own with only
-#   loopback up (needs root), so fixed ports are its own.
+#   NETNS: the program runs in network and process namespaces of its own
+#   with only loopback up (needs root), so fixed ports, and the processes
+#   it looks for or ends by name, are its own, even beside another checkout's
+#   tests.
 #   PEERS: the programs it starts beside itself (talvix_test_peers).
 #   LAUNCHER: a command the test runs under (e.g. dbus-run-session --).
 #   DBUS: the program runs on a session bus of its own, started inside its
@@ -57,12 +65,16 @@ function(talvix_gtest)
   endif()
   if(T_DISPLAY)
     target_link_libraries(${T_NAME} PRIVATE talvix_test_main_gui ${T_LIBS})
-    add_test(NAME ${T_NAME} COMMAND ${T_LAUNCHER} ${TALVIX_RUN_WITH_DISPLAY} ${T_BUS} $<TARGET_FILE:${T_NAME}>)
+    set(T_NS)
+    if(T_NETNS)
+      set(T_NS ${TALVIX_RUN_IN_NETNS})
+    endif()
+    add_test(NAME ${T_NAME} COMMAND ${T_LAUNCHER} ${T_NS} ${TALVIX_RUN_WITH_DISPLAY} ${T_BUS} $<TARGET_FILE:${T_NAME}>)
     list(APPEND T_LABELS display)
   else()
     target_link_libraries(${T_NAME} PRIVATE talvix_test_main_base ${T_LIBS})
     if(T_NETNS)
-      add_test(NAME ${T_NAME} COMMAND ${T_LAUNCHER} ${CMAKE_SOURCE_DIR}/tests/support/run-in-netns ${T_BUS} $<TARGET_FILE:${T_NAME}>)
+      add_test(NAME ${T_NAME} COMMAND ${T_LAUNCHER} ${TALVIX_RUN_IN_NETNS} ${T_BUS} $<TARGET_FILE:${T_NAME}>)
     else()
       add_test(NAME ${T_NAME} COMMAND ${T_LAUNCHER} ${T_BUS} $<TARGET_FILE:${T_NAME}>)
     endif()
@@ -77,7 +89,11 @@ function(talvix_gtest)
   endif()
   set_tests_properties(${T_NAME} PROPERTIES LABELS "${T_LABELS}" TIMEOUT ${T_TIMEOUT})
   if(T_PEERS)
-    talvix_test_peers(${T_NAME} PEERS ${T_PEERS})
+    set(T_ISOLATED)
+    if(T_NETNS)
+      set(T_ISOLATED ISOLATED)
+    endif()
+    talvix_test_peers(${T_NAME} PEERS ${T_PEERS} ${T_ISOLATED})
   endif()
   # A modification, so a test that sets its own ENVIRONMENT keeps the suppressions
   # (tests/support/*.supp say why each is there).
