@@ -18,9 +18,9 @@
 #include <wx/app.h>
 #include <wx/init.h>
 
-#include "ATLModuleHandle.h"
 #include "AutomationInterfaceXml.h"
 #include "SessionBusAddress.h"
+#include "automation_bench_server.h"
 
 namespace {
 
@@ -115,13 +115,8 @@ int main(int argc, char** argv) {
     if (!wxEntryStart(argc, argv)) return 2;
     wxAppConsole::GetInstance()->CallOnInit();
 
-    GTestDBus* privateBus = nullptr;
-    if (talvix::automation::SessionBusAddress().empty()) {
-        privateBus = g_test_dbus_new(G_TEST_DBUS_NONE);
-        g_test_dbus_up(privateBus);
-    }
-    ATLModuleHandle* handle = ATLModuleHandle::GetInstance();
-    if (!handle->InitATL(true) || !handle->OwnsBusName()) {
+    auto server = std::make_unique<AutomationBenchServer>();
+    if (!server->Started()) {
         std::fprintf(stderr, "bench_automation_call: the automation server did not start\n");
         return 1;
     }
@@ -147,11 +142,7 @@ int main(int argc, char** argv) {
     std::printf("median ratio %.2f (target at most 2.00)\n", ratio);
 
     echo.reset();
-    handle->ExitATL();
-    if (privateBus) {
-        g_test_dbus_down(privateBus);
-        g_object_unref(privateBus);
-    }
+    server.reset();
     wxEntryCleanup();
     return 0;
 }

@@ -54,6 +54,8 @@ public:
     HRESULT GetPassword(BStr* password) override;
 
 private:
+    class LoginRltHandle;
+
     comlite::ConnectionPoint<comlite::ITalvixClientEvent> m_events;
     std::unique_ptr<TalvixClientWXEvtHandler> m_bridge;
     std::unique_ptr<SniffingEvtHandler> m_tap;

@@ -96,6 +96,15 @@ wxString GetSslSessionKey() { return State().inMemory ? State().sessionKey : Rea
 wxString GetSslServerIp() { return State().inMemory ? State().serverIp : Read("serverip"); }
 wxString GetSslServerPort() { return State().inMemory ? State().serverPort : Read("serverport"); }
 
+SslHandOff LoadSslHandOff() {
+    const HandOff& state = State();
+    if (state.inMemory) return {state.userName, state.sessionKey, state.serverIp, state.serverPort, false};
+    wxIniFileEx& file = OpenSslConfig(true);
+    return {file.GetString(kSection, "username", wxEmptyString), file.GetString(kSection, "sessionkey", wxEmptyString),
+            file.GetString(kSection, "serverip", wxEmptyString), file.GetString(kSection, "serverport", wxEmptyString),
+            true};
+}
+
 void SaveSslConfig(const wxString& path) {
     if (State().inMemory) return;
     const wxString target = path.empty() ? SslConfigPath() : path;

@@ -25,5 +25,13 @@ wxString GetSslSessionKey();
 wxString GetSslServerIp();
 wxString GetSslServerPort();
 
+/// The four values of the hand-off from one reading of the file (or from
+/// memory in memory-only mode); `fromFile` tells which.
+struct SslHandOff {
+    wxString userName, sessionKey, serverIp, serverPort;
+    bool fromFile = false;
+};
+SslHandOff LoadSslHandOff();
+
 /// Saves the hand-off (empty `path`: its own file); nothing in memory-only mode.
 void SaveSslConfig(const wxString& path);

@@ -11,6 +11,7 @@
 #include "AutoRun.h"
 #include "BackUpServerManager.h"
 #include "ChatConfig.h"
+#include "ClientEventTypes.h"
 #include "DAXCframe.h"
 #include "DAXSetFrm.h"
 #include "DaxAppProxy.h"
@@ -141,6 +142,7 @@ void DAXLoginDlg::RegisterEvents() {
     for (wxEventType type : {cltEVT_SVRCFG_SERVER_CHANGED, cltEVT_SVRCFG_REMPWD_CHANGED, cltEVT_SVRCFG_AUTORUN_CHANGED,
                              cltEVT_SVRCFG_AUTOLOGIN_CHANGED, cltEVT_LOGIN_ACCOUNT_CHANGED})
         Bind(wxEventTypeTag<wxCommandEvent>(type), &DAXLoginDlg::OnConfigChanged, this);
+    Bind(cltEVT_ATL_LOGIN, &DAXLoginDlg::OnAtlLogin, this);
     Bind(wxEVT_MENU, &DAXLoginDlg::OnStatusMenu, this);
     // The status menu's choices reach the menu first, whoever owns the pop-up.
     m_statusMenu.Bind(wxEVT_MENU, &DAXLoginDlg::OnStatusMenu, this);
@@ -157,6 +159,7 @@ void DAXLoginDlg::RegisterEvents() {
     centre->Register(this, cltEVT_SVRCFG_AUTORUN_CHANGED, "DAXLoginDlg", "cltEVT_SVRCFG_AUTORUN_CHANGED");
     centre->Register(this, cltEVT_SVRCFG_AUTOLOGIN_CHANGED, "DAXLoginDlg", "cltEVT_SVRCFG_AUTOLOGIN_CHANGED");
     centre->Register(this, cltEVT_LOGIN_ACCOUNT_CHANGED, "DAXLoginDlg", "cltEVT_LOGIN_ACCOUNT_CHANGED");
+    centre->Register(this, cltEVT_ATL_LOGIN, "DAXLoginDlg", "cltEVT_ATL_LOGIN");
 }
 
 void DAXLoginDlg::CreateControls(wxWindow* parent) {
@@ -284,6 +287,21 @@ void DAXLoginDlg::LoadProfile() {
     m_serverIp = config->Selected_GetServername();
     m_serverPort = config->Selected_GetServerport();
     const wxString user = config->Selected_GetUsername();
+    wxString password = StoredPassword();
+    wxString account = UnescapeAccount(user);
+    account.Trim(true).Trim(false);
+    m_accountText->ChangeValue(account);
+    m_accountText->SetInsertionPointEnd();
+    password = Placeholders2SpecialChars(password);
+    m_passwordText->ChangeValue(m_rememberCheck->GetValue() ? password : wxString());
+    UpdatePasswordHint();
+}
+
+wxString DAXLoginDlg::StoredPassword() {
+    Dax_xml_Configfile* config = m_job->GetConfigFile();
+    Dax_xml_Item* first = config->GetFirstProfile();
+    if (!first) return wxString();
+    config->SelectProfile(first);
     wxString password;
     if (IsEncryptUserPwd()) {
         password = config->Selected_GetEncryptPassword();
@@ -292,13 +310,7 @@ void DAXLoginDlg::LoadProfile() {
         password = config->Selected_GetPassword();
         if (!password.empty() && config->Selected_GetIsEncodePassword() == "1") password = LoginDecode(password);
     }
-    wxString account = UnescapeAccount(user);
-    account.Trim(true).Trim(false);
-    m_accountText->ChangeValue(account);
-    m_accountText->SetInsertionPointEnd();
-    password = Placeholders2SpecialChars(password);
-    m_passwordText->ChangeValue(m_rememberCheck->GetValue() ? password : wxString());
-    UpdatePasswordHint();
+    return password;
 }
 
 void DAXLoginDlg::RewriteProfile(const wxString& account, const wxString& password) {
@@ -351,15 +363,7 @@ bool DAXLoginDlg::DoLogin(bool interactive, bool fresh) {
         return true;
     }
     m_state = STATE_CONNECTING;
-    const int select = GetConfig_SelectServer();
-    if (select != m_lastSelectServer) {
-        m_lastSelectServer = select;
-        SetConfig_RegetOrg(true);
-    }
-    if (GetConfig_RegetOrg()) {
-        SetConfig_RegetOrg(false);
-        SendCommand(cltEVT_ORG_REFRESH);
-    }
+    const int select = ApplyServerChoice();
     EnableInputs(false);
     const wxString account = EscapeAccount(m_accountText->GetValue());
     const wxString password = SpecialChars2Placeholders(m_passwordText->GetValue());
@@ -374,13 +378,7 @@ bool DAXLoginDlg::DoLogin(bool interactive, bool fresh) {
     }
     m_lastAccount = account;
     m_lastPassword = password;
-    if (select == 1) {
-        m_serverIp = GetConfig_ServerIP();
-        m_serverPort = GetConfig_ServerPort();
-    } else if (select == 2) {
-        m_serverIp = GetConfig_RemoteServerIP();
-        m_serverPort = GetConfig_RemoteServerPort();
-    }
+    TakeServerAddress(select);
     if (m_serverIp.empty() || m_serverPort.empty()) {
         if (DAXSetFrm* frame = DAXSetFrm::GetFrame(wxEmptyString, true)) {
             frame->ShowTop();
@@ -404,11 +402,38 @@ bool DAXLoginDlg::DoLogin(bool interactive, bool fresh) {
         }
     }
     SendCommand(cltEVT_STATUSBAR_TEXT);
+    SaveLoginChecks();
+    RewriteProfile(account, password);
+    return m_job->JabberSessionConnect();
+}
+
+int DAXLoginDlg::ApplyServerChoice() {
+    const int select = GetConfig_SelectServer();
+    if (select != m_lastSelectServer) {
+        m_lastSelectServer = select;
+        SetConfig_RegetOrg(true);
+    }
+    if (GetConfig_RegetOrg()) {
+        SetConfig_RegetOrg(false);
+        SendCommand(cltEVT_ORG_REFRESH);
+    }
+    return select;
+}
+
+void DAXLoginDlg::TakeServerAddress(int select) {
+    if (select == 1) {
+        m_serverIp = GetConfig_ServerIP();
+        m_serverPort = GetConfig_ServerPort();
+    } else if (select == 2) {
+        m_serverIp = GetConfig_RemoteServerIP();
+        m_serverPort = GetConfig_RemoteServerPort();
+    }
+}
+
+void DAXLoginDlg::SaveLoginChecks() {
     SetConfig_UserAutoLogin(m_autoLoginCheck->GetValue() ? 1 : 0);
     SetConfig_SystemAutoRun(m_autorunCheck->GetValue());
     SetConfig_SavePassWord(m_rememberCheck->GetValue());
-    RewriteProfile(account, password);
-    return m_job->JabberSessionConnect();
 }
 
 void DAXLoginDlg::EnableInputs(bool enable) {
@@ -706,19 +731,10 @@ wxString DAXLoginDlg::ConferenceProgramName() {
 
 // ---- later work: automation, single sign-on, cluster move, password change ---------
 
-bool DAXLoginDlg::TrySsoLogin(bool) {
-    // Seam: the single-sign-on take-over.
-    return false;
-}
-
 void DAXLoginDlg::OnClusterCome(JabberEvent&) {
     // Seam: the move to a cluster server.
 }
 
 void DAXLoginDlg::OnCheckPassChanged(JabberEvent&) {
     // Seam: the password change at first sign-in.
-}
-
-void DAXLoginDlg::OnAtlLogin(wxCommandEvent&) {
-    // Seam: the automation sign-in.
 }

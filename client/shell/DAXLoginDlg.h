@@ -90,6 +90,14 @@ private:
     void RegisterEvents();
     void ShowMainLogin();
     void RewriteProfile(const wxString& account, const wxString& password);
+    /// Notes a changed server choice (the organisation is fetched again); the choice.
+    int ApplyServerChoice();
+    /// The server address and port of choice `select` (1 local, 2 remote).
+    void TakeServerAddress(int select);
+    /// The three check boxes to the settings.
+    void SaveLoginChecks();
+    /// The password stored in the first profile (selecting it), decoded.
+    wxString StoredPassword();
 
     // ReconnectSupervisor::Host
     bool IsNetworkUp() override;

@@ -5,6 +5,8 @@
 //                                   the result code and the outs
 //   talvixctl watch                 creates an object, subscribes to its
 //                                   events and prints each one as a line
+//   talvixctl genkey NAME           makes a key pair for encrypted sign-ins
+//   talvixctl encrypt NAME          encrypts standard input with it (hex)
 //
 // Arguments follow the interface description: numbers in decimal, flags as
 // true/false, texts as given. A text given as "-" is read from standard
@@ -24,6 +26,7 @@
 #include <glib-unix.h>
 
 #include "AutomationInterfaceXml.h"
+#include "KeyCommands.h"
 #include "SessionBusAddress.h"
 
 using namespace talvix::automation;
@@ -42,7 +45,7 @@ struct Options {
 
 int Usage(const char* why) {
     if (why) std::cerr << "talvixctl: " << why << "\n";
-    std::cerr << "usage: talvixctl [--timeout SECONDS] list | watch | METHOD [ARG ...]\n"
+    std::cerr << "usage: talvixctl [--timeout SECONDS] list | watch | genkey NAME | encrypt NAME | METHOD [ARG ...]\n"
                  "  a text argument \"-\" is read from standard input; passwords are read only from there\n";
     return kUsage;
 }
@@ -336,6 +339,8 @@ int main(int argc, char** argv) {
         }
     }
     if (options.words.empty()) return Usage("no command");
+    int keyExit = 0;
+    if (talvixctl::RunKeyCommand(options.words, &keyExit)) return keyExit;
     Session session;
     if (!session.LoadDescription()) return kNoClient;
     if (options.words[0] == "list") return List(session);

@@ -5,13 +5,12 @@
 #include <wx/event.h>
 
 #include "JabberEvent.h"
+#include "JabberEventTypes.h"  // jabEVT_JABBER_ACTIVELOGIN_SUCCESS
 
 /// A chat window opened a room; the integer is the room kind, the string the room's JID.
 wxDECLARE_EXPORTED_EVENT(WXEXPORT, talEVT_CHATROOM_OPENED, wxCommandEvent);
 /// A chat window closed its room; as talEVT_CHATROOM_OPENED.
 wxDECLARE_EXPORTED_EVENT(WXEXPORT, talEVT_CHATROOM_CLOSED, wxCommandEvent);
-/// A sign-in asked for by another program succeeded.
-wxDECLARE_EXPORTED_EVENT(WXEXPORT, jabEVT_JABBER_ACTIVELOGIN_SUCCESS, JabberEvent);
 /// A chat room was joined; the string is the room.
 wxDECLARE_EXPORTED_EVENT(WXEXPORT, jabEVT_JABBER_MUC_SUCCESS, JabberEvent);
 /// The answer of a receiver check.

@@ -8,3 +8,8 @@ wxDECLARE_EXPORTED_EVENT(WXEXPORT, cltEVT_SHOW_SESSION, wxCommandEvent);
 wxDECLARE_EXPORTED_EVENT(WXEXPORT, cltEVT_MAINFRM_STAYONTOP_CHANGED, wxCommandEvent);
 /// The core asks the login page to sign in.
 wxDECLARE_EXPORTED_EVENT(WXEXPORT, talEVT_CLIENT_LOGIN, wxCommandEvent);
+/// The automation server asks the login page to prepare its sign-in (sent
+/// synchronously): with the integer 1 the string is the account and the
+/// client object a wxStringClientData with the password, which the page
+/// takes over; otherwise the page uses its fields.
+wxDECLARE_EXPORTED_EVENT(WXEXPORT, cltEVT_ATL_LOGIN, wxCommandEvent);

@@ -1,5 +1,6 @@
 #include "DaxJabberJob.h"
 
+#include <algorithm>
 #include <chrono>
 #include <deque>
 
@@ -165,6 +166,18 @@ wxString DaxJabberJob::GetMyPassWord() const {
     return m_password;
 }
 
+void DaxJabberJob::SetSingleSignOn(const wxString& key, bool useKey, bool keyOnly) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_ssoKey = key;
+    m_ssoUseKey = useKey;
+    m_ssoKeyOnly = keyOnly;
+}
+
+bool DaxJabberJob::IsSingleSignOn() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_ssoUseKey && m_ssoKeyOnly && !m_ssoKey.empty();
+}
+
 bool DaxJabberJob::JabberSessionConnect() {
     Dax_xml_Configfile* profiles = GetConfigFile();
     if (!profiles->GetSelectedProfile() && profiles->GetFirstProfile()) profiles->SelectProfile(profiles->GetFirstProfile());
@@ -201,7 +214,13 @@ bool DaxJabberJob::JabberSessionConnect() {
     long priority = 5;
     if (!profiles->Selected_GetPriority().ToLong(&priority)) priority = 5;
     p.priority = static_cast<int>(priority);
-    p.password = Utf8(GetMyPassWord());
+    if (IsSingleSignOn()) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        p.password = Utf8(m_ssoKey);
+    } else {
+        p.password = Utf8(GetMyPassWord());
+    }
+    p.signInTimeoutMs = 1000 * std::max(1, GetConfig_Int("login", "SignInTimeout", 30));
     p.presence = PresenceManager::GetInstance()->GetNextPresence() == PTYPE_AWAY ? 1 : 0;
     if (GetConfig_AllowPlainStream()) {
         if (IsLoopbackAddress(host))
@@ -220,6 +239,7 @@ bool DaxJabberJob::JabberSessionConnect() {
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_domain = domain;
+        m_userName = user;
         m_lastFailure.clear();
     }
     IQProviderManager::GetInstance()->ForgetSent();
@@ -279,6 +299,11 @@ void DaxJabberJob::OnSessionResult(const chatkernel::SessionResult& r) {
             JabberEvent event(jabEVT_JABBER_LOGIN_SUCCESS, 0);
             event.SetString(detail);
             SendEvent(event, 0);
+            if (m_state == 2) {
+                JabberEvent active(jabEVT_JABBER_ACTIVELOGIN_SUCCESS, 0);
+                active.SetString(detail);
+                SendEvent(active, 0);
+            }
             if (m_state == 2) MyWebManager::GetInstance()->RequestLinks();
             return;
         }
@@ -399,6 +424,11 @@ wxString DaxJabberJob::GetLastFailure() const {
 wxString DaxJabberJob::GetMyJid() const {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_myJid;
+}
+
+wxString DaxJabberJob::GetUserNameW() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_userName;
 }
 
 wxString DaxJabberJob::GetMyOfflineJid() const { return GetJidWithoutResource(GetMyJid()); }

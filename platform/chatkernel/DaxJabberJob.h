@@ -43,6 +43,10 @@ public:
     bool RefreshFile();
     void SetMyPassWord(const wxString& password);
     wxString GetMyPassWord() const;
+    /// Single sign-on: with both switches on, sessions authenticate with
+    /// `key` in place of the password, which is then never sent.
+    void SetSingleSignOn(const wxString& key, bool useKey, bool keyOnly);
+    bool IsSingleSignOn() const;
     /// Starts signing in with the selected (else first) profile and the server
     /// settings; false when nothing was started (no account, server or port).
     bool JabberSessionConnect();
@@ -51,6 +55,8 @@ public:
     /// 0 signed out, 1 signing in, 2 signed in.
     int GetSessionState() const { return m_state; }
     bool IsConnected() const { return m_state == 2; }
+    /// True while a session is signing in or signed in.
+    bool IsJabberSessionExisting() const { return m_state != 0; }
     /// Why the last attempt or session failed, in the user's words; empty
     /// after a sign-in, a sign-out or a cancelled attempt. Set before the
     /// failure's event is sent.
@@ -63,6 +69,8 @@ public:
     /// The own JID without resource.
     wxString GetMyOfflineJid() const;
     void SetMyJid(const wxString& jid);
+    /// The account name of the running or last session, as it signed in.
+    wxString GetUserNameW() const;
     /// The server's domain of the session.
     wxString GetServername() const;
     /// The server of the last successful sign-in.
@@ -114,6 +122,10 @@ private:
 
     mutable std::mutex m_mutex;  // guards the texts below
     wxString m_password;
+    wxString m_userName;
+    wxString m_ssoKey;
+    bool m_ssoUseKey = false;
+    bool m_ssoKeyOnly = false;
     wxString m_myJid;
     wxString m_domain;
     wxString m_lastServer;

@@ -192,7 +192,12 @@ Dax_xml_Configfile::Profile* Dax_xml_Configfile::Selected() const { return m_sel
         if (m_selected) m_selected->member = value;                                          \
     }
 
-SELECTED_FIELD(Username, username)
+bool Dax_xml_Configfile::Selected_SetUsername(const wxString& value) {
+    if (!m_selected) return false;
+    m_selected->username = value;
+    return true;
+}
+wxString Dax_xml_Configfile::Selected_GetUsername() const { return m_selected ? m_selected->username : wxString(); }
 SELECTED_FIELD(Password, password)
 SELECTED_FIELD(EncryptPassword, encryptPassword)
 SELECTED_FIELD(IsEncodePassword, isEncode)

@@ -38,7 +38,8 @@ public:
 
     // The selected profile's fields; getters answer empty with no selection.
     wxString Selected_GetUsername() const;
-    void Selected_SetUsername(const wxString& value);
+    /// False (nothing set) when no profile is selected.
+    bool Selected_SetUsername(const wxString& value);
     wxString Selected_GetPassword() const;
     void Selected_SetPassword(const wxString& value);
     wxString Selected_GetEncryptPassword() const;

@@ -6,6 +6,8 @@
 
 /// Signed in: resource bound and initial presence sent.
 wxDECLARE_EXPORTED_EVENT(WXEXPORT, jabEVT_JABBER_LOGIN_SUCCESS, JabberEvent);
+/// Sent after every jabEVT_JABBER_LOGIN_SUCCESS, once its handlers ran; same string.
+wxDECLARE_EXPORTED_EVENT(WXEXPORT, jabEVT_JABBER_ACTIVELOGIN_SUCCESS, JabberEvent);
 /// Sign-in refused; the event's integer is one of LoginErrorCode.
 wxDECLARE_EXPORTED_EVENT(WXEXPORT, jabEVT_JABBER_LOGIN_ERROR, JabberEvent);
 /// Connection gone; the event's string is "conflict", "logout", "loginfailed" or "serverClosed".

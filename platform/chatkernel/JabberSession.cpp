@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 
@@ -159,6 +160,7 @@ public:
     }
 
     void Start(const SessionParams& p) {
+        m_signInDeadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(1, p.signInTimeoutMs));
         gloox::JID jid;
         if (!jid.setJID(p.user + "@" + p.domain + "/" + p.resource)) {
             Finish(SessionResult::AuthFailed, "the account is not a valid address", FailureCause::Refused);
@@ -204,6 +206,14 @@ public:
     }
 
     bool Active() const { return m_client && !m_finished; }
+
+    /// Ends an attempt whose server has not signed it in in time.
+    void CheckSignInDeadline() {
+        if (!Active() || m_signedIn || std::chrono::steady_clock::now() < m_signInDeadline) return;
+        m_finished = true;  // the disconnect below reports nothing of its own
+        m_client->disconnect();
+        Report(SessionResult::ConnectFailed, "the server did not answer the sign-in in time", FailureCause::Unreachable);
+    }
 
     /// Routes the stream through the configured proxy: a TCP connection to
     /// the proxy, asked to open the way to the server (HTTP CONNECT or
@@ -423,6 +433,7 @@ private:
     bool m_silent = false;
     bool m_tlsRejected = false;
     int m_certStatus = 0;  // gloox's CertStatus bits of a refused certificate
+    std::chrono::steady_clock::time_point m_signInDeadline;
     std::vector<PresenceNote> m_presences;  // received, not yet handed on
 };
 
@@ -524,6 +535,7 @@ void JabberSession::Run() {
         // sent in answer to earlier replies are not held back by the wait.
         if (worker && worker->Active()) {
             WaitAndPoll(*worker, 10);
+            worker->CheckSignInDeadline();
             // Whatever else is already buffered joins the same batch.
             for (int i = 0; i < 256 && worker->Active() && worker->PendingPresences() < 4096; ++i) {
                 const size_t before = worker->PendingPresences();

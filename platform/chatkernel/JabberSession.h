@@ -36,6 +36,10 @@ struct SessionParams {
     bool plain = false;    ///< no TLS (loopback only, checked by the caller)
     std::vector<std::string> caFiles;
     ProxyParams proxy;     ///< TLS is still checked against `domain` through it
+    /// A server that has not signed the session in by then ends the attempt
+    /// (ConnectFailed): one that accepts the connection and never answers
+    /// would otherwise keep it waiting for ever.
+    int signInTimeoutMs = 30000;
 };
 
 /// Why an attempt or a session failed, as far as the user can act on it.

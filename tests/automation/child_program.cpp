@@ -14,9 +14,23 @@
 namespace talvix::test {
 
 ChildProgram::ChildProgram(std::vector<std::string> argv, uid_t uid, gid_t gid) {
+    Start(std::move(argv), uid, gid, nullptr);
+}
+
+ChildProgram::ChildProgram(std::vector<std::string> argv, const std::string& input) {
+    Start(std::move(argv), static_cast<uid_t>(-1), static_cast<gid_t>(-1), &input);
+}
+
+void ChildProgram::Start(std::vector<std::string> argv, uid_t uid, gid_t gid, const std::string* input) {
     char path[] = "/tmp/talvix-child-XXXXXX";
     const int output = mkstemp(path);
     if (output < 0) return;
+    int pipeFds[2] = {-1, -1};
+    if (input && pipe2(pipeFds, O_CLOEXEC) != 0) {
+        close(output);
+        unlink(path);
+        return;
+    }
     m_outputPath = path;
     std::vector<char*> words;
     for (std::string& word : argv) words.push_back(word.data());
@@ -26,7 +40,7 @@ ChildProgram::ChildProgram(std::vector<std::string> argv, uid_t uid, gid_t gid) 
         // Only async-signal-safe calls between fork and exec.
         if (gid != static_cast<gid_t>(-1) && (setgroups(0, nullptr) != 0 || setgid(gid) != 0)) _exit(126);
         if (uid != static_cast<uid_t>(-1) && setuid(uid) != 0) _exit(126);
-        const int nothing = open("/dev/null", O_RDONLY);
+        const int nothing = input ? pipeFds[0] : open("/dev/null", O_RDONLY);
         dup2(nothing, STDIN_FILENO);
         dup2(output, STDOUT_FILENO);
         dup2(output, STDERR_FILENO);
@@ -34,6 +48,17 @@ ChildProgram::ChildProgram(std::vector<std::string> argv, uid_t uid, gid_t gid) 
         _exit(127);
     }
     close(output);
+    if (!input) return;
+    close(pipeFds[0]);
+    signal(SIGPIPE, SIG_IGN);  // a program that ends without reading must not end the test
+    // Small texts only: the pipe's buffer takes them without waiting for the reader.
+    size_t done = 0;
+    while (m_pid > 0 && done < input->size()) {
+        const ssize_t n = write(pipeFds[1], input->data() + done, input->size() - done);
+        if (n <= 0) break;
+        done += static_cast<size_t>(n);
+    }
+    close(pipeFds[1]);
 }
 
 ChildProgram::~ChildProgram() {

@@ -16,6 +16,9 @@ public:
     /// other than -1 it runs as that user (needs root).
     explicit ChildProgram(std::vector<std::string> argv, uid_t uid = static_cast<uid_t>(-1),
                           gid_t gid = static_cast<gid_t>(-1));
+    /// Starts `argv` with `input` on its standard input (through a pipe: a
+    /// secret given this way touches no file).
+    ChildProgram(std::vector<std::string> argv, const std::string& input);
     /// Ends the program (SIGTERM) when it still runs.
     ~ChildProgram();
     ChildProgram(const ChildProgram&) = delete;
@@ -32,6 +35,8 @@ public:
     std::string Output() const;
 
 private:
+    void Start(std::vector<std::string> argv, uid_t uid, gid_t gid, const std::string* input);
+
     std::string m_outputPath;
     pid_t m_pid = -1;
     int m_status = -1;

@@ -1,0 +1,245 @@
+// Signing the client in over the session bus, as another program would with
+// talvixctl: the modes, the wait, the refusals, and the state and identity
+// methods around a sign-in.
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include <wx/file.h>
+#include <wx/filefn.h>
+#include <wx/filename.h>
+#include <wx/timer.h>
+
+#include "AutomationSignIn.h"
+#include "ChatConfig.h"
+#include "ProxyConfig.h"
+#include "DAXCframe.h"
+#include "DaxJabberJob.h"
+#include "Dax_xml_Configfile.h"
+#include "SingleSignOnFile.h"
+#include "autosignin_fixture.h"
+#include "child_program.h"
+#include "event_pump.h"
+
+using talvix::test::ChildProgram;
+using talvix::test::CtlAnswer;
+using talvix::test::PumpUntil;
+
+namespace {
+
+constexpr const char* kOk = "hr=0x00000000";
+
+class AutoSignIn : public talvix::test::AutoSignInFixture {};
+
+/// A server that takes connections and never says a word.
+class SilentServer {
+public:
+    SilentServer() {
+        m_fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (bind(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(m_fd, 8) != 0 ||
+            getsockname(m_fd, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            return;
+        m_port = ntohs(address.sin_port);
+    }
+    ~SilentServer() { close(m_fd); }
+    int Port() const { return m_port; }
+
+private:
+    int m_fd = -1;
+    int m_port = 0;
+};
+
+}  // namespace
+
+TEST_F(AutoSignIn, PlainSignInReachesTheMainPanelAndAnswersOnceSignedIn) {
+    // A mode it does not know: 2 and nothing changed.
+    const wxString serverBefore = GetConfig_ServerPort();
+    EXPECT_EQ(Login("alice", "secret", 2).Result(), 2);
+    EXPECT_EQ(GetConfig_ServerPort(), serverBefore);
+    EXPECT_FALSE(DaxJabberJob::GetInstance()->IsJabberSessionExisting());
+    EXPECT_EQ(DaxJabberJob::GetInstance()->GetConfigFile()->GetProfileCount(), 0u);
+
+    EXPECT_EQ(Login("alice", "wrong", 0).Result(), 2);
+    SignOut();
+
+    const CtlAnswer answer = Login("alice", "secret", 0);
+    EXPECT_EQ(answer.Value("hr"), "0x00000000") << answer.output;
+    EXPECT_EQ(answer.Result(), 0) << answer.output << Server().Log();
+    EXPECT_TRUE(MainPanelShown());
+    EXPECT_EQ(Ctl({"IsLoggedIn"}).Value("logged_in"), "1");
+    EXPECT_EQ(Login("bob", "secret", 0).Result(), 1);
+    EXPECT_EQ(Ctl({"GetMyName"}).Value("name"), "alice");
+    EXPECT_EQ(Ctl({"GetUserName"}).Value("user_name"), "alice");
+
+    // "Remember Password" was clear: the password is nowhere at rest.
+    EXPECT_EQ(AllFilesText().find("secret"), std::string::npos);
+}
+
+TEST_F(AutoSignIn, AnAtInTheAccountBecomesAnUnderscoreWhenAPasswordIsGiven) {
+    const struct {
+        const char* account;
+        const char* password;
+        long result;
+        const char* user;
+    } cases[] = {
+        {"carol@x", "secret", 0, "carol_x"},
+        {"carol_x", "secret", 0, "carol_x"},
+        {"carol@x", "wrong", 2, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.account);
+        EXPECT_EQ(Login(c.account, c.password, 0).Result(), c.result);
+        if (c.user) EXPECT_EQ(Ctl({"GetUserName"}).Value("user_name"), c.user);
+        SignOut();
+    }
+}
+
+TEST_F(AutoSignIn, OtherCallsAreServedWhileASignInWaitsAndASilentServerEndsIt) {
+    SilentServer silent;
+    ASSERT_GT(silent.Port(), 0);
+    SetConfig_ServerPort(wxString::Format("%d", silent.Port()));
+    SetConfig_Int("login", "SignInTimeout", 15);
+
+    // The first call's wait runs this thread's events: the others are
+    // started from a timer as soon as the sign-in is under way.
+    std::unique_ptr<ChildProgram> second, state;
+    wxTimer poll;
+    poll.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        if (second || DaxJabberJob::GetInstance()->GetSessionState() != 1) return;
+        second = std::make_unique<ChildProgram>(std::vector<std::string>{TALVIXCTL_PROGRAM, "Login", "bob", "-", "0"},
+                                                "secret");
+        state = std::make_unique<ChildProgram>(std::vector<std::string>{TALVIXCTL_PROGRAM, "IsLoggedIn"});
+    });
+    poll.Start(20);
+    ChildProgram first({TALVIXCTL_PROGRAM, "Login", "alice", "-", "0"}, "secret");
+    ASSERT_TRUE(first.Wait(talvix::test::kSlowWaitMs));
+    poll.Stop();
+    EXPECT_NE(first.Output().find("result=2"), std::string::npos) << first.Output();
+    ASSERT_TRUE(second && state);
+    ASSERT_TRUE(second->Wait(talvix::test::kSlowWaitMs));
+    ASSERT_TRUE(state->Wait(talvix::test::kSlowWaitMs));
+    EXPECT_NE(second->Output().find("result=1"), std::string::npos) << second->Output();
+    EXPECT_NE(state->Output().find("logged_in=1"), std::string::npos) << state->Output();
+    EXPECT_FALSE(DaxJabberJob::GetInstance()->IsJabberSessionExisting());
+}
+
+TEST_F(AutoSignIn, EncryptedListSignsInAndBadInputConnectsNothing) {
+    ASSERT_EQ(Ctl({"genkey", "autokey"}).exitCode, 0);
+    const auto encryptWith = [](const std::string& key, const std::string& list) {
+        std::string hex = Ctl({"encrypt", key}, list).output;
+        while (!hex.empty() && hex.back() == '\n') hex.pop_back();
+        return hex;
+    };
+    const auto encrypt = [&](const std::string& list) { return encryptWith("autokey", list); };
+    const std::string good = encrypt("2|account|password|alice|secret");
+    ASSERT_FALSE(good.empty());
+
+    // Refused before anything connects.
+    const std::string folder = m_home + "/keys";
+    ASSERT_EQ(Ctl({"genkey", "openkey"}).exitCode, 0);
+    ASSERT_TRUE(wxFileName(folder + "/openkey").SetPermissions(wxPOSIX_USER_READ | wxPOSIX_USER_WRITE | wxPOSIX_GROUP_READ | wxPOSIX_OTHERS_READ));
+    const std::string openCipher = encryptWith("openkey", "2|account|password|alice|secret");
+    std::string tampered = good;
+    tampered[10] = tampered[10] == 'A' ? 'B' : 'A';
+    const struct {
+        const char* name;
+        std::string cipher;
+        std::string key;
+    } bad[] = {
+        {"empty", "", "autokey"},
+        {"odd length", good.substr(1), "autokey"},
+        {"wrong length", good.substr(2), "autokey"},
+        {"not hexadecimal", std::string(good.size(), 'Z'), "autokey"},
+        {"tampered", tampered, "autokey"},
+        {"unknown key", good, "nokey"},
+        {"path as key", good, "../keys/autokey"},
+        {"key others may read", openCipher, "openkey"},
+        {"no account", encrypt("1|password|secret"), "autokey"},
+        {"N = -1", encrypt("-1|account|password|alice|secret"), "autokey"},
+        {"N = 0", encrypt("0|account|password|alice|secret"), "autokey"},
+        {"N = 10^9", encrypt("1000000000|account|password|alice|secret"), "autokey"},
+    };
+    for (const auto& c : bad) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Login(c.cipher, c.key, 1).Result(), 2);
+        EXPECT_EQ(DaxJabberJob::GetInstance()->GetSessionState(), 0);
+    }
+    EXPECT_EQ(Login(good, "autokey", 1).Result(), 0);
+    EXPECT_TRUE(MainPanelShown());
+    EXPECT_EQ(Ctl({"GetUserName"}).Value("user_name"), "alice");
+}
+
+TEST_F(AutoSignIn, SingleSignOnKeySignsInAndLeavesNoHandOffFile) {
+    EXPECT_EQ(Login("alice", "secret", 4).Result(), 0);
+    EXPECT_TRUE(MainPanelShown());
+    EXPECT_TRUE(DaxJabberJob::GetInstance()->IsSingleSignOn());
+    EXPECT_FALSE(wxFileExists(SslConfigPath()));
+    // The key is nowhere at rest, and the hand-off was consumed.
+    EXPECT_EQ(AllFilesText().find("secret"), std::string::npos);
+    // A file written later is not read: the hand-off lives in memory.
+    {
+        wxFileName::Mkdir(wxFileName(SslConfigPath()).GetPath(), 0700, wxPATH_MKDIR_FULL);
+        wxFile file;
+        ASSERT_TRUE(file.Create(SslConfigPath(), true, wxS_IRUSR | wxS_IWUSR));
+        file.Write("[ssl]\nusername=mallory\nsessionkey=other\n");
+    }
+    EXPECT_TRUE(GetSslUserName().empty());
+    EXPECT_TRUE(GetSslSessionKey().empty());
+}
+
+TEST_F(AutoSignIn, StateAndIdentityMethods) {
+    DaxJabberJob::GetInstance()->SetMyJid(wxString());  // as in a process that never signed in
+    EXPECT_EQ(Ctl({"GetMyName"}).Value("name"), "NULL");
+    // The password and its digest only where the settings allow it.
+    EXPECT_EQ(Login("alice", "secret", 0).Result(), 0);
+    EXPECT_EQ(Ctl({"GetPassword"}).Value("hr"), "0x80070005");
+    EXPECT_EQ(Ctl({"GetPasswordMd5"}).Value("hr"), "0x80070005");
+    SetConfig_Int("security", "RevealPassword", 1);
+    EXPECT_EQ(Ctl({"GetPassword"}).Value("password"), "secret");
+    EXPECT_EQ(Ctl({"GetPasswordMd5"}).Value("digest"), "5ebe2294ecd0e0f08eab7690d2a6ee69");
+    SetConfig_Int("security", "RevealPassword", 0);
+
+    DAXCframe* frame = MainWindow();
+    EXPECT_EQ(Ctl({"ShowMainFrame", "0"}).output, std::string(kOk) + "\n");
+    EXPECT_TRUE(PumpUntil([&] { return !frame->IsShown(); }));
+    EXPECT_EQ(Ctl({"ShowMainFrame", "1"}).output, std::string(kOk) + "\n");
+    EXPECT_TRUE(PumpUntil([&] { return frame->IsShown(); }));
+    EXPECT_TRUE(frame->HasFlag(wxSTAY_ON_TOP));
+
+    EXPECT_EQ(Ctl({"CheckFileExists", m_home}).Value("hr"), "0x80070057");
+    EXPECT_EQ(Ctl({"CheckFileExists", ""}).Value("hr"), "0x80070057");
+    const wxString file = m_home + "/present.txt";
+    { wxFile f; ASSERT_TRUE(f.Create(file, true)); }
+    EXPECT_EQ(Ctl({"CheckFileExists", file.ToStdString()}).Value("hr"), "0x00000000");
+
+    const wxString ip = GetConfig_ServerIP(), port = GetConfig_ServerPort();
+    const struct {
+        const char* address;
+        const char* port;
+    } refused[] = {{"", "5222"}, {"bad host", "5222"}, {"host;rm", "5222"}, {"example.org", "0"},
+                   {"example.org", "65536"}, {"example.org", "-1"}};
+    for (const auto& c : refused) {
+        SCOPED_TRACE(std::string(c.address) + ":" + c.port);
+        EXPECT_EQ(Ctl({"SetServer", c.address, c.port}).Value("hr"), "0x80070057");
+        EXPECT_EQ(GetConfig_ServerIP(), ip);
+        EXPECT_EQ(GetConfig_ServerPort(), port);
+    }
+    EXPECT_EQ(Ctl({"SetServer", "chat.example.org", "5223"}).Value("hr"), "0x00000000");
+    EXPECT_EQ(GetConfig_ServerIP(), "chat.example.org");
+    EXPECT_EQ(GetConfig_ServerPort(), "5223");
+
+    // The proxy document reaches the core's settings.
+    EXPECT_EQ(Ctl({"SetProxy", "<proxy><type>1</type><address addr='127.0.0.1' port='1080'/></proxy>"}).Value("hr"),
+              "0x00000000");
+    EXPECT_EQ(GetConfig_Proxy(), 2);
+    EXPECT_EQ(GetConfig_ProxyServerIP(), "127.0.0.1");
+    EXPECT_EQ(GetConfig_ProxyServerPort(), "1080");
+}
