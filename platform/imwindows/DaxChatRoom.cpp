@@ -96,6 +96,33 @@ void DaxChatRoom::SetInput(const wxString& text) {
     m_input->SetValue(text);
 }
 
+void DaxChatRoom::AppendWriteMessage(const wxString& text, bool append) {
+    if (append)
+        m_input->AppendText(text);
+    else
+        m_input->SetValue(text);
+}
+
+wxString DaxChatRoom::GetInput() const {
+    return m_input->GetValue();
+}
+
+void DaxChatRoom::DisEditableRoom(bool locked) {
+    m_input->SetEditable(!locked);
+}
+
+bool DaxChatRoom::IsInputEditable() const {
+    return m_input->IsEditable();
+}
+
+void DaxChatRoom::AddDepart2ChatRoom(const wxArrayString& departs) {
+    for (const wxString& depart : departs) m_invitedDeparts.Add(depart);
+}
+
+void DaxChatRoom::AddGroup2ChatRoom(const wxArrayString& groups) {
+    for (const wxString& group : groups) m_invitedGroups.Add(group);
+}
+
 bool DaxChatRoom::SendInput() {
     const wxString text = m_input->GetValue();
     if (text.Strip(wxString::both).empty()) return false;
