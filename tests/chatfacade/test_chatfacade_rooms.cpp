@@ -18,10 +18,12 @@
 #include "DaxTaskBarManager.h"
 #include "DaxUserSimpleInfo.h"
 #include "HResult.h"
+#include "IQMucSessionProvider.h"
 #include "JabberEvent.h"
 #include "MessageManager.h"
 #include "OrgUtil.h"
 #include "OstrelEventTypes.h"
+#include "Packet_Iq.h"
 #include "bare_xmpp_client.h"
 #include "event_pump.h"
 #include "prosody_server.h"
@@ -241,6 +243,12 @@ TEST_F(ChatFacade, MultiUserRoomInvitesBobWhoJoinsAndTalks) {
     }, kSlowWaitMs));
     ASSERT_TRUE(room->SendInput());
     EXPECT_FALSE(PumpForMessage(*bob, [](const std::string& m) { return Has(m, "agenda"); }, kSlowWaitMs).empty());
+
+    // A plain message to a user needs no room.
+    EXPECT_EQ(Facade().SendMessageW(wxEmptyString, "bob@localhost", "direct line", ROOMTYPE_SINGLE), 0);
+    const std::string direct =
+        PumpForMessage(*bob, [](const std::string& m) { return Has(m, "direct line"); }, kSlowWaitMs);
+    EXPECT_TRUE(Has(direct, "type='chat'") || Has(direct, "type=\"chat\"")) << direct;
 }
 
 TEST_F(ChatFacade, PickerRequestsByKind) {
@@ -319,4 +327,28 @@ TEST_F(ChatFacade, RemoteStartAsksAgainUntilSomeonePickedOrTheUserCloses) {
     ASSERT_NE(MucRoom(), nullptr);
     EXPECT_EQ(MucRoom()->GetInvitedDeparts(), wxArrayString(1, "d1"));
     EXPECT_EQ(MucRoom()->GetRoomInfo(), "<roominfo domain='ostrel'/>");
+}
+
+TEST_F(ChatFacade, PushedMeetingAddOpensARoomWithItsDescription) {
+    ModalAnswer answer([](wxDialog* dialog) -> int {
+        if (auto* picker = dynamic_cast<DaxSelectUser*>(dialog)) {
+            picker->SelectUser("bob@localhost");
+            picker->SelectUser("carol@localhost");
+        }
+        return wxID_OK;
+    });
+    Facade();
+    // The server's meeting "add", as the message plug-in's provider reads it.
+    Packet_Iq add("<iq type='set' id='m1' from='localhost'><x xmlns='jabber:iq:messageToword'>"
+                  "<meeting action='add'><roomId>r9</roomId><title>Plans &amp; budget</title></meeting></x></iq>");
+    IQMucSessionProvider().ParseIQ(&add);
+    ASSERT_TRUE(PumpUntil([] { return MucRoom() != nullptr; }, kSlowWaitMs));
+    DaxChatRoom* room = MucRoom();
+    EXPECT_TRUE(IsOstrelRoomInfo(room->GetRoomInfo())) << room->GetRoomInfo();
+    EXPECT_NE(room->GetRoomInfo().Find("Plans &amp; budget"), wxNOT_FOUND) << room->GetRoomInfo();
+    wxArrayString invited = room->GetInvited();
+    invited.Sort();
+    ASSERT_EQ(invited.size(), 2u);
+    EXPECT_EQ(invited[0], "bob@localhost");
+    EXPECT_EQ(invited[1], "carol@localhost");
 }
