@@ -197,6 +197,12 @@ public:
     void OnSubbusiness(wxCommandEvent& event);
     void OnOperatorFaxSend(wxCommandEvent& event);
     void OnUpdateOperatorFaxSend(wxUpdateUIEvent& event);
+    // Video conferences, the file manager and the phone records.
+    void BindVideoAndRecordCommands();
+    void OnCreateVideo(wxCommandEvent& event);
+    void OnVideoRoomReady(wxCommandEvent& event);
+    void OnFileManage(wxCommandEvent& event);
+    void OnPhoneRecord(wxCommandEvent& event);
 
     // Menu commands and side windows.
     /// Any menu command no specific entry took: the IM windows' menu provider.

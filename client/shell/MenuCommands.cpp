@@ -29,7 +29,6 @@
 #include "LanguageHandler.h"
 #include "OrgCacheEvents.h"
 #include "PanelEventTypes.h"
-#include "QInfoFrame.h"
 #include "QPhoneStatusFrame.h"
 #include "ReplyMessageManager.h"
 #include "wxFlatMenuBar.h"
@@ -64,7 +63,6 @@ void DAXCframe::BindMenuCommands() {
     Bind(wxEVT_MENU, &DAXCframe::OnOperatorEmailSend, this, MenuId("operator_email_send"));
     Bind(wxEVT_MENU, &DAXCframe::OnOperatorViewMessage, this, MenuId("operator_view_message"));
     Bind(wxEVT_MENU, &DAXCframe::OnHelpUpdate, this, MenuId("help_update"));
-    Bind(wxEVT_MENU, &DAXCframe::OnVideoList, this, MenuId("operator_videolist"));
     Bind(wxEVT_MENU, &DAXCframe::OnViewDoc, this, MenuId("operator_view_doc"));
     Bind(wxEVT_MENU, &DAXCframe::OnPhoneStatus, this, MenuId("operator_phone_status"));
     Bind(jabEVT_JABBER_OFFLINEORG_COME, &DAXCframe::OnOfflineOrgCome, this);
@@ -160,20 +158,6 @@ void DAXCframe::OnOperatorViewMessage(wxCommandEvent&) {
 void DAXCframe::OnHelpUpdate(wxCommandEvent&) {
     m_isManualUpdate = true;
     CheckUpdate();
-}
-
-void DAXCframe::OnVideoList(wxCommandEvent&) {
-    // Provider 2 (the video-conference frames of the IM windows) joins with those frames.
-    if (InterceptorHelper::execute("GetVideoProvider") == 2) return;
-    DaxJabberJob* job = DaxJabberJob::GetInstance();
-    const wxString url = job->GetjoinmeetingUrl();
-    if (url.empty()) {
-        wxMessageBox(_("Failed to connect to Vedio Server"), _("Message:"), wxOK | wxCENTRE | wxSTAY_ON_TOP);
-        return;
-    }
-    // The user part may hold any character a JID allows: it is encoded.
-    const wxString address = url + "&username=" + UrlEncode(ParseName(job->GetMyJid()));
-    new QInfoFrame(address, 0, "Video", wxDefaultPosition, wxSize(600, 400));
 }
 
 // The download folder: a relative one lies under the application folder.

@@ -16,6 +16,7 @@
 #include "MyWebManager.h"
 #include "OuterLinkerManager.h"
 #include "OuterLinkerSettingFrm.h"
+#include "ShowCentred.h"
 #include "webAppManager.h"
 
 void DAXCframe::BindSideWindowCommands() {
@@ -31,6 +32,7 @@ void DAXCframe::BindSideWindowCommands() {
     Bind(wxEVT_UPDATE_UI, &DAXCframe::OnUpdateOperatorFaxSend, this, id("operator_fax_send"));
     Bind(talEVT_HEADICON_CHANGED, &DAXCframe::OnHeadIconChange, this);
     DaxJabberEventCenter::GetInstance()->Register(this, talEVT_HEADICON_CHANGED, "DAXCframe", "talEVT_HEADICON_CHANGED");
+    BindVideoAndRecordCommands();
 }
 
 void DAXCframe::OnBuddyFind(wxCommandEvent&) {
@@ -46,13 +48,7 @@ void DAXCframe::OnOperatorBroadcastSend(wxCommandEvent&) {
     MessageManager::GetInstance()->CreateBroadcastRoom(nullptr)->Show();
 }
 
-namespace {
-void ShowCentred(wxFrame* frame) {
-    frame->Centre(wxBOTH);
-    frame->Show();
-    frame->Raise();
-}
-}  // namespace
+using talvix::shell::ShowCentred;
 
 void DAXCframe::OnOperatorTimerBroadcast(wxCommandEvent&) {
     ShowCentred(MessageManager::GetInstance()->CreateTimerBroadcastRoom(nullptr, 0));
@@ -69,7 +65,6 @@ void DAXCframe::OnViewMulTalkList(wxCommandEvent&) {
         list->Reload();
     else
         list = MulTalkListFrame::GetInstance();
-    if (list->IsIconized()) list->Iconize(false);
     ShowCentred(list);
 }
 

@@ -8,6 +8,7 @@
 
 #include "FoundationFiles.h"
 #include "PhoneLibrary.h"
+#include "PhoneRecordStore.h"
 #include "SystemConfigManage.h"
 #include "TopFrameEventTypes.h"
 
@@ -126,6 +127,7 @@ bool bmPhoneControlCenter::OnCallDial(wxCommandEvent& event) {
     if (GetCallState() != CALL_NONE || !IsDialable(number)) return false;
     m_dialled = number;
     m_requests.push_back("dial " + number);
+    PhoneRecordStore::Add(PhoneCallRecord::Outgoing, number);
     if (const std::shared_ptr<PhoneLibrary> library = Library()) library->MakeCall(number.utf8_str());
     RefreshPanel();
     return true;
@@ -168,6 +170,7 @@ void bmPhoneControlCenter::OnPhoneEvent(int code, const wxString& text) {
             m_registerEvent = 0;
             break;
         case kIncoming:
+            PhoneRecordStore::Add(PhoneCallRecord::Incoming, text);
             if (wxWindow* top = wxTheApp ? wxTheApp->GetTopWindow() : nullptr) {
                 wxCommandEvent coming(talEVT_PHONE_COMING, 0);
                 coming.SetString(text);

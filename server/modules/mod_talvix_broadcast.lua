@@ -61,7 +61,9 @@ local function group_members(sender, name, into)
 	end
 end
 
-local function recipients_of(b)
+-- Everybody `b` names (users, department members, the sender's group
+-- members), each once, sorted; the video-room module uses it too.
+function recipients_of(b)
 	local set = {};
 	for _, u in ipairs(b.users) do set[u] = true; end
 	for _, d in ipairs(b.departments) do department_members(d, set); end
@@ -85,12 +87,10 @@ local function deliver(b)
 	return #list;
 end
 
--- The broadcast a request describes, or nil and the reason.
-local function parse(sender, request)
-	local b = { sender = sender, title = request.attr.title or "", users = {}, departments = {}, groups = {} };
-	b.body = request:get_child_text("body") or "";
-	if b.body == "" then return nil, "no text"; end
-	if #b.body > max_body then return nil, "text too long"; end
+-- The receivers a request names (user, department and group children), added
+-- to `b`; nil and the reason when one is malformed.
+function parse_receivers(b, request)
+	b.users, b.departments, b.groups = b.users or {}, b.departments or {}, b.groups or {};
 	for item in request:childtags("user") do
 		local bare = local_user(item.attr.jid);
 		if not bare then return nil, "not a user of this server: " .. tostring(item.attr.jid); end
@@ -104,6 +104,17 @@ local function parse(sender, request)
 		if not item.attr.name or item.attr.name == "" then return nil, "group without name"; end
 		b.groups[#b.groups + 1] = item.attr.name;
 	end
+	return b;
+end
+
+-- The broadcast a request describes, or nil and the reason.
+local function parse(sender, request)
+	local b = { sender = sender, title = request.attr.title or "" };
+	b.body = request:get_child_text("body") or "";
+	if b.body == "" then return nil, "no text"; end
+	if #b.body > max_body then return nil, "text too long"; end
+	local ok, why = parse_receivers(b, request);
+	if not ok then return nil, why; end
 	if request.attr.at and request.attr.at ~= "" then
 		b.at = datetime.parse(request.attr.at);
 		if not b.at then return nil, "bad time"; end

@@ -6,6 +6,7 @@
 #include <wx/app.h>
 #include <wx/filename.h>
 #include <wx/ffile.h>
+#include <wx/gauge.h>
 #include <wx/image.h>
 #include <wx/listctrl.h>
 #include <wx/xrc/xmlres.h>
@@ -19,12 +20,25 @@
 #include "DAXCframe.h"
 #include "DaxChatRoom.h"
 #include "DaxFaxFrm.h"
+#include "DaxKamvuFrm.h"
+#include "DaxSelectUser.h"
+#include "DefaultInterceptorPoint.h"
+#include "FileManagerFrame.h"
+#include "Interceptor.h"
+#include "PhoneRecordStore.h"
+#include "QInfoFrame.h"
+#include "RecendPhoneRecordFrm.h"
+#include "VideoUnit.h"
+#include "bmPhoneControlCenter.h"
+#include "box_catcher.h"
 #include "DaxJabberEventCenter.h"
 #include "DaxTalkHeadFrame.h"
 #include "DaxJabberJob.h"
 #include "DaxMainFrame.h"
 #include "DaxMenuProvider.h"
 #include "DaxPeopleStore.h"
+#include "DaxProgressDialog.h"
+#include "OrgDownload.h"
 #include "DebtSearchFrame.h"
 #include "MessageManager.h"
 #include "MulTalkListFrame.h"
@@ -279,6 +293,202 @@ TEST_F(SideWindows, SubscribedBusinessAndFaxOpenTheirPagesOnlyWhenConfigured) {
     links->Clear();
 }
 
+// ---- video conferences, the file manager, phone records ----
+
+/// Answers the video-provider question with a fixed number while it lives.
+class VideoProvider : public Interceptor {
+public:
+    explicit VideoProvider(int answer) : m_answer(answer) { RegisterInerceptor("GetVideoProvider", this); }
+    ~VideoProvider() override { UnRegisterInterceptor(this); }
+    int intercept(DefaultInterceptorPoint*) override { return m_answer; }
+
+private:
+    int m_answer;
+};
+
+/// Picks in the user picker as a user would, then answers `answer`.
+class PickerAnswer : public wxModalDialogHook {
+public:
+    PickerAnswer(int answer, std::function<void(DaxSelectUser&)> pick) : m_answer(answer), m_pick(std::move(pick)) {
+        Register();
+    }
+    ~PickerAnswer() override { Unregister(); }
+    int Enter(wxDialog* dialog) override {
+        auto* picker = dynamic_cast<DaxSelectUser*>(dialog);
+        if (!picker) return wxID_CANCEL;
+        ++shown;
+        title = picker->GetTitle();
+        if (m_pick) m_pick(*picker);
+        return m_answer;
+    }
+    void Exit(wxDialog*) override {}
+    int shown = 0;
+    wxString title;
+
+private:
+    int m_answer;
+    std::function<void(DaxSelectUser&)> m_pick;
+};
+
+TEST(VideoRooms, MeetingAddressesAndRequests) {
+    struct Case {
+        const char* page;
+        const char* room;
+        const char* user;
+        const char* address;  // empty: refused
+    };
+    const Case cases[] = {
+        {"http://v.example/list?s=1", "", "a\\40b", "http://v.example/list?s=1&username=a%5C40b"},
+        {"https://v.example/join", "v7", "alice", "https://v.example/join?room=v7&username=alice"},
+        {"http://v.example/j?#top", "a&b", "x y", "http://v.example/j?room=a%26b&username=x%20y#top"},
+        {"javascript:alert(1)", "v1", "alice", ""},
+        {"file:///etc/passwd", "", "alice", ""},
+        {"", "", "alice", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.page);
+        EXPECT_EQ(VideoUnit::MeetingAddress(c.page, c.room, c.user), c.address);
+    }
+    wxArrayString users, groups, departs;
+    users.Add("bob@example.org/desk");
+    groups.Add("A & \"B\"");
+    departs.Add("d<1>");
+    wxXml2Document doc;
+    ASSERT_TRUE(doc.LoadFromString(VideoUnit::BuildRequest("v1", "example.org", users, groups, departs, "Q&A")));
+    wxXml2Node room = doc.GetRoot().GetFirstChildElement();
+    EXPECT_EQ(room.GetNamespace(), "urn:talvix:videoroom");
+    EXPECT_EQ(room.GetPropVal("name"), "Q&A");
+    wxXml2Node item = room.GetFirstChildElement();
+    EXPECT_EQ(item.GetPropVal("jid"), "bob@example.org");  // bare
+    item = item.GetNextElement();
+    EXPECT_EQ(item.GetPropVal("id"), "d<1>");
+    item = item.GetNextElement();
+    EXPECT_EQ(item.GetPropVal("name"), "A & \"B\"");
+}
+
+TEST(PhoneRecords, LinesRoundTripAndBadLinesAreSkipped) {
+    PhoneCallRecord call;
+    call.time = wxDateTime(static_cast<time_t>(1765000000));
+    call.direction = PhoneCallRecord::Incoming;
+    call.number = "8001\t\nx";
+    const std::string line = PhoneRecordStore::FormatLine(call);
+    EXPECT_EQ(line, "1765000000\tin\t8001  x\n");
+    const std::string text = line + "junk\n" + "12\tsideways\t8002\n" + "-5\tout\t8003\n" + "13\tout\t\n" +
+                             "1765000100\tout\t+1 555 0100\n";
+    const std::vector<PhoneCallRecord> records = PhoneRecordStore::Parse(text);
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0].number, "8001  x");
+    EXPECT_EQ(records[0].direction, PhoneCallRecord::Incoming);
+    EXPECT_EQ(records[1].number, "+1 555 0100");
+    EXPECT_EQ(records[1].direction, PhoneCallRecord::Outgoing);
+    EXPECT_EQ(records[1].time.GetTicks(), 1765000100);
+}
+
+TEST_F(SideWindows, FileManagerIsOneWindowShownCentred) {
+    ASSERT_TRUE(Command("operator_filemanage"));
+    FileManagerFrame* files = FileManagerFrame::Find();
+    ASSERT_NE(files, nullptr);
+    EXPECT_TRUE(files->IsShown());
+    files->Iconize(true);
+    ASSERT_TRUE(Command("operator_filemanage"));
+    EXPECT_EQ(FileManagerFrame::Find(), files);
+    EXPECT_FALSE(files->IsIconized());
+    EXPECT_EQ(Windows<FileManagerFrame>().size(), 1u);
+}
+
+TEST_F(SideWindows, PhoneRecordsListTheCallsNewestFirstInANewWindowEachTime) {
+    DaxJabberJob::GetInstance()->SetMyJid("alice@example.org/desk");
+    ASSERT_TRUE(wxFileName::Mkdir(DaxJabberJob::GetInstance()->GetUserLocal(), 0700, wxPATH_MKDIR_FULL));
+    ASSERT_TRUE(PhoneRecordStore::Clear());
+    // The soft phone records what it dials and what rings (no phone library loaded here).
+    bmPhoneControlCenter* phone = bmPhoneControlCenter::GetInstance();
+    wxCommandEvent dial(wxEVT_BUTTON);
+    dial.SetString("8002");
+    ASSERT_TRUE(phone->OnCallDial(dial));
+    phone->OnPhoneEvent(4, "8003");  // an incoming call
+    phone->SetCallState(bmPhoneControlCenter::CALL_NONE);
+
+    ASSERT_TRUE(Command("operator_phone_record"));
+    auto windows = Windows<RecendPhoneRecordFrm>();
+    ASSERT_EQ(windows.size(), 1u);
+    RecendPhoneRecordFrm* first = windows[0];
+    EXPECT_TRUE(first->IsShown());
+    EXPECT_EQ(first->GetName(), "RecendPhoneRecordFrm");
+    ASSERT_EQ(first->GetRecords().size(), 2u);
+    EXPECT_EQ(first->GetRecords()[0].number, "8003");
+    EXPECT_EQ(first->GetRecords()[0].direction, PhoneCallRecord::Incoming);
+    EXPECT_EQ(first->GetRecords()[1].number, "8002");
+    struct stat info {};
+    ASSERT_EQ(stat(PhoneRecordStore::RecordFile().fn_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+
+    ASSERT_TRUE(Command("operator_phone_record"));
+    EXPECT_EQ(Windows<RecendPhoneRecordFrm>().size(), 2u);
+    ASSERT_TRUE(first->ClearRecords());
+    EXPECT_TRUE(first->GetRecords().empty());
+    EXPECT_EQ(first->GetStatusText(), "No calls yet.");
+    EXPECT_TRUE(PhoneRecordStore::Load().empty());
+    // At most the newest kMaxRecords stay.
+    for (size_t i = 0; i < PhoneRecordStore::kMaxRecords + 3; ++i)
+        ASSERT_TRUE(PhoneRecordStore::Add(PhoneCallRecord::Outgoing, wxString::Format("%zu", i)));
+    const auto kept = PhoneRecordStore::Load();
+    ASSERT_EQ(kept.size(), PhoneRecordStore::kMaxRecords);
+    EXPECT_EQ(kept.front().number, wxString::Format("%zu", PhoneRecordStore::kMaxRecords + 2));
+    EXPECT_EQ(kept.back().number, "3");
+    DaxJabberJob::GetInstance()->SetMyJid(wxEmptyString);
+}
+
+TEST_F(SideWindows, ConferenceWindowsOfProviderTwoLoadOnlyWhenPrepared) {
+    VideoProvider provider(2);
+    DaxJabberJob* job = DaxJabberJob::GetInstance();
+    job->SetMyJid("alice@example.org/desk");
+    job->SetCreatemeetingUrl(wxEmptyString);
+    job->SetJoinmeetingUrl(wxEmptyString);
+    BoxCatcher boxes;
+    // Not prepared: each window is only brought forward.
+    ASSERT_TRUE(Command("operator_createvideo"));
+    ASSERT_TRUE(Command("operator_videolist"));
+    ASSERT_NE(DaxKamvuFrm::Find(), nullptr);
+    ASSERT_NE(DaxKamvuFrm1::Find(), nullptr);
+    EXPECT_TRUE(DaxKamvuFrm::Find()->IsShown());
+    EXPECT_TRUE(DaxKamvuFrm1::Find()->IsShown());
+    EXPECT_TRUE(DaxKamvuFrm::Find()->GetAddress().empty());
+    EXPECT_TRUE(DaxKamvuFrm1::Find()->GetAddress().empty());
+    EXPECT_TRUE(boxes.boxes.empty());  // never the picker or a box
+
+    job->SetCreatemeetingUrl("http://127.0.0.1:9/create");
+    job->SetJoinmeetingUrl("http://127.0.0.1:9/list?s=1");
+    ASSERT_TRUE(Command("operator_createvideo"));
+    EXPECT_EQ(DaxKamvuFrm::Find()->GetAddress(), "http://127.0.0.1:9/create?username=alice");
+    DaxKamvuFrm1* list = DaxKamvuFrm1::Find();
+    ASSERT_TRUE(Command("operator_videolist"));
+    EXPECT_EQ(DaxKamvuFrm1::Find(), list);
+    EXPECT_EQ(list->GetAddress(), "http://127.0.0.1:9/list?s=1&username=alice");
+    EXPECT_EQ(list->GetSize(), wxSize(630, 400));
+    EXPECT_TRUE(boxes.boxes.empty());
+    job->SetCreatemeetingUrl(wxEmptyString);
+    job->SetJoinmeetingUrl(wxEmptyString);
+    job->SetMyJid(wxEmptyString);
+}
+
+TEST_F(SideWindows, NewConferenceAsksForMembersAndNeedsTheServer) {
+    BoxCatcher boxes;
+    {
+        // Cancelled, or nobody chosen: nothing is asked of anyone.
+        PickerAnswer cancel(wxID_CANCEL, nullptr);
+        ASSERT_TRUE(Command("operator_createvideo"));
+        EXPECT_EQ(cancel.shown, 1);
+        EXPECT_EQ(cancel.title, "Select User:");
+    }
+    {
+        PickerAnswer nobody(wxID_OK, nullptr);
+        ASSERT_TRUE(Command("operator_createvideo"));
+        EXPECT_EQ(nobody.shown, 1);
+    }
+    EXPECT_TRUE(boxes.boxes.empty());
+    EXPECT_FALSE(VideoUnit::GetInstance()->IsWaiting());
+}
+
 TEST(BroadcastProtocol, RequestsEscapeTextAndListsRoundTrip) {
     BroadcastDraft draft;
     draft.title = "Q&A \"now\"";
@@ -523,6 +733,120 @@ TEST_F(WithServer, RoomListShowsTheServiceRoomsAndEntersOne) {
         got = PumpUntil(heard, 1000);
     }
     EXPECT_TRUE(got);
+}
+
+TEST_F(WithServer, NewConferenceInvitesTheChosenMembersAndOpensTheRoom) {
+    auto bob = Peer("bob");
+    auto carol = Peer("carol");
+    ASSERT_TRUE(bob && carol);
+    ASSERT_TRUE(SignIn());
+    DaxJabberJob::GetInstance()->SetJoinmeetingUrl("http://127.0.0.1:9/meet?s=1");
+    // The picker shows the stored organisation.
+    ASSERT_TRUE(OrgUtil::PeopleStore()->Save(
+        OrgUtil::StoreKey(wxEmptyString),
+        {{"d1", "Sales", "", "1"}, {"d2", "Sales East", "d1", "2"}, {"d3", "Support", "", "3"}},
+        {{"alice@localhost", "Alice Archer", "", "d3", "", "", "1"},
+         {"bob@localhost", "Bob Builder", "", "d3", "", "", "2"},
+         {"carol@localhost", "Carol", "", "d2", "", "", "3"}}));
+    const size_t framesBefore = Windows<QInfoFrame>().size();
+    bool picked = false;
+    PickerAnswer choose(wxID_OK, [&](DaxSelectUser& picker) {
+        picked = picker.SelectUser("bob@localhost") && picker.SelectDepart("d2");
+    });
+    ASSERT_TRUE(Command("operator_createvideo"));
+    ASSERT_TRUE(picked);
+
+    const auto isInvite = [](const std::string& m) { return Has(m, "urn:talvix:videoroom"); };
+    const std::string atBob = bob->WaitForMessage(isInvite, kSlowWaitMs);
+    ASSERT_FALSE(atBob.empty()) << s_server->Log();
+    EXPECT_TRUE(Has(atBob, "creator='alice@localhost'") || Has(atBob, "creator=\"alice@localhost\"")) << atBob;
+    EXPECT_FALSE(carol->WaitForMessage(isInvite, kSlowWaitMs).empty());  // a member of the department
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(atBob, m, std::regex("id=['\"](v[0-9]+)['\"]"))) << atBob;
+    const std::string room = m[1];
+    // The creator is never invited; the module names the two others.
+    EXPECT_TRUE(Has(s_server->Log(), "talvix-videoroom " + room + " from alice@localhost to bob@localhost carol@localhost"))
+        << s_server->Log();
+
+    // The room's meeting page opens for alice.
+    const wxString expected = "http://127.0.0.1:9/meet?s=1&room=" + wxString(room) + "&username=alice";
+    QInfoFrame* opened = nullptr;
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            for (QInfoFrame* frame : Windows<QInfoFrame>())
+                if (frame->GetUrl() == expected) opened = frame;
+            return opened != nullptr;
+        },
+        kSlowWaitMs));
+    EXPECT_EQ(Windows<QInfoFrame>().size(), framesBefore + 1);
+    EXPECT_FALSE(VideoUnit::GetInstance()->IsWaiting());
+    DaxJabberJob::GetInstance()->SetJoinmeetingUrl(wxEmptyString);
+}
+
+TEST_F(WithServer, VideoRoomRefusalsReachTheUser) {
+    auto bob = Peer("bob");
+    ASSERT_TRUE(bob);
+    struct Case {
+        const char* payload;
+        const char* condition;
+    };
+    const Case cases[] = {
+        {"<videoroom xmlns='urn:talvix:videoroom'><user jid='carol@elsewhere.org'/></videoroom>", "bad-request"},
+        {"<videoroom xmlns='urn:talvix:videoroom'><user jid='bob@localhost'/></videoroom>", "bad-request"},  // only himself
+        {"<videoroom xmlns='urn:talvix:videoroom'><group name=''/></videoroom>", "bad-request"},
+        {"<videoroom xmlns='urn:talvix:videoroom'/>", "bad-request"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.payload);
+        const std::string id = "vbad" + std::to_string(++n);
+        bob->Send("<iq type='set' id='" + id + "' to='localhost'>" + std::string(c.payload) + "</iq>");
+        const std::string reply = bob->WaitForIq(
+            [&](const std::string& iq) { return Has(iq, "'" + id + "'") || Has(iq, "\"" + id + "\""); }, kSlowWaitMs);
+        EXPECT_TRUE(Has(reply, "error") && Has(reply, c.condition)) << reply;
+    }
+    // The client tells its user why.
+    ASSERT_TRUE(SignIn());
+    BoxCatcher boxes;
+    wxArrayString users;
+    users.Add("nobody@elsewhere.org");
+    ASSERT_FALSE(VideoUnit::GetInstance()->CreateAutoVideoRoom(users, {}, {}, wxEmptyString).empty());
+    ASSERT_TRUE(PumpUntil([&] { return !boxes.boxes.empty(); }, kSlowWaitMs));
+    EXPECT_TRUE(boxes.boxes[0].text.StartsWith("The video conference could not be created: ")) << boxes.boxes[0].text;
+    EXPECT_FALSE(VideoUnit::GetInstance()->IsWaiting());
+}
+
+TEST_F(WithServer, OrganisationDownloadFromTheMenuFinishesAndSavesTheTime) {
+    ASSERT_TRUE(SignIn());
+    OrgDownload* download = OrgDownload::GetInstance();
+    ASSERT_TRUE(PumpUntil([&] { return !download->IsRunning(); }, kSlowWaitMs));
+    const wxString server = DaxJabberJob::GetInstance()->GetServername();
+    OrgUtil::GetInstance()->SetOrgDownloadTime(server, "0");
+    const wxLongLong before = wxGetLocalTimeMillis();
+    ASSERT_TRUE(Command("operator_org_download"));
+    // The dialog's own timer drives it, once a second.
+    DaxProgressDialog* dialog = nullptr;
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            dialog = MainWindow()->GetProgDialog();
+            return dialog && dialog->GetMessage() == "Download finished!";
+        },
+        kSlowWaitMs))
+        << (dialog ? dialog->GetMessage() : wxString("no dialog")) << s_server->Log();
+    EXPECT_EQ(dialog->GetGauge()->GetValue(), dialog->GetGauge()->GetRange());
+    long long saved = 0;
+    ASSERT_TRUE(OrgUtil::GetInstance()->GetOrgDownloadTime(server).ToLongLong(&saved));
+    EXPECT_GE(saved, before.GetValue());
+    EXPECT_TRUE(Has(s_server->Log(), "jabber:iq:downloadallusers"));
+    EXPECT_TRUE(PumpUntil([&] { return !download->IsRunning(); }, kSlowWaitMs));
+    dialog->Destroy();
+    PumpPending();
+    download->SetMax(0);
+    download->SetUpdateVal(0);
+    download->SetDownloadAll(0);
+    download->SetIsFinished(false);
+    download->SetIsTiming(false);
+    download->SetUpdateFlag(0);
 }
 
 }  // namespace
