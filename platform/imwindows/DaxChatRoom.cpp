@@ -12,6 +12,7 @@
 #include "DaxRecordManager.h"
 #include "DaxTaskBarManager.h"
 #include "MessageManager.h"
+#include "RoomMembers.h"
 #include "qTipFrmManager.h"
 
 namespace {
@@ -116,11 +117,17 @@ bool DaxChatRoom::IsInputEditable() const {
 }
 
 void DaxChatRoom::AddDepart2ChatRoom(const wxArrayString& departs) {
-    for (const wxString& depart : departs) m_invitedDeparts.Add(depart);
+    for (const wxString& depart : departs) {
+        m_invitedDeparts.Add(depart);
+        AddUser2ChatRoom(GetDepartMembers(depart));
+    }
 }
 
 void DaxChatRoom::AddGroup2ChatRoom(const wxArrayString& groups) {
-    for (const wxString& group : groups) m_invitedGroups.Add(group);
+    for (const wxString& group : groups) {
+        m_invitedGroups.Add(group);
+        AddUser2ChatRoom(GetGroupMembers(group));
+    }
 }
 
 bool DaxChatRoom::SendInput() {

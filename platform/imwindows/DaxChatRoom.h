@@ -58,8 +58,8 @@ public:
     /// account are skipped. The number of invitations sent.
     int AddUser2ChatRoom(const wxArrayString& jids);
     const wxArrayString& GetInvited() const { return m_invited; }
-    /// Departments and contact groups asked into the room (their members are
-    /// not invited by this layer yet; the request is kept).
+    /// Invites the members the client knows of departments (with their
+    /// sub-departments) and contact groups; the names asked for are kept.
     void AddDepart2ChatRoom(const wxArrayString& departs);
     void AddGroup2ChatRoom(const wxArrayString& groups);
     const wxArrayString& GetInvitedDeparts() const { return m_invitedDeparts; }

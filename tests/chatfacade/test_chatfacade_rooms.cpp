@@ -27,6 +27,7 @@
 #include "bare_xmpp_client.h"
 #include "event_pump.h"
 #include "prosody_server.h"
+#include "RosterContacts.h"
 #include "topframe_fixture.h"
 #include "xmpp_signin.h"
 
@@ -75,7 +76,7 @@ std::unique_ptr<ModalAnswer> AnswerPicker(const Pick& pick, int boxAnswer = wxID
         if (!picker) return boxAnswer;
         for (const wxString& u : pick.users) EXPECT_TRUE(picker->SelectUser(u)) << u;
         for (const wxString& d : pick.departs) EXPECT_TRUE(picker->SelectDepart(d)) << d;
-        for (const wxString& g : pick.groups) picker->SelectGroup(g);
+        for (const wxString& g : pick.groups) EXPECT_TRUE(picker->SelectGroup(g)) << g;
         return pick.ok ? wxID_OK : wxID_CANCEL;
     });
 }
@@ -218,8 +219,14 @@ TEST_F(ChatFacade, ReceiverXmlChoosesTheRoom) {
 TEST_F(ChatFacade, MultiUserRoomInvitesBobWhoJoinsAndTalks) {
     auto bob = Peer("bob");
     ASSERT_TRUE(bob);
+    // A contact group of the roster: its members are invited too.
+    ASSERT_TRUE(PumpUntil([] { return RosterContacts::GetInstance()->IsLoaded(); }, kSlowWaitMs));
+    RosterContact dave;
+    dave.jid = "dave@localhost";
+    dave.groups.Add("team");
+    RosterContacts::GetInstance()->SetContacts({dave});
     ASSERT_EQ(Facade().CreateUserChatRoomWithSelectUserDlg(
-                  "<receiver><USER username='bob@localhost' type='User'/><user username='carol'/>"
+                  "<receiver><USER username='bob@localhost' type='User'/><user username='team' type='group'/>"
                   "<user username='d1' type='depart'/></receiver>",
                   CHATREQ_RECEIVERS, "agenda", true),
               0);
@@ -228,6 +235,12 @@ TEST_F(ChatFacade, MultiUserRoomInvitesBobWhoJoinsAndTalks) {
     EXPECT_TRUE(room->IsShown());
     EXPECT_EQ(room->GetInput(), "agenda");
     EXPECT_EQ(room->GetInvitedDeparts(), wxArrayString(1, "d1"));
+    EXPECT_EQ(room->GetInvitedGroups(), wxArrayString(1, "team"));
+    // Named once, in the department, in the group: each invited once; never alice herself.
+    wxArrayString invited = room->GetInvited();
+    invited.Sort();
+    const wxString expected[] = {"bob@localhost", "carol@localhost", "dave@localhost"};
+    EXPECT_EQ(invited, wxArrayString(3, expected));
 
     const std::string invite = PumpForMessage(
         *bob, [](const std::string& m) { return Has(m, "jabber:x:conference") && Has(m, "mucroom_"); }, kSlowWaitMs);
@@ -290,6 +303,18 @@ TEST_F(ChatFacade, PickerRequestsByKind) {
         ASSERT_NE(MucRoom(), nullptr);
         EXPECT_EQ(MucRoom()->GetRoomInfo(), info);
     }
+    {   // Kind 1, one contact group: its group room, no description needed.
+        ASSERT_TRUE(PumpUntil([] { return RosterContacts::GetInstance()->IsLoaded(); }, kSlowWaitMs));
+        RosterContact dave;
+        dave.jid = "dave@localhost";
+        dave.groups.Add("team");
+        RosterContacts::GetInstance()->SetContacts({dave});
+        Pick group;
+        group.groups.Add("team");
+        auto answer = AnswerPicker(group);
+        EXPECT_EQ(facade.CreateUserChatRoomWithSelectUserDlg("", CHATREQ_REMOTE_START, "", true), 0);
+        EXPECT_NE(MessageManager::GetInstance()->FindChatRoom("group_team@conference.localhost"), nullptr);
+    }
 }
 
 TEST_F(ChatFacade, RemoteStartAsksAgainUntilSomeonePickedOrTheUserCloses) {
@@ -326,6 +351,7 @@ TEST_F(ChatFacade, RemoteStartAsksAgainUntilSomeonePickedOrTheUserCloses) {
     DaxJabberEventCenter::GetInstance()->SendEvent(again, 0);
     ASSERT_NE(MucRoom(), nullptr);
     EXPECT_EQ(MucRoom()->GetInvitedDeparts(), wxArrayString(1, "d1"));
+    EXPECT_EQ(MucRoom()->GetInvited().size(), 2u);  // bob and carol of the department
     EXPECT_EQ(MucRoom()->GetRoomInfo(), "<roominfo domain='ostrel'/>");
 }
 
