@@ -17,6 +17,7 @@
 #include <map>
 #include <memory>
 #include <sstream>
+#include <thread>
 
 #include <wx/app.h>
 #include <wx/evtloop.h>
@@ -99,7 +100,14 @@ struct StallPump {
         while (!done()) {
             if (Clock::now() > deadline) return false;
             auto t0 = Clock::now();
-            if (loop && loop->Pending()) loop->Dispatch();
+            if (loop && loop->Pending()) {
+                loop->Dispatch();
+            } else if (!wxTheApp->HasPendingEvents()) {
+                // Nothing to do: wait as the toolkit's own loop would, not spin on
+                // the processors the server (and the session thread) need.
+                std::this_thread::sleep_for(std::chrono::microseconds(300));
+                t0 = Clock::now();
+            }
             Note(Ms(Clock::now() - t0), "toolkit events");
             t0 = Clock::now();
             wxTheApp->ProcessPendingEvents();

@@ -44,6 +44,8 @@ public:
     bool OwnsName() const { return m_ownsName; }
     /// The connection while started (for signals); not owned.
     GDBusConnection* Connection() const { return m_connection; }
+    /// The context the bus thread runs.
+    GMainContext* Context() const { return m_context; }
 
 private:
     void Run(std::string address);

@@ -1,15 +1,21 @@
 #pragma once
 // An automation object: what one automation client created. All objects
 // share the one client of the process and differ only in their sinks.
+#include <memory>
+
 #include <ConnectionPoint.h>
 #include <TalvixInterfaces.h>
+
+class SniffingEvtHandler;
+class TalvixClientWXEvtHandler;
 
 class CTalvixClient : public comlite::ITalvixClient {
 public:
     using HRESULT = comlite::HRESULT;
     using BStr = comlite::BStr;
 
-    /// Holds one module lock for the object's life.
+    /// Holds one module lock for the object's life. Makes the object's event
+    /// bridge and event tap, which report to its sinks until it ends.
     CTalvixClient();
     ~CTalvixClient() override;
     CTalvixClient(const CTalvixClient&) = delete;
@@ -49,4 +55,6 @@ public:
 
 private:
     comlite::ConnectionPoint<comlite::ITalvixClientEvent> m_events;
+    std::unique_ptr<TalvixClientWXEvtHandler> m_bridge;
+    std::unique_ptr<SniffingEvtHandler> m_tap;
 };

@@ -10,7 +10,7 @@ class DaxChatRoom;
 class JabberEvent;
 
 /// Kinds of room the facade opens.
-enum ROOMTYPE { ROOMTYPE_SINGLE = 1, ROOMTYPE_GROUP = 3 };
+enum ROOMTYPE { ROOMTYPE_SINGLE = 1, ROOMTYPE_GROUP = 3, ROOMTYPE_TYPE5 = 6 };
 
 /// Where `CreateUserChatRoomWithSelectUserDlg` takes its people from and what
 /// it does besides (see the operation).

@@ -5,17 +5,57 @@
 
 namespace talvix::automation {
 
-DBusEventSink::DBusEventSink(GDBusConnection* connection, std::string destination, std::string objectPath)
+namespace {
+
+/// One signal on its way to the bus thread.
+struct PendingSignal {
+    GDBusConnection* connection;
+    std::string destination;
+    std::string objectPath;
+    const char* name;  // a literal
+    GVariant* arguments;
+};
+
+gboolean EmitPending(gpointer data) {
+    auto* signal = static_cast<PendingSignal*>(data);
+    g_dbus_connection_emit_signal(signal->connection, signal->destination.c_str(), signal->objectPath.c_str(),
+                                  kEventInterface, signal->name, signal->arguments, nullptr);
+    return G_SOURCE_REMOVE;
+}
+
+void FreePending(gpointer data) {
+    auto* signal = static_cast<PendingSignal*>(data);
+    g_object_unref(signal->connection);
+    if (signal->arguments) g_variant_unref(signal->arguments);
+    delete signal;
+}
+
+}  // namespace
+
+DBusEventSink::DBusEventSink(GDBusConnection* connection, std::string destination, std::string objectPath,
+                             GMainContext* emitter)
     : m_connection(G_DBUS_CONNECTION(g_object_ref(connection))),
       m_destination(std::move(destination)),
-      m_objectPath(std::move(objectPath)) {}
+      m_objectPath(std::move(objectPath)),
+      m_emitter(emitter ? g_main_context_ref(emitter) : nullptr) {}
 
-DBusEventSink::~DBusEventSink() { g_object_unref(m_connection); }
+DBusEventSink::~DBusEventSink() {
+    if (m_emitter) g_main_context_unref(m_emitter);
+    g_object_unref(m_connection);
+}
 
 void DBusEventSink::Emit(const char* name, GVariant* arguments) {
     // Unicast: only the advising connection receives the event.
-    g_dbus_connection_emit_signal(m_connection, m_destination.c_str(), m_objectPath.c_str(), kEventInterface, name,
-                                  arguments, nullptr);
+    if (!m_emitter) {
+        g_dbus_connection_emit_signal(m_connection, m_destination.c_str(), m_objectPath.c_str(), kEventInterface,
+                                      name, arguments, nullptr);
+        return;
+    }
+    // Writing the message is left to the bus thread, so that the GUI thread
+    // pays only for the arguments; signals keep their order there.
+    auto* signal = new PendingSignal{G_DBUS_CONNECTION(g_object_ref(m_connection)), m_destination, m_objectPath, name,
+                                     arguments ? g_variant_ref_sink(arguments) : nullptr};
+    g_main_context_invoke_full(m_emitter, G_PRIORITY_DEFAULT, &EmitPending, signal, &FreePending);
 }
 
 void DBusEventSink::OnClientClosed(long zero) { Emit("OnClientClosed", g_variant_new("(i)", static_cast<gint32>(zero))); }

@@ -13,7 +13,10 @@ class DBusEventSink : public comlite::ITalvixClientEvent {
 public:
     using BStr = comlite::BStr;
 
-    DBusEventSink(GDBusConnection* connection, std::string destination, std::string objectPath);
+    /// With `emitter`, the signals are written on the thread that runs that
+    /// context (in order); without, on the caller's thread.
+    DBusEventSink(GDBusConnection* connection, std::string destination, std::string objectPath,
+                  GMainContext* emitter = nullptr);
     ~DBusEventSink() override;
     DBusEventSink(const DBusEventSink&) = delete;
     DBusEventSink& operator=(const DBusEventSink&) = delete;
@@ -64,6 +67,7 @@ private:
     GDBusConnection* m_connection;
     std::string m_destination;
     std::string m_objectPath;
+    GMainContext* m_emitter;
 };
 
 }  // namespace talvix::automation

@@ -1,9 +1,28 @@
 #include "GVariantArgs.h"
 
+#include <cstdint>
+
 namespace talvix::automation {
 
+std::string BusText(const wxString& text) {
+    // GLib refuses a string that is not UTF-8 (and the event or reply would
+    // be lost): the text ends at its first NUL and any value that is no
+    // character becomes U+FFFD.
+    std::string utf8;
+    utf8.reserve(text.length());
+    for (wxString::const_iterator it = text.begin(); it != text.end(); ++it) {
+        std::uint32_t c = static_cast<std::uint32_t>((*it).GetValue());
+        if (c == 0) break;
+        if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = 0xFFFD;
+        char encoded[6];
+        const gint length = g_unichar_to_utf8(c, encoded);
+        utf8.append(encoded, static_cast<std::size_t>(length));
+    }
+    return utf8;
+}
+
 GVariant* TextValue(const comlite::BStr& text) {
-    return g_variant_new("(bs)", text.has_value(), text ? text->utf8_str().data() : "");
+    return g_variant_new("(bs)", text.has_value(), text ? BusText(*text).c_str() : "");
 }
 
 comlite::BStr TextArgument(GVariant* arguments, gsize index) {

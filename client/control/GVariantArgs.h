@@ -1,11 +1,16 @@
 #pragma once
 // Automation arguments and results as they travel on the bus: a text is
 // "(bs)" (false: null text), a number "i", a flag "b".
+#include <string>
+
 #include <gio/gio.h>
 
 #include <BStr.h>
 
 namespace talvix::automation {
+
+/// `text` as valid UTF-8 up to its first NUL; non-characters become U+FFFD.
+std::string BusText(const wxString& text);
 
 /// A floating "(bs)" value.
 GVariant* TextValue(const comlite::BStr& text);

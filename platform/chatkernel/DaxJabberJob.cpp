@@ -14,6 +14,9 @@
 #include "ChatHelpers.h"
 #include "CoreLog.h"
 #include "DaxJabberEventCenter.h"
+#include "Dax_xml_Message.h"
+#include "DefaultInterceptorContext.h"
+#include "InterceptorHelper.h"
 #include "FailureCauses.h"
 #include "Dax_xml_Configfile.h"
 #include "IQProviderManager.h"
@@ -451,7 +454,19 @@ bool DaxJabberJob::SendJabberMessage(const wxString& jid, const wxString& body, 
     if (!subject.empty()) xml << "<subject>" << wxXml2Escape(subject) << "</subject>";
     xml << "<body>" << wxXml2Escape(body) << "</body>";
     if (!thread.empty()) xml << "<thread>" << wxXml2Escape(thread) << "</thread>";
-    return StringSend(xml + "</message>");
+    if (!StringSend(xml + "</message>")) return false;
+    // Observers of the hook see each message sent; the message lives for the run.
+    Dax_xml_Message sent;
+    sent.SetMessageType(MESSAGE_CHAT);
+    sent.SetBody(body);
+    sent.SetSubject(subject);
+    sent.SetThread(thread);
+    auto* context = new DefaultInterceptorContext;
+    context->SetAction("SendJabberMessage");
+    context->SetStrParam(jid);
+    context->SetPtrParam(&sent);
+    InterceptorHelper::execute("SendJabberMessage", context);
+    return true;
 }
 
 bool DaxJabberJob::RegisterIQProvider(const wxString& xmlns, const wxString& className, bool anySender) {

@@ -11,6 +11,6 @@ DefaultInterceptorPoint::~DefaultInterceptorPoint() = default;
 
 int DefaultInterceptorPoint::execute() {
     if (m_next >= m_handlers.size()) return 0;
-    Interceptor* handler = m_handlers[m_next++];
+    Interceptor* handler = m_handlers[m_next++].get();
     return handler->intercept(this);
 }

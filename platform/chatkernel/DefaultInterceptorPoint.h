@@ -27,6 +27,6 @@ public:
 private:
     wxString m_name;
     std::unique_ptr<InterceptorContext> m_context;
-    std::vector<Interceptor*> m_handlers;
+    std::vector<std::shared_ptr<Interceptor>> m_handlers;  // kept alive for the run
     size_t m_next = 0;
 };

@@ -11,7 +11,7 @@ namespace {
 
 struct Registry {
     std::mutex mutex;
-    std::map<wxString, std::vector<Interceptor*>> handlers;
+    std::map<wxString, std::vector<std::shared_ptr<Interceptor>>> handlers;
 };
 
 Registry& TheRegistry() {
@@ -19,27 +19,36 @@ Registry& TheRegistry() {
     return registry;
 }
 
+auto Holds(const Interceptor* interceptor) {
+    return [interceptor](const std::shared_ptr<Interceptor>& entry) { return entry.get() == interceptor; };
+}
+
 }  // namespace
 
 namespace chatkernel {
 
-std::vector<Interceptor*> InterceptorsOf(const wxString& name) {
+std::vector<std::shared_ptr<Interceptor>> InterceptorsOf(const wxString& name) {
     Registry& r = TheRegistry();
     std::lock_guard<std::mutex> lock(r.mutex);
     auto it = r.handlers.find(name);
-    return it == r.handlers.end() ? std::vector<Interceptor*>() : it->second;
+    return it == r.handlers.end() ? std::vector<std::shared_ptr<Interceptor>>() : it->second;
 }
 
 }  // namespace chatkernel
 
-bool RegisterInerceptor(const wxString& name, Interceptor* interceptor) {
+bool RegisterInerceptor(const wxString& name, std::shared_ptr<Interceptor> interceptor) {
     if (name.empty() || !interceptor) return false;
     Registry& r = TheRegistry();
     std::lock_guard<std::mutex> lock(r.mutex);
     auto& list = r.handlers[name];
-    if (std::find(list.begin(), list.end(), interceptor) != list.end()) return false;
-    list.push_back(interceptor);
+    if (std::find_if(list.begin(), list.end(), Holds(interceptor.get())) != list.end()) return false;
+    list.push_back(std::move(interceptor));
     return true;
+}
+
+bool RegisterInerceptor(const wxString& name, Interceptor* interceptor) {
+    // Not owned: its owner unregisters it before destroying it.
+    return RegisterInerceptor(name, std::shared_ptr<Interceptor>(interceptor, [](Interceptor*) {}));
 }
 
 bool UnRegisterInterceptor(const wxString& name, Interceptor* interceptor) {
@@ -48,7 +57,7 @@ bool UnRegisterInterceptor(const wxString& name, Interceptor* interceptor) {
     auto it = r.handlers.find(name);
     if (it == r.handlers.end()) return false;
     auto& list = it->second;
-    const auto pos = std::find(list.begin(), list.end(), interceptor);
+    const auto pos = std::find_if(list.begin(), list.end(), Holds(interceptor));
     if (pos == list.end()) return false;
     list.erase(pos);
     if (list.empty()) r.handlers.erase(it);
@@ -60,7 +69,7 @@ void UnRegisterInterceptor(Interceptor* interceptor) {
     std::lock_guard<std::mutex> lock(r.mutex);
     for (auto it = r.handlers.begin(); it != r.handlers.end();) {
         auto& list = it->second;
-        list.erase(std::remove(list.begin(), list.end(), interceptor), list.end());
+        list.erase(std::remove_if(list.begin(), list.end(), Holds(interceptor)), list.end());
         it = list.empty() ? r.handlers.erase(it) : std::next(it);
     }
 }

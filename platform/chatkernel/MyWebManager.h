@@ -28,6 +28,8 @@ public:
     /// The three further texts are accepted for the callers' sake and unused.
     wxString GetURL(const wxString& key, const wxString& = wxEmptyString, const wxString& = wxEmptyString,
                     const wxString& = wxEmptyString) const;
+    /// The address the server configured for a link key; empty when none.
+    wxString GetRealURL(const wxString& key) const { return GetURL(key); }
     /// Asks the server for its links (the session does this after sign-in).
     void RequestLinks();
     /// Replaces the links; addresses that are not http(s) are refused.

@@ -7,7 +7,9 @@
 #include <wx/sizer.h>
 #include <wx/textctrl.h>
 
+#include "AutomationEventTypes.h"
 #include "ChatHelpers.h"
+#include "DaxJabberEventCenter.h"
 #include "DaxJabberJob.h"
 #include "DaxRecordManager.h"
 #include "DaxTaskBarManager.h"
@@ -18,6 +20,14 @@
 namespace {
 wxString Now() {
     return wxDateTime::Now().Format("%Y-%m-%d %H:%M:%S");
+}
+/// Tells the event centre's listeners that a room's window opened or closed:
+/// the integer is the room kind (1 single chat, 3 group room), the string the room.
+void AnnounceRoom(wxEventType type, const wxString& roomId, bool multiUser) {
+    wxCommandEvent event(type);
+    event.SetInt(multiUser ? 3 : 1);
+    event.SetString(roomId);
+    DaxJabberEventCenter::GetInstance()->SendEvent(event);
 }
 /// The clock part of a "YYYY-MM-DD HH:MM:SS" time, the whole text otherwise.
 wxString ClockOf(const wxString& time) {
@@ -42,9 +52,11 @@ DaxChatRoom::DaxChatRoom(const wxString& roomId, const wxString& title, bool mul
     send->Bind(wxEVT_BUTTON, &DaxChatRoom::OnSend, this);
     Bind(wxEVT_SHOW, &DaxChatRoom::OnShow, this);
     if (m_multiUser) Join();
+    AnnounceRoom(talEVT_CHATROOM_OPENED, m_roomId, m_multiUser);
 }
 
 DaxChatRoom::~DaxChatRoom() {
+    AnnounceRoom(talEVT_CHATROOM_CLOSED, m_roomId, m_multiUser);
     if (m_multiUser) Leave();
     MessageManager::GetInstance()->ForgetRoom(this);
 }

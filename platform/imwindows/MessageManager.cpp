@@ -10,6 +10,8 @@
 #include "DaxJabberJob.h"
 #include "DaxRecordManager.h"
 #include "DaxTaskBarManager.h"
+#include "DefaultInterceptorContext.h"
+#include "InterceptorHelper.h"
 #include "Dax_xml_Message.h"
 #include "IncomingMessage.h"
 #include "MessageBean.h"
@@ -206,7 +208,15 @@ DaxChatRoom* MessageManager::FindSingleRoomBySecretary(const wxString& key) cons
 }
 
 DaxChatRoom* MessageManager::CreateSingleUserChatRoom(const wxString& jid, const wxString& title) {
-    return CreateRoom(jid, title, false);
+    const bool existed = FindChatRoom(RoomKey(jid, false)) != nullptr;
+    DaxChatRoom* room = CreateRoom(jid, title, false);
+    if (room && !existed) {
+        // Observers of the hook learn of each new single chat.
+        auto* context = new DefaultInterceptorContext;
+        context->SetStrParam(room->GetRoomId());
+        InterceptorHelper::execute("CreateSingleUserChatRoom", context);
+    }
+    return room;
 }
 
 DaxChatRoom* MessageManager::CreateMultiUserChatRoom(const wxString& roomId, const wxString& title) {

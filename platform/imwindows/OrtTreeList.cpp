@@ -200,6 +200,7 @@ void OrtTreeList::ClearTree() {
     m_departsWithUsers.clear();
     m_toFetch.clear();
     m_fetching.clear();
+    m_myDepartAwaited.clear();
     m_inFlight = 0;
     m_cursor = 0;
 }
@@ -393,8 +394,14 @@ void OrtTreeList::AddUsers(const std::vector<OrgUserRecord>& users) {
 }
 
 void OrtTreeList::FetchNext() {
-    const int window = m_wantMyDepart ? kFetchesInFlight : kFetchesInFlightFilling;
-    while (m_inFlight < window && !m_toFetch.empty()) {
+    // Until the own department's request has gone, few others go: it must not
+    // queue behind many at the server. Once it is out (first in the server's
+    // queue, so answered first) the rest may follow at once.
+    auto window = [this] {
+        const bool myDepartOut = !m_wantMyDepart || m_fetching.count(m_myDepartAwaited);
+        return myDepartOut ? kFetchesInFlightFilling : kFetchesInFlight;
+    };
+    while (m_inFlight < window() && !m_toFetch.empty()) {
         const wxString depart = m_toFetch.front();
         m_toFetch.pop_front();
         if (m_departsWithUsers.count(depart) || m_fetching.count(depart)) continue;
@@ -453,6 +460,7 @@ void OrtTreeList::ShowMyDepart() {
     const wxTreeItemId mine = FindUser(myJid);
     if (!mine.IsOk() && !m_departsWithUsers.count(me.depart)) {
         // Users still to come: fetch the own department before the others.
+        m_myDepartAwaited = me.depart;
         if (!m_fetching.count(me.depart)) m_toFetch.push_front(me.depart);
         return;
     }

@@ -69,6 +69,8 @@ public:
     bool IsFilled() const {
         return !m_sliceTimer.IsRunning() && !m_fetchTimer.IsRunning() && m_toFetch.empty() && m_inFlight == 0;
     }
+    /// Department requests sent and not yet answered.
+    int GetFetchesInFlight() const { return m_inFlight; }
     wxTreeItemId FindDepart(const wxString& id) const;
     wxTreeItemId FindUser(const wxString& jid) const;
     /// The last presence heard of a bare JID (offline when none).
@@ -86,8 +88,8 @@ public:
 
     /// Users per stored slice and departments fetched at once: more in flight
     /// fills sooner but makes longer batches of replies on the GUI thread.
-    /// Few go out while the own department is awaited (it must not queue
-    /// behind many others at the server), more once it is shown, so that the
+    /// Few go out until the own department's request has gone (it must not
+    /// queue behind many others at the server), more after it, so that the
     /// server always has the next request in hand.
     static constexpr int kUsersPerSlice = 2000;
     static constexpr int kFetchesInFlight = 4;
@@ -143,6 +145,7 @@ private:
     std::set<wxString> m_departsWithUsers;
     wxString m_myDepart;
     std::set<wxString> m_myAncestors;  // strictly above the own department
+    wxString m_myDepartAwaited;  // the own department, while its users are awaited
     std::deque<wxString> m_toFetch;
     std::set<wxString> m_fetching;
     int m_inFlight = 0;

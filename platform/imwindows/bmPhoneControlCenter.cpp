@@ -6,7 +6,9 @@
 #include <wx/intl.h>
 #include <wx/msgdlg.h>
 
+#include "DefaultInterceptorContext.h"
 #include "FoundationFiles.h"
+#include "InterceptorHelper.h"
 #include "PhoneLibrary.h"
 #include "PhoneRecordStore.h"
 #include "SystemConfigManage.h"
@@ -29,6 +31,16 @@ void OnLibraryEvent(int code, const char* text) {
     wxTheApp->CallAfter([code, copy] {
         if (s_centre) s_centre->OnPhoneEvent(code, wxString::FromUTF8(copy.c_str()));
     });
+}
+
+/// Lets observers of the "CallEvent" hook see a call step; they only watch.
+void RaiseCallEvent(const wxString& action, int code, const wxString& text, const char* utf8Text) {
+    auto* context = new DefaultInterceptorContext;
+    context->SetAction(action);
+    context->SetIParam(code);
+    context->SetStrParam(text);
+    context->SetPtrParam(const_cast<char*>(utf8Text));
+    InterceptorHelper::execute("CallEvent", context);
 }
 
 /// Numbers travel inside the softphone's "/"-separated command text: no
@@ -128,6 +140,7 @@ bool bmPhoneControlCenter::OnCallDial(wxCommandEvent& event) {
     m_dialled = number;
     m_requests.push_back("dial " + number);
     PhoneRecordStore::Add(PhoneCallRecord::Outgoing, number);
+    RaiseCallEvent("outcalling", 0, number, nullptr);
     if (const std::shared_ptr<PhoneLibrary> library = Library()) library->MakeCall(number.utf8_str());
     RefreshPanel();
     return true;
@@ -161,6 +174,8 @@ void bmPhoneControlCenter::ToggleHold() {
 }
 
 void bmPhoneControlCenter::OnPhoneEvent(int code, const wxString& text) {
+    const wxScopedCharBuffer utf8 = text.utf8_str();
+    RaiseCallEvent("CallEvent", code, wxEmptyString, utf8.data());
     switch (code) {
         case kRegistered:
             m_registerEvent = REGISTERED;

@@ -104,8 +104,12 @@ void BusClient::Subscribe() {
     g_main_context_push_thread_default(m_context);
     m_subscription = g_dbus_connection_signal_subscribe(
         m_connection, nullptr, automation::kEventInterface, nullptr, nullptr, nullptr, G_DBUS_SIGNAL_FLAGS_NONE,
-        [](GDBusConnection*, const gchar*, const gchar* path, const gchar*, const gchar* name, GVariant*,
-           gpointer self) { static_cast<BusClient*>(self)->m_signals.push_back({path, name}); },
+        [](GDBusConnection*, const gchar*, const gchar* path, const gchar*, const gchar* name, GVariant* args,
+           gpointer self) {
+            gchar* printed = args ? g_variant_print(args, FALSE) : g_strdup("()");
+            static_cast<BusClient*>(self)->m_signals.push_back({path, name, printed});
+            g_free(printed);
+        },
         this, nullptr);
     g_main_context_pop_thread_default(m_context);
     // The match rule is in place once a round trip to the bus has come back.
@@ -115,10 +119,14 @@ void BusClient::Subscribe() {
     if (ping) g_variant_unref(ping);
 }
 
+void BusClient::Drain() {
+    while (g_main_context_iteration(m_context, FALSE)) {
+    }
+}
+
 bool BusClient::WaitForSignal(const std::string& name, int timeoutMs) {
     const auto arrived = [&] {
-        while (g_main_context_iteration(m_context, FALSE)) {
-        }
+        Drain();
         for (const ReceivedSignal& s : m_signals) {
             if (s.name == name) return true;
         }

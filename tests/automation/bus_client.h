@@ -14,6 +14,7 @@ namespace talvix::test {
 struct ReceivedSignal {
     std::string path;
     std::string name;
+    std::string args;  ///< the arguments as GLib prints them, e.g. "(1, (true, 'bob'))"
 };
 
 class BusClient {
@@ -42,6 +43,8 @@ public:
     /// Pumps until a signal `name` arrived (true) or time ran out.
     bool WaitForSignal(const std::string& name, int timeoutMs = kSlowWaitMs);
     const std::vector<ReceivedSignal>& Signals() const { return m_signals; }
+    /// Takes in the signals that have arrived so far, without waiting.
+    void Drain();
 
     /// Leaves the bus, as a program that ends.
     void Disconnect();

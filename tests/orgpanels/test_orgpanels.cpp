@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <regex>
@@ -466,4 +467,60 @@ TEST_F(OrgPanels, TabsCreateTheirPagesOnceAndGroupPagesShowTheRoster) {
     OrgUtil::GetInstance()->SetGroupSelServer("");
     groups->Destroy();
     EXPECT_FALSE(OrgUtil::GetInstance()->GetGroupServerIsload());
+}
+
+namespace {
+
+/// Seven departments; alice's ("a5") is neither the first nor the last in id order.
+const char* const kSevenDepartsFixture = R"json({
+  "servers": [{"name": "Main", "key": "localhost", "kind": "local"}],
+  "departments": [{"id": "p", "name": "Head office", "parent": ""},
+    {"id": "a1", "name": "A1", "parent": "p"}, {"id": "a2", "name": "A2", "parent": "p"},
+    {"id": "a3", "name": "A3", "parent": "p"}, {"id": "a4", "name": "A4", "parent": "p"},
+    {"id": "a5", "name": "A5", "parent": "p"}, {"id": "a6", "name": "A6", "parent": "p"}],
+  "users": {"alice@localhost": {"name": "Alice", "depart": "a5"}, "u1@localhost": {"name": "U1", "depart": "a1"},
+            "u2@localhost": {"name": "U2", "depart": "a2"}, "u3@localhost": {"name": "U3", "depart": "a3"},
+            "u4@localhost": {"name": "U4", "depart": "a4"}, "u6@localhost": {"name": "U6", "depart": "a6"}}
+})json";
+
+/// Calls `seen` with each department reply the event centre delivers.
+class OrgComeProbe : public wxEvtHandler {
+public:
+    explicit OrgComeProbe(std::function<void(const OrgChunk&)> seen) : m_seen(std::move(seen)) {
+        DaxJabberEventCenter::GetInstance()->Register(this, jabEVT_JABBER_ORG_COME, "test", "orgcome");
+        Bind(jabEVT_JABBER_ORG_COME, [this](JabberEvent& e) {
+            e.Skip();
+            if (const auto* chunk = static_cast<const OrgChunk*>(e.GetData())) m_seen(*chunk);
+        });
+    }
+    ~OrgComeProbe() override { DaxJabberEventCenter::GetInstance()->UnRegister(this, -1); }
+
+private:
+    std::function<void(const OrgChunk&)> m_seen;
+};
+
+}  // namespace
+
+// The own department is asked for first and answered first; the other
+// departments' requests went out right behind it, not a round trip later.
+TEST_F(OrgPanels, OtherDepartmentsAreAskedForWithoutAwaitingTheOwnOne) {
+    ProsodyOptions o;
+    o.users = {{"alice", "secret"}};
+    o.fixtureJson = kSevenDepartsFixture;
+    ProsodyServer server(o);
+    ASSERT_TRUE(server.Start()) << server.Error();
+    std::vector<wxString> order;
+    int inFlightAtOwn = -1;
+    OrgComeProbe probe([&](const OrgChunk& chunk) {
+        order.push_back(chunk.depart);
+        if (chunk.depart == "a5") inFlightAtOwn = Tree()->GetFetchesInFlight();
+    });
+    ASSERT_TRUE(talvix::test::StartSignIn(server, "alice", "secret"));
+    ASSERT_TRUE(PumpUntil([&] { return Tree()->GetUserCount() == 6 && Tree()->IsFilled(); }, kSlowWaitMs));
+
+    ASSERT_GE(order.size(), 2u);
+    EXPECT_EQ(order[0], "0");
+    EXPECT_EQ(order[1], "a5");
+    // All seven were out (six once the tree took alice's): not four.
+    EXPECT_GE(inFlightAtOwn, 6);
 }

@@ -1,0 +1,344 @@
+// Automation events as subscribers on the session bus receive them, with the
+// client signed in to a real prosody on loopback; and the chat, message and
+// message-type methods of the automation object.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include <AutomationEventTypes.h>
+#include <Dax_xml_Message.h>
+#include <DaxJabberEventCenter.h>
+#include <DaxJabberJob.h>
+#include <DefaultInterceptorContext.h>
+#include <InterceptorHelper.h>
+#include <OstrelEventTypes.h>
+#include <PresenceManager.h>
+#include <QuitEventTypes.h>
+
+#include "ATLModuleHandle.h"
+#include "AutomationInterfaceXml.h"
+#include "AutomationServer.h"
+#include "CTalvixClient.h"
+#include "HResult.h"
+#include "StandInCalls.h"
+#include "TalvixModule.h"
+#include "bare_xmpp_client.h"
+#include "bus_client.h"
+#include "event_pump.h"
+#include "imcore_fixture.h"
+#include "prosody_server.h"
+#include "xmpp_signin.h"
+
+using talvix::automation::kObjectInterface;
+using talvix::automation::StandInCalls;
+using talvix::test::BareXmppClient;
+using talvix::test::BusClient;
+using talvix::test::kSlowWaitMs;
+using talvix::test::ProsodyServer;
+using talvix::test::PumpUntil;
+
+namespace {
+
+const char* const kFixture = R"({"msgtypes": [{"typeId": "1", "label": "Notice"}]})";
+
+/// A connection that created an object and advised it.
+struct Subscriber {
+    BusClient bus;
+    std::string path;
+};
+
+class AutomationEvents : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        talvix::test::ProsodyOptions options;
+        options.users = {{"alice", "secret"}, {"bob", "secret"}};
+        options.fixtureJson = kFixture;
+        s_server = std::make_unique<ProsodyServer>(options);
+        if (!s_server->Start()) s_server.reset();
+    }
+    static void TearDownTestSuite() { s_server.reset(); }
+
+    void SetUp() override {
+        ASSERT_NE(std::getenv("DBUS_SESSION_BUS_ADDRESS"), nullptr) << "run under dbus-run-session";
+        ASSERT_TRUE(s_server) << "prosody did not start";
+        ASSERT_TRUE(ATLModuleHandle::GetInstance()->InitATL(true));
+        StandInCalls::Get().Take();
+    }
+    void TearDown() override {
+        ATLModuleHandle::GetInstance()->ExitATL();
+        DaxJabberJob::Release();
+        m_home.reset();
+    }
+
+    static talvix::automation::AutomationServer& Server() { return *ATLModuleHandle::GetInstance()->Server(); }
+
+    /// A connection with an object of its own that it advised.
+    static std::unique_ptr<Subscriber> Subscribe() {
+        auto s = std::make_unique<Subscriber>();
+        EXPECT_EQ(s->bus.CreateInstance(&s->path), comlite::S_OK);
+        s->bus.Subscribe();
+        guint32 cookie = 0;
+        EXPECT_EQ(s->bus.Advise(s->path, &cookie), comlite::S_OK);
+        return s;
+    }
+
+    void SignIn() {
+        m_home = std::make_unique<talvix::test::TempAppHome>();
+        ASSERT_TRUE(talvix::test::SignIn(*s_server, "alice", "secret")) << s_server->Log();
+    }
+
+    /// Sends the room-opened event of kind 1 for "marker" through the event
+    /// centre: once a subscriber has it, nothing sent before is still due.
+    static void SendMarker() {
+        wxCommandEvent marker(talEVT_CHATROOM_OPENED);
+        marker.SetInt(1);
+        marker.SetString("marker@localhost");
+        DaxJabberEventCenter::GetInstance()->SendEvent(marker);
+    }
+    static bool WaitForMarker(BusClient& bus) {
+        return PumpUntil([&] {
+            bus.Drain();
+            for (const auto& s : bus.Signals())
+                if (s.name == "OnChatRoomOpened" && s.args == "((true, 'marker'), 1)") return true;
+            return false;
+        });
+    }
+    /// The printed arguments of every signal `name`, in arrival order.
+    static std::vector<std::string> ArgsOf(BusClient& bus, const std::string& name) {
+        bus.Drain();
+        std::vector<std::string> args;
+        for (const auto& s : bus.Signals())
+            if (s.name == name) args.push_back(s.args);
+        return args;
+    }
+
+    static std::unique_ptr<ProsodyServer> s_server;
+    std::unique_ptr<talvix::test::TempAppHome> m_home;
+};
+std::unique_ptr<ProsodyServer> AutomationEvents::s_server;
+
+TEST_F(AutomationEvents, MessagesReachTheSubscriberBothWays) {
+    auto alice = Subscribe();
+    SignIn();
+    BareXmppClient bob("bob", "localhost", "secret", "desk", "127.0.0.1", s_server->Port(), s_server->CaFile());
+    ASSERT_TRUE(bob.SignIn(kSlowWaitMs));
+
+    bob.Send("<message type='chat' to='alice@localhost' id='m1'><body>hello alice</body></message>");
+    ASSERT_TRUE(PumpUntil([&] { return !ArgsOf(alice->bus, "OnReceiveMsg").empty(); }));
+    EXPECT_EQ(ArgsOf(alice->bus, "OnReceiveMsg")[0], "(1, (true, 'hello alice'), (true, 'bob@localhost'))");
+
+    // Her answer reaches bob and the subscriber, with her own address.
+    ASSERT_TRUE(DaxJabberJob::GetInstance()->SendJabberMessage("bob@localhost", "hi bob"));
+    ASSERT_FALSE(bob.WaitForMessage([](const std::string& m) { return m.find("hi bob") != std::string::npos; },
+                                    kSlowWaitMs).empty());
+    ASSERT_TRUE(PumpUntil([&] { return ArgsOf(alice->bus, "OnReceiveMsg").size() == 2; }));
+    EXPECT_EQ(ArgsOf(alice->bus, "OnReceiveMsg")[1], "(1, (true, 'hi bob'), (true, 'alice@localhost'))");
+
+    // Her own presence is reported, bob's is not.
+    bob.Send("<presence to='alice@localhost'><show>dnd</show></presence>");
+    PresenceManager::GetInstance()->SetMyPresence(PTYPE_AWAY);
+    ASSERT_TRUE(PumpUntil([&] {
+        for (const std::string& args : ArgsOf(alice->bus, "OnReceivePresence"))
+            if (args.rfind("(1, ", 0) == 0) return true;
+        return false;
+    }));
+    SendMarker();
+    ASSERT_TRUE(WaitForMarker(alice->bus));
+    for (const std::string& args : ArgsOf(alice->bus, "OnReceivePresence"))
+        EXPECT_EQ(args.find("dnd"), std::string::npos) << args;
+    EXPECT_EQ(ArgsOf(alice->bus, "OnReceivePresence").back(), "(1, (true, 'away'))");
+}
+
+TEST_F(AutomationEvents, ObjectEventsFireForTheirKindsOnly) {
+    auto s = Subscribe();
+    DaxJabberEventCenter* centre = DaxJabberEventCenter::GetInstance();
+    const struct {
+        wxEventType type;
+        int kind;
+        const char* room;
+    } rooms[] = {{talEVT_CHATROOM_OPENED, 1, "bob@localhost/desk"},
+                 {talEVT_CHATROOM_OPENED, 6, "hall@localhost"},
+                 {talEVT_CHATROOM_OPENED, 3, "group_x@conference.localhost"},
+                 {talEVT_CHATROOM_CLOSED, 6, "hall@localhost"},
+                 {talEVT_CHATROOM_CLOSED, 3, "group_x@conference.localhost"}};
+    for (const auto& r : rooms) {
+        wxCommandEvent event(r.type);
+        event.SetInt(r.kind);
+        event.SetString(r.room);
+        centre->SendEvent(event);
+    }
+    JabberEvent login(jabEVT_JABBER_ACTIVELOGIN_SUCCESS);
+    centre->SendEvent(login);
+    JabberEvent deleted(talEVT_OSTREL_MSGTYPE_DELETE);
+    deleted.SetString("urn:talvix:msgtype:9");
+    centre->SendEvent(deleted);
+    wxCommandEvent closed(cltEVT_TALVIX_CLOSED);
+    centre->SendEvent(closed);
+    SendMarker();
+    ASSERT_TRUE(WaitForMarker(s->bus));
+
+    const std::vector<std::string> opened = {"((true, 'bob'), 1)", "((true, 'hall'), 6)", "((true, 'marker'), 1)"};
+    EXPECT_EQ(ArgsOf(s->bus, "OnChatRoomOpened"), opened);
+    EXPECT_EQ(ArgsOf(s->bus, "OnChatRoomClosed"), std::vector<std::string>{"((true, 'hall'), 6)"});
+    EXPECT_EQ(ArgsOf(s->bus, "OnActiveLoginSuccess").size(), 1u);
+    EXPECT_EQ(ArgsOf(s->bus, "OnMessageTypeChanged"),
+              std::vector<std::string>{"((true, 'urn:talvix:msgtype:9'), 0, (false, ''), 1)"});
+    EXPECT_EQ(ArgsOf(s->bus, "OnClientClosed"), std::vector<std::string>{"(0,)"});
+}
+
+TEST_F(AutomationEvents, EachObjectReportsOnceToItsOwnSubscribersOnly) {
+    auto first = Subscribe();
+    auto second = Subscribe();
+    BusClient idle;  // an object without Advise
+    std::string idlePath;
+    ASSERT_EQ(idle.CreateInstance(&idlePath), comlite::S_OK);
+    idle.Subscribe();
+    auto killed = Subscribe();
+    killed->bus.Disconnect();  // gone from the bus: the others carry on
+
+    auto* context = new DefaultInterceptorContext;
+    context->SetStrParam("bob@localhost");
+    InterceptorHelper::execute("CreateSingleUserChatRoom", context);
+    SendMarker();
+    ASSERT_TRUE(WaitForMarker(first->bus));
+    ASSERT_TRUE(WaitForMarker(second->bus));
+    for (Subscriber* s : {first.get(), second.get()})
+        EXPECT_EQ(ArgsOf(s->bus, "OnSessionCreate"), std::vector<std::string>{"(1, (true, 'bob@localhost'))"});
+    // The marker went to every object; the idle connection advised none.
+    EXPECT_TRUE(idle.Signals().empty());
+}
+
+TEST_F(AutomationEvents, ReleasedObjectsReportNothing) {
+    auto kept = Subscribe();
+    auto released = Subscribe();
+    GVariant* reply = released->bus.Call(released->path, kObjectInterface, "Release", nullptr);
+    ASSERT_NE(reply, nullptr);
+    g_variant_unref(reply);
+
+    auto* context = new DefaultInterceptorContext;
+    context->SetAction("CallEvent");
+    context->SetIParam(14);
+    context->SetPtrParam(const_cast<char*>("bye"));
+    InterceptorHelper::execute("CallEvent", context);
+    // Phone events reach the taps later, on the GUI thread.
+    ASSERT_TRUE(PumpUntil([&] { return !ArgsOf(kept->bus, "OnAudioHangUp").empty(); }));
+    SendMarker();
+    ASSERT_TRUE(WaitForMarker(kept->bus));
+    EXPECT_EQ(ArgsOf(kept->bus, "OnAudioHangUp"), std::vector<std::string>{"((true, 'bye'), (false, ''))"});
+    // The released object's connection hears nothing more, not even the marker.
+    EXPECT_TRUE(ArgsOf(released->bus, "OnAudioHangUp").empty());
+    EXPECT_TRUE(ArgsOf(released->bus, "OnChatRoomOpened").empty());
+}
+
+TEST_F(AutomationEvents, TextsThatGLibWouldRefuseStillArrive) {
+    // Run with G_DEBUG=fatal-criticals: a refused string would abort.
+    auto s = Subscribe();
+    wxString withNul("before");
+    withNul.append(1, wxUniChar(0));
+    withNul.append("after");
+    wxString badCode;
+    badCode << "a" << wxUniChar(0xD800) << "b" << wxUniChar(0x110000) << "c";
+    const wxString big(wxUniChar('x'), 1024 * 1024);
+    for (const wxString& body : {withNul, badCode, big}) {
+        Dax_xml_Message sent;
+        sent.SetBody(body);
+        auto* context = new DefaultInterceptorContext;
+        context->SetPtrParam(&sent);
+        InterceptorHelper::execute("SendJabberMessage", context);
+    }
+    SendMarker();
+    ASSERT_TRUE(WaitForMarker(s->bus));
+    const auto args = ArgsOf(s->bus, "OnReceiveMsg");
+    ASSERT_EQ(args.size(), 3u);
+    EXPECT_EQ(args[0], "(0, (true, 'before'), (true, ''))");
+    EXPECT_EQ(args[1], "(0, (true, 'a\xEF\xBF\xBD" "b\xEF\xBF\xBD" "c'), (true, ''))");
+    EXPECT_EQ(args[2].size(), std::string("(0, (true, ''), (true, ''))").size() + 1024 * 1024);
+}
+
+TEST_F(AutomationEvents, ConfirmedMessageTypeReachesTheSubscriber) {
+    auto s = Subscribe();
+    SignIn();
+    CTalvixClient* client = Server().Find(s->path);
+    long count = -1;
+    EXPECT_EQ(client->AddMessageType(wxString("<messagetype><message id='40' label='Poll'/></messagetype>"), &count),
+              comlite::S_OK);
+    ASSERT_EQ(count, 1);
+    ASSERT_TRUE(PumpUntil([&] { return !ArgsOf(s->bus, "OnMessageTypeChanged").empty(); })) << s_server->Log();
+    const std::string added = ArgsOf(s->bus, "OnMessageTypeChanged")[0];
+    EXPECT_NE(added.find("'urn:talvix:msgtype:"), std::string::npos) << added;
+    EXPECT_NE(added.find("), 40, (true, 'Poll'), 0)"), std::string::npos) << added;
+}
+
+TEST_F(AutomationEvents, ChatAndMessageMethodsCallTheFacadeAndHostFunctions) {
+    auto s = Subscribe();
+    CTalvixClient* client = Server().Find(s->path);
+    long out = -1;
+    const wxString rooms = "<rooms><room type='1' id='bob'/><room type='3' id='sales'/><room type='5' id='hall'/></rooms>";
+    // Without a session the room, window, message and type methods refuse.
+    EXPECT_EQ(client->OpenChat(rooms, &out), comlite::E_FAIL);
+    EXPECT_TRUE(StandInCalls::Get().Take().empty());
+    SignIn();
+
+    using Call = std::function<comlite::HRESULT(CTalvixClient&, long*)>;
+    const struct {
+        const char* name;
+        Call call;
+        comlite::HRESULT hr;
+        long out;
+        std::vector<std::string> calls;
+    } cases[] = {
+        // The chat facade opens real rooms: a single and a group room; the kind-5 type it refuses.
+        {"open", [&](CTalvixClient& c, long* o) { return c.OpenChat(rooms, o); }, comlite::S_OK, 2, {}},
+        {"minize", [](CTalvixClient& c, long* o) {
+             return c.ControlChatWindow(wxString("<room owner='bob'>\n<method name='minize'><param name='iconize' value='false'/>"
+                                                 "<param name='iconize' value='true'/></method></room>"), o); },
+         comlite::S_OK, 1, {}},
+        {"size", [](CTalvixClient& c, long* o) {
+             return c.ControlChatWindow(wxString("<room owner='bob'>\n<method name='size'><param name='x' value='300'/>"
+                                                 "<param name='y' value='200'/></method></room>"), o); },
+         comlite::S_OK, 1, {}},
+        {"close", [&](CTalvixClient& c, long* o) { return c.CloseChat(rooms, o); }, comlite::S_OK, 2, {}},
+        {"open null", [](CTalvixClient& c, long* o) { return c.OpenChat(std::nullopt, o); }, comlite::E_INVALIDARG, -1, {}},
+        {"owner with @", [](CTalvixClient& c, long* o) {
+             return c.ControlChatWindow(wxString("<room owner='bob@localhost'>\n<method name='maxize'/></room>"), o); },
+         comlite::E_INVALIDARG, -1, {}},
+        {"send", [](CTalvixClient& c, long* o) {
+             return c.SendMessage(wxString("<messages><message roomtype='1' userid='bob' body='hi'/></messages>"), o); },
+         comlite::S_OK, 0, {}},
+        {"type without root", [](CTalvixClient& c, long* o) { return c.AddMessageType(wxString("<x/>"), o); },
+         comlite::E_INVALIDARG, -1, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        long result = -1;
+        EXPECT_EQ(c.call(*client, &result), c.hr);
+        EXPECT_EQ(result, c.out);
+        std::vector<std::string> calls;
+        for (const wxString& call : StandInCalls::Get().Take()) calls.push_back(std::string(call.utf8_str()));
+        EXPECT_EQ(calls, c.calls);
+    }
+
+    // Portal, message-list and history calls pass their arguments on.
+    EXPECT_EQ(client->BeginPortalTo(3, wxString("alice,sales[depart]")), 1);
+    EXPECT_EQ(client->SendMessageTo(wxString("text"), true, wxString("bob")), comlite::S_OK);
+    EXPECT_EQ(client->ShowMessageHistory(wxString("alice"), std::nullopt, wxString("chat")), comlite::S_OK);
+    comlite::BStr state;
+    EXPECT_EQ(client->GetBatchState(std::nullopt, &state), comlite::S_OK);
+    EXPECT_EQ(state, comlite::BStr(wxString()));
+    std::vector<std::string> calls;
+    for (const wxString& call : StandInCalls::Get().Take()) calls.push_back(std::string(call.utf8_str()));
+    const std::vector<std::string> expected = {"BeginPortalNativeImpl|3|alice,sales[depart]",
+                                               "SendMessageToImpl|text|1|bob", "ShowMessageHistoryImpl|alice||chat",
+                                               "GetBatchStateImpl|"};
+    EXPECT_EQ(calls, expected);
+
+    EXPECT_EQ(client->DeleteMessageType(wxString()), comlite::E_INVALIDARG);
+    comlite::BStr url = wxString("x");
+    EXPECT_EQ(client->GetRealURL(wxString("no-such-key"), &url), comlite::S_OK);
+    EXPECT_FALSE(url.has_value());
+}
+
+}  // namespace

@@ -1,0 +1,132 @@
+// The client's own windows in this process, signed in to prosody: chat
+// windows announce themselves to subscribers, and the main window follows
+// the automation commands within the display.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <wx/app.h>
+#include <wx/display.h>
+
+#include <DaxChatRoom.h>
+#include <DaxJabberJob.h>
+#include <MessageManager.h>
+
+#include "ATLModuleHandle.h"
+#include "AutomationServer.h"
+#include "CTalvixClient.h"
+#include "DAXCframe.h"
+#include "HResult.h"
+#include "bus_client.h"
+#include "client_fixture.h"
+#include "event_pump.h"
+#include "prosody_server.h"
+#include "xmpp_signin.h"
+
+using talvix::test::BusClient;
+using talvix::test::ProsodyServer;
+using talvix::test::PumpUntil;
+
+namespace {
+
+class AutomationWindows : public talvix::test::ClientFixture {
+protected:
+    static void SetUpTestSuite() {
+        talvix::test::ProsodyOptions options;
+        options.users = {{"alice", "secret"}, {"bob", "secret"}};
+        s_server = std::make_unique<ProsodyServer>(options);
+        if (!s_server->Start()) s_server.reset();
+    }
+    static void TearDownTestSuite() { s_server.reset(); }
+    void SetUp() override {
+        ClientFixture::SetUp();
+        ASSERT_TRUE(s_server) << "prosody did not start";
+    }
+    void TearDown() override {
+        ATLModuleHandle::GetInstance()->ExitATL();
+        DaxJabberJob::Release();
+        ClientFixture::TearDown();
+    }
+    static std::vector<std::string> ArgsOf(BusClient& bus, const std::string& name) {
+        bus.Drain();
+        std::vector<std::string> args;
+        for (const auto& s : bus.Signals())
+            if (s.name == name) args.push_back(s.args);
+        return args;
+    }
+
+    static std::unique_ptr<ProsodyServer> s_server;
+};
+std::unique_ptr<ProsodyServer> AutomationWindows::s_server;
+
+TEST_F(AutomationWindows, ChatWindowsAndTheMainWindowAsSubscribersSeeThem) {
+    DAXCframe* main = StartClient();
+    ASSERT_TRUE(ATLModuleHandle::GetInstance()->InitATL(true));
+    BusClient caller;
+    ASSERT_TRUE(caller.Connected()) << "run under dbus-run-session";
+    std::string path;
+    ASSERT_EQ(caller.CreateInstance(&path), comlite::S_OK);
+    caller.Subscribe();
+    guint32 cookie = 0;
+    ASSERT_EQ(caller.Advise(path, &cookie), comlite::S_OK);
+    CTalvixClient* client = ATLModuleHandle::GetInstance()->Server()->Find(path);
+    long result = -1;
+    EXPECT_EQ(client->ControlMainWindow(wxString("<mainwin>\n<method name='maxize'/></mainwin>"), &result),
+              comlite::E_FAIL) << "no session yet";
+    ASSERT_TRUE(talvix::test::SignIn(*s_server, "alice", "secret")) << s_server->Log();
+
+    // A single chat: created and opened; a group room's window is not reported.
+    MessageManager* rooms = MessageManager::GetInstance();
+    DaxChatRoom* chat = rooms->CreateSingleUserChatRoom("bob@localhost");
+    ASSERT_NE(chat, nullptr);
+    rooms->CreateMultiUserChatRoom("team");
+    chat->CloseRoom();
+    ASSERT_TRUE(PumpUntil([&] {
+        wxTheApp->ProcessIdle();  // a closed window goes at idle time
+        return !ArgsOf(caller, "OnChatRoomClosed").empty();
+    }));
+    EXPECT_EQ(ArgsOf(caller, "OnSessionCreate"), std::vector<std::string>{"(1, (true, 'bob@localhost'))"});
+    EXPECT_EQ(ArgsOf(caller, "OnChatRoomOpened"), std::vector<std::string>{"((true, 'bob'), 1)"});
+    EXPECT_EQ(ArgsOf(caller, "OnChatRoomClosed"), std::vector<std::string>{"((true, 'bob'), 1)"});
+
+    const wxSize display = wxGetDisplaySize();
+    main->Show();
+    main->SetSize(100, 100, 400, 300);
+    const struct {
+        const char* command;
+        wxPoint position;  // wxDefaultPosition: not checked
+        wxSize size;       // wxDefaultSize: not checked
+    } cases[] = {
+        {"<method name='move'><param name='x' value='-50'/><param name='y' value='-50'/></method>", {0, 0}, wxDefaultSize},
+        {"<method name='move'><param name='x' value='100000'/><param name='y' value='20'/></method>",
+         {display.x - 2, 20}, wxDefaultSize},
+        {"<method name='move'><param name='x' value='30'/><param name='y' value='40'/></method>", {30, 40}, wxDefaultSize},
+        {"<method name='size'><param name='x' value='500'/><param name='y' value='100000'/></method>",
+         wxDefaultPosition, {500, display.y}},
+        {"<method name='size'><param name='x' value='-5'/><param name='y' value='-5'/></method>",
+         wxDefaultPosition, {1, 1}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        result = -1;
+        EXPECT_EQ(client->ControlMainWindow(wxString("<mainwin>\n") + c.command + "</mainwin>", &result), comlite::S_OK);
+        EXPECT_EQ(result, 1);
+        if (c.position != wxDefaultPosition) EXPECT_EQ(main->GetPosition(), c.position);
+        if (c.size != wxDefaultSize) {
+            // The window keeps to its own least size; never below one pixel.
+            const wxSize least = main->GetMinSize();
+            EXPECT_EQ(main->GetSize(), wxSize(std::max(c.size.x, least.x), std::max(c.size.y, least.y)));
+        }
+    }
+    result = -1;
+    EXPECT_EQ(client->ControlMainWindow(wxString("<mainwin>\n<method name='minize'><param name='iconize' value='true'/>"
+                                                 "</method></mainwin>"),
+                                        &result),
+              comlite::S_OK);
+    EXPECT_EQ(result, 1);  // the display has no window manager to iconize it
+    EXPECT_EQ(client->ControlMainWindow(wxString("<other/>"), &result), comlite::E_INVALIDARG);
+}
+
+}  // namespace
