@@ -9,6 +9,14 @@ endif()
 
 add_compile_options(-Wall -Wextra -Wno-unused-parameter)
 
+# lld links the hundred test programs several times faster than the default
+# linker; a build without it links as before.
+include(CheckLinkerFlag)
+check_linker_flag(CXX "-fuse-ld=lld" TALVIX_HAVE_LLD)
+if(TALVIX_HAVE_LLD)
+  add_link_options(-fuse-ld=lld)
+endif()
+
 # Line tables are what back traces and sanitizer reports need; full debug
 # information makes a cold build a fifth slower. Turn it on to step through
 # variables in a debugger.

@@ -1,20 +1,36 @@
 #include "QPhoneStatusFrame.h"
 
+wxIMPLEMENT_CLASS(QPhoneStatusFrame, QInfoFrame);
+
 namespace {
-QPhoneStatusFrame* current = nullptr;
+QPhoneStatusFrame* current = nullptr;  // the open frame, not owned
+bool isOpen = false;
 }  // namespace
 
-QPhoneStatusFrame::QPhoneStatusFrame(const wxString& url, int id, const wxString& title, const wxPoint& pos,
+QPhoneStatusFrame::QPhoneStatusFrame(const wxString& url, int delay, const wxString& title, const wxPoint& pos,
                                      const wxSize& size)
-    : wxFrame(nullptr, id, title, pos, size), m_url(url) {
-    // Seam: the browser page that shows the address.
+    : QInfoFrame(url, delay, title, pos, size) {
     current = this;
+    isOpen = true;
+    Bind(wxEVT_CLOSE_WINDOW, &QPhoneStatusFrame::OnClose, this);
 }
 
 QPhoneStatusFrame::~QPhoneStatusFrame() {
-    if (current == this) current = nullptr;
+    // Also when destroyed without being closed (the window manager's close-all).
+    if (current == this) {
+        current = nullptr;
+        isOpen = false;
+    }
 }
 
-QPhoneStatusFrame* QPhoneStatusFrame::GetCurrent() {
-    return current;
+QPhoneStatusFrame* QPhoneStatusFrame::GetCurrent() { return current; }
+
+bool QPhoneStatusFrame::IsOpen() { return isOpen; }
+
+void QPhoneStatusFrame::OnClose(wxCloseEvent&) {
+    if (current == this) {
+        isOpen = false;
+        current = nullptr;
+    }
+    Destroy();
 }

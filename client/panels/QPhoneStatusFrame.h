@@ -1,16 +1,19 @@
 #pragma once
 // The phone-status web window.
-#include <wx/frame.h>
+#include "QInfoFrame.h"
 
-/// The phone server's status page. While one exists, GetCurrent names it.
-class QPhoneStatusFrame : public wxFrame {
+/// The phone server's status page; at most one is open. While it is,
+/// GetCurrent names it and IsOpen answers true.
+class QPhoneStatusFrame : public QInfoFrame {
 public:
-    QPhoneStatusFrame(const wxString& url, int id, const wxString& title, const wxPoint& pos = wxDefaultPosition,
+    QPhoneStatusFrame(const wxString& url, int delay, const wxString& title, const wxPoint& pos = wxDefaultPosition,
                       const wxSize& size = wxDefaultSize);
     ~QPhoneStatusFrame() override;
     static QPhoneStatusFrame* GetCurrent();
-    const wxString& GetUrl() const { return m_url; }
+    static bool IsOpen();
 
 private:
-    wxString m_url;
+    void OnClose(wxCloseEvent& event);
+
+    wxDECLARE_CLASS(QPhoneStatusFrame);
 };

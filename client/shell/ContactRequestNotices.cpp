@@ -70,6 +70,7 @@ void DAXCframe::RegisterNotices() {
     centre->Register(this, talEVT_JOINGROUP_ADDQUERY, "DAXCframe", "talEVT_JOINGROUP_ADDQUERY");
     centre->Register(this, talEVT_CONTACTADD_AGREE, "DAXCframe", "talEVT_CONTACTADD_AGREE");
     RegisterRoomAndUserNotices();
+    RegisterServerNotices();
 }
 
 void DAXCframe::OnContactAdd(wxCommandEvent& event) {

@@ -97,6 +97,7 @@
 #include "Journal.h"
 #include "Manager.h"
 #include "OuterLinkerManager.h"
+#include "PersonalSettingManager.h"
 #include "PluginManager.h"
 #include "ProcessStateTable.h"
 #include "QuitEventTypes.h"
@@ -1063,10 +1064,11 @@ void DAXCframe::OnLoginSuccess(JabberEvent& event) {
     }
     OuterLinkerManager::GetInstance()->Load();
     // The MSN sign-in joins here as it is built.
-    // Post-login requests to the plug-ins, in this order: message types, the
-    // fax configuration, then the personal settings as their manager comes.
+    // Post-login requests to the plug-ins and the core, in this order: message
+    // types, the fax configuration, the personal settings.
     OstrelManager::GetInstance()->GetMsgType(wxEmptyString);
     DaxNetFaxManager::GetInstance()->GetNetFaxConfig();
+    PersonalSettingManager::GetInstance()->GetPersonalSetting();
 }
 
 void DAXCframe::OnLoginOffline(wxCommandEvent& event) {
@@ -1112,10 +1114,11 @@ void DAXCframe::OnConnectionLost(JabberEvent& event) {
     m_isLoginSuccess = false;
     // The session's caches; the plug-in's lectures and labels last, so the
     // next sign-in asks again. (The organisation data forgets its pending
-    // requests on the same event; mail servers and rooms keep no cache here.)
+    // requests on the same event; mail servers keep no cache here.)
     OfflineMsgFrm::Get()->DeleteAllListMessage();
     vncServerManger::ReleaseServer();
     vncViewerManger::ReleaseClient();
+    ClearRooms();
     LectureManager::GetInstance()->PersisteClearLecture();
     InterfaceLabelsManager::GetInstance()->PersisteClearlabels();
 }

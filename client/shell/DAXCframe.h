@@ -21,6 +21,8 @@ class DaxMainWorkPanel;
 class DaxWaitPanel;
 class DaxcTalkFrmProxyImp;
 class JabberEvent;
+class JabberMucRoomEvent;
+class JabberMessageEvent;
 class wxFlatMenu;
 class wxFlatMenuBar;
 class wxTaskEvent;
@@ -263,6 +265,17 @@ public:
     void OnMucRoomQuit(wxCommandEvent& event);
     void OnMucRoomKick(wxCommandEvent& event);
     void OnUserCome(JabberEvent& event);
+    // Room list changes, the company record and PBX records (ServerNotices.cpp).
+    void RegisterServerNotices();
+    void OnMucDisp(JabberMucRoomEvent& event);
+    void OnCompanyInfo(JabberEvent& event);
+    void OnPbxUsersCome(JabberEvent& event);
+    void OnReceSmsRlt(JabberMessageEvent& event);
+    void OnFileCome(JabberEvent& event);
+    void OnFileComplete(JabberEvent& event);
+    void OnVideoCreate(JabberEvent& event);
+    /// Forgets the rooms and their multicast receivers (the session ended).
+    static void ClearRooms();
     /// How often the own record started the soft phone (this window's life).
     int GetSoftPhoneStarts() const { return m_softPhoneStarts; }
 

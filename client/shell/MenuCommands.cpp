@@ -184,7 +184,7 @@ void DAXCframe::OnPhoneStatus(wxCommandEvent&) {
         open->Show();
         return;
     }
-    auto* frame = new QPhoneStatusFrame(address, wxID_ANY, _("Phone Status"), wxDefaultPosition, wxSize(800, 600));
+    auto* frame = new QPhoneStatusFrame(address, 0, _("Phone Status"), wxDefaultPosition, wxSize(800, 600));
     frame->Centre(wxBOTH);
     frame->Show();
 }

@@ -22,6 +22,8 @@
 #include "IQProviderManager.h"
 #include "IncomingMessage.h"
 #include "ContactRequests.h"
+#include "RoomDepartures.h"
+#include "FileOffers.h"
 #include "JabberEventTypes.h"
 #include "JabberSession.h"
 #include "MyWebManager.h"
@@ -282,6 +284,8 @@ void DaxJabberJob::OnSessionResult(const chatkernel::SessionResult& r) {
         }
         case SessionResult::Iq: {
             if (m_state != 2) return;
+            // A file offer is answered when the user chose, not at once.
+            if (chatkernel::DispatchFileOffer(detail)) return;
             const wxString reply =
                 IQProviderManager::GetInstance()->Route(detail, chatkernel::CurrentSessionIdentity());
             if (!reply.empty() && m_state == 2) StringSend(reply);
@@ -292,6 +296,9 @@ void DaxJabberJob::OnSessionResult(const chatkernel::SessionResult& r) {
             return;
         case SessionResult::Subscription:
             if (m_state == 2) chatkernel::DispatchSubscription(detail.BeforeFirst(' '), detail.AfterFirst(' '));
+            return;
+        case SessionResult::RoomPresence:
+            if (m_state == 2) chatkernel::DispatchRoomDeparture(detail.BeforeFirst(' '), detail.AfterFirst(' '));
             return;
         case SessionResult::AuthFailed:
             chatkernel::LogWarning("sign-in refused: " + detail);

@@ -16,12 +16,19 @@
 #include "SessionNotices.h"
 #include "TopFrameEventTypes.h"
 #include "TopFramePackets.h"
+#include "PbxUser.h"
+#include "RoomManager.h"
+#include "VideoParseIQ.h"
 #include "wxXml2.h"
 
 namespace chatkernel {
 
 namespace ns {
 const char* const kSms = "urn:talvix:sms";
+const char* const kSmsResult = "urn:talvix:smsresult";
+const char* const kVideoRoom = "urn:talvix:videoroom";
+const char* const kPbxUser = "urn:talvix:pbxuser";
+const char* const kMucRoom = "urn:talvix:mucroom";
 const char* const kWebApp = "urn:talvix:webapp";
 const char* const kSecretary = "urn:talvix:secretary";
 const char* const kAudioRoom = "urn:talvix:audioroom";
@@ -78,7 +85,7 @@ wxXml2Node FindChild(const wxXml2Node& parent, const char* name) {
 
 /// The first child element in a namespace of ours that carries a notice.
 wxXml2Node FindNotice(const wxXml2Node& root) {
-    static const char* const kinds[] = {ns::kSms,       ns::kWebApp, ns::kSecretary, ns::kAudioRoom, ns::kAudioState,
+    static const char* const kinds[] = {ns::kSms, ns::kSmsResult, ns::kVideoRoom, ns::kPbxUser, ns::kMucRoom, ns::kWebApp, ns::kSecretary, ns::kAudioRoom, ns::kAudioState,
                                         ns::kNotice,    ns::kVideo,  ns::kVoiceCall, ns::kAssist};
     for (wxXml2Node c = root.GetFirstChildElement(); c; c = c.GetNextElement())
         for (const char* kind : kinds)
@@ -105,6 +112,54 @@ MessageOutcome DispatchServerPush(const wxXml2Document& doc, const wxXml2Node& r
         if (sms.GetMobile().empty()) return MessageOutcome::Dropped;
         JabberMessageEvent event(jabEVT_JABBER_SMS_MOBILE, 0);
         event.SetSmsMobileBean(sms);
+        Send(event);
+        return MessageOutcome::Notice;
+    }
+    if (kind == ns::kSmsResult) {
+        SmsResultBean result;
+        result.SetCookie(notice.GetPropVal("cookie"));
+        for (wxXml2Node r = notice.GetFirstChildElement(); r; r = r.GetNextElement()) {
+            const int code = ToInt(r.GetPropVal("code"), -1);
+            if (r.GetName() != "result" || code < 0) continue;  // a code is a non-negative number
+            SmsResultData data;
+            data.SetMobiles(r.GetPropVal("mobiles"));
+            data.SetCode(code);
+            result.AppendData(data);
+        }
+        if (result.GetCookie().empty() || result.GetCount() == 0) return MessageOutcome::Dropped;
+        JabberMessageEvent event(jabEVT_JABBER_SMS_RESULT, 0);
+        event.SetSmsResultBean(result);
+        Send(event);
+        return MessageOutcome::Notice;
+    }
+    if (kind == ns::kPbxUser) {
+        wxArrayString users;
+        for (wxXml2Node u = notice.GetFirstChildElement(); u; u = u.GetNextElement())
+            if (u.GetName() == "user" && !GetJidWithoutResource(u.GetPropVal("jid")).empty())
+                users.Add(GetJidWithoutResource(u.GetPropVal("jid")));
+        PbxUser record(notice.GetPropVal("avaya"), notice.GetPropVal("mobile"), users);
+        JabberEvent event(jabEVT_JABBER_PBXUSERS_COME, 0, &record);
+        Send(event);
+        return MessageOutcome::Notice;
+    }
+    if (kind == ns::kMucRoom) {
+        MucRoomBean room(notice.GetPropVal("id"), notice.GetPropVal("name"));
+        if (room.GetId().empty()) return MessageOutcome::Dropped;
+        room.SetMulticastAddr(notice.GetPropVal("multicast"));
+        room.SetMulticastPort(notice.GetPropVal("port"));
+        room.SetInt(ToInt(notice.GetPropVal("kind")));
+        JabberMucRoomEvent event(jabEVT_JABBER_MUC, 0);
+        event.SetInt(ToInt(notice.GetPropVal("code")));
+        event.SetString(notice.GetPropVal("remove") == "1" ? "1" : "");
+        event.SetMucRoomBean(room);
+        Send(event);
+        return MessageOutcome::Notice;
+    }
+    if (kind == ns::kVideoRoom) {
+        VideoParseIQ room(notice.GetPropVal("room"), notice.GetPropVal("name"),
+                          GetJidWithoutResource(notice.GetPropVal("creator")), notice.GetPropVal("address"));
+        if (room.GetRoom().empty()) return MessageOutcome::Dropped;
+        JabberEvent event(jabEVT_JABBER_VIDEOROOM_CREATED, 0, &room);
         Send(event);
         return MessageOutcome::Notice;
     }

@@ -12,6 +12,10 @@ namespace chatkernel {
 /// Namespaces of the notices carried in message stanzas (see docs/org-protocol.md).
 namespace ns {
 extern const char* const kSms;
+extern const char* const kSmsResult;
+extern const char* const kVideoRoom;
+extern const char* const kPbxUser;
+extern const char* const kMucRoom;
 extern const char* const kWebApp;
 extern const char* const kSecretary;
 extern const char* const kAudioRoom;

@@ -37,6 +37,7 @@ namespace {
 
 const int kRawIqType = gloox::ExtUser + 73;
 const int kRawMessageType = gloox::ExtUser + 74;
+const int kRawRoomPresenceType = gloox::ExtUser + 75;
 const int kConnectTimeoutMs = 15000;
 const char* const kTalvixErrorsNs = "urn:talvix:errors";
 
@@ -180,6 +181,9 @@ public:
         m_client->registerIqHandler(this, kRawIqType);
         m_client->registerStanzaExtension(new RawStanzaExtension(kRawMessageType, "/message"));
         m_client->registerMessageHandler(this);
+        // Departures from group chats carry the room service's reasons (XEP-0045).
+        m_client->registerStanzaExtension(new RawStanzaExtension(
+            kRawRoomPresenceType, "/presence/x[@xmlns='http://jabber.org/protocol/muc#user']"));
         m_client->registerPresenceHandler(this);
         m_client->registerSubscriptionHandler(this);
         UseProxy(p);
@@ -305,6 +309,10 @@ public:
     // gloox::PresenceHandler
     void handlePresence(const gloox::Presence& presence) override {
         if (m_silent || !m_signedIn || !presence.from()) return;
+        // A departure from a group chat: "<room JID>/<nick> <x of muc#user>".
+        if (presence.subtype() == gloox::Presence::Unavailable)
+            if (const auto* room = presence.findExtension<RawStanzaExtension>(kRawRoomPresenceType))
+                Report(SessionResult::RoomPresence, presence.from().full() + " " + room->Xml());
         std::string type, show;
         StanzaTexts(presence.subtype(), &type, &show);
         const int t = PresenceTypeFromStanza(type, show);

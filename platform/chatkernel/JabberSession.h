@@ -55,11 +55,11 @@ enum class FailureCause {
 /// What happened to an attempt; delivered from the session thread.
 struct SessionResult {
     enum Kind { SignedIn, AuthFailed, TlsFailed, ClientTooOld, ConnectFailed, Conflict, Closed, LoggedOut, Iq, Message,
-                Subscription };
+                Subscription, RoomPresence };
     Kind kind;
     uint64_t attempt;
     std::string text;  ///< the full JID for SignedIn, the stanza for Iq and Message, "<type> <bare JID>"
-                       ///< for Subscription, a detail otherwise
+                       ///< for Subscription, "<full JID> <muc#user x>" for RoomPresence, a detail otherwise
     FailureCause cause = FailureCause::None;
 };
 

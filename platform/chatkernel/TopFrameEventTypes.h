@@ -11,6 +11,12 @@
 wxDECLARE_EXPORTED_EVENT(WXEXPORT, jabEVT_JABBER_MSG, JabberMessageEvent);
 /// An SMS pushed by the server; the event's SmsMobileBean.
 wxDECLARE_EXPORTED_EVENT(WXEXPORT, jabEVT_JABBER_SMS_MOBILE, JabberMessageEvent);
+/// The results of an SMS send request; the event's SmsResultBean.
+wxDECLARE_EXPORTED_EVENT(WXEXPORT, jabEVT_JABBER_SMS_RESULT, JabberMessageEvent);
+/// A PBX record: GetDaxXml() is the PbxUser (valid during delivery).
+wxDECLARE_EXPORTED_EVENT(WXEXPORT, jabEVT_JABBER_PBXUSERS_COME, JabberEvent);
+/// The video service created a room for the user; the stanza is a VideoParseIQ.
+wxDECLARE_EXPORTED_EVENT(WXEXPORT, jabEVT_JABBER_VIDEOROOM_CREATED, JabberEvent);
 /// A web application pushed by the server; the stanza is a webAppPacket.
 wxDECLARE_EXPORTED_EVENT(WXEXPORT, jabEVT_JABBER_WEBAPP, JabberEvent);
 /// A secretary query pushed by the server; the stanza is a SecretaryQueryPacket.

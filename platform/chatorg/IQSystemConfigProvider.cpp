@@ -26,6 +26,19 @@ bool IQSystemConfigProvider::TakeVoice(const wxXml2Node& query) {
     return false;
 }
 
+bool IQSystemConfigProvider::TakeCompany(const wxXml2Node& query) {
+    for (wxXml2Node child = query.GetFirstChildElement(); child; child = child.GetNextElement()) {
+        if (child.GetName() != "company") continue;
+        CompanyInfo company;
+        // A title bar shows one line: control characters go.
+        for (const wxUniChar c : child.GetPropVal("name"))
+            if (c >= 0x20 && c != 0x7f) company.name += c;
+        SystemConfigManage::GetInstance()->SetCompanyInfo(company);
+        return true;
+    }
+    return false;
+}
+
 void IQSystemConfigProvider::TakeWorkMode(const wxXml2Node& query) {
     for (wxXml2Node child = query.GetFirstChildElement(); child; child = child.GetNextElement()) {
         if (child.GetName() != "workmode") continue;
@@ -53,6 +66,10 @@ Packet_Iq* IQSystemConfigProvider::ParseIQ(Packet_Iq* packet) {
     if (TakeVoice(query)) {
         JabberEvent voice(jabEVT_JABBER_VOICE_COME, 0);
         DaxJabberEventCenter::GetInstance()->SendEvent(voice, 0);
+    }
+    if (TakeCompany(query)) {
+        JabberEvent company(jabEVT_JABBER_COMPANYINFO_COME, 0);
+        DaxJabberEventCenter::GetInstance()->SendEvent(company, 0);
     }
     return nullptr;
 }

@@ -17,6 +17,8 @@ public:
     /// Takes the work mode (<workmode role="0-9" callcenter="true|false"/>): sets the
     /// user's role and the call-centre switch and announces each value given.
     static void TakeWorkMode(const wxXml2Node& query);
+    /// Takes the company record (<company name=".."/>); false when absent.
+    static bool TakeCompany(const wxXml2Node& query);
 
 private:
     wxDECLARE_DYNAMIC_CLASS(IQSystemConfigProvider);

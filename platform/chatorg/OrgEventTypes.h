@@ -22,3 +22,6 @@ wxDECLARE_EXPORTED_EVENT(WXEXPORT, cltEVT_LOAD_COMPLETE, wxCommandEvent);
 wxDECLARE_EXPORTED_EVENT(WXEXPORT, cltEVT_LOGIN_WITHOUTSERVER, wxCommandEvent);
 /// A voice configuration arrived (SystemConfigManage::GetVoiceConfig holds it).
 wxDECLARE_EXPORTED_EVENT(WXEXPORT, jabEVT_JABBER_VOICE_COME, JabberEvent);
+/// A company record arrived (SystemConfigManage::GetCompanyInfo holds it).
+wxDECLARE_EXPORTED_EVENT(WXEXPORT, jabEVT_JABBER_COMPANYINFO_COME, JabberEvent);
+

@@ -4,6 +4,11 @@
 
 #include "VoiceConfig.h"
 
+/// The deployment's company record.
+struct CompanyInfo {
+    wxString name;
+};
+
 /// The deployment's system settings. Requests go out at once; answers come later as events. GUI thread only.
 class SystemConfigManage {
 public:
@@ -19,11 +24,19 @@ public:
     void SetVoiceConfig(const VoiceConfig& voice) { m_voice = voice; }
     /// The registrar's address, for the phone-status window.
     wxString GetAudioServerIp() const { return m_voice.host; }
+    /// The company record (jabEVT_JABBER_COMPANYINFO_COME tells of a new one); null before any came.
+    const CompanyInfo* GetCompanyInfo() const { return m_hasCompany ? &m_company : nullptr; }
+    void SetCompanyInfo(const CompanyInfo& company) {
+        m_company = company;
+        m_hasCompany = true;
+    }
 
 private:
     SystemConfigManage();
     wxString m_videoState;
     VoiceConfig m_voice;
+    CompanyInfo m_company;
+    bool m_hasCompany = false;
 };
 
 /// True when the deployment offers the soft phone: a registrar is configured.

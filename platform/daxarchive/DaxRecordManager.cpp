@@ -24,7 +24,11 @@ const char* const kSchema =
     " sender TEXT, sender_name TEXT, time TEXT, body TEXT, extension TEXT, outgoing INTEGER NOT NULL,"
     " unread INTEGER NOT NULL, kind INTEGER NOT NULL);"
     "CREATE INDEX IF NOT EXISTS records_peer ON records(peer, id);"
-    "CREATE INDEX IF NOT EXISTS records_unread ON records(kind, peer, id) WHERE unread <> 0;";
+    "CREATE INDEX IF NOT EXISTS records_unread ON records(kind, peer, id) WHERE unread <> 0;"
+    // The delivery state of sent SMS records, found by the send request's cookie.
+    "CREATE TABLE IF NOT EXISTS sms_states(record_id INTEGER PRIMARY KEY, cookie TEXT NOT NULL,"
+    " state INTEGER NOT NULL);"
+    "CREATE INDEX IF NOT EXISTS sms_states_cookie ON sms_states(cookie, state);";
 
 const char* const kColumns = "id, peer, sender, sender_name, time, body, extension, outgoing, unread, kind";
 

@@ -20,6 +20,8 @@ struct sqlite3;
 /// Message records in `<user folder>/Msg.db` (SQLite, mode 0600, every value
 /// through bound parameters). Windows that want history results register
 /// here and must unregister before they go away. GUI thread only.
+class DaxSMSSearchCondition;
+
 class DaxRecordManager {
 public:
     static DaxRecordManager* GetInstance();
@@ -72,6 +74,16 @@ public:
     /// Deletes the records `remote` (a bare JID; in a room its nick is the
     /// user part) wrote in the room `roomId`; the number deleted.
     int DeleteRoomRecordsOf(const wxString& roomId, const wxString& remote);
+
+    // Sent SMS (SmsRecords.cpp).
+    /// Stores a sent SMS (kind RECORD_SMS) under the cookie of its send
+    /// request, its delivery state unknown. The record's id, 0 on failure.
+    int64_t AddSmsRecord(const MessageRecord& record, const wxString& cookie);
+    /// Sets the state of the condition's records whose state is still
+    /// unknown; the number of records changed.
+    int UpdateSmsRecords(const DaxSMSSearchCondition& condition);
+    /// The delivery state of an SMS record; -1 when it has none.
+    int GetSmsState(int64_t recordId) const;
 
 private:
     DaxRecordManager();

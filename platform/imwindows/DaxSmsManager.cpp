@@ -8,7 +8,13 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include <wx/button.h>
+
+#include "ChatHelpers.h"
+#include "DaxJabberJob.h"
 #include "DaxRecordManager.h"
+#include "IncomingMessage.h"
+#include "wxXml2.h"
 #include "DaxSmsRecvFrame.h"
 #include "DaxTaskBarManager.h"
 
@@ -93,10 +99,37 @@ void DaxSmsManager::SendSms(const wxString& receiver, const wxString& text) {
     auto* panel = new wxPanel(frame);
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(new wxStaticText(panel, wxID_ANY, _("Receiver:")), 0, wxALL, 4);
-    sizer->Add(new wxTextCtrl(panel, wxID_ANY, receiver), 0, wxEXPAND | wxLEFT | wxRIGHT, 4);
-    sizer->Add(new wxTextCtrl(panel, wxID_ANY, text, wxDefaultPosition, wxDefaultSize, wxTE_MULTILINE), 1,
-               wxEXPAND | wxALL, 4);
+    auto* to = new wxTextCtrl(panel, wxID_ANY, receiver, wxDefaultPosition, wxDefaultSize, 0, wxDefaultValidator,
+                              "receiver");
+    sizer->Add(to, 0, wxEXPAND | wxLEFT | wxRIGHT, 4);
+    auto* body = new wxTextCtrl(panel, wxID_ANY, text, wxDefaultPosition, wxDefaultSize, wxTE_MULTILINE,
+                                wxDefaultValidator, "text");
+    sizer->Add(body, 1, wxEXPAND | wxALL, 4);
+    auto* send = new wxButton(panel, wxID_OK, _("Send"));
+    sizer->Add(send, 0, wxALIGN_RIGHT | wxALL, 4);
+    send->Bind(wxEVT_BUTTON, [frame, to, body](wxCommandEvent&) {
+        if (!SendShortMessage(to->GetValue(), body->GetValue()).empty()) frame->Close();
+    });
     panel->SetSizer(sizer);
     frame->Show();
     ++s_composers;
+}
+
+wxString DaxSmsManager::SendShortMessage(const wxString& mobiles, const wxString& text) {
+    const wxString receiver = mobiles.Strip(wxString::both);
+    if (receiver.empty() || text.empty()) return wxEmptyString;
+    const wxString cookie = chatkernel::MakeRandomToken();
+    DaxJabberJob* job = DaxJabberJob::GetInstance();
+    const wxString stanza = "<message to=\"" + wxXml2Escape(job->GetServername()) + "\"><sms xmlns=\"" +
+                            chatkernel::ns::kSms + "\" mobile=\"" + wxXml2Escape(receiver) + "\" cookie=\"" + cookie +
+                            "\">" + wxXml2Escape(text) + "</sms></message>";
+    if (!job->StringSend(stanza)) return wxEmptyString;
+    MessageRecord record;
+    record.peer = receiver;
+    record.sender = GetJidWithoutResource(job->GetMyJid());
+    record.time = wxDateTime::Now().Format("%Y-%m-%d %H:%M:%S");
+    record.body = text;
+    record.outgoing = true;
+    DaxRecordManager::GetInstance()->AddSmsRecord(record, cookie);
+    return cookie;
 }

@@ -34,6 +34,10 @@ public:
     static size_t GetWaitingCount(const wxString& mobile);
     /// Opens the composer with the receiver and the text filled in.
     static void SendSms(const wxString& receiver, const wxString& text);
+    /// Sends an SMS through the server and stores it under the request's
+    /// cookie (its delivery state unknown until the result comes). The cookie;
+    /// empty when nothing was sent (no receiver, no text, not signed in).
+    static wxString SendShortMessage(const wxString& mobiles, const wxString& text);
     static int GetComposerCount() { return s_composers; }
     static void ForgetFrame(DaxSmsRecvFrame* frame);
 

@@ -18,6 +18,9 @@
 #include "MessageConfig.h"
 #include "MsgRecvFrame.h"
 #include "RoomInviteDlg.h"
+#include "RoomManager.h"
+#include "FileOfferBar.h"
+#include "FileTransferManager.h"
 #include "SysMsgRecDlg.h"
 #include "ToasterBox.h"
 #include "qTipFrmManager.h"
@@ -242,6 +245,25 @@ DaxChatRoom* MessageManager::CreateRoom(const wxString& roomId, const wxString& 
     m_rooms[key] = room;
     return room;
 }
+
+void MessageManager::OnMucDisp(JabberMucRoomEvent& event) {
+    const MucRoomBean bean = event.GetMucRoomBean();
+    if (event.GetString().CmpNoCase("1") == 0 || bean.GetId().empty() || bean.GetName().empty()) return;
+    if (DaxChatRoom* room = FindChatRoom(RoomKey(bean.GetId(), true))) room->SetTitle(bean.GetName());
+}
+
+FileOfferBar* MessageManager::DoFileComing(const Dax_xml_StreamInitiation& offer) {
+    const wxString sender = GetJidWithoutResource(offer.GetFrom());
+    DaxChatRoom* room = FindSingleRoom(sender);
+    if (!room) room = CreateSingleUserChatRoom(sender);
+    if (!room) return nullptr;
+    FileOfferBar* bar = FileOfferBar::Find(room, offer.GetSid());
+    if (!bar) bar = new FileOfferBar(room, offer);
+    ShowRoom(room);
+    return bar;
+}
+
+void MessageManager::DoFileComplete(const wxString& text) { FileTransferManager::GetInstance()->OnFileComplete(text); }
 
 void MessageManager::ShowRoom(DaxChatRoom* room) {
     if (room) room->ShowRoom();

@@ -6,6 +6,9 @@
 #include <wx/string.h>
 
 class DaxChatRoom;
+class JabberMucRoomEvent;
+class Dax_xml_StreamInitiation;
+class FileOfferBar;
 class wxFrame;
 class wxWindow;
 class MessageBean;
@@ -45,6 +48,17 @@ public:
     DaxChatRoom* CreateExpertChatRoom(const wxString& sessionId, int kind);
     /// Shows the window and brings it forward; nothing for null.
     void ShowRoom(DaxChatRoom* room);
+
+    /// A room of the room list changed: an open window of it takes the room's
+    /// new name (a removal, text "1", leaves the window as it is).
+    void OnMucDisp(JabberMucRoomEvent& event);
+
+    /// A file offer: shown with Accept and Decline in the sender's chat
+    /// window (made and shown when needed); a repeated offer of the same
+    /// stream keeps its one bar.
+    FileOfferBar* DoFileComing(const Dax_xml_StreamInitiation& offer);
+    /// A transfer ended: the transfers hear it.
+    void DoFileComplete(const wxString& text);
 
     /// Closes every chat window (the client quits).
     void DeleteAllPages();

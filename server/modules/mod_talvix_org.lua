@@ -21,6 +21,7 @@ local NS_NETFAX_PROPERTY = "jabber:iq:getnetfaxproperty";
 local NS_NETFAX_ACTION = "jabber:iq:netfaxaction";
 local NS_OFFLINE = "urn:talvix:offline";
 local NS_GROUP = "urn:talvix:group";
+local NS_SMS = "urn:talvix:sms";
 local NS_HITLIST = "jabber:iq:financehitlist";
 local NS_LABELS = "jabber:iq:getinterfacelabels";
 local NS_LECTURE = "jabber:iq:lecture";
@@ -874,6 +875,16 @@ local function group_answer(origin, stanza)
 	origin.send(st.reply(stanza));
 	return true;
 end
+
+-- An SMS a user sends to the domain. The deployment's SMS gateway is not
+-- part of this server: the request is logged (with its cookie) and taken;
+-- the gateway's results reach the user as pushed smsresult messages.
+module:hook("message/host", function(event)
+	local sms = event.stanza:get_child("sms", NS_SMS);
+	if not sms then return; end
+	module:log("info", "talvix-sms from %s cookie %s", tostring(event.stanza.attr.from), tostring(sms.attr.cookie));
+	return true;
+end);
 
 local function on_iq(event)
 	local origin, stanza = event.origin, event.stanza;

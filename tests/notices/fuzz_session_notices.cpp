@@ -1,7 +1,8 @@
 // Feeds raw bytes to the message converter as the server's session and group
 // notices arrive: offline and e-mail counts, web-client notices, group
-// invitations, join queries and answers, with a receiver that reads what
-// each notice carries. Nothing may crash or leak.
+// invitations, join queries and answers, SMS results, with a receiver that
+// reads what each notice carries; the same bytes as a file offer. Nothing
+// may crash or leak.
 #include <cstddef>
 #include <cstdint>
 
@@ -10,10 +11,12 @@
 #include "ContactRequests.h"
 #include "CoreLog.h"
 #include "DaxJabberEventCenter.h"
+#include "FileOffers.h"
 #include "IncomingMessage.h"
 #include "JabberEvent.h"
 #include "MyWebManager.h"
 #include "PanelEventTypes.h"
+#include "TopFrameEventTypes.h"
 
 namespace {
 class Reader : public wxEvtHandler {
@@ -34,6 +37,13 @@ public:
                 if (user) total += user->GetUserJid().length() + user->GetGroupID().length() + user->GetUserNameW().length();
             });
         }
+        centre->Register(this, jabEVT_JABBER_SMS_RESULT, "fuzz", "sms");
+        Bind(jabEVT_JABBER_SMS_RESULT, [this](JabberMessageEvent& e) {
+            const SmsResultBean result = e.GetSmsResultBean();
+            total += result.GetCookie().length();
+            for (int i = 0; i < result.GetCount(); ++i)
+                total += result.GetItem(i).GetMobiles().length() + static_cast<size_t>(result.GetItem(i).GetCode());
+        });
         centre->Register(this, talEVT_JOINGROUP_ADDQUERY, "fuzz", "query");
         Bind(talEVT_JOINGROUP_ADDQUERY, [this](wxCommandEvent& e) {
             const auto* group = dynamic_cast<const QSearchGroupResult*>(e.GetClientObject());
@@ -50,10 +60,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         chatkernel::SetLogQuiet(true);
         return new Reader;  // lives as long as the process
     }();
-    (void)reader;
     chatkernel::SessionIdentity who;
     who.ownJid = "alice@example.org/DAXJABBER";
     who.domain = "example.org";
-    chatkernel::DispatchMessageStanza(wxString::FromUTF8(reinterpret_cast<const char*>(data), size), who);
+    const wxString text = wxString::FromUTF8(reinterpret_cast<const char*>(data), size);
+    chatkernel::DispatchMessageStanza(text, who);
+    Dax_xml_StreamInitiation offer;
+    if (offer.Read(text)) reader->total += offer.GetFileName().length() + offer.GetSid().length();
     return 0;
 }

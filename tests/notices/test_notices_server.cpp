@@ -14,7 +14,21 @@
 #include "DaxFrmMain.h"
 #include "DaxJabberJob.h"
 #include "DaxPeopleStore.h"
+#include "DaxRecentConnectController.h"
 #include "DaxRecordManager.h"
+#include "DaxSMSSearchCondition.h"
+#include "DaxSmsManager.h"
+#include "FileOfferBar.h"
+#include "MessageConfig.h"
+#include "MessageVideoTip.h"
+#include "MulticastManager.h"
+#include "PbxDirectory.h"
+#include "RoomManager.h"
+#include "DAXCframe.h"
+#include "PersonalSettingManager.h"
+#include "ReplyMessageManager.h"
+#include "ViewConfig.h"
+#include "FileTransferManager.h"
 #include "DaxSelectUser.h"
 #include "DaxTaskBarManager.h"
 #include "Dax_xml_Configfile.h"
@@ -42,7 +56,11 @@ const char* const kFixture = R"json({
   "users": {
     "alice@localhost": {"name": "Alice Archer", "depart": "d1", "order": "1"},
     "bob@localhost": {"name": "Bob Builder", "depart": "d1", "order": "2"}
-  }
+  },
+  "iq_replies": {"jabber:iq:talvix:systemconfig": [
+    "<query xmlns='jabber:iq:talvix:systemconfig'><company name='Localhost &amp; Co &quot;North&quot;'/></query>"],
+    "jabber:iq:talvix:personalsetting": [
+    "<query xmlns='jabber:iq:talvix:personalsetting'><reply> Back at 3 </reply><reply/><reply>In a meeting</reply><tips show='false'/><sound on='maybe'/></query>"]}
 })json";
 
 bool Has(const std::string& text, const std::string& part) {
@@ -344,4 +362,263 @@ TEST_F(NoticesServer, AddToMyContactsAddsNewUsersOnlyAndCancelAddsNobody) {
                                 0)
                     .empty());
     EXPECT_NE(QGroupManager::GetInstance()->GetGroup(GetMyContactGroupId())->GetUser("carol@localhost"), nullptr);
+}
+
+namespace {
+const char* const kRoom = "mucroom_team@conference.localhost";
+
+/// Waits until the room service lists `room` (someone entered it first).
+bool WaitForRoom(BareXmppClient& asker, const std::string& room) {
+    for (int i = 0; i < 50; ++i) {
+        const std::string id = "info" + std::to_string(i);
+        asker.Send("<iq type='get' id='" + id + "' to='" + room +
+                   "'><query xmlns='http://jabber.org/protocol/disco#info'/></iq>");
+        const std::string reply = asker.WaitForIq([&](const std::string& iq) { return Has(iq, "'" + id + "'") || Has(iq, "\"" + id + "\""); },
+                                                  talvix::test::kSlowWaitMs);
+        if (!reply.empty() && !Has(reply, "type='error'") && !Has(reply, "type=\"error\"")) return true;
+        PumpUntil([] { return false; }, 100);
+    }
+    return false;
+}
+
+void Enter(BareXmppClient& who, const std::string& nick) {
+    who.Send("<presence to='" + std::string(kRoom) + "/" + nick + "'><x xmlns='http://jabber.org/protocol/muc'/></presence>");
+}
+}  // namespace
+
+TEST_F(NoticesServer, RoomServiceKickLeaveAndDestroyFollowTheServerAndForgeriesDoNot) {
+    auto bob = Peer("bob");
+    auto carol = Peer("carol");
+    ASSERT_TRUE(bob && carol);
+    ASSERT_TRUE(SignIn());
+    // alice opens the room (and owns it), then bob and carol come in.
+    MessageManager* manager = MessageManager::GetInstance();
+    DaxChatRoom* room = manager->CreateMultiUserChatRoom("mucroom_team");
+    ASSERT_NE(room, nullptr);
+    ASSERT_EQ(room->GetRoomId(), kRoom);
+    ASSERT_TRUE(manager->JoinRoom(room->GetRoomId(), true));
+    ASSERT_TRUE(WaitForRoom(*bob, kRoom));
+    Enter(*bob, "bob");
+    Enter(*carol, "carol");
+    ASSERT_FALSE(carol->WaitForPresence([](const std::string& p) { return Has(p, "/bob"); }, talvix::test::kSlowWaitMs).empty());
+    DaxRecentConnectController* recent = DaxRecentConnectController::Get();
+    recent->Release();
+    recent->AddRecent(kRoom);
+    DaxRecordManager* records = DaxRecordManager::GetInstance();
+    for (const char* sender : {"bob", "carol"}) {
+        MessageRecord line;
+        line.peer = kRoom;
+        line.sender = sender;
+        line.body = std::string("from ") + sender;
+        line.kind = RECORD_GROUPCHAT;
+        records->AddRecord(line);
+    }
+    const auto senders = [&] {
+        wxString text;
+        for (const MessageRecord& r : records->LoadRecords(kRoom, 10)) text += r.sender + " ";
+        return text;
+    };
+
+    // bob forges the service's kick of himself; a chat line after it shows it was heard.
+    bob->Send("<presence type='unavailable' to='alice@localhost/DAXJABBER'><x xmlns='http://jabber.org/protocol/muc#user'>"
+              "<item role='none' jid='bob@localhost'/><status code='307'/></x></presence>");
+    bob->Send("<message type='chat' to='alice@localhost/DAXJABBER'><body>after the forgery</body></message>");
+    ASSERT_TRUE(PumpUntil([&] { return !records->LoadRecords("bob@localhost", 10).empty(); }, talvix::test::kSlowWaitMs));
+    EXPECT_EQ(senders(), "bob carol ");
+
+    // alice, the room's owner, removes carol: the service announces the kick.
+    DaxJabberJob::GetInstance()->StringSend(wxString("<iq type='set' id='kick1' to='") + kRoom +
+                                            "'><query xmlns='http://jabber.org/protocol/muc#admin'>"
+                                            "<item nick='carol' role='none'/></query></iq>");
+    ASSERT_TRUE(PumpUntil([&] { return senders() == "bob "; }, talvix::test::kSlowWaitMs)) << senders();
+
+    // bob leaves: a departure of someone else keeps the room in alice's recent list.
+    bob->Send(std::string("<presence type='unavailable' to='") + kRoom + "/bob'/>");
+    ASSERT_FALSE(bob->WaitForPresence([](const std::string& p) { return Has(p, "unavailable") && Has(p, "/bob"); },
+                                      talvix::test::kSlowWaitMs).empty());
+    EXPECT_NE(recent->GetRecent().Index(kRoom), wxNOT_FOUND);
+    EXPECT_EQ(senders(), "bob ");
+
+    // alice destroys the room: the dismissal takes it off the recent list.
+    DaxJabberJob::GetInstance()->StringSend(wxString("<iq type='set' id='destroy1' to='") + kRoom +
+                                            "'><query xmlns='http://jabber.org/protocol/muc#owner'><destroy/></query></iq>");
+    EXPECT_TRUE(PumpUntil([&] { return recent->GetRecent().Index(kRoom) == wxNOT_FOUND; }, talvix::test::kSlowWaitMs));
+    recent->Release();
+}
+
+TEST_F(NoticesServer, SentShortMessageIsMarkedByTheResultOfItsCookieFromTheServerOnly) {
+    auto pusher = Peer("pusher");
+    auto bob = Peer("bob");
+    ASSERT_TRUE(pusher && bob);
+    EXPECT_TRUE(DaxSmsManager::SendShortMessage("+1 555 0100", "not signed in").empty());
+    ASSERT_TRUE(SignIn());
+    EXPECT_TRUE(DaxSmsManager::SendShortMessage("  ", "no receiver").empty());
+    const wxString cookie = DaxSmsManager::SendShortMessage("+1 555 0100", "call me back");
+    ASSERT_FALSE(cookie.empty());
+    const std::string logged = "talvix-sms from alice@localhost/DAXJABBER cookie " + cookie.ToStdString();
+    ASSERT_TRUE(PumpUntil([&] { return Has(s_server->Log(), logged); }, talvix::test::kSlowWaitMs));
+    DaxRecordManager* records = DaxRecordManager::GetInstance();
+    const std::vector<MessageRecord> sent = records->LoadRecords("+1 555 0100", 10);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_TRUE(sent[0].outgoing);
+    EXPECT_EQ(sent[0].kind, RECORD_SMS);
+    EXPECT_EQ(records->GetSmsState(sent[0].id), SMS_STATE_UNKNOWN);
+
+    const auto result = [&](const wxString& codes) {
+        wxString items;
+        for (const wxString& code : wxSplit(codes, ','))
+            items += "<result mobiles='+1 555 0100' code='" + code + "'/>";
+        return "<smsresult xmlns='urn:talvix:smsresult' cookie='" + cookie + "'>" + items + "</smsresult>";
+    };
+    // bob forges a failure (a chat line after it shows it was heard); a pending
+    // result changes nothing; then the gateway reports delivery.
+    bob->Send("<message to='alice@localhost/DAXJABBER'>" + result("7").ToStdString() + "</message>");
+    bob->Send("<message type='chat' to='alice@localhost/DAXJABBER'><body>after the forgery</body></message>");
+    ASSERT_TRUE(PumpUntil([&] { return !records->LoadRecords("bob@localhost", 10).empty(); }, talvix::test::kSlowWaitMs));
+    EXPECT_EQ(records->GetSmsState(sent[0].id), SMS_STATE_UNKNOWN);
+    pusher->Send("<iq type='set' id='s1' to='localhost'><push xmlns='urn:talvix:push'><message to='alice@localhost/DAXJABBER'>" +
+                 result("150").ToStdString() + "</message></push></iq>");
+    pusher->Send("<iq type='set' id='s2' to='localhost'><push xmlns='urn:talvix:push'><message to='alice@localhost/DAXJABBER'>" +
+                 result("0,9").ToStdString() + "</message></push></iq>");
+    ASSERT_TRUE(PumpUntil([&] { return records->GetSmsState(sent[0].id) != SMS_STATE_UNKNOWN; }, talvix::test::kSlowWaitMs));
+    EXPECT_EQ(records->GetSmsState(sent[0].id), SMS_STATE_SUCCESS);  // the first marking of a result holds
+}
+
+TEST_F(NoticesServer, CompanyRecordOfTheSystemConfigurationTitlesTheMainWindow) {
+    ASSERT_TRUE(SignIn());
+    ASSERT_TRUE(PumpUntil([&] { return MainWindow()->GetTitle() == "Localhost & Co \"North\""; }, talvix::test::kSlowWaitMs))
+        << MainWindow()->GetTitle();
+}
+
+namespace {
+std::string FileOffer(const std::string& id, const std::string& sid, const std::string& name) {
+    return "<iq type='set' id='" + id + "' to='alice@localhost/DAXJABBER'><si xmlns='http://jabber.org/protocol/si' id='" +
+           sid + "' profile='http://jabber.org/protocol/si/profile/file-transfer'>"
+           "<file xmlns='http://jabber.org/protocol/si/profile/file-transfer' name='" + name + "' size='2048'/>"
+           "<feature xmlns='http://jabber.org/protocol/feature-neg'><x xmlns='jabber:x:data' type='form'>"
+           "<field var='stream-method' type='list-single'><option><value>http://jabber.org/protocol/bytestreams</value>"
+           "</option></field></x></feature></si></iq>";
+}
+
+/// The answer to `id`, while alice's client goes on working.
+std::string ReplyTo(BareXmppClient& peer, const std::string& id) {
+    std::string reply;
+    PumpUntil([&] {
+        reply = peer.WaitForIq([&](const std::string& iq) { return Has(iq, "id='" + id + "'") || Has(iq, "id=\"" + id + "\""); }, 0);
+        return !reply.empty();
+    }, talvix::test::kSlowWaitMs);
+    return reply;
+}
+}  // namespace
+
+TEST_F(NoticesServer, FileOfferShowsInTheSendersChatWindowOnceAndIsAnsweredByTheUser) {
+    auto bob = Peer("bob");
+    ASSERT_TRUE(bob);
+    ASSERT_TRUE(SignIn());
+    FileTransferManager::GetInstance()->ClearRequests();
+    // A name with folders is refused at once.
+    bob->Send(FileOffer("f0", "s0", "../../.profile"));
+    EXPECT_TRUE(Has(ReplyTo(*bob, "f0"), "bad-request"));
+
+    bob->Send(FileOffer("f1", "s1", "report.pdf"));
+    bob->Send(FileOffer("f1", "s1", "report.pdf"));  // sent twice: one bar
+    // A chat line after them shows both offers were heard.
+    bob->Send("<message type='chat' to='alice@localhost/DAXJABBER'><body>after the offers</body></message>");
+    ASSERT_TRUE(PumpUntil([&] { return !DaxRecordManager::GetInstance()->LoadRecords("bob@localhost", 10).empty(); },
+                          talvix::test::kSlowWaitMs));
+    DaxChatRoom* room = MessageManager::GetInstance()->FindSingleRoom("bob@localhost");
+    ASSERT_NE(room, nullptr);
+    ASSERT_NE(FileOfferBar::Find(room, "s1"), nullptr);
+    size_t bars = 0;
+    for (wxWindow* w : room->GetChildren().front()->GetChildren()) bars += dynamic_cast<FileOfferBar*>(w) != nullptr;
+    EXPECT_EQ(bars, 1u);
+    EXPECT_EQ(MessageManager::GetInstance()->FindSingleRoom("bob@localhost"), room);
+    FileOfferBar* bar = FileOfferBar::Find(room, "s1");
+    EXPECT_TRUE(bar->GetText().Contains("report.pdf")) << bar->GetText();
+    EXPECT_TRUE(bar->GetText().Contains("bob@localhost")) << bar->GetText();
+    EXPECT_TRUE(room->IsShown());
+    bar->Answer(true);
+    const std::string accepted = ReplyTo(*bob, "f1");
+    EXPECT_TRUE(Has(accepted, "result") && Has(accepted, "http://jabber.org/protocol/bytestreams")) << accepted;
+    EXPECT_EQ(FileTransferManager::GetInstance()->GetAcceptedStreams(), std::vector<wxString>{"s1"});
+    EXPECT_EQ(FileOfferBar::Find(room, "s1"), nullptr);
+
+    bob->Send(FileOffer("f2", "s2", "photo.jpg"));
+    ASSERT_TRUE(PumpUntil([&] { return FileOfferBar::Find(room, "s2") != nullptr; }, talvix::test::kSlowWaitMs));
+    FileOfferBar::Find(room, "s2")->Answer(false);
+    EXPECT_TRUE(Has(ReplyTo(*bob, "f2"), "forbidden"));
+    EXPECT_EQ(FileTransferManager::GetInstance()->GetAcceptedStreams().size(), 1u);
+    EXPECT_TRUE(room->GetTranscript().Contains("photo.jpg"));
+}
+
+TEST_F(NoticesServer, PersonalSettingsAnswerAfterSignInReachesThePersonalPageSettings) {
+    SetShowAtStartup(true);
+    SetAudioSwitch(true);
+    const int before = PersonalSettingManager::GetInstance()->GetAnswerCount();
+    ASSERT_TRUE(SignIn());
+    ASSERT_TRUE(PumpUntil([&] { return PersonalSettingManager::GetInstance()->GetAnswerCount() > before; },
+                          talvix::test::kSlowWaitMs));
+    const wxArrayString texts = ReplyMessageManager::GetInstance()->GetTexts();
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(texts[0], "Back at 3");
+    EXPECT_EQ(texts[1], "In a meeting");
+    EXPECT_FALSE(GetShowAtStartup());
+    EXPECT_TRUE(GetAudioSwitch());  // "maybe" is no switch value
+    SetShowAtStartup(true);
+}
+
+TEST_F(NoticesServer, VideoRoomFromTheServerShowsItsTipAndAForgedOneDoesNot) {
+    auto pusher = Peer("pusher");
+    auto bob = Peer("bob");
+    ASSERT_TRUE(pusher && bob);
+    ASSERT_TRUE(SignIn());
+    const auto tips = [] {
+        std::vector<MessageVideoTip*> found;
+        for (wxWindow* w : wxTopLevelWindows)
+            if (auto* t = dynamic_cast<MessageVideoTip*>(w); t && !t->IsBeingDeleted() && !wxPendingDelete.Member(t))
+                found.push_back(t);
+        return found;
+    };
+    bob->Send("<message to='alice@localhost/DAXJABBER'><videoroom xmlns='urn:talvix:videoroom' room='666' "
+              "creator='bob@localhost'/></message>");
+    pusher->Send("<iq type='set' id='v1' to='localhost'><push xmlns='urn:talvix:push'><message to='alice@localhost/DAXJABBER'>"
+                 "<videoroom xmlns='urn:talvix:videoroom' room='8003' name='Weekly' creator='bob@localhost/desk' "
+                 "address='192.0.2.7:5000'/></message></push></iq>");
+    ASSERT_TRUE(PumpUntil([&] { return !tips().empty(); }, talvix::test::kSlowWaitMs));
+    // bob's forgery came first on its own path; a chat line after it shows it was heard.
+    bob->Send("<message type='chat' to='alice@localhost/DAXJABBER'><body>after the room</body></message>");
+    ASSERT_TRUE(PumpUntil([&] { return !DaxRecordManager::GetInstance()->LoadRecords("bob@localhost", 10).empty(); },
+                          talvix::test::kSlowWaitMs));
+    const std::vector<MessageVideoTip*> shown = tips();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0]->GetVideoData().GetRoom(), "8003");
+    EXPECT_EQ(shown[0]->GetVideoData().GetCreator(), "bob@localhost");
+    EXPECT_TRUE(shown[0]->GetText().Contains("Weekly")) << shown[0]->GetText();
+    EXPECT_TRUE(shown[0]->IsShown());
+    shown[0]->Destroy();
+}
+
+TEST_F(NoticesServer, RoomListAndPbxRecordsPushedByTheServerReachTheirOwners) {
+    auto pusher = Peer("pusher");
+    ASSERT_TRUE(pusher);
+    ASSERT_TRUE(SignIn());
+    DAXCframe::ClearRooms();
+    PbxDirectory::GetInstance()->Clear();
+    const auto push = [&](const std::string& id, const std::string& payload) {
+        pusher->Send("<iq type='set' id='" + id + "' to='localhost'><push xmlns='urn:talvix:push'>"
+                     "<message to='alice@localhost/DAXJABBER'>" + payload + "</message></push></iq>");
+    };
+    push("r1", "<mucroom xmlns='urn:talvix:mucroom' code='1' id='mucroom_9' name='Ops' multicast='239.0.0.9' port='6000' kind='2'/>");
+    push("p1", "<pbxuser xmlns='urn:talvix:pbxuser' avaya='8001'><user jid='bob@localhost/desk'/></pbxuser>");
+    ASSERT_TRUE(PumpUntil([] { return RoomManager::GetInstance()->FindRoom("mucroom_9") != nullptr; }, talvix::test::kSlowWaitMs));
+    EXPECT_EQ(RoomManager::GetInstance()->FindRoom("mucroom_9")->GetName(), "Ops");
+    ASSERT_NE(MulticastManager::GetInstance()->FindReceiver("mucroom_9"), nullptr);
+    EXPECT_EQ(MulticastManager::GetInstance()->FindReceiver("mucroom_9")->port, 6000);
+    ASSERT_TRUE(PumpUntil([] { return PbxDirectory::GetInstance()->GetCount() == 1; }, talvix::test::kSlowWaitMs));
+    const wxArrayString deskUsers = PbxDirectory::GetInstance()->GetDeskUsers("8001");
+    ASSERT_EQ(deskUsers.size(), 1u);
+    EXPECT_EQ(deskUsers[0], "bob@localhost");
+    push("r2", "<mucroom xmlns='urn:talvix:mucroom' code='1' id='mucroom_9' remove='1'/>");
+    EXPECT_TRUE(PumpUntil([] { return RoomManager::GetInstance()->FindRoom("mucroom_9") == nullptr; }, talvix::test::kSlowWaitMs));
+    PbxDirectory::GetInstance()->Clear();
 }

@@ -33,8 +33,17 @@
 #include "PanelEventTypes.h"
 #include "PellamToasterBox.h"
 #include "RoomNoticePackets.h"
+#include "MulticastManager.h"
+#include "FileOffers.h"
+#include "FileTransferManager.h"
+#include "PbxDirectory.h"
+#include "PbxUser.h"
+#include "RoomDepartures.h"
+#include "RoomManager.h"
+#include "SystemConfigManage.h"
 #include "SkinButton.h"
 #include "SysMsgRecDlg.h"
+#include "TopFrameEventTypes.h"
 #include "WebInfoIEFrame.h"
 #include "event_pump.h"
 #include "topframe_fixture.h"
@@ -399,4 +408,148 @@ TEST_F(CallCentreEnable, LaysOutOnlyWhenLoadedAndInCallCentreModeOrRole) {
     const wxSize display = wxDisplay(0u).GetGeometry().GetSize();
     EXPECT_EQ(frame->GetWorkAreaSize(), wxSize(std::max(display.x - 40, 1010), display.y - 80));
     EXPECT_FALSE(frame->GetWorkPanel()->IsShown());
+}
+
+namespace {
+/// Hears the room notices the centre delivers, as the main window does.
+class RoomNoticeRecorder : public wxEvtHandler {
+public:
+    RoomNoticeRecorder() {
+        Bind(cltEVT_MUCROOM_USERDISMISS, &RoomNoticeRecorder::OnNotice, this);
+        Bind(cltEVT_MUCROOM_USERQUIT, &RoomNoticeRecorder::OnNotice, this);
+        Bind(cltEVT_MUCROOM_USERKICK, &RoomNoticeRecorder::OnNotice, this);
+        for (wxEventType type : {cltEVT_MUCROOM_USERDISMISS, cltEVT_MUCROOM_USERQUIT, cltEVT_MUCROOM_USERKICK})
+            DaxJabberEventCenter::GetInstance()->Register(this, type, "RoomNoticeRecorder", "room notice");
+    }
+    ~RoomNoticeRecorder() override { DaxJabberEventCenter::GetInstance()->UnRegister(this, -1); }
+    wxString room, users;
+
+private:
+    void OnNotice(wxCommandEvent& event) {
+        event.Skip();
+        room = users = wxEmptyString;
+        if (const auto* d = dynamic_cast<const MucRoomUserDismiss*>(event.GetClientObject())) room = d->GetMucRoomid();
+        if (const auto* q = dynamic_cast<const MucRoomUserQuit*>(event.GetClientObject())) {
+            room = q->GetMucRoomid();
+            users = wxJoin(q->GetMucRoomQuitUsers(), ',');
+        }
+    }
+};
+}  // namespace
+
+TEST_F(NoticesWindows, RoomServiceDeparturesBecomeDismissKickAndQuitNotices) {
+    const wxString muc = "http://jabber.org/protocol/muc#user";
+    const wxString room = GetConferenceJid("mucroom_team");
+    struct Case {
+        wxString occupant;
+        wxString x;
+        wxEventType type;
+        wxString users;
+    };
+    const Case cases[] = {
+        {room + "/bob", "<item role='none' jid='bob@corp.example/desk'/><destroy jid=''/>", cltEVT_MUCROOM_USERDISMISS, ""},
+        {room + "/bob", "<item role='none' jid='bob@corp.example/desk'/><status code='307'/>", cltEVT_MUCROOM_USERKICK,
+         "bob@corp.example"},
+        {room + "/bob", "<item role='none' jid='bob@corp.example/desk'/>", cltEVT_MUCROOM_USERQUIT, "bob@corp.example"},
+        // The room hides real JIDs: the nick is the user part on the own domain.
+        {room + "/carol", "<item role='none'/><status code='307'/>", cltEVT_MUCROOM_USERKICK, "carol@corp.example"},
+        // Not the room service, or not a departure notice at all.
+        {"mucroom_team@rooms.elsewhere.example/bob", "<status code='307'/>", wxEVT_NULL, ""},
+        {"bob@corp.example/desk", "<status code='307'/>", wxEVT_NULL, ""},
+        {room, "<item role='none'/>", wxEVT_NULL, ""},
+    };
+    RoomNoticeRecorder heard;
+    for (const Case& c : cases) {
+        heard.room = heard.users = "(none)";
+        const wxEventType type = chatkernel::DispatchRoomDeparture(c.occupant, "<x xmlns='" + muc + "'>" + c.x + "</x>");
+        EXPECT_EQ(type, c.type) << c.occupant << " " << c.x;
+        EXPECT_EQ(heard.room, c.type == wxEVT_NULL ? wxString("(none)") : room) << c.x;
+        if (c.type != wxEVT_NULL) EXPECT_EQ(heard.users, c.users) << c.x;
+    }
+    EXPECT_EQ(chatkernel::DispatchRoomDeparture(room + "/bob", "<x xmlns='jabber:x:other'><status code='307'/></x>"),
+              wxEVT_NULL);
+    EXPECT_EQ(chatkernel::DispatchRoomDeparture(room + "/bob", "<x xmlns='" + muc + "'><unclosed></x>"), wxEVT_NULL);
+}
+
+TEST_F(NoticesWindows, RoomListChangesFollowTheirIntegerAndText) {
+    DAXCframe::ClearRooms();
+    DaxChatRoom* window = MessageManager::GetInstance()->CreateMultiUserChatRoom("mucroom_7", "old title");
+    ASSERT_NE(window, nullptr);
+    const auto change = [](int code, const wxString& text, const wxString& id, const wxString& port, int kind) {
+        MucRoomBean bean(id, "Team " + id);
+        bean.SetMulticastAddr(port.empty() ? "" : "239.1.2.3");
+        bean.SetMulticastPort(port);
+        bean.SetInt(kind);
+        JabberMucRoomEvent event(jabEVT_JABBER_MUC, 0);
+        event.SetInt(code);
+        event.SetString(text);
+        event.SetMucRoomBean(bean);
+        DaxJabberEventCenter::GetInstance()->SendEvent(event, 0);
+    };
+    RoomManager* rooms = RoomManager::GetInstance();
+    MulticastManager* multicast = MulticastManager::GetInstance();
+    change(2, "", "mucroom_5", "5004", 3);
+    ASSERT_NE(rooms->FindRoom("mucroom_5"), nullptr);
+    ASSERT_NE(multicast->FindReceiver("mucroom_5"), nullptr);
+    EXPECT_EQ(multicast->FindReceiver("mucroom_5")->port, 5004);
+    EXPECT_EQ(multicast->FindReceiver("mucroom_5")->kind, 3);
+    change(5, "", "mucroom_6", "", 0);  // no multicast address: no receiver
+    EXPECT_NE(rooms->FindRoom("mucroom_6"), nullptr);
+    EXPECT_EQ(multicast->FindReceiver("mucroom_6"), nullptr);
+    // A removal still registers the receiver; a port that is no number is 0.
+    change(5, "1", "mucroom_5", "50x4", 4);
+    EXPECT_EQ(rooms->FindRoom("mucroom_5"), nullptr);
+    ASSERT_NE(multicast->FindReceiver("mucroom_5"), nullptr);
+    EXPECT_EQ(multicast->FindReceiver("mucroom_5")->port, 0);
+    // Above 5 only the chat windows hear it: the open window takes the new name.
+    change(6, "", "mucroom_7", "5006", 1);
+    EXPECT_EQ(rooms->FindRoom("mucroom_7"), nullptr);
+    EXPECT_EQ(multicast->FindReceiver("mucroom_7"), nullptr);
+    EXPECT_EQ(window->GetTitle(), "Team mucroom_7");
+    // A lost connection forgets them.
+    JabberEvent lost(jabEVT_JABBER_CONNECTION_LOST, 0);
+    DaxJabberEventCenter::GetInstance()->SendEvent(lost, 0);
+    EXPECT_EQ(rooms->GetCount(), 0u);
+    EXPECT_EQ(multicast->FindReceiver("mucroom_5"), nullptr);
+}
+
+TEST_F(NoticesWindows, CompanyNamePbxRecordsAndFinishedTransfersReachTheirOwners) {
+    const wxString title = MainWindow()->GetTitle();
+    const auto company = [](const wxString& name) {
+        SystemConfigManage::GetInstance()->SetCompanyInfo(CompanyInfo{name});
+        JabberEvent event(jabEVT_JABBER_COMPANYINFO_COME, 0);
+        DaxJabberEventCenter::GetInstance()->SendEvent(event, 0);
+    };
+    company("");
+    EXPECT_EQ(MainWindow()->GetTitle(), title);
+    company("Example Corp");
+    EXPECT_EQ(MainWindow()->GetTitle(), "Example Corp");
+
+    PbxDirectory* directory = PbxDirectory::GetInstance();
+    directory->Clear();
+    wxArrayString users;
+    users.Add("bob@corp.example");
+    struct Case {
+        wxString desk, mobile;
+        bool withUsers;
+    };
+    const Case cases[] = {{"", "", true}, {"8001", "", false}, {"", "555", false}, {"8001", "555", true},
+                          {"", "556", true}};
+    for (const Case& c : cases) {
+        PbxUser record(c.desk, c.mobile, c.withUsers ? users : wxArrayString());
+        JabberEvent event(jabEVT_JABBER_PBXUSERS_COME, 0, &record);
+        DaxJabberEventCenter::GetInstance()->SendEvent(event, 0);
+    }
+    EXPECT_EQ(directory->GetCount(), 2u);  // the desk number of the fourth, the mobile of the fifth
+    EXPECT_EQ(directory->GetDeskUsers("8001"), users);
+    EXPECT_TRUE(directory->GetMobileUsers("555").IsEmpty());
+    EXPECT_EQ(directory->GetMobileUsers("556"), users);
+    directory->Clear();
+
+    // A finished transfer reaches the transfers with its text.
+    FileTransferManager::GetInstance()->ClearRequests();
+    wxString finished = "s9";
+    JabberEvent complete(jabEVT_JABBER_FILE_TRANSFER_COMPLETE, 0, nullptr, &finished);
+    DaxJabberEventCenter::GetInstance()->SendEvent(complete, 0);
+    EXPECT_EQ(FileTransferManager::GetInstance()->GetCompleted(), std::vector<wxString>{"s9"});
 }

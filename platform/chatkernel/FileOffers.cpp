@@ -1,0 +1,94 @@
+#include "FileOffers.h"
+
+#include "ChatHelpers.h"
+#include "CoreLog.h"
+#include "DaxJabberEventCenter.h"
+#include "DaxJabberJob.h"
+#include "wxXml2.h"
+
+wxDEFINE_EVENT(jabEVT_JABBER_FILE_COME, JabberEvent);
+wxDEFINE_EVENT(jabEVT_JABBER_FILE_TRANSFER_COMPLETE, JabberEvent);
+
+namespace {
+const char* const kSiNs = "http://jabber.org/protocol/si";
+const char* const kFileProfile = "http://jabber.org/protocol/si/profile/file-transfer";
+const char* const kBytestreams = "http://jabber.org/protocol/bytestreams";
+
+wxXml2Node Child(const wxXml2Node& parent, const wxString& name, const wxString& xmlns) {
+    for (wxXml2Node c = parent.GetFirstChildElement(); c; c = c.GetNextElement())
+        if (c.GetName() == name && c.GetNamespace() == xmlns) return c;
+    return wxXml2Node();
+}
+
+bool IsStreamInitiation(const wxXml2Node& iq) {
+    return iq && iq.GetName() == "iq" && iq.GetPropVal("type") == "set" && Child(iq, "si", kSiNs);
+}
+
+void Send(const wxString& xml) { DaxJabberJob::GetInstance()->StringSend(xml); }
+
+void Refuse(const wxString& to, const wxString& id, const char* type, const char* condition) {
+    Send("<iq type=\"error\" to=\"" + wxXml2Escape(to) + "\" id=\"" + wxXml2Escape(id) + "\"><error type=\"" + type +
+         "\"><" + condition + " xmlns=\"urn:ietf:params:xml:ns:xmpp-stanzas\"/></error></iq>");
+}
+}  // namespace
+
+bool Dax_xml_StreamInitiation::Read(const wxString& iqText) {
+    wxXml2Document doc;
+    if (!doc.LoadFromString(iqText)) return false;
+    const wxXml2Node iq = doc.GetRoot();
+    if (!IsStreamInitiation(iq)) return false;
+    const wxXml2Node si = Child(iq, "si", kSiNs);
+    const wxXml2Node file = Child(si, "file", kFileProfile);
+    if (si.GetPropVal("profile") != kFileProfile || !file) return false;
+    m_from = iq.GetPropVal("from");
+    m_iqId = iq.GetPropVal("id");
+    m_sid = si.GetPropVal("id");
+    m_name = file.GetPropVal("name");
+    const wxXml2Node desc = Child(file, "desc", kFileProfile);
+    m_description = desc ? desc.GetNodeContent() : wxString();
+    wxLongLong_t size = 0;
+    if (!file.GetPropVal("size").ToLongLong(&size) || size < 0) return false;
+    m_size = size;
+    // The name becomes a file in the download folder: no folders, no "..".
+    if (m_sid.empty() || m_iqId.empty() || m_name.empty() || m_name == "." || m_name == ".." ||
+        m_name.find_first_of("/\\") != wxString::npos)
+        return false;
+    return true;
+}
+
+namespace chatkernel {
+
+bool DispatchFileOffer(const wxString& iqText) {
+    wxXml2Document doc;
+    if (!doc.LoadFromString(iqText) || !IsStreamInitiation(doc.GetRoot())) return false;
+    const wxString from = doc.GetRoot().GetPropVal("from");
+    const wxString id = doc.GetRoot().GetPropVal("id");
+    const wxString own = GetJidWithoutResource(DaxJabberJob::GetInstance()->GetMyJid());
+    if (ParseName(from).empty() || IsEqualJid(GetJidWithoutResource(from), own)) {
+        LogWarning("file offer from " + from + " refused: not another user");
+        if (!from.empty()) Refuse(from, id, "cancel", "not-allowed");
+        return true;
+    }
+    Dax_xml_StreamInitiation offer;
+    if (!offer.Read(iqText)) {
+        LogWarning("file offer from " + from + " refused: malformed");
+        Refuse(from, id, "modify", "bad-request");
+        return true;
+    }
+    JabberEvent event(jabEVT_JABBER_FILE_COME, 0, &offer);
+    DaxJabberEventCenter::GetInstance()->SendEvent(event, 0);
+    return true;
+}
+
+void AnswerFileOffer(const Dax_xml_StreamInitiation& offer, bool accept) {
+    if (!accept) {
+        Refuse(offer.GetFrom(), offer.GetIqId(), "cancel", "forbidden");
+        return;
+    }
+    Send("<iq type=\"result\" to=\"" + wxXml2Escape(offer.GetFrom()) + "\" id=\"" + wxXml2Escape(offer.GetIqId()) +
+         "\"><si xmlns=\"" + kSiNs + "\"><feature xmlns=\"http://jabber.org/protocol/feature-neg\">"
+         "<x xmlns=\"jabber:x:data\" type=\"submit\"><field var=\"stream-method\"><value>" + kBytestreams +
+         "</value></field></x></feature></si></iq>");
+}
+
+}  // namespace chatkernel

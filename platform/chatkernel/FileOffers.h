@@ -1,0 +1,48 @@
+#pragma once
+// File offers of other users (XEP-0095 stream initiation, XEP-0096 file
+// transfer profile): the received offer and the user's answer.
+#include <wx/event.h>
+#include <wx/longlong.h>
+#include <wx/string.h>
+
+#include "Dax_Xml2.h"
+#include "JabberEvent.h"
+
+/// A file another user offers: the payload of jabEVT_JABBER_FILE_COME.
+class Dax_xml_StreamInitiation : public Dax_Xml2 {
+public:
+    Dax_xml_StreamInitiation() = default;
+    wxString GetFrom() const { return m_from; }        ///< the offering full JID
+    wxString GetIqId() const { return m_iqId; }        ///< the offer's stanza id, answered later
+    wxString GetSid() const { return m_sid; }          ///< the stream id
+    wxString GetFileName() const { return m_name; }    ///< the name only, no folders
+    wxLongLong GetFileSize() const { return m_size; }
+    wxString GetDescription() const { return m_description; }
+
+    /// Reads an iq set carrying a file-transfer offer; false when it is none
+    /// or incomplete (no sid, no name, no size, a name with folders).
+    bool Read(const wxString& iqText);
+
+private:
+    wxString m_from, m_iqId, m_sid, m_name, m_description;
+    wxLongLong m_size = 0;
+};
+
+/// A file offer came: GetDaxXml() is the Dax_xml_StreamInitiation (valid during delivery).
+wxDECLARE_EXPORTED_EVENT(WXEXPORT, jabEVT_JABBER_FILE_COME, JabberEvent);
+/// A file transfer ended: GetData() points at a wxString naming it (valid during delivery).
+wxDECLARE_EXPORTED_EVENT(WXEXPORT, jabEVT_JABBER_FILE_TRANSFER_COMPLETE, JabberEvent);
+
+namespace chatkernel {
+
+/// Takes a stream-initiation request out of the iq stream: an offer from
+/// another user becomes jabEVT_JABBER_FILE_COME (its answer waits for the
+/// user); a malformed one or one from the server or the own account is
+/// refused. False when `iqText` is no stream-initiation request. GUI thread.
+bool DispatchFileOffer(const wxString& iqText);
+
+/// Answers an offer: accept chooses SOCKS5 bytestreams (XEP-0065) for the
+/// stream, decline refuses it ("forbidden").
+void AnswerFileOffer(const Dax_xml_StreamInitiation& offer, bool accept);
+
+}  // namespace chatkernel

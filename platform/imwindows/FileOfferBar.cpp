@@ -1,0 +1,63 @@
+#include "FileOfferBar.h"
+
+#include <wx/button.h>
+#include <wx/filename.h>
+#include <wx/intl.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+
+#include "DaxChatRoom.h"
+#include "FileTransferManager.h"
+
+namespace {
+/// The chat window's content panel (its only child panel).
+wxPanel* ContentOf(DaxChatRoom* room) {
+    for (wxWindow* child : room->GetChildren())
+        if (auto* panel = dynamic_cast<wxPanel*>(child)) return panel;
+    return nullptr;
+}
+}  // namespace
+
+FileOfferBar::FileOfferBar(DaxChatRoom* room, const Dax_xml_StreamInitiation& offer)
+    : wxPanel(ContentOf(room), wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL, "fileoffer"),
+      m_room(room),
+      m_offer(offer) {
+    m_text = wxString::Format(_("%s offers the file \"%s\" (%s)."), offer.GetFrom().BeforeFirst('/'),
+                              offer.GetFileName(), wxFileName::GetHumanReadableSize(wxULongLong(offer.GetFileSize().GetValue())));
+    auto* row = new wxBoxSizer(wxHORIZONTAL);
+    row->Add(new wxStaticText(this, wxID_ANY, m_text), 1, wxALIGN_CENTER_VERTICAL | wxALL, 2);
+    auto* accept = new wxButton(this, wxID_YES, _("Accept"));
+    auto* decline = new wxButton(this, wxID_NO, _("Decline"));
+    row->Add(accept, 0, wxALL, 2);
+    row->Add(decline, 0, wxALL, 2);
+    SetSizer(row);
+    accept->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Answer(true); });
+    decline->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Answer(false); });
+    if (wxSizer* sizer = GetParent()->GetSizer()) {
+        // Above the input box: after the transcript.
+        sizer->Insert(1, this, 0, wxEXPAND | wxLEFT | wxRIGHT, 4);
+        GetParent()->Layout();
+    }
+}
+
+FileOfferBar* FileOfferBar::Find(DaxChatRoom* room, const wxString& sid) {
+    wxPanel* content = room ? ContentOf(room) : nullptr;
+    if (!content) return nullptr;
+    for (wxWindow* child : content->GetChildren())
+        if (auto* bar = dynamic_cast<FileOfferBar*>(child); bar && !bar->IsBeingDeleted() && bar->m_offer.GetSid() == sid)
+            return bar;
+    return nullptr;
+}
+
+void FileOfferBar::Answer(bool accept) {
+    if (IsBeingDeleted()) return;
+    chatkernel::AnswerFileOffer(m_offer, accept);
+    if (accept) FileTransferManager::GetInstance()->AcceptFile(m_offer);
+    m_room->AppendMessage(wxEmptyString, wxString::Format(accept ? _("You accepted the file \"%s\".")
+                                                                 : _("You declined the file \"%s\"."),
+                                                          m_offer.GetFileName()));
+    wxWindow* parent = GetParent();
+    if (wxSizer* sizer = parent->GetSizer()) sizer->Detach(this);
+    Destroy();
+    parent->Layout();
+}

@@ -1,0 +1,1 @@
+// Builds the test programs' shared precompiled header; nothing of its own.
