@@ -1,48 +1,195 @@
 #include "ChatSessionMgr.h"
 
-#include "StandInCalls.h"
+#include <algorithm>
 
-// Stand-ins: the facade's real bodies come with the chat session support.
-// Each records its call and answers as a successful room operation would.
+#include <wx/display.h>
+#include <wx/intl.h>
+#include <wx/msgdlg.h>
 
-using talvix::automation::StandInCalls;
+#include "ChatHelpers.h"
+#include "ChatRoomPeople.h"
+#include "DaxChatRoom.h"
+#include "DaxJabberEventCenter.h"
+#include "DaxJabberJob.h"
+#include "DaxSelectUser.h"
+#include "HResult.h"
+#include "JabberEvent.h"
+#include "MessageConfig.h"
+#include "MessageManager.h"
+#include "OstrelEventTypes.h"
+
+ChatSessionMgr* ChatSessionMgr::m_hInstance = nullptr;
+std::mutex ChatSessionMgr::m_mutex;
+
+namespace {
+constexpr int kSelectUserMode = 14;
+constexpr wxWindowID kSelectUserId = 10018;
+
+wxSize DisplaySize() {
+    return wxDisplay(0u).GetGeometry().GetSize();
+}
+
+/// Asks the user for people; false when the dialog did not end with OK.
+bool PickPeople(ChatRoomPeople* people) {
+    DaxSelectUser dialog(nullptr, kSelectUserMode, true, _("Select User:"), kSelectUserId, _("Usrer:"),
+                         wxDefaultPosition, wxSize(450, 330), wxDEFAULT_DIALOG_STYLE);
+    dialog.Restore();
+    dialog.SetWindowStyleFlag(dialog.GetWindowStyleFlag() | wxSTAY_ON_TOP);
+    if (dialog.ShowModal() != wxID_OK) return false;
+    people->departs = dialog.GetSelectedDeparts();
+    people->users = dialog.GetSelectedUsers();
+    people->groups = dialog.GetSelectedGroups();
+    return true;
+}
+
+DaxChatRoom* CreateMultiUserRoom(const ChatRoomPeople& people, const wxString& roomInfo) {
+    MessageManager* rooms = MessageManager::GetInstance();
+    DaxChatRoom* room = rooms->CreateMultiUserChatRoom("mucroom_" + GetNewConfJid(wxEmptyString, true));
+    if (!room) return nullptr;
+    if (!roomInfo.empty()) room->ChangeRoomInfo(roomInfo);
+    room->AddUser2ChatRoom(people.users);
+    room->AddDepart2ChatRoom(people.departs);
+    room->AddGroup2ChatRoom(people.groups);
+    return room;
+}
+}  // namespace
 
 ChatSessionMgr* ChatSessionMgr::GetInstance() {
-    static ChatSessionMgr manager;
-    return &manager;
+    // A function-local static is created once even when threads race to it.
+    static ChatSessionMgr* instance = [] {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_hInstance = new ChatSessionMgr();  // lives to the process end by design
+        return m_hInstance;
+    }();
+    return instance;
 }
 
-int ChatSessionMgr::OpenChat(const wxString& name, ROOMTYPE type) {
-    StandInCalls::Get().Record(wxString::Format("OpenChat|%s|%d", name, static_cast<int>(type)));
+ChatSessionMgr::ChatSessionMgr() {
+    Bind(talEVT_OSTREL_RYM_REMOTESTART, &ChatSessionMgr::OnCreateUserChatRoom, this);
+    DaxJabberEventCenter::GetInstance()->Register(this, talEVT_OSTREL_RYM_REMOTESTART, "ChatSessionMgr",
+                                                  "talEVT_OSTREL_RYM_REMOTESTART");
+}
+
+ChatSessionMgr::~ChatSessionMgr() {
+    DaxJabberEventCenter::GetInstance()->UnRegister(this, talEVT_OSTREL_RYM_REMOTESTART);
+}
+
+DaxChatRoom* ChatSessionMgr::FindLiveRoom(const wxString& room) const {
+    DaxChatRoom* found = MessageManager::GetInstance()->FindChatRoom(room);
+    return found && found->CheckHandle() ? found : nullptr;
+}
+
+long ChatSessionMgr::OpenChat(const wxString& name, ROOMTYPE type) {
+    MessageManager* rooms = MessageManager::GetInstance();
+    DaxChatRoom* room = nullptr;
+    if (type == ROOMTYPE_SINGLE)
+        room = rooms->CreateSingleUserChatRoom(name, wxEmptyString);
+    else if (type == ROOMTYPE_GROUP)
+        room = rooms->CreateGroupChatRoom(name, true, 0);
+    if (!room) return 0;
+    room->ShowRoom();
     return 1;
 }
 
-int ChatSessionMgr::CloseChat(const wxString& name) {
-    StandInCalls::Get().Record("CloseChat|" + name);
-    return 1;
-}
-
-int ChatSessionMgr::SendMessageW(const wxString& room, const wxString& user, const wxString& body, ROOMTYPE type) {
-    StandInCalls::Get().Record(wxString::Format("SendMessageW|%s|%s|%s|%d", room, user, body, static_cast<int>(type)));
+long ChatSessionMgr::SendMessageW(const wxString&, const wxString& user, const wxString& body, ROOMTYPE) {
+    // The message goes to the user argument as a plain chat message.
+    DaxJabberJob::GetInstance()->SendJabberMessage(user, body);
     return 0;
 }
 
-int ChatSessionMgr::MinizeChat(const wxString& room, int iconize) {
-    StandInCalls::Get().Record(wxString::Format("MinizeChat|%s|%d", room, iconize));
+int ChatSessionMgr::CloseChat(const wxString& room) {
+    if (room == "all") {
+        MessageManager::GetInstance()->RemoveAll();
+        return 1;
+    }
+    DaxChatRoom* found = MessageManager::GetInstance()->FindChatRoom(room);
+    if (!found) return 0;
+    found->CloseRoom();
+    return 1;
+}
+
+int ChatSessionMgr::MinizeChat(const wxString& room, bool iconize) {
+    DaxChatRoom* found = FindLiveRoom(room);
+    if (!found) return 0;
+    found->GetTalkFrmProxy().Iconize(iconize);
     return 1;
 }
 
 int ChatSessionMgr::MaxizeChat(const wxString& room) {
-    StandInCalls::Get().Record("MaxizeChat|" + room);
+    DaxChatRoom* found = FindLiveRoom(room);
+    if (!found) return 0;
+    found->GetTalkFrmProxy().Maximize(true);
     return 1;
 }
 
 int ChatSessionMgr::MoveChat(const wxString& room, int x, int y) {
-    StandInCalls::Get().Record(wxString::Format("MoveChat|%s|%d|%d", room, x, y));
+    DaxChatRoom* found = FindLiveRoom(room);
+    if (!found) return 0;
+    const wxSize display = DisplaySize();
+    if (x < 0) x = 0;
+    if (x > display.GetWidth()) x = display.GetWidth() - 2;
+    if (y < 0) y = 0;
+    if (y > display.GetHeight()) y = display.GetHeight() - 2;
+    found->Move(x, y);
     return 1;
 }
 
 int ChatSessionMgr::SizeChat(const wxString& room, int width, int height) {
-    StandInCalls::Get().Record(wxString::Format("SizeChat|%s|%d|%d", room, width, height));
+    DaxChatRoom* found = FindLiveRoom(room);
+    if (!found) return 0;
+    const wxSize display = DisplaySize();
+    // GTK cannot size a window to nothing or less: one pixel at least.
+    width = std::max(1, std::min(width, display.GetWidth()));
+    height = std::max(1, std::min(height, display.GetHeight()));
+    found->SetSize(width, height);
     return 1;
+}
+
+long ChatSessionMgr::CreateUserChatRoomWithSelectUserDlg(const wxString& receivers, int kind, const wxString& text,
+                                                         bool editable) {
+    ChatRoomPeople people;
+    const wxString server = DaxJabberJob::GetInstance()->GetServername();
+    if (kind == CHATREQ_RECEIVERS) {
+        if (!ReadReceivers(receivers, server, &people)) return comlite::E_INVALIDARG;
+    } else if (!PickPeople(&people)) {
+        return 0;
+    }
+    if (people.IsEmpty()) return -1;
+
+    MessageManager* rooms = MessageManager::GetInstance();
+    DaxChatRoom* room = nullptr;
+    const bool oneUser = people.users.size() == 1 && people.departs.empty() && people.groups.empty();
+    const bool oneGroup = people.groups.size() == 1 && people.users.empty() && people.departs.empty();
+    if (oneGroup) {
+        room = rooms->CreateGroupChatRoom("group_" + people.groups[0] + "@conference." + server, true, 0);
+    } else if (kind == CHATREQ_REMOTE_START) {
+        if (!IsOstrelRoomInfo(receivers)) return comlite::E_INVALIDARG;
+        room = CreateMultiUserRoom(people, receivers);
+    } else if (oneUser) {
+        room = rooms->CreateSingleUserChatRoom(people.users[0], wxEmptyString);
+    } else {
+        room = CreateMultiUserRoom(people, wxEmptyString);
+    }
+    if (!room) return 0;
+    room->ShowRoom();
+
+    if (kind == CHATREQ_SIMPLE || kind == CHATREQ_RECEIVERS) {
+        room->AppendWriteMessage(text, true);
+        room->DisEditableRoom(!editable);
+        room->Restore();
+        room->Show();
+        room->Raise();
+    }
+    return 0;
+}
+
+void ChatSessionMgr::OnCreateUserChatRoom(JabberEvent& event) {
+    static bool running = false;  // one remote start at a time, process-wide
+    if (running) return;
+    running = true;
+    const wxString description = event.GetString();
+    while (CreateUserChatRoomWithSelectUserDlg(description, CHATREQ_REMOTE_START, wxEmptyString, true) == -1) {
+        if (wxMessageBox(_("No users selected, Close?"), _("M/7"), wxOK | wxCANCEL) == wxOK) break;
+    }
+    running = false;
 }

@@ -1,23 +1,59 @@
 #pragma once
-// The chat facade: opens, closes and steers chat windows for other programs.
+// The one way other programs, the host and the server's remote start open,
+// fill, close and arrange chat rooms.
+#include <mutex>
+
+#include <wx/event.h>
 #include <wx/string.h>
 
+class DaxChatRoom;
+class JabberEvent;
+
+/// Kinds of room the facade opens.
 enum ROOMTYPE { ROOMTYPE_SINGLE = 1, ROOMTYPE_GROUP = 3, ROOMTYPE_TYPE5 = 6 };
 
-/// Each operation answers 1 when the room operation succeeded, otherwise 0.
-class ChatSessionMgr {
+/// Where `CreateUserChatRoomWithSelectUserDlg` takes its people from and what
+/// it does besides (see the operation).
+enum ChatRequestKind {
+    CHATREQ_PORTAL = 0,       ///< the picker
+    CHATREQ_REMOTE_START = 1, ///< the picker; several people need a room description
+    CHATREQ_SIMPLE = 2,       ///< the picker; the text goes into the room
+    CHATREQ_RECEIVERS = 3,    ///< the receiver XML; the text goes into the room
+};
+
+/// Chat rooms for automation, exported host functions and remote starts.
+/// Everything runs on the GUI thread; the instance lives to the process end.
+class ChatSessionMgr : public wxEvtHandler {
 public:
     static ChatSessionMgr* GetInstance();
+    ~ChatSessionMgr() override;
 
-    int OpenChat(const wxString& name, ROOMTYPE type);
-    int CloseChat(const wxString& name);
-    /// Answers 0.
-    int SendMessageW(const wxString& room, const wxString& user, const wxString& body, ROOMTYPE type);
-    int MinizeChat(const wxString& room, int iconize);
+    /// Type 1: the single chat with `name`; type 3: the group room `name`.
+    /// 1 when a room was shown, 0 otherwise.
+    long OpenChat(const wxString& name, ROOMTYPE type);
+    /// Sends `body` as a chat message to `user`; always 0.
+    long SendMessageW(const wxString& room, const wxString& user, const wxString& body, ROOMTYPE type);
+    /// Closes the room `room`, or every room for exactly "all"; 0 when not found.
+    int CloseChat(const wxString& room);
+    int MinizeChat(const wxString& room, bool iconize);
     int MaxizeChat(const wxString& room);
+    /// Moves or sizes a room's window within the display; 0 when not found.
     int MoveChat(const wxString& room, int x, int y);
     int SizeChat(const wxString& room, int width, int height);
+    /// Opens a room for the people named by `receivers` (kind 3) or picked in
+    /// the select-user dialog (other kinds). -1: nobody; E_INVALIDARG: bad
+    /// receivers or room description; 0 otherwise (also when cancelled).
+    long CreateUserChatRoomWithSelectUserDlg(const wxString& receivers, int kind, const wxString& text,
+                                             bool editable);
+
+    /// The server asked to open a room; the event's text is the room description.
+    void OnCreateUserChatRoom(JabberEvent& event);
+
+    static ChatSessionMgr* m_hInstance;
+    static std::mutex m_mutex;
 
 private:
-    ChatSessionMgr() = default;
+    ChatSessionMgr();
+    /// A room found by id that still has a live window, or null.
+    DaxChatRoom* FindLiveRoom(const wxString& room) const;
 };

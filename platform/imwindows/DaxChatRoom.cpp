@@ -14,6 +14,7 @@
 #include "DaxRecordManager.h"
 #include "DaxTaskBarManager.h"
 #include "MessageManager.h"
+#include "RoomMembers.h"
 #include "qTipFrmManager.h"
 
 namespace {
@@ -106,6 +107,39 @@ wxString DaxChatRoom::GetTranscript() {
 
 void DaxChatRoom::SetInput(const wxString& text) {
     m_input->SetValue(text);
+}
+
+void DaxChatRoom::AppendWriteMessage(const wxString& text, bool append) {
+    if (append)
+        m_input->AppendText(text);
+    else
+        m_input->SetValue(text);
+}
+
+wxString DaxChatRoom::GetInput() const {
+    return m_input->GetValue();
+}
+
+void DaxChatRoom::DisEditableRoom(bool locked) {
+    m_input->SetEditable(!locked);
+}
+
+bool DaxChatRoom::IsInputEditable() const {
+    return m_input->IsEditable();
+}
+
+void DaxChatRoom::AddDepart2ChatRoom(const wxArrayString& departs) {
+    for (const wxString& depart : departs) {
+        m_invitedDeparts.Add(depart);
+        AddUser2ChatRoom(GetDepartMembers(depart));
+    }
+}
+
+void DaxChatRoom::AddGroup2ChatRoom(const wxArrayString& groups) {
+    for (const wxString& group : groups) {
+        m_invitedGroups.Add(group);
+        AddUser2ChatRoom(GetGroupMembers(group));
+    }
 }
 
 bool DaxChatRoom::SendInput() {

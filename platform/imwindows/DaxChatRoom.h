@@ -5,6 +5,8 @@
 #include <wx/arrstr.h>
 #include <wx/frame.h>
 
+#include "RoomTalkFrmProxy.h"
+
 class wxTextCtrl;
 
 /// One line of a conversation as the room keeps it.
@@ -56,6 +58,26 @@ public:
     /// account are skipped. The number of invitations sent.
     int AddUser2ChatRoom(const wxArrayString& jids);
     const wxArrayString& GetInvited() const { return m_invited; }
+    /// Invites the members the client knows of departments (with their
+    /// sub-departments) and contact groups; the names asked for are kept.
+    void AddDepart2ChatRoom(const wxArrayString& departs);
+    void AddGroup2ChatRoom(const wxArrayString& groups);
+    const wxArrayString& GetInvitedDeparts() const { return m_invitedDeparts; }
+    const wxArrayString& GetInvitedGroups() const { return m_invitedGroups; }
+
+    /// The room's description text (a `roominfo` element of a remote start).
+    void ChangeRoomInfo(const wxString& info) { m_roomInfo = info; }
+    const wxString& GetRoomInfo() const { return m_roomInfo; }
+    /// Puts `text` into the input box, after what is there when `append`.
+    void AppendWriteMessage(const wxString& text, bool append);
+    wxString GetInput() const;
+    /// Locks (true) or unlocks the input box for the user.
+    void DisEditableRoom(bool locked);
+    bool IsInputEditable() const;
+    /// Whether the window still lives (not closing).
+    bool CheckHandle() const { return !IsBeingDeleted(); }
+    /// The window as the talk-frame interface sees it.
+    DaxTalkFrmProxy& GetTalkFrmProxy() { return m_frameProxy; }
 
 private:
     void OnSend(wxCommandEvent& event);
@@ -73,4 +95,8 @@ private:
     wxString m_pendingText;  // received lines not yet in the transcript
     wxArrayString m_pendingEchoes;  // own group-chat lines the room has not echoed yet
     wxArrayString m_invited;
+    wxArrayString m_invitedDeparts;
+    wxArrayString m_invitedGroups;
+    wxString m_roomInfo;
+    RoomTalkFrmProxy m_frameProxy{*this};
 };

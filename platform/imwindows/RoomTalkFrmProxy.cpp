@@ -1,0 +1,39 @@
+#include "RoomTalkFrmProxy.h"
+
+#include <wx/frame.h>
+
+wxWindow* RoomTalkFrmProxy::GetParent() {
+    return &m_frame;
+}
+
+bool RoomTalkFrmProxy::IsMaximized() {
+    return m_frame.IsMaximized();
+}
+
+bool RoomTalkFrmProxy::IsIconized() {
+    return m_frame.IsIconized();
+}
+
+bool RoomTalkFrmProxy::IsActive() {
+    return m_frame.IsActive();
+}
+
+void RoomTalkFrmProxy::Iconize(bool iconize) {
+    m_frame.Iconize(iconize);
+}
+
+void RoomTalkFrmProxy::SetLabel(const wxString& label) {
+    m_frame.SetLabel(label);
+}
+
+void RoomTalkFrmProxy::Restore() {
+    m_frame.Restore();
+}
+
+void RoomTalkFrmProxy::Maximize(bool maximize) {
+    m_frame.Maximize(maximize);
+}
+
+void RoomTalkFrmProxy::Flash() {
+    m_frame.RequestUserAttention();
+}

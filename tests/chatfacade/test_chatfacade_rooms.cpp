@@ -1,0 +1,380 @@
+// The chat-session facade on alice's client signed in to a private prosody:
+// rooms arranged within the display, rooms opened from receiver XML, from the
+// picker and from a server's remote start, and a multi-user room bob joins.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include <wx/display.h>
+
+#include "ChatRoomPeople.h"
+#include "ChatSessionMgr.h"
+#include "DaxChatRoom.h"
+#include "DaxJabberEventCenter.h"
+#include "DaxJabberJob.h"
+#include "DaxPeopleStore.h"
+#include "DaxRecordManager.h"
+#include "DaxSelectUser.h"
+#include "DaxTaskBarManager.h"
+#include "DaxUserSimpleInfo.h"
+#include "HResult.h"
+#include "IQMucSessionProvider.h"
+#include "JabberEvent.h"
+#include "MessageManager.h"
+#include "OrgUtil.h"
+#include "OstrelEventTypes.h"
+#include "Packet_Iq.h"
+#include "bare_xmpp_client.h"
+#include "event_pump.h"
+#include "prosody_server.h"
+#include "RosterContacts.h"
+#include "topframe_fixture.h"
+#include "xmpp_signin.h"
+
+using talvix::test::BareXmppClient;
+using talvix::test::kSlowWaitMs;
+using talvix::test::ModalAnswer;
+using talvix::test::ProsodyOptions;
+using talvix::test::ProsodyServer;
+using talvix::test::PumpUntil;
+
+namespace {
+
+const char* const kFixture = R"json({
+  "departments": [{"id": "d1", "name": "Head office", "parent": "", "order": "1"}],
+  "users": {
+    "alice@localhost": {"name": "Alice Archer", "depart": "d1", "order": "1"},
+    "bob@localhost": {"name": "Bob Builder", "depart": "d1", "order": "2"},
+    "carol@localhost": {"name": "Carol", "depart": "d1", "order": "3"}
+  }
+})json";
+
+bool Has(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+template <class Pred>
+std::string PumpForMessage(BareXmppClient& peer, Pred match, int timeoutMs) {
+    std::string found;
+    PumpUntil([&] {
+        found = peer.WaitForMessage(match, 0);
+        return !found.empty();
+    }, timeoutMs);
+    return found;
+}
+
+/// What the picker is made to choose, or a cancel.
+struct Pick {
+    wxArrayString users, departs, groups;
+    bool ok = true;
+};
+
+/// Answers the select-user dialog with `pick`; message boxes with `boxAnswer`.
+std::unique_ptr<ModalAnswer> AnswerPicker(const Pick& pick, int boxAnswer = wxID_OK) {
+    return std::make_unique<ModalAnswer>([pick, boxAnswer](wxDialog* dialog) -> int {
+        auto* picker = dynamic_cast<DaxSelectUser*>(dialog);
+        if (!picker) return boxAnswer;
+        for (const wxString& u : pick.users) EXPECT_TRUE(picker->SelectUser(u)) << u;
+        for (const wxString& d : pick.departs) EXPECT_TRUE(picker->SelectDepart(d)) << d;
+        for (const wxString& g : pick.groups) EXPECT_TRUE(picker->SelectGroup(g)) << g;
+        return pick.ok ? wxID_OK : wxID_CANCEL;
+    });
+}
+
+}  // namespace
+
+class ChatFacade : public talvix::test::TopFrameFixture {
+protected:
+    static void SetUpTestSuite() {
+        ProsodyOptions o;
+        o.users = {{"alice", "secret"}, {"bob", "secret"}, {"carol", "secret"}};
+        o.fixtureJson = kFixture;
+        s_server = std::make_unique<ProsodyServer>(o);
+        ASSERT_TRUE(s_server->Start()) << s_server->Error();
+    }
+    static void TearDownTestSuite() { s_server.reset(); }
+
+    void SetUp() override {
+        ASSERT_TRUE(s_server && s_server->IsRunning());
+        TopFrameFixture::SetUp();
+        OrgUtil::GetInstance()->Reset();
+        Start();
+        ASSERT_TRUE(talvix::test::SignIn(*s_server, "alice", "secret", kSlowWaitMs,
+                                         [] { return DaxRecordManager::GetInstance()->IsOpen(); }));
+        // The picker lists the organisation once it has arrived.
+        ASSERT_TRUE(PumpUntil([] { return GetUserSimpleInfo("bob@localhost").GetNick() == "Bob Builder"; }, kSlowWaitMs));
+    }
+    void TearDown() override {
+        MessageManager::GetInstance()->DeleteAllPages();
+        DaxTaskBarManager::GetInstance()->StopFlashTask();
+        DaxJabberJob::Release();
+        DaxPeopleStore::Close();
+        DaxRecordManager::Release();
+        TopFrameFixture::TearDown();
+    }
+    std::unique_ptr<BareXmppClient> Peer(const std::string& user) {
+        auto peer = std::make_unique<BareXmppClient>(user, "localhost", "secret", "desk", "127.0.0.1",
+                                                     s_server->Port(), s_server->CaFile());
+        return peer->SignIn(kSlowWaitMs) ? std::move(peer) : nullptr;
+    }
+    static size_t Rooms() { return MessageManager::GetInstance()->GetRoomCount(); }
+    /// The one multi-user room the facade made, or null.
+    static DaxChatRoom* MucRoom() {
+        for (DaxChatRoom* room : Windows<DaxChatRoom>())
+            if (room->IsMultiUser() && room->GetRoomId().StartsWith("mucroom_")) return room;
+        return nullptr;
+    }
+    static ChatSessionMgr& Facade() { return *ChatSessionMgr::GetInstance(); }
+
+    static std::unique_ptr<ProsodyServer> s_server;
+};
+std::unique_ptr<ProsodyServer> ChatFacade::s_server;
+
+TEST_F(ChatFacade, RoomWindowsStayWithinTheDisplay) {
+    ASSERT_EQ(Facade().OpenChat("bob@localhost", ROOMTYPE_SINGLE), 1);
+    DaxChatRoom* room = MessageManager::GetInstance()->FindSingleRoom("bob@localhost");
+    ASSERT_NE(room, nullptr);
+    EXPECT_TRUE(room->IsShown());
+    const wxSize display = wxDisplay(0u).GetGeometry().GetSize();
+    ASSERT_EQ(display, wxSize(1280, 1024)) << "the test display";
+
+    struct Case {
+        const char* what;
+        bool move;
+        int a, b;
+        wxPoint pos;  // expected for moves
+        wxSize size;  // expected for sizes
+    };
+    const Case cases[] = {
+        {"left and below the display", true, -5, 99999, {0, 1022}, {}},
+        {"right of the display", true, 5000, 10, {1278, 10}, {}},
+        {"inside", true, 100, 200, {100, 200}, {}},
+        {"larger than the display", false, 5000, 5000, {}, {1280, 1024}},
+        {"negative width", false, -3, 0, {}, {1, 1}},
+        {"ordinary", false, 500, 400, {}, {500, 400}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const wxRect before = room->GetRect();
+        if (c.move) {
+            ASSERT_EQ(Facade().MoveChat(room->GetRoomId(), c.a, c.b), 1);
+            EXPECT_EQ(room->GetPosition(), c.pos);
+            EXPECT_EQ(room->GetSize(), before.GetSize());
+        } else {
+            ASSERT_EQ(Facade().SizeChat(room->GetRoomId(), c.a, c.b), 1);
+            EXPECT_EQ(room->GetSize(), c.size);
+            EXPECT_EQ(room->GetPosition(), before.GetPosition());
+        }
+    }
+    // Unknown rooms: nothing, 0.
+    EXPECT_EQ(Facade().MoveChat("nobody@localhost", 1, 1), 0);
+    EXPECT_EQ(Facade().SizeChat("nobody@localhost", 1, 1), 0);
+    EXPECT_EQ(Facade().MinizeChat("nobody@localhost", true), 0);
+    EXPECT_EQ(Facade().MaxizeChat("nobody@localhost"), 0);
+    EXPECT_EQ(Facade().CloseChat("nobody@localhost"), 0);
+    EXPECT_EQ(Facade().OpenChat("bob@localhost", static_cast<ROOMTYPE>(2)), 0);
+
+    // The test display has no window manager to confirm a maximize or iconize; the
+    // calls reach a live room's window.
+    EXPECT_EQ(Facade().MaxizeChat(room->GetRoomId()), 1);
+    EXPECT_EQ(Facade().MinizeChat(room->GetRoomId(), true), 1);
+    EXPECT_EQ(Facade().MinizeChat(room->GetRoomId(), false), 1);
+
+    // "All" is a room name, not every room.
+    const size_t open = Rooms();
+    EXPECT_EQ(Facade().CloseChat("All"), 0);
+    EXPECT_EQ(Rooms(), open);
+    EXPECT_EQ(Facade().CloseChat("all"), 1);
+    EXPECT_EQ(Rooms(), 0u);
+}
+
+TEST_F(ChatFacade, ReceiverXmlChoosesTheRoom) {
+    ChatSessionMgr& facade = Facade();
+    // Not XML: one user at the server, the text in the input.
+    EXPECT_EQ(facade.CreateUserChatRoomWithSelectUserDlg("bob", CHATREQ_RECEIVERS, "plain", true), 0);
+    DaxChatRoom* bob = MessageManager::GetInstance()->FindSingleRoom("bob@localhost");
+    ASSERT_NE(bob, nullptr);
+    EXPECT_EQ(bob->GetInput(), "plain");
+    EXPECT_TRUE(bob->IsInputEditable());
+
+    // Refused or empty receivers create nothing.
+    const size_t open = Rooms();
+    EXPECT_EQ(facade.CreateUserChatRoomWithSelectUserDlg("<to><user username='bob'/></to>", CHATREQ_RECEIVERS, "x", true),
+              comlite::E_INVALIDARG);
+    EXPECT_EQ(facade.CreateUserChatRoomWithSelectUserDlg("<receiver><user username='bob' type='boss'/></receiver>",
+                                                         CHATREQ_RECEIVERS, "x", true), -1);
+    EXPECT_EQ(facade.CreateUserChatRoomWithSelectUserDlg("<Receiver><user username=''/><other username='bob'/></Receiver>",
+                                                         CHATREQ_RECEIVERS, "x", true), -1);
+    EXPECT_EQ(Rooms(), open);
+
+    // One group: its group room.
+    EXPECT_EQ(facade.CreateUserChatRoomWithSelectUserDlg("<receiver><user username='team' type='group'/></receiver>",
+                                                         CHATREQ_RECEIVERS, "for the team", false), 0);
+    DaxChatRoom* team = MessageManager::GetInstance()->FindChatRoom("group_team@conference.localhost");
+    ASSERT_NE(team, nullptr);
+    EXPECT_EQ(team->GetInput(), "for the team");
+    EXPECT_FALSE(team->IsInputEditable());
+}
+
+TEST_F(ChatFacade, MultiUserRoomInvitesBobWhoJoinsAndTalks) {
+    auto bob = Peer("bob");
+    ASSERT_TRUE(bob);
+    // A contact group of the roster: its members are invited too.
+    ASSERT_TRUE(PumpUntil([] { return RosterContacts::GetInstance()->IsLoaded(); }, kSlowWaitMs));
+    RosterContact dave;
+    dave.jid = "dave@localhost";
+    dave.groups.Add("team");
+    RosterContacts::GetInstance()->SetContacts({dave});
+    ASSERT_EQ(Facade().CreateUserChatRoomWithSelectUserDlg(
+                  "<receiver><USER username='bob@localhost' type='User'/><user username='team' type='group'/>"
+                  "<user username='d1' type='depart'/></receiver>",
+                  CHATREQ_RECEIVERS, "agenda", true),
+              0);
+    DaxChatRoom* room = MucRoom();
+    ASSERT_NE(room, nullptr);
+    EXPECT_TRUE(room->IsShown());
+    EXPECT_EQ(room->GetInput(), "agenda");
+    EXPECT_EQ(room->GetInvitedDeparts(), wxArrayString(1, "d1"));
+    EXPECT_EQ(room->GetInvitedGroups(), wxArrayString(1, "team"));
+    // Named once, in the department, in the group: each invited once; never alice herself.
+    wxArrayString invited = room->GetInvited();
+    invited.Sort();
+    const wxString expected[] = {"bob@localhost", "carol@localhost", "dave@localhost"};
+    EXPECT_EQ(invited, wxArrayString(3, expected));
+
+    const std::string invite = PumpForMessage(
+        *bob, [](const std::string& m) { return Has(m, "jabber:x:conference") && Has(m, "mucroom_"); }, kSlowWaitMs);
+    ASSERT_FALSE(invite.empty()) << s_server->Log();
+    const std::string roomJid = room->GetRoomId().ToStdString();
+    ASSERT_TRUE(Has(invite, roomJid)) << invite;
+    bob->Send("<presence to='" + roomJid + "/bob'><x xmlns='http://jabber.org/protocol/muc'/></presence>");
+    bob->Send("<message to='" + roomJid + "' type='groupchat'><body>bob joined</body></message>");
+    ASSERT_TRUE(PumpUntil([&] {
+        for (const ChatLine& line : room->GetLines())
+            if (line.text == "bob joined") return true;
+        return false;
+    }, kSlowWaitMs));
+    ASSERT_TRUE(room->SendInput());
+    EXPECT_FALSE(PumpForMessage(*bob, [](const std::string& m) { return Has(m, "agenda"); }, kSlowWaitMs).empty());
+
+    // A plain message to a user needs no room.
+    EXPECT_EQ(Facade().SendMessageW(wxEmptyString, "bob@localhost", "direct line", ROOMTYPE_SINGLE), 0);
+    const std::string direct =
+        PumpForMessage(*bob, [](const std::string& m) { return Has(m, "direct line"); }, kSlowWaitMs);
+    EXPECT_TRUE(Has(direct, "type='chat'") || Has(direct, "type=\"chat\"")) << direct;
+}
+
+TEST_F(ChatFacade, PickerRequestsByKind) {
+    ChatSessionMgr& facade = Facade();
+    {   // Cancelled: 0, nothing made.
+        Pick cancel;
+        cancel.ok = false;
+        auto answer = AnswerPicker(cancel);
+        EXPECT_EQ(facade.CreateUserChatRoomWithSelectUserDlg("", CHATREQ_PORTAL, "", true), 0);
+        EXPECT_EQ(Rooms(), 0u);
+    }
+    {   // Nobody picked: -1.
+        auto answer = AnswerPicker(Pick{});
+        EXPECT_EQ(facade.CreateUserChatRoomWithSelectUserDlg("", CHATREQ_PORTAL, "", true), -1);
+    }
+    {   // Kind 2, not editable: the text stays, the input is locked.
+        Pick one;
+        one.users.Add("bob@localhost");
+        auto answer = AnswerPicker(one);
+        EXPECT_EQ(facade.CreateUserChatRoomWithSelectUserDlg("", CHATREQ_SIMPLE, "locked text", false), 0);
+        DaxChatRoom* room = MessageManager::GetInstance()->FindSingleRoom("bob@localhost");
+        ASSERT_NE(room, nullptr);
+        EXPECT_EQ(room->GetInput(), "locked text");
+        EXPECT_FALSE(room->IsInputEditable());
+        EXPECT_TRUE(room->IsShown());
+    }
+    {   // Kind 1, two users: a room description of domain ostrel is needed.
+        Pick two;
+        two.users.Add("bob@localhost");
+        two.users.Add("carol@localhost");
+        auto answer = AnswerPicker(two);
+        const size_t open = Rooms();
+        EXPECT_EQ(facade.CreateUserChatRoomWithSelectUserDlg("<roominfo domain='elsewhere'/>", CHATREQ_REMOTE_START, "", true),
+                  comlite::E_INVALIDARG);
+        EXPECT_EQ(facade.CreateUserChatRoomWithSelectUserDlg("not xml", CHATREQ_REMOTE_START, "", true), comlite::E_INVALIDARG);
+        EXPECT_EQ(Rooms(), open);
+        const wxString info = "<roominfo domain='OSTREL' subject='plans'/>";
+        EXPECT_EQ(facade.CreateUserChatRoomWithSelectUserDlg(info, CHATREQ_REMOTE_START, "", true), 0);
+        ASSERT_NE(MucRoom(), nullptr);
+        EXPECT_EQ(MucRoom()->GetRoomInfo(), info);
+    }
+    {   // Kind 1, one contact group: its group room, no description needed.
+        ASSERT_TRUE(PumpUntil([] { return RosterContacts::GetInstance()->IsLoaded(); }, kSlowWaitMs));
+        RosterContact dave;
+        dave.jid = "dave@localhost";
+        dave.groups.Add("team");
+        RosterContacts::GetInstance()->SetContacts({dave});
+        Pick group;
+        group.groups.Add("team");
+        auto answer = AnswerPicker(group);
+        EXPECT_EQ(facade.CreateUserChatRoomWithSelectUserDlg("", CHATREQ_REMOTE_START, "", true), 0);
+        EXPECT_NE(MessageManager::GetInstance()->FindChatRoom("group_team@conference.localhost"), nullptr);
+    }
+}
+
+TEST_F(ChatFacade, RemoteStartAsksAgainUntilSomeonePickedOrTheUserCloses) {
+    // Nobody picked, the user says Cancel once (pick again), then OK (close).
+    int boxes = 0;
+    int pickers = 0;
+    auto answer = std::make_unique<ModalAnswer>([&](wxDialog* dialog) -> int {
+        if (dynamic_cast<DaxSelectUser*>(dialog)) {
+            ++pickers;
+            return wxID_OK;
+        }
+        return ++boxes == 1 ? wxID_CANCEL : wxID_OK;
+    });
+    Facade();  // the facade hears remote starts once it exists
+    JabberEvent start(talEVT_OSTREL_RYM_REMOTESTART);
+    start.SetString("<roominfo domain='ostrel'/>");
+    DaxJabberEventCenter::GetInstance()->SendEvent(start, 0);
+    EXPECT_EQ(pickers, 2);
+    EXPECT_EQ(boxes, 2);
+    ASSERT_FALSE(answer->messages.empty());
+    EXPECT_EQ(answer->messages.back(), "No users selected, Close?");
+    answer.reset();
+
+    // A department picked: a multi-user room carrying the description.
+    ModalAnswer group([](wxDialog* dialog) -> int {
+        if (auto* picker = dynamic_cast<DaxSelectUser*>(dialog)) {
+            picker->SelectDepart("d1");
+            return wxID_OK;
+        }
+        return wxID_OK;
+    });
+    JabberEvent again(talEVT_OSTREL_RYM_REMOTESTART);
+    again.SetString("<roominfo domain='ostrel'/>");
+    DaxJabberEventCenter::GetInstance()->SendEvent(again, 0);
+    ASSERT_NE(MucRoom(), nullptr);
+    EXPECT_EQ(MucRoom()->GetInvitedDeparts(), wxArrayString(1, "d1"));
+    EXPECT_EQ(MucRoom()->GetInvited().size(), 2u);  // bob and carol of the department
+    EXPECT_EQ(MucRoom()->GetRoomInfo(), "<roominfo domain='ostrel'/>");
+}
+
+TEST_F(ChatFacade, PushedMeetingAddOpensARoomWithItsDescription) {
+    ModalAnswer answer([](wxDialog* dialog) -> int {
+        if (auto* picker = dynamic_cast<DaxSelectUser*>(dialog)) {
+            picker->SelectUser("bob@localhost");
+            picker->SelectUser("carol@localhost");
+        }
+        return wxID_OK;
+    });
+    Facade();
+    // The server's meeting "add", as the message plug-in's provider reads it.
+    Packet_Iq add("<iq type='set' id='m1' from='localhost'><x xmlns='jabber:iq:messageToword'>"
+                  "<meeting action='add'><roomId>r9</roomId><title>Plans &amp; budget</title></meeting></x></iq>");
+    IQMucSessionProvider().ParseIQ(&add);
+    ASSERT_TRUE(PumpUntil([] { return MucRoom() != nullptr; }, kSlowWaitMs));
+    DaxChatRoom* room = MucRoom();
+    EXPECT_TRUE(IsOstrelRoomInfo(room->GetRoomInfo())) << room->GetRoomInfo();
+    EXPECT_NE(room->GetRoomInfo().Find("Plans &amp; budget"), wxNOT_FOUND) << room->GetRoomInfo();
+    wxArrayString invited = room->GetInvited();
+    invited.Sort();
+    ASSERT_EQ(invited.size(), 2u);
+    EXPECT_EQ(invited[0], "bob@localhost");
+    EXPECT_EQ(invited[1], "carol@localhost");
+}
