@@ -118,7 +118,7 @@ int ChatSessionMgr::MinizeChat(const wxString& room, bool iconize) {
 int ChatSessionMgr::MaxizeChat(const wxString& room) {
     DaxChatRoom* found = FindLiveRoom(room);
     if (!found) return 0;
-    found->GetTalkFrmProxy().Maximize(true);
+    found->GetTalkFrmProxy().Maximize();
     return 1;
 }
 

@@ -1,7 +1,8 @@
 #include "DaxcTalkFrmProxyImp.h"
 
-#include <gtk/gtk.h>
 #include <wx/frame.h>
+
+#include "WindowUrgency.h"
 
 DaxcTalkFrmProxyImp::DaxcTalkFrmProxyImp(wxWindow* parent, wxFrame* frame) : m_parent(parent), m_frame(frame) {}
 
@@ -38,9 +39,5 @@ void DaxcTalkFrmProxyImp::Maximize() {
 }
 
 void DaxcTalkFrmProxyImp::FlashFrame(bool flash) {
-    // The window manager shows the urgency hint (a blinking task entry) until it is cleared;
-    // wx can only raise it, so the hint is set on the GTK window directly.
-    GtkWidget* widget = m_frame->GetHandle();
-    if (widget == nullptr || !GTK_IS_WINDOW(widget)) return;
-    gtk_window_set_urgency_hint(GTK_WINDOW(widget), flash ? TRUE : FALSE);
+    SetWindowUrgency(*m_frame, flash);
 }

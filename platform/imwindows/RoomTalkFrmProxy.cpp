@@ -2,6 +2,8 @@
 
 #include <wx/frame.h>
 
+#include "WindowUrgency.h"
+
 wxWindow* RoomTalkFrmProxy::GetParent() {
     return &m_frame;
 }
@@ -30,10 +32,10 @@ void RoomTalkFrmProxy::Restore() {
     m_frame.Restore();
 }
 
-void RoomTalkFrmProxy::Maximize(bool maximize) {
-    m_frame.Maximize(maximize);
+void RoomTalkFrmProxy::Maximize() {
+    m_frame.Maximize(true);
 }
 
-void RoomTalkFrmProxy::Flash() {
-    m_frame.RequestUserAttention();
+void RoomTalkFrmProxy::FlashFrame(bool flash) {
+    SetWindowUrgency(m_frame, flash);
 }

@@ -16,8 +16,8 @@ public:
     void Iconize(bool iconize) override;
     void SetLabel(const wxString& label) override;
     void Restore() override;
-    void Maximize(bool maximize) override;
-    void Flash() override;
+    void Maximize() override;
+    void FlashFrame(bool flash) override;
 
 private:
     wxFrame& m_frame;
