@@ -51,9 +51,7 @@ using talvix::test::PumpUntil;
 namespace {
 constexpr const char* kVoip = "8001";
 
-bool Has(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
+using talvix::test::Has;
 
 /// sipp's registrar and callee of the softphone tests, with this account.
 std::string RegistrarScenario() {

@@ -63,9 +63,7 @@ const char* const kFixture = R"json({
     "<query xmlns='jabber:iq:talvix:personalsetting'><reply> Back at 3 </reply><reply/><reply>In a meeting</reply><tips show='false'/><sound on='maybe'/></query>"]}
 })json";
 
-bool Has(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
+using talvix::test::Has;
 }  // namespace
 
 class NoticesServer : public talvix::test::TopFrameFixture {

@@ -33,18 +33,8 @@ using talvix::test::PumpUntil;
 
 namespace {
 
-const char* const kFixture = R"json({
-  "departments": [{"id": "d1", "name": "Head office", "parent": "", "order": "1"}],
-  "users": {
-    "alice@localhost": {"name": "Alice Archer", "depart": "d1", "order": "1"},
-    "bob@localhost": {"name": "Bob Builder", "depart": "d1", "order": "2"},
-    "carol@localhost": {"name": "Carol", "depart": "d1", "order": "3"}
-  }
-})json";
-
-bool Has(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
+using talvix::test::Has;
+using talvix::test::kFixture;
 
 /// An element as text with its attributes sorted: servers and parsers may
 /// reorder attributes, which changes nothing.

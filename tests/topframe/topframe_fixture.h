@@ -18,6 +18,20 @@
 
 namespace talvix::test {
 
+/// One department of three colleagues: alice signs in, bob and carol answer.
+inline const char* const kFixture = R"json({
+  "departments": [{"id": "d1", "name": "Head office", "parent": "", "order": "1"}],
+  "users": {
+    "alice@localhost": {"name": "Alice Archer", "depart": "d1", "order": "1"},
+    "bob@localhost": {"name": "Bob Builder", "depart": "d1", "order": "2"},
+    "carol@localhost": {"name": "Carol", "depart": "d1", "order": "3"}
+  }
+})json";
+
+inline bool Has(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
 /// The client started as the host starts it, with a journal and no sound output.
 class TopFrameFixture : public ShellFixture {
 protected:

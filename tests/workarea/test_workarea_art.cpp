@@ -20,14 +20,7 @@ namespace {
 class TabArtTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        char dir[] = "/tmp/talvix-workarea-art-XXXXXX";
-        ASSERT_NE(mkdtemp(dir), nullptr);
-        setenv("TALVIX_HOME", dir, 1);
-        setenv("TALVIX_DATA_DIR", TALVIX_TEST_DATA_DIR, 1);
-        wxInitAllImageHandlers();
-        // The skin names its pictures relative to the install folder.
-        ASSERT_EQ(chdir(TALVIX_TEST_DATA_DIR), 0);
-        talvix::test::LoadSkinFrom(TALVIX_TEST_DATA_DIR);
+        ASSERT_TRUE(talvix::test::PrepareSkinnedTestProcess("workarea-art", TALVIX_TEST_DATA_DIR));
     }
     void SetUp() override {
         frame = new wxFrame(nullptr, wxID_ANY, "art", wxPoint(0, 0), wxSize(300, 200));

@@ -103,14 +103,7 @@ void SendWebClient() {
 class WorkAreaTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        char dir[] = "/tmp/talvix-workarea-XXXXXX";
-        ASSERT_NE(mkdtemp(dir), nullptr);
-        setenv("TALVIX_HOME", dir, 1);
-        setenv("TALVIX_DATA_DIR", TALVIX_TEST_DATA_DIR, 1);
-        wxInitAllImageHandlers();
-        // The skin names its pictures relative to the install folder.
-        ASSERT_EQ(chdir(TALVIX_TEST_DATA_DIR), 0);
-        talvix::test::LoadSkinFrom(TALVIX_TEST_DATA_DIR);
+        ASSERT_TRUE(talvix::test::PrepareSkinnedTestProcess("workarea", TALVIX_TEST_DATA_DIR));
     }
 
     void SetUp() override {

@@ -55,13 +55,7 @@ wxString CurrentUrl(wxIEPanel* panel) {
 class WebInfoTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        char dir[] = "/tmp/talvix-workarea-web-XXXXXX";
-        ASSERT_NE(mkdtemp(dir), nullptr);
-        setenv("TALVIX_HOME", dir, 1);
-        setenv("TALVIX_DATA_DIR", TALVIX_TEST_DATA_DIR, 1);
-        wxInitAllImageHandlers();
-        ASSERT_EQ(chdir(TALVIX_TEST_DATA_DIR), 0);
-        talvix::test::LoadSkinFrom(TALVIX_TEST_DATA_DIR);
+        ASSERT_TRUE(talvix::test::PrepareSkinnedTestProcess("workarea-web", TALVIX_TEST_DATA_DIR));
     }
     void SetUp() override {
         DaxJabberJob::GetInstance()->SetMyJid("alice@example.org/pc");
