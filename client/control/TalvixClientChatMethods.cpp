@@ -26,7 +26,7 @@ using namespace talvix::automation;
 namespace {
 
 /// A session counts from the start of a sign-in.
-bool HasImSession() { return DaxJabberJob::GetInstance()->GetSessionState() != 0; }
+bool HasImSession() { return DaxJabberJob::GetInstance()->IsJabberSessionExisting(); }
 
 wxString ServerName() { return DaxJabberJob::GetInstance()->GetServername(); }
 
