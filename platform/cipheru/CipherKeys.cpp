@@ -136,28 +136,28 @@ std::string RSAEncryptString(const std::string& name, const std::string& plain) 
 }  // namespace cipheru
 
 CryptoPP::SecByteBlock RSADecryptString(const std::string& keyName, const std::string& hexCipher) {
-    if (!cipheru::IsValidKeyName(keyName) || hexCipher.empty()) return {};
+    if (!cipheru::IsValidKeyName(keyName) || hexCipher.empty()) return CryptoPP::SecByteBlock();
     // A hexadecimal text of even length only: the decoder would skip anything else silently.
-    if (hexCipher.size() % 2 != 0) return {};
+    if (hexCipher.size() % 2 != 0) return CryptoPP::SecByteBlock();
     for (char c : hexCipher)
-        if (!std::isxdigit(static_cast<unsigned char>(c))) return {};
+        if (!std::isxdigit(static_cast<unsigned char>(c))) return CryptoPP::SecByteBlock();
     try {
         CryptoPP::ByteQueue bytes;
-        if (!cipheru::ReadKeyFile(cipheru::PrivateKeyPath(keyName), true, &bytes)) return {};
+        if (!cipheru::ReadKeyFile(cipheru::PrivateKeyPath(keyName), true, &bytes)) return CryptoPP::SecByteBlock();
         CryptoPP::RSA::PrivateKey key;
         key.Load(bytes);
         CryptoPP::AutoSeededRandomPool rng;
         CryptoPP::RSAES_OAEP_SHA_Decryptor decryptor(key);
         std::string cipher;
         CryptoPP::StringSource(hexCipher, true, new CryptoPP::HexDecoder(new CryptoPP::StringSink(cipher)));
-        if (cipher.size() != decryptor.FixedCiphertextLength()) return {};
+        if (cipher.size() != decryptor.FixedCiphertextLength()) return CryptoPP::SecByteBlock();
         CryptoPP::SecByteBlock plain(decryptor.MaxPlaintextLength(cipher.size()));
         const CryptoPP::DecodingResult result =
             decryptor.Decrypt(rng, reinterpret_cast<const CryptoPP::byte*>(cipher.data()), cipher.size(), plain.data());
-        if (!result.isValidCoding) return {};
+        if (!result.isValidCoding) return CryptoPP::SecByteBlock();
         plain.resize(result.messageLength);
         return plain;
     } catch (const CryptoPP::Exception&) {
-        return {};
+        return CryptoPP::SecByteBlock();
     }
 }
