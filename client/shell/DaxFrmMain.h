@@ -94,6 +94,9 @@ public:
     void UnLoadSoftPhone();
     /// Sets the text of skin button `id` (a page's script names it).
     void OnSetLableValue(int id, const wxString& text);
+    /// Hands clicks of button `id` (a script's own button) to the action
+    /// buttons' handler, which offers them to "DaxFrmMain::OnIconButton" first.
+    void RouteToIconButton(int id);
     /// The weather page with the user appended; empty without a page.
     static wxString WeatherPageAddress(const wxString& page, const wxString& user);
     /// The ids of the label tab buttons now shown.

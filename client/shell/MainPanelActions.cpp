@@ -61,6 +61,8 @@ void DaxFrmMain::OnSetLableValue(int id, const wxString& text) {
     if (SkinButton* button = m_renderer.GetSkinButton(id)) button->SetText(text);
 }
 
+void DaxFrmMain::RouteToIconButton(int id) { Bind(wxEVT_BUTTON, &DaxFrmMain::OnIconButton, this, id); }
+
 void DaxFrmMain::OnLabelsDefined(JabberEvent&) {
     for (const long id : m_labelButtonIds) {
         if (id < ID_LABEL_FIRST || id > ID_LABEL_LAST) continue;

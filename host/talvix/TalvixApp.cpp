@@ -18,6 +18,7 @@
 #include "DaxSkinResource.h"
 #include "DaxTaskBarManager.h"
 #include "HostPlugins.h"
+#include "HostScripts.h"
 #include "HostSendTo.h"
 #include "InstallFolder.h"
 #include "LanguageHandler.h"
@@ -60,6 +61,8 @@ bool TalvixApp::OnInit() {
 
     SetDaxApp(&m_proxy);
     talvix::host::ScanHostPlugins(folder);
+    // Scripts answer hooks the main window raises while it builds.
+    talvix::host::StartScripts();
     auto* top = new DaxMainFrame(nullptr);
     m_proxy.SetTopWindow(top);
     SetTopWindow(top);
@@ -75,6 +78,7 @@ bool TalvixApp::OnInit() {
 
 int TalvixApp::OnExit() {
     talvix::host::StopSendTo();
+    talvix::host::StopScripts();
     ATLModuleHandle::GetInstance()->ExitATL();
     DaxTaskBarManager::Release();
     DaxHotKeyMonitor::Release();
