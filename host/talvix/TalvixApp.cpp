@@ -78,6 +78,8 @@ bool TalvixApp::OnInit() {
 
 int TalvixApp::OnExit() {
     talvix::host::StopSendTo();
+    // The top frame is gone by now: a script's "OnCloseLua" must not reach it.
+    m_proxy.SetTopWindow(nullptr);
     talvix::host::StopScripts();
     ATLModuleHandle::GetInstance()->ExitATL();
     DaxTaskBarManager::Release();
