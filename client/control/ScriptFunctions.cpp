@@ -119,20 +119,27 @@ int GetUrl(lua_State* L) {
     return 1;
 }
 
-int BitRShift(lua_State* L) {
+/// Pushes `shift(value, count modulo 32)` when both arguments are integers;
+/// otherwise the script receives no value.
+template <class Shift>
+int ShiftBits(lua_State* L, Shift shift) {
     const auto value = IntegerAt(L, 1);
     const auto count = IntegerAt(L, 2);
     if (!value || !count) return 0;
-    PushInteger(L, *value >> (static_cast<uint32_t>(*count) & 31));
+    PushInteger(L, shift(*value, static_cast<uint32_t>(*count) & 31));
     return 1;
 }
 
+int BitRShift(lua_State* L) {
+    // Arithmetic: the sign is copied in.
+    return ShiftBits(L, [](int32_t value, uint32_t by) { return static_cast<int32_t>(value >> by); });
+}
+
 int BitLShift(lua_State* L) {
-    const auto value = IntegerAt(L, 1);
-    const auto count = IntegerAt(L, 2);
-    if (!value || !count) return 0;
-    PushInteger(L, static_cast<int32_t>(static_cast<uint32_t>(*value) << (static_cast<uint32_t>(*count) & 31)));
-    return 1;
+    // Bits above bit 31 are dropped.
+    return ShiftBits(L, [](int32_t value, uint32_t by) {
+        return static_cast<int32_t>(static_cast<uint32_t>(value) << by);
+    });
 }
 
 int BitOR(lua_State* L) {
