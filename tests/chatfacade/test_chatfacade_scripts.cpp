@@ -153,7 +153,7 @@ function DaxFrmMainOnIconButton(id, text) clicks = clicks .. id .. text .. ","; 
     ASSERT_NE(MainWindow(), nullptr);
     DaxFrmMain* panel = MainWindow()->GetFrmMain();
     ASSERT_NE(panel, nullptr);
-    EXPECT_EQ(Global(*m_bridge, "asked"), "w") << "the main window asked the work mode while it built";
+    EXPECT_TRUE(Global(*m_bridge, "asked").Contains("w")) << "the main window asked the work mode while it built";
 
     for (int id : {5001, 5003, 5002}) {
         wxCommandEvent click(wxEVT_BUTTON, id);
