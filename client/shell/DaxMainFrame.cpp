@@ -1,5 +1,7 @@
 #include "DaxMainFrame.h"
 
+#include "MessageManager.h"
+
 #include <wx/display.h>
 #include <wx/intl.h>
 #include <wx/taskbar.h>
@@ -68,6 +70,8 @@ DaxMainFrame::DaxMainFrame(wxWindow* parent)
     Bind(jabEVT_JABBER_AUDIENCE_COME, &DaxMainFrame::OnAudienceCome, this);
     Bind(jabEVT_JABBER_NETFAX_RESULTCOME, &DaxMainFrame::OnNetFaxResultCome, this);
     RegisterGlobalEvents();
+    // The chat windows' manager listens for the peers' picture requests from the start.
+    MessageManager::GetInstance();
 
     DAXCFrameSniffing* hook = DAXCSniffingManager::GetInstance()->GetDaxcframeSniffing();
     const bool noTrayWanted = hook && hook->IsDisableTaskbar();
