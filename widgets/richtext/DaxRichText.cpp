@@ -23,10 +23,15 @@
 
 namespace {
 constexpr int kMaxMessageDepth = 64;
+// wx's XML reader joins a long text piece by piece (quadratic), and no stanza
+// the client takes holds more; longer text is shown plain, and only its start.
+constexpr size_t kMaxMessageXmlChars = 512 * 1024;
+constexpr size_t kMaxPlainChars = 64 * 1024;
 
 /// Refuses documents a message never is: DTDs (entity expansion) and
 /// nesting deeper than a message needs. A cheap look before the parser.
 bool LooksLikeMessage(const wxString& xml) {
+    if (xml.length() > kMaxMessageXmlChars) return false;
     if (xml.find("<!DOCTYPE") != wxString::npos || xml.find("<!ENTITY") != wxString::npos) return false;
     int depth = 0;
     for (size_t i = 0; i + 1 < xml.length(); ++i) {
@@ -203,7 +208,7 @@ bool DaxRichText::FromXML(const wxString& xml, bool plainFallback, wxString* out
     }
     if (output) *output = loaded ? collected : wxString();
     if (!loaded && plainFallback) {
-        WritePlain("\n" + xml);
+        WritePlain("\n" + (xml.length() > kMaxPlainChars ? xml.Left(kMaxPlainChars) + wxString::FromUTF8("…") : xml));
         if (output && output->empty()) *output = xml;
     }
     WritePlain(" ");
