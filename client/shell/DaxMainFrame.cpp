@@ -1,7 +1,5 @@
 #include "DaxMainFrame.h"
 
-#include "MessageManager.h"
-
 #include <wx/display.h>
 #include <wx/intl.h>
 #include <wx/taskbar.h>
@@ -22,6 +20,7 @@
 #include "FaxEventTypes.h"
 #include "HtmlCallFuncEvent.h"
 #include "JabberEvent.h"
+#include "MessageManager.h"
 #include "OstrelEventTypes.h"
 #include "PanelEventTypes.h"
 #include "RosterContacts.h"

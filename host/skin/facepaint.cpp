@@ -9,8 +9,6 @@
 #include <wx/anidecod.h>
 #include <wx/imaggif.h>
 #include <wx/init.h>
-#include <wx/palette.h>
-#include <wx/quantize.h>
 #include <wx/wfstream.h>
 
 #include "Canvas.h"
@@ -26,14 +24,7 @@ const Rgb kFace = Hex(0xF7C948);
 const Rgb kInk = Hex(0x3D2C00);
 
 wxImage Paletted(const Canvas& canvas) {
-    wxImage paletted;
-    wxPalette* palette = nullptr;
-    if (!wxQuantize::Quantize(canvas.ToImage(kWhite), paletted, &palette, 64, nullptr,
-                              wxQUANTIZE_FILL_DESTINATION_IMAGE))
-        return wxImage();
-    paletted.SetPalette(*palette);
-    delete palette;
-    return paletted;
+    return canvas.ToPalettedImage(kWhite, 64);
 }
 
 bool WriteGif(const wxString& path, const wxImageArray& frames, int delayMs) {
@@ -96,7 +87,7 @@ int main(int argc, char** argv) {
     wxInitializer init;
     if (!init.IsOk()) return 1;
     const wxString root = wxString::FromUTF8(argv[1]);
-    const Shape smile = ClipBelow(Minus(Ring(12, 12, 6.5, 1.6), Polygon({{0, 0}, {24, 0}, {24, 13}, {0, 13}})), 24);
+    const Shape smile = Minus(Ring(12, 12, 6.5, 1.6), Polygon({{0, 0}, {24, 0}, {24, 13}, {0, 13}}));
     const Shape sad = Minus(Ring(12, 20, 6, 1.6), Polygon({{0, 16}, {24, 16}, {24, 24}, {0, 24}}));
     const Shape flat = Line(8, 16, 16, 16, 1.6);
     const Shape open = Circle(12, 16, 2.6);

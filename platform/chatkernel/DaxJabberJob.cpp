@@ -457,10 +457,6 @@ wxString DaxJabberJob::GetUserLocal() const {
     return talGetUserFolder(bare);
 }
 
-wxString DaxJabberJob::GetOfflineUserLocal() const {
-    return GetUserLocal();
-}
-
 // ---- sending ----------------------------------------------------------------------
 
 bool DaxJabberJob::StringSend(const wxString& text) {

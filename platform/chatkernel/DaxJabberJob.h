@@ -78,16 +78,12 @@ public:
     /// The own data folder (no trailing separator); empty before any JID is
     /// known. Safe from any thread.
     wxString GetUserLocal() const;
-    /// The data folder of the account signed in without server (presence 2):
-    /// the folder of the own bare JID, the same account's folder as online.
-    wxString GetOfflineUserLocal() const;
 
     // ---- sending (any thread) -----------------------------------------------
     /// Sends one stanza (iq, message or presence) as it is. Text that is not
     /// one well-formed stanza is refused. False when not signed in.
     bool StringSend(const wxString& text);
-    /// Sends a chat message; `extension`, when given, is one XML element
-    /// (of our namespaces) carried in the stanza.
+    /// Sends a chat message.
     bool SendJabberMessage(const wxString& jid, const wxString& body, const wxString& subject = wxEmptyString,
                            const wxString& thread = wxEmptyString, bool receipt = false, bool offline = false,
                            const wxString& extension = wxEmptyString);

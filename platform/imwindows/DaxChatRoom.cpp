@@ -15,6 +15,7 @@
 #include "DaxFaceLoader.h"
 #include "DaxJabberJob.h"
 #include "DaxRichText.h"
+#include "FaceSet.h"
 #include "DaxRecordManager.h"
 #include "DaxTaskBarManager.h"
 #include "MessageManager.h"
@@ -49,13 +50,14 @@ wxString PlainBody(const DaxRichText& input) {
 DaxChatRoom::DaxChatRoom(const wxString& roomId, const wxString& title, bool multiUser)
     : wxFrame(nullptr, wxID_ANY, title.empty() ? roomId : title, wxDefaultPosition, wxSize(420, 380)),
       m_roomId(roomId),
-      m_multiUser(multiUser) {
+      m_multiUser(multiUser),
+      m_faces(std::make_unique<FaceSet>()) {
     auto* panel = new wxPanel(this);
     m_transcript = new DaxRichText(panel, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
                                    wxRE_MULTILINE | wxRE_READONLY);
     m_input = new DaxRichText(panel, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(-1, 70), wxRE_MULTILINE);
-    m_transcript->RegisteFaceInfoHandler(&m_faces);
-    m_input->RegisteFaceInfoHandler(&m_faces);
+    m_transcript->RegisteFaceInfoHandler(m_faces.get());
+    m_input->RegisteFaceInfoHandler(m_faces.get());
     auto* faces = new wxButton(panel, wxID_ANY, _("Faces"));
     auto* picture = new wxButton(panel, wxID_ANY, _("Insert Picture"));
     auto* send = new wxButton(panel, wxID_OK, _("Send"));
@@ -161,10 +163,10 @@ bool DaxChatRoom::InsertPicture(const wxString& path) {
 
 void DaxChatRoom::OnFaces(wxCommandEvent&) {
     wxMenu menu;
-    const wxArrayString keys = m_faces.GetFaceKeys();
+    const wxArrayString keys = m_faces->GetFaceKeys();
     for (size_t i = 0; i < keys.size(); ++i) {
         auto* item = new wxMenuItem(&menu, wxID_HIGHEST + 1 + static_cast<int>(i), keys[i].BeforeLast('.'));
-        wxBitmap face(m_faces.GetFacePath(keys[i]), wxBITMAP_TYPE_GIF);
+        wxBitmap face(m_faces->GetFacePath(keys[i]), wxBITMAP_TYPE_GIF);
         if (face.IsOk()) item->SetBitmap(face);
         menu.Append(item);
     }

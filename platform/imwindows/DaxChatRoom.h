@@ -1,14 +1,15 @@
 #pragma once
 // A chat window for one conversation: transcript, input box, send.
+#include <memory>
 #include <vector>
 
 #include <wx/arrstr.h>
 #include <wx/frame.h>
 
-#include "FaceSet.h"
 #include "RoomTalkFrmProxy.h"
 
 class DaxRichText;
+class FaceSet;
 
 /// One line of a conversation as the room keeps it.
 struct ChatLine {
@@ -56,7 +57,7 @@ public:
     bool InsertPicture(const wxString& path);
     DaxRichText* GetTranscriptCtrl() const { return m_transcript; }
     DaxRichText* GetInputCtrl() const { return m_input; }
-    FaceSet& GetFaces() { return m_faces; }
+    FaceSet& GetFaces() { return *m_faces; }
 
     /// Shows the window, brings it forward and marks its lines read.
     void ShowRoom();
@@ -105,7 +106,7 @@ private:
 
     wxString m_roomId;
     bool m_multiUser;
-    FaceSet m_faces;  // before the controls that use it
+    std::unique_ptr<FaceSet> m_faces;  // made before the controls that use it
     DaxRichText* m_transcript = nullptr;
     DaxRichText* m_input = nullptr;
     std::vector<ChatLine> m_lines;

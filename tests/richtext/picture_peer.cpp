@@ -5,7 +5,10 @@
 #include <fstream>
 #include <iterator>
 
-#include <openssl/evp.h>
+#include <wx/imaggif.h>
+#include <wx/mstream.h>
+#include <wx/palette.h>
+#include <wx/quantize.h>
 
 #include "PicWire.h"
 
@@ -41,13 +44,26 @@ std::string MakeGif(size_t size, unsigned seed) {
     return bytes;
 }
 
+std::string MakeDecodableGif(size_t size, unsigned seed) {
+    wxImage image(6, 6);
+    image.SetRGB(wxRect(0, 0, 6, 6), static_cast<unsigned char>(seed * 40), 120, static_cast<unsigned char>(255 - seed));
+    wxImage paletted;
+    wxPalette* palette = nullptr;
+    wxQuantize::Quantize(image, paletted, &palette, 16, nullptr, wxQUANTIZE_FILL_DESTINATION_IMAGE);
+    paletted.SetPalette(*palette);
+    delete palette;
+    wxMemoryOutputStream out;
+    wxGIFHandler gif;
+    gif.SaveFile(&paletted, out, false);
+    std::string bytes(out.GetSize(), '\0');
+    out.CopyTo(&bytes[0], bytes.size());
+    // Decoders stop at the trailer: what follows only sets the size.
+    while (bytes.size() < size) bytes += static_cast<char>(bytes.size() * 7 + seed);
+    return bytes;
+}
+
 wxString Md5(const std::string& bytes) {
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_md5(), nullptr);
-    wxString text;
-    for (unsigned i = 0; i < length; ++i) text << wxString::Format("%02x", digest[i]);
-    return text;
+    return picwire::Md5Of(bytes);
 }
 
 void WriteBytes(const wxString& path, const std::string& bytes) {

@@ -30,6 +30,9 @@ private:
 
 /// A GIF of exactly `size` bytes (at least 64), different for each `seed`.
 std::string MakeGif(size_t size, unsigned seed);
+/// A GIF that decodes (a small picture, `seed` its colour), padded after its
+/// end to exactly `size` bytes (at least 200).
+std::string MakeDecodableGif(size_t size, unsigned seed);
 /// The MD5 of bytes, lower case.
 wxString Md5(const std::string& bytes);
 void WriteBytes(const wxString& path, const std::string& bytes);

@@ -7,7 +7,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <openssl/evp.h>
 #include <wx/app.h>
 #include <wx/filename.h>
 #include <wx/module.h>
@@ -32,15 +31,6 @@ const char* const kServerSender = "Server";
 std::unique_ptr<DaxFaceLoader>& Instance() {
     static std::unique_ptr<DaxFaceLoader> instance;
     return instance;
-}
-
-wxString Md5Of(const std::string& bytes) {
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_md5(), nullptr);
-    wxString text;
-    for (unsigned i = 0; i < length; ++i) text << wxString::Format("%02x", digest[i]);
-    return text;
 }
 
 /// Reads a whole regular file, refusing links, devices and oversized files.
@@ -181,7 +171,7 @@ wxString DaxFaceLoader::FindCachedPicture(const wxString& md5) const {
         if (!name.StartsWith(id + ".") || name.EndsWith(".part")) continue;
         const wxString path = wxFileName(folder, name).GetFullPath();
         std::string bytes;
-        if (ReadRegularFile(path, &bytes) && Md5Of(bytes) == id) {
+        if (ReadRegularFile(path, &bytes) && picwire::Md5Of(bytes) == id) {
             found = path;
             break;
         }
@@ -391,7 +381,7 @@ void DaxFaceLoader::ProcessChunk(const wxString& text, const wxString& sender) {
     record.seconds = 0;  // a slow transfer that keeps coming is not timed out
     if (!chunk.last) return;
     std::string bytes;
-    const bool whole = end == record.received && ReadRegularFile(part, &bytes) && Md5Of(bytes) == chunk.md5 &&
+    const bool whole = end == record.received && ReadRegularFile(part, &bytes) && picwire::Md5Of(bytes) == chunk.md5 &&
                        glyphpad::SniffPicture(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()) !=
                            glyphpad::PictureKind::Unknown;
     const wxString final = wxFileName(GetCacheFolder(), chunk.md5 + ".gif").GetFullPath();
@@ -441,7 +431,7 @@ void DaxFaceLoader::ServePicture(const SendJob& job) {
     std::string bytes;
     const wxString path = WasSentTo(job.md5, job.recipient) ? FindCachedPicture(job.md5) : wxString();
     // Read once and checked again: what goes out is what has the MD5.
-    if (path.empty() || !ReadRegularFile(path, &bytes) || bytes.empty() || Md5Of(bytes) != job.md5) {
+    if (path.empty() || !ReadRegularFile(path, &bytes) || bytes.empty() || picwire::Md5Of(bytes) != job.md5) {
         Send(job.recipient, picwire::FormatNotAvailable(job.md5));
         return;
     }

@@ -11,6 +11,8 @@
 #include <wx/utils.h>
 #include <wx/xml/xml.h>
 
+#include "ChatConfig.h"
+#include "wxFlatMenu.h"
 #include "ChatHelpers.h"
 #include "DaxFaceLoader.h"
 #include "DaxJabberJob.h"
@@ -53,6 +55,13 @@ wxString PictureExtension(glyphpad::PictureKind kind) {
         case glyphpad::PictureKind::Unknown: break;
     }
     return wxString();
+}
+
+/// The data folder of the account signed in without server: the folder of
+/// the own bare JID, the same account's folder as online.
+wxString OfflineUserFolder() {
+    const wxString bare = DaxJabberJob::GetInstance()->GetMyOfflineJid();
+    return bare.empty() ? wxString() : talGetUserFolder(bare);
 }
 
 void RegisterHandlersOnce() {
@@ -102,7 +111,7 @@ bool DaxRichText::Create(wxWindow* parent, wxWindowID id, const wxString& value,
     if (!wxKespRichTextCtrl::Create(parent, id, value, pos, size, style, validator, name)) return false;
     wxString folder;
     if (PresenceManager::GetInstance()->GetNextPresence() == 2) {
-        const wxString offline = DaxJabberJob::GetInstance()->GetOfflineUserLocal();
+        const wxString offline = OfflineUserFolder();
         if (!offline.empty()) folder = wxFileName(offline, "ImageCache").GetFullPath();
     }
     if (folder.empty()) folder = DaxFaceLoader::GetInstance()->GetCacheFolder();
@@ -518,9 +527,10 @@ void DaxRichText::CreateStyles() {
 }
 
 bool DaxRichText::OnCustomContextMenu(wxMenu* menu, wxWindow* window) {
-    m_menu.Clear();
-    m_menu.CoverWithWXMenu(menu);
-    m_menu.Popup(wxGetMousePosition(), window);
+    if (!m_menu) m_menu = std::make_unique<wxFlatMenu>();
+    m_menu->Clear();
+    m_menu->CoverWithWXMenu(menu);
+    m_menu->Popup(wxGetMousePosition(), window);
     return true;
 }
 

@@ -3,11 +3,11 @@
 #include <memory>
 
 #include "KespRichTextTypes.h"
-#include "wxFlatMenu.h"
 #include "wxKespRichTextCtrl.h"
 #include "wxKespRichTextXMLHandler.h"
 
 class FaceInfoHandle;
+class wxFlatMenu;
 class wxKespRichTextAnimation;
 
 /// Shows received messages and takes the user's input. It is its own XML
@@ -101,5 +101,5 @@ private:
     FaceInfoHandle* m_faceHandler = nullptr;
     bool m_handUrl = false;
     bool m_inlineNext = false;
-    wxFlatMenu m_menu;
+    std::unique_ptr<wxFlatMenu> m_menu;  // made at its first use
 };

@@ -1,5 +1,7 @@
 #include "PicWire.h"
 
+#include <openssl/evp.h>
+
 namespace picwire {
 
 const char* const kGetPicPrefix = "msgctrl:getpic ";
@@ -56,6 +58,15 @@ ChunkKind ParsePicData(const wxString& text, PicChunk* chunk) {
 
 wxString ParseGetPic(const wxString& text) {
     return IsPictureId(text) ? text.Lower() : wxString();
+}
+
+wxString Md5Of(const std::string& bytes) {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_md5(), nullptr);
+    wxString text;
+    for (unsigned i = 0; i < length; ++i) text << wxString::Format("%02x", digest[i]);
+    return text;
 }
 
 wxString FormatGetPic(const wxString& md5) {

@@ -40,6 +40,9 @@ ChunkKind ParsePicData(const wxString& text, PicChunk* chunk);
 /// empty unless it is exactly a picture id.
 wxString ParseGetPic(const wxString& text);
 
+/// The MD5 of bytes as 32 lower-case hexadecimal digits.
+wxString Md5Of(const std::string& bytes);
+
 wxString FormatGetPic(const wxString& md5);
 wxString FormatNotAvailable(const wxString& md5);
 wxString FormatPicData(const wxString& md5, bool last, uint64_t offset, const char* bytes, size_t count);
