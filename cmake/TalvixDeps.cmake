@@ -5,7 +5,7 @@ find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)
 find_package(LibXml2 REQUIRED)
 find_package(OpenSSL REQUIRED)
-find_package(wxWidgets 3.2 REQUIRED COMPONENTS base core adv aui xrc xml net html)
+find_package(wxWidgets 3.2 REQUIRED COMPONENTS base core adv aui xrc xml net html richtext)
 include(${wxWidgets_USE_FILE})
 
 # wx's use-file adds its flags globally; keep ours strict but quiet about

@@ -20,6 +20,7 @@
 #include "FaxEventTypes.h"
 #include "HtmlCallFuncEvent.h"
 #include "JabberEvent.h"
+#include "MessageManager.h"
 #include "OstrelEventTypes.h"
 #include "PanelEventTypes.h"
 #include "RosterContacts.h"
@@ -68,6 +69,8 @@ DaxMainFrame::DaxMainFrame(wxWindow* parent)
     Bind(jabEVT_JABBER_AUDIENCE_COME, &DaxMainFrame::OnAudienceCome, this);
     Bind(jabEVT_JABBER_NETFAX_RESULTCOME, &DaxMainFrame::OnNetFaxResultCome, this);
     RegisterGlobalEvents();
+    // The chat windows' manager listens for the peers' picture requests from the start.
+    MessageManager::GetInstance();
 
     DAXCFrameSniffing* hook = DAXCSniffingManager::GetInstance()->GetDaxcframeSniffing();
     const bool noTrayWanted = hook && hook->IsDisableTaskbar();

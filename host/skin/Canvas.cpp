@@ -1,5 +1,8 @@
 #include "Canvas.h"
 
+#include <wx/palette.h>
+#include <wx/quantize.h>
+
 #include <algorithm>
 
 namespace skinpaint {
@@ -174,6 +177,16 @@ wxImage Canvas::ToImage(const Rgb& matte) const {
         data[i * 3 + 2] = static_cast<unsigned char>(std::lround((p[2] * a + matte.b * (1 - a)) * 255));
     }
     return image;
+}
+
+wxImage Canvas::ToPalettedImage(const Rgb& matte, int colours) const {
+    wxImage paletted;
+    wxPalette* palette = nullptr;
+    if (!wxQuantize::Quantize(ToImage(matte), paletted, &palette, colours, nullptr, wxQUANTIZE_FILL_DESTINATION_IMAGE))
+        return wxImage();
+    paletted.SetPalette(*palette);
+    delete palette;
+    return paletted;
 }
 
 wxImage Canvas::ToImageWithAlpha() const {

@@ -51,6 +51,9 @@ public:
 
     /// An opaque image (alpha dropped over `matte` where the canvas is not covered).
     wxImage ToImage(const Rgb& matte) const;
+    /// An opaque image with a palette of at most `colours` (GIF frames need one);
+    /// an invalid image when it cannot be made.
+    wxImage ToPalettedImage(const Rgb& matte, int colours) const;
     /// An image with its alpha, for icons.
     wxImage ToImageWithAlpha() const;
 

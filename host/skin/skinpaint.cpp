@@ -811,12 +811,8 @@ bool WriteWaitAnimation(const wxString& root) {
             c.Fill(Circle(size / 2.0 + 17 * std::cos(angle), size / 2.0 + 17 * std::sin(angle), 3.6), kPrimary, alpha);
         }
         // GIF frames need their own palette.
-        wxImage paletted;
-        wxPalette* palette = nullptr;
-        if (!wxQuantize::Quantize(c.ToImage(kBg), paletted, &palette, 64, nullptr, wxQUANTIZE_FILL_DESTINATION_IMAGE))
-            return false;
-        paletted.SetPalette(*palette);
-        delete palette;
+        const wxImage paletted = c.ToPalettedImage(kBg, 64);
+        if (!paletted.IsOk()) return false;
         frames.Add(paletted);
     }
     const wxFileName path(root + "/Images/Rovuvud/default/loginwait.gif");

@@ -485,12 +485,14 @@ bool DaxJabberJob::StringSend(const wxString& text) {
 }
 
 bool DaxJabberJob::SendJabberMessage(const wxString& jid, const wxString& body, const wxString& subject,
-                                     const wxString& thread, bool, bool, const wxString&) {
+                                     const wxString& thread, bool, bool, const wxString& extension) {
     if (jid.empty()) return false;
     wxString xml = "<message type=\"chat\" to=\"" + wxXml2Escape(jid) + "\">";
     if (!subject.empty()) xml << "<subject>" << wxXml2Escape(subject) << "</subject>";
     xml << "<body>" << wxXml2Escape(body) << "</body>";
     if (!thread.empty()) xml << "<thread>" << wxXml2Escape(thread) << "</thread>";
+    // An extension element of ours, as XML; the stanza is refused when it is not well formed.
+    xml << extension;
     if (!StringSend(xml + "</message>")) return false;
     // Observers of the hook see each message sent; the message lives for the run.
     Dax_xml_Message sent;

@@ -13,6 +13,7 @@
 #include "DaxJabberEventCenter.h"
 #include "Dax_xml_Message.h"
 #include "JabberMessageEvent.h"
+#include "PictureControlEvent.h"
 #include "SessionNotices.h"
 #include "TopFrameEventTypes.h"
 #include "TopFramePackets.h"
@@ -312,6 +313,11 @@ MessageOutcome DispatchChat(const wxXml2Document& doc, const wxXml2Node& root, c
     else return MessageOutcome::Dropped;  // errors and headlines are not shown
     const wxXml2Node body = FindChild(root, "body");
     if (!body || from.empty()) return MessageOutcome::Dropped;
+    if (messageType == MESSAGE_CHAT && IsPictureControlBody(body.GetNodeContent())) {
+        PictureControlEvent event(jabEVT_JABBER_PICCTRL, from, body.GetNodeContent());
+        Send(event);
+        return MessageOutcome::Notice;
+    }
 
     Dax_xml_Message stanza;
     stanza.SetDocument(doc, root);

@@ -2,18 +2,24 @@
 
 #include <wx/button.h>
 #include <wx/datetime.h>
+#include <wx/filedlg.h>
 #include <wx/intl.h>
+#include <wx/menu.h>
+#include <wx/msgdlg.h>
 #include <wx/panel.h>
 #include <wx/sizer.h>
-#include <wx/textctrl.h>
 
 #include "AutomationEventTypes.h"
 #include "ChatHelpers.h"
 #include "DaxJabberEventCenter.h"
+#include "DaxFaceLoader.h"
 #include "DaxJabberJob.h"
+#include "DaxRichText.h"
+#include "FaceSet.h"
 #include "DaxRecordManager.h"
 #include "DaxTaskBarManager.h"
 #include "MessageManager.h"
+#include "RichLineExtension.h"
 #include "RoomMembers.h"
 #include "qTipFrmManager.h"
 
@@ -33,23 +39,41 @@ void AnnounceRoom(wxEventType type, const wxString& roomId, bool multiUser) {
 wxString ClockOf(const wxString& time) {
     return time.length() == 19 ? time.Mid(11) : time;
 }
+/// The body of a rich line: its plain rendering without the last line end.
+wxString PlainBody(const DaxRichText& input) {
+    wxString text = input.GetObjectsValue();
+    if (text.EndsWith("\n")) text.RemoveLast();
+    return text;
+}
 }  // namespace
 
 DaxChatRoom::DaxChatRoom(const wxString& roomId, const wxString& title, bool multiUser)
     : wxFrame(nullptr, wxID_ANY, title.empty() ? roomId : title, wxDefaultPosition, wxSize(420, 380)),
       m_roomId(roomId),
-      m_multiUser(multiUser) {
+      m_multiUser(multiUser),
+      m_faces(std::make_unique<FaceSet>()) {
     auto* panel = new wxPanel(this);
-    m_transcript = new wxTextCtrl(panel, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
-                                  wxTE_MULTILINE | wxTE_READONLY | wxTE_RICH2);
-    m_input = new wxTextCtrl(panel, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(-1, 70), wxTE_MULTILINE);
+    m_transcript = new DaxRichText(panel, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
+                                   wxRE_MULTILINE | wxRE_READONLY);
+    m_input = new DaxRichText(panel, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(-1, 70), wxRE_MULTILINE);
+    m_transcript->RegisteFaceInfoHandler(m_faces.get());
+    m_input->RegisteFaceInfoHandler(m_faces.get());
+    auto* faces = new wxButton(panel, wxID_ANY, _("Faces"));
+    auto* picture = new wxButton(panel, wxID_ANY, _("Insert Picture"));
     auto* send = new wxButton(panel, wxID_OK, _("Send"));
+    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
+    buttons->Add(faces, 0, wxRIGHT, 4);
+    buttons->Add(picture, 0);
+    buttons->AddStretchSpacer();
+    buttons->Add(send, 0);
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(m_transcript, 1, wxEXPAND | wxALL, 4);
     sizer->Add(m_input, 0, wxEXPAND | wxLEFT | wxRIGHT, 4);
-    sizer->Add(send, 0, wxALIGN_RIGHT | wxALL, 4);
+    sizer->Add(buttons, 0, wxEXPAND | wxALL, 4);
     panel->SetSizer(sizer);
     send->Bind(wxEVT_BUTTON, &DaxChatRoom::OnSend, this);
+    faces->Bind(wxEVT_BUTTON, &DaxChatRoom::OnFaces, this);
+    picture->Bind(wxEVT_BUTTON, &DaxChatRoom::OnPicture, this);
     Bind(wxEVT_SHOW, &DaxChatRoom::OnShow, this);
     if (m_multiUser) Join();
     AnnounceRoom(talEVT_CHATROOM_OPENED, m_roomId, m_multiUser);
@@ -78,18 +102,42 @@ bool DaxChatRoom::AppendLine(const ChatLine& line) {
         }
     }
     m_lines.push_back(line);
-    const wxString who = line.senderName.empty() ? line.sender : line.senderName;
     // Each write makes the text view lay out and scroll; a burst is written at once.
-    if (m_pendingText.empty()) CallAfter(&DaxChatRoom::FlushTranscript);
-    m_pendingText << who << "  " << ClockOf(line.time) << "\n" << line.text << "\n";
+    if (m_pendingLines.empty()) CallAfter(&DaxChatRoom::FlushTranscript);
+    m_pendingLines.push_back(m_lines.size() - 1);
     return true;
 }
 
 void DaxChatRoom::FlushTranscript() {
-    if (m_pendingText.empty()) return;
-    wxString text;
-    text.swap(m_pendingText);
-    m_transcript->AppendText(text);
+    if (m_pendingLines.empty()) return;
+    std::vector<size_t> pending;
+    pending.swap(m_pendingLines);
+    m_transcript->Freeze();
+    for (size_t index : pending) {
+        const ChatLine& line = m_lines[index];
+        const wxString who = line.senderName.empty() ? line.sender : line.senderName;
+        WriteLine(who + "  " + ClockOf(line.time), line.text, richline::MessageXmlOf(line.extension),
+                  line.senderJid.empty() ? line.sender : line.senderJid);
+    }
+    m_transcript->Thaw();
+    m_transcript->ShowPosition(m_transcript->GetLastPosition());
+}
+
+void DaxChatRoom::WriteLine(const wxString& header, const wxString& text, const wxString& messageXml,
+                            const wxString& senderJid) {
+    m_transcript->SetInsertionPointEnd();
+    if (messageXml.empty() || !DaxRichText::IsAcceptableMessage(messageXml)) {
+        // A line without our rich text is shown as it came, never parsed.
+        m_transcript->WriteText(header + "\n" + text + "\n");
+        return;
+    }
+    m_transcript->WriteText(header);
+    // Missing pictures are asked from the line's writer before the text shows them.
+    for (const wxString& md5 : DaxRichText::ListFaceMd5s(messageXml))
+        DaxFaceLoader::GetInstance()->LoadPic(nullptr, md5, senderJid);
+    if (!m_transcript->FromXML(messageXml, false)) m_transcript->WriteText("\n" + text);
+    m_transcript->SetInsertionPointEnd();
+    m_transcript->WriteText("\n");
 }
 
 void DaxChatRoom::AppendMessage(const wxString& sender, const wxString& text) {
@@ -103,6 +151,38 @@ void DaxChatRoom::AppendMessage(const wxString& sender, const wxString& text) {
 wxString DaxChatRoom::GetTranscript() {
     FlushTranscript();
     return m_transcript->GetValue();
+}
+
+bool DaxChatRoom::InsertFace(const wxString& faceKey) {
+    return m_input->InsertFace(faceKey);
+}
+
+bool DaxChatRoom::InsertPicture(const wxString& path) {
+    return !m_input->InsertPicture(path).empty();
+}
+
+void DaxChatRoom::OnFaces(wxCommandEvent&) {
+    wxMenu menu;
+    const wxArrayString keys = m_faces->GetFaceKeys();
+    for (size_t i = 0; i < keys.size(); ++i) {
+        auto* item = new wxMenuItem(&menu, wxID_HIGHEST + 1 + static_cast<int>(i), keys[i].BeforeLast('.'));
+        wxBitmap face(m_faces->GetFacePath(keys[i]), wxBITMAP_TYPE_GIF);
+        if (face.IsOk()) item->SetBitmap(face);
+        menu.Append(item);
+    }
+    menu.Bind(wxEVT_MENU, [this, keys](wxCommandEvent& event) {
+        const int index = event.GetId() - wxID_HIGHEST - 1;
+        if (index >= 0 && static_cast<size_t>(index) < keys.size()) InsertFace(keys[static_cast<size_t>(index)]);
+    });
+    PopupMenu(&menu);
+}
+
+void DaxChatRoom::OnPicture(wxCommandEvent&) {
+    wxFileDialog dialog(this, _("Insert Picture"), wxEmptyString, wxEmptyString,
+                        _("Pictures") + " (*.gif;*.png;*.jpg;*.jpeg;*.bmp)|*.gif;*.png;*.jpg;*.jpeg;*.bmp",
+                        wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+    if (dialog.ShowModal() == wxID_OK && !InsertPicture(dialog.GetPath()))
+        wxMessageBox(_("This file is no picture that can be sent."), GetTitle(), wxOK | wxICON_WARNING, this);
 }
 
 void DaxChatRoom::SetInput(const wxString& text) {
@@ -143,20 +223,30 @@ void DaxChatRoom::AddGroup2ChatRoom(const wxArrayString& groups) {
 }
 
 bool DaxChatRoom::SendInput() {
-    const wxString text = m_input->GetValue();
-    if (text.Strip(wxString::both).empty()) return false;
+    const bool rich = m_input->GetRichTextObjectNum("animation") > 0;
+    const wxString text = rich ? PlainBody(*m_input) : m_input->GetValue();
+    if (!rich && text.Strip(wxString::both).empty()) return false;
     MessageManager* messages = MessageManager::GetInstance();
-    if (!messages->SendToRoom(m_roomId, m_multiUser, text)) return false;
+    wxString extension;
+    wxString messageXml;
+    if (rich) {
+        messageXml = m_input->ToXML();
+        extension = richline::MakeExtension(messageXml);
+        // Only pictures sent to this conversation are served to it, asked for at once.
+        for (const wxString& md5 : m_input->GetPictureMd5s()) DaxFaceLoader::GetInstance()->NoteSentPicture(md5, m_roomId);
+    }
+    if (!messages->SendToRoom(m_roomId, m_multiUser, text, extension)) return false;
     if (m_multiUser) m_pendingEchoes.Add(text);
     ChatLine line;
     line.sender = m_multiUser ? messages->GetOwnNick() : GetJidWithoutResource(DaxJabberJob::GetInstance()->GetMyJid());
     line.senderName = _("Me");
     line.time = Now();
     line.text = text;
+    line.extension = extension;
     line.outgoing = true;
     FlushTranscript();  // the own line goes after what came before it
     m_lines.push_back(line);
-    m_transcript->AppendText(line.senderName + "  " + ClockOf(line.time) + "\n" + text + "\n");
+    WriteLine(line.senderName + "  " + ClockOf(line.time), text, messageXml, wxEmptyString);
     messages->RecordLine(*this, line, false);
     m_input->Clear();
     return true;

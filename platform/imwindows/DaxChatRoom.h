@@ -1,5 +1,6 @@
 #pragma once
 // A chat window for one conversation: transcript, input box, send.
+#include <memory>
 #include <vector>
 
 #include <wx/arrstr.h>
@@ -7,11 +8,13 @@
 
 #include "RoomTalkFrmProxy.h"
 
-class wxTextCtrl;
+class DaxRichText;
+class FaceSet;
 
 /// One line of a conversation as the room keeps it.
 struct ChatLine {
     wxString sender;      ///< JID (or nick in a group chat) of the writer
+    wxString senderJid;   ///< the writer's full JID (a group chat's room/nick), for picture requests
     wxString senderName;  ///< what the window shows for the writer
     wxString time;        ///< local time, "YYYY-MM-DD HH:MM:SS"
     wxString text;
@@ -41,11 +44,20 @@ public:
     wxString GetTranscript();
     /// Whether received lines wait to be written into the transcript (a burst
     /// is written in one go once the GUI thread's queued work is done).
-    bool HasPendingText() const { return !m_pendingText.empty(); }
+    bool HasPendingText() const { return !m_pendingLines.empty(); }
 
-    /// Sends the input box's text to the room and moves it to the transcript.
+    /// Sends the input box's text, faces and pictures to the room and moves
+    /// them to the transcript. Pictures leave by MD5; the peer fetches them.
     bool SendInput();
     void SetInput(const wxString& text);
+    /// Puts a built-in face into the input box; false for an unknown key.
+    bool InsertFace(const wxString& faceKey);
+    /// Copies a picture file into the picture folder and puts it into the
+    /// input box; false when it is no picture the chat can show.
+    bool InsertPicture(const wxString& path);
+    DaxRichText* GetTranscriptCtrl() const { return m_transcript; }
+    DaxRichText* GetInputCtrl() const { return m_input; }
+    FaceSet& GetFaces() { return *m_faces; }
 
     /// Shows the window, brings it forward and marks its lines read.
     void ShowRoom();
@@ -81,6 +93,11 @@ public:
 
 private:
     void OnSend(wxCommandEvent& event);
+    void OnFaces(wxCommandEvent& event);
+    void OnPicture(wxCommandEvent& event);
+    /// Writes one line into the transcript: its rich text when it has one.
+    void WriteLine(const wxString& header, const wxString& text, const wxString& messageXml,
+                   const wxString& senderJid);
     void OnShow(wxShowEvent& event);
     void Join();
     void Leave();
@@ -89,10 +106,11 @@ private:
 
     wxString m_roomId;
     bool m_multiUser;
-    wxTextCtrl* m_transcript = nullptr;
-    wxTextCtrl* m_input = nullptr;
+    std::unique_ptr<FaceSet> m_faces;  // made before the controls that use it
+    DaxRichText* m_transcript = nullptr;
+    DaxRichText* m_input = nullptr;
     std::vector<ChatLine> m_lines;
-    wxString m_pendingText;  // received lines not yet in the transcript
+    std::vector<size_t> m_pendingLines;  // received lines (indexes) not yet in the transcript
     wxArrayString m_pendingEchoes;  // own group-chat lines the room has not echoed yet
     wxArrayString m_invited;
     wxArrayString m_invitedDeparts;

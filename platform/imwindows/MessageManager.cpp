@@ -23,6 +23,7 @@
 #include "FileTransferManager.h"
 #include "SysMsgRecDlg.h"
 #include "ToasterBox.h"
+#include "ChatPictureRelay.h"
 #include "qTipFrmManager.h"
 #include "wxXml2.h"
 
@@ -65,6 +66,21 @@ MessageManager::MessageManager() {
                                wxXml2Escape(text) + "</body></message>");
     };
     m_stanzaSender = [](const wxString& xml) { return DaxJabberJob::GetInstance()->StringSend(xml); };
+    m_richSender = [](const wxString& roomId, bool multiUser, const wxString& text, const wxString& extension) {
+        DaxJabberJob* job = DaxJabberJob::GetInstance();
+        if (!multiUser) return job->SendJabberMessage(roomId, text, wxEmptyString, wxEmptyString, false, false, extension);
+        return job->StringSend("<message to=\"" + wxXml2Escape(roomId) + "\" type=\"groupchat\"><body>" +
+                               wxXml2Escape(text) + "</body>" + extension + "</message>");
+    };
+    m_pictureRelay = std::make_unique<ChatPictureRelay>();
+}
+
+MessageManager::~MessageManager() = default;
+
+bool MessageManager::SendToRoom(const wxString& roomId, bool multiUser, const wxString& text,
+                                const wxString& extension) {
+    if (extension.empty()) return SendToRoom(roomId, multiUser, text);
+    return m_richSender && m_richSender(roomId, multiUser, text, extension);
 }
 
 wxString MessageManager::RoomKey(const wxString& roomId, bool multiUser) {
@@ -114,6 +130,7 @@ bool MessageManager::DoChat(MessageBean& message) {
     line.time = message.GetTime().empty() ? Now() : message.GetTime();
     line.text = message.GetBody();
     line.extension = OwnExtensions(message);
+    line.senderJid = from;
     if (!room->AppendLine(line)) return true;  // the room's echo of an own line
     const bool hidden = !room->IsShown();
     RecordLine(*room, line, hidden);

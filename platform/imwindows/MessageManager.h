@@ -2,6 +2,7 @@
 // The chat windows of the client, one per conversation.
 #include <functional>
 #include <map>
+#include <memory>
 
 #include <wx/string.h>
 
@@ -12,6 +13,7 @@ class FileOfferBar;
 class wxFrame;
 class wxWindow;
 class MessageBean;
+class ChatPictureRelay;
 struct ChatLine;
 
 /// Finds, creates and shows the chat windows; incoming messages land in
@@ -72,6 +74,12 @@ public:
     void CloseBroadcastRecDlg() {}
 
     bool SendToRoom(const wxString& roomId, bool multiUser, const wxString& text);
+    /// Sends a line with an extension element of ours (rich text); the
+    /// session by default.
+    using RichSender = std::function<bool(const wxString& roomId, bool multiUser, const wxString& text,
+                                          const wxString& extension)>;
+    bool SendToRoom(const wxString& roomId, bool multiUser, const wxString& text, const wxString& extension);
+    void SetRichSender(RichSender sender) { m_richSender = std::move(sender); }
     void SetSender(Sender sender) { m_sender = std::move(sender); }
     void SetStanzaSender(StanzaSender sender) { m_stanzaSender = std::move(sender); }
     /// Enters (`join`) or leaves a group chat under the own nick.
@@ -90,6 +98,8 @@ public:
     void AdoptRoom(DaxChatRoom* room);
     size_t GetRoomCount() const { return m_rooms.size(); }
 
+    ~MessageManager();
+
 private:
     MessageManager();
     DaxChatRoom* CreateRoom(const wxString& roomId, const wxString& title, bool multiUser);
@@ -102,5 +112,7 @@ private:
 
     std::map<wxString, DaxChatRoom*> m_rooms;  // windows owned by wx
     Sender m_sender;
+    RichSender m_richSender;
+    std::unique_ptr<ChatPictureRelay> m_pictureRelay;  // peers' picture requests and chunks
     StanzaSender m_stanzaSender;
 };

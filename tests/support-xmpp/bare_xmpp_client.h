@@ -60,6 +60,11 @@ public:
         });
         return found;
     }
+    /// The messages received so far, in order.
+    std::vector<std::string> Messages() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return std::vector<std::string>(m_messages.begin(), m_messages.end());
+    }
     /// Waits for a received presence whose text satisfies `match`; returns it or "".
     template <class Pred>
     std::string WaitForPresence(Pred match, int timeoutMs) {

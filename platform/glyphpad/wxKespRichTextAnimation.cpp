@@ -1,0 +1,234 @@
+#include "wxKespRichTextAnimation.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <wx/dc.h>
+#include <wx/ffile.h>
+#include <wx/filename.h>
+#include <wx/gifdecod.h>
+#include <wx/image.h>
+#include <wx/log.h>
+#include <wx/wfstream.h>
+
+#include "PictureKind.h"
+#include "wxKespRichTextXMLHandler.h"
+
+wxIMPLEMENT_DYNAMIC_CLASS(wxKespRichTextAnimation, wxRichTextObject);
+
+namespace {
+constexpr int kShownSide = 240;     // larger pictures are shown scaled down
+constexpr size_t kMaxFrames = 256;  // more frames are not played
+constexpr long kMinDelayMs = 50;
+
+long NextSerial() {
+    static std::atomic<long> serial{0};
+    return ++serial;
+}
+
+wxBitmap ShownBitmap(const wxImage& image) {
+    const int w = image.GetWidth(), h = image.GetHeight();
+    if (w <= kShownSide && h <= kShownSide) return wxBitmap(image);
+    const double scale = double(kShownSide) / std::max(w, h);
+    return wxBitmap(image.Scale(std::max(1, int(w * scale)), std::max(1, int(h * scale)), wxIMAGE_QUALITY_HIGH));
+}
+
+int HexDigit(wxUniChar c) {
+    if (c >= '0' && c <= '9') return int(c - '0');
+    if (c >= 'a' && c <= 'f') return int(c - 'a' + 10);
+    if (c >= 'A' && c <= 'F') return int(c - 'A' + 10);
+    return -1;
+}
+}  // namespace
+
+wxKespRichTextAnimation::wxKespRichTextAnimation(wxRichTextObject* parent, wxKespRichTextCtrl* owner)
+    : wxRichTextObject(parent), m_owner(owner), m_serial(NextSerial()) {}
+
+wxKespRichTextAnimation::wxKespRichTextAnimation(const wxKespRichTextAnimation& other) : wxRichTextObject() {
+    Copy(other);
+}
+
+void wxKespRichTextAnimation::Copy(const wxKespRichTextAnimation& other) {
+    wxRichTextObject::Copy(other);
+    m_path = other.m_path;
+    m_type = other.m_type;
+    m_owner = other.m_owner;
+    m_serial = other.m_serial;
+    m_frames = other.m_frames;
+    m_frame = other.m_frame;
+    m_shownMs = other.m_shownMs;
+}
+
+std::shared_ptr<const wxKespRichTextAnimation::Frames> wxKespRichTextAnimation::LoadFrames(const wxString& path) {
+    using namespace glyphpad;
+    wxLogNull quiet;
+    struct stat st {};
+    if (path.empty() || stat(path.fn_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
+        static_cast<size_t>(st.st_size) > kMaxPictureBytes)
+        return nullptr;
+    const PictureKind kind = SniffPictureFile(path);
+    const wxSize claimed = PictureHeaderSize(path);
+    if (kind == PictureKind::Unknown || claimed.x <= 0 || claimed.y <= 0 || claimed.x > kMaxPictureSide ||
+        claimed.y > kMaxPictureSide)
+        return nullptr;
+    wxFFileInputStream in(path);
+    if (!in.IsOk()) return nullptr;
+    auto frames = std::make_shared<Frames>();
+    if (kind == PictureKind::Gif) {
+        wxGIFDecoder decoder;
+        if (decoder.LoadGIF(in) != wxGIF_OK || decoder.GetFrameCount() == 0) return nullptr;
+        const wxSize size = decoder.GetAnimationSize();
+        if (size.x <= 0 || size.y <= 0 || size.x > kMaxPictureSide || size.y > kMaxPictureSide) return nullptr;
+        wxImage canvas(size);
+        canvas.SetRGB(wxRect(size), 255, 255, 255);
+        const size_t count = std::min<size_t>(decoder.GetFrameCount(), kMaxFrames);
+        for (size_t i = 0; i < count; ++i) {
+            wxImage frame;
+            if (!decoder.ConvertToImage(static_cast<unsigned>(i), &frame)) break;
+            const wxPoint at = decoder.GetFramePosition(static_cast<unsigned>(i));
+            canvas.Paste(frame, at.x, at.y);
+            frames->bitmaps.push_back(ShownBitmap(canvas));
+            frames->delays.push_back(std::max(kMinDelayMs, decoder.GetDelay(static_cast<unsigned>(i))));
+            if (decoder.GetDisposalMethod(static_cast<unsigned>(i)) == wxANIM_TOBACKGROUND)
+                canvas.SetRGB(wxRect(at, frame.GetSize()).Intersect(wxRect(size)), 255, 255, 255);
+        }
+    } else {
+        wxImage image;
+        if (!image.LoadFile(in, BitmapTypeOf(kind)) || !image.IsOk()) return nullptr;
+        frames->bitmaps.push_back(ShownBitmap(image));
+        frames->delays.push_back(0);
+    }
+    if (frames->bitmaps.empty()) return nullptr;
+    return frames;
+}
+
+bool wxKespRichTextAnimation::ReloadFromPath() {
+    m_frames = LoadFrames(m_path);
+    m_frame = 0;
+    m_shownMs = 0;
+    Invalidate(wxRICHTEXT_ALL);
+    return IsLoaded();
+}
+
+bool wxKespRichTextAnimation::Advance(long elapsedMs) {
+    if (!m_frames || m_frames->bitmaps.size() < 2) return false;
+    m_shownMs += elapsedMs;
+    if (m_shownMs < m_frames->delays[m_frame]) return false;
+    m_shownMs = 0;
+    m_frame = (m_frame + 1) % m_frames->bitmaps.size();
+    return true;
+}
+
+wxSize wxKespRichTextAnimation::ShownSize() const {
+    if (!IsLoaded()) return wxSize(16, 16);
+    const wxBitmap& bitmap = m_frames->bitmaps[std::min(m_frame, m_frames->bitmaps.size() - 1)];
+    return bitmap.GetSize();
+}
+
+wxString wxKespRichTextAnimation::WriteHex() const {
+    wxFFile file;
+    {
+        wxLogNull quiet;
+        if (!file.Open(m_path, "rb")) return wxString();
+    }
+    const wxFileOffset length = file.Length();
+    if (length < 0 || static_cast<size_t>(length) > glyphpad::kMaxPictureBytes) return wxString();
+    std::string bytes(static_cast<size_t>(length), '\0');
+    if (length > 0 && file.Read(&bytes[0], bytes.size()) != bytes.size()) return wxString();
+    static const char digits[] = "0123456789ABCDEF";
+    std::string hex;
+    hex.reserve(bytes.size() * 2);
+    for (unsigned char b : bytes) {
+        hex += digits[b >> 4];
+        hex += digits[b & 15];
+    }
+    return wxString::FromAscii(hex.c_str());
+}
+
+wxString wxKespRichTextAnimation::ReadHex(const wxString& hex, const wxString& folder) {
+    if (hex.empty() || hex.length() % 2 != 0 || hex.length() / 2 > glyphpad::kMaxPictureBytes) return wxString();
+    std::string bytes;
+    bytes.reserve(hex.length() / 2);
+    for (size_t i = 0; i < hex.length(); i += 2) {
+        const int high = HexDigit(hex[i]), low = HexDigit(hex[i + 1]);
+        if (high < 0 || low < 0) return wxString();
+        bytes += static_cast<char>((high << 4) | low);
+    }
+    std::string name = std::string(wxFileName(folder, "daxfaceXXXXXX").GetFullPath().fn_str());
+    const int fd = mkstemp(&name[0]);
+    if (fd < 0) return wxString();
+    size_t written = 0;
+    while (written < bytes.size()) {
+        const ssize_t n = write(fd, bytes.data() + written, bytes.size() - written);
+        if (n <= 0) break;
+        written += static_cast<size_t>(n);
+    }
+    const bool ok = close(fd) == 0 && written == bytes.size();
+    if (!ok) {
+        unlink(name.c_str());
+        return wxString();
+    }
+    return wxString(name.c_str(), wxConvFile);
+}
+
+bool wxKespRichTextAnimation::Draw(wxDC& dc, wxRichTextDrawingContext&, const wxRichTextRange&,
+                                   const wxRichTextSelection& selection, const wxRect& rect, int, int) {
+    if (!IsShown()) return true;
+    const wxSize size = ShownSize();
+    const wxPoint at(rect.x, rect.y + rect.height - size.y);
+    if (IsLoaded())
+        dc.DrawBitmap(m_frames->bitmaps[std::min(m_frame, m_frames->bitmaps.size() - 1)], at, true);
+    else {
+        dc.SetPen(*wxLIGHT_GREY_PEN);
+        dc.SetBrush(*wxTRANSPARENT_BRUSH);
+        dc.DrawRectangle(wxRect(at, size));
+    }
+    if (selection.WithinSelection(GetRange().GetStart(), this)) {
+        dc.SetPen(*wxBLACK_PEN);
+        dc.SetBrush(*wxTRANSPARENT_BRUSH);
+        dc.SetLogicalFunction(wxINVERT);
+        dc.DrawRectangle(wxRect(at, size));
+        dc.SetLogicalFunction(wxCOPY);
+    }
+    return true;
+}
+
+bool wxKespRichTextAnimation::Layout(wxDC&, wxRichTextDrawingContext&, const wxRect& rect, const wxRect&, int) {
+    const wxSize size = ShownSize();
+    SetCachedSize(size);
+    SetMaxSize(size);
+    SetMinSize(size);
+    SetPosition(rect.GetPosition());
+    return true;
+}
+
+bool wxKespRichTextAnimation::GetRangeSize(const wxRichTextRange& range, wxSize& size, int& descent, wxDC&,
+                                           wxRichTextDrawingContext&, int, const wxPoint&, const wxSize&,
+                                           wxArrayInt* partialExtents) const {
+    if (!range.IsWithin(GetRange())) return false;
+    size = ShownSize();
+    descent = 0;
+    if (partialExtents) partialExtents->Add(size.x);
+    return true;
+}
+
+bool wxKespRichTextAnimation::ImportFromXML(wxRichTextBuffer* buffer, wxXmlNode* node, wxRichTextXMLHandler* handler,
+                                            bool* recurse) {
+    if (recurse) *recurse = false;
+    if (auto* kesp = dynamic_cast<wxKespRichTextXMLHandler*>(handler)) return kesp->ImportObjects(buffer, this, node);
+    return false;
+}
+
+bool wxKespRichTextAnimation::ExportXML(wxOutputStream& stream, int indent, wxRichTextXMLHandler* handler) {
+    if (auto* kesp = dynamic_cast<wxKespRichTextXMLHandler*>(handler)) return kesp->ExportXML(stream, *this, indent);
+    return false;
+}
+
+bool wxKespRichTextAnimation::ExportXML(wxXmlNode* parent, wxRichTextXMLHandler* handler) {
+    if (auto* kesp = dynamic_cast<wxKespRichTextXMLHandler*>(handler)) return kesp->ExportXML(parent, *this);
+    return false;
+}

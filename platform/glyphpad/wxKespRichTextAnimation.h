@@ -1,0 +1,84 @@
+#pragma once
+// A picture object of the rich text: plays a GIF, shows any other picture still.
+#include <memory>
+#include <vector>
+
+#include <wx/bitmap.h>
+#include <wx/richtext/richtextbuffer.h>
+
+class wxKespRichTextCtrl;
+
+/// A face or picture in the rich text. Which decoder reads the file is
+/// chosen by its content, never by its name. Reloading, drawing and frame
+/// stepping happen on the GUI thread.
+class wxKespRichTextAnimation : public wxRichTextObject {
+public:
+    explicit wxKespRichTextAnimation(wxRichTextObject* parent = nullptr, wxKespRichTextCtrl* owner = nullptr);
+    wxKespRichTextAnimation(const wxKespRichTextAnimation& other);
+
+    /// The picture file shown (set by its users, read by ReloadFromPath).
+    void SetAnimationFile(const wxString& path) { m_path = path; }
+    const wxString& GetAnimationFile() const { return m_path; }
+    /// The bitmap type the picture travels as (wxBITMAP_TYPE_GIF, ...).
+    void SetType(int type) { m_type = type; }
+    int GetType() const { return m_type; }
+    /// Loads the picture file again; false (and an empty picture) when it is
+    /// missing, too large or no picture.
+    bool ReloadFromPath();
+    bool IsLoaded() const { return m_frames && !m_frames->bitmaps.empty(); }
+    size_t GetFrameCount() const { return m_frames ? m_frames->bitmaps.size() : 0; }
+    /// The rich-text control the object was made for.
+    wxKespRichTextCtrl* GetRichTextCtrl() const { return m_owner; }
+    void SetRichTextCtrl(wxKespRichTextCtrl* owner) { m_owner = owner; }
+    /// A number that follows the object through copies (undo, fragments),
+    /// so that it can be found again in its control.
+    long GetSerial() const { return m_serial; }
+
+    /// The picture file as upper-case hexadecimal text; empty when it cannot
+    /// be read or is larger than a chat picture may be.
+    wxString WriteHex() const;
+    /// Writes the bytes of `hex` into a new file named "daxface..." in
+    /// `folder` (mode 0600) and answers its path; empty (and no file left)
+    /// for odd or non-hexadecimal text or more than a chat picture's bytes.
+    static wxString ReadHex(const wxString& hex, const wxString& folder);
+
+    /// Steps a playing GIF by `elapsedMs`; true when another frame shows.
+    bool Advance(long elapsedMs);
+
+    // wxRichTextObject
+    bool Draw(wxDC& dc, wxRichTextDrawingContext& context, const wxRichTextRange& range,
+              const wxRichTextSelection& selection, const wxRect& rect, int descent, int style) override;
+    bool Layout(wxDC& dc, wxRichTextDrawingContext& context, const wxRect& rect, const wxRect& parentRect,
+                int style) override;
+    bool GetRangeSize(const wxRichTextRange& range, wxSize& size, int& descent, wxDC& dc,
+                      wxRichTextDrawingContext& context, int flags, const wxPoint& position = wxPoint(0, 0),
+                      const wxSize& parentSize = wxDefaultSize, wxArrayInt* partialExtents = nullptr) const override;
+    bool IsEmpty() const override { return false; }
+    bool IsFloatable() const override { return false; }
+    bool UsesParagraphAttributes() const override { return false; }
+    wxString GetXMLNodeName() const override { return "animation"; }
+    wxRichTextObject* Clone() const override { return new wxKespRichTextAnimation(*this); }
+    void Copy(const wxKespRichTextAnimation& other);
+    bool ImportFromXML(wxRichTextBuffer* buffer, wxXmlNode* node, wxRichTextXMLHandler* handler,
+                       bool* recurse) override;
+    bool ExportXML(wxOutputStream& stream, int indent, wxRichTextXMLHandler* handler) override;
+    bool ExportXML(wxXmlNode* parent, wxRichTextXMLHandler* handler) override;
+
+private:
+    struct Frames {
+        std::vector<wxBitmap> bitmaps;
+        std::vector<long> delays;  // ms each frame shows
+    };
+    static std::shared_ptr<const Frames> LoadFrames(const wxString& path);
+    wxSize ShownSize() const;
+
+    wxString m_path;
+    int m_type = wxBITMAP_TYPE_GIF;
+    wxKespRichTextCtrl* m_owner = nullptr;
+    long m_serial = 0;
+    std::shared_ptr<const Frames> m_frames;  // shared by copies
+    size_t m_frame = 0;
+    long m_shownMs = 0;
+
+    wxDECLARE_DYNAMIC_CLASS(wxKespRichTextAnimation);
+};

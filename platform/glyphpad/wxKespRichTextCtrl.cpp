@@ -1,0 +1,79 @@
+#include "wxKespRichTextCtrl.h"
+
+#include "wxKespRichTextAnimation.h"
+
+namespace {
+constexpr int kAnimationTickMs = 50;
+}
+
+wxKespRichTextCtrl::wxKespRichTextCtrl(wxWindow* parent, wxWindowID id, const wxString& value, const wxPoint& pos,
+                                       const wxSize& size, long style, const wxValidator& validator,
+                                       const wxString& name) {
+    Create(parent, id, value, pos, size, style, validator, name);
+}
+
+wxKespRichTextCtrl::~wxKespRichTextCtrl() {
+    m_animationTimer.Stop();
+}
+
+bool wxKespRichTextCtrl::Create(wxWindow* parent, wxWindowID id, const wxString& value, const wxPoint& pos,
+                                const wxSize& size, long style, const wxValidator& validator,
+                                const wxString& name) {
+    if (!wxRichTextCtrl::Create(parent, id, value, pos, size, style, validator, name)) return false;
+    m_animationTimer.SetOwner(this);
+    Bind(wxEVT_TIMER, &wxKespRichTextCtrl::OnAnimationTick, this, m_animationTimer.GetId());
+    return true;
+}
+
+void wxKespRichTextCtrl::ForEachAnimation(const std::function<void(wxKespRichTextAnimation&)>& visit) {
+    for (wxRichTextObjectList::compatibility_iterator p = GetBuffer().GetChildren().GetFirst(); p; p = p->GetNext()) {
+        auto* paragraph = wxDynamicCast(p->GetData(), wxRichTextCompositeObject);
+        if (!paragraph) continue;
+        for (wxRichTextObjectList::compatibility_iterator c = paragraph->GetChildren().GetFirst(); c; c = c->GetNext())
+            if (auto* animation = wxDynamicCast(c->GetData(), wxKespRichTextAnimation)) visit(*animation);
+    }
+}
+
+wxKespRichTextAnimation* wxKespRichTextCtrl::FindAnimation(long serial) {
+    wxKespRichTextAnimation* found = nullptr;
+    ForEachAnimation([&](wxKespRichTextAnimation& animation) {
+        if (!found && animation.GetSerial() == serial) found = &animation;
+    });
+    return found;
+}
+
+wxKespRichTextAnimation* wxKespRichTextCtrl::WriteAnimation(const wxString& path, int type) {
+    wxKespRichTextAnimation animation(nullptr, this);
+    animation.SetAnimationFile(path);
+    animation.SetType(type);
+    animation.ReloadFromPath();
+    const long serial = animation.GetSerial();
+    GetFocusObject()->InsertObjectWithUndo(&GetBuffer(), GetCaretPosition() + 1, animation.Clone(), this, 0);
+    LayoutContent();
+    if (animation.GetFrameCount() > 1) NoteAnimated();
+    return FindAnimation(serial);
+}
+
+void wxKespRichTextCtrl::NoteAnimated() {
+    if (!m_animationTimer.IsRunning()) m_animationTimer.Start(kAnimationTickMs);
+}
+
+void wxKespRichTextCtrl::OnAnimationTick(wxTimerEvent&) {
+    bool playing = false, changed = false;
+    ForEachAnimation([&](wxKespRichTextAnimation& animation) {
+        if (animation.GetFrameCount() < 2) return;
+        playing = true;
+        changed |= animation.Advance(kAnimationTickMs);
+    });
+    if (!playing) m_animationTimer.Stop();
+    if (changed) Refresh(false);
+}
+
+bool wxKespRichTextCtrl::OnCustomContextMenu(wxMenu* menu, wxWindow* window) {
+    return window->PopupMenu(menu);
+}
+
+bool wxKespRichTextCtrl::ShowContextMenu(wxMenu* menu, const wxPoint&, bool) {
+    if (!menu) return false;
+    return OnCustomContextMenu(menu, this);
+}

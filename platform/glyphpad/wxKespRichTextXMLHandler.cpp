@@ -1,0 +1,65 @@
+#include "wxKespRichTextXMLHandler.h"
+
+#include <wx/xml/xml.h>
+
+#include "wxKespRichTextAnimation.h"
+#include "wxKespRichTextText.h"
+
+wxRichTextObject* wxKespRichTextXMLHandler::CreateObjectForXMLName(wxRichTextObject* parent,
+                                                                   const wxString& name) const {
+    if (name == "animation") return new wxKespRichTextAnimation(parent, GetAnimationOwner());
+    if (name == "text") return new wxKespRichTextText(parent);
+    return wxRichTextXMLHandler::CreateObjectForXMLName(parent, name);
+}
+
+wxString wxKespRichTextXMLHandler::ElementText(wxXmlNode* node) {
+    wxString text;
+    for (wxXmlNode* child = node->GetChildren(); child; child = child->GetNext()) {
+        if (child->GetType() != wxXML_TEXT_NODE && child->GetType() != wxXML_CDATA_SECTION_NODE) continue;
+        wxString piece = child->GetContent();
+        if (piece.length() >= 2 && piece[0] == '"' && piece.Last() == '"') piece = piece.Mid(1, piece.length() - 2);
+        text += piece;
+    }
+    return text;
+}
+
+bool wxKespRichTextXMLHandler::ExportXML(wxOutputStream& stream, wxRichTextObject& obj, int level) {
+    auto* animation = wxDynamicCast(&obj, wxKespRichTextAnimation);
+    if (!animation) return false;
+    wxRichTextXMLHelper::OutputIndentation(stream, level);
+    wxString out = "<animation><animationKey>";
+    stream.Write(out.utf8_str().data(), out.utf8_str().length());
+    GetHelper().OutputStringEnt(stream, animation->GetAnimationFile());
+    out = wxString::Format("</animationKey><animationType>%d</animationType></animation>", animation->GetType());
+    stream.Write(out.utf8_str().data(), out.utf8_str().length());
+    return true;
+}
+
+bool wxKespRichTextXMLHandler::ExportXML(wxXmlNode* parent, wxRichTextObject& obj) {
+    auto* animation = wxDynamicCast(&obj, wxKespRichTextAnimation);
+    if (!animation) return false;
+    auto* element = new wxXmlNode(parent, wxXML_ELEMENT_NODE, "animation");
+    auto* key = new wxXmlNode(element, wxXML_ELEMENT_NODE, "animationKey");
+    new wxXmlNode(key, wxXML_TEXT_NODE, wxEmptyString, animation->GetAnimationFile());
+    auto* type = new wxXmlNode(element, wxXML_ELEMENT_NODE, "animationType");
+    new wxXmlNode(type, wxXML_TEXT_NODE, wxEmptyString, wxString::Format("%d", animation->GetType()));
+    return true;
+}
+
+bool wxKespRichTextXMLHandler::ImportObjects(wxRichTextBuffer*, wxRichTextObject* obj, wxXmlNode* node) {
+    if (auto* text = wxDynamicCast(obj, wxKespRichTextText)) {
+        text->SetText(ElementText(node));
+        GetHelper().ImportStyle(text->GetAttributes(), node, false);
+        return true;
+    }
+    auto* animation = wxDynamicCast(obj, wxKespRichTextAnimation);
+    if (!animation) return false;
+    for (wxXmlNode* child = node->GetChildren(); child; child = child->GetNext()) {
+        if (child->GetName().IsSameAs("animationKey", false)) animation->SetAnimationFile(child->GetNodeContent());
+        long type = 0;
+        if (child->GetName().IsSameAs("animationType", false) && child->GetNodeContent().ToLong(&type))
+            animation->SetType(static_cast<int>(type));
+    }
+    animation->ReloadFromPath();
+    return true;
+}

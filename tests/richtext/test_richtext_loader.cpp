@@ -1,0 +1,267 @@
+// The picture cache without a display: the wire format, fetching a picture
+// from the one peer it was asked from, hostile chunks and requests, limits.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+#include <wx/filename.h>
+
+#include "DaxFaceLoader.h"
+#include "PicWire.h"
+#include "event_pump.h"
+#include "picture_peer.h"
+
+using namespace talvix::test;
+
+namespace {
+
+const wxString kBob = "bob@localhost/desk";
+
+class PictureCache : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char folder[] = "/tmp/talvix-piccache-XXXXXX";
+        ASSERT_NE(mkdtemp(folder), nullptr);
+        m_root = folder;
+        m_cache = m_root + "/ImageCache";
+        Loader()->SetCacheFolder(m_cache);
+        Loader()->SetMessageSender([this](const wxString& to, const wxString& body) { return m_sent.Record(to, body); });
+        Loader()->SetOnlineProbe([this] { return m_online; });
+    }
+    void TearDown() override {
+        DaxFaceLoader::Release();
+        wxFileName::Rmdir(m_root, wxPATH_RMDIR_RECURSIVE);
+    }
+    static DaxFaceLoader* Loader() { return DaxFaceLoader::GetInstance(); }
+    wxString CachePath(const wxString& name) const { return m_cache + "/" + name; }
+    /// Feeds chunk texts from `sender` and waits until the fetch of `md5` ends.
+    bool FeedUntilDone(const wxString& md5, const std::vector<wxString>& chunks, const wxString& sender = kBob) {
+        for (const wxString& chunk : chunks) Loader()->OnPicCome(chunk, sender);
+        return PumpUntil([&] { return !Loader()->IsFetching(md5); });
+    }
+
+    /// Feeds chunks as a network would: a batch at a time, each taken in
+    /// before the next (the loader's queue is bounded), then waits for the end.
+    bool FeedPaced(const wxString& md5, const std::vector<wxString>& chunks) {
+        const size_t batch = 1024;
+        for (size_t first = 0; first < chunks.size(); first += batch) {
+            const size_t end = std::min(chunks.size(), first + batch);
+            for (size_t i = first; i < end; ++i) Loader()->OnPicCome(chunks[i], kBob);
+            const uint64_t expected = uint64_t(end - 1) * 512;
+            if (!PumpUntil([&] { return !Loader()->IsFetching(md5) || Loader()->GetReceivedBytes(md5) > expected; }))
+                return false;
+        }
+        return PumpUntil([&] { return !Loader()->IsFetching(md5); });
+    }
+
+    wxString m_root, m_cache;
+    MessageRecorder m_sent;
+    bool m_online = true;
+};
+
+}  // namespace
+
+TEST(PictureWire, ChunkTextsThatAreRefused) {
+    const wxString md5 = "0123456789abcdef0123456789ABCDEF";
+    const wxString good = picwire::FormatPicData(md5, true, 0, "AB", 2).Mid(16);
+    picwire::PicChunk chunk;
+    ASSERT_EQ(picwire::ParsePicData(good, &chunk), picwire::ChunkKind::Data);
+    EXPECT_EQ(chunk.md5, md5.Lower());
+    EXPECT_EQ(chunk.bytes, "AB");
+    EXPECT_TRUE(chunk.last);
+    const wxString head = md5 + " 1 0 ";
+    struct Case {
+        const char* what;
+        wxString text;
+        picwire::ChunkKind kind;
+    } cases[] = {
+        {"not available", md5 + " 0", picwire::ChunkKind::NotAvailable},
+        {"short id", md5.Mid(1) + " 1 0 0000000001 0000000000 41", picwire::ChunkKind::Foreign},
+        {"no id", "hello", picwire::ChunkKind::Foreign},
+        {"count over 512", head + "0000000513 0000000000 " + wxString('A', 1026), picwire::ChunkKind::Malformed},
+        {"count 0", head + "0000000000 0000000000 ", picwire::ChunkKind::Malformed},
+        {"bad hex", head + "0000000002 0000000000 41GZ", picwire::ChunkKind::Malformed},
+        {"short text", head + "0000000004 0000000000 4142", picwire::ChunkKind::Malformed},
+        {"header cut", head + "00000", picwire::ChunkKind::Malformed},
+        {"last mark 2", md5 + " 1 2 0000000001 0000000000 41", picwire::ChunkKind::Malformed},
+        {"data mark x", md5 + " x 0 0000000001 0000000000 41", picwire::ChunkKind::Malformed},
+        {"signed count", head + "-000000001 0000000000 41", picwire::ChunkKind::Malformed},
+        {"offset with blank", head + "0000000001 00000 0000 41", picwire::ChunkKind::Malformed},
+    };
+    for (const Case& c : cases) EXPECT_EQ(picwire::ParsePicData(c.text, &chunk), c.kind) << c.what;
+    // Lower-case hex is read as well as upper case.
+    ASSERT_EQ(picwire::ParsePicData(head + "0000000001 0000000000 ff", &chunk), picwire::ChunkKind::Data);
+    EXPECT_EQ(chunk.bytes, "\xff");
+}
+
+TEST(PictureWire, RequestIdsThatAreRefused) {
+    EXPECT_EQ(picwire::ParseGetPic("0123456789ABCDEF0123456789abcdef"), "0123456789abcdef0123456789abcdef");
+    for (const char* bad : {"0123456789abcdef0123456789abcde", "0123456789abcdef0123456789abcdef0", "*", "../",
+                            "../../../../etc/passwd", "0123456789abcdef0123456789abcdeg", ""})
+        EXPECT_TRUE(picwire::ParseGetPic(bad).empty()) << bad;
+}
+
+TEST_F(PictureCache, AThousandBytePictureLeavesAsExactlyTwoChunks) {
+    const std::string picture = MakeGif(1000, 1);
+    const wxString md5 = Md5(picture);
+    wxFileName::Mkdir(m_cache, 0700, wxPATH_MKDIR_FULL);
+    WriteBytes(CachePath(md5 + ".gif"), picture);
+    Loader()->NoteSentPicture(md5, "bob@localhost");
+    Loader()->SendPic(md5, kBob);
+    ASSERT_TRUE(PumpUntil([&] { return m_sent.Messages().size() == 2; }));
+    const std::vector<SentMessage> sent = m_sent.Messages();
+    EXPECT_EQ(sent[0].to, kBob);
+    EXPECT_TRUE(sent[0].body.StartsWith("msgctrl:picdata " + md5 + " 1 0 0000000512 0000000000 ")) << sent[0].body;
+    EXPECT_TRUE(sent[1].body.StartsWith("msgctrl:picdata " + md5 + " 1 1 0000000488 0000000512 ")) << sent[1].body;
+    EXPECT_EQ(sent[0].body.length(), 75u + 1024u);
+    EXPECT_EQ(sent[1].body.length(), 75u + 976u);
+    // What goes out is what a receiver reads back.
+    std::vector<wxString> texts;
+    for (const SentMessage& m : sent) texts.push_back(m.body.Mid(16));
+    EXPECT_EQ(texts, ChunksOf(picture));
+}
+
+TEST_F(PictureCache, RequestsThatGetNoPictureOrNoAnswer) {
+    const std::string picture = MakeGif(700, 2);
+    const wxString md5 = Md5(picture);
+    wxFileName::Mkdir(m_cache, 0700, wxPATH_MKDIR_FULL);
+    WriteBytes(CachePath(md5 + ".gif"), picture);
+    Loader()->NoteSentPicture(md5, "team@conference.localhost");
+    const std::string other = MakeGif(300, 3);
+    WriteBytes(m_root + "/secret.gif", other);
+    symlink((m_root + "/secret.gif").fn_str(), CachePath(Md5(other) + ".gif").fn_str());
+    Loader()->NoteSentPicture(Md5(other), "bob@localhost");
+
+    // Malformed ids get no answer at all; nothing is looked up for them.
+    for (const char* bad : {"0123456789abcdef0123456789abcde", "0123456789abcdef0123456789abcdef0", "*", "../"})
+        Loader()->SendPic(bad, kBob);
+    Loader()->SendPic(md5, kBob);                              // never sent to bob
+    Loader()->SendPic(Md5(other), kBob);                       // a link, not a regular file
+    Loader()->SendPic(Md5("never"), kBob);                     // not cached at all
+    Loader()->SendPic(md5, "team@conference.localhost/bob");   // sent to bob's group chat
+    ASSERT_TRUE(PumpUntil([&] { return m_sent.Messages().size() == 5; }));
+    const std::vector<SentMessage> sent = m_sent.Messages();
+    EXPECT_EQ(sent[0].body, "msgctrl:picdata " + md5 + " 0");
+    EXPECT_EQ(sent[1].body, "msgctrl:picdata " + Md5(other) + " 0");
+    EXPECT_EQ(sent[2].body, "msgctrl:picdata " + Md5("never") + " 0");
+    EXPECT_TRUE(sent[3].body.StartsWith("msgctrl:picdata " + md5 + " 1 0 0000000512")) << sent[3].body;
+    EXPECT_EQ(sent[3].to, "team@conference.localhost/bob");
+}
+
+TEST_F(PictureCache, OneRequestPerPictureAndForeignChunksAreIgnored) {
+    const std::string picture = MakeGif(1300, 4);
+    const wxString md5 = Md5(picture);
+    Loader()->LoadPic(nullptr, md5, kBob);
+    Loader()->LoadPic(nullptr, md5.Upper(), kBob);
+    ASSERT_EQ(m_sent.Messages().size(), 1u);
+    EXPECT_EQ(m_sent.Messages()[0].to, kBob);
+    EXPECT_EQ(m_sent.Messages()[0].body, "msgctrl:getpic " + md5);
+
+    const std::vector<wxString> chunks = ChunksOf(picture);
+    const std::string forged = MakeGif(1300, 5);
+    // Mallory's chunks for the picture, and bob's for a picture nobody asked for, are dropped.
+    for (const wxString& chunk : ChunksOf(forged)) Loader()->OnPicCome(md5 + chunk.Mid(32), "mallory@localhost/x");
+    Loader()->OnPicCome(md5 + " 0", "bob@localhost/other");
+    for (const wxString& chunk : ChunksOf(MakeGif(600, 6))) Loader()->OnPicCome(chunk, kBob);
+    // A chunk that comes twice lands in place.
+    ASSERT_TRUE(FeedUntilDone(md5, {chunks[0], chunks[1], chunks[0], chunks[1], chunks[2]}));
+    EXPECT_EQ(ReadBytes(CachePath(md5 + ".gif")), picture);
+    EXPECT_EQ(FolderEntries(m_cache), std::vector<std::string>{std::string(md5.ToAscii()) + ".gif"});
+    EXPECT_EQ(Loader()->FindCachedPicture(md5), CachePath(md5 + ".gif"));
+    // Cached now: showing it again asks nobody.
+    Loader()->LoadPic(nullptr, md5, kBob);
+    EXPECT_EQ(m_sent.Messages().size(), 1u);
+}
+
+TEST_F(PictureCache, HostileChunksFromTheAskedPeerEndTheFetchWithNothingLeft) {
+    const std::string picture = MakeGif(1500, 7);
+    const wxString md5 = Md5(picture);
+    const std::vector<wxString> good = ChunksOf(picture);
+    const wxString head = md5 + " 1 0 ";
+    const std::string wrong = MakeGif(1500, 8);
+    std::vector<wxString> wrongEnd = ChunksOf(wrong);
+    for (wxString& chunk : wrongEnd) chunk = md5 + chunk.Mid(32);
+    struct Case {
+        const char* what;
+        std::vector<wxString> chunks;
+    } cases[] = {
+        {"count over 512", {head + "0000000513 0000000000 " + wxString('4', 1026)}},
+        {"bad hex", {good[0], head + "0000000002 0000000512 4X41"}},
+        {"short text", {head + "0000000100 0000000000 4142"}},
+        {"a hole", {good[0], good[2]}},
+        {"beyond the cap", {head + "0000000001 0008388608 41"}},
+        {"wrong MD5 at the end", wrongEnd},
+        {"not available", {md5 + " 0"}},
+    };
+    for (const Case& c : cases) {
+        Loader()->LoadPic(nullptr, md5, kBob);
+        ASSERT_TRUE(Loader()->IsFetching(md5)) << c.what;
+        EXPECT_TRUE(FeedUntilDone(md5, c.chunks)) << c.what;
+        EXPECT_TRUE(FolderEntries(m_cache).empty()) << c.what << ": " << FolderEntries(m_cache).size();
+    }
+    // Nothing was written beside the cache either.
+    EXPECT_EQ(FolderEntries(m_root), std::vector<std::string>{"ImageCache"});
+}
+
+TEST_F(PictureCache, APictureUpToTheCapArrivesAndOneByteMoreFails) {
+    const size_t cap = 8 * 1024 * 1024;
+    const std::string picture = MakeGif(cap, 9);
+    const wxString md5 = Md5(picture);
+    Loader()->LoadPic(nullptr, md5, kBob);
+    ASSERT_TRUE(FeedPaced(md5, ChunksOf(picture)));
+    EXPECT_EQ(ReadBytes(CachePath(md5 + ".gif")), picture);
+
+    const std::string larger = MakeGif(cap + 1, 10);
+    const wxString largerMd5 = Md5(larger);
+    Loader()->LoadPic(nullptr, largerMd5, kBob);
+    ASSERT_TRUE(FeedPaced(largerMd5, ChunksOf(larger)));
+    EXPECT_FALSE(wxFileName::Exists(CachePath(largerMd5 + ".gif")));
+    EXPECT_FALSE(wxFileName::Exists(CachePath(largerMd5 + ".part")));
+}
+
+TEST_F(PictureCache, OfflineOrWithoutSenderNothingIsRequested) {
+    m_online = false;
+    Loader()->LoadPic(nullptr, Md5("a"), kBob);
+    Loader()->LoadPic(nullptr, Md5("b"), wxEmptyString);
+    EXPECT_FALSE(Loader()->IsFetching(Md5("a")));
+    EXPECT_FALSE(Loader()->IsFetching(Md5("b")));
+    // The server's pictures are awaited, never requested.
+    Loader()->LoadPic(nullptr, Md5("c"), "Server");
+    EXPECT_TRUE(Loader()->IsFetching(Md5("c")));
+    EXPECT_TRUE(m_sent.Messages().empty());
+}
+
+TEST_F(PictureCache, SilenceEndsAFetchButChunksThatKeepComingDoNot) {
+    Loader()->SetLimits(3, 4);
+    const wxString silent = Md5("silent");
+    const auto start = std::chrono::steady_clock::now();
+    Loader()->LoadPic(nullptr, silent, kBob);
+    Loader()->LoadPic(nullptr, Md5("server"), "Server");
+    ASSERT_TRUE(PumpUntil([&] { return !Loader()->IsFetching(silent); }));
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1900));
+    ASSERT_TRUE(PumpUntil([&] { return !Loader()->IsFetching(Md5("server")); }));
+
+    // Eight chunks 0.7 s apart: the whole transfer outlasts the limit.
+    const std::string picture = MakeGif(8 * 512, 11);
+    const wxString md5 = Md5(picture);
+    Loader()->LoadPic(nullptr, md5, kBob);
+    for (const wxString& chunk : ChunksOf(picture)) {
+        ASSERT_TRUE(Loader()->IsFetching(md5));
+        Loader()->OnPicCome(chunk, kBob);
+        PumpUntil([] { return false; }, 700);  // the peer's pace
+    }
+    ASSERT_TRUE(PumpUntil([&] { return !Loader()->IsFetching(md5); }));
+    EXPECT_EQ(ReadBytes(CachePath(md5 + ".gif")), picture);
+}
+
+TEST_F(PictureCache, TheCacheFolderIsPrivate) {
+    const wxString folder = Loader()->GetCacheFolder();
+    struct stat st {};
+    ASSERT_EQ(stat(folder.fn_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+}

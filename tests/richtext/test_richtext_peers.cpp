@@ -1,0 +1,207 @@
+// Alice's client on a private prosody and bob on a plain XMPP client that
+// speaks the picture commands: pictures fetched from their sender in chunks,
+// served only to the peer they were sent to, never shown as chat lines.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "DaxChatRoom.h"
+#include "DaxFaceLoader.h"
+#include "DaxJabberJob.h"
+#include "DaxPeopleStore.h"
+#include "DaxRecordManager.h"
+#include "DaxRichText.h"
+#include "DaxTaskBarManager.h"
+#include "MessageManager.h"
+#include "OrgUtil.h"
+#include "PicWire.h"
+#include "bare_xmpp_client.h"
+#include "event_pump.h"
+#include "picture_peer.h"
+#include "prosody_server.h"
+#include "topframe_fixture.h"
+#include "wxKespRichTextAnimation.h"
+#include "wxXml2.h"
+#include "xmpp_signin.h"
+
+using namespace talvix::test;
+
+namespace {
+
+const char* const kHead = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><richtext version=\"1.0.0.0\" "
+                          "xmlns=\"http://www.wxwidgets.org\"><paragraphlayout><paragraph>";
+const char* const kTail = "</paragraph></paragraphlayout></richtext>";
+
+/// A chat message of bob's showing picture `md5` by reference, as our client writes it.
+std::string PictureMessage(const std::string& to, const wxString& md5, const std::string& words) {
+    const std::string xml = std::string(kHead) + "<text>" + words + "</text><animation><animationface><facemd5>" +
+                            std::string(md5.ToAscii()) + "</facemd5></animationface><animationType>13</animationType>" +
+                            "</animation>" + kTail;
+    return "<message to='" + to + "' type='chat'><body>" + words + " [picture]</body><richtext xmlns='urn:talvix:richtext'>" +
+           std::string(wxXml2Escape(wxString::FromUTF8(xml)).utf8_str()) + "</richtext></message>";
+}
+
+std::string ChatBody(const std::string& to, const wxString& body) {
+    return "<message to='" + to + "' type='chat'><body>" + std::string(wxXml2Escape(body).utf8_str()) + "</body></message>";
+}
+
+/// The text of every <body> in a stanza, unescaped.
+std::string BodyOf(const std::string& stanza) {
+    wxXml2Document doc;
+    if (!doc.LoadFromString(wxString::FromUTF8(stanza))) return std::string();
+    for (wxXml2Node c = doc.GetRoot().GetFirstChildElement(); c; c = c.GetNextElement())
+        if (c.GetName() == "body") return std::string(c.GetNodeContent().utf8_str());
+    return std::string();
+}
+
+}  // namespace
+
+class RichTextPeers : public TopFrameFixture {
+protected:
+    static void SetUpTestSuite() {
+        ProsodyOptions o;
+        o.users = {{"alice", "secret"}, {"bob", "secret"}, {"carol", "secret"}};
+        o.fixtureJson = kFixture;
+        s_server = std::make_unique<ProsodyServer>(o);
+        ASSERT_TRUE(s_server->Start()) << s_server->Error();
+    }
+    static void TearDownTestSuite() { s_server.reset(); }
+
+    void SetUp() override {
+        ASSERT_TRUE(s_server && s_server->IsRunning());
+        TopFrameFixture::SetUp();
+        OrgUtil::GetInstance()->Reset();
+        Start();
+        ASSERT_TRUE(SignIn(*s_server, "alice", "secret", kSlowWaitMs,
+                           [] { return DaxRecordManager::GetInstance()->IsOpen(); }));
+    }
+    void TearDown() override {
+        MessageManager::GetInstance()->DeleteAllPages();
+        PumpPending();
+        DaxFaceLoader::Release();
+        DaxTaskBarManager::GetInstance()->StopFlashTask();
+        DaxJabberJob::Release();
+        DaxPeopleStore::Close();
+        DaxRecordManager::Release();
+        TopFrameFixture::TearDown();
+    }
+    std::unique_ptr<BareXmppClient> Peer(const std::string& user) {
+        auto peer = std::make_unique<BareXmppClient>(user, "localhost", "secret", "desk", "127.0.0.1",
+                                                     s_server->Port(), s_server->CaFile());
+        return peer->SignIn(kSlowWaitMs) ? std::move(peer) : nullptr;
+    }
+    /// Waits (GUI loop running) until `peer` received a message with a body starting `prefix`.
+    static std::string PumpForBody(BareXmppClient& peer, const std::string& prefix, int timeoutMs = kSlowWaitMs) {
+        std::string found;
+        PumpUntil([&] {
+            found = peer.WaitForMessage([&](const std::string& m) { return BodyOf(m).rfind(prefix, 0) == 0; }, 0);
+            return !found.empty();
+        }, timeoutMs);
+        return found;
+    }
+    /// The bodies starting `prefix` received so far, in order.
+    static std::vector<std::string> Bodies(BareXmppClient& peer, const std::string& prefix) {
+        std::vector<std::string> bodies;
+        for (const std::string& m : peer.Messages()) {
+            const std::string body = BodyOf(m);
+            if (body.rfind(prefix, 0) == 0) bodies.push_back(body);
+        }
+        return bodies;
+    }
+    static void Serve(BareXmppClient& peer, const std::string& picture) {
+        for (const wxString& chunk : ChunksOf(picture))
+            peer.Send(ChatBody("alice@localhost/DAXJABBER", picwire::kPicDataPrefix + chunk));
+    }
+    static DaxChatRoom* Room(const wxString& jid) { return MessageManager::GetInstance()->FindSingleRoom(jid); }
+    static std::vector<wxString> Shown(DaxChatRoom* room) {
+        std::vector<wxString> paths;
+        if (room) {
+            room->GetTranscript();
+            room->GetTranscriptCtrl()->ForEachAnimation(
+                [&](wxKespRichTextAnimation& a) { paths.push_back(a.GetAnimationFile()); });
+        }
+        return paths;
+    }
+    static wxString CacheFile(const wxString& md5) { return DaxFaceLoader::GetInstance()->GetCacheFolder() + "/" + md5 + ".gif"; }
+
+    static std::unique_ptr<ProsodyServer> s_server;
+};
+std::unique_ptr<ProsodyServer> RichTextPeers::s_server;
+
+TEST_F(RichTextPeers, BobsPictureIsFetchedOnceForTwoMessagesAndNeverShownAsALine) {
+    auto bob = Peer("bob");
+    ASSERT_TRUE(bob);
+    const std::string picture = ReadBytes(DaxFaceLoader::GetLoadingAniPath());  // a real GIF
+    const std::string larger = MakeDecodableGif(1024 * 1024, 21);
+    const wxString md5 = Md5(picture), largeMd5 = Md5(larger);
+    bob->Send(PictureMessage("alice@localhost", md5, "first"));
+    bob->Send(PictureMessage("alice@localhost", md5, "second"));
+    const std::string request = PumpForBody(*bob, "msgctrl:getpic ");
+    ASSERT_EQ(BodyOf(request), "msgctrl:getpic " + std::string(md5.ToAscii()));
+    ASSERT_TRUE(PumpUntil([] { return Shown(Room("bob@localhost")).size() == 2; }));
+    EXPECT_EQ(Shown(Room("bob@localhost"))[0], DaxFaceLoader::GetLoadingAniPath());
+
+    // A stranger's chunks for it are dropped; bob's complete it.
+    auto carol = Peer("carol");
+    ASSERT_TRUE(carol);
+    for (const wxString& chunk : ChunksOf(MakeGif(picture.size(), 22)))
+        carol->Send(ChatBody("alice@localhost/DAXJABBER", picwire::kPicDataPrefix + md5 + chunk.Mid(32)));
+    Serve(*bob, picture);
+    ASSERT_TRUE(PumpUntil([&] {
+        const std::vector<wxString> shown = Shown(Room("bob@localhost"));
+        return shown.size() == 2 && shown[0] == CacheFile(md5) && shown[1] == CacheFile(md5);
+    })) << Shown(Room("bob@localhost"))[0];
+    EXPECT_EQ(ReadBytes(CacheFile(md5)), picture);
+    EXPECT_EQ(Bodies(*bob, "msgctrl:getpic ").size(), 1u);
+
+    // 1 MB arrives intact.
+    bob->Send(PictureMessage("alice@localhost", largeMd5, "large"));
+    ASSERT_FALSE(PumpForBody(*bob, "msgctrl:getpic " + std::string(largeMd5.ToAscii())).empty());
+    Serve(*bob, larger);
+    ASSERT_TRUE(PumpUntil([&] { return Shown(Room("bob@localhost")).size() == 3 && !DaxFaceLoader::GetInstance()->IsFetching(largeMd5); }));
+    EXPECT_EQ(ReadBytes(CacheFile(largeMd5)), larger);
+
+    // The commands were no chat lines: none shown, none recorded.
+    DaxChatRoom* room = Room("bob@localhost");
+    ASSERT_NE(room, nullptr);
+    EXPECT_EQ(room->GetLines().size(), 3u);
+    EXPECT_EQ(Room("carol@localhost"), nullptr);
+    for (const MessageRecord& record : DaxRecordManager::GetInstance()->LoadRecords("bob@localhost", 50))
+        EXPECT_FALSE(record.body.StartsWith("msgctrl:")) << record.body;
+    EXPECT_TRUE(DaxRecordManager::GetInstance()->LoadRecords("carol@localhost", 50).empty());
+}
+
+TEST_F(RichTextPeers, AlicesPictureIsServedToBobOnlyInTwoChunks) {
+    auto bob = Peer("bob");
+    auto carol = Peer("carol");
+    ASSERT_TRUE(bob && carol);
+    DaxChatRoom* room = MessageManager::GetInstance()->CreateSingleUserChatRoom("bob@localhost");
+    ASSERT_NE(room, nullptr);
+    const std::string picture = MakeDecodableGif(1000, 23);
+    const wxString md5 = Md5(picture);
+    const wxString file = DaxFaceLoader::GetInstance()->GetCacheFolder() + "/../outside.gif";
+    WriteBytes(file, picture);
+    room->SetInput("have a look ");
+    room->GetInputCtrl()->SetInsertionPointEnd();
+    ASSERT_TRUE(room->InsertPicture(file));
+    ASSERT_TRUE(room->SendInput());
+    const std::string message = PumpForBody(*bob, "have a look");
+    ASSERT_FALSE(message.empty());
+    EXPECT_EQ(BodyOf(message), wxString::FromUTF8("have a look [表情]").utf8_str());
+    EXPECT_NE(message.find("urn:talvix:richtext"), std::string::npos);
+    EXPECT_NE(message.find(std::string(md5.ToAscii())), std::string::npos);
+    EXPECT_EQ(message.find("<data"), std::string::npos) << "pictures leave by MD5, never inline";
+
+    // Refused ids get no answer; carol, who was never sent it, gets "not available".
+    for (const char* bad : {"0123456789abcdef0123456789abcde", "0123456789abcdef0123456789abcdef0", "*", "../"})
+        bob->Send(ChatBody("alice@localhost/DAXJABBER", wxString("msgctrl:getpic ") + bad));
+    carol->Send(ChatBody("alice@localhost/DAXJABBER", "msgctrl:getpic " + md5));
+    EXPECT_EQ(BodyOf(PumpForBody(*carol, "msgctrl:picdata ")), "msgctrl:picdata " + std::string(md5.ToAscii()) + " 0");
+    bob->Send(ChatBody("alice@localhost/DAXJABBER", "msgctrl:getpic " + md5));
+    ASSERT_TRUE(PumpUntil([&] { return Bodies(*bob, "msgctrl:picdata ").size() == 2; }));
+    const std::vector<std::string> chunks = Bodies(*bob, "msgctrl:picdata ");
+    EXPECT_EQ(chunks[0], std::string(picwire::FormatPicData(md5, false, 0, picture.data(), 512).ToAscii()));
+    EXPECT_EQ(chunks[1], std::string(picwire::FormatPicData(md5, true, 512, picture.data() + 512, 488).ToAscii()));
+    // Nothing more comes for the refused ids.
+    EXPECT_FALSE(PumpUntil([&] { return Bodies(*bob, "msgctrl:picdata ").size() > 2; }, 1000));
+}

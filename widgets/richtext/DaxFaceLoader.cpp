@@ -1,0 +1,459 @@
+#include "DaxFaceLoader.h"
+
+#include <algorithm>
+#include <chrono>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <wx/app.h>
+#include <wx/filename.h>
+#include <wx/module.h>
+
+#include "ChatConfig.h"
+#include "ChatHelpers.h"
+#include "DaxJabberJob.h"
+#include "FoundationFiles.h"
+#include "PicWire.h"
+#include "PictureKind.h"
+#include "Presence.h"
+#include "PresenceManager.h"
+#include "wxKespRichTextAnimation.h"
+#include "wxKespRichTextCtrl.h"
+
+namespace {
+constexpr int kTimerId = 1000;
+constexpr size_t kMaxIncoming = 4096;  // chunks waiting for the queue thread
+constexpr size_t kMaxOutgoing = 32;    // requests waiting for the sending worker
+const char* const kServerSender = "Server";
+
+std::unique_ptr<DaxFaceLoader>& Instance() {
+    static std::unique_ptr<DaxFaceLoader> instance;
+    return instance;
+}
+
+/// Reads a whole regular file, refusing links, devices and oversized files.
+bool ReadRegularFile(const wxString& path, std::string* bytes) {
+    const int fd = open(path.fn_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return false;
+    struct stat st {};
+    bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+              static_cast<size_t>(st.st_size) <= glyphpad::kMaxPictureBytes;
+    if (ok) {
+        bytes->resize(static_cast<size_t>(st.st_size));
+        size_t got = 0;
+        while (got < bytes->size()) {
+            const ssize_t n = read(fd, &(*bytes)[got], bytes->size() - got);
+            if (n <= 0) break;
+            got += static_cast<size_t>(n);
+        }
+        ok = got == bytes->size();
+    }
+    close(fd);
+    return ok;
+}
+
+wxString BareKey(const wxString& jid) {
+    return GetJidWithoutResource(jid).Lower();
+}
+}  // namespace
+
+DaxFaceLoader* DaxFaceLoader::GetInstance() {
+    std::unique_ptr<DaxFaceLoader>& instance = Instance();
+    if (!instance) instance.reset(new DaxFaceLoader);
+    return instance.get();
+}
+
+void DaxFaceLoader::Release() {
+    Instance().reset();
+}
+
+DaxFaceLoader::DaxFaceLoader()
+    : m_clientLimit(GetConfig_Int("chat", "PictureWaitSeconds", 60)),
+      m_serverLimit(GetConfig_Int("chat", "ServerPictureWaitSeconds", 180)) {
+    m_timer = std::make_unique<wxTimer>(this, kTimerId);
+    Bind(wxEVT_TIMER, &DaxFaceLoader::OnTimer, this, kTimerId);
+    m_timer->Start(1000);
+}
+
+DaxFaceLoader::~DaxFaceLoader() {
+    Shutdown();
+}
+
+void DaxFaceLoader::Shutdown() {
+    {
+        std::lock_guard<std::mutex> lock(m_queueLock);
+        m_stopping = true;
+        m_incoming.clear();
+        m_outgoing.clear();
+    }
+    m_queueWake.notify_all();
+    m_sendWake.notify_all();
+    if (m_queueThread.joinable()) m_queueThread.join();
+    if (m_sendThread.joinable()) m_sendThread.join();
+    if (m_timer) m_timer->Stop();
+    std::lock_guard<std::mutex> lock(m_tableLock);
+    for (auto& entry : m_waiting) unlink(PartPath(entry.first).fn_str());
+    m_waiting.clear();
+}
+
+// ---- settings ------------------------------------------------------------------
+
+void DaxFaceLoader::SetMessageSender(MessageSender sender) {
+    std::lock_guard<std::mutex> lock(m_settingsLock);
+    m_sender = std::move(sender);
+}
+
+void DaxFaceLoader::SetOnlineProbe(OnlineProbe probe) {
+    std::lock_guard<std::mutex> lock(m_settingsLock);
+    m_online = std::move(probe);
+}
+
+void DaxFaceLoader::SetCacheFolder(const wxString& folder) {
+    std::lock_guard<std::mutex> lock(m_settingsLock);
+    m_cacheFolder = folder;
+}
+
+void DaxFaceLoader::SetLimits(int clientSeconds, int serverSeconds) {
+    std::lock_guard<std::mutex> lock(m_tableLock);
+    m_clientLimit = clientSeconds;
+    m_serverLimit = serverSeconds;
+}
+
+wxString DaxFaceLoader::GetCacheFolder() const {
+    wxString folder;
+    {
+        std::lock_guard<std::mutex> lock(m_settingsLock);
+        folder = m_cacheFolder;
+    }
+    if (folder.empty()) {
+        const wxString user = DaxJabberJob::GetInstance()->GetUserLocal();
+        if (user.empty()) return wxString();
+        folder = wxFileName(user, "ImageCache").GetFullPath();
+    }
+    daxfoundation::MakePrivateFolder(folder);
+    return folder;
+}
+
+bool DaxFaceLoader::Send(const wxString& jid, const wxString& body) {
+    MessageSender sender;
+    {
+        std::lock_guard<std::mutex> lock(m_settingsLock);
+        sender = m_sender;
+    }
+    if (sender) return sender(jid, body);
+    return DaxJabberJob::GetInstance()->SendJabberMessage(jid, body);
+}
+
+wxString DaxFaceLoader::GetLoadingAniPath() {
+    return wxFileName(daxfoundation::GetInstallFolder() + "/locale/images", "Waiting.gif").GetFullPath();
+}
+
+wxString DaxFaceLoader::GetLoadFailedAniPath() {
+    return wxFileName(daxfoundation::GetInstallFolder() + "/locale/images", "load_failed.gif").GetFullPath();
+}
+
+wxString DaxFaceLoader::PartPath(const wxString& md5) const {
+    return wxFileName(GetCacheFolder(), md5 + ".part").GetFullPath();
+}
+
+wxString DaxFaceLoader::FindCachedPicture(const wxString& md5) const {
+    if (!picwire::IsPictureId(md5)) return wxString();
+    const wxString id = md5.Lower();
+    const wxString folder = GetCacheFolder();
+    if (folder.empty()) return wxString();
+    DIR* dir = opendir(folder.fn_str());
+    if (!dir) return wxString();
+    wxString found;
+    while (dirent* entry = readdir(dir)) {
+        const wxString name(entry->d_name, wxConvFile);
+        if (!name.StartsWith(id + ".") || name.EndsWith(".part")) continue;
+        const wxString path = wxFileName(folder, name).GetFullPath();
+        std::string bytes;
+        if (ReadRegularFile(path, &bytes) && picwire::Md5Of(bytes) == id) {
+            found = path;
+            break;
+        }
+    }
+    closedir(dir);
+    return found;
+}
+
+bool DaxFaceLoader::IsFetching(const wxString& md5) {
+    std::lock_guard<std::mutex> lock(m_tableLock);
+    return m_waiting.count(md5.Lower()) != 0;
+}
+
+uint64_t DaxFaceLoader::GetReceivedBytes(const wxString& md5) {
+    std::lock_guard<std::mutex> lock(m_tableLock);
+    const auto found = m_waiting.find(md5.Lower());
+    return found == m_waiting.end() ? 0 : found->second.received;
+}
+
+// ---- showing -------------------------------------------------------------------
+
+void DaxFaceLoader::Show(wxKespRichTextAnimation* animation, const wxString& path) {
+    if (!animation) return;
+    animation->SetAnimationFile(path);
+    animation->ReloadFromPath();
+    if (wxKespRichTextCtrl* control = animation->GetRichTextCtrl()) {
+        if (animation->GetFrameCount() > 1) control->NoteAnimated();
+        control->LayoutContent();
+        control->Refresh(false);
+        wxSizeEvent size(control->GetSize(), 0);
+        control->GetEventHandler()->AddPendingEvent(size);
+    }
+}
+
+void DaxFaceLoader::LoadPic(wxKespRichTextAnimation* animation, const wxString& md5, const wxString& sender) {
+    if (!picwire::IsPictureId(md5)) {
+        Show(animation, GetLoadFailedAniPath());
+        return;
+    }
+    const wxString id = md5.Lower();
+    const wxString cached = FindCachedPicture(id);
+    if (!cached.empty()) {
+        Show(animation, cached);
+        return;
+    }
+    bool request = false;
+    bool failed = false;
+    {
+        std::lock_guard<std::mutex> lock(m_tableLock);
+        auto found = m_waiting.find(id);
+        if (found == m_waiting.end()) {
+            OnlineProbe online;
+            {
+                std::lock_guard<std::mutex> settings(m_settingsLock);
+                online = m_online;
+            }
+            const bool fromServer = sender == kServerSender;
+            const bool signedIn = online ? online() : [] {
+                const Presence* own = PresenceManager::GetInstance()->GetMyPresence();
+                return own && static_cast<int>(own->GetType()) != 2;
+            }();
+            if (sender.empty() || (!fromServer && !signedIn)) {
+                failed = true;
+            } else {
+                Record& record = m_waiting[id];
+                record.sender = sender;
+                request = !fromServer;
+                found = m_waiting.find(id);
+            }
+        }
+        if (!failed && animation)
+            found->second.waiters.push_back({animation->GetRichTextCtrl(), animation->GetSerial()});
+    }
+    Show(animation, failed ? GetLoadFailedAniPath() : GetLoadingAniPath());
+    if (request) {
+        unlink(PartPath(id).fn_str());  // a stale piece of an earlier fetch
+        Send(sender, picwire::FormatGetPic(id));
+    }
+}
+
+void DaxFaceLoader::Finish(const wxString& md5, Record& record, const wxString& path) {
+    record.done = true;
+    record.result = path;
+    if (path.empty()) unlink(PartPath(md5).fn_str());
+    if (wxTheApp) wxTheApp->CallAfter([md5] {
+        if (DaxFaceLoader* loader = Instance().get()) loader->Complete(md5);
+    });
+}
+
+void DaxFaceLoader::Complete(const wxString& md5) {
+    std::vector<Waiter> waiters;
+    wxString path;
+    {
+        std::lock_guard<std::mutex> lock(m_tableLock);
+        auto found = m_waiting.find(md5);
+        if (found == m_waiting.end() || !found->second.done) return;
+        waiters = std::move(found->second.waiters);
+        path = found->second.result.empty() ? GetLoadFailedAniPath() : found->second.result;
+        m_waiting.erase(found);
+    }
+    // Only controls still registered are touched: a closed window removed its
+    // waiters first (RemovePicReciver), and the GUI thread runs both.
+    for (const Waiter& waiter : waiters)
+        if (waiter.control) Show(waiter.control->FindAnimation(waiter.serial), path);
+}
+
+void DaxFaceLoader::OnPicLoadComplete(const wxString& md5, const wxString& path) {
+    wxString id = md5.Lower(), file = path;
+    if (file.empty() && !id.empty()) file = FindCachedPicture(id);
+    if (id.empty() && !file.empty()) id = GetFileMd5Value(file);
+    if (id.empty() || file.empty()) return;
+    {
+        std::lock_guard<std::mutex> lock(m_tableLock);
+        auto found = m_waiting.find(id);
+        if (found == m_waiting.end()) return;
+        found->second.done = true;
+        found->second.result = file;
+    }
+    Complete(id);
+}
+
+int DaxFaceLoader::IsHasPicLoading(wxKespRichTextCtrl* control) {
+    std::lock_guard<std::mutex> lock(m_tableLock);
+    for (const auto& entry : m_waiting)
+        for (const Waiter& waiter : entry.second.waiters)
+            if (waiter.control == control) return 1;
+    return 0;
+}
+
+void DaxFaceLoader::RemovePicReciver(wxKespRichTextCtrl* control) {
+    std::lock_guard<std::mutex> lock(m_tableLock);
+    for (auto& entry : m_waiting) {
+        auto& waiters = entry.second.waiters;
+        waiters.erase(std::remove_if(waiters.begin(), waiters.end(),
+                                     [control](const Waiter& w) { return w.control == control; }),
+                      waiters.end());
+    }
+    // A fetch without waiters goes on: the picture lands in the cache for later.
+}
+
+void DaxFaceLoader::OnTimer(wxTimerEvent&) {
+    std::lock_guard<std::mutex> lock(m_tableLock);
+    for (auto& entry : m_waiting) {
+        Record& record = entry.second;
+        if (record.done) continue;
+        const int limit = record.sender == kServerSender ? m_serverLimit : m_clientLimit;
+        if (++record.seconds >= limit) Finish(entry.first, record, wxString());
+    }
+}
+
+// ---- receiving -----------------------------------------------------------------
+
+void DaxFaceLoader::OnPicCome(const wxString& text, const wxString& sender) {
+    std::lock_guard<std::mutex> lock(m_queueLock);
+    if (m_stopping || m_incoming.size() >= kMaxIncoming) return;
+    m_incoming.emplace_back(text, sender);
+    if (!m_queueThread.joinable()) m_queueThread = std::thread(&DaxFaceLoader::QueueLoop, this);
+    m_queueWake.notify_one();
+}
+
+void DaxFaceLoader::QueueLoop() {
+    std::unique_lock<std::mutex> lock(m_queueLock);
+    for (;;) {
+        m_queueWake.wait(lock, [this] { return m_stopping || !m_incoming.empty(); });
+        if (m_stopping) return;
+        std::pair<wxString, wxString> next = std::move(m_incoming.front());
+        m_incoming.pop_front();
+        lock.unlock();
+        ProcessChunk(next.first, next.second);
+        lock.lock();
+    }
+}
+
+void DaxFaceLoader::ProcessChunk(const wxString& text, const wxString& sender) {
+    picwire::PicChunk chunk;
+    const picwire::ChunkKind kind = picwire::ParsePicData(text, &chunk);
+    if (kind == picwire::ChunkKind::Foreign) return;
+    std::lock_guard<std::mutex> lock(m_tableLock);
+    auto found = m_waiting.find(chunk.md5);
+    // Chunks nobody asked for, or from anyone but the one asked, are dropped.
+    if (found == m_waiting.end() || found->second.done || found->second.sender != sender) return;
+    Record& record = found->second;
+    if (kind != picwire::ChunkKind::Data) {
+        Finish(chunk.md5, record, wxString());
+        return;
+    }
+    const uint64_t end = chunk.offset + chunk.count;
+    if (chunk.offset > record.received || end > glyphpad::kMaxPictureBytes) {
+        Finish(chunk.md5, record, wxString());
+        return;
+    }
+    const wxString part = PartPath(chunk.md5);
+    const int fd = open(part.fn_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    bool written = false;
+    if (fd >= 0) {
+        struct stat st {};
+        written = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+                  pwrite(fd, chunk.bytes.data(), chunk.bytes.size(), static_cast<off_t>(chunk.offset)) ==
+                      static_cast<ssize_t>(chunk.bytes.size());
+        written = close(fd) == 0 && written;
+    }
+    if (!written) {
+        Finish(chunk.md5, record, wxString());
+        return;
+    }
+    record.received = std::max(record.received, end);
+    record.seconds = 0;  // a slow transfer that keeps coming is not timed out
+    if (!chunk.last) return;
+    std::string bytes;
+    const bool whole = end == record.received && ReadRegularFile(part, &bytes) && picwire::Md5Of(bytes) == chunk.md5 &&
+                       glyphpad::SniffPicture(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()) !=
+                           glyphpad::PictureKind::Unknown;
+    const wxString final = wxFileName(GetCacheFolder(), chunk.md5 + ".gif").GetFullPath();
+    if (whole && rename(part.fn_str(), final.fn_str()) == 0)
+        Finish(chunk.md5, record, final);
+    else
+        Finish(chunk.md5, record, wxString());
+}
+
+// ---- sending -------------------------------------------------------------------
+
+void DaxFaceLoader::NoteSentPicture(const wxString& md5, const wxString& recipient) {
+    if (!picwire::IsPictureId(md5) || recipient.empty()) return;
+    std::lock_guard<std::mutex> lock(m_settingsLock);
+    m_sent.emplace(md5.Lower(), BareKey(recipient));
+}
+
+bool DaxFaceLoader::WasSentTo(const wxString& md5, const wxString& asker) {
+    std::lock_guard<std::mutex> lock(m_settingsLock);
+    return m_sent.count({md5, BareKey(asker)}) != 0;
+}
+
+void DaxFaceLoader::SendPic(const wxString& md5, const wxString& recipient) {
+    const wxString id = picwire::ParseGetPic(md5);
+    if (id.empty() || recipient.empty()) return;  // refused: nothing looked up, nothing sent
+    std::lock_guard<std::mutex> lock(m_queueLock);
+    if (m_stopping || m_outgoing.size() >= kMaxOutgoing) return;
+    m_outgoing.push_back({id, recipient});
+    if (!m_sendThread.joinable()) m_sendThread = std::thread(&DaxFaceLoader::SendLoop, this);
+    m_sendWake.notify_one();
+}
+
+void DaxFaceLoader::SendLoop() {
+    std::unique_lock<std::mutex> lock(m_queueLock);
+    for (;;) {
+        m_sendWake.wait(lock, [this] { return m_stopping || !m_outgoing.empty(); });
+        if (m_stopping) return;
+        SendJob job = std::move(m_outgoing.front());
+        m_outgoing.pop_front();
+        lock.unlock();
+        ServePicture(job);
+        lock.lock();
+    }
+}
+
+void DaxFaceLoader::ServePicture(const SendJob& job) {
+    std::string bytes;
+    const wxString path = WasSentTo(job.md5, job.recipient) ? FindCachedPicture(job.md5) : wxString();
+    // Read once and checked again: what goes out is what has the MD5.
+    if (path.empty() || !ReadRegularFile(path, &bytes) || bytes.empty() || picwire::Md5Of(bytes) != job.md5) {
+        Send(job.recipient, picwire::FormatNotAvailable(job.md5));
+        return;
+    }
+    for (size_t offset = 0; offset < bytes.size(); offset += picwire::kChunkBytes) {
+        {
+            std::lock_guard<std::mutex> lock(m_queueLock);
+            if (m_stopping) return;
+        }
+        const size_t count = std::min<size_t>(picwire::kChunkBytes, bytes.size() - offset);
+        const bool last = offset + count >= bytes.size();
+        if (!Send(job.recipient, picwire::FormatPicData(job.md5, last, offset, bytes.data() + offset, count))) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+/// Joins the loader's threads before wx goes away.
+class DaxFaceLoaderModule : public wxModule {
+public:
+    bool OnInit() override { return true; }
+    void OnExit() override { DaxFaceLoader::Release(); }
+
+private:
+    wxDECLARE_DYNAMIC_CLASS(DaxFaceLoaderModule);
+};
+wxIMPLEMENT_DYNAMIC_CLASS(DaxFaceLoaderModule, wxModule);

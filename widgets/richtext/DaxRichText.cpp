@@ -1,0 +1,554 @@
+#include "DaxRichText.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <wx/filename.h>
+#include <wx/image.h>
+#include <wx/log.h>
+#include <wx/sstream.h>
+#include <wx/utils.h>
+#include <wx/xml/xml.h>
+
+#include "ChatConfig.h"
+#include "wxFlatMenu.h"
+#include "ChatHelpers.h"
+#include "DaxFaceLoader.h"
+#include "DaxJabberJob.h"
+#include "FaceInfoHandle.h"
+#include "PicWire.h"
+#include "PictureKind.h"
+#include "PresenceManager.h"
+#include "wxKespRichTextAnimation.h"
+#include "wxKespRichTextText.h"
+
+namespace {
+constexpr int kMaxMessageDepth = 64;
+// wx's XML reader joins a long text piece by piece (quadratic), and no stanza
+// the client takes holds more; longer text is shown plain, and only its start.
+constexpr size_t kMaxMessageXmlChars = 512 * 1024;
+constexpr size_t kMaxPlainChars = 64 * 1024;
+
+/// Refuses documents a message never is: DTDs (entity expansion) and
+/// nesting deeper than a message needs. A cheap look before the parser.
+bool LooksLikeMessage(const wxString& xml) {
+    if (xml.length() > kMaxMessageXmlChars) return false;
+    if (xml.find("<!DOCTYPE") != wxString::npos || xml.find("<!ENTITY") != wxString::npos) return false;
+    int depth = 0;
+    for (size_t i = 0; i + 1 < xml.length(); ++i) {
+        if (xml[i] != '<') continue;
+        const wxUniChar next = xml[i + 1];
+        if (next == '/') --depth;
+        else if (next != '?' && next != '!' && ++depth > kMaxMessageDepth) return false;
+    }
+    return true;
+}
+
+
+wxString PictureExtension(glyphpad::PictureKind kind) {
+    switch (kind) {
+        case glyphpad::PictureKind::Gif: return "gif";
+        case glyphpad::PictureKind::Png: return "png";
+        case glyphpad::PictureKind::Jpeg: return "jpg";
+        case glyphpad::PictureKind::Bmp: return "bmp";
+        case glyphpad::PictureKind::Unknown: break;
+    }
+    return wxString();
+}
+
+/// The data folder of the account signed in without server: the folder of
+/// the own bare JID, the same account's folder as online.
+wxString OfflineUserFolder() {
+    const wxString bare = DaxJabberJob::GetInstance()->GetMyOfflineJid();
+    return bare.empty() ? wxString() : talGetUserFolder(bare);
+}
+
+void RegisterHandlersOnce() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    wxInitAllImageHandlers();
+    wxRichTextBuffer::AddHandler(new wxKespRichTextXMLHandler);
+}
+}  // namespace
+
+DaxRichText::DaxRichText() : wxKespRichTextXMLHandler("XML", "xml", wxRICHTEXT_TYPE_XML) {
+    Init();
+}
+
+DaxRichText::DaxRichText(wxWindow* parent, wxWindowID id, const wxString& value, const wxPoint& pos,
+                         const wxSize& size, long style, const wxValidator& validator, const wxString& name)
+    : wxKespRichTextXMLHandler("XML", "xml", wxRICHTEXT_TYPE_XML) {
+    Init();
+    if (Create(parent, id, value, pos, size, style, validator, name)) {
+        m_styleSheet = std::make_unique<wxKespRichTextStyleSheet>();
+        CreateStyles();
+        SetStyleSheet(m_styleSheet.get());
+    }
+    m_handUrl = true;
+}
+
+DaxRichText::~DaxRichText() {
+    DaxFaceLoader::GetInstance()->RemovePicReciver(this);
+    SetStyleSheet(nullptr);
+}
+
+void DaxRichText::Init() {
+    RegisterHandlersOnce();
+    Bind(wxEVT_CHAR, &DaxRichText::OnChar, this);
+    Bind(wxEVT_RICHTEXT_RIGHT_CLICK, &DaxRichText::OnRightClick, this);
+    for (wxEventType type : {wxEVT_SCROLLWIN_TOP, wxEVT_SCROLLWIN_BOTTOM, wxEVT_SCROLLWIN_LINEUP,
+                             wxEVT_SCROLLWIN_LINEDOWN, wxEVT_SCROLLWIN_PAGEUP, wxEVT_SCROLLWIN_PAGEDOWN,
+                             wxEVT_SCROLLWIN_THUMBTRACK, wxEVT_SCROLLWIN_THUMBRELEASE})
+        Bind(wxEventTypeTag<wxScrollWinEvent>(type), &DaxRichText::OnScrollEvent, this);
+    Bind(wxEVT_TEXT, &DaxRichText::OnUpdateText, this);
+    Bind(wxEVT_LEFT_DOWN, &DaxRichText::OnMouseEvent, this);
+}
+
+bool DaxRichText::Create(wxWindow* parent, wxWindowID id, const wxString& value, const wxPoint& pos,
+                         const wxSize& size, long style, const wxValidator& validator, const wxString& name) {
+    if (!wxKespRichTextCtrl::Create(parent, id, value, pos, size, style, validator, name)) return false;
+    wxString folder;
+    if (PresenceManager::GetInstance()->GetNextPresence() == 2) {
+        const wxString offline = OfflineUserFolder();
+        if (!offline.empty()) folder = wxFileName(offline, "ImageCache").GetFullPath();
+    }
+    if (folder.empty()) folder = DaxFaceLoader::GetInstance()->GetCacheFolder();
+    if (!folder.empty()) wxFileName::Mkdir(folder, 0700, wxPATH_MKDIR_FULL);
+    AddFileImageBuff(folder);
+    return true;
+}
+
+// ---- message XML ----------------------------------------------------------------
+
+bool DaxRichText::IsAcceptableMessage(const wxString& xml) {
+    return LooksLikeMessage(xml);
+}
+
+wxArrayString DaxRichText::ListFaceMd5s(const wxString& xml) {
+    wxArrayString md5s;
+    if (!LooksLikeMessage(xml)) return md5s;
+    wxLogNull quiet;
+    wxXmlDocument doc;
+    wxStringInputStream in(xml);
+    if (!doc.Load(in, "UTF-8") || !doc.GetRoot()) return md5s;
+    std::vector<wxXmlNode*> pending{doc.GetRoot()};
+    while (!pending.empty()) {
+        wxXmlNode* node = pending.back();
+        pending.pop_back();
+        for (wxXmlNode* child = node->GetChildren(); child; child = child->GetNext())
+            if (child->GetType() == wxXML_ELEMENT_NODE) pending.push_back(child);
+        if (node->GetName() != "animation") continue;
+        wxString md5;
+        bool byReference = true;
+        for (wxXmlNode* child = node->GetChildren(); child; child = child->GetNext()) {
+            if (child->GetName().IsSameAs("data", false)) byReference = false;
+            if (!child->GetName().IsSameAs("animationface", false)) continue;
+            for (wxXmlNode* face = child->GetChildren(); face; face = face->GetNext()) {
+                if (face->GetName() == "facekey") byReference = false;
+                if (face->GetName() == "facemd5") md5 = face->GetNodeContent();
+            }
+        }
+        if (byReference && picwire::IsPictureId(md5) && md5s.Index(md5.Lower()) == wxNOT_FOUND) md5s.Add(md5.Lower());
+    }
+    return md5s;
+}
+
+wxString DaxRichText::ToXML() {
+    wxString text;
+    wxStringOutputStream out(&text, wxConvUTF8);
+    DoPutStream(&GetBuffer(), out);
+    return text;
+}
+
+bool DaxRichText::DoPutStream(wxRichTextBuffer* buffer, wxOutputStream& out) {
+    SetFlags(0);  // no style sheet: a message carries its text's own styles
+    return wxKespRichTextXMLHandler::DoSaveFile(buffer, out);
+}
+
+bool DaxRichText::DoGetStream(wxInputStream& in, wxOutputStream& out, bool) {
+    return DoLoadFile(in, out);
+}
+
+bool DaxRichText::DoLoadFile(wxInputStream& in, wxOutputStream& out) {
+    if (!in.IsOk()) return false;
+    wxLogNull quiet;
+    wxXmlDocument doc;
+    if (!doc.Load(in, "UTF-8")) return false;
+    wxXmlNode* root = doc.GetRoot();
+    bool loaded = false;
+    if (root && root->GetType() == wxXML_ELEMENT_NODE && root->GetName() == "richtext") {
+        wxRichTextBuffer fragment;
+        fragment.SetRichTextCtrl(this);
+        for (wxXmlNode* child = root->GetChildren(); child; child = child->GetNext())
+            if (child->GetType() == wxXML_ELEMENT_NODE && child->GetName() != "richtext-version" &&
+                child->GetName() != "stylesheet")
+                ImportXML(&fragment, &fragment, child);
+        if (IsEmpty()) GetBuffer().Clear();
+        for (wxRichTextObjectList::compatibility_iterator p = fragment.GetChildren().GetFirst(); p; p = p->GetNext())
+            GetBuffer().AppendChild(p->GetData()->Clone());
+        GetBuffer().UpdateRanges();
+        GetBuffer().Invalidate(wxRICHTEXT_ALL);
+        loaded = true;
+    }
+    doc.Save(out, 1);
+    return loaded;
+}
+
+void DaxRichText::WritePlain(const wxString& text) {
+    MoveEnd();
+    wxRichTextAttr attr;
+    attr.SetFont(GetFont());
+    attr.SetTextColour(*wxBLACK);
+    BeginStyle(attr);
+    WriteText(text);
+    EndStyle();
+}
+
+bool DaxRichText::FromXML(const wxString& xml, bool plainFallback, wxString* output) {
+    wxLogNull quiet;
+    bool loaded = false;
+    wxString collected;
+    if (LooksLikeMessage(xml)) {
+        wxStringInputStream in(xml);
+        wxStringOutputStream out(&collected, wxConvUTF8);
+        loaded = DoGetStream(in, out, true);
+    }
+    if (output) *output = loaded ? collected : wxString();
+    if (!loaded && plainFallback) {
+        WritePlain("\n" + (xml.length() > kMaxPlainChars ? xml.Left(kMaxPlainChars) + wxString::FromUTF8("…") : xml));
+        if (output && output->empty()) *output = xml;
+    }
+    WritePlain(" ");
+    LayoutContent();
+    wxSizeEvent size(GetClientSize(), GetId());
+    GetEventHandler()->AddPendingEvent(size);
+    return loaded;
+}
+
+std::vector<std::pair<wxString, wxString>> DaxRichText::AnimationElements(wxKespRichTextAnimation& animation) {
+    std::vector<std::pair<wxString, wxString>> elements;
+    if (m_inlineNext) {
+        m_inlineNext = false;
+        elements.emplace_back("data", animation.WriteHex());
+    } else {
+        const wxString path = animation.GetAnimationFile();
+        // Faces travel by their key, relative to the face folder; pictures by MD5.
+        const wxString key = m_faceHandler ? m_faceHandler->GetFaceKey(path) : wxString();
+        if (!key.empty()) elements.emplace_back("animationKey", key);
+        wxString face;
+        if (!key.empty()) face << "<facekey>" << key << "</facekey>";
+        face << "<facemd5>" << GetFileMd5Value(path) << "</facemd5>";
+        elements.emplace_back("animationface", face);
+    }
+    elements.emplace_back("animationType", wxString::Format("%d", animation.GetType()));
+    return elements;
+}
+
+bool DaxRichText::ExportXML(wxOutputStream& stream, wxRichTextObject& obj, int level) {
+    auto* animation = wxDynamicCast(&obj, wxKespRichTextAnimation);
+    if (!animation) return false;
+    auto write = [&stream](const wxString& text) {
+        const wxScopedCharBuffer utf8 = text.utf8_str();
+        stream.Write(utf8.data(), utf8.length());
+    };
+    wxRichTextXMLHelper::OutputIndentation(stream, level);
+    write("<animation>");
+    for (const auto& element : AnimationElements(*animation)) {
+        write("<" + element.first + ">");
+        if (element.first == "animationface")
+            write(element.second);  // made of our own elements and hexadecimal digits
+        else
+            GetHelper().OutputStringEnt(stream, element.second);
+        write("</" + element.first + ">");
+    }
+    wxRichTextXMLHelper::OutputIndentation(stream, level);
+    write("</animation>");
+    return true;
+}
+
+bool DaxRichText::ExportXML(wxXmlNode* parent, wxRichTextObject& obj) {
+    auto* animation = wxDynamicCast(&obj, wxKespRichTextAnimation);
+    if (!animation) return false;
+    auto* element = new wxXmlNode(parent, wxXML_ELEMENT_NODE, "animation");
+    auto add = [](wxXmlNode* to, const wxString& name, const wxString& text) {
+        auto* child = new wxXmlNode(wxXML_ELEMENT_NODE, name);
+        child->AddChild(new wxXmlNode(wxXML_TEXT_NODE, wxEmptyString, text));
+        to->AddChild(child);
+    };
+    for (const auto& item : AnimationElements(*animation)) {
+        if (item.first != "animationface") {
+            add(element, item.first, item.second);
+            continue;
+        }
+        auto* face = new wxXmlNode(wxXML_ELEMENT_NODE, "animationface");
+        element->AddChild(face);
+        const wxString key = m_faceHandler ? m_faceHandler->GetFaceKey(animation->GetAnimationFile()) : wxString();
+        if (!key.empty()) add(face, "facekey", key);
+        add(face, "facemd5", GetFileMd5Value(animation->GetAnimationFile()));
+    }
+    return true;
+}
+
+bool DaxRichText::ImportObjects(wxRichTextBuffer*, wxRichTextObject* obj, wxXmlNode* node) {
+    if (auto* text = wxDynamicCast(obj, wxKespRichTextText)) {
+        text->SetText(ElementText(node));
+        GetHelper().ImportStyle(text->GetAttributes(), node, false);
+        text->GetAttributes().SetLeftIndent(0, 0);
+        return true;
+    }
+    auto* animation = wxDynamicCast(obj, wxKespRichTextAnimation);
+    if (!animation) return false;
+    ResolveAnimation(*animation, node);
+    return true;
+}
+
+wxString DaxRichText::StoreInlinePicture(const wxString& hex, long type) {
+    const wxString folder = GetFileImageMainBuff();
+    if (!glyphpad::IsKnownPictureType(type) || folder.empty()) return wxString();
+    const wxString temp = wxKespRichTextAnimation::ReadHex(hex, folder);
+    if (temp.empty()) return wxString();
+    const wxString md5 = GetFileMd5Value(temp);
+    const wxString copy = wxFileName(folder, md5 + ".gif").GetFullPath();
+    wxString result;
+    if (glyphpad::SniffPictureFile(temp) != glyphpad::PictureKind::Unknown && !md5.empty()) {
+        if (GetFileMd5Value(copy) == md5 || rename(temp.fn_str(), copy.fn_str()) == 0) result = copy;
+    }
+    unlink(temp.fn_str());  // gone after the copy, or when refused
+    return result;
+}
+
+void DaxRichText::ResolveAnimation(wxKespRichTextAnimation& animation, wxXmlNode* node) {
+    wxString data, key, faceKey, faceMd5;
+    bool hasData = false, hasKey = false, hasFaceKey = false, hasFaceMd5 = false;
+    long type = wxBITMAP_TYPE_GIF;
+    for (wxXmlNode* child = node->GetChildren(); child; child = child->GetNext()) {
+        if (child->GetType() != wxXML_ELEMENT_NODE) continue;
+        const wxString name = child->GetName();
+        if (name.IsSameAs("data", false)) {
+            hasData = true;
+            data = child->GetNodeContent();
+        } else if (name.IsSameAs("animationKey", false)) {
+            hasKey = true;
+            key = child->GetNodeContent();
+        } else if (name.IsSameAs("animationType", false)) {
+            if (!child->GetNodeContent().ToLong(&type)) type = -1;
+        } else if (name.IsSameAs("animationface", false)) {
+            for (wxXmlNode* face = child->GetChildren(); face; face = face->GetNext()) {
+                if (face->GetName() == "facekey") hasFaceKey = true, faceKey = face->GetNodeContent();
+                if (face->GetName() == "facemd5") hasFaceMd5 = true, faceMd5 = face->GetNodeContent();
+            }
+        }
+    }
+    animation.SetType(glyphpad::IsKnownPictureType(type) ? static_cast<int>(type) : static_cast<int>(wxBITMAP_TYPE_GIF));
+    wxString path;
+    if (hasData) {
+        path = StoreInlinePicture(data, type);
+    } else if (hasFaceKey) {
+        path = m_faceHandler ? m_faceHandler->GetFacePath(faceKey) : wxString();
+    } else if (hasFaceMd5) {
+        DaxFaceLoader::GetInstance()->LoadPic(&animation, faceMd5, wxEmptyString);
+        return;
+    } else if (hasKey) {
+        // Only a built-in face of the face folder, never a path of the peer's choosing.
+        path = m_faceHandler ? m_faceHandler->GetFacePath(key) : wxString();
+    }
+    animation.SetAnimationFile(path.empty() ? DaxFaceLoader::GetLoadFailedAniPath() : path);
+    animation.ReloadFromPath();
+}
+
+// ---- plain text and insertion ------------------------------------------------------
+
+wxString DaxRichText::GetObjectsValue() const {
+    wxString text;
+    const wxRichTextBuffer& buffer = const_cast<DaxRichText*>(this)->GetBuffer();
+    for (wxRichTextObjectList::compatibility_iterator p = buffer.GetChildren().GetFirst(); p; p = p->GetNext()) {
+        auto* paragraph = wxDynamicCast(p->GetData(), wxRichTextParagraph);
+        if (!paragraph) continue;
+        for (wxRichTextObjectList::compatibility_iterator c = paragraph->GetChildren().GetFirst(); c; c = c->GetNext()) {
+            wxRichTextObject* object = c->GetData();
+            if (auto* plain = wxDynamicCast(object, wxRichTextPlainText)) text += plain->GetText();
+            else if (wxDynamicCast(object, wxRichTextImage)) text += wxString::FromUTF8("[图片]");
+            else if (wxDynamicCast(object, wxKespRichTextAnimation)) text += wxString::FromUTF8("[表情]");
+        }
+        text += "\n";
+    }
+    return text;
+}
+
+bool DaxRichText::TransImageToWrite(const wxString& path, int type) {
+    wxLogNull quiet;
+    wxImageHandler* input = wxImage::FindHandler(wxFileName(path).GetExt().Lower(), wxBITMAP_TYPE_ANY);
+    wxImage image;
+    if (!input || !image.LoadFile(path, input->GetType())) return false;
+    wxImageHandler* output = wxImage::FindHandler(static_cast<wxBitmapType>(type));
+    if (!output || GetFileImageMainBuff().empty()) return false;
+    wxString name = wxString::Format("%08lx%08lx", static_cast<unsigned long>(wxGetLocalTimeMillis().GetLo()),
+                                     static_cast<unsigned long>(wxGetProcessId()));
+    name << "_" << wxString::Format("%lx", static_cast<unsigned long>(random())) << "." << output->GetExtension();
+    const wxString target = wxFileName(GetFileImageMainBuff(), name).GetFullPath();
+    if (!image.SaveFile(target, static_cast<wxBitmapType>(type))) return false;
+    wxKespRichTextImageBlock block;
+    if (!block.MakeImageBlock(target, static_cast<wxBitmapType>(type), image, false)) return false;
+    WriteImage(block);
+    LayoutContent();
+    return true;
+}
+
+wxString DaxRichText::InsertPicture(const wxString& path) {
+    const glyphpad::PictureKind kind = glyphpad::SniffPictureFile(path);
+    const wxString folder = GetFileImageMainBuff();
+    struct stat st {};
+    if (kind == glyphpad::PictureKind::Unknown || folder.empty() || stat(path.fn_str(), &st) != 0 ||
+        !S_ISREG(st.st_mode) || static_cast<size_t>(st.st_size) > glyphpad::kMaxPictureBytes)
+        return wxString();
+    const wxString md5 = GetFileMd5Value(path);
+    if (md5.empty()) return wxString();
+    const wxString copy = wxFileName(folder, md5 + "." + PictureExtension(kind)).GetFullPath();
+    if (GetFileMd5Value(copy) != md5) {
+        wxLogNull quiet;
+        if (!wxCopyFile(path, copy, true) || GetFileMd5Value(copy) != md5) return wxString();
+        chmod(copy.fn_str(), 0600);
+    }
+    wxKespRichTextAnimation* animation = WriteAnimation(copy, glyphpad::BitmapTypeOf(kind));
+    return animation && animation->IsLoaded() ? md5 : wxString();
+}
+
+bool DaxRichText::InsertFace(const wxString& faceKey) {
+    const wxString path = m_faceHandler ? m_faceHandler->GetFacePath(faceKey) : wxString();
+    if (path.empty()) return false;
+    return WriteAnimation(path, glyphpad::BitmapTypeOf(glyphpad::SniffPictureFile(path))) != nullptr;
+}
+
+wxArrayString DaxRichText::GetPictureMd5s() {
+    wxArrayString md5s;
+    ForEachAnimation([&](wxKespRichTextAnimation& animation) {
+        const wxString path = animation.GetAnimationFile();
+        if (m_faceHandler && !m_faceHandler->GetFaceKey(path).empty()) return;
+        const wxString md5 = GetFileMd5Value(path);
+        if (!md5.empty() && md5s.Index(md5) == wxNOT_FOUND) md5s.Add(md5);
+    });
+    return md5s;
+}
+
+long DaxRichText::GetRichTextObjectNum(const wxString& kind) {
+    long count = 0;
+    for (wxRichTextObjectList::compatibility_iterator p = GetBuffer().GetChildren().GetFirst(); p; p = p->GetNext()) {
+        auto* paragraph = wxDynamicCast(p->GetData(), wxRichTextCompositeObject);
+        if (kind == "paragraph") ++count;
+        if (!paragraph) continue;
+        for (wxRichTextObjectList::compatibility_iterator c = paragraph->GetChildren().GetFirst(); c; c = c->GetNext())
+            if (c->GetData()->GetXMLNodeName() == kind) ++count;
+    }
+    return count;
+}
+
+bool DaxRichText::LoadFile(const wxString& path, int type) {
+    return wxKespRichTextCtrl::LoadFile(path, type);
+}
+
+bool DaxRichText::SaveFile(const wxString& path, int type) {
+    return wxKespRichTextCtrl::SaveFile(path, type);
+}
+
+void DaxRichText::MoveEnd() {
+    SetCaretPosition(GetLastPosition() - 1);
+    SetInsertionPointEnd();
+}
+
+void DaxRichText::Clear() {
+    wxKespRichTextCtrl::Clear();
+}
+
+// ---- styles and events ----------------------------------------------------------------
+
+void DaxRichText::CreateStyles() {
+    if (!m_styleSheet) return;
+    const wxFont roman(12, wxFONTFAMILY_ROMAN, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL);
+    const wxFont swiss(12, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL);
+    auto paragraph = [this](const wxString& name, const wxRichTextAttr& attr) {
+        auto* style = new wxKespRichTextParagraphStyleDefinition(name);
+        style->SetStyle(attr);
+        m_styleSheet->AddParagraphStyle(style);
+    };
+    auto character = [this](const wxString& name, const wxRichTextAttr& attr) {
+        auto* style = new wxKespRichTextCharacterStyleDefinition(name);
+        style->SetStyle(attr);
+        m_styleSheet->AddCharacterStyle(style);
+    };
+    auto face = [](const wxFont& font, long flags) {
+        wxRichTextAttr attr;
+        attr.SetFontFaceName(font.GetFaceName().empty() ? wxNORMAL_FONT->GetFaceName() : font.GetFaceName());
+        attr.SetFontSize(12);
+        attr.SetFlags(attr.GetFlags() | flags);
+        return attr;
+    };
+    paragraph("Normal", face(roman, wxTEXT_ATTR_ALL));
+    wxRichTextAttr indented = face(roman, wxTEXT_ATTR_LEFT_INDENT | wxTEXT_ATTR_RIGHT_INDENT);
+    indented.SetLeftIndent(100, 0);
+    paragraph("Indented", indented);
+    wxRichTextAttr redBoldIndented = indented;
+    redBoldIndented.SetFontWeight(wxFONTWEIGHT_BOLD);
+    redBoldIndented.SetTextColour(*wxRED);
+    paragraph("Red Bold Indented", redBoldIndented);
+    wxRichTextAttr firstLine = face(swiss, wxTEXT_ATTR_LEFT_INDENT | wxTEXT_ATTR_RIGHT_INDENT);
+    firstLine.SetLeftIndent(100, -100);
+    paragraph("First Line Indented", firstLine);
+    wxRichTextAttr bold = face(roman, 0);
+    bold.SetFontWeight(wxFONTWEIGHT_BOLD);
+    character("Bold", bold);
+    wxRichTextAttr italic = face(roman, 0);
+    italic.SetFontStyle(wxFONTSTYLE_ITALIC);
+    character("Italic", italic);
+    wxRichTextAttr redBold = bold;
+    redBold.SetTextColour(*wxRED);
+    character("Red Bold", redBold);
+
+    auto* bullets = new wxKespRichTextListStyleDefinition("Bullet List 1");
+    auto* numbers = new wxKespRichTextListStyleDefinition("Numbered List 1");
+    auto* outline = new wxKespRichTextListStyleDefinition("Outline List 1");
+    for (int level = 0; level < 10; ++level) {
+        bullets->SetAttributes(level, 60 * (level + 1), 60, wxTEXT_ATTR_BULLET_STYLE_STANDARD,
+                               level == 1 || level == 3 ? "standard/square" : "standard/circle");
+        long numberStyle = wxTEXT_ATTR_BULLET_STYLE_ARABIC | wxTEXT_ATTR_BULLET_STYLE_PERIOD |
+                           wxTEXT_ATTR_BULLET_STYLE_ALIGN_RIGHT;
+        if (level == 1) numberStyle = wxTEXT_ATTR_BULLET_STYLE_LETTERS_LOWER | wxTEXT_ATTR_BULLET_STYLE_PARENTHESES;
+        if (level == 2) numberStyle = wxTEXT_ATTR_BULLET_STYLE_ROMAN_LOWER | wxTEXT_ATTR_BULLET_STYLE_PARENTHESES;
+        if (level == 3) numberStyle = wxTEXT_ATTR_BULLET_STYLE_ROMAN_UPPER | wxTEXT_ATTR_BULLET_STYLE_PARENTHESES;
+        numbers->SetAttributes(level, 60 * (level + 1), 60, numberStyle);
+        outline->SetAttributes(level, 120 * (level + 1), 120,
+                               level < 4 ? wxTEXT_ATTR_BULLET_STYLE_ARABIC | wxTEXT_ATTR_BULLET_STYLE_PERIOD
+                                         : wxTEXT_ATTR_BULLET_STYLE_OUTLINE | wxTEXT_ATTR_BULLET_STYLE_PERIOD);
+    }
+    m_styleSheet->AddListStyle(bullets);
+    m_styleSheet->AddListStyle(numbers);
+    m_styleSheet->AddListStyle(outline);
+}
+
+bool DaxRichText::OnCustomContextMenu(wxMenu* menu, wxWindow* window) {
+    if (!m_menu) m_menu = std::make_unique<wxFlatMenu>();
+    m_menu->Clear();
+    m_menu->CoverWithWXMenu(menu);
+    m_menu->Popup(wxGetMousePosition(), window);
+    return true;
+}
+
+void DaxRichText::OnChar(wxKeyEvent& event) {
+    event.Skip();
+}
+
+void DaxRichText::OnRightClick(wxRichTextEvent&) {}
+
+void DaxRichText::OnScrollEvent(wxScrollWinEvent& event) {
+    if (m_scrollSink) m_scrollSink->GetEventHandler()->ProcessEvent(event);
+    event.Skip();
+}
+
+void DaxRichText::OnUpdateText(wxCommandEvent& event) {
+    if (m_handUrl) event.Skip();
+}
+
+void DaxRichText::OnMouseEvent(wxMouseEvent& event) {
+    event.Skip();
+}

@@ -1,0 +1,105 @@
+#pragma once
+// The rich-text control of chat messages and its message XML.
+#include <memory>
+
+#include "KespRichTextTypes.h"
+#include "wxKespRichTextCtrl.h"
+#include "wxKespRichTextXMLHandler.h"
+
+class FaceInfoHandle;
+class wxFlatMenu;
+class wxKespRichTextAnimation;
+
+/// Shows received messages and takes the user's input. It is its own XML
+/// handler: faces and pictures travel as "animation" elements naming a face
+/// key or the picture's MD5 (never a local path), or carrying the picture.
+class DaxRichText : public wxKespRichTextCtrl, public wxKespRichTextXMLHandler {
+public:
+    DaxRichText();
+    DaxRichText(wxWindow* parent, wxWindowID id = wxID_ANY, const wxString& value = wxEmptyString,
+                const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize,
+                long style = wxRE_MULTILINE, const wxValidator& validator = wxDefaultValidator,
+                const wxString& name = wxASCII_STR(wxTextCtrlNameStr));
+    ~DaxRichText() override;
+
+    bool Create(wxWindow* parent, wxWindowID id = wxID_ANY, const wxString& value = wxEmptyString,
+                const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize,
+                long style = wxRE_MULTILINE, const wxValidator& validator = wxDefaultValidator,
+                const wxString& name = wxASCII_STR(wxTextCtrlNameStr));
+
+    /// Whether `xml` may be handed to the XML parser as a message: no DTD
+    /// (entities), no nesting deeper than a message needs.
+    static bool IsAcceptableMessage(const wxString& xml);
+    /// The MD5s of the pictures a message shows by reference only (no face
+    /// key, no inline data): the ones to fetch from its writer.
+    static wxArrayString ListFaceMd5s(const wxString& xml);
+
+    /// The whole buffer as message XML.
+    wxString ToXML();
+    /// Appends a message. Text that is no message XML is refused (false);
+    /// with `plainFallback` it is shown as plain text instead, never parsed.
+    /// `output` receives the document read, or the text itself on fallback.
+    bool FromXML(const wxString& xml, bool plainFallback, wxString* output = nullptr);
+    /// Plain text: texts, "[图片]" per image, "[表情]" per face or picture,
+    /// "\n" after each paragraph.
+    wxString GetObjectsValue() const override;
+    /// Inserts a picture file at the caret, converted to `type` under a new
+    /// unique name in the picture folder, as an image. False when the file
+    /// cannot be read or converted.
+    bool TransImageToWrite(const wxString& path, int type);
+    /// Copies a picture file into the picture folder as "<md5>.<ext>" and
+    /// inserts it at the caret as a picture object; its MD5, or empty when
+    /// the file is no picture the chat can show.
+    wxString InsertPicture(const wxString& path);
+    /// Inserts the face of `faceKey` at the caret; false for an unknown key.
+    bool InsertFace(const wxString& faceKey);
+    long GetRichTextObjectNum(const wxString& kind);
+    /// The MD5s of the pictures in the buffer that are no built-in faces.
+    wxArrayString GetPictureMd5s();
+
+    bool LoadFile(const wxString& path, int type = wxRICHTEXT_TYPE_ANY);
+    bool SaveFile(const wxString& path, int type = wxRICHTEXT_TYPE_ANY);
+    bool DoPutStream(wxRichTextBuffer* buffer, wxOutputStream& out);
+    bool DoGetStream(wxInputStream& in, wxOutputStream& out, bool append);
+    void MoveEnd();
+    void Clear() override;
+
+    void RegisteFaceInfoHandler(FaceInfoHandle* handler) { m_faceHandler = handler; }
+    void RegistScrollEventSink(wxWindow* sink) { m_scrollSink = sink; }
+    /// The next animation written to XML carries its picture inline.
+    void ShowAnimation(bool inlinePicture) { m_inlineNext = inlinePicture; }
+    void SetIsHandUrl(bool on) { m_handUrl = on; }
+    bool IsHandUrl() const { return m_handUrl; }
+    void CreateStyles();
+    bool OnCustomContextMenu(wxMenu* menu, wxWindow* window) override;
+
+    // wxKespRichTextXMLHandler
+    bool ExportXML(wxOutputStream& stream, wxRichTextObject& obj, int level) override;
+    bool ExportXML(wxXmlNode* parent, wxRichTextObject& obj) override;
+    bool ImportObjects(wxRichTextBuffer* buffer, wxRichTextObject* obj, wxXmlNode* node) override;
+
+protected:
+    wxKespRichTextCtrl* GetAnimationOwner() const override { return const_cast<DaxRichText*>(this); }
+
+private:
+    void Init();
+    bool DoLoadFile(wxInputStream& in, wxOutputStream& out);
+    /// The child elements of an exported animation, in order.
+    std::vector<std::pair<wxString, wxString>> AnimationElements(wxKespRichTextAnimation& animation);
+    /// The picture of an "animation" element, by the first rule that applies.
+    void ResolveAnimation(wxKespRichTextAnimation& animation, wxXmlNode* node);
+    wxString StoreInlinePicture(const wxString& hex, long type);
+    void WritePlain(const wxString& text);
+    void OnChar(wxKeyEvent& event);
+    void OnRightClick(wxRichTextEvent& event);
+    void OnScrollEvent(wxScrollWinEvent& event);
+    void OnUpdateText(wxCommandEvent& event);
+    void OnMouseEvent(wxMouseEvent& event);
+
+    std::unique_ptr<wxKespRichTextStyleSheet> m_styleSheet;
+    wxWindow* m_scrollSink = nullptr;
+    FaceInfoHandle* m_faceHandler = nullptr;
+    bool m_handUrl = false;
+    bool m_inlineNext = false;
+    std::unique_ptr<wxFlatMenu> m_menu;  // made at its first use
+};
