@@ -18,7 +18,7 @@
 #include "qTipFrmManager.h"
 
 namespace {
-wxString Now() {
+wxString NowStamp() {
     return wxDateTime::Now().Format("%Y-%m-%d %H:%M:%S");
 }
 /// Tells the event centre's listeners that a room's window opened or closed:
@@ -95,7 +95,7 @@ void DaxChatRoom::FlushTranscript() {
 void DaxChatRoom::AppendMessage(const wxString& sender, const wxString& text) {
     ChatLine line;
     line.sender = sender;
-    line.time = Now();
+    line.time = NowStamp();
     line.text = text;
     AppendLine(line);
 }
@@ -151,7 +151,7 @@ bool DaxChatRoom::SendInput() {
     ChatLine line;
     line.sender = m_multiUser ? messages->GetOwnNick() : GetJidWithoutResource(DaxJabberJob::GetInstance()->GetMyJid());
     line.senderName = _("Me");
-    line.time = Now();
+    line.time = NowStamp();
     line.text = text;
     line.outgoing = true;
     FlushTranscript();  // the own line goes after what came before it
