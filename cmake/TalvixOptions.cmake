@@ -48,6 +48,18 @@ set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
 set(CMAKE_BUILD_RPATH ${CMAKE_BINARY_DIR}/bin)
 set(CMAKE_INSTALL_RPATH "$ORIGIN;$ORIGIN/../lib/talvix")
 
+# The big product libraries compile in batches of sources (one translation
+# unit per batch): wx's headers and inline code are then parsed and emitted
+# once per batch instead of once per file, which halves their cold build.
+# Turn it off to see which file a diagnostic belongs to more easily.
+option(TALVIX_UNITY_BUILD "Compile the big libraries in batches of sources" ON)
+set(TALVIX_UNITY_BATCH_SIZE 8 CACHE STRING "Sources per batch of a unity build")
+function(talvix_unity_build target)
+  if(TALVIX_UNITY_BUILD)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${TALVIX_UNITY_BATCH_SIZE})
+  endif()
+endfunction()
+
 function(talvix_add_area dir)
   if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt)
     add_subdirectory(${dir})

@@ -107,6 +107,22 @@ function(talvix_gtest)
   set_property(TEST ${T_NAME} APPEND PROPERTY ENVIRONMENT_MODIFICATION "TALVIX_NO_STARTUP_TIP=set:1")
 endfunction()
 
+# talvix_test_library(NAME n SOURCES ... [LIBS ...]): a fixture several test
+# programs share, compiled once as a static library the way the programs are
+# compiled (position-independent executable code, the shared precompiled
+# header). Its folder is on the users' include path.
+function(talvix_test_library)
+  cmake_parse_arguments(L "" "NAME" "SOURCES;LIBS" ${ARGN})
+  add_library(${L_NAME} STATIC ${L_SOURCES})
+  target_include_directories(${L_NAME} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+  target_link_libraries(${L_NAME} PUBLIC ${L_LIBS})
+  if(NOT TALVIX_FUZZ)
+    set_target_properties(${L_NAME} PROPERTIES POSITION_INDEPENDENT_CODE OFF)
+    target_compile_options(${L_NAME} PRIVATE -fPIE)
+    target_precompile_headers(${L_NAME} REUSE_FROM talvix_test_pch)
+  endif()
+endfunction()
+
 # talvix_fuzzer(NAME n SOURCES ... [LIBS ...]): a libFuzzer target; only
 # built with -DTALVIX_FUZZ=ON and clang (scripts/fuzz).
 function(talvix_fuzzer)

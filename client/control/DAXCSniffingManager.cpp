@@ -3,12 +3,12 @@
 #include "DAXCFrameSniffing.h"
 
 namespace {
-std::unique_ptr<DAXCSniffingManager> s_manager;
+std::unique_ptr<DAXCSniffingManager> s_sniffingManager;
 }
 
 DAXCSniffingManager* DAXCSniffingManager::GetInstance() {
-    if (!s_manager) s_manager.reset(new DAXCSniffingManager);
-    return s_manager.get();
+    if (!s_sniffingManager) s_sniffingManager.reset(new DAXCSniffingManager);
+    return s_sniffingManager.get();
 }
 
 DAXCSniffingManager::~DAXCSniffingManager() = default;

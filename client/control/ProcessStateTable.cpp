@@ -16,7 +16,7 @@
 
 namespace {
 
-const wxString kSection = "TALVIX_CONFIG";
+const wxString kStateSection = "TALVIX_CONFIG";
 const wxString kTableName = "TalvixConfig.ini";
 
 wxString KeyOf(unsigned long pid) { return wxString::Format("%lu", pid); }
@@ -51,7 +51,7 @@ std::string ReadSeed(const wxString& path) {
 
 void SetState(unsigned long pid, int state) {
     wxIniFileEx table(OpenAppStateFile());
-    table.SetInt(kSection, KeyOf(ThisProcessWhenZero(pid)), state, true);
+    table.SetInt(kStateSection, KeyOf(ThisProcessWhenZero(pid)), state, true);
     table.SaveFile(wxEmptyString, wxTextFileType_None);
 }
 
@@ -81,12 +81,12 @@ void SetAppStop(unsigned long pid) {
 
 int GetAppState(unsigned long pid) {
     wxIniFileEx table(OpenAppStateFile());
-    return table.GetInt(kSection, KeyOf(pid), 0);
+    return table.GetInt(kStateSection, KeyOf(pid), 0);
 }
 
 void DeleteAppState(unsigned long pid) {
     wxIniFileEx table(OpenAppStateFile());
-    table.DeleteKey(kSection, KeyOf(ThisProcessWhenZero(pid)));
+    table.DeleteKey(kStateSection, KeyOf(ThisProcessWhenZero(pid)));
     table.SaveFile(wxEmptyString, wxTextFileType_None);
 }
 
@@ -95,9 +95,9 @@ void ClearAppState() { wxIniFileEx::RemoveFile(OpenAppStateFile()); }
 void ClearAppStopState() {
     wxIniFileEx table(OpenAppStateFile());
     std::vector<wxString> stopped;
-    for (const auto& [key, value] : table.GetSectionItem(kSection)) {
+    for (const auto& [key, value] : table.GetSectionItem(kStateSection)) {
         if (value == "0") stopped.push_back(key);
     }
-    for (const wxString& key : stopped) table.DeleteKey(kSection, key);
+    for (const wxString& key : stopped) table.DeleteKey(kStateSection, key);
     if (!stopped.empty()) table.SaveFile(wxEmptyString, wxTextFileType_None);
 }

@@ -13,7 +13,7 @@
 
 namespace {
 
-const wxString kSection = "ssl";
+const wxString kSslSection = "ssl";
 
 struct HandOff {
     std::unique_ptr<wxIniFileEx> file;
@@ -52,7 +52,7 @@ std::unique_ptr<wxIniFileEx> ReadHandOff() {
     return file;
 }
 
-wxString Read(const wxString& key) { return OpenSslConfig(true).GetString(kSection, key, wxEmptyString); }
+wxString Read(const wxString& key) { return OpenSslConfig(true).GetString(kSslSection, key, wxEmptyString); }
 
 }  // namespace
 
@@ -73,22 +73,22 @@ void SetSslConfigInMemory(bool inMemory) {
 
 void SetSslUserName(const wxString& value) {
     if (State().inMemory) State().userName = value;
-    OpenSslConfig(false).SetString(kSection, "username", value, true);
+    OpenSslConfig(false).SetString(kSslSection, "username", value, true);
 }
 
 void SetSslSessionKey(const wxString& value) {
     if (State().inMemory) State().sessionKey = value;
-    OpenSslConfig(false).SetString(kSection, "sessionkey", value, true);
+    OpenSslConfig(false).SetString(kSslSection, "sessionkey", value, true);
 }
 
 void SetSslServerIp(const wxString& value) {
     State().serverIp = value;
-    OpenSslConfig(false).SetString(kSection, "serverip", value, true);
+    OpenSslConfig(false).SetString(kSslSection, "serverip", value, true);
 }
 
 void SetSslServerPort(const wxString& value) {
     State().serverPort = value;
-    OpenSslConfig(false).SetString(kSection, "serverport", value, true);
+    OpenSslConfig(false).SetString(kSslSection, "serverport", value, true);
 }
 
 wxString GetSslUserName() { return State().inMemory ? State().userName : Read("username"); }
@@ -100,8 +100,8 @@ SslHandOff LoadSslHandOff() {
     const HandOff& state = State();
     if (state.inMemory) return {state.userName, state.sessionKey, state.serverIp, state.serverPort, false};
     wxIniFileEx& file = OpenSslConfig(true);
-    return {file.GetString(kSection, "username", wxEmptyString), file.GetString(kSection, "sessionkey", wxEmptyString),
-            file.GetString(kSection, "serverip", wxEmptyString), file.GetString(kSection, "serverport", wxEmptyString),
+    return {file.GetString(kSslSection, "username", wxEmptyString), file.GetString(kSslSection, "sessionkey", wxEmptyString),
+            file.GetString(kSslSection, "serverip", wxEmptyString), file.GetString(kSslSection, "serverport", wxEmptyString),
             true};
 }
 

@@ -29,7 +29,7 @@ namespace {
 
 enum LoginResult { kSignedIn = 0, kNotStarted = 1, kFailed = 2 };
 
-std::string Utf8(const wxString& text) {
+std::string LoginUtf8(const wxString& text) {
     const wxScopedCharBuffer b = text.utf8_str();
     return std::string(b.data(), b.length());
 }
@@ -37,7 +37,7 @@ std::string Utf8(const wxString& text) {
 /// The sign-in list of mode 1: the password argument names the key, the
 /// account argument is the cipher. False when it does not decrypt or names no account.
 bool DecryptSignInList(const wxString& cipher, const wxString& keyName, talvix::automation::SignInCredentials* out) {
-    const CryptoPP::SecByteBlock plain = RSADecryptString(Utf8(keyName), Utf8(cipher));
+    const CryptoPP::SecByteBlock plain = RSADecryptString(LoginUtf8(keyName), LoginUtf8(cipher));
     if (plain.empty()) return false;
     const wxString text(reinterpret_cast<const char*>(plain.data()), wxConvUTF8, plain.size());
     *out = talvix::automation::ReadSignInList(text);

@@ -19,7 +19,7 @@
 wxIMPLEMENT_DYNAMIC_CLASS(DaxAboutDlg, wxDialog);
 
 namespace {
-const char kSection[] = "INFOMATION";
+const char kInfoSection[] = "INFOMATION";
 }  // namespace
 
 DaxAboutDlg::DaxAboutDlg(wxWindow* parent, int id, const wxString& title, const wxPoint& pos, const wxSize& size,
@@ -80,13 +80,13 @@ void DaxAboutDlg::OnPaint(wxPaintEvent&) {
     const wxIniFileEx info(InformationFilePath());
     dc.SetFont(GetFont());
     dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
-    const wxString name = info.GetString(kSection, "ExeName");
+    const wxString name = info.GetString(kInfoSection, "ExeName");
     dc.DrawText(name, 20, 125);
-    dc.DrawText(info.GetString(kSection, "Version"), dc.GetTextExtent(name).x + 26, 125);
-    dc.DrawText(info.GetString(kSection, "Description"), 20, 145);
-    dc.DrawText(info.GetString(kSection, "Copyright"), 20, 165);
+    dc.DrawText(info.GetString(kInfoSection, "Version"), dc.GetTextExtent(name).x + 26, 125);
+    dc.DrawText(info.GetString(kInfoSection, "Description"), 20, 145);
+    dc.DrawText(info.GetString(kInfoSection, "Copyright"), 20, 165);
 
-    const wxString site = info.GetString(kSection, "WebSite");
+    const wxString site = info.GetString(kInfoSection, "WebSite");
     if (m_link && !site.empty()) {
         if (site != m_link->GetLabel() || !m_link->IsShown()) {
             m_link->SetLabel(site, true);

@@ -23,7 +23,7 @@
 #include "SkinWindowEngine.h"
 
 namespace {
-DaxSecretaryFrm* s_instance = nullptr;
+DaxSecretaryFrm* s_secretaryFrm = nullptr;
 wxMutex s_instanceLock;
 
 /// The change events that count as a change of the settings.
@@ -177,15 +177,15 @@ void DaxSecretaryPanel::OnSelectSecretary(wxCommandEvent& event) {
 }
 
 DaxSecretaryFrm* DaxSecretaryFrm::GetInstance() {
-    if (!s_instance) {
+    if (!s_secretaryFrm) {
         wxMutexLocker lock(s_instanceLock);
-        if (!s_instance) s_instance = new DaxSecretaryFrm();
+        if (!s_secretaryFrm) s_secretaryFrm = new DaxSecretaryFrm();
     }
-    return s_instance;
+    return s_secretaryFrm;
 }
 
 DaxSecretaryFrm* DaxSecretaryFrm::Existing() {
-    return s_instance;
+    return s_secretaryFrm;
 }
 
 DaxSecretaryFrm::DaxSecretaryFrm()
@@ -201,7 +201,7 @@ DaxSecretaryFrm::DaxSecretaryFrm()
     Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent& event) {
         {
             wxMutexLocker lock(s_instanceLock);
-            if (s_instance == this) s_instance = nullptr;
+            if (s_secretaryFrm == this) s_secretaryFrm = nullptr;
         }
         event.Skip();
     });
@@ -211,5 +211,5 @@ DaxSecretaryFrm::~DaxSecretaryFrm() {
     SkinWindowEngine::Get()->Detach(this);
     DaxWindowManager::Get()->UnRegister(this);
     wxMutexLocker lock(s_instanceLock);
-    if (s_instance == this) s_instance = nullptr;
+    if (s_secretaryFrm == this) s_secretaryFrm = nullptr;
 }

@@ -14,7 +14,7 @@ wxIMPLEMENT_DYNAMIC_CLASS(WebInfoIEFrame, wxFrame);
 namespace {
 WebInfoIEFrame* instance = nullptr;  // the frame owns itself; cleared by its destructor
 
-std::vector<WebInfoIEFrame::Request>& Requests() {
+std::vector<WebInfoIEFrame::Request>& WebInfoRequests() {
     static std::vector<WebInfoIEFrame::Request> requests;
     return requests;
 }
@@ -73,7 +73,7 @@ void WebInfoIEFrame::OnSize(wxSizeEvent& event) {
 }
 
 void WebInfoIEFrame::ShowPage(const wxString& title, const wxString& address) {
-    Requests().push_back({title, address});
+    WebInfoRequests().push_back({title, address});
     WebInfoIEFrame* frame = GetInstance();
     frame->SetTitle(title);
     frame->Centre(wxBOTH);
@@ -82,6 +82,6 @@ void WebInfoIEFrame::ShowPage(const wxString& title, const wxString& address) {
     frame->Navigate(address);
 }
 
-const std::vector<WebInfoIEFrame::Request>& WebInfoIEFrame::GetRequests() { return Requests(); }
+const std::vector<WebInfoIEFrame::Request>& WebInfoIEFrame::GetRequests() { return WebInfoRequests(); }
 
-void WebInfoIEFrame::ClearRequests() { Requests().clear(); }
+void WebInfoIEFrame::ClearRequests() { WebInfoRequests().clear(); }

@@ -21,13 +21,13 @@
 extern char** environ;
 
 namespace {
-std::unique_ptr<CheckThread> s_instance;
+std::unique_ptr<CheckThread> s_checkThread;
 constexpr int kStopWaitMs = 3000;
 }  // namespace
 
 CheckThread* CheckThread::GetInstance() {
-    if (!s_instance) s_instance.reset(new CheckThread);
-    return s_instance.get();
+    if (!s_checkThread) s_checkThread.reset(new CheckThread);
+    return s_checkThread.get();
 }
 
 CheckThread::~CheckThread() {

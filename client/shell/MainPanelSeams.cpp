@@ -9,12 +9,12 @@
 namespace mainpanel::seams {
 
 namespace {
-std::vector<wxString>& Requests() {
+std::vector<wxString>& SeamRequests() {
     static std::vector<wxString> requests;
     return requests;
 }
 void Record(const wxString& request) {
-    Requests().push_back(request);
+    SeamRequests().push_back(request);
 }
 }  // namespace
 
@@ -66,11 +66,11 @@ void SecretaryButtons(BitmapPanelRenderer& renderer) {
 }
 
 const std::vector<wxString>& GetRequests() {
-    return Requests();
+    return SeamRequests();
 }
 
 void ClearRequests() {
-    Requests().clear();
+    SeamRequests().clear();
 }
 
 }  // namespace mainpanel::seams

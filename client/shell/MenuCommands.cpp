@@ -35,7 +35,7 @@
 
 namespace {
 
-int MenuId(const char* name) {
+int CommandMenuId(const char* name) {
     return wxXmlResource::GetXRCID(name);
 }
 
@@ -45,26 +45,26 @@ void DAXCframe::BindMenuCommands() {
     // Bound first, so it runs last: every specific entry below, and every
     // one bound later, is tried before it.
     Bind(wxEVT_MENU, &DAXCframe::OnMenuEvent, this);
-    Bind(wxEVT_MENU, &DAXCframe::OnChangeUser, this, MenuId("change_user"));
-    Bind(wxEVT_MENU, &DAXCframe::OnMenuExit, this, MenuId("exit"));
-    Bind(wxEVT_MENU, &DAXCframe::OnOrgUpdate, this, MenuId("operator_org_update"));
-    Bind(wxEVT_MENU, &DAXCframe::OnMyContactUpdate, this, MenuId("operator_mycontact_update"));
-    Bind(wxEVT_MENU, &DAXCframe::OnAddMyContact, this, MenuId("buddy_addmycontact"));
-    Bind(wxEVT_MENU, &DAXCframe::OnOrgDownload, this, MenuId("operator_org_download"));
+    Bind(wxEVT_MENU, &DAXCframe::OnChangeUser, this, CommandMenuId("change_user"));
+    Bind(wxEVT_MENU, &DAXCframe::OnMenuExit, this, CommandMenuId("exit"));
+    Bind(wxEVT_MENU, &DAXCframe::OnOrgUpdate, this, CommandMenuId("operator_org_update"));
+    Bind(wxEVT_MENU, &DAXCframe::OnMyContactUpdate, this, CommandMenuId("operator_mycontact_update"));
+    Bind(wxEVT_MENU, &DAXCframe::OnAddMyContact, this, CommandMenuId("buddy_addmycontact"));
+    Bind(wxEVT_MENU, &DAXCframe::OnOrgDownload, this, CommandMenuId("operator_org_download"));
     for (const char* name : {"operator_media_video", "operator_media_audio", "operator_media_set",
                              "operator_view_notread", "plugins_manager"})
-        Bind(wxEVT_MENU, &DAXCframe::OnUnsupportedFunction, this, MenuId(name));
-    Bind(wxEVT_MENU, &DAXCframe::OnHelpHelp, this, MenuId("help_help"));
-    Bind(wxEVT_MENU, &DAXCframe::OnHelpAbout, this, MenuId("help_about"));
-    Bind(wxEVT_MENU, &DAXCframe::OnStatusPersonSet, this, MenuId("status_person_set"));
-    Bind(wxEVT_MENU, &DAXCframe::OnStatusSystemSset, this, MenuId("status_system_set"));
-    Bind(wxEVT_MENU, &DAXCframe::OnStateOnline, this, MenuId("state_online"));
-    Bind(wxEVT_MENU, &DAXCframe::OnOperatorSmsSend, this, MenuId("operator_sms_send"));
-    Bind(wxEVT_MENU, &DAXCframe::OnOperatorEmailSend, this, MenuId("operator_email_send"));
-    Bind(wxEVT_MENU, &DAXCframe::OnOperatorViewMessage, this, MenuId("operator_view_message"));
-    Bind(wxEVT_MENU, &DAXCframe::OnHelpUpdate, this, MenuId("help_update"));
-    Bind(wxEVT_MENU, &DAXCframe::OnViewDoc, this, MenuId("operator_view_doc"));
-    Bind(wxEVT_MENU, &DAXCframe::OnPhoneStatus, this, MenuId("operator_phone_status"));
+        Bind(wxEVT_MENU, &DAXCframe::OnUnsupportedFunction, this, CommandMenuId(name));
+    Bind(wxEVT_MENU, &DAXCframe::OnHelpHelp, this, CommandMenuId("help_help"));
+    Bind(wxEVT_MENU, &DAXCframe::OnHelpAbout, this, CommandMenuId("help_about"));
+    Bind(wxEVT_MENU, &DAXCframe::OnStatusPersonSet, this, CommandMenuId("status_person_set"));
+    Bind(wxEVT_MENU, &DAXCframe::OnStatusSystemSset, this, CommandMenuId("status_system_set"));
+    Bind(wxEVT_MENU, &DAXCframe::OnStateOnline, this, CommandMenuId("state_online"));
+    Bind(wxEVT_MENU, &DAXCframe::OnOperatorSmsSend, this, CommandMenuId("operator_sms_send"));
+    Bind(wxEVT_MENU, &DAXCframe::OnOperatorEmailSend, this, CommandMenuId("operator_email_send"));
+    Bind(wxEVT_MENU, &DAXCframe::OnOperatorViewMessage, this, CommandMenuId("operator_view_message"));
+    Bind(wxEVT_MENU, &DAXCframe::OnHelpUpdate, this, CommandMenuId("help_update"));
+    Bind(wxEVT_MENU, &DAXCframe::OnViewDoc, this, CommandMenuId("operator_view_doc"));
+    Bind(wxEVT_MENU, &DAXCframe::OnPhoneStatus, this, CommandMenuId("operator_phone_status"));
     Bind(jabEVT_JABBER_OFFLINEORG_COME, &DAXCframe::OnOfflineOrgCome, this);
     Bind(jabEVT_JABBER_MYWEBCLIENT, &DAXCframe::OnMyWebClientCome, this);
     BindStatusCommands();

@@ -16,7 +16,7 @@
 #include "InterceptorContext.h"
 
 namespace {
-std::unique_ptr<TalPluginManager> s_instance;
+std::unique_ptr<TalPluginManager> s_pluginManager;
 }  // namespace
 
 TalPluginManager::TalPluginManager() {
@@ -30,15 +30,15 @@ TalPluginManager::~TalPluginManager() = default;
 
 TalPluginManager* TalPluginManager::Get() {
     if (!wxAppConsole::GetInstance()) {
-        s_instance.reset();
+        s_pluginManager.reset();
         return nullptr;
     }
-    if (!s_instance) s_instance.reset(new TalPluginManager);
-    return s_instance.get();
+    if (!s_pluginManager) s_pluginManager.reset(new TalPluginManager);
+    return s_pluginManager.get();
 }
 
 void TalPluginManager::Free() {
-    s_instance.reset();
+    s_pluginManager.reset();
 }
 
 int TalPluginManager::ScanForPlugins(const wxString& folder) {
@@ -123,7 +123,7 @@ const PluginTalvix_information* TalPluginManager::GetPluginInfo(const wxString& 
 int TalPluginManager::OfferToPlugins(DefaultInterceptorPoint* point, Hook hook) {
     if (!point) return 0;
     InterceptorContext* context = point->getContext();
-    if (!context || !s_instance) return point->execute();
+    if (!context || !s_pluginManager) return point->execute();
 
     const wxString label = context->GetStrParam();
     wxString argument;
@@ -134,7 +134,7 @@ int TalPluginManager::OfferToPlugins(DefaultInterceptorPoint* point, Hook hook) 
     const std::u16string label16 = StringToPluginText(label);
     const std::u16string argument16 = StringToPluginText(argument);
     // A copy: an entry may load further plug-ins while it runs.
-    const TalPluginElementsArray plugins = s_instance->m_plugins;
+    const TalPluginElementsArray plugins = s_pluginManager->m_plugins;
     for (const auto& element : plugins) {
         PluginTalvix_Definition* definition = element->GetDefinition();
         if (!definition || !label.StartsWith(element->GetName() + "_")) continue;

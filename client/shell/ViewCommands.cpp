@@ -19,7 +19,7 @@ constexpr int kFromMenu = 9999;
 /// Tips the file offers at least; the start line is one of them.
 constexpr int kTipChoices = 5;
 
-int MenuId(const char* name) { return wxXmlResource::GetXRCID(name); }
+int ViewMenuId(const char* name) { return wxXmlResource::GetXRCID(name); }
 
 DAXCframe::TipShower& Shower() {
     static DAXCframe::TipShower shower = QShowTip;
@@ -28,17 +28,17 @@ DAXCframe::TipShower& Shower() {
 }  // namespace
 
 void DAXCframe::BindViewCommands() {
-    Bind(wxEVT_MENU, &DAXCframe::OnViewById, this, MenuId("viewBy_id"));
-    Bind(wxEVT_MENU, &DAXCframe::OnViewByName, this, MenuId("viewBy_name"));
-    Bind(wxEVT_MENU, &DAXCframe::OnViewByIdName, this, MenuId("viewBy_idname"));
-    Bind(wxEVT_UPDATE_UI, &DAXCframe::OnUpdateViewById, this, MenuId("viewBy_id"));
-    Bind(wxEVT_UPDATE_UI, &DAXCframe::OnUpdateViewByName, this, MenuId("viewBy_name"));
-    Bind(wxEVT_UPDATE_UI, &DAXCframe::OnUpdateViewByIdName, this, MenuId("viewBy_idname"));
-    Bind(wxEVT_MENU, &DAXCframe::OnViewShowOnLine, this, MenuId("viewOnLineOnly"));
-    Bind(wxEVT_UPDATE_UI, &DAXCframe::OnUpdateViewShowOnLine, this, MenuId("viewOnLineOnly"));
-    Bind(wxEVT_MENU, &DAXCframe::OnBuddyShowMyContact, this, MenuId("viewMyDepartment"));
-    Bind(wxEVT_UPDATE_UI, &DAXCframe::OnUpdateBuddyShowMyContact, this, MenuId("viewMyDepartment"));
-    Bind(wxEVT_MENU, &DAXCframe::OnHelpDayTip, this, MenuId("help_tip"));
+    Bind(wxEVT_MENU, &DAXCframe::OnViewById, this, ViewMenuId("viewBy_id"));
+    Bind(wxEVT_MENU, &DAXCframe::OnViewByName, this, ViewMenuId("viewBy_name"));
+    Bind(wxEVT_MENU, &DAXCframe::OnViewByIdName, this, ViewMenuId("viewBy_idname"));
+    Bind(wxEVT_UPDATE_UI, &DAXCframe::OnUpdateViewById, this, ViewMenuId("viewBy_id"));
+    Bind(wxEVT_UPDATE_UI, &DAXCframe::OnUpdateViewByName, this, ViewMenuId("viewBy_name"));
+    Bind(wxEVT_UPDATE_UI, &DAXCframe::OnUpdateViewByIdName, this, ViewMenuId("viewBy_idname"));
+    Bind(wxEVT_MENU, &DAXCframe::OnViewShowOnLine, this, ViewMenuId("viewOnLineOnly"));
+    Bind(wxEVT_UPDATE_UI, &DAXCframe::OnUpdateViewShowOnLine, this, ViewMenuId("viewOnLineOnly"));
+    Bind(wxEVT_MENU, &DAXCframe::OnBuddyShowMyContact, this, ViewMenuId("viewMyDepartment"));
+    Bind(wxEVT_UPDATE_UI, &DAXCframe::OnUpdateBuddyShowMyContact, this, ViewMenuId("viewMyDepartment"));
+    Bind(wxEVT_MENU, &DAXCframe::OnHelpDayTip, this, ViewMenuId("help_tip"));
 }
 
 void DAXCframe::OnViewById(wxCommandEvent&) { SetShowType(SHOWTYPE_ID, 0); }

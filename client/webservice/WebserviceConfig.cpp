@@ -7,20 +7,20 @@
 
 namespace {
 
-const char* const kSection = "webservice";
+const char* const kWebserviceSection = "webservice";
 
-std::string Utf8(const wxString& s) { return std::string(s.utf8_str()); }
+std::string ToUtf8(const wxString& s) { return std::string(s.utf8_str()); }
 
 std::string StringSetting(const char* key, const std::string& fallback) {
-    const wxString value = GetConfig_(kSection, key);
-    return value.empty() ? fallback : Utf8(value);
+    const wxString value = GetConfig_(kWebserviceSection, key);
+    return value.empty() ? fallback : ToUtf8(value);
 }
 
 /// A positive setting, else the fallback (a zero or negative value would
 /// switch the runtime's limit off).
 long PositiveSetting(const char* key, long fallback) {
     long value = 0;
-    return GetConfig_(kSection, key).ToLong(&value) && value > 0 ? value : fallback;
+    return GetConfig_(kWebserviceSection, key).ToLong(&value) && value > 0 ? value : fallback;
 }
 
 }  // namespace
@@ -35,7 +35,7 @@ WebserviceSettings WebserviceSettings::Load() {
     s.maxReplyBytes = PositiveSetting("MaxReplyBytes", s.maxReplyBytes);
     s.maxTextLength = PositiveSetting("MaxTextLength", s.maxTextLength);
     s.maxItems = PositiveSetting("MaxItems", s.maxItems);
-    s.caFile = Utf8(GetConfig_CAFile());
+    s.caFile = ToUtf8(GetConfig_CAFile());
     return s;
 }
 

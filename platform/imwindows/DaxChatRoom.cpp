@@ -24,7 +24,7 @@
 #include "qTipFrmManager.h"
 
 namespace {
-wxString Now() {
+wxString NowStamp() {
     return wxDateTime::Now().Format("%Y-%m-%d %H:%M:%S");
 }
 /// Tells the event centre's listeners that a room's window opened or closed:
@@ -143,7 +143,7 @@ void DaxChatRoom::WriteLine(const wxString& header, const wxString& text, const 
 void DaxChatRoom::AppendMessage(const wxString& sender, const wxString& text) {
     ChatLine line;
     line.sender = sender;
-    line.time = Now();
+    line.time = NowStamp();
     line.text = text;
     AppendLine(line);
 }
@@ -240,7 +240,7 @@ bool DaxChatRoom::SendInput() {
     ChatLine line;
     line.sender = m_multiUser ? messages->GetOwnNick() : GetJidWithoutResource(DaxJabberJob::GetInstance()->GetMyJid());
     line.senderName = _("Me");
-    line.time = Now();
+    line.time = NowStamp();
     line.text = text;
     line.extension = extension;
     line.outgoing = true;

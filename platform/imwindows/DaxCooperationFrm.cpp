@@ -5,12 +5,12 @@
 #include <wx/stdpaths.h>
 
 namespace {
-DaxCooperationFrm* instance = nullptr;
+DaxCooperationFrm* s_cooperationFrm = nullptr;
 }  // namespace
 
 DaxCooperationFrm* DaxCooperationFrm::GetInstance() {
-    if (!instance) instance = new DaxCooperationFrm;
-    return instance;
+    if (!s_cooperationFrm) s_cooperationFrm = new DaxCooperationFrm;
+    return s_cooperationFrm;
 }
 
 DaxCooperationFrm::DaxCooperationFrm()
@@ -18,7 +18,7 @@ DaxCooperationFrm::DaxCooperationFrm()
               wxCAPTION | wxCLOSE_BOX | wxRESIZE_BORDER | wxMAXIMIZE_BOX | wxFRAME_NO_TASKBAR) {}
 
 DaxCooperationFrm::~DaxCooperationFrm() {
-    if (instance == this) instance = nullptr;
+    if (s_cooperationFrm == this) s_cooperationFrm = nullptr;
 }
 
 bool DaxCooperationFrm::IsAllowedLink(const wxString& link) {

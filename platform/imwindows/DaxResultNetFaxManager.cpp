@@ -7,12 +7,12 @@
 #include "qTipFrmBase.h"
 
 namespace {
-std::unique_ptr<DaxResultNetFaxManager> s_manager;
+std::unique_ptr<DaxResultNetFaxManager> s_netFaxManager;
 }
 
 DaxResultNetFaxManager* DaxResultNetFaxManager::GetInstance() {
-    if (!s_manager) s_manager.reset(new DaxResultNetFaxManager);
-    return s_manager.get();
+    if (!s_netFaxManager) s_netFaxManager.reset(new DaxResultNetFaxManager);
+    return s_netFaxManager.get();
 }
 
 bool DaxResultNetFaxManager::ShowResultSession(const wxString& sessionId) {

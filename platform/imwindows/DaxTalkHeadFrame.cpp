@@ -10,17 +10,17 @@
 wxDEFINE_EVENT(talEVT_HEADICON_CHANGED, wxCommandEvent);
 
 namespace {
-DaxTalkHeadFrame* instance = nullptr;
+DaxTalkHeadFrame* s_talkHeadFrame = nullptr;
 constexpr int kSide = 96;
 }  // namespace
 
 DaxTalkHeadFrame* DaxTalkHeadFrame::GetInstance() {
-    if (!instance) instance = new DaxTalkHeadFrame;
-    return instance;
+    if (!s_talkHeadFrame) s_talkHeadFrame = new DaxTalkHeadFrame;
+    return s_talkHeadFrame;
 }
 
 DaxTalkHeadFrame* DaxTalkHeadFrame::Find() {
-    return instance;
+    return s_talkHeadFrame;
 }
 
 DaxTalkHeadFrame::DaxTalkHeadFrame()
@@ -35,7 +35,7 @@ DaxTalkHeadFrame::DaxTalkHeadFrame()
 }
 
 DaxTalkHeadFrame::~DaxTalkHeadFrame() {
-    if (instance == this) instance = nullptr;
+    if (s_talkHeadFrame == this) s_talkHeadFrame = nullptr;
 }
 
 bool DaxTalkHeadFrame::SetPicture(const wxString& path) {

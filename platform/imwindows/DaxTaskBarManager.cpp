@@ -10,7 +10,7 @@
 #include "wxTaskMenuEvent.h"
 
 namespace {
-DaxTaskBarManager* s_manager = nullptr;
+DaxTaskBarManager* s_taskBarManager = nullptr;
 const int kFlashPeriodMs = 500;
 }  // namespace
 
@@ -21,13 +21,13 @@ void DaxTaskBarManager::IconDeleter::operator()(DaxTaskBarIcon* icon) const {
 }
 
 DaxTaskBarManager* DaxTaskBarManager::GetInstance() {
-    if (!s_manager) s_manager = new DaxTaskBarManager;
-    return s_manager;
+    if (!s_taskBarManager) s_taskBarManager = new DaxTaskBarManager;
+    return s_taskBarManager;
 }
 
 void DaxTaskBarManager::Release() {
-    delete s_manager;
-    s_manager = nullptr;
+    delete s_taskBarManager;
+    s_taskBarManager = nullptr;
 }
 
 DaxTaskBarManager::DaxTaskBarManager() : m_flashTimer(this) {

@@ -16,7 +16,7 @@
 #include "OrgUtil.h"
 
 namespace {
-DebtSearchFrame* instance = nullptr;
+DebtSearchFrame* s_debtSearchFrame = nullptr;
 constexpr int kPageSize = 20;
 
 // A decimal text within [min, max]; `fallback` for anything else.
@@ -28,12 +28,12 @@ int ParseCount(const wxString& text, int min, int max, int fallback) {
 }  // namespace
 
 DebtSearchFrame* DebtSearchFrame::GetInstance() {
-    if (!instance) instance = new DebtSearchFrame;
-    return instance;
+    if (!s_debtSearchFrame) s_debtSearchFrame = new DebtSearchFrame;
+    return s_debtSearchFrame;
 }
 
 DebtSearchFrame* DebtSearchFrame::Find() {
-    return instance;
+    return s_debtSearchFrame;
 }
 
 DebtSearchFrame::DebtSearchFrame()
@@ -75,7 +75,7 @@ DebtSearchFrame::DebtSearchFrame()
 }
 
 DebtSearchFrame::~DebtSearchFrame() {
-    if (instance == this) instance = nullptr;
+    if (s_debtSearchFrame == this) s_debtSearchFrame = nullptr;
 }
 
 void DebtSearchFrame::SetInitContent(const wxString& text, int type, int kind, int) {

@@ -28,7 +28,7 @@
 #include "wxXml2.h"
 
 namespace {
-std::unique_ptr<MessageManager> s_manager;
+std::unique_ptr<MessageManager> s_messageManager;
 
 const char* const kMucNs = "http://jabber.org/protocol/muc";
 
@@ -49,13 +49,13 @@ wxString Now() {
 }  // namespace
 
 MessageManager* MessageManager::GetInstance() {
-    if (!s_manager) s_manager.reset(new MessageManager);
-    return s_manager.get();
+    if (!s_messageManager) s_messageManager.reset(new MessageManager);
+    return s_messageManager.get();
 }
 
 void MessageManager::Release() {
-    if (s_manager) s_manager->RemoveAll();
-    s_manager.reset();
+    if (s_messageManager) s_messageManager->RemoveAll();
+    s_messageManager.reset();
 }
 
 MessageManager::MessageManager() {

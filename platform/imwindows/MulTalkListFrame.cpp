@@ -12,17 +12,17 @@
 #include "wxXml2.h"
 
 namespace {
-MulTalkListFrame* instance = nullptr;
+MulTalkListFrame* s_talkListFrame = nullptr;
 const char* const kDiscoItems = "http://jabber.org/protocol/disco#items";
 }  // namespace
 
 MulTalkListFrame* MulTalkListFrame::GetInstance() {
-    if (!instance) instance = new MulTalkListFrame;
-    return instance;
+    if (!s_talkListFrame) s_talkListFrame = new MulTalkListFrame;
+    return s_talkListFrame;
 }
 
 MulTalkListFrame* MulTalkListFrame::Find() {
-    return instance;
+    return s_talkListFrame;
 }
 
 MulTalkListFrame::MulTalkListFrame() : ServerRequestFrame(nullptr, _("Chat Rooms"), wxSize(420, 360)) {
@@ -44,7 +44,7 @@ MulTalkListFrame::MulTalkListFrame() : ServerRequestFrame(nullptr, _("Chat Rooms
 }
 
 MulTalkListFrame::~MulTalkListFrame() {
-    if (instance == this) instance = nullptr;
+    if (s_talkListFrame == this) s_talkListFrame = nullptr;
 }
 
 void MulTalkListFrame::Reload() {

@@ -8,16 +8,16 @@
 #include <wx/textctrl.h>
 
 namespace {
-OuterLinkerSettingFrm* instance = nullptr;
+OuterLinkerSettingFrm* s_linkerSettingFrm = nullptr;
 }  // namespace
 
 OuterLinkerSettingFrm* OuterLinkerSettingFrm::GetSetFrame() {
-    if (!instance) instance = new OuterLinkerSettingFrm;
-    return instance;
+    if (!s_linkerSettingFrm) s_linkerSettingFrm = new OuterLinkerSettingFrm;
+    return s_linkerSettingFrm;
 }
 
 OuterLinkerSettingFrm* OuterLinkerSettingFrm::Find() {
-    return instance;
+    return s_linkerSettingFrm;
 }
 
 OuterLinkerSettingFrm::OuterLinkerSettingFrm()
@@ -63,7 +63,7 @@ OuterLinkerSettingFrm::OuterLinkerSettingFrm()
 }
 
 OuterLinkerSettingFrm::~OuterLinkerSettingFrm() {
-    if (instance == this) instance = nullptr;
+    if (s_linkerSettingFrm == this) s_linkerSettingFrm = nullptr;
 }
 
 wxString OuterLinkerSettingFrm::GetStatusText() const {

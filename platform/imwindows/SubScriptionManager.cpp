@@ -7,12 +7,12 @@
 #include "RosterContacts.h"
 
 namespace {
-std::unique_ptr<SubScriptionManager> s_manager;
+std::unique_ptr<SubScriptionManager> s_subscriptionManager;
 }
 
 SubScriptionManager* SubScriptionManager::GetInstance() {
-    if (!s_manager) s_manager.reset(new SubScriptionManager);
-    return s_manager.get();
+    if (!s_subscriptionManager) s_subscriptionManager.reset(new SubScriptionManager);
+    return s_subscriptionManager.get();
 }
 
 bool SubScriptionManager::SubScriptionMe(const wxString& jid, const Presence& presence) {

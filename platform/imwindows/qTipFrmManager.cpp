@@ -5,12 +5,12 @@
 #include "qTipFrmBase.h"
 
 namespace {
-std::unique_ptr<qTipFrmManager> s_manager;
+std::unique_ptr<qTipFrmManager> s_tipManager;
 }
 
 qTipFrmManager* qTipFrmManager::GetInstance() {
-    if (!s_manager) s_manager.reset(new qTipFrmManager);
-    return s_manager.get();
+    if (!s_tipManager) s_tipManager.reset(new qTipFrmManager);
+    return s_tipManager.get();
 }
 
 void qTipFrmManager::Register(const wxString& key, qTipFrmBase* tip) {

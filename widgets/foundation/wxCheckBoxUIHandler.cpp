@@ -3,7 +3,7 @@
 #include <wx/checkbox.h>
 
 namespace {
-const char* const kEntry = "CHECK_SELECT_VALUE";
+const char* const kCheckEntry = "CHECK_SELECT_VALUE";
 }  // namespace
 
 wxCheckBoxUIHandler::wxCheckBoxUIHandler(wxCheckBox* control, const wxString& name) : wxUIHandlerBase(control, name) {}
@@ -11,13 +11,13 @@ wxCheckBoxUIHandler::wxCheckBoxUIHandler(wxCheckBox* control, const wxString& na
 void wxCheckBoxUIHandler::DoLoadUI(const wxUIRecord& record, wxWindow* window, const wxString&) {
     wxCheckBox* check = dynamic_cast<wxCheckBox*>(window);
     if (!check) return;
-    check->SetValue(record.GetBool(kEntry, false));
+    check->SetValue(record.GetBool(kCheckEntry, false));
 }
 
 void wxCheckBoxUIHandler::DoSaveUI(wxUIRecord& record, wxWindow* window, const wxString&) {
     wxCheckBox* check = dynamic_cast<wxCheckBox*>(window);
     if (!check) return;
-    record.SetBool(kEntry, check->GetValue());
+    record.SetBool(kCheckEntry, check->GetValue());
 }
 
 wxString wxCheckBoxUIHandler::DoGetHandlerType() { return "CHECKBOXCTRL"; }

@@ -3,7 +3,7 @@
 #include <wx/combobox.h>
 
 namespace {
-const char* const kEntry = "COMBO_SELECT_INDEX";
+const char* const kComboEntry = "COMBO_SELECT_INDEX";
 }  // namespace
 
 wxComboBoxUIHandler::wxComboBoxUIHandler(wxComboBox* control, const wxString& name) : wxUIHandlerBase(control, name) {}
@@ -11,7 +11,7 @@ wxComboBoxUIHandler::wxComboBoxUIHandler(wxComboBox* control, const wxString& na
 void wxComboBoxUIHandler::DoLoadUI(const wxUIRecord& record, wxWindow* window, const wxString&) {
     wxComboBox* combo = dynamic_cast<wxComboBox*>(window);
     if (!combo) return;
-    const int index = record.GetInt(kEntry, 0);
+    const int index = record.GetInt(kComboEntry, 0);
     // An index the box does not have selects nothing, as the native control
     // does; the toolkit would assert on it.
     const bool valid = index >= 0 && static_cast<unsigned>(index) < combo->GetCount();
@@ -21,7 +21,7 @@ void wxComboBoxUIHandler::DoLoadUI(const wxUIRecord& record, wxWindow* window, c
 void wxComboBoxUIHandler::DoSaveUI(wxUIRecord& record, wxWindow* window, const wxString&) {
     wxComboBox* combo = dynamic_cast<wxComboBox*>(window);
     if (!combo) return;
-    record.SetInt(kEntry, combo->GetSelection());
+    record.SetInt(kComboEntry, combo->GetSelection());
 }
 
 wxString wxComboBoxUIHandler::DoGetHandlerType() { return "COMBOBOXCTRL"; }

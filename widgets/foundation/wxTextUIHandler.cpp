@@ -3,7 +3,7 @@
 #include <wx/textctrl.h>
 
 namespace {
-const char* const kEntry = "TEXT_VALUE";
+const char* const kTextEntry = "TEXT_VALUE";
 
 /// The text box behind `window`; null for anything else.
 wxTextCtrl* TextOf(wxWindow* window) { return dynamic_cast<wxTextCtrl*>(window); }
@@ -17,7 +17,7 @@ wxTextUIHandler::wxTextUIHandler(wxTextCtrl* control, const wxString& name) : wx
 void wxTextUIHandler::DoLoadUI(const wxUIRecord& record, wxWindow* window, const wxString&) {
     wxTextCtrl* text = TextOf(window);
     if (!text) return;
-    wxString value = IsPassword(text) ? wxString() : record.GetString(kEntry, wxEmptyString);
+    wxString value = IsPassword(text) ? wxString() : record.GetString(kTextEntry, wxEmptyString);
     value.Replace("\\40", "@");  // accounts are stored with "@" escaped
     text->ChangeValue(value);
 }
@@ -25,7 +25,7 @@ void wxTextUIHandler::DoLoadUI(const wxUIRecord& record, wxWindow* window, const
 void wxTextUIHandler::DoSaveUI(wxUIRecord& record, wxWindow* window, const wxString&) {
     wxTextCtrl* text = TextOf(window);
     if (!text || IsPassword(text)) return;
-    record.SetString(kEntry, text->GetValue());
+    record.SetString(kTextEntry, text->GetValue());
 }
 
 wxString wxTextUIHandler::DoGetHandlerType() { return "TEXTCTRL"; }
