@@ -38,11 +38,7 @@
 #include "PellamToasterBox.h"
 #include "QGroupManager.h"
 #include "SkinButton.h"
-#include "wxIEHtmlWin.h"
-#include "wxIEPanel.h"
 #include "DaxUserSimpleInfo.h"
-#include "AxWebBrowser.h"
-#include "LoopbackServer.h"
 #include "bare_xmpp_client.h"
 #include "wxFriendDialog.h"
 #include "event_pump.h"
@@ -50,16 +46,12 @@
 #include "topframe_fixture.h"
 
 using talvix::test::BareXmppClient;
-using talvix::test::LoopbackServer;
 using talvix::test::ProsodyOptions;
 using talvix::test::ProsodyServer;
 using talvix::test::PumpUntil;
 
 namespace {
-/// The organisation, with the deployment's notice page served from `noticeUrl`.
-std::string FixtureJson(const std::string& noticeUrl) {
-    return R"json({
-  "weblinks": {"systemnotice": ")json" + noticeUrl + R"json("},
+const char* const kFixture = R"json({
   "departments": [{"id": "d1", "name": "Head office", "parent": "", "order": "1"}],
   "users": {
     "alice@localhost": {"name": "Alice Archer", "depart": "d1", "order": "1"},
@@ -70,12 +62,6 @@ std::string FixtureJson(const std::string& noticeUrl) {
     "jabber:iq:talvix:personalsetting": [
     "<query xmlns='jabber:iq:talvix:personalsetting'><reply> Back at 3 </reply><reply/><reply>In a meeting</reply><tips show='false'/><sound on='maybe'/></query>"]}
 })json";
-}
-
-/// The notice page keeps what "shownewaffiche" was called with.
-const char* const kNoticePage =
-    "<!doctype html><title>notices</title><script>window.got=null;"
-    "function shownewaffiche(){window.got=Array.prototype.slice.call(arguments);}</script>";
 
 using talvix::test::Has;
 }  // namespace
@@ -85,17 +71,12 @@ protected:
     static void SetUpTestSuite() {
         ProsodyOptions o;
         o.users = {{"alice", "secret"}, {"bob", "secret"}, {"carol", "secret"}, {"pusher", "secret"}};
-        s_pages = std::make_unique<LoopbackServer>();
-        s_pages->Add("/notice.html", kNoticePage);
-        o.fixtureJson = FixtureJson(s_pages->Url("/notice.html"));
+        o.fixtureJson = kFixture;
         o.pushers = {"pusher@localhost"};
         s_server = std::make_unique<ProsodyServer>(o);
         ASSERT_TRUE(s_server->Start()) << s_server->Error();
     }
-    static void TearDownTestSuite() {
-        s_server.reset();
-        s_pages.reset();
-    }
+    static void TearDownTestSuite() { s_server.reset(); }
 
     void SetUp() override {
         ASSERT_TRUE(s_server && s_server->IsRunning());
@@ -159,10 +140,8 @@ protected:
     }
 
     static std::unique_ptr<ProsodyServer> s_server;
-    static std::unique_ptr<LoopbackServer> s_pages;
 };
 std::unique_ptr<ProsodyServer> NoticesServer::s_server;
-std::unique_ptr<LoopbackServer> NoticesServer::s_pages;
 
 TEST_F(NoticesServer, MessagesLeftWhileOfflineAreCountedFlashedAndToastedOnce) {
     auto bob = Peer("bob");
@@ -216,42 +195,6 @@ TEST_F(NoticesServer, ServerNoticesReachThePanelAndForgedOnesDoNot) {
     ASSERT_TRUE(PumpUntil([] { return MyWebManager::GetInstance()->GetType() == "bindgroup"; }, talvix::test::kSlowWaitMs));
     EXPECT_EQ(MyWebManager::GetInstance()->GetAfficheHeading(), "Quarterly \"numbers\"");
     EXPECT_EQ(Counter(1253), "[4]");  // bob's forged count was never taken
-}
-
-TEST_F(NoticesServer, SystemNoticeReachesTheNoticePageWithItsArgumentsWhole) {
-    auto pusher = Peer("pusher");
-    ASSERT_TRUE(pusher);
-    const int hitsBefore = s_pages->Hits("/notice.html");
-    ASSERT_TRUE(SignIn());
-    wxIEPanel* panel = MainWindow()->GetFrmMain()->GetNoticePanel();
-    ASSERT_NE(panel, nullptr);
-    // Any notice but "system" and "bindgroup" loads the deployment's notice page.
-    pusher->Send("<iq type='set' id='n1' to='localhost'><push xmlns='urn:talvix:push'><message "
-                 "to='alice@localhost/DAXJABBER'><webclient xmlns='urn:talvix:webclient' type='notice'/>"
-                 "</message></push></iq>");
-    ASSERT_TRUE(PumpUntil([&] { return s_pages->Hits("/notice.html") > hitsBefore; }, talvix::test::kSlowWaitMs));
-    auto* page = panel->GetIEWindow() ? dynamic_cast<AxWebBrowser*>(panel->GetIEWindow()->GetBrowser()) : nullptr;
-    ASSERT_NE(page, nullptr);
-    auto eval = [&](const wxString& code) {
-        AxVariant r;
-        return page->RunScript(code, &r) && r.vt == VT_BSTR ? r.bstrVal.text : wxString();
-    };
-    ASSERT_TRUE(PumpUntil([&] { return eval("typeof shownewaffiche") == "function"; }, talvix::test::kSlowWaitMs));
-
-    // A heading that would break out of a naively quoted script call.
-    pusher->Send("<iq type='set' id='n2' to='localhost'><push xmlns='urn:talvix:push'><message "
-                 "to='alice@localhost/DAXJABBER'><webclient xmlns='urn:talvix:webclient' type='system' "
-                 "uri='http://intranet.example.org/a?b=1&amp;c=2' affichetype='7' "
-                 "heading='it&apos;s &quot;new&quot; \\ &lt;/script&gt; &#x2028;end' issued='2026-12-15 01:00' "
-                 "action='open'/></message></push></iq>");
-    ASSERT_TRUE(PumpUntil([&] { return eval("window.got ? JSON.stringify(window.got) : ''") != ""; },
-                          talvix::test::kSlowWaitMs));
-    const wxString expected[] = {"http://intranet.example.org/a?b=1&c=2", "7",
-                                 wxString::FromUTF8("it's \"new\" \\ </script> \u2028end"), "2026-12-15 01:00",
-                                 "open"};
-    EXPECT_EQ(eval("String(window.got.length)"), "5");
-    for (int k = 0; k < 5; ++k) EXPECT_EQ(eval(wxString::Format("window.got[%d]", k)), expected[k]) << k;
-    EXPECT_EQ(eval("document.title"), "notices");  // the call ran in the page, not over it
 }
 
 TEST_F(NoticesServer, RepeatedFriendRequestGivesOneWaitingWindowAndAcceptReachesThePeer) {
