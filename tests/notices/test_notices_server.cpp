@@ -21,6 +21,7 @@
 #include "FileOfferBar.h"
 #include "MessageConfig.h"
 #include "MessageVideoTip.h"
+#include "MsnCenter.h"
 #include "MulticastManager.h"
 #include "PbxDirectory.h"
 #include "RoomManager.h"
@@ -563,6 +564,30 @@ TEST_F(NoticesServer, PersonalSettingsAnswerAfterSignInReachesThePersonalPageSet
     EXPECT_FALSE(GetShowAtStartup());
     EXPECT_TRUE(GetAudioSwitch());  // "maybe" is no switch value
     SetShowAtStartup(true);
+}
+
+TEST_F(NoticesServer, MsnAccountSignsInWithTheClientOnlyWhenSwitchedOn) {
+    // The settings are asked for right after the MSN step: their answer marks
+    // that the step is behind us.
+    const struct {
+        bool autoLog;
+        const char* account;
+        bool attempted;
+    } cases[] = {{false, "alice@msn.example", false}, {true, "", false}, {true, "alice@msn.example", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.autoLog << " '" << c.account << "'");
+        SetMsnAutoLog(c.autoLog);
+        MsnCenter::GetInstance()->SetMyMsnAccount(c.account);
+        const size_t attemptsBefore = JournalCount("msn sign-in skipped");
+        const int answersBefore = PersonalSettingManager::GetInstance()->GetAnswerCount();
+        ASSERT_TRUE(SignIn());
+        ASSERT_TRUE(PumpUntil([&] { return PersonalSettingManager::GetInstance()->GetAnswerCount() > answersBefore; },
+                              talvix::test::kSlowWaitMs));
+        EXPECT_EQ(JournalCount("msn sign-in skipped") - attemptsBefore, c.attempted ? 1u : 0u);
+        if (c.attempted) EXPECT_EQ(JournalCount("msn sign-in skipped alice@msn.example"), 1u);
+        DaxJabberJob::Release();  // signed out for the next row
+    }
+    SetMsnAutoLog(false);
 }
 
 TEST_F(NoticesServer, VideoRoomFromTheServerShowsItsTipAndAForgedOneDoesNot) {
