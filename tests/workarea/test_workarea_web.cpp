@@ -58,14 +58,15 @@ wxString CurrentUrl(wxIEPanel* panel) {
 class WebInfoTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        // The desktop first: GLib keeps the first answer about its folders.
-        s_desktop = std::make_unique<RecorderDesktop>(std::initializer_list<const char*>{"http", "https"});
+        // The desktop first, once per process: GLib keeps the first answer
+        // about its folders (it lives until the program ends).
+        if (!s_desktop)
+            s_desktop = std::make_unique<RecorderDesktop>(std::initializer_list<const char*>{"http", "https"});
         // WebKit's processes need the system's settings schemas, which the
         // desktop's own data folders do not hold.
         setenv("GSETTINGS_SCHEMA_DIR", "/usr/share/glib-2.0/schemas", 1);
         ASSERT_TRUE(talvix::test::PrepareSkinnedTestProcess("workarea-web", TALVIX_TEST_DATA_DIR));
     }
-    static void TearDownTestSuite() { s_desktop.reset(); }
     void SetUp() override {
         DaxJabberJob::GetInstance()->SetMyJid("alice@example.org/pc");
         PresenceManager::GetInstance()->SetMyPresence(0);
