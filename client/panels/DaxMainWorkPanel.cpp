@@ -1,5 +1,7 @@
 #include "DaxMainWorkPanel.h"
 
+#include <algorithm>
+
 #include <wx/aui/auibar.h>
 #include <wx/combobox.h>
 #include <wx/log.h>
@@ -199,8 +201,10 @@ void DaxMainWorkPanel::OnSize(wxSizeEvent&) {
     }
     m_expandButton->Move(size.x - m_expandButton->GetSize().x, 0);
     m_collapseButton->Move(size.x - m_collapseButton->GetSize().x, 0);
-    m_toolBar->SetSize(0, 0, size.x - m_expandButton->GetSize().x, kToolBarHeight);
-    m_notebook->SetSize(0, kToolBarHeight, size.x, size.y - kToolBarHeight);
+    // While the main window is being laid out the panel can be narrower than
+    // its button or shorter than the tool bar: GTK takes no negative sizes.
+    m_toolBar->SetSize(0, 0, std::max(0, size.x - m_expandButton->GetSize().x), kToolBarHeight);
+    m_notebook->SetSize(0, kToolBarHeight, size.x, std::max(0, size.y - kToolBarHeight));
     if (m_notebook->GetPageCount() == 0) {
         m_notebook->Hide();
         return;

@@ -44,6 +44,7 @@
 #include "DaxResultNetFaxManager.h"
 #include "DaxSkinResource.h"
 #include "DaxSmsManager.h"
+#include "MsnCenter.h"
 #include "DaxTalkFrmProxy.h"
 #include "DaxTaskBarManager.h"
 #include "DaxWaitPanel.h"
@@ -1063,7 +1064,9 @@ void DAXCframe::OnLoginSuccess(JabberEvent& event) {
         firstLoginMove = false;
     }
     OuterLinkerManager::GetInstance()->Load();
-    // The MSN sign-in joins here as it is built.
+    if (GetMsnAutoLog() && !MsnCenter::GetInstance()->GetMyMsnAccount().empty()) {
+        if (std::unique_ptr<IMsn> msn = CreateIMsn(0)) msn->AutoLogin();
+    }
     // Post-login requests to the plug-ins and the core, in this order: message
     // types, the fax configuration, the personal settings.
     OstrelManager::GetInstance()->GetMsgType(wxEmptyString);

@@ -232,7 +232,9 @@ void DaxFrmMain::OnCallCenterButton(wxCommandEvent& event) {
         if (close) close->Show(true);
         if (!frame->IsMaximized()) frame->Maximize(true);
     } else {
-        if (frame->IsMaximized()) frame->Restore();
+        // wxGTK's Restore() only de-iconises: a maximised window is given
+        // back its size by un-maximising it.
+        if (frame->IsMaximized()) frame->Maximize(false);
         frame->ShowCallCenterPanel(false);
         if (open) open->Show(true);
         if (close) close->Show(false);

@@ -277,6 +277,8 @@ bool GetConfig_ShowTipWhenCloseMainFrm() { return GetConfig_Int(kWindows, "ShowT
 
 int GetTalQuitConfim() { return GetConfig_Int(kWindows, "QuitConfirm", 0); }
 void SetTalQuitConfim(int choice) { SetConfig_Int(kWindows, "QuitConfirm", choice); }
+bool GetMsnAutoLog() { return GetConfig_Int("MSN", "AutoLogin", 0) != 0; }
+void SetMsnAutoLog(bool on) { SetConfig_Int("MSN", "AutoLogin", on ? 1 : 0); }
 int GetTalLastSelectQuit() { return GetConfig_Int(kWindows, "LastSelectQuit", 0); }
 void SetTalLastSelectQuit(int choice) { SetConfig_Int(kWindows, "LastSelectQuit", choice); }
 

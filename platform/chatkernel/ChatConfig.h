@@ -84,6 +84,9 @@ bool GetConfig_ShowTipWhenCloseMainFrm();
 /// Non-zero also lets the menu's exit quit without asking.
 int GetTalQuitConfim();
 void SetTalQuitConfim(int choice);
+/// Whether the MSN account signs in with the client (off by default).
+bool GetMsnAutoLog();
+void SetMsnAutoLog(bool on);
 /// The choice made the last time the close question was answered (preselects it).
 int GetTalLastSelectQuit();
 void SetTalLastSelectQuit(int choice);

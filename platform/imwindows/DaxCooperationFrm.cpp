@@ -1,8 +1,11 @@
 #include "DaxCooperationFrm.h"
 
 #include <wx/filename.h>
+#include <wx/sizer.h>
 #include <wx/log.h>
 #include <wx/stdpaths.h>
+
+#include "wxIEPanel.h"
 
 namespace {
 DaxCooperationFrm* s_cooperationFrm = nullptr;
@@ -15,7 +18,12 @@ DaxCooperationFrm* DaxCooperationFrm::GetInstance() {
 
 DaxCooperationFrm::DaxCooperationFrm()
     : wxFrame(nullptr, wxID_ANY, _("Cooperation"), wxDefaultPosition, wxSize(300, 600),
-              wxCAPTION | wxCLOSE_BOX | wxRESIZE_BORDER | wxMAXIMIZE_BOX | wxFRAME_NO_TASKBAR) {}
+              wxCAPTION | wxCLOSE_BOX | wxRESIZE_BORDER | wxMAXIMIZE_BOX | wxFRAME_NO_TASKBAR) {
+    m_page = new wxIEPanel(this, wxID_ANY, wxDefaultPosition, GetClientSize(), wxBORDER_NONE, "cooperation");
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(m_page, 1, wxEXPAND);
+    SetSizer(sizer);
+}
 
 DaxCooperationFrm::~DaxCooperationFrm() {
     if (s_cooperationFrm == this) s_cooperationFrm = nullptr;
@@ -42,5 +50,9 @@ bool DaxCooperationFrm::OnCommand(wxCommandEvent& event) {
         return false;
     }
     m_opened.push_back(link);
+    m_page->OnNavigate(link);
+    if (IsIconized()) Restore();
+    Show();
+    Raise();
     return true;
 }

@@ -11,6 +11,7 @@
 
 #include "ChatConfig.h"
 #include "DaxChatRoom.h"
+#include "DaxCooperationFrm.h"
 #include "DaxFrmMain.h"
 #include "DaxJabberJob.h"
 #include "DaxPeopleStore.h"
@@ -21,6 +22,7 @@
 #include "FileOfferBar.h"
 #include "MessageConfig.h"
 #include "MessageVideoTip.h"
+#include "MsnCenter.h"
 #include "MulticastManager.h"
 #include "PbxDirectory.h"
 #include "RoomManager.h"
@@ -38,7 +40,11 @@
 #include "PellamToasterBox.h"
 #include "QGroupManager.h"
 #include "SkinButton.h"
+#include "wxIEHtmlWin.h"
+#include "wxIEPanel.h"
 #include "DaxUserSimpleInfo.h"
+#include "AxWebBrowser.h"
+#include "LoopbackServer.h"
 #include "bare_xmpp_client.h"
 #include "wxFriendDialog.h"
 #include "event_pump.h"
@@ -46,12 +52,16 @@
 #include "topframe_fixture.h"
 
 using talvix::test::BareXmppClient;
+using talvix::test::LoopbackServer;
 using talvix::test::ProsodyOptions;
 using talvix::test::ProsodyServer;
 using talvix::test::PumpUntil;
 
 namespace {
-const char* const kFixture = R"json({
+/// The organisation, with the deployment's notice page served from `noticeUrl`.
+std::string FixtureJson(const std::string& noticeUrl) {
+    return R"json({
+  "weblinks": {"systemnotice": ")json" + noticeUrl + R"json("},
   "departments": [{"id": "d1", "name": "Head office", "parent": "", "order": "1"}],
   "users": {
     "alice@localhost": {"name": "Alice Archer", "depart": "d1", "order": "1"},
@@ -62,6 +72,12 @@ const char* const kFixture = R"json({
     "jabber:iq:talvix:personalsetting": [
     "<query xmlns='jabber:iq:talvix:personalsetting'><reply> Back at 3 </reply><reply/><reply>In a meeting</reply><tips show='false'/><sound on='maybe'/></query>"]}
 })json";
+}
+
+/// The notice page keeps what "shownewaffiche" was called with.
+const char* const kNoticePage =
+    "<!doctype html><title>notices</title><script>window.got=null;"
+    "function shownewaffiche(){window.got=Array.prototype.slice.call(arguments);}</script>";
 
 using talvix::test::Has;
 }  // namespace
@@ -71,12 +87,18 @@ protected:
     static void SetUpTestSuite() {
         ProsodyOptions o;
         o.users = {{"alice", "secret"}, {"bob", "secret"}, {"carol", "secret"}, {"pusher", "secret"}};
-        o.fixtureJson = kFixture;
+        s_pages = std::make_unique<LoopbackServer>();
+        s_pages->Add("/notice.html", kNoticePage);
+        s_pages->Add("/cooperation.html", "<!doctype html><title>cooperation</title>together");
+        o.fixtureJson = FixtureJson(s_pages->Url("/notice.html"));
         o.pushers = {"pusher@localhost"};
         s_server = std::make_unique<ProsodyServer>(o);
         ASSERT_TRUE(s_server->Start()) << s_server->Error();
     }
-    static void TearDownTestSuite() { s_server.reset(); }
+    static void TearDownTestSuite() {
+        s_server.reset();
+        s_pages.reset();
+    }
 
     void SetUp() override {
         ASSERT_TRUE(s_server && s_server->IsRunning());
@@ -140,8 +162,10 @@ protected:
     }
 
     static std::unique_ptr<ProsodyServer> s_server;
+    static std::unique_ptr<LoopbackServer> s_pages;
 };
 std::unique_ptr<ProsodyServer> NoticesServer::s_server;
+std::unique_ptr<LoopbackServer> NoticesServer::s_pages;
 
 TEST_F(NoticesServer, MessagesLeftWhileOfflineAreCountedFlashedAndToastedOnce) {
     auto bob = Peer("bob");
@@ -195,6 +219,80 @@ TEST_F(NoticesServer, ServerNoticesReachThePanelAndForgedOnesDoNot) {
     ASSERT_TRUE(PumpUntil([] { return MyWebManager::GetInstance()->GetType() == "bindgroup"; }, talvix::test::kSlowWaitMs));
     EXPECT_EQ(MyWebManager::GetInstance()->GetAfficheHeading(), "Quarterly \"numbers\"");
     EXPECT_EQ(Counter(1253), "[4]");  // bob's forged count was never taken
+}
+
+TEST_F(NoticesServer, SystemNoticeReachesTheNoticePageWithItsArgumentsWhole) {
+    auto pusher = Peer("pusher");
+    ASSERT_TRUE(pusher);
+    const int hitsBefore = s_pages->Hits("/notice.html");
+    ASSERT_TRUE(SignIn());
+    wxIEPanel* panel = MainWindow()->GetFrmMain()->GetNoticePanel();
+    ASSERT_NE(panel, nullptr);
+    // Any notice but "system" and "bindgroup" loads the deployment's notice page.
+    pusher->Send("<iq type='set' id='n1' to='localhost'><push xmlns='urn:talvix:push'><message "
+                 "to='alice@localhost/DAXJABBER'><webclient xmlns='urn:talvix:webclient' type='notice'/>"
+                 "</message></push></iq>");
+    ASSERT_TRUE(PumpUntil([&] { return s_pages->Hits("/notice.html") > hitsBefore; }, talvix::test::kSlowWaitMs));
+    auto* page = panel->GetIEWindow() ? dynamic_cast<AxWebBrowser*>(panel->GetIEWindow()->GetBrowser()) : nullptr;
+    ASSERT_NE(page, nullptr);
+    auto eval = [&](const wxString& code) {
+        AxVariant r;
+        return page->RunScript(code, &r) && r.vt == VT_BSTR ? r.bstrVal.text : wxString();
+    };
+    ASSERT_TRUE(PumpUntil([&] { return eval("typeof shownewaffiche") == "function"; }, talvix::test::kSlowWaitMs));
+
+    // A heading that would break out of a naively quoted script call.
+    pusher->Send("<iq type='set' id='n2' to='localhost'><push xmlns='urn:talvix:push'><message "
+                 "to='alice@localhost/DAXJABBER'><webclient xmlns='urn:talvix:webclient' type='system' "
+                 "uri='http://intranet.example.org/a?b=1&amp;c=2' affichetype='7' "
+                 "heading='it&apos;s &quot;new&quot; \\ &lt;/script&gt; &#x2028;end' issued='2026-12-15 01:00' "
+                 "action='open'/></message></push></iq>");
+    ASSERT_TRUE(PumpUntil([&] { return eval("window.got ? JSON.stringify(window.got) : ''") != ""; },
+                          talvix::test::kSlowWaitMs));
+    const wxString expected[] = {"http://intranet.example.org/a?b=1&c=2", "7",
+                                 wxString::FromUTF8("it's \"new\" \\ </script> \u2028end"), "2026-12-15 01:00",
+                                 "open"};
+    EXPECT_EQ(eval("String(window.got.length)"), "5");
+    for (int k = 0; k < 5; ++k) EXPECT_EQ(eval(wxString::Format("window.got[%d]", k)), expected[k]) << k;
+    EXPECT_EQ(eval("document.title"), "notices");  // the call ran in the page, not over it
+}
+
+TEST_F(NoticesServer, PageLinksOpenInTheCooperationWindowsPageBesideTheMainWindow) {
+    ASSERT_TRUE(SignIn());
+    DAXCframe* main = MainWindow();
+    main->ShowWebPhone(true);  // the first call only makes and places the window
+    DaxCooperationFrm* cooperation = DaxCooperationFrm::GetInstance();
+    EXPECT_FALSE(cooperation->IsShown());
+
+    const std::string address = s_pages->Url("/cooperation.html");
+    const int hitsBefore = s_pages->Hits("/cooperation.html");
+    wxCommandEvent link(wxEVT_COMMAND_HTML_URL, 0);
+    link.SetString(wxString::FromUTF8(address));
+    main->GetFrmMain()->GetEventHandler()->ProcessEvent(link);
+    EXPECT_TRUE(cooperation->IsShown());
+    ASSERT_TRUE(PumpUntil([&] { return s_pages->Hits("/cooperation.html") > hitsBefore; }, talvix::test::kSlowWaitMs));
+    auto* page = dynamic_cast<AxWebBrowser*>(cooperation->GetPage()->GetIEWindow()->GetBrowser());
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            AxVariant r;
+            return page->RunScript("document.title", &r) && r.vt == VT_BSTR && r.bstrVal.text == "cooperation";
+        },
+        talvix::test::kSlowWaitMs));
+
+    // Shown now, the next call docks it beside the main window.
+    main->ShowWebPhone(true);
+    const wxRect mainRect = main->GetScreenRect();
+    const wxRect placed = cooperation->GetScreenRect();
+    EXPECT_TRUE(placed.GetLeft() >= mainRect.GetRight() || placed.GetRight() <= mainRect.GetLeft())
+        << placed.x << "," << placed.width << " beside " << mainRect.x << "," << mainRect.width;
+
+    // A refused link leaves the page where it is.
+    wxCommandEvent script(wxEVT_COMMAND_HTML_URL, 0);
+    script.SetString("javascript:document.title='taken'");
+    main->GetFrmMain()->GetEventHandler()->ProcessEvent(script);
+    EXPECT_EQ(cooperation->GetOpenedLinks().back(), wxString::FromUTF8(address));
+    cooperation->Destroy();
 }
 
 TEST_F(NoticesServer, RepeatedFriendRequestGivesOneWaitingWindowAndAcceptReachesThePeer) {
@@ -563,6 +661,30 @@ TEST_F(NoticesServer, PersonalSettingsAnswerAfterSignInReachesThePersonalPageSet
     EXPECT_FALSE(GetShowAtStartup());
     EXPECT_TRUE(GetAudioSwitch());  // "maybe" is no switch value
     SetShowAtStartup(true);
+}
+
+TEST_F(NoticesServer, MsnAccountSignsInWithTheClientOnlyWhenSwitchedOn) {
+    // The settings are asked for right after the MSN step: their answer marks
+    // that the step is behind us.
+    const struct {
+        bool autoLog;
+        const char* account;
+        bool attempted;
+    } cases[] = {{false, "alice@msn.example", false}, {true, "", false}, {true, "alice@msn.example", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.autoLog << " '" << c.account << "'");
+        SetMsnAutoLog(c.autoLog);
+        MsnCenter::GetInstance()->SetMyMsnAccount(c.account);
+        const size_t attemptsBefore = JournalCount("msn sign-in skipped");
+        const int answersBefore = PersonalSettingManager::GetInstance()->GetAnswerCount();
+        ASSERT_TRUE(SignIn());
+        ASSERT_TRUE(PumpUntil([&] { return PersonalSettingManager::GetInstance()->GetAnswerCount() > answersBefore; },
+                              talvix::test::kSlowWaitMs));
+        EXPECT_EQ(JournalCount("msn sign-in skipped") - attemptsBefore, c.attempted ? 1u : 0u);
+        if (c.attempted) EXPECT_EQ(JournalCount("msn sign-in skipped alice@msn.example"), 1u);
+        DaxJabberJob::Release();  // signed out for the next row
+    }
+    SetMsnAutoLog(false);
 }
 
 TEST_F(NoticesServer, VideoRoomFromTheServerShowsItsTipAndAForgedOneDoesNot) {

@@ -4,6 +4,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <memory>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include <wx/webview.h>
 
 #include "AxWebBrowser.h"
+#include "recorder_desktop.h"
 #include "DaxJabberEventCenter.h"
 #include "DaxJabberJob.h"
 #include "JabberEvent.h"
@@ -32,6 +34,7 @@
 using talvix::test::kSlowWaitMs;
 using talvix::test::LoopbackServer;
 using talvix::test::PumpUntil;
+using talvix::test::RecorderDesktop;
 
 namespace {
 
@@ -55,6 +58,13 @@ wxString CurrentUrl(wxIEPanel* panel) {
 class WebInfoTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
+        // The desktop first, once per process: GLib keeps the first answer
+        // about its folders (it lives until the program ends).
+        if (!s_desktop)
+            s_desktop = std::make_unique<RecorderDesktop>(std::initializer_list<const char*>{"http", "https"});
+        // WebKit's processes need the system's settings schemas, which the
+        // desktop's own data folders do not hold.
+        setenv("GSETTINGS_SCHEMA_DIR", "/usr/share/glib-2.0/schemas", 1);
         ASSERT_TRUE(talvix::test::PrepareSkinnedTestProcess("workarea-web", TALVIX_TEST_DATA_DIR));
     }
     void SetUp() override {
@@ -71,7 +81,9 @@ protected:
     wxString Url(const std::string& path) const { return wxString::FromUTF8(server.Url(path)); }
 
     LoopbackServer server;
+    static std::unique_ptr<RecorderDesktop> s_desktop;
 };
+std::unique_ptr<RecorderDesktop> WebInfoTest::s_desktop;
 
 TEST_F(WebInfoTest, OneFrameForTheProcessAndANewOneAfterItWent) {
     WebInfoIEFrame* first = WebInfoIEFrame::GetInstance();
@@ -165,3 +177,27 @@ TEST_F(WebInfoTest, ThePhoneStatusMarkerLastsUntilItsFrameCloses) {
 }
 
 }  // namespace
+
+TEST_F(WebInfoTest, PopUpsOfTheInformationPageGoToTheDesktopBrowserAndBlankOnesNowhere) {
+    s_desktop->Forget();
+    server.Add("/popup.html", "<!doctype html><title>Popup</title>");
+    WebInfoIEFrame::ShowPage("Info", Url("/info.html"));
+    WebInfoIEFrame* frame = WebInfoIEFrame::GetInstance();
+    wxIEHtmlWin* ie = frame->GetPage()->GetIEWindow();
+    auto* page = ie ? dynamic_cast<AxWebBrowser*>(ie->GetBrowser()) : nullptr;
+    ASSERT_NE(page, nullptr);
+    auto eval = [&](const wxString& code) {
+        AxVariant r;
+        return page->RunScript(code, &r) && r.vt == VT_BSTR ? r.bstrVal.text : wxString();
+    };
+    ASSERT_TRUE(PumpUntil([&] { return eval("document.title") == "Info"; }, kSlowWaitMs));
+
+    // Both asked for at once, the blank window first.
+    eval("window.open('about:blank'); window.open('" + Url("/popup.html") + "'); 'asked'");
+    const std::vector<std::string> opened = s_desktop->Recorded();
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0], server.Url("/popup.html"));
+    // Neither became a window of this client, and the page stays.
+    for (wxWindow* w : wxTopLevelWindows) EXPECT_EQ(w, frame) << w->GetName();
+    EXPECT_EQ(eval("document.title"), "Info");
+}

@@ -1,5 +1,7 @@
 #include "qBitmapAuiTabArt.h"
 
+#include <algorithm>
+
 #include <wx/aui/auibook.h>
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
@@ -182,8 +184,13 @@ void qBitmapAuiTabArt::DrawTab(wxDC& dc, wxWindow* wnd, const wxAuiNotebookPage&
     if (leftPiece.IsOk() && midPiece.IsOk() && rightPiece.IsOk() && midPiece.GetWidth() > 0) {
         dc.DrawBitmap(leftPiece, tabX + 1, tabY + 1, false);
         const int rightX = tabX + tabWidth - rightPiece.GetWidth() - 1;
-        for (int x = tabX + 1 + leftPiece.GetWidth(); x < rightX; x += midPiece.GetWidth())
-            dc.DrawBitmap(midPiece, x, tabY + 1, false);
+        const int midX = tabX + 1 + leftPiece.GetWidth();
+        if (rightX > midX) {
+            // Whole repetitions of the middle piece, as if laid one by one.
+            const int span = (rightX - midX + midPiece.GetWidth() - 1) / midPiece.GetWidth() * midPiece.GetWidth();
+            wxDCClipper clip(dc, midX, tabY + 1, span, midPiece.GetHeight());
+            dc.DrawBitmap(TiledPiece(m_keys[left + 1], midPiece, span), midX, tabY + 1, false);
+        }
         dc.DrawBitmap(rightPiece, rightX, tabY + 1, false);
     } else if (page.active) {
         dc.SetPen(m_basePen);
@@ -207,8 +214,10 @@ void qBitmapAuiTabArt::DrawTab(wxDC& dc, wxWindow* wnd, const wxAuiNotebookPage&
     const wxString caption = Ellipsize(dc, page.caption, tabWidth - 8);
     const wxColour colour = SkinColour(m_keys[text]);
     if (colour.IsOk()) dc.SetTextForeground(colour);
-    dc.DrawLabel(caption, wxRect(tabX, tabY + inRect.height - tabHeight, tabWidth + 2, tabHeight),
-                 wxALIGN_CENTER_HORIZONTAL | wxALIGN_CENTER_VERTICAL);
+    // Drawn as it stands (a label would take "&" for a mnemonic), centred.
+    const wxRect textBox(tabX, tabY + inRect.height - tabHeight, tabWidth + 2, tabHeight);
+    const wxSize textSize = dc.GetTextExtent(caption);
+    dc.DrawText(caption, textBox.x + (textBox.width - textSize.x) / 2, textBox.y + (textBox.height - textSize.y) / 2);
 
     Key close = kKeyCount;
     if (closeButtonState == wxAUI_BUTTON_STATE_NORMAL) close = kCloseNormal;
@@ -219,6 +228,19 @@ void qBitmapAuiTabArt::DrawTab(wxDC& dc, wxWindow* wnd, const wxAuiNotebookPage&
         if (picture.IsOk()) dc.DrawBitmap(picture, tabX + tabWidth - picture.GetWidth() - 3, tabY + 1, false);
     }
     dc.DestroyClippingRegion();
+}
+
+const wxBitmap& qBitmapAuiTabArt::TiledPiece(const wxString& key, const wxBitmap& piece, int width) {
+    auto& [source, tiled] = m_tiled[key];
+    if (tiled.IsOk() && source.IsSameAs(piece) && tiled.GetWidth() >= width) return tiled;
+    source = piece;
+    const int step = piece.GetWidth();
+    const int wide = std::max(width, 512) / step * step + step;
+    tiled = wxBitmap(wide, piece.GetHeight(), piece.GetDepth());
+    wxMemoryDC dc(tiled);
+    for (int x = 0; x < wide; x += step) dc.DrawBitmap(piece, x, 0, false);
+    dc.SelectObject(wxNullBitmap);
+    return tiled;
 }
 
 bool qBitmapAuiTabArt::LeftButtonBlinks(wxWindow* wnd) const {

@@ -1,6 +1,7 @@
 #pragma once
 // Notebook tabs and tool bars painted from skin pictures.
 #include <array>
+#include <map>
 #include <memory>
 
 #include <wx/aui/auibar.h>
@@ -78,8 +79,13 @@ private:
     wxBitmap ButtonBitmap(wxWindow* wnd, const wxRect& inRect, int bitmapId, int buttonState);
     bool LeftButtonBlinks(wxWindow* wnd) const;
     bool RightButtonBlinks(wxWindow* wnd, const wxRect& inRect);
+    /// `piece` repeated side by side to at least `width` pixels, kept by key
+    /// while the skin gives the same piece: one picture drawn per tab instead
+    /// of one per repetition.
+    const wxBitmap& TiledPiece(const wxString& key, const wxBitmap& piece, int width);
 
     std::unique_ptr<wxAuiTabArt> m_inner;
+    std::map<wxString, std::pair<wxBitmap, wxBitmap>> m_tiled;  // key -> piece it was made of, tiles
     wxFont m_normalFont;
     wxFont m_selectedFont;
     wxFont m_measuringFont;
