@@ -196,6 +196,8 @@ Result GetFile(const std::string& url, const std::string& partPath, int64_t expe
         };
     curl_easy_setopt(curl.get(), CURLOPT_URL, url.c_str());
     if (state.offset > 0) curl_easy_setopt(curl.get(), CURLOPT_RESUME_FROM_LARGE, static_cast<curl_off_t>(state.offset));
+    // Fewer, larger writes for big files.
+    curl_easy_setopt(curl.get(), CURLOPT_BUFFERSIZE, 512L * 1024);
     curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, OnDownloadData);
     curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, &state);
     curl_easy_setopt(curl.get(), CURLOPT_NOPROGRESS, 0L);
