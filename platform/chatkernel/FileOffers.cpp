@@ -84,6 +84,8 @@ bool Dax_xml_StreamInitiation::ReadOfferMessage(const wxString& messageText) {
 namespace chatkernel {
 
 bool DispatchFileOfferMessage(const wxString& messageText) {
+    // Every message passes here: chat lines are not parsed twice.
+    if (!messageText.Contains(kFileOfferNs)) return false;
     wxXml2Document doc;
     if (!doc.LoadFromString(messageText) || !doc.GetRoot() || !Child(doc.GetRoot(), "file", kFileOfferNs))
         return false;
