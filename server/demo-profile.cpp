@@ -2,7 +2,7 @@
 // $TALVIX_HOME, so the demo client signs in with one click.
 //
 // Usage: TALVIX_DEMO_PASSWORD=P talvix-demo-profile --account A --server IP
-//          --port N --domain D --ca FILE
+//          --port N --domain D --ca FILE [--file-share-origin URL]
 // (the password comes from the environment, not the command line others can read)
 #include <cstdio>
 #include <cstdlib>
@@ -40,6 +40,9 @@ int main(int argc, char** argv) {
     SetConfig_ServerPort(wxString::FromUTF8(args["port"]));
     SetConfig_XmppDomain(wxString::FromUTF8(args["domain"]));
     if (!args["ca"].empty()) SetConfig_CAFile(wxString::FromUTF8(args["ca"]));
+    // The demo server's upload service answers plain http on loopback.
+    if (!args["file-share-origin"].empty())
+        SetConfig_("server", "FileShareOrigin", wxString::FromUTF8(args["file-share-origin"]));
     SetConfig_SavePassWord(true);
 
     // The profile as the login panel writes it at sign-in.

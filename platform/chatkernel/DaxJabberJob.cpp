@@ -317,7 +317,8 @@ void DaxJabberJob::OnSessionResult(const chatkernel::SessionResult& r) {
             return;
         }
         case SessionResult::Message:
-            if (m_state == 2) chatkernel::DispatchMessageStanza(detail, chatkernel::CurrentSessionIdentity());
+            if (m_state == 2 && !chatkernel::DispatchFileOfferMessage(detail))
+                chatkernel::DispatchMessageStanza(detail, chatkernel::CurrentSessionIdentity());
             return;
         case SessionResult::Subscription:
             if (m_state == 2) chatkernel::DispatchSubscription(detail.BeforeFirst(' '), detail.AfterFirst(' '));

@@ -13,6 +13,10 @@ namespace {
 const char* const kSiNs = "http://jabber.org/protocol/si";
 const char* const kFileProfile = "http://jabber.org/protocol/si/profile/file-transfer";
 const char* const kBytestreams = "http://jabber.org/protocol/bytestreams";
+const char* const kFileOfferNs = "urn:talvix:file";
+// Longest stream id and address taken from a peer.
+const size_t kMaxSidChars = 128;
+const size_t kMaxUrlChars = 4096;
 
 wxXml2Node Child(const wxXml2Node& parent, const wxString& name, const wxString& xmlns) {
     for (wxXml2Node c = parent.GetFirstChildElement(); c; c = c.GetNextElement())
@@ -56,7 +60,57 @@ bool Dax_xml_StreamInitiation::Read(const wxString& iqText) {
     return true;
 }
 
+bool Dax_xml_StreamInitiation::ReadOfferMessage(const wxString& messageText) {
+    wxXml2Document doc;
+    if (!doc.LoadFromString(messageText)) return false;
+    const wxXml2Node message = doc.GetRoot();
+    if (!message || message.GetName() != "message") return false;
+    const wxXml2Node file = Child(message, "file", kFileOfferNs);
+    if (!file) return false;
+    m_from = message.GetPropVal("from");
+    m_iqId.clear();
+    m_sid = file.GetPropVal("sid");
+    m_name = file.GetPropVal("name");
+    m_url = file.GetPropVal("url");
+    const wxXml2Node desc = Child(file, "desc", kFileOfferNs);
+    m_description = desc ? desc.GetNodeContent() : wxString();
+    wxLongLong_t size = 0;
+    if (!file.GetPropVal("size").ToLongLong(&size) || size < 0) return false;
+    m_size = size;
+    return !m_sid.empty() && m_sid.length() <= kMaxSidChars && !m_name.empty() && !m_url.empty() &&
+           m_url.length() <= kMaxUrlChars;
+}
+
 namespace chatkernel {
+
+bool DispatchFileOfferMessage(const wxString& messageText) {
+    // Every message passes here: chat lines are not parsed twice.
+    if (!messageText.Contains(kFileOfferNs)) return false;
+    wxXml2Document doc;
+    if (!doc.LoadFromString(messageText) || !doc.GetRoot() || !Child(doc.GetRoot(), "file", kFileOfferNs))
+        return false;
+    const wxString from = doc.GetRoot().GetPropVal("from");
+    const wxString own = GetJidWithoutResource(DaxJabberJob::GetInstance()->GetMyJid());
+    if (ParseName(from).empty() || IsEqualJid(GetJidWithoutResource(from), own)) {
+        LogWarning("file offer from " + from + " dropped: not another user");
+        return true;
+    }
+    Dax_xml_StreamInitiation offer;
+    if (!offer.ReadOfferMessage(messageText)) {
+        LogWarning("file offer from " + from + " dropped: malformed");
+        return true;
+    }
+    JabberEvent event(jabEVT_JABBER_FILE_COME, 0, &offer);
+    DaxJabberEventCenter::GetInstance()->SendEvent(event, 0);
+    return true;
+}
+
+wxString MakeFileOfferMessage(const wxString& to, const wxString& sid, const wxString& name, wxLongLong size,
+                              const wxString& url) {
+    return "<message type=\"chat\" to=\"" + wxXml2Escape(to) + "\" id=\"offer-" + wxXml2Escape(sid) +
+           "\"><file xmlns=\"" + kFileOfferNs + "\" sid=\"" + wxXml2Escape(sid) + "\" name=\"" +
+           wxXml2Escape(name) + "\" size=\"" + size.ToString() + "\" url=\"" + wxXml2Escape(url) + "\"/></message>";
+}
 
 bool DispatchFileOffer(const wxString& iqText) {
     // Every IQ passes here: those that cannot be an offer are not parsed twice.
@@ -84,6 +138,8 @@ bool DispatchFileOffer(const wxString& iqText) {
 }
 
 void AnswerFileOffer(const Dax_xml_StreamInitiation& offer, bool accept) {
+    // An offer of an uploaded file needs no answer: accepting fetches it.
+    if (!offer.GetUrl().empty()) return;
     if (!accept) {
         Refuse(offer.GetFrom(), offer.GetIqId(), "cancel", "forbidden");
         return;

@@ -18,13 +18,28 @@ public:
     wxString GetFileName() const { return m_name; }    ///< the name only, no folders
     wxLongLong GetFileSize() const { return m_size; }
     wxString GetDescription() const { return m_description; }
+    /// Where the file can be fetched (offers in a chat message); empty for a stream initiation.
+    wxString GetUrl() const { return m_url; }
+
+    /// Reads a chat message carrying our offer of an uploaded file; false
+    /// when it is none or incomplete (no sid, name, size or address). The
+    /// name is kept as sent: it is made safe where a file is made of it.
+    bool ReadOfferMessage(const wxString& messageText);
+    /// Fills an offer by hand (records of offers read earlier).
+    void Set(const wxString& from, const wxString& sid, const wxString& name, wxLongLong size, const wxString& url) {
+        m_from = from;
+        m_sid = sid;
+        m_name = name;
+        m_size = size;
+        m_url = url;
+    }
 
     /// Reads an iq set carrying a file-transfer offer; false when it is none
     /// or incomplete (no sid, no name, no size, a name with folders).
     bool Read(const wxString& iqText);
 
 private:
-    wxString m_from, m_iqId, m_sid, m_name, m_description;
+    wxString m_from, m_iqId, m_sid, m_name, m_description, m_url;
     wxLongLong m_size = 0;
 };
 
@@ -40,6 +55,16 @@ namespace chatkernel {
 /// user); a malformed one or one from the server or the own account is
 /// refused. False when `iqText` is no stream-initiation request. GUI thread.
 bool DispatchFileOffer(const wxString& iqText);
+
+/// Takes an offer message (urn:talvix:file) out of the message stream: from
+/// another user it becomes jabEVT_JABBER_FILE_COME; malformed ones and ones
+/// from the server or the own account are dropped (logged). False when
+/// `messageText` carries no offer. GUI thread.
+bool DispatchFileOfferMessage(const wxString& messageText);
+
+/// The chat message offering `name` (`size` bytes, stream `sid`) at `url` to `to`.
+wxString MakeFileOfferMessage(const wxString& to, const wxString& sid, const wxString& name, wxLongLong size,
+                              const wxString& url);
 
 /// Answers an offer: accept chooses SOCKS5 bytestreams (XEP-0065) for the
 /// stream, decline refuses it ("forbidden").

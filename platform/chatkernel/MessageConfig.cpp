@@ -43,6 +43,16 @@ wxString GetConferenceDomain() {
     return "conference." + DaxJabberJob::GetInstance()->GetServername();
 }
 
+wxString GetFileShareService() {
+    const wxString configured = GetConfig_("server", "FileShareService");
+    return configured.empty() ? "upload." + DaxJabberJob::GetInstance()->GetServername() : configured;
+}
+
+wxString GetFileShareOrigin() {
+    const wxString configured = GetConfig_("server", "FileShareOrigin");
+    return configured.empty() ? "https://" + GetFileShareService() : configured;
+}
+
 wxString GetConferenceJid(const wxString& roomId) {
     if (roomId.empty() || roomId.Contains("@")) return roomId.Lower();
     // Names made of parties' user parts may hold what a JID's node may not (XEP-0106).

@@ -23,6 +23,11 @@ wxString GetNewConfJid(const wxString& prefix, bool unique);
 /// The group-chat service (setting server/ConferenceDomain, else
 /// "conference." and the session's domain).
 wxString GetConferenceDomain();
+/// The file-upload service (setting server/FileShareService, else "upload.<server>").
+wxString GetFileShareService();
+/// The only origin received files are fetched from (setting server/FileShareOrigin,
+/// e.g. "https://upload.example.org"; else "https://upload.<server>").
+wxString GetFileShareOrigin();
 /// The address of a group chat: an id without "@" lives on the group-chat
 /// service, its characters a node may not hold escaped (XEP-0106).
 wxString GetConferenceJid(const wxString& roomId);

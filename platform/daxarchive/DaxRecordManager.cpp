@@ -28,7 +28,11 @@ const char* const kSchema =
     // The delivery state of sent SMS records, found by the send request's cookie.
     "CREATE TABLE IF NOT EXISTS sms_states(record_id INTEGER PRIMARY KEY, cookie TEXT NOT NULL,"
     " state INTEGER NOT NULL);"
-    "CREATE INDEX IF NOT EXISTS sms_states_cookie ON sms_states(cookie, state);";
+    "CREATE INDEX IF NOT EXISTS sms_states_cookie ON sms_states(cookie, state);"
+    // Files other users offered, by receiver and stream id.
+    "CREATE TABLE IF NOT EXISTS file_come(owner TEXT NOT NULL, stream TEXT NOT NULL, sender TEXT, name TEXT,"
+    " url TEXT, size INTEGER, path TEXT, part_path TEXT, downloaded INTEGER NOT NULL, time INTEGER,"
+    " PRIMARY KEY(owner, stream));";
 
 const char* const kColumns = "id, peer, sender, sender_name, time, body, extension, outgoing, unread, kind";
 
@@ -63,6 +67,8 @@ DaxRecordManager* DaxRecordManager::GetInstance() {
 }
 
 void DaxRecordManager::Release() { s_manager.reset(); }
+
+DaxRecordManager* DaxRecordManager::Find() { return s_manager.get(); }
 
 DaxRecordManager::DaxRecordManager() : m_statements(std::make_unique<talvix::SqliteStmtCache>()) {}
 

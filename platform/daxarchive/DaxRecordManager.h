@@ -21,12 +21,16 @@ struct sqlite3;
 /// through bound parameters). Windows that want history results register
 /// here and must unregister before they go away. GUI thread only.
 class DaxSMSSearchCondition;
+class DaxFileComeSearchCondition;
+struct FileComeRecord;
 
 class DaxRecordManager {
 public:
     static DaxRecordManager* GetInstance();
     /// Closes the store and forgets the singleton (shut-down and tests).
     static void Release();
+    /// The store when it exists (never creates it).
+    static DaxRecordManager* Find();
     ~DaxRecordManager();
 
     /// Registers `handler` once; a second registration is ignored.
@@ -84,6 +88,18 @@ public:
     int UpdateSmsRecords(const DaxSMSSearchCondition& condition);
     /// The delivery state of an SMS record; -1 when it has none.
     int GetSmsState(int64_t recordId) const;
+
+    // Received files (FileComeRecords.cpp).
+    /// Stores a received-file record, replacing the one of its owner and stream.
+    bool SaveRecordA(int key, const FileComeRecord& record);
+    /// The records the condition names, at once.
+    std::vector<FileComeRecord> SearchFileCome(const DaxFileComeSearchCondition& condition) const;
+    using FileRecordsCallback = std::function<void(std::vector<FileComeRecord>)>;
+    /// The same, delivered on the GUI thread later while `owner` is registered, else never.
+    void SearchFileComeAsync(wxEvtHandler* owner, const DaxFileComeSearchCondition& condition,
+                             FileRecordsCallback done);
+    /// Runs a deleting condition; the number of records removed.
+    int Execute(const DaxFileComeSearchCondition& condition);
 
 private:
     DaxRecordManager();

@@ -1,17 +1,316 @@
 #include "FileTransferManager.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <ctime>
+
+#include <wx/app.h>
+#include <wx/filename.h>
+
+#include "ChatConfig.h"
+#include "ChatHelpers.h"
+#include "CoreLog.h"
+#include "DaxFileComeSearchCondition.h"
+#include "DaxJabberEventCenter.h"
+#include "DaxJabberJob.h"
+#include "DaxRecordManager.h"
+#include "DownloadNames.h"
 #include "FileOffers.h"
+#include "GaugeManager.h"
+#include "HttpFileTransfer.h"
+#include "IGauge.h"
+#include "IQProviderManager.h"
+#include "MessageConfig.h"
+#include "ResumeFileManager.h"
+#include "wxXml2.h"
+
+namespace {
+const char* const kUploadNs = "urn:xmpp:http:upload:0";
+const char* const kContentType = "application/octet-stream";
+
+wxString OwnBareJid() { return GetJidWithoutResource(DaxJabberJob::GetInstance()->GetMyJid()); }
+
+bool FindRecord(const wxString& streamId, FileComeRecord* record) {
+    DaxFileComeSearchCondition condition;
+    condition.SearchRecordByStreamId(OwnBareJid(), streamId);
+    const auto records = DaxRecordManager::GetInstance()->SearchFileCome(condition);
+    if (records.empty()) return false;
+    *record = records.front();
+    return true;
+}
+
+/// Received files come only from the upload service (plain http only on loopback).
+bool IsAllowedDownload(const wxString& url) {
+    const std::string address = url.utf8_string();
+    return talvix::httpfile::IsAllowedScheme(address) &&
+           talvix::httpfile::OriginOf(address) == talvix::httpfile::OriginOf(GetFileShareOrigin().utf8_string());
+}
+
+void CallOnGuiThread(std::function<void()> call) {
+    if (wxAppConsole* app = wxAppConsole::GetInstance()) app->CallAfter(std::move(call));
+}
+
+/// Progress for the gauges: one report per whole percent, and whether to go on.
+talvix::httpfile::Progress GaugeProgress(const wxString& streamId, const std::atomic<bool>& cancel) {
+    auto last = std::make_shared<int>(-1);
+    return [id = streamId.Clone(), &cancel, last](int64_t done, int64_t total) {
+        const int percent = chatkernel::DownloadPercent(done, total);
+        if (percent != *last) {
+            *last = percent;
+            GaugeManager::GetInstance()->PostValue(id, done);
+        }
+        return !cancel.load();
+    };
+}
+}  // namespace
 
 FileTransferManager* FileTransferManager::GetInstance() {
     static FileTransferManager instance;
     return &instance;
 }
 
-void FileTransferManager::AcceptFile(const Dax_xml_StreamInitiation& offer) { m_accepted.push_back(offer.GetSid()); }
+FileTransferManager::FileTransferManager() {
+    IQProviderManager::GetInstance()->RegisterProvider(kUploadNs, "IQFileShareProvider");
+}
+
+FileTransferManager::~FileTransferManager() { StopAll(); }
+
+void FileTransferManager::StopAll() {
+    for (auto& entry : m_transfers) entry.second->cancel = true;
+    for (auto& entry : m_transfers)
+        if (entry.second->worker.joinable()) entry.second->worker.join();
+    m_transfers.clear();
+    m_slotRequests.clear();
+}
+
+void FileTransferManager::NoteOffer(const Dax_xml_StreamInitiation& offer) {
+    if (offer.GetUrl().empty() || OwnBareJid().empty()) return;
+    FileComeRecord existing;
+    // A stream id already recorded keeps its record (another offer may not replace it).
+    if (FindRecord(offer.GetSid(), &existing)) return;
+    FileComeRecord record;
+    record.owner = OwnBareJid();
+    record.stream = offer.GetSid();
+    record.sender = GetJidWithoutResource(offer.GetFrom());
+    record.name = offer.GetFileName();
+    record.url = offer.GetUrl();
+    record.size = offer.GetFileSize().GetValue();
+    record.time = static_cast<int64_t>(std::time(nullptr));
+    DaxRecordManager::GetInstance()->SaveRecordA(0, record);
+}
+
+void FileTransferManager::AcceptFile(const Dax_xml_StreamInitiation& offer) {
+    m_accepted.push_back(offer.GetSid());
+    if (offer.GetUrl().empty()) return;  // a stream initiation: no engine for it here
+    NoteOffer(offer);
+    PreDownLoad(offer.GetSid(), nullptr);
+}
 
 void FileTransferManager::OnFileComplete(const wxString& text) { m_completed.push_back(text); }
 
+FileTransferManager::Transfer* FileTransferManager::GetTransferFromSession(const wxString& streamId) {
+    const auto it = m_transfers.find(streamId);
+    return it == m_transfers.end() ? nullptr : it->second.get();
+}
+
+bool FileTransferManager::PreDownLoad(const wxString& streamId, IGauge* gauge) {
+    if (gauge) GaugeManager::GetInstance()->Register(streamId, gauge);
+    if (GetTransferFromSession(streamId)) return false;
+    gauge = GaugeManager::GetInstance()->Find(streamId);
+    FileComeRecord record;
+    if (!FindRecord(streamId, &record)) {
+        chatkernel::LogWarning("download of stream " + streamId + ": no such received file");
+        if (gauge) gauge->Fail();
+        return false;
+    }
+    if (!IsAllowedDownload(record.url) || record.size < 0) {
+        chatkernel::LogWarning("download of stream " + streamId + " refused: " + record.url +
+                               " is not on the upload service " + GetFileShareOrigin());
+        if (gauge) gauge->Fail();
+        return false;
+    }
+    const wxString folder = GetDownFilePath();
+    if (!wxFileName::DirExists(folder)) wxFileName::Mkdir(folder, 0700, wxPATH_MKDIR_FULL);
+    DaxResumeFile resume;
+    wxString part = ResumeFileManager::GetInstance()->GetResumeFileByStreameId(streamId, folder, &resume);
+    wxString target = resume.filePath;
+    if (part.empty()) {
+        target = chatkernel::ReserveDownloadFile(folder, record.name);
+        if (target.empty()) {
+            chatkernel::LogWarning("download of stream " + streamId + ": cannot make a file in " + folder);
+            if (gauge) gauge->Fail();
+            return false;
+        }
+        part = target + ".part";
+        ResumeFileManager::GetInstance()->SaveResumeFile({streamId, part, target});
+    }
+    auto transfer = std::make_unique<Transfer>();
+    transfer->streamId = streamId;
+    transfer->peer = record.sender;
+    transfer->name = record.name;
+    transfer->path = target;
+    transfer->size = record.size;
+    Transfer& running = *transfer;
+    m_transfers[streamId] = std::move(transfer);
+    GaugeManager::GetInstance()->PostRange(streamId, record.size);
+    GaugeManager::GetInstance()->PostSavePath(streamId, target);
+    StartDownload(running, record, part);
+    return true;
+}
+
+void FileTransferManager::StartDownload(Transfer& transfer, const FileComeRecord& record, const wxString& partPath) {
+    const wxString id = transfer.streamId.Clone();
+    transfer.worker = std::thread([id, url = record.url.utf8_string(), part = partPath.utf8_string(), size = record.size,
+                                   progress = GaugeProgress(id, transfer.cancel)] {
+        const auto result = talvix::httpfile::GetFile(url, part, size, progress);
+        CallOnGuiThread([id, result] {
+            GetInstance()->m_ranged[id] = result.ranged;
+            GetInstance()->OnDownloadDone(id, result.ok, wxString::FromUTF8(result.error));
+        });
+    });
+}
+
+void FileTransferManager::OnDownloadDone(const wxString& streamId, bool ok, const wxString& error) {
+    Transfer* transfer = GetTransferFromSession(streamId);
+    if (!transfer) return;
+    const bool cancelled = transfer->cancel;
+    const wxString target = transfer->path;
+    const wxString part = target + ".part";
+    Finished(streamId);
+    IGauge* gauge = GaugeManager::GetInstance()->Find(streamId);
+    if (ok && !cancelled && rename(part.utf8_str(), target.utf8_str()) == 0) {
+        FileComeRecord record;
+        if (FindRecord(streamId, &record)) {
+            record.downloaded = true;
+            record.path = target;
+            record.partPath.clear();
+            DaxRecordManager::GetInstance()->SaveRecordA(0, record);
+        }
+        if (gauge) gauge->Succeed(target);
+        wxString text = target;
+        JabberEvent complete(jabEVT_JABBER_FILE_TRANSFER_COMPLETE, 0, nullptr, &text);
+        DaxJabberEventCenter::GetInstance()->SendEvent(complete, 0);
+        return;
+    }
+    // The partial file stays for a later resume.
+    if (cancelled) {
+        if (gauge) gauge->Stop(0);
+        return;
+    }
+    chatkernel::LogWarning("download of stream " + streamId + " failed: " + error);
+    if (gauge) gauge->Fail();
+}
+
+bool FileTransferManager::WasResumed(const wxString& streamId) const {
+    const auto it = m_ranged.find(streamId);
+    return it != m_ranged.end() && it->second;
+}
+
+void FileTransferManager::StopTrans(const wxString& streamId) {
+    if (Transfer* transfer = GetTransferFromSession(streamId)) transfer->cancel = true;
+    for (auto it = m_slotRequests.begin(); it != m_slotRequests.end();)
+        it = it->second == streamId ? m_slotRequests.erase(it) : std::next(it);
+    // A send still waiting for its slot has no worker to end it.
+    if (Transfer* transfer = GetTransferFromSession(streamId); transfer && !transfer->worker.joinable()) {
+        Finished(streamId);
+        GaugeManager::GetInstance()->PostStop(streamId, 0);
+    }
+}
+
+void FileTransferManager::Finished(const wxString& streamId) {
+    const auto it = m_transfers.find(streamId);
+    if (it == m_transfers.end()) return;
+    if (it->second->worker.joinable()) it->second->worker.join();
+    m_transfers.erase(it);
+}
+
 bool FileTransferManager::SendFile(const wxString& jid, const wxString& path) {
     m_requested.emplace_back(jid, path);
+    DaxJabberJob* job = DaxJabberJob::GetInstance();
+    struct stat st{};
+    const wxString real = chatkernel::CanonicalPath(path);
+    if (!job->IsConnected() || jid.empty() || real.empty() || stat(real.utf8_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        chatkernel::LogWarning("file " + path + " not sent to " + jid + ": not signed in or not a regular file");
+        return false;
+    }
+    auto transfer = std::make_unique<Transfer>();
+    transfer->streamId = chatkernel::MakeRandomToken();
+    transfer->sending = true;
+    transfer->peer = jid;
+    transfer->path = real;
+    transfer->name = wxFileName(real).GetFullName();
+    transfer->size = static_cast<wxLongLong_t>(st.st_size);
+    const wxString requestId = "slot-" + transfer->streamId;
+    const wxString xml = "<iq type=\"get\" id=\"" + wxXml2Escape(requestId) + "\" to=\"" +
+                         wxXml2Escape(GetFileShareService()) + "\"><request xmlns=\"" + kUploadNs + "\" filename=\"" +
+                         wxXml2Escape(transfer->name) + "\" size=\"" + transfer->size.ToString() +
+                         "\" content-type=\"" + kContentType + "\"/></iq>";
+    m_slotRequests[requestId] = transfer->streamId;
+    const wxString streamId = transfer->streamId;
+    m_transfers[streamId] = std::move(transfer);
+    if (!job->StringSend(xml)) {
+        m_slotRequests.erase(requestId);
+        m_transfers.erase(streamId);
+        return false;
+    }
     return true;
+}
+
+void FileTransferManager::OnSlot(const wxString& requestId, const wxString& putUrl,
+                                 const std::vector<std::pair<wxString, wxString>>& headers, const wxString& getUrl) {
+    const auto it = m_slotRequests.find(requestId);
+    if (it == m_slotRequests.end()) return;
+    const wxString streamId = it->second;
+    m_slotRequests.erase(it);
+    Transfer* transfer = GetTransferFromSession(streamId);
+    if (!transfer) return;
+    // The slot's addresses come from the server: plain http only on loopback.
+    if (putUrl.empty() || getUrl.empty() || !talvix::httpfile::IsAllowedScheme(putUrl.utf8_string()) ||
+        !talvix::httpfile::IsAllowedScheme(getUrl.utf8_string())) {
+        chatkernel::LogWarning("file " + transfer->path + " not sent: the upload service gave no usable slot");
+        Finished(streamId);
+        GaugeManager::GetInstance()->PostFail(streamId);
+        return;
+    }
+    std::vector<std::pair<std::string, std::string>> kept;
+    for (const auto& h : headers) {
+        // Only the headers the upload protocol allows, without line breaks.
+        const wxString name = h.first.Lower();
+        if ((name == "authorization" || name == "cookie" || name == "expires") &&
+            h.second.find_first_of("\r\n") == wxString::npos && h.first.find_first_of("\r\n:") == wxString::npos)
+            kept.emplace_back(h.first.utf8_string(), h.second.utf8_string());
+    }
+    StartUpload(*transfer, putUrl, std::move(kept), getUrl);
+}
+
+void FileTransferManager::StartUpload(Transfer& transfer, const wxString& putUrl,
+                                      std::vector<std::pair<std::string, std::string>> headers, const wxString& getUrl) {
+    const wxString id = transfer.streamId.Clone();
+    GaugeManager::GetInstance()->PostRange(id, transfer.size.GetValue());
+    transfer.worker = std::thread([id, url = putUrl.utf8_string(), headers = std::move(headers),
+                                   path = transfer.path.utf8_string(), get = getUrl.Clone(),
+                                   progress = GaugeProgress(id, transfer.cancel)] {
+        const auto result = talvix::httpfile::PutFile(url, headers, path, kContentType, progress);
+        CallOnGuiThread([id, get, result] {
+            GetInstance()->OnUploadDone(id, result.ok, get, wxString::FromUTF8(result.error));
+        });
+    });
+}
+
+void FileTransferManager::OnUploadDone(const wxString& streamId, bool ok, const wxString& getUrl, const wxString& error) {
+    Transfer* transfer = GetTransferFromSession(streamId);
+    if (!transfer) return;
+    const bool cancelled = transfer->cancel;
+    const wxString peer = transfer->peer, name = transfer->name, path = transfer->path;
+    const wxLongLong size = transfer->size;
+    Finished(streamId);
+    IGauge* gauge = GaugeManager::GetInstance()->Find(streamId);
+    if (!ok || cancelled) {
+        if (!cancelled) chatkernel::LogWarning("file " + path + " not sent to " + peer + ": " + error);
+        if (gauge) cancelled ? gauge->Stop(0) : gauge->Fail();
+        return;
+    }
+    DaxJabberJob::GetInstance()->StringSend(chatkernel::MakeFileOfferMessage(peer, streamId, name, size, getUrl));
+    if (gauge) gauge->Succeed(path);
 }

@@ -1,23 +1,69 @@
 #pragma once
-// The file transfers of the client. Stand-in until the transfer window
-// exists: it records what it is asked to do, so callers can be driven and checked.
+// The file transfers of the client: files sent through the server's upload
+// service (XEP-0363) and offered in a chat message, and received offers
+// fetched into the download folder, resumable.
+#include <atomic>
+#include <map>
+#include <memory>
+#include <thread>
 #include <utility>
 #include <vector>
 
+#include <wx/longlong.h>
 #include <wx/string.h>
 
 class Dax_xml_StreamInitiation;
+class IGauge;
+struct FileComeRecord;
 
-/// Sends files, receives accepted offers and finished transfers. GUI thread only.
+/// Sends files, receives accepted offers and reports progress through
+/// GaugeManager. Public calls on the GUI thread; each transfer runs on a
+/// worker of its own.
 class FileTransferManager {
 public:
     static FileTransferManager* GetInstance();
-    /// An offer the user accepted: its stream is to be received.
+    ~FileTransferManager();
+
+    /// One running transfer.
+    struct Transfer {
+        wxString streamId;
+        bool sending = false;
+        wxString peer;        ///< the other user
+        wxString name;        ///< the file's name (sending) or the offered name
+        wxString path;        ///< the file sent, or the file being received
+        wxLongLong size = 0;
+        std::atomic<bool> cancel{false};
+        std::thread worker;
+    };
+
+    /// An offer arrived: it is kept as a received-file record of the signed-in user.
+    void NoteOffer(const Dax_xml_StreamInitiation& offer);
+    /// An offer the user accepted in a chat window: it is fetched into the download folder.
     void AcceptFile(const Dax_xml_StreamInitiation& offer);
     /// A transfer ended (the file-complete notice's text).
     void OnFileComplete(const wxString& text);
-    /// Offers the file at `path` to `jid`. False when it cannot be started.
+    /// Uploads the file at `path` and offers it to `jid`. False when it
+    /// cannot be started (not signed in, not a regular file).
     bool SendFile(const wxString& jid, const wxString& path);
+
+    /// Starts fetching the received file of `streamId` (its record) into the
+    /// download folder, continuing a partial download there. `gauge` (may
+    /// be null) is registered for its progress. False when it cannot start.
+    bool PreDownLoad(const wxString& streamId, IGauge* gauge = nullptr);
+    /// The running transfer of `streamId`, or null.
+    Transfer* GetTransferFromSession(const wxString& streamId);
+    /// Cancels a running transfer; its gauge gets Stop.
+    void StopTrans(const wxString& streamId);
+    /// Whether the finished download of `streamId` continued an earlier part (a ranged request).
+    bool WasResumed(const wxString& streamId) const;
+    /// Cancels every transfer and waits for the workers (shut-down).
+    void StopAll();
+
+    /// The upload slot the service granted for the slot request `requestId`
+    /// (`putUrl` with its headers; the file is fetched from `getUrl`), or a
+    /// refusal (empty urls).
+    void OnSlot(const wxString& requestId, const wxString& putUrl,
+                const std::vector<std::pair<wxString, wxString>>& headers, const wxString& getUrl);
 
     /// What was asked so far: stream ids of accepted offers, texts of finished transfers.
     const std::vector<wxString>& GetAcceptedStreams() const { return m_accepted; }
@@ -31,7 +77,18 @@ public:
     }
 
 private:
-    FileTransferManager() = default;
+    FileTransferManager();
+    void StartDownload(Transfer& transfer, const FileComeRecord& record, const wxString& partPath);
+    void StartUpload(Transfer& transfer, const wxString& putUrl, std::vector<std::pair<std::string, std::string>> headers,
+                     const wxString& getUrl);
+    /// Runs on the GUI thread when a worker ended: joins it and forgets the transfer.
+    void Finished(const wxString& streamId);
+    void OnDownloadDone(const wxString& streamId, bool ok, const wxString& error);
+    void OnUploadDone(const wxString& streamId, bool ok, const wxString& getUrl, const wxString& error);
+
+    std::map<wxString, std::unique_ptr<Transfer>> m_transfers;
+    std::map<wxString, wxString> m_slotRequests;  // slot request id -> stream id
+    std::map<wxString, bool> m_ranged;            // finished downloads: continued a part
     std::vector<wxString> m_accepted;
     std::vector<wxString> m_completed;
     std::vector<std::pair<wxString, wxString>> m_requested;

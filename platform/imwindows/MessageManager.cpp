@@ -270,6 +270,7 @@ void MessageManager::OnMucDisp(JabberMucRoomEvent& event) {
 }
 
 FileOfferBar* MessageManager::DoFileComing(const Dax_xml_StreamInitiation& offer) {
+    FileTransferManager::GetInstance()->NoteOffer(offer);
     const wxString sender = GetJidWithoutResource(offer.GetFrom());
     DaxChatRoom* room = FindSingleRoom(sender);
     if (!room) room = CreateSingleUserChatRoom(sender);

@@ -235,6 +235,11 @@ bool ProsodyServer::WriteConfig() {
     if (!pushers.empty()) args.insert(args.end(), {"--pushers", pushers});
     if (m_options.downloadChunkRecords > 0)
         args.insert(args.end(), {"--download-chunk", std::to_string(m_options.downloadChunkRecords)});
+    if (m_options.upload) {
+        if (m_uploadPort == 0) m_uploadPort = FindFreePort();
+        args.insert(args.end(), {"--upload-port", std::to_string(m_uploadPort), "--upload-limit",
+                                 std::to_string(m_options.uploadLimit)});
+    }
     if (RunProgram(args, m_dir + "/prosody.out") != 0) {
         m_error = "make-prosody-config failed: " + Log();
         return false;
@@ -304,7 +309,7 @@ bool ProsodyServer::Start() {
                 m_pid = -1;
                 break;
             }
-            if (CanConnect(m_port)) return true;
+            if (CanConnect(m_port) && (m_uploadPort == 0 || CanConnect(m_uploadPort))) return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
         if (m_pid > 0) {
@@ -313,6 +318,7 @@ bool ProsodyServer::Start() {
             return false;
         }
         m_port = FindFreePort();
+        m_uploadPort = 0;
         if (!WriteConfig()) return false;
     }
     m_error = "prosody exited at start: " + Log();

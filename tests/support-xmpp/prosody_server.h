@@ -48,6 +48,10 @@ struct ProsodyOptions {
     std::vector<std::string> pushers;
     /// Records per chunk of the organisation download (0: the module's default).
     int downloadChunkRecords = 0;
+    /// The file-upload service "upload.<domain>" (XEP-0363) on a free http
+    /// port of 127.0.0.1 (UploadPort()), taking files up to `uploadLimit` bytes.
+    bool upload = false;
+    long long uploadLimit = 10 * 1024 * 1024;
 };
 
 class ProsodyServer {
@@ -67,6 +71,8 @@ public:
     bool AddUser(const std::string& name, const std::string& password);
 
     int Port() const { return m_port; }
+    /// The upload service's http port (0 without `upload`).
+    int UploadPort() const { return m_uploadPort; }
     const std::string& Domain() const { return m_options.domain; }
     /// PEM of the CA that signed the server's certificate (empty without TLS).
     std::string CaFile() const;
@@ -84,6 +90,7 @@ private:
     std::string m_dir;
     std::string m_config;
     int m_port = 0;
+    int m_uploadPort = 0;
     pid_t m_pid = -1;
     std::string m_error;
 };

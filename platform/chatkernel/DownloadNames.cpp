@@ -1,0 +1,72 @@
+#include "DownloadNames.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <memory>
+
+#include <wx/filename.h>
+
+namespace chatkernel {
+namespace {
+const size_t kMaxNameChars = 120;
+const size_t kMaxExtensionChars = 16;
+const int kMaxTries = 1000;
+
+// Creates the file only when it does not exist; false when it does or cannot be made.
+bool CreateNew(const wxString& path) {
+    const int fd = open(path.utf8_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    close(fd);
+    return true;
+}
+}  // namespace
+
+wxString SafeDownloadName(const wxString& offered) {
+    wxString name = offered.AfterLast('/').AfterLast('\\');
+    wxString clean;
+    for (wxUniChar c : name)
+        if (c.GetValue() >= 0x20 && c.GetValue() != 0x7f && !(c.GetValue() >= 0x80 && c.GetValue() < 0xa0)) clean += c;
+    clean.Trim(true).Trim(false);
+    if (clean.length() > kMaxNameChars) {
+        const int dot = clean.Find('.', true);
+        const wxString ext = dot > 0 && clean.length() - dot <= kMaxExtensionChars ? clean.Mid(dot) : wxString();
+        clean = clean.Left(kMaxNameChars - ext.length()) + ext;
+    }
+    if (clean.empty() || clean == "." || clean == "..") return "file";
+    return clean;
+}
+
+wxString ReserveDownloadFile(const wxString& folder, const wxString& name) {
+    const wxString safe = SafeDownloadName(name);
+    const int dot = safe.Find('.', true);
+    const wxString stem = dot > 0 ? safe.Left(dot) : safe;
+    const wxString ext = dot > 0 ? safe.Mid(dot) : wxString();
+    for (int n = 1; n <= kMaxTries; ++n) {
+        const wxString file = n == 1 ? safe : wxString::Format("%s (%d)%s", stem, n, ext);
+        const wxString path = wxFileName(folder, file).GetFullPath();
+        if (!CreateNew(path)) {
+            if (!wxFileName::DirExists(folder)) return wxString();
+            continue;
+        }
+        if (CreateNew(path + ".part")) return path;
+        unlink(path.utf8_str());  // only the placeholder we just made
+    }
+    return wxString();
+}
+
+int DownloadPercent(int64_t done, int64_t total) {
+    if (total <= 0 || done <= 0) return 0;
+    if (done >= total) return 100;
+    return static_cast<int>(done * 100 / total);
+}
+
+wxString CanonicalPath(const wxString& path) {
+    std::unique_ptr<char, decltype(&free)> real(realpath(path.utf8_str(), nullptr), free);
+    return real ? wxString::FromUTF8(real.get()) : wxString();
+}
+
+}  // namespace chatkernel

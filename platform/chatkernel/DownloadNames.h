@@ -1,0 +1,25 @@
+#pragma once
+// Files made in the download folder from names other users chose.
+#include <cstdint>
+
+#include <wx/string.h>
+
+namespace chatkernel {
+
+/// The offered name made fit for the download folder: its last path part,
+/// without control characters, never "." or "..", at most 120 characters
+/// (the extension kept); "file" when nothing is left.
+wxString SafeDownloadName(const wxString& offered);
+
+/// Creates, owner-only, a new empty file for `name` in `folder` and its
+/// partial download beside it (`<file>.part`), both never existing before:
+/// "name (2).ext", "name (3).ext", ... when taken. The file's path, or empty.
+wxString ReserveDownloadFile(const wxString& folder, const wxString& name);
+
+/// Whole percent of `done` of `total`: 0 when total is not positive, at most 100.
+int DownloadPercent(int64_t done, int64_t total);
+
+/// The canonical form of an existing folder or file (symbolic links resolved); empty when it does not exist.
+wxString CanonicalPath(const wxString& path);
+
+}  // namespace chatkernel

@@ -1,0 +1,243 @@
+#include "HttpFileTransfer.h"
+
+#include <curl/curl.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <memory>
+#include <mutex>
+
+namespace talvix::httpfile {
+namespace {
+
+struct CurlDeleter {
+    void operator()(CURL* c) const { curl_easy_cleanup(c); }
+};
+struct ListDeleter {
+    void operator()(curl_slist* l) const { curl_slist_free_all(l); }
+};
+using CurlHandle = std::unique_ptr<CURL, CurlDeleter>;
+using HeaderList = std::unique_ptr<curl_slist, ListDeleter>;
+
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd) : m_fd(fd) {}
+    ~FileDescriptor() {
+        if (m_fd >= 0) close(m_fd);
+    }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    int Get() const { return m_fd; }
+
+private:
+    int m_fd;
+};
+
+CurlHandle NewHandle() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    CurlHandle curl(curl_easy_init());
+    if (!curl) return curl;
+    curl_easy_setopt(curl.get(), CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl.get(), CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(curl.get(), CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl.get(), CURLOPT_CONNECTTIMEOUT, 20L);
+    // A stalled transfer ends instead of hanging the worker.
+    curl_easy_setopt(curl.get(), CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(curl.get(), CURLOPT_LOW_SPEED_TIME, 60L);
+    return curl;
+}
+
+int OnProgress(void* data, curl_off_t dlTotal, curl_off_t dlNow, curl_off_t ulTotal, curl_off_t ulNow) {
+    auto* call = static_cast<std::function<bool(curl_off_t, curl_off_t, curl_off_t, curl_off_t)>*>(data);
+    return (*call)(dlTotal, dlNow, ulTotal, ulNow) ? 0 : 1;
+}
+
+void Finish(CURL* curl, CURLcode code, Result* result) {
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &result->status);
+    if (code != CURLE_OK && result->error.empty()) result->error = curl_easy_strerror(code);
+}
+
+struct DownloadState {
+    CURL* curl = nullptr;
+    int fd = -1;
+    int64_t offset = 0;   // bytes of the part before this request
+    int64_t written = 0;  // bytes written by this request
+    int64_t limit = 0;
+    bool checked = false;
+    bool ranged = false;
+    std::string error;
+};
+
+size_t OnDownloadData(char* data, size_t size, size_t count, void* user) {
+    auto* s = static_cast<DownloadState*>(user);
+    const size_t n = size * count;
+    if (!s->checked) {
+        s->checked = true;
+        long status = 0;
+        curl_easy_getinfo(s->curl, CURLINFO_RESPONSE_CODE, &status);
+        if (status == 206) {
+            s->ranged = true;
+        } else if (status == 200) {
+            // The whole file again: what was there is replaced.
+            if (s->offset > 0 && (ftruncate(s->fd, 0) != 0 || lseek(s->fd, 0, SEEK_SET) != 0)) {
+                s->error = "cannot restart the partial file";
+                return 0;
+            }
+            s->offset = 0;
+        } else {
+            return n;  // an error page: not written; the status reports it
+        }
+    }
+    long status = 0;
+    curl_easy_getinfo(s->curl, CURLINFO_RESPONSE_CODE, &status);
+    if (status != 200 && status != 206) return n;
+    if (s->offset + s->written + static_cast<int64_t>(n) > s->limit) {
+        s->error = "the server sent more than the offered size";
+        return 0;
+    }
+    size_t done = 0;
+    while (done < n) {
+        const ssize_t w = write(s->fd, data + done, n - done);
+        if (w < 0) {
+            s->error = "cannot write the file";
+            return 0;
+        }
+        done += static_cast<size_t>(w);
+    }
+    s->written += static_cast<int64_t>(n);
+    return n;
+}
+
+}  // namespace
+
+Result PutFile(const std::string& url, const std::vector<std::pair<std::string, std::string>>& headers,
+               const std::string& path, const std::string& contentType, const Progress& progress) {
+    Result result;
+    FILE* raw = fopen(path.c_str(), "rb");
+    if (!raw) {
+        result.error = "cannot read the file";
+        return result;
+    }
+    std::unique_ptr<FILE, int (*)(FILE*)> file(raw, fclose);
+    struct stat st{};
+    if (fstat(fileno(raw), &st) != 0 || !S_ISREG(st.st_mode)) {
+        result.error = "not a regular file";
+        return result;
+    }
+    CurlHandle curl = NewHandle();
+    if (!curl) {
+        result.error = "cannot start a transfer";
+        return result;
+    }
+    curl_slist* list = nullptr;
+    for (const auto& h : headers) list = curl_slist_append(list, (h.first + ": " + h.second).c_str());
+    list = curl_slist_append(list, ("Content-Type: " + contentType).c_str());
+    list = curl_slist_append(list, "Expect:");
+    HeaderList headerList(list);
+    std::function<bool(curl_off_t, curl_off_t, curl_off_t, curl_off_t)> call =
+        [&](curl_off_t, curl_off_t, curl_off_t, curl_off_t ulNow) {
+            return !progress || progress(ulNow, static_cast<int64_t>(st.st_size));
+        };
+    curl_easy_setopt(curl.get(), CURLOPT_URL, url.c_str());
+    curl_easy_setopt(curl.get(), CURLOPT_UPLOAD, 1L);
+    curl_easy_setopt(curl.get(), CURLOPT_READDATA, raw);
+    curl_easy_setopt(curl.get(), CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(st.st_size));
+    curl_easy_setopt(curl.get(), CURLOPT_HTTPHEADER, headerList.get());
+    curl_easy_setopt(curl.get(), CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(curl.get(), CURLOPT_XFERINFOFUNCTION, OnProgress);
+    curl_easy_setopt(curl.get(), CURLOPT_XFERINFODATA, &call);
+    curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, +[](char*, size_t s, size_t n, void*) { return s * n; });
+    const CURLcode code = curl_easy_perform(curl.get());
+    Finish(curl.get(), code, &result);
+    result.ok = code == CURLE_OK && result.status >= 200 && result.status < 300;
+    if (!result.ok && result.error.empty()) result.error = "the server answered " + std::to_string(result.status);
+    if (result.ok) result.bytes = static_cast<int64_t>(st.st_size);
+    return result;
+}
+
+Result GetFile(const std::string& url, const std::string& partPath, int64_t expectedSize, const Progress& progress) {
+    Result result;
+    FileDescriptor fd(open(partPath.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0600));
+    struct stat st{};
+    if (fd.Get() < 0 || fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        result.error = "cannot write the file";
+        return result;
+    }
+    DownloadState state;
+    state.fd = fd.Get();
+    state.offset = static_cast<int64_t>(st.st_size);
+    state.limit = expectedSize;
+    if (state.offset > expectedSize) {
+        // Not the part of this file: start again.
+        if (ftruncate(fd.Get(), 0) != 0) {
+            result.error = "cannot restart the partial file";
+            return result;
+        }
+        state.offset = 0;
+    }
+    if (state.offset == expectedSize) {
+        result.ok = true;
+        result.bytes = expectedSize;
+        return result;
+    }
+    CurlHandle curl = NewHandle();
+    if (!curl) {
+        result.error = "cannot start a transfer";
+        return result;
+    }
+    state.curl = curl.get();
+    std::function<bool(curl_off_t, curl_off_t, curl_off_t, curl_off_t)> call =
+        [&](curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+            return !progress || progress(state.offset + state.written, expectedSize);
+        };
+    curl_easy_setopt(curl.get(), CURLOPT_URL, url.c_str());
+    if (state.offset > 0) curl_easy_setopt(curl.get(), CURLOPT_RESUME_FROM_LARGE, static_cast<curl_off_t>(state.offset));
+    // Fewer, larger writes for big files.
+    curl_easy_setopt(curl.get(), CURLOPT_BUFFERSIZE, 512L * 1024);
+    curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, OnDownloadData);
+    curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, &state);
+    curl_easy_setopt(curl.get(), CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(curl.get(), CURLOPT_XFERINFOFUNCTION, OnProgress);
+    curl_easy_setopt(curl.get(), CURLOPT_XFERINFODATA, &call);
+    const CURLcode code = curl_easy_perform(curl.get());
+    result.error = state.error;
+    Finish(curl.get(), code, &result);
+    result.ranged = state.ranged;
+    result.bytes = state.offset + state.written;
+    result.ok = code == CURLE_OK && (result.status == 200 || result.status == 206) && result.bytes == expectedSize;
+    if (!result.ok && result.error.empty())
+        result.error = result.status == 200 || result.status == 206
+                           ? "the file ended after " + std::to_string(result.bytes) + " bytes"
+                           : "the server answered " + std::to_string(result.status);
+    return result;
+}
+
+std::string OriginOf(const std::string& url) {
+    std::string lower = url;
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    const size_t scheme = lower.find("://");
+    if (scheme == std::string::npos) return std::string();
+    const std::string name = lower.substr(0, scheme);
+    if (name != "http" && name != "https") return std::string();
+    const size_t end = lower.find_first_of("/?#", scheme + 3);
+    const std::string authority = lower.substr(scheme + 3, end == std::string::npos ? std::string::npos : end - scheme - 3);
+    if (authority.empty() || authority.find('@') != std::string::npos) return std::string();
+    return name + "://" + authority;
+}
+
+bool IsAllowedScheme(const std::string& url) {
+    const std::string origin = OriginOf(url);
+    if (origin.rfind("https://", 0) == 0) return true;
+    if (origin.rfind("http://", 0) != 0) return false;
+    std::string host = origin.substr(7);
+    if (!host.empty() && host[0] == '[') return host.rfind("[::1]", 0) == 0;
+    host = host.substr(0, host.find(':'));
+    const bool dotted = !host.empty() && host.find_first_not_of("0123456789.") == std::string::npos;
+    return host == "localhost" || (dotted && host.rfind("127.", 0) == 0);
+}
+
+}  // namespace talvix::httpfile

@@ -1,0 +1,307 @@
+// The client's file transfers against the test prosody's upload service and
+// talvix-testpeer: offers received, fetched with progress, resumed; files
+// sent; hostile offers made safe or refused.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+
+#include "ChatConfig.h"
+#include "ChatHelpers.h"
+#include "DaxFileComeSearchCondition.h"
+#include "DaxJabberEventCenter.h"
+#include "DaxJabberJob.h"
+#include "DaxRecordManager.h"
+#include "FileOffers.h"
+#include "FileTransferManager.h"
+#include "GaugeManager.h"
+#include "IGauge.h"
+#include "ResumeFileManager.h"
+#include "bare_xmpp_client.h"
+#include "event_pump.h"
+#include "imcore_fixture.h"
+#include "prosody_server.h"
+#include "test_peer_process.h"
+#include "xmpp_signin.h"
+
+using talvix::test::BareXmppClient;
+using talvix::test::ProsodyServer;
+using talvix::test::PumpUntil;
+using talvix::test::TestPeerProcess;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string RandomBytes(size_t size, unsigned seed) {
+    std::string bytes(size, '\0');
+    std::mt19937 random(seed);
+    for (char& c : bytes) c = static_cast<char>(random());
+    return bytes;
+}
+
+std::string ReadAll(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+/// The offers that reached the client.
+class OfferRecorder : public wxEvtHandler {
+public:
+    OfferRecorder() {
+        DaxJabberEventCenter::GetInstance()->Register(this, jabEVT_JABBER_FILE_COME, "test", "FILE_COME");
+        DaxJabberEventCenter::GetInstance()->Register(this, jabEVT_JABBER_FILE_TRANSFER_COMPLETE, "test", "COMPLETE");
+        Bind(jabEVT_JABBER_FILE_COME, [this](JabberEvent& e) {
+            if (auto* offer = dynamic_cast<const Dax_xml_StreamInitiation*>(e.GetDaxXml())) offers.push_back(*offer);
+        });
+        Bind(jabEVT_JABBER_FILE_TRANSFER_COMPLETE, [this](JabberEvent& e) {
+            if (auto* text = static_cast<const wxString*>(e.GetData())) completed.push_back(*text);
+        });
+    }
+    ~OfferRecorder() override { DaxJabberEventCenter::GetInstance()->UnRegister(this, -1); }
+    std::vector<Dax_xml_StreamInitiation> offers;
+    std::vector<wxString> completed;
+};
+
+/// A progress display recording what it was told, as the manager window's rows do.
+class RecordingGauge : public IGauge {
+public:
+    void SetRange(int64_t t) override { total = t; }
+    void SetValue(int64_t d) override { values.push_back(d); }
+    void Succeed(const wxString& path) override { succeeded = path; }
+    void Fail() override { failed = true; }
+    void Stop(int) override { stopped = true; }
+    void Notify(int) override {}
+    void SetSavePath(const wxString& path) override { savePath = path; }
+    bool Ended() const { return !succeeded.empty() || failed || stopped; }
+    int64_t total = -1;
+    std::vector<int64_t> values;
+    wxString succeeded, savePath;
+    bool failed = false, stopped = false;
+};
+
+class FileTransferEngine : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        talvix::test::ProsodyOptions o;
+        o.users = {{"alice", "secret"}, {"bob", "secret"}, {"carol", "secret"}};
+        o.upload = true;
+        s_server = std::make_unique<ProsodyServer>(o);
+        ASSERT_TRUE(s_server->Start()) << s_server->Error();
+    }
+    static void TearDownTestSuite() { s_server.reset(); }
+
+    void SetUp() override {
+        m_home = std::make_unique<talvix::test::TempAppHome>();
+        ASSERT_TRUE(talvix::test::SignIn(*s_server, "alice", "secret"));
+        SetConfig_("server", "FileShareOrigin", wxString::Format("http://127.0.0.1:%d", s_server->UploadPort()));
+        m_downloads = fs::path(m_home->Dir()) / "Downloads";
+        fs::create_directories(m_downloads);
+        SetDownFilePath(m_downloads.string());
+        DaxRecordManager::GetInstance()->SetRecordPath(m_home->Dir());
+        ASSERT_TRUE(DaxRecordManager::GetInstance()->ReSetRecordConn());
+        m_bob = std::make_unique<TestPeerProcess>(*s_server, "bob", "secret");
+        ASSERT_TRUE(m_bob->Start()) << m_bob->Error();
+    }
+    void TearDown() override {
+        FileTransferManager::GetInstance()->StopAll();
+        m_bob.reset();
+        talvix::test::PumpPending();
+        DaxRecordManager::Release();
+        DaxJabberJob::Release();
+        m_home.reset();
+    }
+
+    /// Bob sends `bytes` as `name`; the offer as the client received it.
+    Dax_xml_StreamInitiation OfferFromBob(OfferRecorder& recorder, const std::string& name, const std::string& bytes) {
+        const fs::path file = fs::path(m_bob->Downloads()) / name;
+        std::ofstream(file, std::ios::binary) << bytes;
+        const size_t before = recorder.offers.size();
+        EXPECT_EQ(m_bob->Command("send alice@localhost " + file.string()).rfind("ok ", 0), 0u);
+        EXPECT_TRUE(PumpUntil([&] { return recorder.offers.size() > before; }));
+        return recorder.offers.size() > before ? recorder.offers.back() : Dax_xml_StreamInitiation();
+    }
+
+    static FileComeRecord Record(const wxString& stream) {
+        DaxFileComeSearchCondition c;
+        c.SearchRecordByStreamId("alice@localhost", stream);
+        const auto found = DaxRecordManager::GetInstance()->SearchFileCome(c);
+        return found.empty() ? FileComeRecord() : found.front();
+    }
+
+    static std::unique_ptr<ProsodyServer> s_server;
+    std::unique_ptr<talvix::test::TempAppHome> m_home;
+    std::unique_ptr<TestPeerProcess> m_bob;
+    fs::path m_downloads;
+};
+std::unique_ptr<ProsodyServer> FileTransferEngine::s_server;
+
+TEST_F(FileTransferEngine, OfferFromTestPeerIsRecordedAndFetchedWithProgress) {
+    OfferRecorder recorder;
+    const std::string bytes = RandomBytes(3 * 1024 * 1024 + 11, 1);
+    const Dax_xml_StreamInitiation offer = OfferFromBob(recorder, "report.bin", bytes);
+    ASSERT_FALSE(offer.GetSid().empty());
+    EXPECT_EQ(offer.GetFileName(), "report.bin");
+    EXPECT_EQ(offer.GetFileSize(), wxLongLong(static_cast<wxLongLong_t>(bytes.size())));
+    EXPECT_EQ(GetJidWithoutResource(offer.GetFrom()), "bob@localhost");
+
+    RecordingGauge gauge;
+    GaugeManager::GetInstance()->Register(offer.GetSid(), &gauge);
+    FileTransferManager::GetInstance()->AcceptFile(offer);
+    ASSERT_TRUE(PumpUntil([&] { return gauge.Ended(); }));
+    GaugeManager::GetInstance()->UnRegister(offer.GetSid());
+    ASSERT_FALSE(gauge.succeeded.empty()) << "failed " << gauge.failed;
+    EXPECT_EQ(gauge.total, static_cast<int64_t>(bytes.size()));
+    ASSERT_FALSE(gauge.values.empty());
+    EXPECT_EQ(gauge.values.back(), static_cast<int64_t>(bytes.size()));
+    EXPECT_EQ(fs::path(gauge.succeeded.utf8_string()), m_downloads / "report.bin");
+    EXPECT_TRUE(ReadAll(m_downloads / "report.bin") == bytes) << "content of " << m_downloads / "report.bin";
+    EXPECT_FALSE(fs::exists(m_downloads / "report.bin.part"));
+    ASSERT_TRUE(PumpUntil([&] { return !recorder.completed.empty(); }));
+
+    // The record survives the store being opened again.
+    DaxRecordManager::Release();
+    DaxRecordManager::GetInstance()->SetRecordPath(m_home->Dir());
+    ASSERT_TRUE(DaxRecordManager::GetInstance()->ReSetRecordConn());
+    const FileComeRecord record = Record(offer.GetSid());
+    EXPECT_TRUE(record.downloaded);
+    EXPECT_EQ(record.sender, "bob@localhost");
+    EXPECT_EQ(fs::path(record.path.utf8_string()), m_downloads / "report.bin");
+}
+
+TEST_F(FileTransferEngine, CutDownloadResumesWithRangedRequest) {
+    OfferRecorder recorder;
+    const std::string bytes = RandomBytes(512 * 1024 + 3, 2);
+    const Dax_xml_StreamInitiation offer = OfferFromBob(recorder, "cut.bin", bytes);
+    ASSERT_FALSE(offer.GetSid().empty());
+    FileTransferManager::GetInstance()->NoteOffer(offer);
+    // What a transfer cut at 200 000 bytes left behind.
+    const fs::path target = m_downloads / "cut.bin";
+    std::ofstream(target, std::ios::binary).flush();
+    std::ofstream(target.string() + ".part", std::ios::binary) << bytes.substr(0, 200000);
+    ResumeFileManager::GetInstance()->SaveResumeFile({offer.GetSid(), target.string() + ".part", target.string()});
+
+    RecordingGauge gauge;
+    ASSERT_TRUE(FileTransferManager::GetInstance()->PreDownLoad(offer.GetSid(), &gauge));
+    ASSERT_TRUE(PumpUntil([&] { return gauge.Ended(); }));
+    GaugeManager::GetInstance()->UnRegister(offer.GetSid());
+    ASSERT_FALSE(gauge.succeeded.empty());
+    EXPECT_TRUE(FileTransferManager::GetInstance()->WasResumed(offer.GetSid()));
+    EXPECT_TRUE(ReadAll(target) == bytes) << "content of " << target;
+}
+
+TEST_F(FileTransferEngine, ResumeRecordOfAnotherFolderStartsAfresh) {
+    OfferRecorder recorder;
+    const std::string bytes = RandomBytes(100 * 1024, 3);
+    const Dax_xml_StreamInitiation offer = OfferFromBob(recorder, "moved.bin", bytes);
+    ASSERT_FALSE(offer.GetSid().empty());
+    FileTransferManager::GetInstance()->NoteOffer(offer);
+    // A part in a folder whose name differs from the download folder only in case.
+    const fs::path other = fs::path(m_home->Dir()) / "DOWNLOADS";
+    fs::create_directories(other);
+    std::ofstream(other / "moved.bin.part", std::ios::binary) << std::string(5000, 'x');
+    ResumeFileManager::GetInstance()->SaveResumeFile(
+        {offer.GetSid(), (other / "moved.bin.part").string(), (other / "moved.bin").string()});
+
+    RecordingGauge gauge;
+    ASSERT_TRUE(FileTransferManager::GetInstance()->PreDownLoad(offer.GetSid(), &gauge));
+    ASSERT_TRUE(PumpUntil([&] { return gauge.Ended(); }));
+    GaugeManager::GetInstance()->UnRegister(offer.GetSid());
+    EXPECT_FALSE(FileTransferManager::GetInstance()->WasResumed(offer.GetSid()));
+    EXPECT_TRUE(ReadAll(m_downloads / "moved.bin") == bytes) << "content of " << m_downloads / "moved.bin";
+    EXPECT_EQ(ReadAll(other / "moved.bin.part"), std::string(5000, 'x'));  // not touched
+}
+
+TEST_F(FileTransferEngine, SendFileDeliversEqualBytesToTestPeer) {
+    const std::string bytes = RandomBytes(700 * 1024 + 5, 4);
+    const fs::path file = fs::path(m_home->Dir()) / "to bob.bin";
+    std::ofstream(file, std::ios::binary) << bytes;
+    m_bob->Send("accept 60000");
+    ASSERT_TRUE(FileTransferManager::GetInstance()->SendFile("bob@localhost", file.string()));
+    std::string answer;
+    ASSERT_TRUE(PumpUntil([&] { return m_bob->ReadLine(0, &answer); }));
+    ASSERT_EQ(answer.rfind("ok to bob.bin " + std::to_string(bytes.size()) + " ", 0), 0u) << answer;
+    EXPECT_TRUE(ReadAll(fs::path(m_bob->Downloads()) / "to bob.bin") == bytes) << "content of " << fs::path(m_bob->Downloads()) / "to bob.bin";
+
+    // Nothing that is not a regular file goes out.
+    EXPECT_FALSE(FileTransferManager::GetInstance()->SendFile("bob@localhost", m_home->Dir()));
+    EXPECT_FALSE(FileTransferManager::GetInstance()->SendFile("bob@localhost", m_home->Dir() + "/missing"));
+}
+
+TEST_F(FileTransferEngine, HostileOffersBecomeSafeNewFilesOrAreRefused) {
+    OfferRecorder recorder;
+    const std::string bytes = RandomBytes(40 * 1024, 5);
+    const Dax_xml_StreamInitiation real = OfferFromBob(recorder, "real.bin", bytes);
+    ASSERT_FALSE(real.GetUrl().empty());
+    std::ofstream(m_downloads / "taken.txt") << "mine";
+
+    BareXmppClient carol("carol", "localhost", "secret", "r", "127.0.0.1", s_server->Port(), s_server->CaFile());
+    ASSERT_TRUE(carol.SignIn(10000));
+    const std::string longName = std::string(300, 'n') + ".txt";
+    struct Case {
+        std::string name;   // as offered (XML-escaped where needed)
+        std::string url;    // empty: the real upload
+        std::string saved;  // expected file in the download folder; empty: refused
+    } cases[] = {
+        {"../escape.txt", "", "escape.txt"},
+        {"/etc/passwd", "", "passwd"},
+        {"a&#x9;b&#xA;c&#x7f;d&#x85;.txt", "", "a b cd.txt"},  // XML carries no other control characters
+        {"..", "", "file"},
+        {longName, "", std::string(116, 'n') + ".txt"},
+        {"taken.txt", "", "taken (2).txt"},
+        {"foreign.txt", "http://127.0.0.2:1/x", ""},
+        {"outside.txt", "https://example.org/x", ""},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string sid = "hostile-" + std::to_string(++n);
+        const std::string url = c.url.empty() ? real.GetUrl().utf8_string() : c.url;
+        const size_t before = recorder.offers.size();
+        carol.Send("<message type='chat' to='alice@localhost'><file xmlns='urn:talvix:file' sid='" + sid + "' name='" +
+                   c.name + "' size='" + std::to_string(bytes.size()) + "' url='" + url + "'/></message>");
+        ASSERT_TRUE(PumpUntil([&] { return recorder.offers.size() > before; }));
+        RecordingGauge gauge;
+        GaugeManager::GetInstance()->Register(sid, &gauge);
+        FileTransferManager::GetInstance()->AcceptFile(recorder.offers.back());
+        ASSERT_TRUE(PumpUntil([&] { return gauge.Ended(); }));
+        GaugeManager::GetInstance()->UnRegister(sid);
+        if (c.saved.empty()) {
+            EXPECT_TRUE(gauge.failed);
+            EXPECT_FALSE(fs::exists(m_downloads / c.name));
+        } else {
+            EXPECT_EQ(fs::path(gauge.succeeded.utf8_string()), m_downloads / c.saved);
+            EXPECT_TRUE(ReadAll(m_downloads / c.saved) == bytes) << "content of " << m_downloads / c.saved;
+        }
+    }
+    EXPECT_EQ(ReadAll(m_downloads / "taken.txt"), "mine");
+    EXPECT_FALSE(fs::exists(fs::path(m_home->Dir()) / "escape.txt"));
+    // No partial file is left behind, not even by the refused offers.
+    for (const auto& entry : fs::directory_iterator(m_downloads)) EXPECT_NE(entry.path().extension(), ".part") << entry.path();
+}
+
+TEST_F(FileTransferEngine, OffersFromTheOwnAccountOrMalformedAreDropped) {
+    OfferRecorder recorder;
+    BareXmppClient self("alice", "localhost", "secret", "other", "127.0.0.1", s_server->Port(), s_server->CaFile());
+    ASSERT_TRUE(self.SignIn(10000));
+    BareXmppClient carol("carol", "localhost", "secret", "r", "127.0.0.1", s_server->Port(), s_server->CaFile());
+    ASSERT_TRUE(carol.SignIn(10000));
+    self.Send("<message type='chat' to='alice@localhost/DAXJABBER'><file xmlns='urn:talvix:file' sid='s1' name='a'"
+              " size='1' url='http://127.0.0.1:1/a'/></message>");
+    for (const char* bad : {"<file xmlns='urn:talvix:file' name='a' size='1' url='u'/>",
+                            "<file xmlns='urn:talvix:file' sid='s2' name='a' size='-1' url='u'/>",
+                            "<file xmlns='urn:talvix:file' sid='s3' size='1' url='u'/>"})
+        carol.Send(std::string("<message type='chat' to='alice@localhost'>") + bad + "</message>");
+    // A good offer after them: once it is here, the ones before were handled.
+    carol.Send("<message type='chat' to='alice@localhost'><file xmlns='urn:talvix:file' sid='good' name='a'"
+               " size='1' url='http://127.0.0.1:1/a'/></message>");
+    ASSERT_TRUE(PumpUntil([&] {
+        for (const auto& o : recorder.offers)
+            if (o.GetSid() == "good") return true;
+        return false;
+    }));
+    ASSERT_EQ(recorder.offers.size(), 1u);
+}
+
+}  // namespace

@@ -1,0 +1,96 @@
+// Rules of the file transfers that need no server: names made of what a
+// peer offers, the progress percent, which addresses files come from.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "DownloadNames.h"
+#include "FileOffers.h"
+#include "HttpFileTransfer.h"
+#include "imcore_fixture.h"
+
+namespace fs = std::filesystem;
+
+TEST(FileTransferRules, OfferedNamesBecomePlainFileNames) {
+    const struct {
+        wxString offered, safe;
+    } cases[] = {
+        {"report.pdf", "report.pdf"},
+        {"../../.bashrc", ".bashrc"},
+        {"/etc/passwd", "passwd"},
+        {"C:\\Users\\x\\evil.exe", "evil.exe"},
+        {"a\tb\nc\x7f" "d.txt", "abcd.txt"},
+        {"..", "file"},
+        {".", "file"},
+        {"dir/", "file"},
+        {"  spaced  ", "spaced"},
+        {wxString(300, 'n') + ".txt", wxString(116, 'n') + ".txt"},
+        {wxString(300, 'n'), wxString(120, 'n')},
+    };
+    for (const auto& c : cases) EXPECT_EQ(chatkernel::SafeDownloadName(c.offered), c.safe) << c.offered;
+}
+
+TEST(FileTransferRules, PercentIsWholeBoundedAndSafeForLargeFiles) {
+    const struct {
+        int64_t done, total;
+        int percent;
+    } cases[] = {
+        {0, 0, 0},          {5, 0, 0},        {5, -1, 0},   {-3, 10, 0},
+        {1, 3, 33},         {2, 3, 66},       {10, 10, 100}, {11, 10, 100},
+        // done x 100 beyond 32 bits: files above 21 MB.
+        {30LL << 20, 60LL << 20, 50}, {(5LL << 30) - 1, 5LL << 30, 99},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(chatkernel::DownloadPercent(c.done, c.total), c.percent) << c.done << "/" << c.total;
+}
+
+TEST(FileTransferRules, FilesComeOnlyOverHttpsOrLoopbackHttp) {
+    using talvix::httpfile::IsAllowedScheme;
+    using talvix::httpfile::OriginOf;
+    EXPECT_TRUE(IsAllowedScheme("https://upload.example.org/f/a.bin"));
+    EXPECT_TRUE(IsAllowedScheme("http://127.0.0.1:5280/f"));
+    EXPECT_TRUE(IsAllowedScheme("http://localhost/f"));
+    EXPECT_TRUE(IsAllowedScheme("http://[::1]:80/f"));
+    EXPECT_FALSE(IsAllowedScheme("http://example.org/f"));
+    EXPECT_FALSE(IsAllowedScheme("http://127.evil.example/f"));
+    EXPECT_FALSE(IsAllowedScheme("file:///etc/passwd"));
+    EXPECT_FALSE(IsAllowedScheme("ftp://127.0.0.1/f"));
+    EXPECT_EQ(OriginOf("HTTPS://Upload.Example.org:443/a?b#c"), "https://upload.example.org:443");
+    EXPECT_EQ(OriginOf("https://user@evil.example/x"), "");
+    EXPECT_NE(OriginOf("http://127.0.0.1:1/x"), OriginOf("http://127.0.0.1:2/x"));
+}
+
+TEST(FileTransferRules, ReservedFilesAreNewAndNeverReplaceOthers) {
+    talvix::test::TempAppHome home;
+    const fs::path folder = home.Dir();
+    std::ofstream(folder / "a.txt") << "mine";
+    std::ofstream(folder / "a (2).txt.part") << "someone's part";
+    const wxString first = chatkernel::ReserveDownloadFile(folder.string(), "a.txt");
+    EXPECT_EQ(fs::path(first.utf8_string()), folder / "a (3).txt");
+    EXPECT_TRUE(fs::exists(folder / "a (3).txt.part"));
+    EXPECT_FALSE(fs::exists(folder / "a (2).txt"));  // its placeholder was given up
+    EXPECT_EQ(fs::path(chatkernel::ReserveDownloadFile(folder.string(), "../a.txt").utf8_string()), folder / "a (4).txt");
+    EXPECT_TRUE(chatkernel::ReserveDownloadFile((folder / "missing").string(), "a.txt").empty());
+    std::ifstream in(folder / "a.txt");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "mine");
+}
+
+TEST(FileTransferRules, OfferMessagesNeedSidNameSizeAndAddress) {
+    const struct {
+        const char* file;
+        bool ok;
+    } cases[] = {
+        {"<file xmlns='urn:talvix:file' sid='s' name='a' size='1' url='https://u/a'/>", true},
+        {"<file xmlns='urn:talvix:file' name='a' size='1' url='https://u/a'/>", false},
+        {"<file xmlns='urn:talvix:file' sid='s' size='1' url='https://u/a'/>", false},
+        {"<file xmlns='urn:talvix:file' sid='s' name='a' size='-1' url='https://u/a'/>", false},
+        {"<file xmlns='urn:talvix:file' sid='s' name='a' size='x' url='https://u/a'/>", false},
+        {"<file xmlns='urn:talvix:file' sid='s' name='a' size='1'/>", false},
+        {"<file xmlns='urn:other' sid='s' name='a' size='1' url='https://u/a'/>", false},
+    };
+    for (const auto& c : cases) {
+        Dax_xml_StreamInitiation offer;
+        EXPECT_EQ(offer.ReadOfferMessage(wxString("<message from='bob@x/r'>") + c.file + "</message>"), c.ok) << c.file;
+    }
+}
