@@ -21,6 +21,7 @@
 
 #include "ChatConfig.h"
 #include "ChatHelpers.h"
+#include "DAXSetFrm.h"
 #include "ChatWindowConfig.h"
 #include "ClientEventTypes.h"
 #include "DAXCFrameSniffing.h"
@@ -225,6 +226,8 @@ void DAXCframe::BindEvents() {
     Bind(talEVT_CALLCENTER_ENABLE_COME, &DAXCframe::OnCallCenterEnable, this);
     Bind(wxEVT_TIMER, &DAXCframe::OnStatusTimer, this, ID_TIMER_STATUS);
     Bind(wxEVT_TIMER, &DAXCframe::OnOfflineTimer, this, ID_TIMER_OFFLINE);
+    Bind(jabEVT_JABBER_CHECKPASS_COME, &DAXCframe::OnCheckPass, this);
+    Bind(wxEVT_TIMER, &DAXCframe::OnInitPwdProg, this, ID_TIMER_CHECKPASS);
     Bind(jabEVT_JABBER_VOICE_COME, &DAXCframe::OnVoice, this);
 }
 
@@ -263,6 +266,7 @@ void DAXCframe::Init() {
     centre->Register(this, jabEVT_JABBER_MYWEBCLIENT, "DAXCframe", "jabEVT_JABBER_MYWEBCLIENT");
     centre->Register(this, jabEVT_JABBER_OFFLINEORG_COME, "DAXCframe", "jabEVT_JABBER_OFFLINEORG_COME");
     centre->Register(this, talEVT_CALLCENTER_ENABLE_COME, "DAXCframe", "talEVT_CALLCENTER_ENABLE_COME");
+    centre->Register(this, jabEVT_JABBER_CHECKPASS_COME, "DAXCframe", "jabEVT_JABBER_CHECKPASS_COME");
     centre->Register(this, jabEVT_JABBER_VOICE_COME, "DAXCframe", "jabEVT_JABBER_VOICE_COME");
 
     DaxRecordManager::GetInstance()->RegistAsyncSessionKey(this);
@@ -1189,6 +1193,22 @@ void DAXCframe::OnUserChangeStatus(wxCommandEvent&) {
         lastMoveTime = 0;
         m_isAutoAway = false;
     }
+}
+
+void DAXCframe::OnCheckPass(JabberEvent& event) {
+    event.Skip();
+    m_checkPassTimer.Start(kCheckPassPeriodMs);
+}
+
+void DAXCframe::OnInitPwdProg(wxTimerEvent&) {
+    // The prompt waits for the loaded client and for no modal loop above the main one.
+    if (InterceptorHelper::execute("IsNotMainLoopActive") != 0 || !GetTalLoadCompleted()) return;
+    m_checkPassTimer.Stop();
+    DAXSetFrm* settings = DAXSetFrm::GetFrame(wxEmptyString, true);
+    if (!settings) return;
+    settings->Centre(wxBOTH);
+    settings->ShowTop();
+    settings->ShowPanel(DAXSetFrm::PAGE_PASSWORD);
 }
 
 void DAXCframe::OnOfflineTimer(wxTimerEvent& event) {

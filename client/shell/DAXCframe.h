@@ -157,6 +157,11 @@ public:
     void OnVoice(JabberEvent& event);
     void OnStatusTimer(wxTimerEvent& event);
     void OnOfflineTimer(wxTimerEvent& event);
+    /// The server asks for a new password: the prompt opens once the client is loaded.
+    void OnCheckPass(JabberEvent& event);
+    void OnInitPwdProg(wxTimerEvent& event);
+    bool IsCheckPassRunning() const { return m_checkPassTimer.IsRunning(); }
+    static constexpr int kCheckPassPeriodMs = 3000;
     /// Places and sizes the window from the remembered values.
     void MoveRemainPos();
     /// Loads the unread messages after sign-in (later work).

@@ -139,6 +139,8 @@ void DAXLoginDlg::RegisterEvents() {
     Bind(jabEVT_JABBER_LOGIN_ERROR, &DAXLoginDlg::OnLoginError, this);
     Bind(jabEVT_JABBER_CONNECTION_LOST, &DAXLoginDlg::OnConnectionLost, this);
     Bind(jabEVT_JABBER_LOGIN_RELOGIN, &DAXLoginDlg::OnRelogin, this);
+    Bind(jabEVT_JABBER_CLUSTERCOME, &DAXLoginDlg::OnClusterCome, this);
+    Bind(jabEVT_JABBER_CHECKPASS_CHANGED, &DAXLoginDlg::OnCheckPassChanged, this);
     for (wxEventType type : {cltEVT_SVRCFG_SERVER_CHANGED, cltEVT_SVRCFG_REMPWD_CHANGED, cltEVT_SVRCFG_AUTORUN_CHANGED,
                              cltEVT_SVRCFG_AUTOLOGIN_CHANGED, cltEVT_LOGIN_ACCOUNT_CHANGED})
         Bind(wxEventTypeTag<wxCommandEvent>(type), &DAXLoginDlg::OnConfigChanged, this);
@@ -154,11 +156,13 @@ void DAXLoginDlg::RegisterEvents() {
     centre->Register(this, jabEVT_JABBER_LOGIN_ERROR, "DAXLoginDlg", "jabEVT_JABBER_LOGIN_ERROR");
     centre->Register(this, jabEVT_JABBER_LOGIN_SUCCESS, "DAXLoginDlg", "jabEVT_JABBER_LOGIN_SUCCESS");
     centre->Register(this, jabEVT_JABBER_LOGIN_RELOGIN, "DAXLoginDlg", "this,jabEVT_JABBER_LOGIN_RELOGIN");
+    centre->Register(this, jabEVT_JABBER_CLUSTERCOME, "DAXLoginDlg", "jabEVT_JABBER_CLUSTERCOME");
     centre->Register(this, cltEVT_SVRCFG_SERVER_CHANGED, "DAXLoginDlg", "cltEVT_SVRCFG_SERVER_CHANGED");
     centre->Register(this, cltEVT_SVRCFG_REMPWD_CHANGED, "DAXLoginDlg", "cltEVT_SVRCFG_REMPWD_CHANGED");
     centre->Register(this, cltEVT_SVRCFG_AUTORUN_CHANGED, "DAXLoginDlg", "cltEVT_SVRCFG_AUTORUN_CHANGED");
     centre->Register(this, cltEVT_SVRCFG_AUTOLOGIN_CHANGED, "DAXLoginDlg", "cltEVT_SVRCFG_AUTOLOGIN_CHANGED");
     centre->Register(this, cltEVT_LOGIN_ACCOUNT_CHANGED, "DAXLoginDlg", "cltEVT_LOGIN_ACCOUNT_CHANGED");
+    centre->Register(this, jabEVT_JABBER_CHECKPASS_CHANGED, "DAXLoginDlg", "jabEVT_JABBER_CHECKPASS_CHANGED");
     centre->Register(this, cltEVT_ATL_LOGIN, "DAXLoginDlg", "cltEVT_ATL_LOGIN");
 }
 
@@ -727,14 +731,4 @@ void DAXLoginDlg::OnRelogin(JabberEvent&) {
 
 wxString DAXLoginDlg::ConferenceProgramName() {
     return GetConfig_("conference", "ProgramName", "meetroom");
-}
-
-// ---- later work: automation, single sign-on, cluster move, password change ---------
-
-void DAXLoginDlg::OnClusterCome(JabberEvent&) {
-    // Seam: the move to a cluster server.
-}
-
-void DAXLoginDlg::OnCheckPassChanged(JabberEvent&) {
-    // Seam: the password change at first sign-in.
 }

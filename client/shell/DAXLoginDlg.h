@@ -60,9 +60,14 @@ public:
     void OnCountdownTimer(wxTimerEvent& event);
     void OnReconnectTimer(wxTimerEvent& event);
 
-    // Automation, single sign-on, cluster move and password change (later work).
+    // Automation, single sign-on, cluster move and password change.
     bool TrySsoLogin(bool startSignIn);
+    /// The server moves the session to the cluster server OrgUtil holds
+    /// (none: the session signs out).
     void OnClusterCome(JabberEvent& event);
+    /// The sign-in request towards a server of the cluster; false when nothing was started.
+    bool ConnectCluster(const wxString& ip, const wxString& port);
+    /// The server took a new password: the session and the profile follow.
     void OnCheckPassChanged(JabberEvent& event);
     void OnAtlLogin(wxCommandEvent& event);
 

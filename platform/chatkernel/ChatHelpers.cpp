@@ -96,6 +96,26 @@ wxString GetTalvixSession() {
     return s_sessionToken;
 }
 
+bool IsServerAddressText(const wxString& address) {
+    constexpr size_t kMaxHostLength = 253;
+    if (address.empty() || address.length() > kMaxHostLength) return false;
+    for (const wxUniChar c : address) {
+        const bool letterOrDigit = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+        if (!letterOrDigit && c != '.' && c != '-' && c != '_' && c != ':') return false;
+    }
+    return true;
+}
+
+bool IsServerPortText(const wxString& port) {
+    if (port.empty() || port.length() > 5) return false;
+    unsigned long value = 0;
+    for (const wxUniChar c : port) {
+        if (c < '0' || c > '9') return false;
+        value = value * 10 + (c.GetValue() - '0');
+    }
+    return value >= 1 && value <= 65535;
+}
+
 bool IsLoopbackAddress(const wxString& host) {
     const wxScopedCharBuffer h = host.utf8_str();
     in_addr v4{};

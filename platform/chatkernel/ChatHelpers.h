@@ -22,6 +22,11 @@ wxString GetFileMd5Value(const wxString& path);
 wxString GetTalvixSession();
 /// Whether `host` is a literal loopback address (127.0.0.0/8, ::1); names do not count.
 bool IsLoopbackAddress(const wxString& host);
+/// A server host name or address as settings and servers may give it: 1 to
+/// 253 letters, digits, '.', '-', '_' or ':'.
+bool IsServerAddressText(const wxString& address);
+/// A port number from 1 to 65535, digits only.
+bool IsServerPortText(const wxString& port);
 
 /// Whether the client finished loading after sign-in.
 bool GetTalLoadCompleted();

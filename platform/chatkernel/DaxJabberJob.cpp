@@ -178,7 +178,14 @@ bool DaxJabberJob::IsSingleSignOn() const {
     return m_ssoUseKey && m_ssoKeyOnly && !m_ssoKey.empty();
 }
 
-bool DaxJabberJob::JabberSessionConnect() {
+bool DaxJabberJob::JabberSessionConnect() { return Connect(wxString(), wxString()); }
+
+bool DaxJabberJob::JabberSessionConnectForCluster(const wxString& ip, const wxString& port) {
+    if (ip.empty() || port.empty()) return false;
+    return Connect(ip, port);
+}
+
+bool DaxJabberJob::Connect(const wxString& clusterHost, const wxString& clusterPort) {
     Dax_xml_Configfile* profiles = GetConfigFile();
     if (!profiles->GetSelectedProfile() && profiles->GetFirstProfile()) profiles->SelectProfile(profiles->GetFirstProfile());
     const wxString user = profiles->Selected_GetUsername().Strip(wxString::both);
@@ -194,6 +201,10 @@ bool DaxJabberJob::JabberSessionConnect() {
         host = GetConfig_ServerIP();
         port = GetConfig_ServerPort();
     }
+    if (!clusterHost.empty()) {
+        host = clusterHost;
+        port = clusterPort;
+    }
     if (host.empty()) host = profiles->Selected_GetServername();
     if (port.empty()) port = profiles->Selected_GetServerport();
     long portNumber = 0;
@@ -205,6 +216,12 @@ bool DaxJabberJob::JabberSessionConnect() {
     chatkernel::SessionParams p;
     p.user = Utf8(user);
     wxString domain = GetConfig_XmppDomain();
+    if (domain.empty() && !clusterHost.empty()) {
+        // Another server of the same cluster serves the same domain, and its
+        // certificate must name it.
+        std::lock_guard<std::mutex> lock(m_mutex);
+        domain = m_domain;
+    }
     if (domain.empty()) domain = host;
     p.domain = Utf8(domain);
     p.host = Utf8(host);
@@ -413,6 +430,48 @@ void DaxJabberJob::DeliverPresences() {
         event.SetBean(&presence);
         SendEvent(event, 0);
     }
+}
+
+// ---- password change ------------------------------------------------------------
+
+bool DaxJabberJob::ChangePassword(const wxString& password) {
+    if (password.empty() || m_state != 2) return false;
+    const wxString user = GetUserNameW();
+    const wxString id = "pwchange-" + chatkernel::MakeRandomToken();
+    const wxString xml = "<iq type=\"set\" id=\"" + id + "\" to=\"" + wxXml2Escape(GetServername()) +
+                         "\"><query xmlns=\"jabber:iq:register\"><username>" + wxXml2Escape(user) +
+                         "</username><password>" + wxXml2Escape(password) + "</password></query></iq>";
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_pendingPassword = password;
+    }
+    if (StringSend(xml)) return true;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_pendingPassword.clear();
+    return false;
+}
+
+void DaxJabberJob::OnPasswordChangeAnswer(bool taken, const wxString& condition) {
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_pendingPassword.empty()) return;  // nothing of ours waits
+        if (taken) m_privatePassword = m_pendingPassword;
+        m_pendingPassword.clear();
+    }
+    if (!taken) {
+        chatkernel::LogWarning("the server refused the new password: " + condition);
+        JabberEvent failed(jabEVT_JABBER_CHECKPASS_FAILED, 0);
+        failed.SetString(condition);
+        SendEvent(failed, 0);
+        return;
+    }
+    JabberEvent changed(jabEVT_JABBER_CHECKPASS_CHANGED, 0);
+    SendEvent(changed, 0);
+}
+
+wxString DaxJabberJob::GetPrivatePassword() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_privatePassword;
 }
 
 wxString DaxJabberJob::GetLastFailure() const {

@@ -50,6 +50,10 @@ public:
     /// Starts signing in with the selected (else first) profile and the server
     /// settings; false when nothing was started (no account, server or port).
     bool JabberSessionConnect();
+    /// Signs in as JabberSessionConnect does, to `ip`:`port` of the same
+    /// cluster (same XMPP domain, certificate checked against it); false
+    /// when nothing was started.
+    bool JabberSessionConnectForCluster(const wxString& ip, const wxString& port);
     /// Cancels a sign-in (no event) or signs out ("logout").
     void JabberSessionDisconnect(const wxString& text = wxEmptyString);
     /// 0 signed out, 1 signing in, 2 signed in.
@@ -61,6 +65,16 @@ public:
     /// after a sign-in, a sign-out or a cancelled attempt. Set before the
     /// failure's event is sent.
     wxString GetLastFailure() const;
+
+    // ---- password change (XEP-0077) -----------------------------------------
+    /// Asks the server to take `password` as the account's new password;
+    /// jabEVT_JABBER_CHECKPASS_CHANGED or _FAILED tells the outcome. False
+    /// when nothing was sent (not signed in, empty password).
+    bool ChangePassword(const wxString& password);
+    /// The server's answer to ChangePassword (its reply provider).
+    void OnPasswordChangeAnswer(bool taken, const wxString& condition);
+    /// The password the server last took through ChangePassword; empty before.
+    wxString GetPrivatePassword() const;
 
     // ---- identity -----------------------------------------------------------
     /// The signed-in user's full JID (the offline JID before any sign-in).
@@ -97,6 +111,8 @@ public:
 
 private:
     DaxJabberJob();
+    /// Signs in; a non-empty `clusterHost` replaces the configured server.
+    bool Connect(const wxString& clusterHost, const wxString& clusterPort);
     void OnSessionResult(const chatkernel::SessionResult& result);
     /// GUI thread: sends every queued presence as jabEVT_JABBER_PRESENCE.
     void DeliverPresences();
@@ -124,6 +140,8 @@ private:
     wxString m_password;
     wxString m_userName;
     wxString m_ssoKey;
+    wxString m_pendingPassword;  // sent to the server, not yet taken
+    wxString m_privatePassword;  // taken by the server
     bool m_ssoUseKey = false;
     bool m_ssoKeyOnly = false;
     wxString m_myJid;

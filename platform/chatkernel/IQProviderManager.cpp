@@ -42,6 +42,9 @@ const std::vector<std::pair<const char*, const char*>>& IQProviderManager::Built
         {"jabber:iq:netfaxaction", "IQNetFaxActionProvider"},
         {"jabber:iq:getnetfaxconfig", "IQNetFaxConfigProvider"},
         {"jabber:iq:getnetfaxproperty", "IQNetFaxPropertyProvider"},
+        {"urn:talvix:password", "IQPasswordCheckProvider"},
+        {"jabber:iq:register", "IQRegisterProvider"},
+        {"urn:talvix:cluster", "IQClusterProvider"},
     };
     return table;
 }

@@ -16,6 +16,15 @@ wxDECLARE_EXPORTED_EVENT(WXEXPORT, jabEVT_JABBER_CONNECTION_LOST, JabberEvent);
 wxDECLARE_EXPORTED_EVENT(WXEXPORT, jabEVT_JABBER_IQ, JabberEvent);
 /// The own presence changed; the event's integer is the new PTYPE.
 wxDECLARE_EXPORTED_EVENT(WXEXPORT, jabEVT_JABBER_MYPRESENCE, JabberEvent);
+/// The server moves the session to another server of its cluster; the
+/// address is in OrgUtil::GetLoadClusterServer (both empty: sign out).
+wxDECLARE_EXPORTED_EVENT(WXEXPORT, jabEVT_JABBER_CLUSTERCOME, JabberEvent);
+/// The server asks the user to choose a new password.
+wxDECLARE_EXPORTED_EVENT(WXEXPORT, jabEVT_JABBER_CHECKPASS_COME, JabberEvent);
+/// The server took the new password (DaxJabberJob::GetPrivatePassword).
+wxDECLARE_EXPORTED_EVENT(WXEXPORT, jabEVT_JABBER_CHECKPASS_CHANGED, JabberEvent);
+/// The server refused the new password; the string is its condition.
+wxDECLARE_EXPORTED_EVENT(WXEXPORT, jabEVT_JABBER_CHECKPASS_FAILED, JabberEvent);
 
 /// Codes of jabEVT_JABBER_LOGIN_ERROR.
 enum LoginErrorCode {

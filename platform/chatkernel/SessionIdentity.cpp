@@ -17,6 +17,10 @@ bool IsServerSender(const wxString& from, const SessionIdentity& who) {
     return false;
 }
 
+bool IsServerDomainSender(const wxString& from, const SessionIdentity& who) {
+    return from.empty() || (!who.domain.empty() && from.CmpNoCase(who.domain) == 0);
+}
+
 SessionIdentity CurrentSessionIdentity() {
     SessionIdentity who;
     DaxJabberJob* job = DaxJabberJob::GetInstance();

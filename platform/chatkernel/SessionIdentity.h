@@ -18,6 +18,10 @@ struct SessionIdentity {
 /// service JID, or the own account.
 bool IsServerSender(const wxString& from, const SessionIdentity& who);
 
+/// Whether `from` is the server itself (no from, or the server's domain):
+/// orders about the account and its connection take no other sender.
+bool IsServerDomainSender(const wxString& from, const SessionIdentity& who);
+
 /// The identity of the current session (own JID, domain, the configured
 /// service JIDs). GUI thread.
 SessionIdentity CurrentSessionIdentity();

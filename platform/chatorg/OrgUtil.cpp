@@ -182,6 +182,16 @@ wxString OrgUtil::GetSubstitute(const wxString& server) const {
     return it == m_substitutes.end() ? server : it->second;
 }
 
+void OrgUtil::SetClusterServer(const wxString& ip, const wxString& port) {
+    m_clusterIp = ip;
+    m_clusterPort = port;
+}
+
+void OrgUtil::GetLoadClusterServer(wxString& ip, wxString& port) const {
+    ip = m_clusterIp;
+    port = m_clusterPort;
+}
+
 void OrgUtil::Reset() {
     m_pending.clear();
     m_servers.clear();

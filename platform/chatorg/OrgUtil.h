@@ -88,6 +88,10 @@ public:
     /// Store key of a server: the signed-in server for an empty key.
     static wxString StoreKey(const wxString& server);
 
+    /// The cluster server the session is told to move to (empty texts: none).
+    void SetClusterServer(const wxString& ip, const wxString& port);
+    void GetLoadClusterServer(wxString& ip, wxString& port) const;
+
     /// Forgets servers and requests (sign-out, tests).
     void Reset();
 
@@ -119,4 +123,6 @@ private:
     std::map<wxString, bool> m_groupLoaded;
     wxString m_orgSelServer;
     wxString m_groupSelServer;
+    wxString m_clusterIp;
+    wxString m_clusterPort;
 };

@@ -17,7 +17,9 @@
 #include <wx/textctrl.h>
 
 #include "ChatConfig.h"
+#include "ChatHelpers.h"
 #include "ClientEventTypes.h"
+#include "DaxJabberEventCenter.h"
 #include "DaxJabberJob.h"
 #include "DaxHotKeyMonitor.h"
 
@@ -25,7 +27,6 @@ std::map<wxString, DAXSetFrm*> DAXSetFrm::s_frames;
 
 namespace {
 const char* const kWindows = "Windows";
-const size_t kMaxHostLength = 253;
 
 // An unselected entry without an address is simply unused; any other entry
 // must be complete.
@@ -138,6 +139,7 @@ DAXSetFrm::DAXSetFrm(const wxString& name)
     system->GetSizer()->Add(m_serverError, 0, wxEXPAND | wxLEFT | wxRIGHT, 10);
 
     AddPersonalPage();
+    AddPasswordPage();
 
     auto* ok = new wxButton(root, wxID_OK, _("OK"));
     auto* cancel = new wxButton(root, wxID_CANCEL, _("Cancel"));
@@ -158,6 +160,7 @@ DAXSetFrm::DAXSetFrm(const wxString& name)
 }
 
 DAXSetFrm::~DAXSetFrm() {
+    DaxJabberEventCenter::GetInstance()->UnRegister(this, -1);
     const auto it = s_frames.find(m_name);
     if (it != s_frames.end() && it->second == this) s_frames.erase(it);
 }
@@ -214,24 +217,9 @@ bool DAXSetFrm::ApplyServer() {
     return true;
 }
 
-bool DAXSetFrm::IsValidServerAddress(const wxString& address) {
-    if (address.empty() || address.length() > kMaxHostLength) return false;
-    for (const wxUniChar c : address) {
-        const bool letterOrDigit = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-        if (!letterOrDigit && c != '.' && c != '-' && c != '_' && c != ':') return false;
-    }
-    return true;
-}
+bool DAXSetFrm::IsValidServerAddress(const wxString& address) { return IsServerAddressText(address); }
 
-bool DAXSetFrm::IsValidServerPort(const wxString& port) {
-    if (port.empty() || port.length() > 5) return false;
-    unsigned long value = 0;
-    for (const wxUniChar c : port) {
-        if (c < '0' || c > '9') return false;
-        value = value * 10 + (c.GetValue() - '0');
-    }
-    return value >= 1 && value <= 65535;
-}
+bool DAXSetFrm::IsValidServerPort(const wxString& port) { return IsServerPortText(port); }
 
 wxString DAXSetFrm::GetServerError() const { return m_serverError->GetLabel(); }
 

@@ -4,6 +4,7 @@
 
 #include <wx/frame.h>
 
+class JabberEvent;
 class wxCheckBox;
 class wxDirPickerCtrl;
 class wxFilePickerCtrl;
@@ -16,7 +17,7 @@ class wxTextCtrl;
 class DAXSetFrm : public wxFrame {
 public:
     /// Page numbers of ShowPanel.
-    enum { PAGE_GENERAL = 0, PAGE_HOTKEY = 3, PAGE_SYSTEM = 4, PAGE_PERSONAL = 1024 };
+    enum { PAGE_GENERAL = 0, PAGE_HOTKEY = 3, PAGE_SYSTEM = 4, PAGE_PERSONAL = 1024, PAGE_PASSWORD = 8192 };
 
     /// The frame of `name`; created when missing and `create` is set, else null.
     static DAXSetFrm* GetFrame(const wxString& name, bool create = true);
@@ -59,8 +60,17 @@ public:
     wxDirPickerCtrl* GetDownloadFolderPicker() const { return m_downloadFolder; }
     wxCheckBox* GetTipsCheck() const { return m_tips; }
 
+    // The Password page: the new password twice; SubmitNewPassword checks
+    // them and hands the new one to the IM core (false: refused or not sent).
+    wxTextCtrl* GetNewPasswordText() const { return m_newPassword; }
+    wxTextCtrl* GetConfirmPasswordText() const { return m_confirmPassword; }
+    bool SubmitNewPassword();
+    wxString GetPasswordStatus() const;
+
 private:
     explicit DAXSetFrm(const wxString& name);
+    void AddPasswordPage();
+    void OnPasswordAnswer(JabberEvent& event);
     void Load();
     bool ApplyServer();
     void AddPersonalPage();
@@ -89,6 +99,9 @@ private:
     wxTextCtrl* m_replyTexts = nullptr;
     wxDirPickerCtrl* m_downloadFolder = nullptr;
     wxCheckBox* m_tips = nullptr;
+    wxTextCtrl* m_newPassword = nullptr;
+    wxTextCtrl* m_confirmPassword = nullptr;
+    wxStaticText* m_passwordStatus = nullptr;
     bool m_placed = false;  // centred once on the main window
 
     static std::map<wxString, DAXSetFrm*> s_frames;

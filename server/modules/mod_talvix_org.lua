@@ -30,6 +30,8 @@ local NS_NOTICE = "jabber:iq:messageNotice";
 local NS_HISTORY = "jabber:iq:messageToword";
 local NS_OTHERPASSWORD = "jabber:iq:otherpassword";
 local NS_SECRETARY = "jabber:iq:talvix:secretary";
+local NS_CLUSTER = "urn:talvix:cluster";
+local NS_PASSWORD = "urn:talvix:password";
 
 local fixture_file = module:get_option_string("talvix_fixture_file");
 local pushers = module:get_option_set("talvix_pushers", {});
@@ -806,6 +808,25 @@ local function close_session(origin, stanza, request)
 	return true;
 end
 
+-- <push xmlns="urn:talvix:push"><move-session jid="full JID" host="..." port="..."/></push>
+-- tells that session to move to another server of the cluster (no host or
+-- port: to sign out).
+local cluster_moves = 0;
+local function move_session(origin, stanza, request)
+	local session = prosody.full_sessions[request.attr.jid or ""];
+	if not session then
+		origin.send(st.error_reply(stanza, "cancel", "item-not-found", "no such session"));
+		return true;
+	end
+	cluster_moves = cluster_moves + 1;
+	session.send(st.iq({ type = "set", from = module.host, to = session.full_jid, id = "cluster-" .. cluster_moves })
+		:tag("cluster", { xmlns = NS_CLUSTER, host = request.attr.host or "", port = request.attr.port or "" }));
+	module:log("info", "talvix-cluster-move %s to %s:%s", session.full_jid, request.attr.host or "",
+		request.attr.port or "");
+	origin.send(st.reply(stanza));
+	return true;
+end
+
 local function handle_push(origin, stanza)
 	if not pushers:contains(jid_bare(stanza.attr.from) or "") then
 		origin.send(st.error_reply(stanza, "auth", "forbidden"));
@@ -814,6 +835,9 @@ local function handle_push(origin, stanza)
 	local inner = stanza.tags[1].tags[1];
 	if inner and inner.name == "close-session" and (inner.attr.xmlns == nil or inner.attr.xmlns == NS_PUSH) then
 		return close_session(origin, stanza, inner);
+	end
+	if inner and inner.name == "move-session" and (inner.attr.xmlns == nil or inner.attr.xmlns == NS_PUSH) then
+		return move_session(origin, stanza, inner);
 	end
 	if not inner then
 		origin.send(st.error_reply(stanza, "modify", "bad-request", "nothing to push"));
@@ -1007,6 +1031,31 @@ local function on_iq(event)
 	end
 	return true;
 end
+
+-- Accounts that must choose a new password (the fixture's password_change):
+-- each session of theirs is asked once it is online, until the password
+-- changes (XEP-0077, prosody's register module).
+local password_flags = {};
+for _, bare in ipairs(data.password_change or {}) do password_flags[tostring(bare)] = true; end
+local password_asks = 0;
+
+module:hook("presence/initial", function(event)
+	local origin = event.origin;
+	if not origin.username or not password_flags[origin.username .. "@" .. module.host] then return; end
+	password_asks = password_asks + 1;
+	origin.send(st.iq({ type = "set", from = module.host, to = origin.full_jid, id = "password-" .. password_asks })
+		:tag("password-check", { xmlns = NS_PASSWORD }));
+	module:log("info", "talvix-password-check %s", origin.full_jid);
+end);
+
+module:hook_global("user-password-changed", function(event)
+	if event.host ~= module.host then return; end
+	local bare = event.username .. "@" .. event.host;
+	if password_flags[bare] then
+		password_flags[bare] = nil;
+		module:log("info", "talvix-password-changed %s", bare);
+	end
+end);
 
 module:hook("iq/host", on_iq, 100);
 module:hook("iq/self", on_iq, 100);

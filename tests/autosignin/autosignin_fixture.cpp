@@ -33,11 +33,17 @@ long CtlAnswer::Result() const {
     return it == values.end() ? -1 : std::strtol(it->second.c_str(), nullptr, 10);
 }
 
-void AutoSignInFixture::SetUpTestSuite() {
+ProsodyOptions AutoSignInFixture::DefaultServerOptions() {
     ProsodyOptions o;
     o.users = {{"alice", "secret"}, {"bob", "secret"}, {"carol_x", "secret"}};
     o.fixtureJson = R"({"departments": [{"id": "d1", "name": "Head office", "parent": "", "order": "1"}],
         "users": {"alice@localhost": {"name": "Alice", "title": "Manager", "depart": "d1", "order": "1"}}})";
+    return o;
+}
+
+void AutoSignInFixture::SetUpTestSuite() { StartSuiteServer(DefaultServerOptions()); }
+
+void AutoSignInFixture::StartSuiteServer(const ProsodyOptions& o) {
     s_server = new ProsodyServer(o);
     if (!s_server->Start()) {
         delete s_server;

@@ -31,6 +31,11 @@ protected:
     /// Runs after the settings point at the server, before the client starts.
     virtual void BeforeStart() {}
 
+    /// The suite's server: alice, bob and carol_x (password "secret"), alice in the organisation.
+    static ProsodyOptions DefaultServerOptions();
+    /// Starts the suite's server with `options` (a suite's own SetUpTestSuite).
+    static void StartSuiteServer(const ProsodyOptions& options);
+
     static ProsodyServer& Server() { return *s_server; }
     /// Server 1 at the test server (its port, domain and CA).
     static void PointAt(const ProsodyServer& server);

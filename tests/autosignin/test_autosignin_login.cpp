@@ -1,9 +1,6 @@
 // Signing the client in over the session bus, as another program would with
 // talvixctl: the modes, the wait, the refusals, and the state and identity
 // methods around a sign-in.
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <memory>
 
@@ -22,40 +19,20 @@
 #include "Dax_xml_Configfile.h"
 #include "SingleSignOnFile.h"
 #include "autosignin_fixture.h"
+#include "silent_server.h"
 #include "child_program.h"
 #include "event_pump.h"
 
 using talvix::test::ChildProgram;
 using talvix::test::CtlAnswer;
 using talvix::test::PumpUntil;
+using talvix::test::SilentServer;
 
 namespace {
 
 constexpr const char* kOk = "hr=0x00000000";
 
 class AutoSignIn : public talvix::test::AutoSignInFixture {};
-
-/// A server that takes connections and never says a word.
-class SilentServer {
-public:
-    SilentServer() {
-        m_fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        if (bind(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(m_fd, 8) != 0 ||
-            getsockname(m_fd, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-            return;
-        m_port = ntohs(address.sin_port);
-    }
-    ~SilentServer() { close(m_fd); }
-    int Port() const { return m_port; }
-
-private:
-    int m_fd = -1;
-    int m_port = 0;
-};
 
 }  // namespace
 
