@@ -481,8 +481,6 @@ TEST_F(ChatFacade, CheckedMessagesAndBroadcastsReachTheirReceivers) {
 
     // Two taps (two automation objects): the action is carried out once.
     SniffingEvtHandler tap1, tap2;
-    tap1.initEvt();
-    tap2.initEvt();
     EXPECT_EQ(SendMessageToImpl(L"agenda for all", 0, L"bob,nobody,d1[depart]"), 0);
     ASSERT_TRUE(PumpUntil([&] { return InputIs("agenda for all"); }, kSlowWaitMs)) << s_server->Log();
     EXPECT_TRUE(Has(s_server->Log(), "kept bob,d1")) << s_server->Log();
