@@ -120,6 +120,23 @@ struct StallPump {
     }
 };
 
+std::map<std::string, long> ThreadTicks() {
+    std::map<std::string, long> out;
+    for (const auto& e : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream st(e.path() / "stat");
+        std::string line;
+        std::getline(st, line);
+        const auto close = line.rfind(')');
+        std::istringstream rest(line.substr(close + 2));
+        std::string f;
+        long ut = 0, stt = 0;
+        for (int i = 0; i < 11; ++i) rest >> f;
+        rest >> ut >> stt;
+        out[e.path().filename().string()] = ut + stt;
+    }
+    return out;
+}
+
 long RssKb() {
     std::ifstream statm("/proc/self/statm");
     long size = 0, rss = 0;
@@ -191,6 +208,7 @@ void BM_TalvixOrgSignIn(benchmark::State& state) {
         state.ResumeTiming();
 
         StallPump pump;
+        const auto ticksBefore = ThreadTicks();
         const bool ok = Connect(server) &&
                         pump.Until([&] { return watch.loaded > 0; }, 60000) &&
                         pump.Until([&] { return tree->FindUser("alice@localhost").IsOk() &&
@@ -199,6 +217,12 @@ void BM_TalvixOrgSignIn(benchmark::State& state) {
         const bool filled = ok && pump.Until([&] { return tree->GetUserCount() == static_cast<size_t>(users) &&
                                                          tree->IsFilled(); }, 300000);
         const auto fullAt = Clock::now();
+        if (getenv("BENCH_VERBOSE")) {
+            for (const auto& [tid, t] : ThreadTicks()) {
+                const long d = t - (ticksBefore.count(tid) ? ticksBefore.at(tid) : 0);
+                if (d > 0) fprintf(stderr, "thread %s cpu %ld ms\n", tid.c_str(), d * 10);
+            }
+        }
         state.PauseTiming();
         if (!ok || !filled) {
             fprintf(stderr, "loaded %d alice %d visible %d users %zu filled %d\n", watch.loaded,

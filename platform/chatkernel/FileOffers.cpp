@@ -59,6 +59,9 @@ bool Dax_xml_StreamInitiation::Read(const wxString& iqText) {
 namespace chatkernel {
 
 bool DispatchFileOffer(const wxString& iqText) {
+    // Every IQ passes here: those that cannot be an offer are not parsed twice.
+    // The session writes namespaces out plainly, never as character references.
+    if (!iqText.Contains(kSiNs)) return false;
     wxXml2Document doc;
     if (!doc.LoadFromString(iqText) || !IsStreamInitiation(doc.GetRoot())) return false;
     const wxString from = doc.GetRoot().GetPropVal("from");

@@ -1,6 +1,8 @@
 // Items, columns, structure changes, sorting and finding.
 #include "treelist_fixture.h"
 
+#include <functional>
+
 #include <wx/imaglist.h>
 
 namespace treelisttest {
@@ -337,6 +339,43 @@ TEST_F(Model, HitTestFlags) {
             EXPECT_EQ(hit, a);
         }
     }
+}
+
+// A relayout repaints the view only when what it shows changed: a fill of
+// thousands of rows into closed branches must not repaint it each time.
+TEST_F(Model, RelayoutRepaintsOnlyWhenTheViewChanges) {
+    Make(wxTR_HAS_BUTTONS | wxTR_HIDE_ROOT_ROW, 1, wxSize(200, 150));
+    const wxTreeItemId root = tree->AddRoot("root");
+    const wxTreeItemId closed = Add(root, "closed");
+    const wxTreeItemId open = Add(root, "open");
+    for (int i = 0; i < 20; ++i) Add(open, "p");  // more than the view holds
+    tree->Expand(open);
+    PaintNow();
+    wxTreeItemId added, below;
+    const struct {
+        const char* step;
+        std::function<void()> change;
+        bool repaints;
+    } steps[] = {
+        {"first rows of a closed branch: its expander appears", [&] { Add(closed, "a"); }, true},
+        {"more rows of the closed branch", [&] { for (int i = 0; i < 50; ++i) Add(closed, "b"); }, false},
+        {"a row in view", [&] { added = tree->PrependItem(open, "new"); }, true},
+        {"rows below the view", [&] { for (int i = 0; i < 40; ++i) below = Add(open, "c"); }, false},
+        {"a changed text in view while rows are added",
+         [&] { Add(closed, "d"); tree->SetItemText(open, "renamed"); }, true},
+        {"a row removed", [&] { tree->Delete(below); }, true},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.step);
+        const unsigned before = area()->GetViewRepaints();
+        s.change();
+        wxIdleEvent idle;
+        area()->OnIdle(idle);
+        EXPECT_EQ(area()->GetViewRepaints() != before, s.repaints);
+        talvix::test::PumpPending();
+    }
+    // The row added in view was painted.
+    EXPECT_TRUE(talvix::test::PumpUntil([&] { return Item(added)->GetTextX() > 0; }, talvix::test::kSlowWaitMs));
 }
 
 TEST_F(Model, PaintsAtEveryScrollPosition) {

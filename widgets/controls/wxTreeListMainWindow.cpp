@@ -165,11 +165,11 @@ wxArrayString wxTreeListMainWindow::MakeTexts(const wxString& text) const {
 
 void wxTreeListMainWindow::SetIndent(unsigned int indent) {
     m_indent = indent > 15 ? indent : kMinIndent;
-    m_dirty = true;
+    MarkDirty();
 }
 
 void wxTreeListMainWindow::SetLineSpacing(unsigned int spacing) {
-    m_dirty = true;
+    MarkDirty();
     m_linespacing = spacing;
     CalculateLineHeight();
 }
@@ -178,7 +178,7 @@ void wxTreeListMainWindow::SetImageList(wxImageList* list) {
     m_ownedNormal.reset();
     m_imageListNormal = list;
     ++m_measureStamp;
-    m_dirty = true;
+    MarkDirty();
     CalculateLineHeight();
 }
 
@@ -190,7 +190,7 @@ void wxTreeListMainWindow::SetStateImageList(wxImageList* list) {
 void wxTreeListMainWindow::SetButtonsImageList(wxImageList* list) {
     m_ownedButtons.reset();
     m_imageListButtons = list;
-    m_dirty = true;
+    MarkDirty();
     CalculateLineHeight();
 }
 
@@ -248,7 +248,7 @@ bool wxTreeListMainWindow::SetForegroundColour(const wxColour& colour) {
 }
 
 void wxTreeListMainWindow::SetWindowStyleFlag(long style) {
-    m_dirty = true;
+    MarkDirty();
     wxScrolledWindow::SetWindowStyleFlag(style);
 }
 
@@ -522,7 +522,7 @@ wxTreeItemId wxTreeListMainWindow::AddRoot(const wxString& text, int image, int 
         delete data;  // refused: the caller handed it over
         return wxTreeItemId();
     }
-    m_dirty = true;
+    MarkDirty();
     m_root = std::make_unique<wxTreeListItem>(this, nullptr, MakeTexts(text), image,
                                               selectedImage, data);
     m_rootItem = m_root.get();
@@ -542,7 +542,7 @@ wxTreeListItem* wxTreeListMainWindow::DoInsertItem(const wxTreeItemId& parentId,
         delete data;
         return nullptr;
     }
-    m_dirty = true;
+    m_dirty = true;  // only rows added: the relayout repaints if the view changed
     auto item = std::make_unique<wxTreeListItem>(this, parent, MakeTexts(text), image,
                                                  selectedImage, data);
     wxTreeListItem* raw = item.get();
@@ -624,7 +624,7 @@ void wxTreeListMainWindow::ForgetItem(wxTreeListItem* item) {
 }
 
 void wxTreeListMainWindow::DeleteDescendants(wxTreeListItem* item) {
-    m_dirty = true;
+    MarkDirty();
     // A handler of the delete event may delete or add items; work on what is
     // the first child each time rather than on indices.
     auto& children = item->GetChildren();
@@ -645,7 +645,7 @@ void wxTreeListMainWindow::Delete(const wxTreeItemId& itemId) {
     if (!item || item == m_rootItem) return;
     wxTreeListItem* parent = item->GetItemParent();
     if (!parent) return;
-    m_dirty = true;
+    MarkDirty();
     ForgetSubtree(item, true);
     std::unique_ptr<wxTreeListItem> owned = parent->Detach(item);
     if (!owned) return;
@@ -666,7 +666,7 @@ void wxTreeListMainWindow::DeleteChildren(const wxTreeItemId& itemId) {
 
 void wxTreeListMainWindow::DeleteRoot() {
     if (!m_root) return;
-    m_dirty = true;
+    MarkDirty();
     SendDeleteEvent(m_rootItem);
     if (!m_root) return;
     ForgetSubtree(m_rootItem, true);
@@ -685,7 +685,7 @@ void wxTreeListMainWindow::Expand(const wxTreeItemId& itemId) {
     wxTreeListItemEvent event = MakeEvent(wxEVT_TREE_ITEM_EXPANDING, item);
     if (ProcessByControl(event) && !event.IsAllowed()) return;
     item->Expand();
-    m_dirty = true;
+    MarkDirty();
     event.SetEventType(wxEVT_TREE_ITEM_EXPANDED);
     ProcessByControl(event);
     Refresh();
@@ -716,7 +716,7 @@ void wxTreeListMainWindow::Collapse(const wxTreeItemId& itemId) {
     wxTreeListItemEvent event = MakeEvent(wxEVT_TREE_ITEM_COLLAPSING, item);
     if (ProcessByControl(event) && !event.IsAllowed()) return;
     item->Collapse();
-    m_dirty = true;
+    MarkDirty();
     event.SetEventType(wxEVT_TREE_ITEM_COLLAPSED);
     GetEventHandler()->ProcessEvent(event);
     Refresh();
@@ -740,7 +740,7 @@ void wxTreeListMainWindow::Move(wxTreeItemId itemId, wxTreeItemId newParentId) {
     if (!owned) return;
     newParent->Insert(std::move(owned), newParent->GetChildren().size());
     item->SetItemParent(newParent);
-    m_dirty = true;
+    MarkDirty();
     wxTreeListItemEvent event = MakeEvent(wxEVT_COMMAND_TREE_ITEM_MOVE, item);
     event.SetOldParent(oldParent);
     event.SetNewParent(newParent);
@@ -755,7 +755,7 @@ int wxTreeListMainWindow::OnCompareItems(const wxTreeItemId& item1, const wxTree
 void wxTreeListMainWindow::SortChildren(const wxTreeItemId& itemId) {
     wxTreeListItem* item = Item(itemId);
     if (!item || s_sorting || item->GetChildren().size() < 2) return;
-    m_dirty = true;
+    MarkDirty();
     s_sorting = this;
     // Sort a copy of the order: a comparison that changes the tree must not
     // leave the child list half moved.
@@ -997,7 +997,11 @@ bool wxTreeListMainWindow::GetBoundingRect(const wxTreeItemId& itemId, wxRect& r
 }
 
 void wxTreeListMainWindow::RefreshLine(wxTreeListItem* item) {
-    if (m_dirty || !item) return;
+    if (!item) return;
+    if (m_dirty) {  // positions are stale: the relayout repaints it all
+        m_repaintAll = true;
+        return;
+    }
     int w = 0, h = 0;
     GetVirtualSize(&w, &h);
     const wxPoint device = CalcScrolledPosition(wxPoint(0, item->GetY()));
@@ -1005,7 +1009,11 @@ void wxTreeListMainWindow::RefreshLine(wxTreeListItem* item) {
 }
 
 void wxTreeListMainWindow::RefreshSubtree(wxTreeListItem* item) {
-    if (m_dirty || !item) return;
+    if (!item) return;
+    if (m_dirty) {
+        m_repaintAll = true;
+        return;
+    }
     int w = 0, h = 0;
     GetVirtualSize(&w, &h);
     const wxPoint device = CalcScrolledPosition(wxPoint(0, item->GetY() - 2));
@@ -1555,6 +1563,7 @@ void wxTreeListMainWindow::OnPaint(wxPaintEvent& WXUNUSED(event)) {
     dc.Clear();
     PrepareDC(dc);
     if (m_dirty) CalculatePositions();  // the idle relayout comes later
+    m_shownRows = ShownRows();
     const wxRect box = GetUpdateRegion().GetBox();
     wxRect update = box.IsEmpty() ? wxRect(GetClientSize()) : box;
     const int top = CalcUnscrolledPosition(update.GetTopLeft()).y;
@@ -1577,12 +1586,50 @@ void wxTreeListMainWindow::OnEraseBk(wxEraseEvent& WXUNUSED(event)) {
 // ---------------------------------------------------------------------------
 // Relayout and scrolling
 
+void wxTreeListMainWindow::MarkDirty() {
+    m_dirty = true;
+    m_repaintAll = true;
+}
+
+std::vector<wxTreeListMainWindow::ShownRow> wxTreeListMainWindow::ShownRows() const {
+    std::vector<ShownRow> rows;
+    if (!m_rootItem) return rows;
+    int clientW = 0, clientH = 0;
+    GetClientSize(&clientW, &clientH);
+    const int top = CalcUnscrolledPosition(wxPoint(0, 0)).y;
+    const int bottom = top + clientH;
+    // Rows lie in y order: the walk stops at the first row below the view.
+    std::vector<const wxTreeListItem*> stack{m_rootItem};
+    while (!stack.empty()) {
+        const wxTreeListItem* item = stack.back();
+        stack.pop_back();
+        const bool isRow = !(item == m_rootItem && HasFlag(wxTR_HIDE_ROOT_ROW));
+        if (isRow) {
+            if (item->GetY() >= bottom) break;
+            if (item->GetY() + GetLineHeight(const_cast<wxTreeListItem*>(item)) > top)
+                rows.push_back(ShownRow{item, item->GetX(), item->GetY() - top, item->HasPlus(), item->IsExpanded()});
+            if (!item->IsExpanded()) continue;
+        }
+        const auto& children = item->GetChildren();
+        for (auto child = children.rbegin(); child != children.rend(); ++child) stack.push_back(child->get());
+    }
+    return rows;
+}
+
 void wxTreeListMainWindow::DoRelayout() {
     m_dirty = false;
     CalculatePositions();
     AdjustMyScrollbars();
     if (m_owner) m_owner->LayoutColumn();
-    Refresh();
+    // Rows added out of view (under a closed branch, below the window) change
+    // nothing on screen: a fill of thousands of rows repaints only when it shows.
+    std::vector<ShownRow> shown = ShownRows();
+    if (m_repaintAll || shown != m_shownRows) {
+        ++m_viewRepaints;
+        Refresh();
+    }
+    m_repaintAll = false;
+    m_shownRows = std::move(shown);
 }
 
 void wxTreeListMainWindow::OnIdle(wxIdleEvent& event) {

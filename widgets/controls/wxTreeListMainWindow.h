@@ -1,6 +1,7 @@
 #pragma once
 // Scrolled item area of the tree-list: owns, lays out, paints and edits items.
 #include <memory>
+#include <vector>
 #include <unordered_set>
 
 #include <wx/brush.h>
@@ -179,8 +180,10 @@ public:
     void CalculateLineHeight();
     void CalculateSize(wxTreeListItem* item, wxDC& dc);
     void CalculatePositions();
-    void SetDirty() { m_dirty = true; }
+    void SetDirty() { MarkDirty(); }
     bool IsDirty() const { return m_dirty; }
+    /// Whole-view repaints the relayouts have asked for so far.
+    unsigned GetViewRepaints() const { return m_viewRepaints; }
 
     virtual int OnCompareItems(const wxTreeItemId& item1, const wxTreeItemId& item2);
 
@@ -231,6 +234,17 @@ private:
     void PaintItem(wxTreeListItem* item, wxDC& dc);
     void DrawDottedLine(wxDC& dc, int x1, int y1, int x2, int y2, int top, int bottom);
     void DoRelayout();
+    void MarkDirty();  // positions stale and the whole view to be repainted
+    /// A row in view as last laid out: what a repaint would change.
+    struct ShownRow {
+        const wxTreeListItem* item;
+        int x, y;
+        bool hasPlus, expanded;
+        bool operator==(const ShownRow& o) const {
+            return item == o.item && x == o.x && y == o.y && hasPlus == o.hasPlus && expanded == o.expanded;
+        }
+    };
+    std::vector<ShownRow> ShownRows() const;
     void SendScrollEvent(wxEventType type, int position, int orientation);
     bool ProcessByHandler(wxEvent& event);
     bool ProcessByControl(wxEvent& event);
@@ -266,6 +280,9 @@ private:
     wxColour m_selectFontColour;
     bool m_hasFocus = false;
     bool m_dirty = false;
+    bool m_repaintAll = false;             // a change that positions alone do not show
+    std::vector<ShownRow> m_shownRows;     // the view as last laid out or painted
+    unsigned m_viewRepaints = 0;
     bool m_isDragging = false;
     bool m_renameAccept = false;
     bool m_lastOnSame = false;
