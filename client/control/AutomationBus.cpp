@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <cstring>
+
 #include <wx/app.h>
 #include <wx/log.h>
 
@@ -175,6 +177,8 @@ GDBusInterfaceInfo** AutomationBus::Introspect(GDBusConnection*, const gchar*, c
     GDBusInterfaceInfo** interfaces = g_new0(GDBusInterfaceInfo*, 4);
     if (!node) {
         interfaces[0] = g_dbus_interface_info_ref(g_dbus_node_info_lookup_interface(bus->m_node, kFactoryInterface));
+    } else if (std::strstr(node, kBrowserMark)) {
+        interfaces[0] = g_dbus_interface_info_ref(g_dbus_node_info_lookup_interface(bus->m_node, kBrowserInterface));
     } else {
         interfaces[0] = g_dbus_interface_info_ref(g_dbus_node_info_lookup_interface(bus->m_node, kObjectInterface));
         interfaces[1] = g_dbus_interface_info_ref(g_dbus_node_info_lookup_interface(bus->m_node, kClientInterface));

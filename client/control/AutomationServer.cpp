@@ -4,7 +4,9 @@
 
 #include "AutomationInterfaceXml.h"
 #include "AutomationMethods.h"
+#include "AutomationBrowserCtrl.h"
 #include "DBusEventSink.h"
+#include "GVariantArgs.h"
 #include "TalvixModule.h"
 
 namespace talvix::automation {
@@ -38,6 +40,7 @@ void AutomationServer::OnCall(GDBusMethodInvocation* invocation) {
         OnFactoryCall(invocation, sender ? sender : "", method, arguments);
         return;
     }
+    if (OnBrowserCall(invocation, sender, path, method, arguments)) return;
     const auto found = m_objects.find(path);
     // Another caller's object is as unknown as one that never existed.
     if (found == m_objects.end() || !sender || found->second.owner != sender) {
@@ -47,11 +50,41 @@ void AutomationServer::OnCall(GDBusMethodInvocation* invocation) {
     OnObjectCall(invocation, found->second, path, interface, method, arguments);
 }
 
+bool AutomationServer::OnBrowserCall(GDBusMethodInvocation* invocation, const char* sender, const std::string& path,
+                                     const char* method, GVariant* arguments) {
+    const size_t mark = path.rfind(kBrowserMark);
+    if (mark == std::string::npos || mark <= std::strlen(kRootPath)) return false;
+    const auto owner = m_objects.find(path.substr(0, mark));
+    AutomationBrowserCtrl* browser = owner != m_objects.end() && sender && owner->second.owner == sender
+                                         ? owner->second.client->FindBrowser(path)
+                                         : nullptr;
+    if (!browser) {
+        g_dbus_method_invocation_return_dbus_error(invocation, kUnknownObject, "No such browser object.");
+        return true;
+    }
+    if (std::strcmp(method, "Navigate") == 0) {
+        const comlite::BStr url = TextArgument(arguments, 0);
+        const comlite::HRESULT hr = url ? browser->Navigate(*url) : comlite::E_INVALIDARG;
+        g_dbus_method_invocation_return_value(invocation, g_variant_new("(i)", hr));
+    } else if (std::strcmp(method, "LocationURL") == 0) {
+        wxString url;
+        const comlite::HRESULT hr = browser->LocationURL(&url);
+        g_dbus_method_invocation_return_value(
+            invocation, g_variant_new("(i@(bs))", hr, TextValue(hr == comlite::S_OK ? comlite::BStr(url) : comlite::BStr())));
+    } else {
+        // Release
+        owner->second.client->ReleaseBrowser(path);
+        g_dbus_method_invocation_return_value(invocation, g_variant_new("(i)", comlite::S_OK));
+    }
+    return true;
+}
+
 void AutomationServer::OnFactoryCall(GDBusMethodInvocation* invocation, const char* sender, const char* method,
                                      GVariant* arguments) {
     if (std::strcmp(method, "CreateInstance") == 0) {
         const std::string path = std::string(kRootPath) + "/" + std::to_string(++m_lastId);
         m_objects[path] = Object{sender, std::make_unique<CTalvixClient>()};
+        m_objects[path].client->SetObjectPath(path);
         g_dbus_method_invocation_return_value(invocation, g_variant_new("(io)", comlite::S_OK, path.c_str()));
         return;
     }

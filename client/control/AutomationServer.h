@@ -31,6 +31,9 @@ private:
     };
 
     void OnFactoryCall(GDBusMethodInvocation* invocation, const char* sender, const char* method, GVariant* arguments);
+    /// A call to a browser object ("<object>_b<n>") of the caller's own object.
+    bool OnBrowserCall(GDBusMethodInvocation* invocation, const char* sender, const std::string& path,
+                       const char* method, GVariant* arguments);
     void OnObjectCall(GDBusMethodInvocation* invocation, Object& object, const char* path, const char* interface,
                       const char* method, GVariant* arguments);
 

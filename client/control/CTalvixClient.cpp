@@ -1,5 +1,7 @@
 #include "CTalvixClient.h"
 
+#include "AutomationBrowserCtrl.h"
+
 #include "SniffingEvtHandler.h"
 #include "TalvixClientWXEvtHandler.h"
 #include "TalvixModule.h"

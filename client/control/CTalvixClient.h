@@ -1,13 +1,17 @@
 #pragma once
 // An automation object: what one automation client created. All objects
 // share the one client of the process and differ only in their sinks.
+#include <map>
 #include <memory>
+#include <string>
 
 #include <ConnectionPoint.h>
 #include <TalvixInterfaces.h>
 
 class SniffingEvtHandler;
 class TalvixClientWXEvtHandler;
+
+class AutomationBrowserCtrl;
 
 class CTalvixClient : public comlite::ITalvixClient {
 public:
@@ -53,10 +57,20 @@ public:
     HRESULT GetUserName(BStr* userName) override;
     HRESULT GetPassword(BStr* password) override;
 
+    /// The object's bus path; browser objects are named after it.
+    void SetObjectPath(const std::string& path) { m_path = path; }
+    /// A browser object this object handed out (by its path), or null.
+    AutomationBrowserCtrl* FindBrowser(const std::string& path);
+    /// Forgets a browser object; false when it is unknown.
+    bool ReleaseBrowser(const std::string& path);
+
 private:
     class LoginRltHandle;
 
     comlite::ConnectionPoint<comlite::ITalvixClientEvent> m_events;
     std::unique_ptr<TalvixClientWXEvtHandler> m_bridge;
     std::unique_ptr<SniffingEvtHandler> m_tap;
+    std::string m_path;
+    unsigned m_lastBrowser = 0;
+    std::map<std::string, std::unique_ptr<AutomationBrowserCtrl>> m_browsers;  // by path
 };

@@ -28,10 +28,10 @@ constexpr wxWindowID kSelectUserId = 10018;
 wxSize DisplaySize() {
     return wxDisplay(0u).GetGeometry().GetSize();
 }
+}  // namespace
 
-/// Asks the user for people; false when the dialog did not end with OK.
-bool PickPeople(ChatRoomPeople* people) {
-    DaxSelectUser dialog(nullptr, kSelectUserMode, true, _("Select User:"), kSelectUserId, _("Usrer:"),
+bool PickPeople(ChatRoomPeople* people, int mode, bool single) {
+    DaxSelectUser dialog(nullptr, mode, !single, _("Select User:"), kSelectUserId, _("Usrer:"),
                          wxDefaultPosition, wxSize(450, 330), wxDEFAULT_DIALOG_STYLE);
     dialog.Restore();
     dialog.SetWindowStyleFlag(dialog.GetWindowStyleFlag() | wxSTAY_ON_TOP);
@@ -52,7 +52,6 @@ DaxChatRoom* CreateMultiUserRoom(const ChatRoomPeople& people, const wxString& r
     room->AddGroup2ChatRoom(people.groups);
     return room;
 }
-}  // namespace
 
 ChatSessionMgr* ChatSessionMgr::GetInstance() {
     // A function-local static is created once even when threads race to it.
@@ -151,7 +150,7 @@ long ChatSessionMgr::CreateUserChatRoomWithSelectUserDlg(const wxString& receive
     const wxString server = DaxJabberJob::GetInstance()->GetServername();
     if (kind == CHATREQ_RECEIVERS) {
         if (!ReadReceivers(receivers, server, &people)) return comlite::E_INVALIDARG;
-    } else if (!PickPeople(&people)) {
+    } else if (!PickPeople(&people, kSelectUserMode, false)) {
         return 0;
     }
     if (people.IsEmpty()) return -1;

@@ -8,6 +8,14 @@
 
 class DaxChatRoom;
 class JabberEvent;
+struct ChatRoomPeople;
+
+/// The select-user dialog over everything else; `single`: one may be picked.
+/// False when it did not end with OK; otherwise `people` holds the choice.
+bool PickPeople(ChatRoomPeople* people, int mode, bool single);
+/// A new multi-user room ("mucroom_" and a new conference id) with the
+/// users, departments and groups of `people` invited; null on failure.
+DaxChatRoom* CreateMultiUserRoom(const ChatRoomPeople& people, const wxString& roomInfo);
 
 /// Kinds of room the facade opens.
 enum ROOMTYPE { ROOMTYPE_SINGLE = 1, ROOMTYPE_GROUP = 3, ROOMTYPE_TYPE5 = 6 };

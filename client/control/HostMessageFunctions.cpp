@@ -1,56 +1,280 @@
 #include "HostMessageFunctions.h"
 
 #include <cwchar>
+#include <ctime>
+#include <map>
 
+#include "ChatHelpers.h"
+#include "ChatRoomPeople.h"
+#include "ChatSessionMgr.h"
+#include "CoreLog.h"
+#include "DaxChatRoom.h"
+#include "DaxEmailManager.h"
+#include "DaxJabberJob.h"
+#include "DaxSmsManager.h"
+#include "HResult.h"
+#include "InterceptorHelper.h"
+#include "JabberEvent.h"
+#include "MessageManager.h"
+#include "MyWebManager.h"
+#include "OrgUtil.h"
+#include "OstrelManager.h"
+#include "ReceiverList.h"
 #include "SniffingEvtHandler.h"
-#include "StandInCalls.h"
-
-// Stand-ins: the real functions come with the host message support. Each
-// records its call and answers 1 (the state check an empty text).
-
-using talvix::automation::StandInCalls;
+#include "WebserviceClient.h"
+#include "wxXml2.h"
 
 namespace {
+
+const char* const kSendMessageTo = "SendMessageToImpl";
+const char* const kSendBroadcastTo = "SendBroadcastToImpl";
+const char* const kBeginPortalExFrom = "BeginPortalExFrom";
+
+enum PortalKind {
+    PORTAL_CHAT = 1, PORTAL_FILE, PORTAL_AUDIO, PORTAL_VIDEO, PORTAL_CONFERENCE, PORTAL_FAX, PORTAL_SMS, PORTAL_EMAIL
+};
+
+/// A pending action and the sign-in it belongs to: an answer can only come
+/// within that sign-in, so entries of ended sessions are dropped.
+struct PendingAction {
+    NormalParamInfo info;
+    wxString session;
+};
+
+// GUI thread only, like every caller of these functions.
+std::map<wxString, PendingAction>& Pending() {
+    static std::map<wxString, PendingAction> table;
+    return table;
+}
+long s_actionCounter = 0;
+
+void DropEndedSessions() {
+    const wxString session = GetTalvixSession();
+    auto& table = Pending();
+    for (auto it = table.begin(); it != table.end();)
+        it = it->second.session == session ? std::next(it) : table.erase(it);
+}
+
 wxString Wide(const wchar_t* text) { return text ? wxString(text) : wxString(); }
+
+void StartChecked(const NormalParamInfo& info, const wxString& receivers) {
+    DropEndedSessions();
+    const wxString id = GetNextActionID();
+    Pending()[id] = PendingAction{info, GetTalvixSession()};
+    OrgUtil::GetInstance()->CheckUsers(id, receivers, info.GetAction());
+}
+
+/// Carries out a stored action; `confirmed` is the server's list (form A) or
+/// the stored one (form B).
+void CarryOut(const NormalParamInfo& info, const wxString& confirmed) {
+    const wxString action = info.GetAction();
+    if (action == kSendMessageTo) {
+        ChatSessionMgr::GetInstance()->CreateUserChatRoomWithSelectUserDlg(BuildReceiverXml(confirmed), CHATREQ_RECEIVERS,
+                                                                           info.GetStrParam(), info.GetIntParam() != 0);
+    } else if (action == kSendBroadcastTo) {
+        talvix::hostmsg::BroadcastToList(info.GetStrParam(), confirmed);
+    } else if (action == kBeginPortalExFrom) {
+        BeginPortalNativeImpl(info.GetIntParam(), BuildReceiverXml(info.GetStrParam()));
+    }
+}
+
+bool IsHandledAction(const wxString& action) {
+    return action == kSendMessageTo || action == kSendBroadcastTo || action == kBeginPortalExFrom;
+}
+
+/// Kinds 2 to 6: people picked in the select-user dialog, a room for them
+/// and the kind's action started on it.
+int RunPickedPortal(int kind) {
+    ChatRoomPeople people;
+    const bool single = kind == PORTAL_VIDEO || kind == PORTAL_FAX;
+    if (!PickPeople(&people, kind == PORTAL_FILE ? 14 : 2, single)) return 0;
+    MessageManager* rooms = MessageManager::GetInstance();
+    const wxString server = DaxJabberJob::GetInstance()->GetServername();
+    DaxChatRoom* room = nullptr;
+    if (kind == PORTAL_FILE) {
+        if (people.IsEmpty()) return 0;
+        if (people.users.size() == 1 && people.departs.empty() && people.groups.empty())
+            room = rooms->CreateSingleUserChatRoom(people.users[0], wxEmptyString);
+        else if (people.groups.size() == 1 && people.users.empty() && people.departs.empty())
+            room = rooms->CreateGroupChatRoom("group_" + people.groups[0] + "@conference." + server, true, 0);
+        else
+            room = CreateMultiUserRoom(people, wxEmptyString);
+    } else if (kind == PORTAL_AUDIO || kind == PORTAL_CONFERENCE) {
+        if (people.users.empty()) return 0;
+        ChatRoomPeople users;
+        users.users = people.users;
+        room = users.users.size() == 1 ? rooms->CreateSingleUserChatRoom(users.users[0], wxEmptyString)
+                                       : CreateMultiUserRoom(users, wxEmptyString);
+    } else {
+        if (people.users.size() != 1) return 0;
+        room = rooms->CreateSingleUserChatRoom(people.users[0], wxEmptyString);
+    }
+    if (!room) return 0;
+    room->ShowRoom();
+    switch (kind) {
+        case PORTAL_FILE: room->SendFile(); break;
+        case PORTAL_AUDIO: room->BeginAudio(); break;
+        case PORTAL_VIDEO: room->BeginVideo(); break;
+        case PORTAL_CONFERENCE: room->BeginVideoConference(); break;
+        case PORTAL_FAX: room->BeginNetFax(); break;
+    }
+    return 0;
+}
+
+/// Kinds 7 and 8: the text-message composer or the mail program, with the
+/// users of a receiver XML (a text that is not XML names one user).
+int RunMessagePortal(int kind, const wxString& receivers) {
+    ChatRoomPeople people;
+    const bool read = receivers.empty() ||
+                      ReadReceivers(receivers, DaxJabberJob::GetInstance()->GetServername(), &people);
+    const wxString to = read ? wxJoin(people.users, ',', '\0') : wxString();
+    if (kind == PORTAL_SMS)
+        DaxSmsManager::SendSms(to, wxEmptyString);
+    else
+        DaxEmailManager::SendEmail(to, wxEmptyString);
+    return read ? 0 : static_cast<int>(comlite::E_INVALIDARG);
+}
+
 }  // namespace
 
+wxString GetNextActionID() {
+    if (++s_actionCounter > 0xFFFFF) s_actionCounter = 0;
+    return wxString::Format("%ld", static_cast<long>(std::time(nullptr)) + s_actionCounter);
+}
+
+namespace talvix::hostmsg {
+
+void SetActionCounter(long value) { s_actionCounter = value; }
+
+wxArrayString PendingActionIds() {
+    DropEndedSessions();
+    wxArrayString ids;
+    for (const auto& entry : Pending()) ids.Add(entry.first);
+    return ids;
+}
+
+bool BroadcastToList(const wxString& text, const wxString& receivers) {
+    const wxString server = DaxJabberJob::GetInstance()->GetServername();
+    wxArrayString groups, departs, users;
+    for (const ReceiverEntry& entry : ParseReceiverList(receivers)) {
+        if (entry.name.empty()) continue;
+        if (entry.type.CmpNoCase("group") == 0)
+            groups.Add(entry.name);
+        else if (entry.type.CmpNoCase("depart") == 0)
+            departs.Add(entry.name);
+        else
+            users.Add(NodeOfName(entry.name) + "@" + server);
+    }
+    return DaxJabberJob::GetInstance()->SendDefinedBroad(text, wxJoin(groups, ',', '\0'), wxJoin(departs, ',', '\0'),
+                                                         wxJoin(users, ',', '\0'), wxEmptyString, "0",
+                                                         wxEmptyString);
+}
+
+wxString ResultOfResponse(const wxString& response) {
+    const size_t open = response.find("<result>");
+    if (open == wxString::npos) return response;
+    const size_t from = open + wxStrlen("<result>");
+    // The closing tag after the opening one: one before it is no end.
+    const size_t close = response.find("</result>", from);
+    if (close == wxString::npos) return response;
+    return response.substr(from, close - from);
+}
+
+wxString BatchStateRequest(const wxString& userNames) {
+    return "<talvix><action type='get'>talvix.action.statecheck</action><body><usernames>" +
+           wxXml2Escape(userNames) + "</usernames></body></talvix>";
+}
+
+}  // namespace talvix::hostmsg
+
 int BeginPortalNativeImpl(int kind, const wxString& receivers) {
-    StandInCalls::Get().Record(wxString::Format("BeginPortalNativeImpl|%d|%s", kind, receivers));
-    return 1;
+    if (InterceptorHelper::execute("IsNotMainLoopActive") != 0) return 1;
+    if (!DaxJabberJob::GetInstance()->IsJabberSessionExisting()) return 1;
+    if (kind == PORTAL_CHAT)
+        return ChatSessionMgr::GetInstance()->CreateUserChatRoomWithSelectUserDlg(receivers, CHATREQ_PORTAL,
+                                                                                  wxEmptyString, true);
+    if (kind >= PORTAL_FILE && kind <= PORTAL_FAX) return RunPickedPortal(kind);
+    if (kind == PORTAL_SMS || kind == PORTAL_EMAIL) return RunMessagePortal(kind, receivers);
+    return 0;
 }
 
 int BeginPortalExFromImpl(int kind, const wxString& receivers, int check) {
-    StandInCalls::Get().Record(wxString::Format("BeginPortalExFromImpl|%d|%s|%d", kind, receivers, check));
-    return 1;
+    if (check != 1) return BeginPortalNativeImpl(kind, receivers);
+    NormalParamInfo info;
+    info.SetAction(kBeginPortalExFrom);
+    info.SetIntParam(kind);
+    info.SetStrParam(receivers);
+    StartChecked(info, receivers);
+    return 0;
 }
 
 short SendMessageSimpleImpl(const wchar_t* text, short editable) {
-    StandInCalls::Get().Record(wxString::Format("SendMessageSimpleImpl|%s|%d", Wide(text), editable));
-    return 1;
+    return static_cast<short>(ChatSessionMgr::GetInstance()->CreateUserChatRoomWithSelectUserDlg(
+        wxEmptyString, CHATREQ_SIMPLE, Wide(text), editable != 0));
 }
 
 int SendMessageToImpl(const wchar_t* text, short editable, const wchar_t* receivers) {
-    StandInCalls::Get().Record(
-        wxString::Format("SendMessageToImpl|%s|%d|%s", Wide(text), editable, Wide(receivers)));
-    return 1;
+    if (!receivers) return 1;
+    NormalParamInfo info;
+    info.SetAction(kSendMessageTo);
+    info.SetIntParam(editable);
+    info.SetStrParam(Wide(text));
+    info.SetStrParamEx(receivers);
+    StartChecked(info, receivers);
+    return 0;
 }
 
 int SendBroadcastToImpl(const wchar_t* text, const wchar_t* receivers) {
-    StandInCalls::Get().Record(wxString::Format("SendBroadcastToImpl|%s|%s", Wide(text), Wide(receivers)));
-    return 1;
+    if (!receivers) return 1;
+    NormalParamInfo info;
+    info.SetAction(kSendBroadcastTo);
+    info.SetStrParam(Wide(text));
+    info.SetStrParamEx(receivers);
+    StartChecked(info, receivers);
+    return 0;
 }
 
 int ShowMessageHistoryImpl(const wchar_t* sender, const wchar_t* receiver, const wchar_t* chatType) {
-    StandInCalls::Get().Record(
-        wxString::Format("ShowMessageHistoryImpl|%s|%s|%s", Wide(sender), Wide(receiver), Wide(chatType)));
+    if (!sender) return 0;
+    OstrelManager::GetInstance()->SendGetHistoryPage(wxEmptyString, 1, sender, Wide(receiver), Wide(chatType),
+                                                     wxEmptyString, wxEmptyString);
     return 1;
 }
 
 wchar_t* GetBatchStateImpl(const wchar_t* userNames) {
-    StandInCalls::Get().Record("GetBatchStateImpl|" + Wide(userNames));
-    return wcsdup(L"");
+    wxString endpoint = MyWebManager::GetInstance()->GetRealURL("webserviceurl");
+    if (endpoint.empty())
+        endpoint = "http://" + DaxJabberJob::GetInstance()->GetServerAddress() + ":9090/services/TalvixWebservice";
+    WebserviceClient ws;
+    ws.SetEndpoint(std::string(endpoint.ToAscii()));
+    std::wstring response;
+    if (ws.ns1__requestXMLData(talvix::hostmsg::BatchStateRequest(Wide(userNames)).ToStdWstring(), response) != 0) {
+        chatkernel::LogWarning("state check at " + endpoint + " failed: " + wxString::FromUTF8(ws.FaultText()));
+        response.clear();
+    }
+    return wcsdup(talvix::hostmsg::ResultOfResponse(response).wc_str());
 }
 
-// The answer of a receiver check carries out its pending action; that comes
-// with the host message support.
-void SniffingEvtHandler::OnCheckUsers(JabberEvent&) {}
+// The server's answer to a receiver check carries the pending action out.
+void SniffingEvtHandler::OnCheckUsers(JabberEvent& event) {
+    event.Skip();
+    DropEndedSessions();
+    auto& table = Pending();
+    const wxArrayString texts = event.GetStringArrData();
+    if (event.GetInt() == 0 && texts.size() == 3) {
+        auto it = table.find(texts[1]);
+        if (it == table.end() || !IsHandledAction(texts[0])) return;
+        const NormalParamInfo info = it->second.info;
+        table.erase(it);
+        // The answer names the action; the stored parameters are used.
+        NormalParamInfo answered = info;
+        answered.SetAction(texts[0]);
+        CarryOut(answered, texts[2]);
+    } else if (event.GetInt() == 1) {
+        auto it = table.find(event.GetString());
+        if (it == table.end() || !IsHandledAction(it->second.info.GetAction())) return;
+        const NormalParamInfo info = it->second.info;
+        table.erase(it);
+        CarryOut(info, info.GetAction() == kBeginPortalExFrom ? info.GetStrParam() : info.GetStrParamEx());
+    }
+}

@@ -1,7 +1,15 @@
 #pragma once
 // The host's message and portal functions, which the host program may also
 // call directly. Texts are wide; a null pointer reads as empty text.
+//
+// Actions naming receivers are confirmed by the server first: the function
+// stores a pending action under a new action id and asks the IM core to
+// check the receivers (OrgUtil::CheckUsers); the event tap carries the action
+// out when the answer comes (SniffingEvtHandler::OnCheckUsers).
+#include <wx/arrstr.h>
 #include <wx/string.h>
+
+#include "NormalParamInfo.h"
 
 extern "C" {
 int BeginPortalNativeImpl(int kind, const wxString& receivers);
@@ -13,3 +21,20 @@ int ShowMessageHistoryImpl(const wchar_t* sender, const wchar_t* receiver, const
 /// A heap copy the caller frees with free().
 wchar_t* GetBatchStateImpl(const wchar_t* userNames);
 }
+
+/// A new action id: seconds since 1970 plus a counter that wraps after FFFFF.
+wxString GetNextActionID();
+
+namespace talvix::hostmsg {
+/// Sets the id counter (tests of the wrap).
+void SetActionCounter(long value);
+/// Ids of the pending actions of the current session (ended sessions' are dropped first).
+wxArrayString PendingActionIds();
+/// Broadcasts `text` to a receiver list; false when nothing was sent.
+bool BroadcastToList(const wxString& text, const wxString& receivers);
+/// The text between the first "<result>" and the first "</result>" after it;
+/// the whole response when either is missing.
+wxString ResultOfResponse(const wxString& response);
+/// The state-check request for `userNames` (written as character data).
+wxString BatchStateRequest(const wxString& userNames);
+}  // namespace talvix::hostmsg

@@ -10,7 +10,9 @@
 #include <MyWebManager.h>
 #include <OstrelManager.h>
 
+#include "AutomationBrowserCtrl.h"
 #include "AutomationDocuments.h"
+#include "AutomationInterfaceXml.h"
 #include "CTalvixClient.h"
 #include "ChatSessionMgr.h"
 #include "DAXCframe.h"
@@ -235,10 +237,22 @@ CTalvixClient::HRESULT CTalvixClient::GetRealURL(const BStr& key, BStr* address)
     return S_OK;
 }
 
-// Seam: a narrow browser object for other programs comes with the browser
-// support of the automation server; none is handed out yet.
-CTalvixClient::HRESULT CTalvixClient::GetBrowserCtrl(const BStr&, wxString* control) {
+// Not the live browser: a narrow object that only loads web pages and tells
+// the address, named one level below the root ("<object>_b<n>").
+CTalvixClient::HRESULT CTalvixClient::GetBrowserCtrl(const BStr& label, wxString* control) {
     if (!control) return E_INVALIDARG;
     control->clear();
+    std::unique_ptr<AutomationBrowserCtrl> browser = AutomationBrowserCtrl::ForLabel(TextOf(label));
+    if (!browser || m_path.empty()) return S_OK;
+    const std::string path = m_path + kBrowserMark + std::to_string(++m_lastBrowser);
+    m_browsers[path] = std::move(browser);
+    *control = wxString::FromUTF8(path);
     return S_OK;
 }
+
+AutomationBrowserCtrl* CTalvixClient::FindBrowser(const std::string& path) {
+    const auto found = m_browsers.find(path);
+    return found == m_browsers.end() ? nullptr : found->second.get();
+}
+
+bool CTalvixClient::ReleaseBrowser(const std::string& path) { return m_browsers.erase(path) > 0; }

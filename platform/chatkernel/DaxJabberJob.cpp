@@ -256,6 +256,7 @@ bool DaxJabberJob::Connect(const wxString& clusterHost, const wxString& clusterP
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_domain = domain;
+        m_serverAddress = host;
         m_userName = user;
         m_lastFailure.clear();
     }
@@ -501,6 +502,11 @@ void DaxJabberJob::SetMyJid(const wxString& jid) {
 wxString DaxJabberJob::GetServername() const {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_domain.empty() ? ParseServer(m_myJid) : m_domain;
+}
+
+wxString DaxJabberJob::GetServerAddress() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_serverAddress;
 }
 
 wxString DaxJabberJob::GetLastServename() const {

@@ -89,6 +89,8 @@ public:
     wxString GetServername() const;
     /// The server of the last successful sign-in.
     wxString GetLastServename() const;
+    /// The address the last sign-in connected to (host name or IP).
+    wxString GetServerAddress() const;
     /// The own data folder (no trailing separator); empty before any JID is
     /// known. Safe from any thread.
     wxString GetUserLocal() const;
@@ -101,6 +103,13 @@ public:
     bool SendJabberMessage(const wxString& jid, const wxString& body, const wxString& subject = wxEmptyString,
                            const wxString& thread = wxEmptyString, bool receipt = false, bool offline = false,
                            const wxString& extension = wxEmptyString);
+    /// Sends a broadcast of `message` to the listed contact groups, departments
+    /// (ids) and users (bare JIDs), each list separated by ","; `title` is its
+    /// title. The last two texts are kept for the host's calls and unused.
+    /// False when nobody is listed or nothing could be sent.
+    bool SendDefinedBroad(const wxString& message, const wxString& groups, const wxString& departments,
+                          const wxString& users, const wxString& title, const wxString& kind,
+                          const wxString& reserved);
     /// Maps an IQ payload namespace to its provider class (see IQProviderManager).
     bool RegisterIQProvider(const wxString& xmlns, const wxString& className, bool anySender = false);
 
@@ -146,6 +155,7 @@ private:
     bool m_ssoKeyOnly = false;
     wxString m_myJid;
     wxString m_domain;
+    wxString m_serverAddress;
     wxString m_lastServer;
     wxString m_lastFailure;
 

@@ -7,7 +7,9 @@
 #include "ChatHelpers.h"
 #include "CoreLog.h"
 #include "DaxJabberEventCenter.h"
+#include "DefaultInterceptorContext.h"
 #include "IQProvider.h"
+#include "InterceptorHelper.h"
 #include "JabberEventTypes.h"
 #include "Packet_Iq.h"
 
@@ -171,6 +173,11 @@ wxString IQProviderManager::Route(const wxString& text, const Identity& who) {
         const wxString xmlns = packet.GetPayloadNamespace();
         auto it = m_entries.find(xmlns);
         if (it == m_entries.end()) {
+            // Installed scripts may take an IQ no provider takes.
+            auto* context = new DefaultInterceptorContext;
+            context->SetAction("ParseIQ");
+            context->SetStrParam(text);
+            if (InterceptorHelper::execute("ParseIQ", context) != 0) return wxString();
             chatkernel::LogWarning("IQ " + type + " in unknown namespace '" + xmlns + "' from '" + from + "'");
             return ErrorReply(id, from, "cancel", "service-unavailable");
         }

@@ -11,6 +11,7 @@
 #include <wx/fileconf.h>
 #include <wx/wfstream.h>
 
+#include "AutomationEventTypes.h"
 #include "ChatHelpers.h"
 #include "CoreLog.h"
 #include "DaxDataCollect.h"
@@ -19,6 +20,7 @@
 #include "JabberEventTypes.h"
 #include "OrgEventTypes.h"
 #include "Packet_Iq.h"
+#include "ReceiverList.h"
 #include "TopFrameEventTypes.h"
 #include "wxXml2.h"
 
@@ -28,6 +30,7 @@ const char* const kNsServers = "jabber:iq:talvix:servers";
 const char* const kNsUserInfo = "jabber:iq:talvix:userinfo";
 const char* const kNsDeparts = "jabber:iq:talvix:departments";
 const char* const kNsOnline = "jabber:iq:talvix:online";
+const char* const kNsCheckUsers = "urn:talvix:checkusers";
 
 wxString UpdateTimeFile() {
     const wxString folder = DaxJabberJob::GetInstance()->GetUserLocal();
@@ -115,6 +118,36 @@ void OrgUtil::GetTotalOnlineUserNum(const wxString& server) {
     const wxString asked = GetSubstitute(server);
     if (!asked.empty() && asked.CmpNoCase(own) != 0) attrs.emplace_back("server", asked);
     Track(SendIqGet(kNsOnline, attrs), Pending{Kind::Online, server, wxString(), wxString()});
+}
+
+void OrgUtil::CheckUsers(const wxString& actionId, const wxString& receivers, const wxString& action) {
+    wxString items;
+    for (const ReceiverEntry& entry : ParseReceiverList(receivers))
+        items << "<item name=\"" << wxXml2Escape(entry.name) << "\" type=\"" << wxXml2Escape(entry.type) << "\"/>";
+    Track(SendIqGet(kNsCheckUsers, {{"action", action}, {"actionid", actionId}}, "check", wxEmptyString, items),
+          Pending{Kind::CheckUsers, wxString(), actionId, action});
+}
+
+void OrgUtil::OnCheckUsers(const Pending& p, const wxXml2Node* check, const wxString& errorCondition) {
+    JabberEvent out(jabEVT_JABBER_CHECK_USERS, 0);
+    if (!check) {
+        // A server without the check: the caller's own list goes ahead.
+        if (errorCondition != "feature-not-implemented") return;
+        out.SetInt(1);
+        out.SetString(p.depart);
+    } else {
+        std::vector<ReceiverEntry> confirmed;
+        for (wxXml2Node n = check->GetFirstChildElement(); n; n = n.GetNextElement())
+            if (n.GetName() == "item" && !n.GetPropVal("name").empty())
+                confirmed.push_back({n.GetPropVal("name"), n.GetPropVal("type")});
+        wxArrayString texts;
+        texts.Add(p.display);
+        texts.Add(p.depart);
+        texts.Add(JoinReceiverList(confirmed));
+        out.SetInt(0);
+        out.SetStringArrData(texts);
+    }
+    DaxJabberEventCenter::GetInstance()->SendEvent(out, 0);
 }
 
 wxString OrgUtil::ReadServerTime(const wxString& group, const wxString& server) const {
@@ -218,6 +251,11 @@ void OrgUtil::OnIq(JabberEvent& event) {
     m_pending.erase(it);
     const bool error = iq->GetRootType() == "error";
     const wxXml2Node query = iq->GetNode().GetFirstChildElement();
+    if (p.kind == Kind::CheckUsers) {
+        const bool answered = !error && query && query.GetName() == "check";
+        OnCheckUsers(p, answered ? &query : nullptr, error ? iq->GetErrorCondition() : wxString());
+        return;
+    }
     if (error) {
         chatkernel::LogWarning("organisation request " + iq->GetRootId() + " refused: " + iq->GetErrorCondition());
         if (p.kind == Kind::Departs) OnDeparts(p, nullptr);
@@ -233,6 +271,8 @@ void OrgUtil::OnIq(JabberEvent& event) {
             return;
         case Kind::Departs:
             OnDeparts(p, query ? &query : nullptr);
+            return;
+        case Kind::CheckUsers:
             return;
         case Kind::Online: {
             wxString count = query ? query.GetPropVal("count") : wxString();

@@ -51,6 +51,13 @@ public:
                    const wxString& reserved);
     /// Asks for the number of users online on `server`.
     void GetTotalOnlineUserNum(const wxString& server);
+    /// Asks the server which receivers of `receivers` (a receiver list:
+    /// "name[type]" entries separated by ",") exist, for the pending action
+    /// `actionId` of `action` (urn:talvix:checkusers). The answer comes as
+    /// jabEVT_JABBER_CHECK_USERS: int 0 and the texts (action, action id,
+    /// confirmed list); int 1 and the text `actionId` when the server does not
+    /// check (feature-not-implemented); nothing for other errors.
+    void CheckUsers(const wxString& actionId, const wxString& receivers, const wxString& action);
 
     /// The time of the stored tree of `server` from "orgupdatetime.ini" ("0" when none).
     wxString GetOrgUpdatetime(const wxString& server) const;
@@ -97,12 +104,12 @@ public:
 
 private:
     OrgUtil();
-    enum class Kind { Servers, ServerCheck, UserInfo, Departs, Online };
+    enum class Kind { Servers, ServerCheck, UserInfo, Departs, Online, CheckUsers };
     struct Pending {
         Kind kind;
         wxString server;
         wxString depart;
-        wxString display;
+        wxString display;  ///< CheckUsers: the action name
     };
     void Track(const wxString& id, Pending pending);
     /// A time kept per server in "orgupdatetime.ini" under `group`.
@@ -114,6 +121,7 @@ private:
     /// Users of a user-information reply go to the top window for storing and announcing.
     void OnUserInfo(const class Packet_Iq& iq, const wxXml2Node& query);
     void OnDeparts(const Pending& p, const class wxXml2Node* query);
+    void OnCheckUsers(const Pending& p, const wxXml2Node* check, const wxString& errorCondition);
 
     std::map<wxString, Pending> m_pending;
     std::vector<SERVER_INFOMATION> m_servers;

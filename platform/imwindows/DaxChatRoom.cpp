@@ -18,6 +18,7 @@
 #include "FaceSet.h"
 #include "DaxRecordManager.h"
 #include "DaxTaskBarManager.h"
+#include "FileTransferManager.h"
 #include "MessageManager.h"
 #include "RichLineExtension.h"
 #include "RoomMembers.h"
@@ -297,3 +298,18 @@ void DaxChatRoom::OnShow(wxShowEvent& event) {
     DaxTaskBarManager::GetInstance()->StopFlashTask(m_roomId, m_multiUser ? 4 : 0, wxEmptyString);
     qTipFrmManager::GetInstance()->UnRegister(m_roomId);
 }
+
+bool DaxChatRoom::SendFile() {
+    m_startedActions.Add("SendFile");
+    if (m_multiUser) return false;  // files go to one peer
+    wxFileDialog dialog(this, _("Send a file"), wxEmptyString, wxEmptyString, "*",
+                        wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+    if (dialog.ShowModal() != wxID_OK) return false;
+    return FileTransferManager::GetInstance()->SendFile(m_roomId, dialog.GetPath());
+}
+
+// Seams: the client has no audio, video, conference or fax start of its own yet.
+void DaxChatRoom::BeginAudio() { m_startedActions.Add("BeginAudio"); }
+void DaxChatRoom::BeginVideo() { m_startedActions.Add("BeginVideo"); }
+void DaxChatRoom::BeginVideoConference() { m_startedActions.Add("BeginVideoConference"); }
+void DaxChatRoom::BeginNetFax() { m_startedActions.Add("BeginNetFax"); }

@@ -77,6 +77,17 @@ public:
     const wxArrayString& GetInvitedDeparts() const { return m_invitedDeparts; }
     const wxArrayString& GetInvitedGroups() const { return m_invitedGroups; }
 
+    /// Portal actions started on this room. SendFile asks for a file and
+    /// offers it to the one-to-one peer (false: cancelled, a group room, not
+    /// sent). Audio, video, conference and network fax have no feature in this
+    /// client yet: they are recorded (GetStartedActions) and do nothing more.
+    bool SendFile();
+    void BeginAudio();
+    void BeginVideo();
+    void BeginVideoConference();
+    void BeginNetFax();
+    const wxArrayString& GetStartedActions() const { return m_startedActions; }
+
     /// The room's description text (a `roominfo` element of a remote start).
     void ChangeRoomInfo(const wxString& info) { m_roomInfo = info; }
     const wxString& GetRoomInfo() const { return m_roomInfo; }
@@ -116,5 +127,6 @@ private:
     wxArrayString m_invitedDeparts;
     wxArrayString m_invitedGroups;
     wxString m_roomInfo;
+    wxArrayString m_startedActions;
     RoomTalkFrmProxy m_frameProxy{*this};
 };

@@ -13,6 +13,13 @@ public:
     void InitShowContent(const MessageBean& message);
     int GetMessageKind() const { return m_kind; }
 
+protected:
+    /// Raises "PellamToasterBox::OnLeftMouseClick" (kind, sender, text); a
+    /// hook answering non-zero took the click, otherwise the task opens.
+    void OnLeftMouseClick() override;
+
 private:
     int m_kind;
+    wxString m_sender;
+    wxString m_text;
 };

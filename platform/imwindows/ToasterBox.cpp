@@ -62,5 +62,5 @@ void ToasterBox::OpenTask() {
 }
 
 void ToasterBox::OnClick(wxMouseEvent&) {
-    OpenTask();
+    OnLeftMouseClick();
 }

@@ -33,6 +33,10 @@ public:
     /// Toasters alive right now (tests and the tray's bookkeeping).
     static int GetLiveCount();
 
+protected:
+    /// What a left click does: opens the task.
+    virtual void OnLeftMouseClick() { OpenTask(); }
+
 private:
     void OnClick(wxMouseEvent& event);
 

@@ -6,6 +6,9 @@ local json = require "util.json";
 local xml = require "util.xml";
 local jid_bare = require "util.jid".bare;
 local jid_prep = require "util.jid".prep;
+local jid_split = require "util.jid".split;
+local load_roster = require "core.rostermanager".load_roster;
+local user_exists = require "core.usermanager".user_exists;
 local base64_encode = require "util.encodings".base64.encode;
 
 local NS_SERVERS = "jabber:iq:talvix:servers";
@@ -32,6 +35,7 @@ local NS_OTHERPASSWORD = "jabber:iq:otherpassword";
 local NS_SECRETARY = "jabber:iq:talvix:secretary";
 local NS_CLUSTER = "urn:talvix:cluster";
 local NS_PASSWORD = "urn:talvix:password";
+local NS_CHECKUSERS = "urn:talvix:checkusers";
 
 local fixture_file = module:get_option_string("talvix_fixture_file");
 local pushers = module:get_option_set("talvix_pushers", {});
@@ -987,6 +991,49 @@ local function secretary_answer(origin, stanza)
 	return true;
 end
 
+-- <check xmlns="urn:talvix:checkusers" action=".." actionid=".."><item name=".." type=".."/>...</check>:
+-- the answer keeps the items that exist (users of this server, departments of
+-- the organisation, contact groups of the sender's roster), in the asked order.
+-- A fixture with "checkusers": false answers feature-not-implemented.
+local function checkusers_answer(origin, stanza)
+	local check = stanza.tags[1];
+	if data.checkusers == false then
+		origin.send(st.error_reply(stanza, "cancel", "feature-not-implemented"));
+		return true;
+	end
+	local sender = jid_bare(stanza.attr.from) or "";
+	local departs = {};
+	for _, d in ipairs(data.departments or {}) do departs[text(d.id) or ""] = true; end
+	local groups = {};
+	local roster = load_roster(jid_split(sender), module.host) or {};
+	for contact, item in pairs(roster) do
+		if contact and item.groups then
+			for g in pairs(item.groups) do groups[g] = true; end
+		end
+	end
+	local reply = st.reply(stanza):tag("check", { xmlns = NS_CHECKUSERS, action = check.attr.action,
+		actionid = check.attr.actionid });
+	local kept = {};
+	for item in check:childtags("item") do
+		local name, kind = item.attr.name or "", (item.attr.type or ""):lower();
+		local ok;
+		if kind == "depart" then ok = departs[name];
+		elseif kind == "group" then ok = groups[name];
+		else
+			local bare = jid_prep(name .. "@" .. module.host);
+			ok = bare and ((data.users or {})[bare] or user_exists(name, module.host));
+		end
+		if ok and name ~= "" then
+			reply:tag("item", { name = name, type = item.attr.type or "" }):up();
+			kept[#kept + 1] = name;
+		end
+	end
+	module:log("info", "talvix-checkusers %s %s kept %s", tostring(check.attr.action), tostring(check.attr.actionid),
+		table.concat(kept, ","));
+	origin.send(reply);
+	return true;
+end
+
 local function on_iq(event)
 	local origin, stanza = event.origin, event.stanza;
 	local payload = stanza.tags[1];
@@ -1003,6 +1050,7 @@ local function on_iq(event)
 	if ns == NS_NETFAX_ACTION then return netfax_action(origin, stanza); end
 	if ns == NS_GROUP then return group_answer(origin, stanza); end
 	if ns == NS_SECRETARY then return secretary_answer(origin, stanza); end
+	if ns == NS_CHECKUSERS and stanza.attr.type == "get" then return checkusers_answer(origin, stanza); end
 	if ns == NS_OFFLINE then
 		origin.send(offline_reply(stanza));
 		return true;

@@ -23,7 +23,9 @@
 #include "AutomationServer.h"
 #include "CTalvixClient.h"
 #include "HResult.h"
-#include "StandInCalls.h"
+#include "DaxChatRoom.h"
+#include "HostMessageFunctions.h"
+#include "MessageManager.h"
 #include "TalvixModule.h"
 #include "bare_xmpp_client.h"
 #include "bus_client.h"
@@ -33,7 +35,6 @@
 #include "xmpp_signin.h"
 
 using talvix::automation::kObjectInterface;
-using talvix::automation::StandInCalls;
 using talvix::test::BareXmppClient;
 using talvix::test::BusClient;
 using talvix::test::kSlowWaitMs;
@@ -65,7 +66,6 @@ protected:
         ASSERT_NE(std::getenv("DBUS_SESSION_BUS_ADDRESS"), nullptr) << "run under dbus-run-session";
         ASSERT_TRUE(s_server) << "prosody did not start";
         ASSERT_TRUE(ATLModuleHandle::GetInstance()->InitATL(true));
-        StandInCalls::Get().Take();
     }
     void TearDown() override {
         ATLModuleHandle::GetInstance()->ExitATL();
@@ -279,7 +279,8 @@ TEST_F(AutomationEvents, ChatAndMessageMethodsCallTheFacadeAndHostFunctions) {
     const wxString rooms = "<rooms><room type='1' id='bob'/><room type='3' id='sales'/><room type='5' id='hall'/></rooms>";
     // Without a session the room, window, message and type methods refuse.
     EXPECT_EQ(client->OpenChat(rooms, &out), comlite::E_FAIL);
-    EXPECT_TRUE(StandInCalls::Get().Take().empty());
+    // Portals refuse without a session too.
+    EXPECT_EQ(client->BeginPortalTo(3, wxString("alice,sales[depart]")), 1);
     SignIn();
 
     using Call = std::function<comlite::HRESULT(CTalvixClient&, long*)>;
@@ -288,52 +289,48 @@ TEST_F(AutomationEvents, ChatAndMessageMethodsCallTheFacadeAndHostFunctions) {
         Call call;
         comlite::HRESULT hr;
         long out;
-        std::vector<std::string> calls;
     } cases[] = {
         // The chat facade opens real rooms: a single and a group room; the kind-5 type it refuses.
-        {"open", [&](CTalvixClient& c, long* o) { return c.OpenChat(rooms, o); }, comlite::S_OK, 2, {}},
+        {"open", [&](CTalvixClient& c, long* o) { return c.OpenChat(rooms, o); }, comlite::S_OK, 2},
         {"minize", [](CTalvixClient& c, long* o) {
              return c.ControlChatWindow(wxString("<room owner='bob'>\n<method name='minize'><param name='iconize' value='false'/>"
                                                  "<param name='iconize' value='true'/></method></room>"), o); },
-         comlite::S_OK, 1, {}},
+         comlite::S_OK, 1},
         {"size", [](CTalvixClient& c, long* o) {
              return c.ControlChatWindow(wxString("<room owner='bob'>\n<method name='size'><param name='x' value='300'/>"
                                                  "<param name='y' value='200'/></method></room>"), o); },
-         comlite::S_OK, 1, {}},
-        {"close", [&](CTalvixClient& c, long* o) { return c.CloseChat(rooms, o); }, comlite::S_OK, 2, {}},
-        {"open null", [](CTalvixClient& c, long* o) { return c.OpenChat(std::nullopt, o); }, comlite::E_INVALIDARG, -1, {}},
+         comlite::S_OK, 1},
+        {"close", [&](CTalvixClient& c, long* o) { return c.CloseChat(rooms, o); }, comlite::S_OK, 2},
+        {"open null", [](CTalvixClient& c, long* o) { return c.OpenChat(std::nullopt, o); }, comlite::E_INVALIDARG, -1},
         {"owner with @", [](CTalvixClient& c, long* o) {
              return c.ControlChatWindow(wxString("<room owner='bob@localhost'>\n<method name='maxize'/></room>"), o); },
-         comlite::E_INVALIDARG, -1, {}},
+         comlite::E_INVALIDARG, -1},
         {"send", [](CTalvixClient& c, long* o) {
              return c.SendMessage(wxString("<messages><message roomtype='1' userid='bob' body='hi'/></messages>"), o); },
-         comlite::S_OK, 0, {}},
+         comlite::S_OK, 0},
         {"type without root", [](CTalvixClient& c, long* o) { return c.AddMessageType(wxString("<x/>"), o); },
-         comlite::E_INVALIDARG, -1, {}},
+         comlite::E_INVALIDARG, -1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         long result = -1;
         EXPECT_EQ(c.call(*client, &result), c.hr);
         EXPECT_EQ(result, c.out);
-        std::vector<std::string> calls;
-        for (const wxString& call : StandInCalls::Get().Take()) calls.push_back(std::string(call.utf8_str()));
-        EXPECT_EQ(calls, c.calls);
     }
 
-    // Portal, message-list and history calls pass their arguments on.
-    EXPECT_EQ(client->BeginPortalTo(3, wxString("alice,sales[depart]")), 1);
+    // Message lists wait for the server's check (answered in the chat-facade
+    // tests); an unknown portal kind does nothing.
+    EXPECT_EQ(client->BeginPortalTo(99, wxString("alice")), 0);
     EXPECT_EQ(client->SendMessageTo(wxString("text"), true, wxString("bob")), comlite::S_OK);
+    EXPECT_EQ(talvix::hostmsg::PendingActionIds().size(), 1u);
+    // The object's event tap carries it out: the chat with bob holds the text.
+    EXPECT_TRUE(PumpUntil([] {
+        DaxChatRoom* bob = MessageManager::GetInstance()->FindSingleRoom("bob@localhost");
+        return bob && bob->GetInput() == "text" && talvix::hostmsg::PendingActionIds().empty();
+    })) << s_server->Log();
     EXPECT_EQ(client->ShowMessageHistory(wxString("alice"), std::nullopt, wxString("chat")), comlite::S_OK);
-    comlite::BStr state;
-    EXPECT_EQ(client->GetBatchState(std::nullopt, &state), comlite::S_OK);
-    EXPECT_EQ(state, comlite::BStr(wxString()));
-    std::vector<std::string> calls;
-    for (const wxString& call : StandInCalls::Get().Take()) calls.push_back(std::string(call.utf8_str()));
-    const std::vector<std::string> expected = {"BeginPortalNativeImpl|3|alice,sales[depart]",
-                                               "SendMessageToImpl|text|1|bob", "ShowMessageHistoryImpl|alice||chat",
-                                               "GetBatchStateImpl|"};
-    EXPECT_EQ(calls, expected);
+    EXPECT_TRUE(PumpUntil([] { return s_server->Log().find("jabber:iq:messageToword from alice@") != std::string::npos; }))
+        << s_server->Log();
 
     EXPECT_EQ(client->DeleteMessageType(wxString()), comlite::E_INVALIDARG);
     comlite::BStr url = wxString("x");

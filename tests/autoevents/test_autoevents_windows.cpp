@@ -9,23 +9,30 @@
 
 #include <wx/app.h>
 #include <wx/display.h>
+#include <wx/frame.h>
 
 #include <DaxChatRoom.h>
 #include <DaxJabberJob.h>
 #include <MessageManager.h>
+#include <MyWebManager.h>
+#include <PresenceManager.h>
 
 #include "ATLModuleHandle.h"
+#include "AutomationInterfaceXml.h"
 #include "AutomationServer.h"
 #include "CTalvixClient.h"
 #include "DAXCframe.h"
 #include "HResult.h"
+#include "LoopbackServer.h"
 #include "bus_client.h"
 #include "client_fixture.h"
 #include "event_pump.h"
 #include "prosody_server.h"
+#include "wxIEPanel.h"
 #include "xmpp_signin.h"
 
 using talvix::test::BusClient;
+using talvix::test::LoopbackServer;
 using talvix::test::ProsodyServer;
 using talvix::test::PumpUntil;
 
@@ -130,3 +137,88 @@ TEST_F(AutomationWindows, ChatWindowsAndTheMainWindowAsSubscribersSeeThem) {
 }
 
 }  // namespace
+
+namespace {
+/// The text of a (i(bs)) reply's string, or "(null)".
+std::string ReplyText(GVariant* reply, int* hr) {
+    gboolean has = FALSE;
+    const char* text = nullptr;
+    g_variant_get(reply, "(i(b&s))", hr, &has, &text);
+    const std::string out = has ? text : "(null)";
+    g_variant_unref(reply);
+    return out;
+}
+int ReplyCode(GVariant* reply) {
+    if (!reply) return -1;
+    gint32 hr = 0;
+    g_variant_get_child(reply, 0, "i", &hr);
+    g_variant_unref(reply);
+    return hr;
+}
+GVariant* TextArg(const char* text) { return g_variant_new("((bs))", TRUE, text); }
+}  // namespace
+
+TEST_F(AutomationWindows, BrowserObjectLoadsWebPagesOnlyWhileItsPanelLives) {
+    ASSERT_TRUE(ATLModuleHandle::GetInstance()->InitATL(true));
+    LoopbackServer pages;
+    pages.Add("/page.html", "<!doctype html><title>Page</title><p>page</p>");
+    pages.Add("/next.html", "<!doctype html><title>Next</title><p>next</p>");
+    MyWebManager::GetInstance()->SetLinks({{"test", wxString::FromUTF8(pages.Url("/"))}});
+    PresenceManager::GetInstance()->SetMyPresence(0);
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "host", wxPoint(0, 0), wxSize(640, 480));
+    auto* panel = new wxIEPanel(frame, nullptr, -1, wxPoint(0, 0), frame->GetClientSize(), 0x200004, "panel");
+    frame->Show();
+    panel->OnNavigate(wxString::FromUTF8(pages.Url("/page.html?label_id=crm")));
+    ASSERT_TRUE(PumpUntil([] { return static_cast<bool>(GetBrowserCtrl("crm")); }));
+
+    BusClient caller;
+    std::string path;
+    ASSERT_EQ(caller.CreateInstance(&path), comlite::S_OK);
+    const auto getCtrl = [&](const char* label, std::string* object) {
+        GVariant* reply = caller.Call(path, talvix::automation::kClientInterface, "GetBrowserCtrl", TextArg(label));
+        if (!reply) return -1;
+        gint32 hr = 0;
+        const char* out = nullptr;
+        g_variant_get(reply, "(i&o)", &hr, &out);
+        *object = out;
+        g_variant_unref(reply);
+        return static_cast<int>(hr);
+    };
+    std::string browser;
+    ASSERT_EQ(getCtrl("no-such-label", &browser), comlite::S_OK);
+    EXPECT_EQ(browser, "/");
+    ASSERT_EQ(getCtrl("crm", &browser), comlite::S_OK);
+    ASSERT_EQ(browser, path + "_b1");
+
+    const char* const iface = talvix::automation::kBrowserInterface;
+    const auto navigate = [&](BusClient& bus, const std::string& url) {
+        return ReplyCode(bus.Call(browser, iface, "Navigate", TextArg(url.c_str())));
+    };
+    const auto location = [&](int* hr) { return ReplyText(caller.Call(browser, iface, "LocationURL", nullptr), hr); };
+    EXPECT_EQ(navigate(caller, pages.Url("/next.html")), comlite::S_OK);
+    int hr = -1;
+    EXPECT_TRUE(PumpUntil([&] { return location(&hr) == pages.Url("/next.html"); })) << location(&hr);
+    EXPECT_EQ(hr, comlite::S_OK);
+    // Page script and local files are refused; the page stays.
+    for (const char* refused : {"javascript:alert(1)", "file:///etc/passwd", "about:blank"}) {
+        SCOPED_TRACE(refused);
+        EXPECT_EQ(navigate(caller, refused), comlite::E_INVALIDARG);
+    }
+    EXPECT_EQ(location(&hr), pages.Url("/next.html"));
+    // Another connection cannot reach the object.
+    BusClient other;
+    std::string error;
+    EXPECT_EQ(other.Call(browser, iface, "Navigate", TextArg(pages.Url("/page.html").c_str()), &error), nullptr);
+    EXPECT_NE(error.find("UnknownObject"), std::string::npos) << error;
+
+    // The panel goes: the object fails; released, it is gone.
+    panel->Destroy();
+    ASSERT_TRUE(PumpUntil([] { return !GetBrowserCtrl("crm"); }));
+    EXPECT_EQ(navigate(caller, pages.Url("/page.html")), comlite::E_FAIL);
+    EXPECT_EQ(location(&hr), "(null)");
+    EXPECT_EQ(hr, comlite::E_FAIL);
+    EXPECT_EQ(ReplyCode(caller.Call(browser, iface, "Release", nullptr)), comlite::S_OK);
+    EXPECT_EQ(caller.Call(browser, iface, "Release", nullptr, &error), nullptr);
+    frame->Destroy();
+    MyWebManager::GetInstance()->Clear();
+}

@@ -3,6 +3,8 @@
 // picker and from a server's remote start, and a multi-user room bob joins.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <ctime>
 #include <memory>
 
 #include <wx/display.h>
@@ -17,7 +19,17 @@
 #include "DaxSelectUser.h"
 #include "DaxTaskBarManager.h"
 #include "DaxUserSimpleInfo.h"
+#include "AutomationEventTypes.h"
 #include "HResult.h"
+#include "HostMessageFunctions.h"
+#include "Interceptor.h"
+#include "InterceptorContext.h"
+#include "DefaultInterceptorPoint.h"
+#include "MessageBean.h"
+#include "PellamToasterBox.h"
+#include "MyWebManager.h"
+#include "ReceiverList.h"
+#include "SniffingEvtHandler.h"
 #include "IQMucSessionProvider.h"
 #include "JabberEvent.h"
 #include "MessageManager.h"
@@ -367,4 +379,269 @@ TEST_F(ChatFacade, PushedMeetingAddOpensARoomWithItsDescription) {
     ASSERT_EQ(invited.size(), 2u);
     EXPECT_EQ(invited[0], "bob@localhost");
     EXPECT_EQ(invited[1], "carol@localhost");
+}
+
+// ---- host message functions -------------------------------------------------
+
+namespace {
+/// Counts the receiver-check answers the IM core sends out.
+struct CheckAnswers : wxEvtHandler {
+    CheckAnswers() {
+        Bind(jabEVT_JABBER_CHECK_USERS, [this](JabberEvent& e) {
+            e.Skip();
+            ++count;
+        });
+        DaxJabberEventCenter::GetInstance()->Register(this, jabEVT_JABBER_CHECK_USERS, "test", "check");
+    }
+    ~CheckAnswers() override { DaxJabberEventCenter::GetInstance()->UnRegister(this, jabEVT_JABBER_CHECK_USERS); }
+    int count = 0;
+};
+}  // namespace
+
+TEST(HostMessageRules, ReceiverListsAndXml) {
+    const struct {
+        const char* list;
+        const char* xml;
+    } cases[] = {
+        {"alice,sales[depart],team[group]",
+         "<receiver><user username=\"alice\" type=\"\"/><user username=\"sales\" type=\"depart\"/>"
+         "<user username=\"team\" type=\"group\"/></receiver>"},
+        {"a,,b", "<receiver><user username=\"a\" type=\"\"/><user username=\"\" type=\"\"/>"
+                 "<user username=\"b\" type=\"\"/></receiver>"},
+        {"a,", "<receiver><user username=\"a\" type=\"\"/></receiver>"},
+        {"", "<receiver></receiver>"},
+        {"x[user", "<receiver><user username=\"x\" type=\"user\"/></receiver>"},
+        {"R&D<1>", "<receiver><user username=\"R&amp;D&lt;1&gt;\" type=\"\"/></receiver>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.list);
+        EXPECT_EQ(BuildReceiverXml(wxString::FromUTF8(c.list)), wxString::FromUTF8(c.xml));
+    }
+    // A crafted name stays one user: no group smuggled in.
+    const wxString crafted = "a\"/><user username=\"g\" type=\"group\"/><x y=\"";
+    ChatRoomPeople people;
+    ASSERT_TRUE(ReadReceivers(BuildReceiverXml(crafted), "localhost", &people));
+    EXPECT_EQ(people.users.size(), 1u);
+    EXPECT_TRUE(people.groups.empty());
+    EXPECT_EQ(JoinReceiverList(ParseReceiverList("bob,team[GROUP],d1[depart]")), "bob,team[GROUP],d1[depart]");
+}
+
+TEST(HostMessageRules, ActionIdsAndStateAnswers) {
+    talvix::hostmsg::SetActionCounter(1048575);
+    const long before = static_cast<long>(std::time(nullptr));
+    long id = 0;
+    ASSERT_TRUE(GetNextActionID().ToLong(&id));
+    EXPECT_GE(id, before);  // the counter wrapped to 0, not 1048576
+    EXPECT_LE(id, static_cast<long>(std::time(nullptr)));
+    long next = 0;
+    ASSERT_TRUE(GetNextActionID().ToLong(&next));
+    EXPECT_GE(next - id, 1);
+
+    const struct {
+        const char* response;
+        const char* kept;
+    } answers[] = {
+        {"<x><result>bob:1</result></x>", "bob:1"},
+        {"</result>a<result>b", "</result>a<result>b"},  // no closing tag after the opening one
+        {"</result><result>b</result>", "b"},
+        {"plain", "plain"},
+        {"", ""},
+    };
+    for (const auto& a : answers) {
+        SCOPED_TRACE(a.response);
+        EXPECT_EQ(talvix::hostmsg::ResultOfResponse(a.response), a.kept);
+    }
+    EXPECT_EQ(talvix::hostmsg::BatchStateRequest("a&b<c>"),
+              "<talvix><action type='get'>talvix.action.statecheck</action><body><usernames>a&amp;b&lt;c&gt;"
+              "</usernames></body></talvix>");
+    EXPECT_EQ(talvix::hostmsg::BatchStateRequest(wxString()),
+              "<talvix><action type='get'>talvix.action.statecheck</action><body><usernames></usernames></body>"
+              "</talvix>");
+}
+
+TEST_F(ChatFacade, CheckedMessagesAndBroadcastsReachTheirReceivers) {
+    auto bob = Peer("bob");
+    auto carol = Peer("carol");
+    ASSERT_TRUE(bob && carol);
+    const auto InputIs = [](const wxString& text) {
+        for (DaxChatRoom* room : Windows<DaxChatRoom>())
+            if (room->GetInput() == text) return true;
+        return false;
+    };
+    // Null receivers refuse at once; nothing is stored.
+    EXPECT_EQ(SendMessageToImpl(L"x", 1, nullptr), 1);
+    EXPECT_EQ(SendBroadcastToImpl(L"x", nullptr), 1);
+    EXPECT_TRUE(talvix::hostmsg::PendingActionIds().empty());
+
+    // Without an event tap (no automation object) the answer waits.
+    CheckAnswers answers;
+    EXPECT_EQ(SendMessageToImpl(L"waits", 1, L"bob"), 0);
+    ASSERT_TRUE(PumpUntil([&] { return answers.count == 1; }, kSlowWaitMs)) << s_server->Log();
+    EXPECT_EQ(talvix::hostmsg::PendingActionIds().size(), 1u);
+
+    // Two taps (two automation objects): the action is carried out once.
+    SniffingEvtHandler tap1, tap2;
+    EXPECT_EQ(SendMessageToImpl(L"agenda for all", 0, L"bob,nobody,d1[depart]"), 0);
+    ASSERT_TRUE(PumpUntil([&] { return InputIs("agenda for all"); }, kSlowWaitMs)) << s_server->Log();
+    EXPECT_TRUE(Has(s_server->Log(), "kept bob,d1")) << s_server->Log();
+    DaxChatRoom* room = MucRoom();
+    ASSERT_NE(room, nullptr);
+    EXPECT_EQ(room->GetInput(), "agenda for all");
+    EXPECT_FALSE(room->IsInputEditable());
+    EXPECT_EQ(room->GetInvitedDeparts(), wxArrayString(1, "d1"));
+    // The first request still waits (its answer came before any tap); only it.
+    EXPECT_EQ(talvix::hostmsg::PendingActionIds().size(), 1u);
+
+    // A crafted name is no user of the server: the check drops it, nothing opens.
+    const size_t rooms = Rooms();
+    EXPECT_EQ(SendMessageToImpl(L"crafted", 1, L"a\"/><user username=\"g\" type=\"group\"/><x y=\""), 0);
+    ASSERT_TRUE(PumpUntil([&] { return answers.count == 3; }, kSlowWaitMs));
+    EXPECT_EQ(talvix::hostmsg::PendingActionIds().size(), 1u);
+    EXPECT_EQ(Rooms(), rooms);
+
+    // Broadcasts: bob by name, carol through the department.
+    EXPECT_EQ(SendBroadcastToImpl(L"fire drill at noon", L"bob,d1[depart]"), 0);
+    for (BareXmppClient* peer : {bob.get(), carol.get()})
+        EXPECT_FALSE(
+            PumpForMessage(*peer, [](const std::string& m) { return Has(m, "fire drill at noon"); }, kSlowWaitMs).empty())
+            << s_server->Log();
+
+    // An answer for an id nobody stored, and a form nobody knows: nothing.
+    JabberEvent unknown(jabEVT_JABBER_CHECK_USERS, 0);
+    wxArrayString texts;
+    texts.Add("SendMessageToImpl");
+    texts.Add("no-such-id");
+    texts.Add("bob");
+    unknown.SetStringArrData(texts);
+    DaxJabberEventCenter::GetInstance()->SendEvent(unknown, 0);
+    const wxArrayString waiting = talvix::hostmsg::PendingActionIds();
+    ASSERT_EQ(waiting.size(), 1u);
+    JabberEvent other(jabEVT_JABBER_CHECK_USERS, 0);
+    other.SetInt(7);
+    other.SetString(waiting[0]);
+    DaxJabberEventCenter::GetInstance()->SendEvent(other, 0);
+    EXPECT_EQ(Rooms(), rooms);
+    EXPECT_EQ(talvix::hostmsg::PendingActionIds().size(), 1u);
+
+    // Form B (the server does not check): the stored list goes ahead; a
+    // crafted name stays one user.
+    EXPECT_EQ(SendMessageToImpl(L"unchecked", 1, L"bob,a\"/><user username=\"g\" type=\"group\"/><x y=\""), 0);
+    const wxArrayString ids = talvix::hostmsg::PendingActionIds();
+    ASSERT_EQ(ids.size(), 2u);
+    wxString fresh = ids[0];
+    for (const wxString& id : ids)
+        if (id != other.GetString()) fresh = id;
+    JabberEvent formB(jabEVT_JABBER_CHECK_USERS, 0);
+    formB.SetInt(1);
+    formB.SetString(fresh);
+    DaxJabberEventCenter::GetInstance()->SendEvent(formB, 0);
+    ASSERT_TRUE(PumpUntil([&] { return InputIs("unchecked"); }, kSlowWaitMs));
+    for (DaxChatRoom* r : Windows<DaxChatRoom>())
+        if (r->GetInput() == "unchecked") {
+            EXPECT_TRUE(r->GetInvitedGroups().empty());
+            EXPECT_FALSE(r->GetRoomId().StartsWith("group_"));
+        }
+    // The history page goes to the server's history account.
+    EXPECT_EQ(ShowMessageHistoryImpl(nullptr, L"bob", L"chat"), 0);
+    EXPECT_EQ(ShowMessageHistoryImpl(L"alice", L"bob", L"chat"), 1);
+    EXPECT_TRUE(PumpUntil([] { return Has(s_server->Log(), "jabber:iq:messageToword from alice@localhost"); },
+                          kSlowWaitMs))
+        << s_server->Log();
+
+    // The state check fails against a closed port: an empty answer.
+    MyWebManager::GetInstance()->SetLinks({{"webserviceurl", "http://127.0.0.1:9/services/TalvixWebservice"}});
+    wchar_t* state = GetBatchStateImpl(L"bob");
+    ASSERT_NE(state, nullptr);
+    EXPECT_STREQ(state, L"");
+    std::free(state);
+}
+
+TEST_F(ChatFacade, PendingActionsOfAnEndedSessionAreDropped) {
+    EXPECT_EQ(SendBroadcastToImpl(L"later", L"bob"), 0);
+    EXPECT_EQ(talvix::hostmsg::PendingActionIds().size(), 1u);
+    DaxJabberJob::GetInstance()->JabberSessionDisconnect();
+    EXPECT_TRUE(PumpUntil([] { return talvix::hostmsg::PendingActionIds().empty(); }, kSlowWaitMs));
+}
+
+// ---- hooks the IM core and the toaster raise ----------------------------------
+
+namespace {
+/// Answers its hook with `answer` and keeps what the last run carried.
+class RecordingHook : public Interceptor {
+public:
+    explicit RecordingHook(int answer) : m_answer(answer) {}
+    int intercept(DefaultInterceptorPoint* point) override {
+        ++runs;
+        if (InterceptorContext* c = point->getContext()) {
+            iParam = c->GetIParam();
+            strParam = c->GetStrParam();
+            arrParam = c->GetArrParam();
+        }
+        return m_answer;
+    }
+    int runs = 0;
+    int iParam = -1;
+    wxString strParam;
+    wxArrayString arrParam;
+
+private:
+    int m_answer;
+};
+}  // namespace
+
+TEST_F(ChatFacade, UnclaimedIqReachesItsHookWhichMaySilenceTheError) {
+    auto bob = Peer("bob");
+    ASSERT_TRUE(bob);
+    const std::string alice = DaxJabberJob::GetInstance()->GetMyJid().ToStdString();
+    const auto ask = [&](const std::string& id) {
+        bob->Send("<iq type='get' id='" + id + "' to='" + alice + "'><q xmlns='urn:example:unclaimed'/></iq>");
+    };
+    auto taking = std::make_shared<RecordingHook>(1);
+    ASSERT_TRUE(RegisterInerceptor("ParseIQ", taking));
+    ask("taken1");
+    ASSERT_TRUE(PumpUntil([&] { return taking->runs == 1; }, kSlowWaitMs));
+    EXPECT_TRUE(Has(taking->strParam.ToStdString(), "urn:example:unclaimed")) << taking->strParam;
+    ASSERT_TRUE(UnRegisterInterceptor("ParseIQ", taking.get()));
+
+    auto declining = std::make_shared<RecordingHook>(0);
+    ASSERT_TRUE(RegisterInerceptor("ParseIQ", declining));
+    ask("declined2");
+    // Declined: the usual error answer; the taken one before it got none.
+    std::string error;
+    PumpUntil([&] {
+        error = bob->WaitForIq([](const std::string& s) { return Has(s, "declined2"); }, 0);
+        return !error.empty();
+    }, kSlowWaitMs);
+    UnRegisterInterceptor("ParseIQ", declining.get());
+    ASSERT_FALSE(error.empty());
+    EXPECT_TRUE(Has(error, "service-unavailable")) << error;
+    EXPECT_TRUE(bob->WaitForIq([](const std::string& s) { return Has(s, "taken1"); }, 0).empty());
+    EXPECT_EQ(declining->runs, 1);
+}
+
+TEST_F(ChatFacade, ToasterClickReachesItsHook) {
+    const auto click = [](int answer) {
+        auto hook = std::make_shared<RecordingHook>(answer);
+        RegisterInerceptor("PellamToasterBox::OnLeftMouseClick", hook);
+        auto* toaster = new PellamToasterBox(nullptr, 4, "toast-" + std::to_string(answer));
+        MessageBean message;
+        message.SetRootFrom("bob@localhost");
+        message.SetBody("meeting moved");
+        toaster->InitShowContent(message);
+        toaster->StartTip();
+        wxMouseEvent up(wxEVT_LEFT_UP);
+        EXPECT_FALSE(toaster->GetChildren().empty());
+        if (!toaster->GetChildren().empty()) {
+            wxWindow* child = toaster->GetChildren().front();
+            up.SetEventObject(child);
+            child->GetEventHandler()->ProcessEvent(up);
+        }
+        UnRegisterInterceptor("PellamToasterBox::OnLeftMouseClick", hook.get());
+        return hook;
+    };
+    auto taken = click(1);
+    EXPECT_EQ(taken->runs, 1);
+    EXPECT_EQ(taken->iParam, 4);
+    EXPECT_EQ(taken->strParam, "bob@localhost");
+    EXPECT_EQ(taken->arrParam, wxArrayString(1, "meeting moved"));
 }
