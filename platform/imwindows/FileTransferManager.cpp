@@ -31,15 +31,6 @@ const char* const kContentType = "application/octet-stream";
 
 wxString OwnBareJid() { return GetJidWithoutResource(DaxJabberJob::GetInstance()->GetMyJid()); }
 
-bool FindRecord(const wxString& streamId, FileComeRecord* record) {
-    DaxFileComeSearchCondition condition;
-    condition.SearchRecordByStreamId(OwnBareJid(), streamId);
-    const auto records = DaxRecordManager::GetInstance()->SearchFileCome(condition);
-    if (records.empty()) return false;
-    *record = records.front();
-    return true;
-}
-
 /// Received files come only from the upload service (plain http only on loopback).
 bool IsAllowedDownload(const wxString& url) {
     const std::string address = url.utf8_string();
@@ -88,7 +79,7 @@ void FileTransferManager::NoteOffer(const Dax_xml_StreamInitiation& offer) {
     if (offer.GetUrl().empty() || OwnBareJid().empty()) return;
     FileComeRecord existing;
     // A stream id already recorded keeps its record (another offer may not replace it).
-    if (FindRecord(offer.GetSid(), &existing)) return;
+    if (FindOwnFileComeRecord(offer.GetSid(), &existing)) return;
     FileComeRecord record;
     record.owner = OwnBareJid();
     record.stream = offer.GetSid();
@@ -119,7 +110,7 @@ bool FileTransferManager::PreDownLoad(const wxString& streamId, IGauge* gauge) {
     if (GetTransferFromSession(streamId)) return false;
     gauge = GaugeManager::GetInstance()->Find(streamId);
     FileComeRecord record;
-    if (!FindRecord(streamId, &record)) {
+    if (!FindOwnFileComeRecord(streamId, &record)) {
         chatkernel::LogWarning("download of stream " + streamId + ": no such received file");
         if (gauge) gauge->Fail();
         return false;
@@ -181,7 +172,7 @@ void FileTransferManager::OnDownloadDone(const wxString& streamId, bool ok, cons
     IGauge* gauge = GaugeManager::GetInstance()->Find(streamId);
     if (ok && !cancelled && rename(part.utf8_str(), target.utf8_str()) == 0) {
         FileComeRecord record;
-        if (FindRecord(streamId, &record)) {
+        if (FindOwnFileComeRecord(streamId, &record)) {
             record.downloaded = true;
             record.path = target;
             record.partPath.clear();

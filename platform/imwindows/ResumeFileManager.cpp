@@ -8,8 +8,7 @@
 #include "DaxRecordManager.h"
 #include "DownloadNames.h"
 
-namespace {
-bool FindRecord(const wxString& streamId, FileComeRecord* record) {
+bool FindOwnFileComeRecord(const wxString& streamId, FileComeRecord* record) {
     DaxFileComeSearchCondition condition;
     condition.SearchRecordByStreamId(GetJidWithoutResource(DaxJabberJob::GetInstance()->GetMyJid()), streamId);
     const auto records = DaxRecordManager::GetInstance()->SearchFileCome(condition);
@@ -17,7 +16,6 @@ bool FindRecord(const wxString& streamId, FileComeRecord* record) {
     *record = records.front();
     return true;
 }
-}  // namespace
 
 ResumeFileManager* ResumeFileManager::GetInstance() {
     static ResumeFileManager instance;
@@ -27,7 +25,7 @@ ResumeFileManager* ResumeFileManager::GetInstance() {
 wxString ResumeFileManager::GetResumeFileByStreameId(const wxString& streamId, const wxString& downloadFolder,
                                                      DaxResumeFile* file) {
     FileComeRecord record;
-    if (!FindRecord(streamId, &record) || record.partPath.empty()) return wxString();
+    if (!FindOwnFileComeRecord(streamId, &record) || record.partPath.empty()) return wxString();
     const wxString partFolder = chatkernel::CanonicalPath(wxFileName(record.partPath).GetPath());
     const wxString folder = chatkernel::CanonicalPath(downloadFolder);
     if (!wxFileName::FileExists(record.partPath) || folder.empty() || partFolder != folder) {
@@ -42,14 +40,14 @@ wxString ResumeFileManager::GetResumeFileByStreameId(const wxString& streamId, c
 
 void ResumeFileManager::SaveResumeFile(const DaxResumeFile& file) {
     FileComeRecord record;
-    if (!FindRecord(file.streamId, &record)) return;
+    if (!FindOwnFileComeRecord(file.streamId, &record)) return;
     record.partPath = file.partPath;
     DaxRecordManager::GetInstance()->SaveRecordA(0, record);
 }
 
 void ResumeFileManager::DeleteResumeFile(const wxString& streamId) {
     FileComeRecord record;
-    if (!FindRecord(streamId, &record) || record.partPath.empty()) return;
+    if (!FindOwnFileComeRecord(streamId, &record) || record.partPath.empty()) return;
     record.partPath.clear();
     DaxRecordManager::GetInstance()->SaveRecordA(0, record);
 }

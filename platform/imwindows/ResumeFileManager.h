@@ -9,6 +9,11 @@ struct DaxResumeFile {
     wxString filePath;  ///< the file it becomes
 };
 
+struct FileComeRecord;
+
+/// The signed-in user's received-file record of `streamId`, if there is one.
+bool FindOwnFileComeRecord(const wxString& streamId, FileComeRecord* record);
+
 class ResumeFileManager {
 public:
     static ResumeFileManager* GetInstance();
