@@ -24,6 +24,7 @@
 #include "imcore_fixture.h"
 #include "prosody_server.h"
 #include "test_peer_process.h"
+#include "transfer_home.h"
 #include "xmpp_signin.h"
 
 using talvix::test::BareXmppClient;
@@ -95,12 +96,8 @@ protected:
     void SetUp() override {
         m_home = std::make_unique<talvix::test::TempAppHome>();
         ASSERT_TRUE(talvix::test::SignIn(*s_server, "alice", "secret"));
-        SetConfig_("server", "FileShareOrigin", wxString::Format("http://127.0.0.1:%d", s_server->UploadPort()));
-        m_downloads = fs::path(m_home->Dir()) / "Downloads";
-        fs::create_directories(m_downloads);
-        SetDownFilePath(m_downloads.string());
-        DaxRecordManager::GetInstance()->SetRecordPath(m_home->Dir());
-        ASSERT_TRUE(DaxRecordManager::GetInstance()->ReSetRecordConn());
+        m_downloads = talvix::test::PrepareTransferHome(*s_server, *m_home);
+        ASSERT_FALSE(m_downloads.empty()) << "the record store did not open";
         m_bob = std::make_unique<TestPeerProcess>(*s_server, "bob", "secret");
         ASSERT_TRUE(m_bob->Start()) << m_bob->Error();
     }
