@@ -22,6 +22,7 @@ local NS_DOWNLOAD = "jabber:iq:downloadallusers";
 local NS_NETFAX_CONFIG = "jabber:iq:getnetfaxconfig";
 local NS_NETFAX_PROPERTY = "jabber:iq:getnetfaxproperty";
 local NS_NETFAX_ACTION = "jabber:iq:netfaxaction";
+local NS_DESKPHONE = "jabber:iq:talvix:deskphone";
 local NS_OFFLINE = "urn:talvix:offline";
 local NS_GROUP = "urn:talvix:group";
 local NS_SMS = "urn:talvix:sms";
@@ -783,6 +784,17 @@ local function netfax_action(origin, stanza)
 	return true;
 end
 
+-- The desk-phone service (fixture "deskphone": {host, port}); without one
+-- the reply names none.
+local function deskphone_reply(stanza)
+	local reply = st.reply(stanza):tag("query", { xmlns = NS_DESKPHONE });
+	local service = data.deskphone;
+	if type(service) == "table" and text(service.host) and text(service.port) then
+		reply:tag("service", { host = text(service.host), port = text(service.port) }):up();
+	end
+	return reply;
+end
+
 local org_handlers = {
 	[NS_WEBLINKS] = weblinks_reply,
 	[NS_SERVERS] = servers_reply,
@@ -791,6 +803,7 @@ local org_handlers = {
 	[NS_ONLINE] = online_reply,
 	[NS_NETFAX_CONFIG] = netfax_config_reply,
 	[NS_NETFAX_PROPERTY] = netfax_property_reply,
+	[NS_DESKPHONE] = deskphone_reply,
 };
 
 -- A push request: <push xmlns="urn:talvix:push"><message|iq|presence .../></push>.
