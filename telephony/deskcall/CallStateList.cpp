@@ -13,7 +13,7 @@ wxEND_EVENT_TABLE()
 CallStateList::CallStateList(wxWindow* parent, wxWindowID id, const wxPoint& position, const wxSize& size, long style)
     : wxScrolledWindow(parent, id, position, size, style, "panel"), m_rowWidth(size.x - 5) {
     SetScrollbars(0, 10, 0, 1, 0, 0, true);
-    wxInitAllImageHandlers();
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxInitAllImageHandlers();
     SetBackgroundColour(*wxWHITE);
 }
 

@@ -14,6 +14,7 @@
 #include <wx/button.h>
 #include <wx/filename.h>
 #include <wx/modalhook.h>
+#include <wx/stattext.h>
 #include <wx/textdlg.h>
 
 #include "CallStateList.h"
@@ -52,7 +53,10 @@ protected:
     int Enter(wxDialog* dialog) override {
         auto* entry = dynamic_cast<wxTextEntryDialog*>(dialog);
         if (!entry || m_answers.empty()) return wxID_CANCEL;
-        messages.push_back(entry->GetMessage());
+        wxString message;
+        for (wxWindow* child : entry->GetChildren())
+            if (auto* text = dynamic_cast<wxStaticText*>(child)) message += text->GetLabel();
+        messages.push_back(message);
         const auto answer = m_answers.front();
         m_answers.erase(m_answers.begin());
         entry->SetValue(answer.first);
@@ -67,8 +71,9 @@ private:
 std::vector<wxTopLevelWindow*> CallWindows() {
     std::vector<wxTopLevelWindow*> out;
     for (wxWindow* w : wxTopLevelWindows)
-        if (w->GetTitle() == "ConsolePan" && !w->IsBeingDeleted() && !wxPendingDelete.Member(w))
-            out.push_back(static_cast<wxTopLevelWindow*>(w));
+        if (auto* top = dynamic_cast<wxTopLevelWindow*>(w);
+            top && top->GetTitle() == "ConsolePan" && !w->IsBeingDeleted() && !wxPendingDelete.Member(w))
+            out.push_back(top);
     return out;
 }
 
@@ -231,7 +236,8 @@ TEST_F(DeskcallWindows, ButtonsSendTheirRequestsForTheWindowsSession) {
         TransferAnswers answers({{"81 02", wxID_OK}, {"", wxID_CANCEL}});
         ASSERT_TRUE(Click(window, "WxButton3"));
         ASSERT_EQ(answers.messages.size(), 2u);
-        EXPECT_EQ(answers.messages[0], Text("拨打电话,请输入号码:\n"));
+        // The dialog shows the message's lines, the trailing line feed none.
+        EXPECT_EQ(answers.messages[0], Text("拨打电话,请输入号码:"));
         EXPECT_NE(answers.messages[1].find("spaces"), wxString::npos) << answers.messages[1];
     }
     {
