@@ -194,6 +194,8 @@ DaxFrmMain::DaxFrmMain(wxWindow* parent, int id, const wxPoint& pos, const wxSiz
     Register(this, talEVT_CALLCENTER_ENABLE_COME, "talEVT_CALLCENTER_ENABLE_COME");
     Register(this, talEVT_USERROLE_CHANGE, "talEVT_USERROLE_CHANGE");
     Register(this, talEVT_CLIENTCHATROOM_CHANGE, "talEVT_CLIENTCHATROOM_CHANGE");
+    // The IM core announces the desk-phone service through the event centre.
+    Register(this, jabEVT_JABBER_DPX_COME, "jabEVT_JABBER_DPX_COME");
 }
 
 DaxFrmMain::~DaxFrmMain() {

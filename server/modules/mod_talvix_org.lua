@@ -784,12 +784,20 @@ local function netfax_action(origin, stanza)
 	return true;
 end
 
--- The desk-phone service (fixture "deskphone": {host, port}); without one
--- the reply names none.
+-- The desk-phone service (fixture "deskphone": {host, port, users}); users,
+-- when given, lists the bare JIDs that have it. Without one the reply names none.
 local function deskphone_reply(stanza)
 	local reply = st.reply(stanza):tag("query", { xmlns = NS_DESKPHONE });
 	local service = data.deskphone;
-	if type(service) == "table" and text(service.host) and text(service.port) then
+	local allowed = type(service) == "table";
+	if allowed and type(service.users) == "table" then
+		allowed = false;
+		local bare = jid_bare(stanza.attr.from or "");
+		for _, user in ipairs(service.users) do
+			if tostring(user) == bare then allowed = true; end
+		end
+	end
+	if allowed and text(service.host) and text(service.port) then
 		reply:tag("service", { host = text(service.host), port = text(service.port) }):up();
 	end
 	return reply;

@@ -17,7 +17,7 @@
 #include <wx/stattext.h>
 #include <wx/textdlg.h>
 
-#include "CallStateList.h"
+#include "call_window_probe.h"
 #include "DeskcallLibrary.h"
 #include "WireBytes.h"
 #include "deskphone_service_process.h"
@@ -25,6 +25,7 @@
 
 using talvix::test::DeskphoneService;
 using talvix::test::PumpUntil;
+using namespace deskcall::test;
 
 namespace {
 wxString Text(const char* utf8) { return wxString::FromUTF8(utf8); }
@@ -67,39 +68,6 @@ protected:
 private:
     std::vector<std::pair<wxString, int>> m_answers;
 };
-
-std::vector<wxTopLevelWindow*> CallWindows() {
-    std::vector<wxTopLevelWindow*> out;
-    for (wxWindow* w : wxTopLevelWindows)
-        if (auto* top = dynamic_cast<wxTopLevelWindow*>(w);
-            top && top->GetTitle() == "ConsolePan" && !w->IsBeingDeleted() && !wxPendingDelete.Member(w))
-            out.push_back(top);
-    return out;
-}
-
-CallStateList* ListOf(wxWindow* window) { return static_cast<CallStateList*>(window->FindWindow(1002)); }
-
-/// "number=state" of each row.
-std::vector<std::string> Rows(wxWindow* window) {
-    std::vector<std::string> rows;
-    CallStateList* list = ListOf(window);
-    for (size_t i = 0; i < list->GetRowCount(); ++i)
-        rows.push_back(std::string((list->GetRow(i).GetNumber() + "=" + list->GetRow(i).GetState()).utf8_str()));
-    return rows;
-}
-
-bool HasRowNumber(wxWindow* window, const wxString& number) {
-    CallStateList* list = ListOf(window);
-    for (size_t i = 0; i < list->GetRowCount(); ++i)
-        if (list->GetRow(i).GetNumber() == number) return true;
-    return false;
-}
-
-wxTopLevelWindow* WindowWith(const wxString& number) {
-    for (wxTopLevelWindow* w : CallWindows())
-        if (HasRowNumber(w, number)) return w;
-    return nullptr;
-}
 
 wxButton* Button(wxWindow* window, const char* name) {
     return static_cast<wxButton*>(wxWindow::FindWindowByName(name, window));
