@@ -1,6 +1,6 @@
 #include "CallLib.h"
 
-#include "DeskcallLogic.h"
+#include "CallEventDispatcher.h"
 #include "KoltTunnel.h"
 
 void CallLib::Attach(CallMsgChannel& calls) {
@@ -11,13 +11,13 @@ void CallLib::Attach(CallMsgChannel& calls) {
 }
 
 void CallLib::OnNotification(uint32_t id, const char* text, size_t length) {
-    for (DeskcallLogic* logic : m_logic) logic->OnRpcNotification(id, text, length);
+    for (CallEventDispatcher* logic : m_logic) logic->OnRpcNotification(id, text, length);
 }
 
 void CallLib::OnCallMessageBody(const uint8_t* body, const std::string& trailing) {
-    for (DeskcallLogic* logic : m_logic) logic->OnCallMessage(body, trailing);
+    for (CallEventDispatcher* logic : m_logic) logic->OnCallMessage(body, trailing);
 }
 
 void CallLib::OnKindOneBody(const uint8_t* body, const std::string& trailing) {
-    for (DeskcallLogic* logic : m_logic) logic->OnKindOneMessage(body, trailing);
+    for (CallEventDispatcher* logic : m_logic) logic->OnKindOneMessage(body, trailing);
 }

@@ -10,7 +10,7 @@
 #include "CallMsgChannel.h"
 #include "RpcChannel.h"
 
-class DeskcallLogic;
+class CallEventDispatcher;
 
 class CallLib : public RpcNotificationListener, public CallMsgListener {
 public:
@@ -19,7 +19,7 @@ public:
 
     /// Listens to both channels (each is registered with the tunnel already).
     void Attach(CallMsgChannel& calls);
-    void AddLogic(DeskcallLogic* logic) { m_logic.push_back(logic); }
+    void AddLogic(CallEventDispatcher* logic) { m_logic.push_back(logic); }
     RpcChannel& Channel() const { return m_channel; }
 
     using Text = const std::string&;
@@ -76,5 +76,5 @@ private:
     }
 
     RpcChannel& m_channel;
-    std::vector<DeskcallLogic*> m_logic;
+    std::vector<CallEventDispatcher*> m_logic;
 };

@@ -7,7 +7,7 @@
 
 #include "CallLib.h"
 #include "CallMsgChannel.h"
-#include "DeskcallLogic.h"
+#include "CallEventDispatcher.h"
 #include "KoltTunnel.h"
 #include "RpcChannel.h"
 #include "WireBytes.h"
@@ -30,7 +30,7 @@ protected:
 };
 
 /// The logic object's view of the service, one text per call it got.
-class RecordingLogic : public DeskcallLogic {
+class RecordingLogic : public CallEventDispatcher {
 public:
     std::vector<std::string> heard;
 
