@@ -33,9 +33,11 @@ wxString Text(const char* utf8) { return wxString::FromUTF8(utf8); }
 wxString g_placeholderNumber;  // what the contact callback answers for the empty number
 std::vector<wxString> g_idle, g_busy;
 
+wxString g_numberPrefix;  // a host that normalises numbers puts this before each
+
 PhoneInfoRecord Contact(const wxString& number) {
     PhoneInfoRecord record;
-    record.SetNumber(number.empty() ? g_placeholderNumber : number);
+    record.SetNumber(number.empty() ? g_placeholderNumber : g_numberPrefix + number);
     return record;
 }
 void Idle(const wxString& number) { g_idle.push_back(number); }
@@ -142,6 +144,8 @@ protected:
     void SetUp() override {
         ASSERT_NE(s_library, nullptr);
         g_placeholderNumber.clear();
+        g_numberPrefix.clear();
+        s_library->SetPhoneInfo(&Contact);
     }
 
     static DeskphoneService& Service() { return *s_service; }
@@ -303,6 +307,32 @@ TEST_F(DeskcallWindows, ConferenceLeavesAHiddenRegisteredWindow) {
     Service().Send("call 8000 " + match[1].str() + " 8501;8502");
     ASSERT_TRUE(PumpUntil([&] { return conference->IsShown(); }));
     EXPECT_EQ(Rows(conference), (std::vector<std::string>{"=会议中", "8501=会议中", "8502=会议中"}));
+}
+
+TEST_F(DeskcallWindows, RowsStayWithTheNumberTheyWereAddedUnder) {
+    const struct {
+        const char* what;
+        DPXPhoneInfoCallback contact;
+        const char* prefix;
+        const char* session;
+        const char* number;
+        std::vector<std::string> rows;  // after ringing, then talking
+    } cases[] = {
+        {"a host that normalises numbers", &Contact, "+", "N1", "8801", {"=通话中", "+8801=通话中"}},
+        {"a host without a contact callback", nullptr, "", "N2", "8802", {"=通话中", "=通话中"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Library().SetPhoneInfo(c.contact);
+        g_numberPrefix = c.prefix;
+        const size_t before = CallWindows().size();
+        Service().Send(std::string("call 100 ") + c.session + " " + c.number);
+        ASSERT_TRUE(PumpUntil([&] { return CallWindows().size() == before + 1; }));
+        wxTopLevelWindow* window = CallWindows().back();  // the newest
+        Service().Send(std::string("call 200 ") + c.session + " " + c.number);
+        ASSERT_TRUE(PumpUntil([&] { return Rows(window).back().find("通话中") != std::string::npos; }));
+        EXPECT_EQ(Rows(window), c.rows);
+    }
 }
 
 TEST_F(DeskcallWindows, OnlyTheServiceReachesTheLibrary) {
