@@ -1,14 +1,17 @@
 // The desk-phone library without a socket or a window: tunnel records in
 // and out, request lines and ids, and the call-message dispatch, each
-// against recording stand-ins.
+// against recording stand-ins; and the rules of the server's answer that
+// names the desk-phone service.
 #include <gtest/gtest.h>
 
 #include <regex>
 #include <set>
 
+#include "DeskphoneManager.h"
 #include "SessionId.h"
 #include "TunnelChannel.h"
 #include "deskcall_recorders.h"
+#include "wxXml2.h"
 
 using namespace deskcall::test;
 
@@ -276,5 +279,41 @@ TEST(DeskcallCallMessages, MalformedPayloadsAreDropped) {
         rig.tunnel.Receive(record.data(), record.size());
         EXPECT_EQ(rig.logic.heard, c.heard);
         EXPECT_TRUE(rig.tunnel.written.empty());
+    }
+}
+
+TEST(DeskcallServiceAddress, RepliesNameAServiceOnlyWithinTheRules) {
+    const struct {
+        const char* query;
+        const char* host;  // nullptr: none configured
+        unsigned short port;
+    } cases[] = {
+        {"<service host='pbx.example.org' port='5611'/>", "pbx.example.org", 5611},
+        {"<service host='[::1]' port='65535'/>", "[::1]", 65535},
+        {"<other/><service host='10.0.0.9' port='1'/>", "10.0.0.9", 1},
+        {"", nullptr, 0},
+        {"<service host='pbx' port='0'/>", nullptr, 0},
+        {"<service host='pbx' port='65536'/>", nullptr, 0},
+        {"<service host='pbx' port='56x'/>", nullptr, 0},
+        {"<service host='pbx'/>", nullptr, 0},
+        {"<service port='5611'/>", nullptr, 0},
+        {"<service host='pbx example' port='5611'/>", nullptr, 0},
+        {"<service host='pbx/../x' port='5611'/>", nullptr, 0},
+    };
+    DeskphoneManager* manager = DeskphoneManager::GetInstance();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.query);
+        DeskphoneManager::Service known;
+        known.host = "known";
+        known.port = 7;
+        manager->SetService(known);
+        wxXml2Document doc;
+        ASSERT_TRUE(doc.LoadFromString(wxString("<query xmlns='jabber:iq:talvix:deskphone'>") + c.query + "</query>"));
+        EXPECT_EQ(manager->TakeReply(doc.GetRoot()), c.host != nullptr);
+        EXPECT_EQ(manager->GetService().IsConfigured(), c.host != nullptr);
+        if (c.host) {
+            EXPECT_EQ(manager->GetService().host, c.host);
+            EXPECT_EQ(manager->GetService().port, c.port);
+        }
     }
 }
