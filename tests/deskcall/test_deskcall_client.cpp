@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <wx/button.h>
+#include <wx/listbox.h>
 #include <wx/textctrl.h>
 #include <wx/toplevel.h>
 
@@ -121,6 +122,12 @@ TEST_F(DeskcallClient, ConfiguredUserDialsFromThePageAndTheCallWindowOpens) {
     number->SetValue("89 02");
     call->ProcessWindowEvent(press);
     EXPECT_NE(page->GetStatusText().find("spaces"), wxString::npos) << page->GetStatusText();
+
+    // The line callbacks reach the page's list of lines.
+    auto* lines = dynamic_cast<wxListBox*>(wxWindow::FindWindowByName("deskphoneLines", page));
+    ASSERT_NE(lines, nullptr);
+    s_service->Send("call 40000 - 8901");
+    ASSERT_TRUE(PumpUntil([&] { return lines->FindString("8901: idle") != wxNOT_FOUND; }));
     window->Close(true);
 
     // The page going away signs out of the service.
