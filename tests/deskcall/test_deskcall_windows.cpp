@@ -5,6 +5,7 @@
 // in their order and share it.
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -161,6 +162,17 @@ std::unique_ptr<DeskphoneService> DeskcallWindows::s_service;
 DeskcallLibrary* DeskcallWindows::s_library = nullptr;
 
 TEST_F(DeskcallWindows, CallsReachTheServiceWithTheirIdsAndOpenTheirWindow) {
+    // The exports that do nothing send nothing either (the count below).
+    void* loaded = dlopen(DESKCALL_LIBRARY, RTLD_NOW | RTLD_NOLOAD);
+    ASSERT_NE(loaded, nullptr);
+    auto fn = reinterpret_cast<int (*)()>(dlsym(loaded, "fnDeskcall"));
+    auto take = reinterpret_cast<void (*)()>(dlsym(loaded, "DPXTakeCall"));
+    auto clear = reinterpret_cast<void (*)()>(dlsym(loaded, "DPXClearCall"));
+    ASSERT_TRUE(fn && take && clear);
+    EXPECT_EQ(fn(), 42);
+    take();
+    clear();
+    dlclose(loaded);
     Library().DPXMakeCall("");
     Library().DPXMakeCall("80 01");
     Library().DPXMakeCall("8001");
