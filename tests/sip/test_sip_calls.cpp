@@ -165,10 +165,10 @@ TEST_P(CodecOfferTest, SelectedNameLeadsTheOffer)
     EXPECT_TRUE(WaitState(CALLSTATE_IDLE));
 
     const ProfileConfig codecs = OpenConfig("/Codecs");
-    const std::vector<std::string> names = {"speex", "speex", "speex", "GSM", "PCMU", "PCMA"};
+    const std::vector<std::string> names = {"speex", "speex", "speex", "GSM", "PCMU", "PCMA", "H264"};
     for (size_t i = 0; i < names.size(); ++i)
         EXPECT_EQ(codecs.GetString("AvalibleName" + std::to_string(i)), names[i]);
-    EXPECT_FALSE(codecs.HasKey("AvalibleName6"));
+    EXPECT_FALSE(codecs.HasKey("AvalibleName7"));
     EXPECT_EQ(codecs.GetString("SelectedName"), *selected ? selected : "PCMU");
     SetConfigDirectory("");
 }
