@@ -16,6 +16,7 @@ void VideoReceiver::Reset()
 {
     m_last = FragmentHeader{};
     m_keyFrameSeen = false;
+    m_frameDamaged = false;
     m_ring.Reset();
 }
 
@@ -59,6 +60,7 @@ VideoReceiver::Control VideoReceiver::Receive(int payloadType, const uint8_t* pa
             RecordLoss();
         // A new frame never continues what the last one left in the ring.
         m_ring.Reset();
+        m_frameDamaged = h.fragmentNumber > 1;
     }
 
     if (h.fragmentLength == h.frameLength) {
@@ -67,8 +69,10 @@ VideoReceiver::Control VideoReceiver::Receive(int payloadType, const uint8_t* pa
         DecodeFrame(h.frameType, h.frameLength);
         return Control::None;
     }
-    if (!newFrame && h.fragmentNumber != static_cast<uint8_t>(m_last.fragmentNumber + 1))
+    if (!newFrame && h.fragmentNumber != static_cast<uint8_t>(m_last.fragmentNumber + 1)) {
         RecordLoss();
+        m_frameDamaged = true;
+    }
     m_last = h;
     if (!m_ring.Write(data, h.fragmentLength)) {
         ++m_dropped; // too long a frame: its remaining fragments find no room either
@@ -76,6 +80,12 @@ VideoReceiver::Control VideoReceiver::Receive(int payloadType, const uint8_t* pa
     }
     if (m_ring.Held() < h.frameLength)
         return Control::None;
+    if (m_frameDamaged) {
+        // Its pieces are missing or out of order: never decode them.
+        ++m_dropped;
+        m_ring.Reset();
+        return Control::None;
+    }
     m_ring.CopyOut(m_frame.data(), h.frameLength);
     DecodeFrame(h.frameType, h.frameLength);
     return Control::None;

@@ -45,6 +45,7 @@ private:
     std::vector<uint8_t> m_picture;
     FragmentHeader m_last;
     bool m_keyFrameSeen = false;
+    bool m_frameDamaged = false; // a fragment of the frame in the ring went missing
     uint64_t m_losses = 0;
     uint64_t m_pictures = 0;
     uint64_t m_dropped = 0;
