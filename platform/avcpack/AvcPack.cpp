@@ -44,6 +44,9 @@ bool Open(Encoder& e, int width, int height)
 {
     if (WelsCreateSVCEncoder(&e.svc) != 0 || !e.svc)
         return false;
+    // Only errors reach stderr: the rate-control notice at start is expected.
+    int traceLevel = WELS_LOG_ERROR;
+    e.svc->SetOption(ENCODER_OPTION_TRACE_LEVEL, &traceLevel);
     SEncParamExt param;
     e.svc->GetDefaultParams(&param);
     param.iUsageType = CAMERA_VIDEO_REAL_TIME;

@@ -61,6 +61,8 @@ extern "C" int InitDecoder(int width, int height)
         return -1;
     if (WelsCreateDecoder(&d.svc) != 0 || !d.svc)
         return -1;
+    int traceLevel = WELS_LOG_ERROR;
+    d.svc->SetOption(DECODER_OPTION_TRACE_LEVEL, &traceLevel);
     SDecodingParam param;
     std::memset(&param, 0, sizeof(param));
     param.sVideoProperty.eVideoBsType = VIDEO_BITSTREAM_AVC;
