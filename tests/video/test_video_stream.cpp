@@ -140,6 +140,9 @@ TEST_F(StreamTest, HandshakeInviteIsAnsweredOkAndStartsTheSender)
     // b answers "OK" without starting its own sender; a starts on the answer.
     EXPECT_TRUE(Eventually([&] { return !a.stream->IsSendingPaused(); }));
     EXPECT_TRUE(b.stream->IsSendingPaused());
+    // Both peers run the same handshake: b's "INVITE" starts b in turn.
+    ASSERT_TRUE(b.stream->SendRaw(kShakeInvite, 6));
+    EXPECT_TRUE(Eventually([&] { return !b.stream->IsSendingPaused(); }));
 }
 
 TEST_F(StreamTest, PatternPicturesArriveThroughTheRealCodec)
