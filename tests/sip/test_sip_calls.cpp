@@ -26,17 +26,7 @@ using namespace sipua::test;
 
 namespace {
 
-class CallTest : public SipFixture {
-protected:
-    /// Answers the current incoming call once it rings.
-    int AnswerRinging()
-    {
-        if (!WaitState(CALLSTATE_RINGING))
-            return -1;
-        const int id = bmPhoneControlCenter::Instance().m_currentCall;
-        return ua.AnswerCall(id, 200) == 0 ? id : -1;
-    }
-};
+class CallTest : public SipFixture {};
 
 TEST_F(CallTest, SecondCallerIsRefusedWhileTheFirstTalksAndOnlyTheFirstEndIsReported)
 {

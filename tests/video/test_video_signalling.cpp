@@ -4,6 +4,7 @@
 // caller leaves the video call alone, and the call's end ends the stream.
 #include "SipTestSupport.h"
 
+#include "Eventually.h"
 #include "VideoSignalling.h"
 #include "bmPhoneControlCenter.h"
 
@@ -18,6 +19,7 @@
 #include <thread>
 
 using talvix::test::kSlowWaitMs;
+using videotest::Eventually;
 using namespace sipua;
 using namespace sipua::test;
 
@@ -37,17 +39,6 @@ std::string ScenarioWithPort(const std::string& name, uint16_t port)
     const std::string path = TempDir() + "/" + name;
     std::ofstream(path) << std::regex_replace(text.str(), std::regex("@VIDEOPORT@"), std::to_string(port));
     return path;
-}
-
-bool Eventually(const std::function<bool()>& condition)
-{
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kSlowWaitMs);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > until)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
 }
 
 /// Keeps a UDP port of 127.0.0.1 busy for the test's life.
@@ -77,16 +68,7 @@ size_t Count(const std::string& text, const std::string& what)
     return n;
 }
 
-class VideoSignallingTest : public SipFixture {
-protected:
-    int AnswerRinging()
-    {
-        if (!WaitState(CALLSTATE_RINGING))
-            return -1;
-        const int id = bmPhoneControlCenter::Instance().m_currentCall;
-        return ua.AnswerCall(id, 200) == 0 ? id : -1;
-    }
-};
+class VideoSignallingTest : public SipFixture {};
 
 struct PortCase {
     const char* name;

@@ -1,6 +1,7 @@
 // Two video streams on loopback, no SIP: the handshake, pattern pictures
 // from one to the other through the real codec, fragments as they leave,
 // and malformed RTP packets that must change nothing.
+#include "Eventually.h"
 #include "FragmentMaker.h"
 #include "PatternFrames.h"
 #include "ReHeaders.h"
@@ -91,18 +92,6 @@ protected:
     {
         std::unique_lock<std::mutex> guard(lock);
         return changed.wait_for(guard, std::chrono::milliseconds(kSlowWaitMs), condition);
-    }
-
-    /// Polls a condition that no callback announces.
-    static bool Eventually(const std::function<bool()>& condition)
-    {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kSlowWaitMs);
-        while (!condition()) {
-            if (std::chrono::steady_clock::now() > until)
-                return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return true;
     }
 
     /// Sends pattern pictures from a until b has shown `wanted` pictures.
