@@ -69,7 +69,7 @@ private:
     std::vector<uint8_t> m_encoded;
     std::atomic<bool> m_sendingPaused{true};
     std::atomic<uint32_t> m_frameNumber{0};
-    uint32_t m_timestamp = 0;
+    std::atomic<uint32_t> m_timestamp{0}; // read by control payloads on other threads
     bool m_marker = true;
 };
 

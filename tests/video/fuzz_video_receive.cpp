@@ -33,12 +33,18 @@ public:
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    CheckingDecoder decoder;
-    sipua::VideoReceiver receiver(decoder, kFrameCapacity, kPictureCapacity);
-    receiver.SetPictureSink([](const uint8_t* picture, size_t n) {
-        if (!picture || n == 0 || n > kPictureCapacity)
-            std::abort();
-    });
+    // One receiver for all runs (its buffers are large); each run is a new stream.
+    static CheckingDecoder decoder;
+    static sipua::VideoReceiver receiver(decoder, kFrameCapacity, kPictureCapacity);
+    static const bool sinkSet = [] {
+        receiver.SetPictureSink([](const uint8_t* picture, size_t n) {
+            if (!picture || n == 0 || n > kPictureCapacity)
+                std::abort();
+        });
+        return true;
+    }();
+    (void)sinkSet;
+    receiver.Reset();
     while (size >= 2) {
         size_t n = static_cast<size_t>(data[0]) | (static_cast<size_t>(data[1]) << 8);
         data += 2;
