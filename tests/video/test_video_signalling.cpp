@@ -5,6 +5,7 @@
 #include "SipTestSupport.h"
 
 #include "Eventually.h"
+#include "PatternFrames.h"
 #include "VideoSignalling.h"
 #include "bmPhoneControlCenter.h"
 
@@ -188,5 +189,37 @@ INSTANTIATE_TEST_SUITE_P(Video, VideoOfferTest,
     ::testing::Values(OfferCase{"AudioCall", CALLTYPE_NONE, 0}, OfferCase{"PeerVideo", CALLTYPE_P2P_VIDEO, 1},
         OfferCase{"CountedAsVideo", CALLTYPE_VIDEO_OTHER, 1}),
     [](const ::testing::TestParamInfo<OfferCase>& info) { return std::string(info.param.name); });
+
+TEST_F(VideoSignallingTest, OurVideoCallSendsFramesAndTheNextCallNumbersThemFromZero)
+{
+    SetVideoSize(videotest::kWidth, videotest::kHeight);
+    ASSERT_EQ(Start(), 0);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        Sipp callee(VideoScenario("video_callee.xml"), {});
+        SetCallMediaType(CALLTYPE_P2P_VIDEO);
+        int call = -1;
+        ASSERT_EQ(ua.MakeCall("sip:bob@127.0.0.2:5060", &call), 0);
+        ASSERT_TRUE(WaitState(CALLSTATE_TALKING)) << callee.Log();
+        ASSERT_TRUE(Eventually([] { return VideoStreamRunning(); }));
+        EXPECT_EQ(VideoFramesSent(), 0u);
+        // The callee never answers the handshake: the sender starts after
+        // the fifth attempt, and captured pictures then leave numbered.
+        ASSERT_TRUE(Eventually([] {
+            bool sending = false;
+            return VideoStreamRunning(&sending) && sending;
+        }));
+        for (int n = 0; n < 5; ++n) {
+            const auto picture = videotest::PatternI420(n);
+            OnLocalVideoFrame(picture.data(), picture.size());
+        }
+        EXPECT_EQ(VideoFramesSent(), 5u);
+        ASSERT_EQ(ua.HangupCall(call), 0);
+        EXPECT_EQ(callee.Wait(kSlowWaitMs), 0) << callee.Log();
+        EXPECT_TRUE(WaitState(CALLSTATE_IDLE));
+        EXPECT_FALSE(VideoStreamRunning());
+        SetCallMediaType(CALLTYPE_NONE);
+    }
+}
 
 } // namespace
