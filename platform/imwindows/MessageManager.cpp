@@ -4,6 +4,7 @@
 
 #include <wx/intl.h>
 
+#include "SubjectTalkFrame.h"
 #include "BroadcastWindows.h"
 #include "ChatHelpers.h"
 #include "DaxChatRoom.h"
@@ -287,11 +288,14 @@ void MessageManager::ShowRoom(DaxChatRoom* room) {
     if (room) room->ShowRoom();
 }
 
+wxFrame* MessageManager::GetSubjectTalkFrameEx() { return SubjectTalkFrame::GetInstance(); }
+
 void MessageManager::DeleteAllPages() {
     // Destroy is delayed; forget the windows now so nothing reaches them.
     auto rooms = m_rooms;
     m_rooms.clear();
     for (auto& entry : rooms) entry.second->Destroy();
+    if (SubjectTalkFrame* subject = SubjectTalkFrame::Find()) subject->Destroy();
 }
 
 void MessageManager::RemoveAll() {
