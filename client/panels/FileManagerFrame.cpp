@@ -19,19 +19,19 @@
 #include "DaxJabberJob.h"
 #include "DaxNormalPromptDlg.h"
 #include "DaxRecordManager.h"
+#include "DaxSkinResource.h"
 #include "DaxUserSimpleInfo.h"
 #include "DaxWindowManager.h"
 #include "DoOpenFile.h"
 #include "DownloadNames.h"
-#include "DaxSkinResource.h"
 #include "FileTransferManager.h"
 #include "GaugeManager.h"
 #include "OfflineFile.h"
-#include "ResumeFileManager.h"
-#include "SystemConfigManage.h"
 #include "QBitmapButton.h"
+#include "ResumeFileManager.h"
 #include "SkinButtonImages.h"
 #include "SkinWindowEngine.h"
+#include "SystemConfigManage.h"
 
 namespace {
 std::atomic<FileManagerFrame*> g_instance{nullptr};

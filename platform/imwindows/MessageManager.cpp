@@ -4,7 +4,6 @@
 
 #include <wx/intl.h>
 
-#include "SubjectTalkFrame.h"
 #include "BroadcastWindows.h"
 #include "ChatHelpers.h"
 #include "DaxChatRoom.h"
@@ -22,6 +21,7 @@
 #include "RoomManager.h"
 #include "FileOfferBar.h"
 #include "FileTransferManager.h"
+#include "SubjectTalkFrame.h"
 #include "SysMsgRecDlg.h"
 #include "ToasterBox.h"
 #include "ChatPictureRelay.h"
