@@ -5,7 +5,7 @@
 #include "ClientRegistry.h"
 #include "CommandServer.h"
 #include "ProcessScan.h"
-#include "VideoWindowThread.h"
+#include "VideoThread.h"
 #include "phoneimpl.h"
 
 #include <csignal>
@@ -14,9 +14,10 @@ int main(int /*argc*/, char** /*argv*/)
 {
     std::signal(SIGPIPE, SIG_IGN);
     sipagent::KillAnotherProcess();
-    VideoWindowThread::Instance();
+    VideoThread::Instance().Start();
     sipagent::RunCommandServer(sipagent::kCommandPort);
     phoneimpl::ShutdownPhone();
+    VideoThread::Instance().Shutdown();
     sipagent::ClientRegistry::Instance().StopWatchdogs();
     sipagent::WriteLog("\n【sipagent】 sipagent  退出  \n\n");
     return 0;
