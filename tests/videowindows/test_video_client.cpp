@@ -89,11 +89,10 @@ TEST_F(VideoClient, VideoRequestsCallTheirPeerWithVideoAndVoiceRequestsDialIt) {
         Phone()->SetRegisterEvent(bmPhoneControlCenter::REGISTERED);  // as it really is
         ASSERT_TRUE(PumpUntil([&] { return Received(sipp, c.requestLine) > invites; }, kSlowWaitMs)) << sipp.Log();
         ASSERT_TRUE(WaitCallState(bmPhoneControlCenter::CALL_TALKING)) << sipp.Log();
-        // The voice line is there once; the video line (added by the
-        // softphone's signalling) at most once.
+        // One voice line and the one video line the softphone adds.
         const std::string invite = LastInvite(sipp);
         EXPECT_EQ(Lines(invite, "m=audio "), 1u) << invite;
-        EXPECT_LE(Lines(invite, "m=video "), 1u) << invite;
+        EXPECT_EQ(Lines(invite, "m=video "), 1u) << invite;
 
         VideoCallFrame* frame = VideoCallFrame::Current();
         EXPECT_NE(frame->GetLocalWindowId(), 0);
