@@ -18,8 +18,10 @@
 #include "InterfaceLabelsManager.h"
 #include "JabberEvent.h"
 #include "MainPanelSeams.h"
+#include "MessageManager.h"
 #include "MyWebManager.h"
 #include "OfflineMsgFrm.h"
+#include "ScreenDlg.h"
 #include "ChatWindowConfig.h"
 #include "WebInfoIEFrame.h"
 
@@ -157,6 +159,11 @@ void DaxFrmMain::OnQuickClick(wxCommandEvent& event) {
         case 1201:
             DaxSmsManager::SendSms("", "");
             break;
+        case 1202: {
+            ScreenDlg capture(nullptr);  // stays on top of every window
+            if (capture.ShowModal() == wxID_OK) MessageManager::GetInstance()->PasteCutScreen();
+            break;
+        }
         case 1203:
             if (DAXCframe* frame = MainWindow()) frame->OnOperatorViewMessage(event);
             break;
@@ -202,7 +209,7 @@ void DaxFrmMain::OnQuickClick(wxCommandEvent& event) {
             OpenInBrowser(AddressOfKey("TalvixMyWiki"));
             break;
         default:
-            // 1202 (screen capture), 1206 (net disk), 1218 (advice mail).
+            // 1206 (net disk), 1218 (advice mail).
             mainpanel::seams::QuickClick(id);
             break;
     }

@@ -30,7 +30,7 @@ void TabButton2(int id) {
 }
 
 void QuickClick(int id) {
-    if (id == 1202 || id == 1206 || id == 1218) Record(wxString::Format("QuickClick %d", id));
+    if (id == 1206 || id == 1218) Record(wxString::Format("QuickClick %d", id));
 }
 
 void NetFaxSelect() {

@@ -12,7 +12,7 @@ namespace mainpanel::seams {
 /// 1119 (lecture list), 1121 (subject chat room); 1219 and 1220 open the
 /// secretary frame (centred, shown) instead of recording.
 void TabButton2(int id);
-/// 1202 (screen capture), 1206 (net disk), 1218 (advice mail).
+/// 1206 (net disk), 1218 (advice mail).
 void QuickClick(int id);
 /// The fax selection of a user with a fax right.
 void NetFaxSelect();

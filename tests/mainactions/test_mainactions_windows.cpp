@@ -140,8 +140,9 @@ TEST_F(MainActionsWindows, ActionIdsOpenTheirAddressOrWindow) {
     EXPECT_EQ(settings->GetShownPanel(), static_cast<int>(DAXSetFrm::PAGE_SYSTEM));
 
     // Windows later work builds are asked for through their seams.
-    for (const int id : {1202, 1206, 1218}) Click(id);
-    const std::vector<wxString> asked = {"QuickClick 1202", "QuickClick 1206", "QuickClick 1218"};
+    // (1202, the screen capture, is a modal dialog: the capture tests click it.)
+    for (const int id : {1206, 1218}) Click(id);
+    const std::vector<wxString> asked = {"QuickClick 1206", "QuickClick 1218"};
     EXPECT_EQ(mainpanel::seams::GetRequests(), asked);
 
     // 1204: the search frame, shown in the top-most band.
