@@ -239,17 +239,21 @@ TEST_F(CaptureWindows, AReleaseOutsideTheDialogCutsOnlyTheSnapshot) {
 
 // ---- Save As ------------------------------------------------------------------------------
 
-/// Answers the capture's file dialog with a path and its message boxes with
-/// OK, recording the messages.
-class SaveAnswers : public wxModalDialogHook {
+/// Answers the capture's file dialog, once it shows, with a path, and its
+/// message boxes with OK, recording the messages.
+class SaveAnswers : public wxModalDialogHook, public wxTimer {
 public:
     explicit SaveAnswers(wxString path) : m_path(std::move(path)) { Register(); }
-    ~SaveAnswers() override { Unregister(); }
+    ~SaveAnswers() override {
+        wxTimer::Stop();
+        Unregister();
+    }
     int Enter(wxDialog* dialog) override {
         if (auto* files = dynamic_cast<wxFileDialog*>(dialog)) {
             ++fileDialogs;
-            files->SetPath(m_path);
-            return wxID_OK;
+            m_files = files;
+            wxTimer::Start(20);
+            return wxID_NONE;  // GTK's chooser answers its path only once shown
         }
         if (auto* box = dynamic_cast<wxMessageDialog*>(dialog)) {
             messages.Add(box->GetMessage());
@@ -257,13 +261,28 @@ public:
         }
         return wxID_NONE;
     }
-    void Exit(wxDialog*) override {}
+    void Exit(wxDialog* dialog) override {
+        if (dialog == m_files) {
+            m_files = nullptr;
+            ++fileDialogsDone;
+        }
+    }
+    void Notify() override {
+        if (!m_files || !m_files->IsModal()) return;
+        wxTimer::Stop();
+        // The folder is the one remembered under the capture's key (set by
+        // the test): a shown chooser changes folders only later.
+        m_files->SetFilename(wxFileName(m_path).GetFullName());
+        m_files->EndModal(wxID_OK);
+    }
 
     int fileDialogs = 0;
+    int fileDialogsDone = 0;
     wxArrayString messages;
 
 private:
     wxString m_path;
+    wxFileDialog* m_files = nullptr;
 };
 
 /// An image type that never writes.
@@ -282,8 +301,8 @@ protected:
     bool DoCanRead(wxInputStream&) override { return false; }
 };
 
-// Not yet passing: GTK's file dialog answers an empty path when a modal hook
-// ends it before it is shown; the tests need to answer the shown dialog.
+// Not yet passing: answering GTK's shown file dialog from a timer does not
+// yet end reliably (a run hangs); the Save As code itself is built.
 class CaptureSaveAs : public CaptureWindows {
 protected:
     void SetUp() override {
@@ -291,6 +310,7 @@ protected:
         m_folder = wxFileName::CreateTempFileName("capture-save");
         wxRemoveFile(m_folder);
         ASSERT_TRUE(wxFileName::Mkdir(m_folder, 0700));
+        ASSERT_TRUE(DaxFileDialog::SetDefaultPath("SAVE_BITMAP", m_folder));
     }
     void TearDown() override {
         wxFileName::Rmdir(m_folder, wxPATH_RMDIR_RECURSIVE);
@@ -301,7 +321,10 @@ protected:
         auto* d = &dialog;
         auto* a = &answers;
         std::vector<Step> steps = Drag(dialog, {50, 60}, {149, 139}, [d] { return d->IsSelected(); });
-        steps.push_back(ClickAt("save button", [d] { return ToolButton(*d, 1006); }, [a] { return a->fileDialogs == 1; }));
+        // A save that ends the capture leaves no step after the click.
+        std::function<bool()> saved;
+        if (!more.empty()) saved = [a] { return a->fileDialogsDone == 1; };
+        steps.push_back(ClickAt("save button", [d] { return ToolButton(*d, 1006); }, saved));
         steps.insert(steps.end(), more.begin(), more.end());
         CaptureDriver driver(dialog, std::move(steps));
         const int result = driver.Run();
