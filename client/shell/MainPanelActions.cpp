@@ -26,6 +26,7 @@
 #include "NetDiskFrame.h"
 #include "NetDiskManager.h"
 #include "OfflineMsgFrm.h"
+#include "ScreenDlg.h"
 #include "SystemConfigManage.h"
 #include "ChatWindowConfig.h"
 #include "WebInfoIEFrame.h"
@@ -168,6 +169,11 @@ void DaxFrmMain::OnQuickClick(wxCommandEvent& event) {
         case 1201:
             DaxSmsManager::SendSms("", "");
             break;
+        case 1202: {
+            ScreenDlg capture(nullptr);  // stays on top of every window
+            if (capture.ShowModal() == wxID_OK) MessageManager::GetInstance()->PasteCutScreen();
+            break;
+        }
         case 1203:
             if (DAXCframe* frame = MainWindow()) frame->OnOperatorViewMessage(event);
             break;
@@ -227,8 +233,6 @@ void DaxFrmMain::OnQuickClick(wxCommandEvent& event) {
             OpenInBrowser(AddressOfKey("TalvixMyWiki"));
             break;
         default:
-            // 1202 (screen capture).
-            mainpanel::seams::QuickClick(id);
             break;
     }
 }

@@ -29,10 +29,6 @@ void TabButton2(int id) {
     Record(wxString::Format("TabButton2 %d", id));
 }
 
-void QuickClick(int id) {
-    if (id == 1202) Record(wxString::Format("QuickClick %d", id));
-}
-
 void SecretaryButtons(BitmapPanelRenderer& renderer) {
     MySecretaryManager* manager = MySecretaryManager::GetInstance();
     const int state = manager->GetState();

@@ -64,6 +64,14 @@ public:
     /// A transfer ended: the transfers hear it.
     void DoFileComplete(const wxString& text);
 
+    /// Pastes the clipboard's picture (a screen capture) into the input box
+    /// of the active chat window, as "Insert Picture" does, so it leaves
+    /// with the next send. Nothing without an open chat window or a picture.
+    /// False when nothing was pasted.
+    bool PasteCutScreen();
+    /// The chat window last activated that is still open and shown, or null.
+    DaxChatRoom* GetActiveRoom() const;
+
     /// Closes every chat window (the client quits).
     void DeleteAllPages();
     /// Closes every window and forgets the state of the signed-in user.
@@ -113,6 +121,7 @@ private:
     void Announce(const wxString& key, int kind, const wxString& who, const wxString& text);
 
     std::map<wxString, DaxChatRoom*> m_rooms;  // windows owned by wx
+    DaxChatRoom* m_activeRoom = nullptr;       // one of m_rooms, or null
     Sender m_sender;
     RichSender m_richSender;
     std::unique_ptr<ChatPictureRelay> m_pictureRelay;  // peers' picture requests and chunks

@@ -154,9 +154,7 @@ TEST_F(MainActionsWindows, ActionIdsOpenTheirAddressOrWindow) {
     Click(1222);
     EXPECT_EQ(settings->GetShownPanel(), static_cast<int>(DAXSetFrm::PAGE_SYSTEM));
 
-    // The screen capture, which later work builds, is asked for through its seam.
-    Click(1202);
-    EXPECT_EQ(mainpanel::seams::GetRequests(), std::vector<wxString>{"QuickClick 1202"});
+    // (1202, the screen capture, is a modal dialog: the capture tests click it.)
 
     // 1204: the search frame, shown in the top-most band.
     Click(1204);
