@@ -27,10 +27,10 @@ bool wxKespRichTextCtrl::Create(wxWindow* parent, wxWindowID id, const wxString&
 
 void wxKespRichTextCtrl::ForEachAnimation(const std::function<void(wxKespRichTextAnimation&)>& visit) {
     for (wxRichTextObjectList::compatibility_iterator p = GetBuffer().GetChildren().GetFirst(); p; p = p->GetNext()) {
-        auto* paragraph = wxDynamicCast(p->GetData(), wxRichTextCompositeObject);
+        auto* paragraph = dynamic_cast<wxRichTextCompositeObject*>(p->GetData());
         if (!paragraph) continue;
         for (wxRichTextObjectList::compatibility_iterator c = paragraph->GetChildren().GetFirst(); c; c = c->GetNext())
-            if (auto* animation = wxDynamicCast(c->GetData(), wxKespRichTextAnimation)) visit(*animation);
+            if (auto* animation = dynamic_cast<wxKespRichTextAnimation*>(c->GetData())) visit(*animation);
     }
 }
 

@@ -24,7 +24,7 @@ wxString wxKespRichTextXMLHandler::ElementText(wxXmlNode* node) {
 }
 
 bool wxKespRichTextXMLHandler::ExportXML(wxOutputStream& stream, wxRichTextObject& obj, int level) {
-    auto* animation = wxDynamicCast(&obj, wxKespRichTextAnimation);
+    auto* animation = dynamic_cast<wxKespRichTextAnimation*>(&obj);
     if (!animation) return false;
     wxRichTextXMLHelper::OutputIndentation(stream, level);
     wxString out = "<animation><animationKey>";
@@ -36,7 +36,7 @@ bool wxKespRichTextXMLHandler::ExportXML(wxOutputStream& stream, wxRichTextObjec
 }
 
 bool wxKespRichTextXMLHandler::ExportXML(wxXmlNode* parent, wxRichTextObject& obj) {
-    auto* animation = wxDynamicCast(&obj, wxKespRichTextAnimation);
+    auto* animation = dynamic_cast<wxKespRichTextAnimation*>(&obj);
     if (!animation) return false;
     auto* element = new wxXmlNode(parent, wxXML_ELEMENT_NODE, "animation");
     auto* key = new wxXmlNode(element, wxXML_ELEMENT_NODE, "animationKey");
@@ -47,12 +47,12 @@ bool wxKespRichTextXMLHandler::ExportXML(wxXmlNode* parent, wxRichTextObject& ob
 }
 
 bool wxKespRichTextXMLHandler::ImportObjects(wxRichTextBuffer*, wxRichTextObject* obj, wxXmlNode* node) {
-    if (auto* text = wxDynamicCast(obj, wxKespRichTextText)) {
+    if (auto* text = dynamic_cast<wxKespRichTextText*>(obj)) {
         text->SetText(ElementText(node));
         GetHelper().ImportStyle(text->GetAttributes(), node, false);
         return true;
     }
-    auto* animation = wxDynamicCast(obj, wxKespRichTextAnimation);
+    auto* animation = dynamic_cast<wxKespRichTextAnimation*>(obj);
     if (!animation) return false;
     for (wxXmlNode* child = node->GetChildren(); child; child = child->GetNext()) {
         if (child->GetName().IsSameAs("animationKey", false)) animation->SetAnimationFile(child->GetNodeContent());

@@ -1,8 +1,12 @@
-// Alice's client on a private prosody and bob on a plain XMPP client that
-// speaks the picture commands: pictures fetched from their sender in chunks,
-// served only to the peer they were sent to, never shown as chat lines.
+// Alice's client on a private prosody, bob and carol on plain XMPP clients
+// that speak the picture commands, and dave on talvix-testpeer (a second
+// client of ours): pictures fetched from their sender in chunks, served only
+// to the peer they were sent to, never shown as chat lines; lines written in
+// one client's chat window shown the same in the other's.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
 #include <memory>
 
 #include "DaxChatRoom.h"
@@ -12,6 +16,7 @@
 #include "DaxRecordManager.h"
 #include "DaxRichText.h"
 #include "DaxTaskBarManager.h"
+#include "FaceSet.h"
 #include "MessageManager.h"
 #include "OrgUtil.h"
 #include "PicWire.h"
@@ -19,6 +24,7 @@
 #include "event_pump.h"
 #include "picture_peer.h"
 #include "prosody_server.h"
+#include "test_peer_process.h"
 #include "topframe_fixture.h"
 #include "wxKespRichTextAnimation.h"
 #include "wxXml2.h"
@@ -60,7 +66,7 @@ class RichTextPeers : public TopFrameFixture {
 protected:
     static void SetUpTestSuite() {
         ProsodyOptions o;
-        o.users = {{"alice", "secret"}, {"bob", "secret"}, {"carol", "secret"}};
+        o.users = {{"alice", "secret"}, {"bob", "secret"}, {"carol", "secret"}, {"dave", "secret"}};
         o.fixtureJson = kFixture;
         s_server = std::make_unique<ProsodyServer>(o);
         ASSERT_TRUE(s_server->Start()) << s_server->Error();
@@ -107,6 +113,25 @@ protected:
             if (body.rfind(prefix, 0) == 0) bodies.push_back(body);
         }
         return bodies;
+    }
+    /// dave: talvix-testpeer, signed in.
+    std::unique_ptr<TestPeerProcess> Dave() {
+        auto dave = std::make_unique<TestPeerProcess>(*s_server, "dave", "secret");
+        EXPECT_TRUE(dave->Start()) << dave->Error();
+        return dave->Jid().empty() ? nullptr : std::move(dave);
+    }
+    /// A command to the peer, alice's GUI loop running until its answer.
+    static std::string Ask(TestPeerProcess& peer, const std::string& command, int timeoutMs = kSlowWaitMs) {
+        peer.Send(command);
+        std::string answer;
+        PumpUntil([&] { return peer.ReadLine(0, &answer); }, timeoutMs);
+        return answer;
+    }
+    /// A picture file for a chat window to insert (outside any cache).
+    wxString PictureFile(const std::string& bytes, const std::string& name) {
+        const wxString file = DaxFaceLoader::GetInstance()->GetCacheFolder() + "/../" + name;
+        WriteBytes(file, bytes);
+        return file;
     }
     static void Serve(BareXmppClient& peer, const std::string& picture) {
         for (const wxString& chunk : ChunksOf(picture))
@@ -204,4 +229,106 @@ TEST_F(RichTextPeers, AlicesPictureIsServedToBobOnlyInTwoChunks) {
     EXPECT_EQ(chunks[1], std::string(picwire::FormatPicData(md5, true, 512, picture.data() + 512, 488).ToAscii()));
     // Nothing more comes for the refused ids.
     EXPECT_FALSE(PumpUntil([&] { return Bodies(*bob, "msgctrl:picdata ").size() > 2; }, 1000));
+}
+
+namespace {
+/// Pictures of the two-client cases: one that travels as two chunks, and 1 MB.
+struct PictureCase {
+    const char* what;
+    size_t size;
+};
+const PictureCase kPictureCases[] = {{"1,000 bytes", 1000}, {"1 MB", 1024 * 1024}};
+}  // namespace
+
+TEST_F(RichTextPeers, ALineWrittenInTheChatWindowShowsTheSameInTheSecondClient) {
+    auto dave = Dave();
+    ASSERT_TRUE(dave);
+    DaxChatRoom* room = MessageManager::GetInstance()->CreateSingleUserChatRoom("dave@localhost");
+    ASSERT_NE(room, nullptr);
+    unsigned seed = 40;
+    for (const PictureCase& c : kPictureCases) {
+        SCOPED_TRACE(c.what);
+        const std::string picture = MakeDecodableGif(c.size, ++seed);
+        const std::string md5(Md5(picture).ToAscii());
+        room->SetInput("hello ");
+        room->GetInputCtrl()->SetInsertionPointEnd();
+        ASSERT_TRUE(room->InsertFace("smile.gif"));
+        room->GetInputCtrl()->WriteText(" ");
+        ASSERT_TRUE(room->InsertPicture(PictureFile(picture, "inserted.gif")));
+        ASSERT_TRUE(room->SendInput());
+        // dave shows the line as alice's window wrote it; the picture came from alice.
+        EXPECT_EQ(Ask(*dave, "show 60000", 90000),
+                  "ok alice@localhost/DAXJABBER\t" + std::string(wxString::FromUTF8("hello [表情] [表情]").utf8_str()) +
+                      "\tface:smile.gif\tpicture:" + md5);
+        EXPECT_EQ(ReadBytes(wxString::FromUTF8(dave->PictureCache() + "/" + md5 + ".gif")), picture);
+    }
+    for (const std::string& name : FolderEntries(wxString::FromUTF8(dave->PictureCache())))
+        EXPECT_EQ(name.find(".part"), std::string::npos) << name;
+}
+
+TEST_F(RichTextPeers, APictureFromTheSecondClientShowsInTheChatWindow) {
+    auto dave = Dave();
+    ASSERT_TRUE(dave);
+    const wxString smile = FaceSet().GetFacePath("smile.gif");
+    unsigned seed = 50;
+    size_t lines = 0;
+    for (const PictureCase& c : kPictureCases) {
+        SCOPED_TRACE(c.what);
+        const std::string picture = MakeDecodableGif(c.size, ++seed);
+        const wxString md5 = Md5(picture);
+        const wxString file = PictureFile(picture, "from-dave.gif");
+        EXPECT_EQ(Ask(*dave, "rich alice@localhost look face:smile.gif picture:" + std::string(file.fn_str())),
+                  "ok " + std::string(md5.ToAscii()));
+        ++lines;
+        ASSERT_TRUE(PumpUntil([&] {
+            const std::vector<wxString> shown = Shown(Room("dave@localhost"));
+            return shown.size() == 2 * lines && shown[2 * lines - 2] == smile && shown[2 * lines - 1] == CacheFile(md5);
+        }, 90000));
+        EXPECT_EQ(ReadBytes(CacheFile(md5)), picture);
+        EXPECT_EQ(Room("dave@localhost")->GetLines().back().text, wxString::FromUTF8("look [表情] [表情]"));
+    }
+}
+
+// Edge cases between the two clients.
+TEST_F(RichTextPeers, APictureTheSenderNoLongerHasShowsTheFailurePictureAtOnce) {
+    auto dave = Dave();
+    ASSERT_TRUE(dave);
+    DaxChatRoom* room = MessageManager::GetInstance()->CreateSingleUserChatRoom("dave@localhost");
+    ASSERT_NE(room, nullptr);
+    const std::string picture = MakeDecodableGif(3000, 61);
+    room->SetInput("gone ");
+    room->GetInputCtrl()->SetInsertionPointEnd();
+    ASSERT_TRUE(room->InsertPicture(PictureFile(picture, "gone.gif")));
+    ASSERT_TRUE(room->SendInput());
+    // Alice's copy goes before dave asks (alice's GUI thread answers him only below).
+    ASSERT_EQ(remove(CacheFile(Md5(picture)).fn_str()), 0);
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(Ask(*dave, "show 60000", 90000),
+              "ok alice@localhost/DAXJABBER\t" + std::string(wxString::FromUTF8("gone [表情]").utf8_str()) + "\tfailed");
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30)) << "not the 60 s limit";
+    EXPECT_TRUE(FolderEntries(wxString::FromUTF8(dave->PictureCache())).empty());
+}
+
+TEST_F(RichTextPeers, AChatWindowClosedWhileItsPictureArrivesIsLeftAlone) {
+    auto dave = Dave();
+    ASSERT_TRUE(dave);
+    const std::string picture = MakeDecodableGif(1024 * 1024, 71);
+    const wxString md5 = Md5(picture);
+    EXPECT_EQ(Ask(*dave, "rich alice@localhost closing picture:" + std::string(PictureFile(picture, "closing.gif").fn_str())),
+              "ok " + std::string(md5.ToAscii()));
+    DaxFaceLoader* loader = DaxFaceLoader::GetInstance();
+    ASSERT_TRUE(PumpUntil([&] {
+        return Room("dave@localhost") && (loader->GetReceivedBytes(md5) > 0 || !loader->IsFetching(md5));
+    }));
+    Room("dave@localhost")->CloseRoom();
+    // (A window may open again later for the unread line; this one is gone.)
+    ASSERT_TRUE(PumpUntil([&] { return !loader->IsFetching(md5); }, 90000));
+    EXPECT_EQ(ReadBytes(CacheFile(md5)), picture) << "the fetch went on into the cache";
+    // The next line showing it takes it from the cache.
+    EXPECT_EQ(Ask(*dave, "rich alice@localhost again picture:" + std::string(PictureFile(picture, "closing.gif").fn_str())),
+              "ok " + std::string(md5.ToAscii()));
+    ASSERT_TRUE(PumpUntil([&] {
+        const std::vector<wxString> shown = Shown(Room("dave@localhost"));
+        return !shown.empty() && shown.back() == CacheFile(md5);
+    }));
 }

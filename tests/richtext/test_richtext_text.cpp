@@ -196,9 +196,9 @@ TEST_F(RichText, PlainRenderingTextsAndFallback) {
     DaxRichText* pieces = MakeText();
     ASSERT_TRUE(pieces->FromXML(kHead + "<text leftindent=\"300\">\"one \"<![CDATA[two]]> three</text>" + kTail, false));
     EXPECT_EQ(pieces->GetObjectsValue().BeforeFirst('\n'), "one two three ");
-    auto* paragraph = wxDynamicCast(pieces->GetBuffer().GetChildren().GetFirst()->GetData(), wxRichTextParagraph);
+    auto* paragraph = dynamic_cast<wxRichTextParagraph*>(pieces->GetBuffer().GetChildren().GetFirst()->GetData());
     ASSERT_NE(paragraph, nullptr);
-    auto* first = wxDynamicCast(paragraph->GetChildren().GetFirst()->GetData(), wxRichTextPlainText);
+    auto* first = dynamic_cast<wxRichTextPlainText*>(paragraph->GetChildren().GetFirst()->GetData());
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(wxString(first->GetText()).Trim(), "one two three");
     EXPECT_EQ(first->GetAttributes().GetLeftIndent(), 0);

@@ -106,6 +106,12 @@ public:
     void handleMessage(const gloox::Message& message, gloox::MessageSession*) override {
         const auto* raw = message.findExtension<RawStanza>(kRawMessageType);
         if (!raw) return;
+        MessageTap tap;
+        {
+            std::lock_guard<std::mutex> lock(m_owner.m_mutex);
+            tap = m_owner.m_tap;
+        }
+        if (tap && tap(message.from().full(), message.body())) return;
         std::lock_guard<std::mutex> lock(m_owner.m_mutex);
         m_owner.m_messages.push_back(raw->Xml());
         m_owner.m_changed.notify_all();
@@ -144,6 +150,11 @@ bool BareXmppClient::SignIn(int timeoutMs) {
 void BareXmppClient::Send(const std::string& xml) {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_outbox.push_back(xml);
+}
+
+void BareXmppClient::SetMessageTap(MessageTap tap) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_tap = std::move(tap);
 }
 
 bool BareXmppClient::Ended() const {

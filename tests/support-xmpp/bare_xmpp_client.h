@@ -4,6 +4,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -30,6 +31,11 @@ public:
     bool SignIn(int timeoutMs);
     /// Queues raw stanza text.
     void Send(const std::string& xml);
+    /// Sees each received message first, on the client's thread, with the
+    /// sender's full JID and the body; a tap answering true takes the message
+    /// (it is not kept for the waits below).
+    using MessageTap = std::function<bool(const std::string& from, const std::string& body)>;
+    void SetMessageTap(MessageTap tap);
     /// Waits for a received iq whose text satisfies `match`; returns it or "".
     template <class Pred>
     std::string WaitForIq(Pred match, int timeoutMs) {
@@ -108,6 +114,7 @@ private:
     std::vector<std::string> m_iqs;
     std::vector<std::string> m_messages;
     std::vector<std::string> m_presences;
+    MessageTap m_tap;
     bool m_signedIn = false;
     bool m_ended = false;
     int m_endReason = 0;

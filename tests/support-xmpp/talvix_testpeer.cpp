@@ -11,13 +11,25 @@
 //   wait-chat MS         the next chat line received           -> ok FROM TEXT
 //   send JID PATH        uploads the file and offers it to JID -> ok SID
 //   accept MS            waits for a file offer, downloads it  -> ok NAME SIZE SHA256
+//   rich JID ITEM...     a chat line written in the chat's rich text: words,
+//                        "face:KEY", "picture:PATH"             -> ok [MD5...]
+//   show MS              the next chat line received, shown as the chat window
+//                        shows it; waits up to MS for its pictures
+//                        -> ok FROM<TAB>PLAIN<TAB>face:KEY|picture:MD5|waiting|failed...
 //   quit                 signs out and ends                    -> ok
+//
+// Pictures: the peer answers "msgctrl:getpic" for the pictures it sent to the
+// asker and fetches the ones it shows, into DIR/ImageCache, as the client's
+// chat does. Lines with pictures need a display (DISPLAY); without one the
+// peer still serves and fetches.
 #include <glib.h>
-#include <gloox/parser.h>
-#include <gloox/tag.h>
-#include <gloox/taghandler.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <wx/app.h>
+#include <wx/init.h>
+#include <wx/log.h>
 
 #include <atomic>
 #include <cstdlib>
@@ -28,40 +40,22 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "HttpFileTransfer.h"
 #include "bare_xmpp_client.h"
+#include "event_pump.h"
+#include "testpeer_pictures.h"
+#include "testpeer_xml.h"
+
+using talvix::test::EscapeXml;
+using talvix::test::ParseTag;
 
 namespace {
 
 const char* const kFileNs = "urn:talvix:file";
 const char* const kUploadNs = "urn:xmpp:http:upload:0";
-
-std::unique_ptr<gloox::Tag> ParseTag(const std::string& xml) {
-    struct Grab : gloox::TagHandler {
-        std::unique_ptr<gloox::Tag> tag;
-        void handleTag(gloox::Tag* t) override {
-            if (!tag) tag.reset(t->clone());
-        }
-    } grab;
-    gloox::Parser parser(&grab);
-    std::string copy = xml;
-    parser.feed(copy);
-    return std::move(grab.tag);
-}
-
-std::string Escape(const std::string& text) {
-    std::string out;
-    for (char c : text) switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            case '\'': out += "&apos;"; break;
-            default: out += c;
-        }
-    return out;
-}
+const char* const kRichNs = "urn:talvix:richtext";
 
 std::string Sha256OfFile(const std::string& path, int64_t* size) {
     FILE* f = fopen(path.c_str(), "rb");
@@ -87,8 +81,14 @@ struct Options {
 
 class Peer {
 public:
-    explicit Peer(const Options& o)
-        : m_options(o), m_client(o.user, o.domain, o.password, o.resource, o.host, o.port, o.ca, !o.ca.empty()) {}
+    Peer(const Options& o, bool display)
+        : m_options(o),
+          m_client(o.user, o.domain, o.password, o.resource, o.host, o.port, o.ca, !o.ca.empty()),
+          m_pictures(m_client, o.downloads + "/ImageCache", display) {
+        m_client.SetMessageTap(
+            [this](const std::string& from, const std::string& body) { return m_pictures.TakeCommand(from, body); });
+    }
+    ~Peer() { m_client.Disconnect(); }  // no message reaches the pictures while they go
     bool SignIn() { return m_client.SignIn(20000); }
     std::string Jid() const { return m_options.user + "@" + m_options.domain + "/" + m_options.resource; }
 
@@ -97,8 +97,8 @@ public:
         args >> jid;
         std::getline(args >> std::ws, text);
         if (jid.empty()) return "error usage: chat JID TEXT";
-        m_client.Send("<message type='chat' to='" + Escape(jid) + "' id='" + NextId("chat") + "'><body>" +
-                      Escape(text) + "</body></message>");
+        m_client.Send("<message type='chat' to='" + EscapeXml(jid) + "' id='" + NextId("chat") + "'><body>" +
+                      EscapeXml(text) + "</body></message>");
         return "ok";
     }
 
@@ -128,8 +128,8 @@ public:
             return "error usage: send JID PATH (a regular file)";
         const std::string name = path.substr(path.rfind('/') + 1);
         const std::string id = NextId("slot");
-        m_client.Send("<iq type='get' id='" + id + "' to='upload." + Escape(m_options.domain) + "'><request xmlns='" +
-                      kUploadNs + "' filename='" + Escape(name) + "' size='" + std::to_string(st.st_size) +
+        m_client.Send("<iq type='get' id='" + id + "' to='upload." + EscapeXml(m_options.domain) + "'><request xmlns='" +
+                      kUploadNs + "' filename='" + EscapeXml(name) + "' size='" + std::to_string(st.st_size) +
                       "' content-type='application/octet-stream'/></iq>");
         const std::string reply = m_client.WaitForIq(
             [&](const std::string& iq) { return iq.find("'" + id + "'") != std::string::npos || iq.find("\"" + id + "\"") != std::string::npos; },
@@ -145,9 +145,9 @@ public:
                                                           "application/octet-stream", nullptr);
         if (!put_result.ok) return "error upload failed: " + put_result.error;
         const std::string sid = NextId("sid");
-        m_client.Send("<message type='chat' to='" + Escape(jid) + "' id='" + NextId("offer") + "'><file xmlns='" +
-                      kFileNs + "' sid='" + sid + "' name='" + Escape(name) + "' size='" +
-                      std::to_string(st.st_size) + "' url='" + Escape(get->findAttribute("url")) + "'/></message>");
+        m_client.Send("<message type='chat' to='" + EscapeXml(jid) + "' id='" + NextId("offer") + "'><file xmlns='" +
+                      kFileNs + "' sid='" + sid + "' name='" + EscapeXml(name) + "' size='" +
+                      std::to_string(st.st_size) + "' url='" + EscapeXml(get->findAttribute("url")) + "'/></message>");
         return "ok " + sid;
     }
 
@@ -180,6 +180,37 @@ public:
         return "ok " + name + " " + std::to_string(bytes) + " " + hash;
     }
 
+    std::string Rich(std::istringstream& args) {
+        std::string jid, item;
+        std::vector<std::string> items;
+        args >> jid;
+        while (args >> item) items.push_back(item);
+        return m_pictures.SendRich(jid, items);
+    }
+
+    std::string Show(std::istringstream& args) {
+        int ms = 10000;
+        args >> ms;
+        std::string xml;
+        // The GUI thread keeps running: pictures asked for earlier still arrive.
+        talvix::test::PumpUntil([&] {
+            xml = m_client.WaitForMessage(
+                [&](const std::string& m) {
+                    if (m_taken.count(m)) return false;
+                    auto t = ParseTag(m);
+                    return t && t->findChild("body") != nullptr;
+                },
+                0);
+            return !xml.empty();
+        }, ms);
+        if (xml.empty()) return "error no chat line";
+        m_taken.insert(xml);
+        auto tag = ParseTag(xml);
+        const gloox::Tag* rich = tag->findChild("richtext", "xmlns", kRichNs);
+        return m_pictures.Show(tag->findAttribute("from"), tag->findChild("body")->cdata(),
+                               rich ? rich->cdata() : std::string(), ms);
+    }
+
     void Quit() { m_client.Disconnect(); }
 
 private:
@@ -187,6 +218,7 @@ private:
 
     Options m_options;
     talvix::test::BareXmppClient m_client;
+    talvix::test::TestPeerPictures m_pictures;
     std::set<std::string> m_taken;  // messages a command already answered with
     int m_ids = 0;
 };
@@ -207,21 +239,47 @@ bool ReadOptions(int argc, char** argv, Options* o) {
     return argc % 2 == 1 && !o->user.empty() && o->port > 0;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    Options options;
-    if (!ReadOptions(argc, argv, &options)) {
-        std::cerr << "usage: talvix-testpeer --user U --password P --port N [--domain D] [--host H] [--ca FILE]"
-                     " [--resource R] [--downloads DIR]\n";
-        return 2;
+/// Reads command lines from stdin while the GUI thread's events keep running.
+class CommandReader {
+public:
+    /// The next line; false at the end of input.
+    bool Next(std::string* line) {
+        for (;;) {
+            const size_t end = m_buffer.find('\n');
+            if (end != std::string::npos) {
+                *line = m_buffer.substr(0, end);
+                m_buffer.erase(0, end + 1);
+                return true;
+            }
+            if (m_ended) return false;
+            pollfd p{0, POLLIN, 0};
+            if (poll(&p, 1, 10) > 0) {
+                char buf[4096];
+                const ssize_t n = read(0, buf, sizeof buf);
+                if (n <= 0) m_ended = true;
+                else m_buffer.append(buf, static_cast<size_t>(n));
+            }
+            talvix::test::PumpPending();
+        }
     }
+
+private:
+    std::string m_buffer;
+    bool m_ended = false;
+};
+
+class PeerApp : public wxApp {
+public:
+    bool OnInit() override { return true; }
+};
+
+int RunPeer(Options& options, bool display) {
     if (options.downloads.empty()) {
         char tmpl[] = "/tmp/talvix-testpeer-XXXXXX";
         if (!mkdtemp(tmpl)) return 1;
         options.downloads = tmpl;
     }
-    Peer peer(options);
+    Peer peer(options, display);
     if (!peer.SignIn()) {
         std::cout << "error cannot sign in" << std::endl;
         return 1;
@@ -233,9 +291,12 @@ int main(int argc, char** argv) {
         {"wait-chat", &Peer::WaitChat},
         {"send", &Peer::Send},
         {"accept", &Peer::Accept},
+        {"rich", &Peer::Rich},
+        {"show", &Peer::Show},
     };
+    CommandReader reader;
     std::string line;
-    while (std::getline(std::cin, line)) {
+    while (reader.Next(&line)) {
         std::istringstream args(line);
         std::string name;
         args >> name;
@@ -246,4 +307,28 @@ int main(int argc, char** argv) {
     peer.Quit();
     std::cout << "ok" << std::endl;
     return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options options;
+    if (!ReadOptions(argc, argv, &options)) {
+        std::cerr << "usage: talvix-testpeer --user U --password P --port N [--domain D] [--host H] [--ca FILE]"
+                     " [--resource R] [--downloads DIR]\n";
+        return 2;
+    }
+    // Rich text needs GTK, so a display; serving and fetching pictures do not.
+    const char* display = getenv("DISPLAY");
+    const bool gui = display && *display;
+    if (gui) wxApp::SetInstance(new PeerApp);
+    else wxApp::SetInstance(new wxAppConsole);
+    int wxArgc = 1;
+    char* wxArgv[] = {argv[0], nullptr};
+    if (!wxEntryStart(wxArgc, wxArgv)) return 1;
+    wxAppConsole::GetInstance()->CallOnInit();
+    wxLog::SetActiveTarget(new wxLogStderr);  // stdout carries the answers
+    const int rc = RunPeer(options, gui);
+    wxEntryCleanup();
+    return rc;
 }

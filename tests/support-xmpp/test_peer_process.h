@@ -34,6 +34,8 @@ public:
     const std::string& Jid() const { return m_jid; }
     /// The folder its downloads go to.
     const std::string& Downloads() const { return m_downloads; }
+    /// Its chat picture cache (the pictures it inserted and fetched).
+    std::string PictureCache() const { return m_downloads + "/ImageCache"; }
     const std::string& Error() const { return m_error; }
 
 private:

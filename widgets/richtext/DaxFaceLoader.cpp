@@ -256,7 +256,9 @@ void DaxFaceLoader::Finish(const wxString& md5, Record& record, const wxString& 
     record.done = true;
     record.result = path;
     if (path.empty()) unlink(PartPath(md5).fn_str());
-    if (wxTheApp) wxTheApp->CallAfter([md5] {
+    // The application as its base class: a console one (the test peer without a
+    // display) is no wxApp, and wxTheApp would cast it to one.
+    if (wxAppConsole* app = wxAppConsole::GetInstance()) app->CallAfter([md5] {
         if (DaxFaceLoader* loader = Instance().get()) loader->Complete(md5);
     });
 }

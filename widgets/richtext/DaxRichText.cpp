@@ -247,7 +247,7 @@ std::vector<std::pair<wxString, wxString>> DaxRichText::AnimationElements(wxKesp
 }
 
 bool DaxRichText::ExportXML(wxOutputStream& stream, wxRichTextObject& obj, int level) {
-    auto* animation = wxDynamicCast(&obj, wxKespRichTextAnimation);
+    auto* animation = dynamic_cast<wxKespRichTextAnimation*>(&obj);
     if (!animation) return false;
     auto write = [&stream](const wxString& text) {
         const wxScopedCharBuffer utf8 = text.utf8_str();
@@ -269,7 +269,7 @@ bool DaxRichText::ExportXML(wxOutputStream& stream, wxRichTextObject& obj, int l
 }
 
 bool DaxRichText::ExportXML(wxXmlNode* parent, wxRichTextObject& obj) {
-    auto* animation = wxDynamicCast(&obj, wxKespRichTextAnimation);
+    auto* animation = dynamic_cast<wxKespRichTextAnimation*>(&obj);
     if (!animation) return false;
     auto* element = new wxXmlNode(parent, wxXML_ELEMENT_NODE, "animation");
     auto add = [](wxXmlNode* to, const wxString& name, const wxString& text) {
@@ -292,13 +292,13 @@ bool DaxRichText::ExportXML(wxXmlNode* parent, wxRichTextObject& obj) {
 }
 
 bool DaxRichText::ImportObjects(wxRichTextBuffer*, wxRichTextObject* obj, wxXmlNode* node) {
-    if (auto* text = wxDynamicCast(obj, wxKespRichTextText)) {
+    if (auto* text = dynamic_cast<wxKespRichTextText*>(obj)) {
         text->SetText(ElementText(node));
         GetHelper().ImportStyle(text->GetAttributes(), node, false);
         text->GetAttributes().SetLeftIndent(0, 0);
         return true;
     }
-    auto* animation = wxDynamicCast(obj, wxKespRichTextAnimation);
+    auto* animation = dynamic_cast<wxKespRichTextAnimation*>(obj);
     if (!animation) return false;
     ResolveAnimation(*animation, node);
     return true;
@@ -364,13 +364,13 @@ wxString DaxRichText::GetObjectsValue() const {
     wxString text;
     const wxRichTextBuffer& buffer = const_cast<DaxRichText*>(this)->GetBuffer();
     for (wxRichTextObjectList::compatibility_iterator p = buffer.GetChildren().GetFirst(); p; p = p->GetNext()) {
-        auto* paragraph = wxDynamicCast(p->GetData(), wxRichTextParagraph);
+        auto* paragraph = dynamic_cast<wxRichTextParagraph*>(p->GetData());
         if (!paragraph) continue;
         for (wxRichTextObjectList::compatibility_iterator c = paragraph->GetChildren().GetFirst(); c; c = c->GetNext()) {
             wxRichTextObject* object = c->GetData();
-            if (auto* plain = wxDynamicCast(object, wxRichTextPlainText)) text += plain->GetText();
-            else if (wxDynamicCast(object, wxRichTextImage)) text += wxString::FromUTF8("[图片]");
-            else if (wxDynamicCast(object, wxKespRichTextAnimation)) text += wxString::FromUTF8("[表情]");
+            if (auto* plain = dynamic_cast<wxRichTextPlainText*>(object)) text += plain->GetText();
+            else if (dynamic_cast<wxRichTextImage*>(object)) text += wxString::FromUTF8("[图片]");
+            else if (dynamic_cast<wxKespRichTextAnimation*>(object)) text += wxString::FromUTF8("[表情]");
         }
         text += "\n";
     }
@@ -435,7 +435,7 @@ wxArrayString DaxRichText::GetPictureMd5s() {
 long DaxRichText::GetRichTextObjectNum(const wxString& kind) {
     long count = 0;
     for (wxRichTextObjectList::compatibility_iterator p = GetBuffer().GetChildren().GetFirst(); p; p = p->GetNext()) {
-        auto* paragraph = wxDynamicCast(p->GetData(), wxRichTextCompositeObject);
+        auto* paragraph = dynamic_cast<wxRichTextCompositeObject*>(p->GetData());
         if (kind == "paragraph") ++count;
         if (!paragraph) continue;
         for (wxRichTextObjectList::compatibility_iterator c = paragraph->GetChildren().GetFirst(); c; c = c->GetNext())
