@@ -2,6 +2,8 @@
 
 #include <wx/utils.h>
 
+#include "DaxEmailFrame.h"
+
 namespace {
 wxString Percent(const wxString& text) {
     wxString out;
@@ -24,6 +26,20 @@ wxString DaxEmailManager::MakeMailto(const wxString& receiver, const wxString& s
     return url;
 }
 
-bool DaxEmailManager::SendEmail(const wxString& receiver, const wxString& subject) {
+bool DaxEmailManager::OpenMailProgram(const wxString& receiver, const wxString& subject) {
     return wxLaunchDefaultBrowser(MakeMailto(receiver, subject));
+}
+
+DaxEmailFrame* DaxEmailManager::SendEmail(const wxString& receiver, const wxString& subject) {
+    auto* frame = new DaxEmailFrame(receiver, subject);
+    frame->Show();
+    return frame;
+}
+
+void DaxEmailManager::AddReceUser(DaxEmailFrame* frame, const wxString& jid) {
+    if (frame) frame->AddReceiver(jid);
+}
+
+void DaxEmailManager::GetSelectRecever(DaxEmailFrame* frame) {
+    if (frame) frame->TakeUpReceivers();
 }
