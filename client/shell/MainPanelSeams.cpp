@@ -30,15 +30,7 @@ void TabButton2(int id) {
 }
 
 void QuickClick(int id) {
-    if (id == 1202 || id == 1206 || id == 1218) Record(wxString::Format("QuickClick %d", id));
-}
-
-void NetFaxSelect() {
-    Record("NetFaxSelect");
-}
-
-void ShowSubjectTalkFrame() {
-    Record("ShowSubjectTalkFrame");
+    if (id == 1202) Record(wxString::Format("QuickClick %d", id));
 }
 
 void SecretaryButtons(BitmapPanelRenderer& renderer) {

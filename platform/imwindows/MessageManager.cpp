@@ -21,6 +21,7 @@
 #include "RoomManager.h"
 #include "FileOfferBar.h"
 #include "FileTransferManager.h"
+#include "SubjectTalkFrame.h"
 #include "SysMsgRecDlg.h"
 #include "ToasterBox.h"
 #include "ChatPictureRelay.h"
@@ -287,11 +288,14 @@ void MessageManager::ShowRoom(DaxChatRoom* room) {
     if (room) room->ShowRoom();
 }
 
+wxFrame* MessageManager::GetSubjectTalkFrameEx() { return SubjectTalkFrame::GetInstance(); }
+
 void MessageManager::DeleteAllPages() {
     // Destroy is delayed; forget the windows now so nothing reaches them.
     auto rooms = m_rooms;
     m_rooms.clear();
     for (auto& entry : rooms) entry.second->Destroy();
+    if (SubjectTalkFrame* subject = SubjectTalkFrame::Find()) subject->Destroy();
 }
 
 void MessageManager::RemoveAll() {

@@ -50,6 +50,8 @@ public:
     DaxChatRoom* CreateExpertChatRoom(const wxString& sessionId, int kind);
     /// Shows the window and brings it forward; nothing for null.
     void ShowRoom(DaxChatRoom* room);
+    /// The subject chat room's window (made hidden on first use).
+    wxFrame* GetSubjectTalkFrameEx();
 
     /// A room of the room list changed: an open window of it takes the room's
     /// new name (a removal, text "1", leaves the window as it is).

@@ -36,6 +36,7 @@ local NS_SECRETARY = "jabber:iq:talvix:secretary";
 local NS_CLUSTER = "urn:talvix:cluster";
 local NS_PASSWORD = "urn:talvix:password";
 local NS_CHECKUSERS = "urn:talvix:checkusers";
+local NS_OFFLINEFILE = "urn:talvix:offlinefile";
 
 local fixture_file = module:get_option_string("talvix_fixture_file");
 local pushers = module:get_option_set("talvix_pushers", {});
@@ -1034,6 +1035,36 @@ local function checkusers_answer(origin, stanza)
 	return true;
 end
 
+-- Offered files a user began to fetch (docs/org-protocol.md "Offered files"),
+-- stored per user by stream id; at most this many per user are kept.
+local offlinefile_store = module:open_store("talvix_offlinefile");
+local offlinefile_most = 500;
+
+local function offlinefile_answer(origin, stanza)
+	local request = stanza.tags[1];
+	local sid, name, marker, version = request.attr.sid, request.attr.name, request.attr.marker, request.attr.version;
+	local function sound(text, most) return type(text) == "string" and #text > 0 and #text <= most and not text:find("%c"); end
+	if stanza.attr.type ~= "set" or not origin.username or not sound(sid, 128) or not sound(name, 1024)
+		or marker ~= "1" or (version ~= nil and version ~= "1") then
+		origin.send(st.error_reply(stanza, "modify", "bad-request", "malformed offline-file request"));
+		return true;
+	end
+	local taken = offlinefile_store:get(origin.username) or {};
+	local count = 0;
+	for _ in pairs(taken) do count = count + 1; end
+	if count >= offlinefile_most and not taken[sid] then taken = {}; end
+	taken[sid] = { name = name, keep = version == "1" };
+	local ok, err = offlinefile_store:set(origin.username, taken);
+	if not ok then
+		module:log("error", "cannot store offline-file request: %s", tostring(err));
+		origin.send(st.error_reply(stanza, "wait", "internal-server-error"));
+		return true;
+	end
+	module:log("info", "talvix-offlinefile %s sid=%s marker=%s version=%s", origin.username, sid, marker, version or "");
+	origin.send(st.reply(stanza));
+	return true;
+end
+
 local function on_iq(event)
 	local origin, stanza = event.origin, event.stanza;
 	local payload = stanza.tags[1];
@@ -1051,6 +1082,7 @@ local function on_iq(event)
 	if ns == NS_GROUP then return group_answer(origin, stanza); end
 	if ns == NS_SECRETARY then return secretary_answer(origin, stanza); end
 	if ns == NS_CHECKUSERS and stanza.attr.type == "get" then return checkusers_answer(origin, stanza); end
+	if ns == NS_OFFLINEFILE then return offlinefile_answer(origin, stanza); end
 	if ns == NS_OFFLINE then
 		origin.send(offline_reply(stanza));
 		return true;
