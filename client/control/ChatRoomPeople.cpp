@@ -1,5 +1,7 @@
 #include "ChatRoomPeople.h"
 
+#include <functional>
+
 #include "ChatHelpers.h"
 #include "wxXml2.h"
 
@@ -8,10 +10,13 @@ wxString NodeOfName(const wxString& name) {
     return name.BeforeFirst('/');
 }
 
-bool ReadReceivers(const wxString& receivers, const wxString& server, ChatRoomPeople* people) {
+namespace {
+/// Calls `each(name, type)` for every "user" entry with a name, in document
+/// order; text that is not XML is one user. False for a foreign root.
+bool VisitReceivers(const wxString& receivers, const std::function<void(const wxString&, const wxString&)>& each) {
     wxXml2Document doc;
     if (!doc.LoadFromString(receivers)) {
-        people->users.Add(NodeOfName(receivers) + "@" + server);
+        each(receivers, wxEmptyString);
         return true;
     }
     const wxXml2Node root = doc.GetRoot();
@@ -19,16 +24,27 @@ bool ReadReceivers(const wxString& receivers, const wxString& server, ChatRoomPe
     for (wxXml2Node child = root.GetFirstChildElement(); child; child = child.GetNextElement()) {
         if (child.GetName().CmpNoCase("user") != 0) continue;
         const wxString name = child.GetPropVal("username");
-        if (name.empty()) continue;
-        const wxString type = child.GetPropVal("type");
+        if (!name.empty()) each(name, child.GetPropVal("type"));
+    }
+    return true;
+}
+}  // namespace
+
+bool ReadReceivers(const wxString& receivers, const wxString& server, ChatRoomPeople* people) {
+    return VisitReceivers(receivers, [&](const wxString& name, const wxString& type) {
         if (type.empty() || type.CmpNoCase("user") == 0)
             people->users.Add(NodeOfName(name) + "@" + server);
         else if (type == "group")
             people->groups.Add(NodeOfName(name));
         else if (type == "depart")
             people->departs.Add(NodeOfName(name));
-    }
-    return true;
+    });
+}
+
+bool ReadReceiverAddresses(const wxString& receivers, const wxString& server, wxArrayString* addresses) {
+    return VisitReceivers(receivers, [&](const wxString& name, const wxString&) {
+        addresses->Add(NodeOfName(name) + "@" + server);
+    });
 }
 
 bool IsOstrelRoomInfo(const wxString& description) {

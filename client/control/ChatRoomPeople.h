@@ -19,6 +19,9 @@ wxString NodeOfName(const wxString& name);
 /// Text that is not XML names one user. Users become node@`server`. False when
 /// the document has no root or the root is not "receiver".
 bool ReadReceivers(const wxString& receivers, const wxString& server, ChatRoomPeople* people);
+/// The same reading for message and e-mail receivers: every user entry,
+/// whatever its type, as node@`server`, in document order.
+bool ReadReceiverAddresses(const wxString& receivers, const wxString& server, wxArrayString* addresses);
 
 /// Whether `description` is a `roominfo` element of domain "ostrel" (case ignored).
 bool IsOstrelRoomInfo(const wxString& description);

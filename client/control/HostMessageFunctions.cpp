@@ -4,13 +4,17 @@
 #include <ctime>
 #include <map>
 
+#include <wx/uri.h>
+
 #include "ChatHelpers.h"
 #include "ChatRoomPeople.h"
 #include "ChatSessionMgr.h"
 #include "CoreLog.h"
 #include "DaxChatRoom.h"
+#include "DaxEmailFrame.h"
 #include "DaxEmailManager.h"
 #include "DaxJabberJob.h"
+#include "DaxSmsComposer.h"
 #include "DaxSmsManager.h"
 #include "HResult.h"
 #include "InterceptorHelper.h"
@@ -121,18 +125,27 @@ int RunPickedPortal(int kind) {
     return 0;
 }
 
-/// Kinds 7 and 8: the text-message composer or the mail program, with the
+/// Kinds 7 and 8: the text-message composer or the e-mail window, given the
 /// users of a receiver XML (a text that is not XML names one user).
 int RunMessagePortal(int kind, const wxString& receivers) {
-    ChatRoomPeople people;
-    const bool read = receivers.empty() ||
-                      ReadReceivers(receivers, DaxJabberJob::GetInstance()->GetServername(), &people);
-    const wxString to = read ? wxJoin(people.users, ',', '\0') : wxString();
+    DaxSmsComposer* composer = nullptr;
+    DaxEmailFrame* mail = nullptr;
     if (kind == PORTAL_SMS)
-        DaxSmsManager::SendSms(to, wxEmptyString);
+        composer = DaxSmsManager::SendSms(wxEmptyString, wxEmptyString);
     else
-        DaxEmailManager::SendEmail(to, wxEmptyString);
-    return read ? 0 : static_cast<int>(comlite::E_INVALIDARG);
+        mail = DaxEmailManager::SendEmail(wxEmptyString, wxEmptyString);
+    if (receivers.empty() || (!composer && !mail)) return 0;
+    wxArrayString addresses;
+    if (!ReadReceiverAddresses(receivers, DaxJabberJob::GetInstance()->GetServername(), &addresses))
+        return static_cast<int>(comlite::E_INVALIDARG);
+    for (const wxString& user : addresses) {
+        if (composer)
+            DaxSmsManager::AddReceUser(composer, user);
+        else
+            DaxEmailManager::AddReceUser(mail, user);
+    }
+    if (mail) DaxEmailManager::GetSelectRecever(mail);
+    return 0;
 }
 
 }  // namespace
@@ -245,6 +258,12 @@ wchar_t* GetBatchStateImpl(const wchar_t* userNames) {
     wxString endpoint = MyWebManager::GetInstance()->GetRealURL("webserviceurl");
     if (endpoint.empty())
         endpoint = "http://" + DaxJabberJob::GetInstance()->GetServerAddress() + ":9090/services/TalvixWebservice";
+    // Without a host the SOAP runtime would write the request to standard
+    // output and wait for an answer on standard input.
+    if (wxURI(endpoint).GetServer().empty()) {
+        chatkernel::LogWarning("state check not sent: no server to ask (" + endpoint + ")");
+        return wcsdup(L"");
+    }
     WebserviceClient ws;
     ws.SetEndpoint(std::string(endpoint.ToAscii()));
     std::wstring response;

@@ -2,6 +2,7 @@
 
 #include <wx/utils.h>
 
+#include "DaxEmailFrame.h"
 #include "EmailAddress.h"
 
 namespace {
@@ -43,11 +44,25 @@ wxString DaxEmailManager::MakeMailto(const wxString& receiver, const wxString& s
     return EmailComposer(receiver, subject).MakeMailto();
 }
 
-bool DaxEmailManager::SendEmail(const wxString& receiver, const wxString& subject) {
+bool DaxEmailManager::OpenMailProgram(const wxString& receiver, const wxString& subject) {
     return EmailComposer(receiver, subject).Open();
 }
 
 bool DaxEmailManager::AddReceEmail(EmailComposer& composer, const wxString& address) {
     return composer.AddReceiver(address);
+}
+
+DaxEmailFrame* DaxEmailManager::SendEmail(const wxString& receiver, const wxString& subject) {
+    auto* frame = new DaxEmailFrame(receiver, subject);
+    frame->Show();
+    return frame;
+}
+
+void DaxEmailManager::AddReceUser(DaxEmailFrame* frame, const wxString& jid) {
+    if (frame) frame->AddReceiver(jid);
+}
+
+void DaxEmailManager::GetSelectRecever(DaxEmailFrame* frame) {
+    if (frame) frame->TakeUpReceivers();
 }
 

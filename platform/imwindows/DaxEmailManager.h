@@ -1,5 +1,6 @@
 #pragma once
-// Hands new e-mails to the desktop's mail program.
+// New e-mails: addressed in a window of ours or by the caller, written in the
+// desktop's mail program.
 #include <wx/arrstr.h>
 #include <wx/string.h>
 
@@ -22,14 +23,21 @@ private:
     wxString m_subject;
 };
 
-/// Opens the desktop's mail composer.
+class DaxEmailFrame;
+
 class DaxEmailManager {
 public:
+    /// Opens the window of a new e-mail with the receiver and subject; its window.
+    static DaxEmailFrame* SendEmail(const wxString& receiver, const wxString& subject);
+    /// Notes one receiver for the e-mail of `frame` (nothing for null).
+    static void AddReceUser(DaxEmailFrame* frame, const wxString& jid);
+    /// The window of `frame` takes up the receivers noted for it.
+    static void GetSelectRecever(DaxEmailFrame* frame);
     /// Opens a "mailto:" address with the receiver and subject; false when no
     /// mail program took it.
-    static bool SendEmail(const wxString& receiver, const wxString& subject);
+    static bool OpenMailProgram(const wxString& receiver, const wxString& subject);
     /// Adds a receiver to an e-mail not yet opened (see EmailComposer::AddReceiver).
     static bool AddReceEmail(EmailComposer& composer, const wxString& address);
-    /// The address SendEmail opens.
+    /// The address OpenMailProgram opens.
     static wxString MakeMailto(const wxString& receiver, const wxString& subject);
 };

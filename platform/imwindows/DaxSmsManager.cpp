@@ -1,20 +1,14 @@
 #include "DaxSmsManager.h"
 
 #include <wx/datetime.h>
-#include <wx/frame.h>
 #include <wx/intl.h>
-#include <wx/panel.h>
-#include <wx/sizer.h>
-#include <wx/stattext.h>
-#include <wx/textctrl.h>
-
-#include <wx/button.h>
 
 #include "ChatHelpers.h"
 #include "DaxJabberJob.h"
 #include "DaxRecordManager.h"
 #include "IncomingMessage.h"
 #include "wxXml2.h"
+#include "DaxSmsComposer.h"
 #include "DaxSmsRecvFrame.h"
 #include "DaxTaskBarManager.h"
 
@@ -94,25 +88,15 @@ void DaxSmsManager::ForgetFrame(DaxSmsRecvFrame* frame) {
         }
 }
 
-void DaxSmsManager::SendSms(const wxString& receiver, const wxString& text) {
-    auto* frame = new wxFrame(nullptr, wxID_ANY, _("Send short message"), wxDefaultPosition, wxSize(360, 260));
-    auto* panel = new wxPanel(frame);
-    auto* sizer = new wxBoxSizer(wxVERTICAL);
-    sizer->Add(new wxStaticText(panel, wxID_ANY, _("Receiver:")), 0, wxALL, 4);
-    auto* to = new wxTextCtrl(panel, wxID_ANY, receiver, wxDefaultPosition, wxDefaultSize, 0, wxDefaultValidator,
-                              "receiver");
-    sizer->Add(to, 0, wxEXPAND | wxLEFT | wxRIGHT, 4);
-    auto* body = new wxTextCtrl(panel, wxID_ANY, text, wxDefaultPosition, wxDefaultSize, wxTE_MULTILINE,
-                                wxDefaultValidator, "text");
-    sizer->Add(body, 1, wxEXPAND | wxALL, 4);
-    auto* send = new wxButton(panel, wxID_OK, _("Send"));
-    sizer->Add(send, 0, wxALIGN_RIGHT | wxALL, 4);
-    send->Bind(wxEVT_BUTTON, [frame, to, body](wxCommandEvent&) {
-        if (!SendShortMessage(to->GetValue(), body->GetValue()).empty()) frame->Close();
-    });
-    panel->SetSizer(sizer);
-    frame->Show();
+DaxSmsComposer* DaxSmsManager::SendSms(const wxString& receiver, const wxString& text) {
+    auto* composer = new DaxSmsComposer(receiver, text);
+    composer->Show();
     ++s_composers;
+    return composer;
+}
+
+void DaxSmsManager::AddReceUser(DaxSmsComposer* composer, const wxString& jid) {
+    if (composer) composer->AddReceiver(jid);
 }
 
 wxString DaxSmsManager::SendShortMessage(const wxString& mobiles, const wxString& text) {

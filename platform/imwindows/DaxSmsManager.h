@@ -5,6 +5,7 @@
 
 #include <wx/string.h>
 
+class DaxSmsComposer;
 class DaxSmsRecvFrame;
 
 /// One received short message.
@@ -32,8 +33,10 @@ public:
     /// The open window of `mobile`, or null.
     static DaxSmsRecvFrame* FindFrame(const wxString& mobile);
     static size_t GetWaitingCount(const wxString& mobile);
-    /// Opens the composer with the receiver and the text filled in.
-    static void SendSms(const wxString& receiver, const wxString& text);
+    /// Opens the composer with the receiver and the text filled in; its window.
+    static DaxSmsComposer* SendSms(const wxString& receiver, const wxString& text);
+    /// Adds one receiver to an open composer (nothing for null).
+    static void AddReceUser(DaxSmsComposer* composer, const wxString& jid);
     /// Sends an SMS through the server and stores it under the request's
     /// cookie (its delivery state unknown until the result comes). The cookie;
     /// empty when nothing was sent (no receiver, no text, not signed in).

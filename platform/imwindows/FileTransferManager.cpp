@@ -15,12 +15,14 @@
 #include "DaxJabberEventCenter.h"
 #include "DaxJabberJob.h"
 #include "DaxRecordManager.h"
+#include "DefaultInterceptorContext.h"
 #include "DownloadNames.h"
 #include "FileOffers.h"
 #include "GaugeManager.h"
 #include "HttpFileTransfer.h"
 #include "IGauge.h"
 #include "IQProviderManager.h"
+#include "InterceptorHelper.h"
 #include "MessageConfig.h"
 #include "ResumeFileManager.h"
 #include "wxXml2.h"
@@ -36,6 +38,19 @@ bool IsAllowedDownload(const wxString& url) {
     const std::string address = url.utf8_string();
     return talvix::httpfile::IsAllowedScheme(address) &&
            talvix::httpfile::OriginOf(address) == talvix::httpfile::OriginOf(GetFileShareOrigin().utf8_string());
+}
+
+/// Observers of the "DaxTransferFileCtrl" hook learn how each transfer
+/// ended ("SendFile" or "RecvFile"); they only watch.
+void RaiseTransferEnd(const char* action, bool ok, const wxString& file, const wxString& peer) {
+    auto* context = new DefaultInterceptorContext;
+    context->SetAction(action);
+    context->SetIParam(ok ? 1 : 0);
+    context->SetStrParam(file);
+    wxArrayString parties;
+    parties.Add(GetJidWithoutResource(peer));
+    context->SetArrParam(parties);
+    InterceptorHelper::execute("DaxTransferFileCtrl", context);
 }
 
 void CallOnGuiThread(std::function<void()> call) {
@@ -166,7 +181,7 @@ void FileTransferManager::OnDownloadDone(const wxString& streamId, bool ok, cons
     Transfer* transfer = GetTransferFromSession(streamId);
     if (!transfer) return;
     const bool cancelled = transfer->cancel;
-    const wxString target = transfer->path;
+    const wxString target = transfer->path, peer = transfer->peer;
     const wxString part = target + ".part";
     Finished(streamId);
     IGauge* gauge = GaugeManager::GetInstance()->Find(streamId);
@@ -179,12 +194,14 @@ void FileTransferManager::OnDownloadDone(const wxString& streamId, bool ok, cons
             DaxRecordManager::GetInstance()->SaveRecordA(0, record);
         }
         if (gauge) gauge->Succeed(target);
+        RaiseTransferEnd("RecvFile", true, target, peer);
         wxString text = target;
         JabberEvent complete(jabEVT_JABBER_FILE_TRANSFER_COMPLETE, 0, nullptr, &text);
         DaxJabberEventCenter::GetInstance()->SendEvent(complete, 0);
         return;
     }
     // The partial file stays for a later resume.
+    RaiseTransferEnd("RecvFile", false, target, peer);
     if (cancelled) {
         if (gauge) gauge->Stop(0);
         return;
@@ -204,6 +221,7 @@ void FileTransferManager::StopTrans(const wxString& streamId) {
         it = it->second == streamId ? m_slotRequests.erase(it) : std::next(it);
     // A send still waiting for its slot has no worker to end it.
     if (Transfer* transfer = GetTransferFromSession(streamId); transfer && !transfer->worker.joinable()) {
+        RaiseTransferEnd("SendFile", false, transfer->path, transfer->peer);
         Finished(streamId);
         GaugeManager::GetInstance()->PostStop(streamId, 0);
     }
@@ -260,6 +278,7 @@ void FileTransferManager::OnSlot(const wxString& requestId, const wxString& putU
     if (putUrl.empty() || getUrl.empty() || !talvix::httpfile::IsAllowedScheme(putUrl.utf8_string()) ||
         !talvix::httpfile::IsAllowedScheme(getUrl.utf8_string())) {
         chatkernel::LogWarning("file " + transfer->path + " not sent: the upload service gave no usable slot");
+        RaiseTransferEnd("SendFile", false, transfer->path, transfer->peer);
         Finished(streamId);
         GaugeManager::GetInstance()->PostFail(streamId);
         return;
@@ -299,9 +318,12 @@ void FileTransferManager::OnUploadDone(const wxString& streamId, bool ok, const 
     IGauge* gauge = GaugeManager::GetInstance()->Find(streamId);
     if (!ok || cancelled) {
         if (!cancelled) chatkernel::LogWarning("file " + path + " not sent to " + peer + ": " + error);
+        RaiseTransferEnd("SendFile", false, path, peer);
         if (gauge) cancelled ? gauge->Stop(0) : gauge->Fail();
         return;
     }
-    DaxJabberJob::GetInstance()->StringSend(chatkernel::MakeFileOfferMessage(peer, streamId, name, size, getUrl));
+    const bool offered =
+        DaxJabberJob::GetInstance()->StringSend(chatkernel::MakeFileOfferMessage(peer, streamId, name, size, getUrl));
+    RaiseTransferEnd("SendFile", offered, path, peer);
     if (gauge) gauge->Succeed(path);
 }

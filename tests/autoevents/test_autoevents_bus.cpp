@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -24,6 +26,8 @@
 #include "CTalvixClient.h"
 #include "HResult.h"
 #include "DaxChatRoom.h"
+#include "FileOffers.h"
+#include "FileTransferManager.h"
 #include "HostMessageFunctions.h"
 #include "MessageManager.h"
 #include "TalvixModule.h"
@@ -32,6 +36,8 @@
 #include "event_pump.h"
 #include "imcore_fixture.h"
 #include "prosody_server.h"
+#include "test_peer_process.h"
+#include "transfer_home.h"
 #include "xmpp_signin.h"
 
 using talvix::automation::kObjectInterface;
@@ -55,8 +61,10 @@ class AutomationEvents : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         talvix::test::ProsodyOptions options;
-        options.users = {{"alice", "secret"}, {"bob", "secret"}};
+        options.users = {{"alice", "secret"}, {"bob", "secret"}, {"pusher", "secret"}};
         options.fixtureJson = kFixture;
+        options.pushers = {"pusher@localhost"};
+        options.upload = true;
         s_server = std::make_unique<ProsodyServer>(options);
         if (!s_server->Start()) s_server.reset();
     }
@@ -150,6 +158,62 @@ TEST_F(AutomationEvents, MessagesReachTheSubscriberBothWays) {
     for (const std::string& args : ArgsOf(alice->bus, "OnReceivePresence"))
         EXPECT_EQ(args.find("dnd"), std::string::npos) << args;
     EXPECT_EQ(ArgsOf(alice->bus, "OnReceivePresence").back(), "(1, (true, 'away'))");
+}
+
+TEST_F(AutomationEvents, FileTransfersWithTheTestPeerReachTheSubscriber) {
+    auto s = Subscribe();
+    SignIn();
+    const std::filesystem::path downloads = talvix::test::PrepareTransferHome(*s_server, *m_home);
+    ASSERT_FALSE(downloads.empty()) << "the record store did not open";
+    // The real sign-in above is the user's active sign-in.
+    ASSERT_TRUE(PumpUntil([&] { return !ArgsOf(s->bus, "OnActiveLoginSuccess").empty(); }));
+    talvix::test::TestPeerProcess bob(*s_server, "bob", "secret");
+    ASSERT_TRUE(bob.Start()) << bob.Error();
+
+    // Bob's file, fetched by alice: received from bob by her.
+    const std::filesystem::path offered = std::filesystem::path(bob.Downloads()) / "minutes.txt";
+    std::ofstream(offered) << "minutes of the meeting\n";
+    class AcceptOffers : public wxEvtHandler {
+    public:
+        AcceptOffers() {
+            DaxJabberEventCenter::GetInstance()->Register(this, jabEVT_JABBER_FILE_COME, "test", "FILE_COME");
+            Bind(jabEVT_JABBER_FILE_COME, [](JabberEvent& e) {
+                if (auto* offer = dynamic_cast<const Dax_xml_StreamInitiation*>(e.GetDaxXml()))
+                    FileTransferManager::GetInstance()->AcceptFile(*offer);
+            });
+        }
+        ~AcceptOffers() override { DaxJabberEventCenter::GetInstance()->UnRegister(this, -1); }
+    } accept;
+    ASSERT_EQ(bob.Command("send alice@localhost " + offered.string()).rfind("ok ", 0), 0u);
+    ASSERT_TRUE(PumpUntil([&] { return !ArgsOf(s->bus, "OnFileRecvSuccess").empty(); }, kSlowWaitMs));
+    const std::string received = (downloads / "minutes.txt").string();
+    EXPECT_EQ(ArgsOf(s->bus, "OnFileRecvSuccess")[0],
+              "((true, '" + received + "'), (true, 'bob@localhost'), (true, 'alice@localhost'))");
+
+    // Alice's file reaches bob: sent by her to bob.
+    bob.Send("accept 60000");
+    ASSERT_TRUE(FileTransferManager::GetInstance()->SendFile("bob@localhost", wxString::FromUTF8(received)));
+    std::string answer;
+    ASSERT_TRUE(PumpUntil([&] { return bob.ReadLine(0, &answer); }, kSlowWaitMs));
+    EXPECT_EQ(answer.rfind("ok minutes.txt ", 0), 0u) << answer;
+    ASSERT_TRUE(PumpUntil([&] { return !ArgsOf(s->bus, "OnFileSendSuccess").empty(); }));
+    EXPECT_EQ(ArgsOf(s->bus, "OnFileSendSuccess")[0],
+              "((true, '" + received + "'), (true, 'alice@localhost'), (true, 'bob@localhost'))");
+
+    // A file beyond the upload service's limit gets no slot: her send failed.
+    const std::filesystem::path huge = std::filesystem::path(m_home->Dir()) / "huge.bin";
+    std::ofstream(huge).put('x');
+    std::filesystem::resize_file(huge, 11 * 1024 * 1024);
+    ASSERT_TRUE(FileTransferManager::GetInstance()->SendFile("bob@localhost", huge.string()));
+    ASSERT_TRUE(PumpUntil([&] { return !ArgsOf(s->bus, "OnFileSendFailure").empty(); }));
+    EXPECT_EQ(ArgsOf(s->bus, "OnFileSendFailure")[0],
+              "((true, '" + huge.string() + "'), (true, 'alice@localhost'), (true, 'bob@localhost'))");
+    SendMarker();
+    ASSERT_TRUE(WaitForMarker(s->bus));
+    EXPECT_TRUE(ArgsOf(s->bus, "OnFileRecvFailure").empty());
+    EXPECT_EQ(ArgsOf(s->bus, "OnFileSendSuccess").size(), 1u);
+    EXPECT_EQ(ArgsOf(s->bus, "OnFileRecvSuccess").size(), 1u);
+    FileTransferManager::GetInstance()->StopAll();
 }
 
 TEST_F(AutomationEvents, ObjectEventsFireForTheirKindsOnly) {
@@ -270,6 +334,26 @@ TEST_F(AutomationEvents, ConfirmedMessageTypeReachesTheSubscriber) {
     const std::string added = ArgsOf(s->bus, "OnMessageTypeChanged")[0];
     EXPECT_NE(added.find("'urn:talvix:msgtype:"), std::string::npos) << added;
     EXPECT_NE(added.find("), 40, (true, 'Poll'), 0)"), std::string::npos) << added;
+}
+
+TEST_F(AutomationEvents, PushedRecordingReportsReachTheSubscriber) {
+    auto s = Subscribe();
+    SignIn();
+    BareXmppClient pusher("pusher", "localhost", "secret", "desk", "127.0.0.1", s_server->Port(), s_server->CaFile());
+    ASSERT_TRUE(pusher.SignIn(kSlowWaitMs));
+    const std::string me = DaxJabberJob::GetInstance()->GetMyJid().utf8_string();
+    // The server pushes the recording reports (sent for it by the pusher account).
+    const auto push = [&](const std::string& id, const std::string& report) {
+        pusher.Send("<iq type='set' id='" + id + "' to='localhost'><push xmlns='urn:talvix:push'><iq type='set' id='r" +
+                    id + "' to='" + me + "'><x xmlns='jabber:iq:audiorecording'>" + report + "</x></iq></push></iq>");
+    };
+    push("1", "<success caller='8001' called='8002'>/rec/8001-8002.wav</success>");
+    push("2", "<error caller='8001'>disk full</error>");
+    ASSERT_TRUE(PumpUntil([&] { return !ArgsOf(s->bus, "OnAudioRecordingFailure").empty(); })) << s_server->Log();
+    EXPECT_EQ(ArgsOf(s->bus, "OnAudioRecordingSuccess"),
+              std::vector<std::string>{"((true, '8001'), (true, '8002'), (true, '/rec/8001-8002.wav'))"});
+    EXPECT_EQ(ArgsOf(s->bus, "OnAudioRecordingFailure"),
+              std::vector<std::string>{"((true, '8001'), (true, ''), (true, 'disk full'))"});
 }
 
 TEST_F(AutomationEvents, ChatAndMessageMethodsCallTheFacadeAndHostFunctions) {

@@ -3,11 +3,13 @@
 // the automation commands within the display.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include <wx/app.h>
+#include <wx/button.h>
 #include <wx/display.h>
 #include <wx/frame.h>
 
@@ -24,6 +26,7 @@
 #include "DAXCframe.h"
 #include "HResult.h"
 #include "LoopbackServer.h"
+#include "bare_xmpp_client.h"
 #include "bus_client.h"
 #include "client_fixture.h"
 #include "event_pump.h"
@@ -89,6 +92,27 @@ TEST_F(AutomationWindows, ChatWindowsAndTheMainWindowAsSubscribersSeeThem) {
     DaxChatRoom* chat = rooms->CreateSingleUserChatRoom("bob@localhost");
     ASSERT_NE(chat, nullptr);
     rooms->CreateMultiUserChatRoom("team");
+
+    // Bob writes; alice answers by typing into the chat window and pressing Send.
+    talvix::test::BareXmppClient bob("bob", "localhost", "secret", "desk", "127.0.0.1", s_server->Port(),
+                                     s_server->CaFile());
+    ASSERT_TRUE(bob.SignIn(talvix::test::kSlowWaitMs));
+    bob.Send("<message type='chat' to='alice@localhost' id='m1'><body>are you there?</body></message>");
+    // Only these two messages are checked: the group room may report its own.
+    const auto reported = [&](const std::string& args) {
+        const auto all = ArgsOf(caller, "OnReceiveMsg");
+        return std::find(all.begin(), all.end(), args) != all.end();
+    };
+    ASSERT_TRUE(PumpUntil([&] { return reported("(1, (true, 'are you there?'), (true, 'bob@localhost'))"); }));
+    chat->AppendWriteMessage("yes, here", false);  // as typed into the input
+    auto* send = wxDynamicCast(chat->FindWindow(wxID_OK), wxButton);
+    ASSERT_NE(send, nullptr);
+    wxCommandEvent click(wxEVT_BUTTON, wxID_OK);
+    click.SetEventObject(send);
+    send->ProcessWindowEvent(click);
+    EXPECT_FALSE(bob.WaitForMessage([](const std::string& m) { return m.find("yes, here") != std::string::npos; },
+                                    talvix::test::kSlowWaitMs).empty());
+    EXPECT_TRUE(PumpUntil([&] { return reported("(1, (true, 'yes, here'), (true, 'alice@localhost'))"); }));
     chat->CloseRoom();
     ASSERT_TRUE(PumpUntil([&] {
         wxTheApp->ProcessIdle();  // a closed window goes at idle time

@@ -2,6 +2,7 @@
 // talvixctl: the modes, the wait, the refusals, and the state and identity
 // methods around a sign-in.
 
+#include <functional>
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -9,12 +10,19 @@
 #include <wx/file.h>
 #include <wx/filefn.h>
 #include <wx/filename.h>
+#include <wx/clntdata.h>
+#include <wx/checkbox.h>
+#include <wx/textctrl.h>
 #include <wx/timer.h>
 
 #include "AutomationSignIn.h"
 #include "ChatConfig.h"
 #include "ProxyConfig.h"
 #include "DAXCframe.h"
+#include "DAXLoginDlg.h"
+#include "DaxFrmLogin.h"
+#include "QBitmapButton.h"
+#include "ClientEventTypes.h"
 #include "DaxJabberJob.h"
 #include "Dax_xml_Configfile.h"
 #include "SingleSignOnFile.h"
@@ -220,3 +228,81 @@ TEST_F(AutoSignIn, StateAndIdentityMethods) {
     EXPECT_EQ(GetConfig_ProxyServerIP(), "127.0.0.1");
     EXPECT_EQ(GetConfig_ProxyServerPort(), "1080");
 }
+
+namespace {
+
+/// The login panel's answer to the automation server's sign-in preparation,
+/// by the panel's state: one row after the other on the same panel.
+TEST_F(AutoSignIn, AtlLoginEventPreparesThePanelByItsState) {
+    DAXLoginDlg* dlg = MainWindow()->GetLoginPanel()->GetLoginDlg();
+    ASSERT_NE(dlg, nullptr);
+    dlg->GetRememberCheck()->SetValue(false);
+    Dax_xml_Configfile* profiles = DaxJabberJob::GetInstance()->GetConfigFile();
+    const auto profileUser = [&] {
+        profiles->SelectProfile(profiles->GetFirstProfile());
+        return profiles->GetFirstProfile() ? profiles->Selected_GetUsername() : wxString("(none)");
+    };
+    const struct {
+        const char* what;
+        std::function<void()> before;
+        int kind;              // the event's integer: 1 carries account and password
+        const char* account;
+        const char* password;  // the client object's text (null: none)
+        int state;
+        const char* accountField;
+        const char* passwordField;  // null: not checked
+        const char* label;          // null: not checked
+        const char* storedUser;     // null: not checked
+    } rows[] = {
+        {"idle, account and password handed over", nullptr, 1, "carol_x", "secret", DAXLoginDlg::STATE_CONNECTING,
+         "carol_x", "secret", "Cancel", "carol_x"},
+        {"connecting: the running sign-in is cancelled", nullptr, 0, "", nullptr, DAXLoginDlg::STATE_IDLE, "carol_x",
+         nullptr, "Login", nullptr},
+        {"an at sign is escaped in the profile", nullptr, 1, "bob@elsewhere", "handed-pw-3", DAXLoginDlg::STATE_CONNECTING,
+         "bob@elsewhere", "handed-pw-3", "Cancel", "bob\\40elsewhere"},
+        {"cancelled again", nullptr, 0, "", nullptr, DAXLoginDlg::STATE_IDLE, "bob@elsewhere", nullptr, "Login",
+         nullptr},
+        {"nothing handed over: the stored profile's account", nullptr, 0, "ignored", nullptr,
+         DAXLoginDlg::STATE_CONNECTING, "bob@elsewhere", nullptr, "Cancel", "bob\\40elsewhere"},
+        {"cancelled a third time", nullptr, 0, "", nullptr, DAXLoginDlg::STATE_IDLE, "bob@elsewhere", nullptr, "Login",
+         nullptr},
+        {"signed in: nothing changes", [this] { ASSERT_EQ(Login("alice", "secret", 0).Result(), 0); ASSERT_TRUE(MainPanelShown()); },
+         1, "carol_x", "handed-pw-4", DAXLoginDlg::STATE_SIGNED_IN, "alice", nullptr, nullptr, "alice"},
+        // Last: a single-sign-on hand-off changes the panel for good.
+        {"a waiting hand-off takes over and nothing else happens",
+         [this] {
+             SignOut();
+             SetSslUserName("alice");
+             SetSslSessionKey("handed-key");
+         },
+         1, "carol_x", "secret", DAXLoginDlg::STATE_IDLE, "alice", nullptr, "Login", nullptr},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        if (r.before) r.before();
+        dlg = MainWindow()->GetLoginPanel()->GetLoginDlg();  // the panel may be built anew after a sign-out
+        auto handed = std::make_unique<wxStringClientData>(r.password ? r.password : "");
+        wxCommandEvent prepare(cltEVT_ATL_LOGIN, 0);
+        prepare.SetInt(r.kind);
+        prepare.SetString(r.account);
+        if (r.password) prepare.SetClientObject(handed.get());
+        DaxJabberJob::GetInstance()->SendEvent(prepare, 0);
+        if (r.password && !prepare.GetClientObject()) handed.release();  // the panel took it over
+        prepare.SetClientObject(nullptr);
+
+        EXPECT_EQ(dlg->GetState(), r.state);
+        EXPECT_EQ(dlg->GetAccountText()->GetValue(), r.accountField);
+        if (r.passwordField) EXPECT_EQ(dlg->GetPasswordText()->GetValue(), r.passwordField);
+        if (r.label) EXPECT_EQ(dlg->GetLoginButton()->GetLabel(), r.label);
+        if (r.storedUser) EXPECT_EQ(profileUser(), r.storedUser);
+    }
+    // The hand-off was consumed and armed the session's single sign-on.
+    EXPECT_TRUE(GetSslUserName().empty());
+    EXPECT_TRUE(GetSslSessionKey().empty());
+    EXPECT_TRUE(DaxJabberJob::GetInstance()->IsSingleSignOn());
+    // Nothing of the handed passwords at rest: "Remember Password" is off.
+    for (const char* password : {"secret", "handed-pw-3", "handed-pw-4"})
+        EXPECT_EQ(AllFilesText().find(password), std::string::npos) << password;
+}
+
+}  // namespace

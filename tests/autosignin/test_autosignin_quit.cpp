@@ -51,6 +51,10 @@ TEST(AutoSignInQuit, QuitDuringTheWaitAnswersTheLoginAndTheClientExits) {
     // Its automation server answers once the main window stands.
     ASSERT_TRUE(PumpUntil([] { return Ctl({"IsLoggedIn"}) == 0; }, talvix::test::kSlowWaitMs)) << client.Output();
 
+    // A subscriber of its own object hears the client close at the real quit.
+    ChildProgram watch({TALVIXCTL_PROGRAM, "watch"});
+    ASSERT_TRUE(watch.WaitForOutput("watching /org/talvix/Client/", talvix::test::kSlowWaitMs)) << watch.Output();
+
     ChildProgram login({TALVIXCTL_PROGRAM, "Login", "alice", "-", "0"}, "secret");
     ASSERT_TRUE(PumpUntil([&] { return silent.HasCaller(); }, talvix::test::kSlowWaitMs)) << login.Output();
 
@@ -60,6 +64,8 @@ TEST(AutoSignInQuit, QuitDuringTheWaitAnswersTheLoginAndTheClientExits) {
     EXPECT_NE(login.Output().find("result=1"), std::string::npos) << login.Output();
     ASSERT_TRUE(client.Wait(talvix::test::kSlowWaitMs)) << client.Output();
     EXPECT_EQ(client.ExitCode(), 0) << client.Output();
+    EXPECT_TRUE(watch.WaitForOutput("OnClientClosed 0\n", talvix::test::kSlowWaitMs)) << watch.Output();
+    EXPECT_TRUE(watch.Wait(talvix::test::kSlowWaitMs)) << "the watcher ends when the client leaves the bus";
 
     wxFileName::Rmdir(home, wxPATH_RMDIR_RECURSIVE);
 }

@@ -12,6 +12,8 @@
 #include "ChatRoomPeople.h"
 #include "ChatSessionMgr.h"
 #include "DaxChatRoom.h"
+#include "DaxEmailFrame.h"
+#include "DaxSmsComposer.h"
 #include "DaxJabberEventCenter.h"
 #include "DaxJabberJob.h"
 #include "DaxPeopleStore.h"
@@ -30,12 +32,10 @@
 #include "MyWebManager.h"
 #include "ReceiverList.h"
 #include "SniffingEvtHandler.h"
-#include "IQMucSessionProvider.h"
 #include "JabberEvent.h"
 #include "MessageManager.h"
 #include "OrgUtil.h"
 #include "OstrelEventTypes.h"
-#include "Packet_Iq.h"
 #include "bare_xmpp_client.h"
 #include "event_pump.h"
 #include "prosody_server.h"
@@ -89,8 +89,9 @@ class ChatFacade : public talvix::test::TopFrameFixture {
 protected:
     static void SetUpTestSuite() {
         ProsodyOptions o;
-        o.users = {{"alice", "secret"}, {"bob", "secret"}, {"carol", "secret"}};
+        o.users = {{"alice", "secret"}, {"bob", "secret"}, {"carol", "secret"}, {"pusher", "secret"}};
         o.fixtureJson = kFixture;
+        o.pushers = {"pusher@localhost"};
         s_server = std::make_unique<ProsodyServer>(o);
         ASSERT_TRUE(s_server->Start()) << s_server->Error();
     }
@@ -366,10 +367,13 @@ TEST_F(ChatFacade, PushedMeetingAddOpensARoomWithItsDescription) {
         return wxID_OK;
     });
     Facade();
-    // The server's meeting "add", as the message plug-in's provider reads it.
-    Packet_Iq add("<iq type='set' id='m1' from='localhost'><x xmlns='jabber:iq:messageToword'>"
-                  "<meeting action='add'><roomId>r9</roomId><title>Plans &amp; budget</title></meeting></x></iq>");
-    IQMucSessionProvider().ParseIQ(&add);
+    // The server pushes a meeting "add" (sent for it by the pusher account).
+    auto pusher = Peer("pusher");
+    ASSERT_TRUE(pusher);
+    const std::string me = DaxJabberJob::GetInstance()->GetMyJid().utf8_string();
+    pusher->Send("<iq type='set' id='p1' to='localhost'><push xmlns='urn:talvix:push'><iq type='set' id='m1' to='" + me +
+                 "'><x xmlns='jabber:iq:messageToword'><meeting action='add'><roomId>r9</roomId>"
+                 "<title>Plans &amp; budget</title></meeting></x></iq></push></iq>");
     ASSERT_TRUE(PumpUntil([] { return MucRoom() != nullptr; }, kSlowWaitMs));
     DaxChatRoom* room = MucRoom();
     EXPECT_TRUE(IsOstrelRoomInfo(room->GetRoomInfo())) << room->GetRoomInfo();
@@ -645,3 +649,36 @@ TEST_F(ChatFacade, ToasterClickReachesItsHook) {
     EXPECT_EQ(taken->strParam, "bob@localhost");
     EXPECT_EQ(taken->arrParam, wxArrayString(1, "meeting moved"));
 }
+
+namespace {
+
+TEST_F(ChatFacade, MessageAndMailPortalsOpenTheirWindowWithTheReceivers) {
+    const struct {
+        int kind;  // 7 text message, 8 e-mail
+        const char* receivers;
+        int result;
+        const char* shown;  // the receiver field of the window opened
+    } cases[] = {
+        {7, "<receiver><user username='bob'/><user username='sales' type='group'/><item username='x'/>"
+            "<user username=''/></receiver>", 0, "bob@localhost,sales@localhost"},
+        {7, "", 0, ""},
+        {7, "carol", 0, "carol@localhost"},
+        {8, "<Receiver><USER username='bob@elsewhere'/><user username='carol'/><user username='bob'/></Receiver>", 0,
+         "bob@localhost,carol@localhost"},
+        {8, "not <xml", 0, "not <xml@localhost"},
+        {8, "<rooms><user username='bob'/></rooms>", static_cast<int>(comlite::E_INVALIDARG), ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.receivers);
+        EXPECT_EQ(BeginPortalNativeImpl(c.kind, c.receivers), c.result);
+        wxString shown = "(no window)";
+        if (c.kind == 7 && Windows<DaxSmsComposer>().size() == 1) shown = Windows<DaxSmsComposer>()[0]->GetReceivers();
+        if (c.kind == 8 && Windows<DaxEmailFrame>().size() == 1) shown = Windows<DaxEmailFrame>()[0]->GetReceivers();
+        EXPECT_EQ(shown, c.shown);
+        for (auto* w : Windows<DaxSmsComposer>()) w->Destroy();
+        for (auto* w : Windows<DaxEmailFrame>()) w->Destroy();
+        talvix::test::PumpPending();
+    }
+}
+
+}  // namespace

@@ -18,6 +18,8 @@
 #include "LuaEvtHandler.h"
 #include "LuaHost.h"
 #include "LuaValues.h"
+#include "MessageBean.h"
+#include "PellamToasterBox.h"
 #include "SkinButton.h"
 #include "bare_xmpp_client.h"
 #include "event_pump.h"
@@ -199,6 +201,53 @@ TEST_F(ScriptsInTheClient, ScriptsOpenBrowserFrames) {
     EXPECT_GE(sized->GetSize().y, 480);
     EXPECT_LT(sized->GetSize().x, 700);
     EXPECT_EQ(frameTitled("No address"), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ScriptsInTheClient, UnclaimedIqAndToasterClickReachTheScripts) {
+    m_folder->Write("todomsg.wx.lua", R"lua(
+iqs = ""
+tips = ""
+function ParseIQ(text)
+  if string.find(text, "urn:example:ping", 1, true) then iqs = iqs .. text; return 1 end
+  return 0
+end
+function tiponleftclick(kind, sender, text) tips = tips .. kind .. "|" .. sender .. "|" .. text; return 1 end
+)lua");
+    m_bridge = std::make_unique<LuaEvtHandler>();
+    ASSERT_TRUE(talvix::test::SignIn(*s_server, "alice", "secret"));
+    auto bob = Bob();
+    ASSERT_TRUE(bob);
+    const std::string alice = DaxJabberJob::GetInstance()->GetMyJid().utf8_string();
+
+    // An IQ no provider takes: the script claims the ping (no error answer), declines the other.
+    bob->Send("<iq type='get' id='ping1' to='" + alice + "'><ping xmlns='urn:example:ping'/></iq>");
+    bob->Send("<iq type='get' id='other2' to='" + alice + "'><q xmlns='urn:example:other'/></iq>");
+    std::string error;
+    ASSERT_TRUE(PumpUntil([&] {
+        error = bob->WaitForIq([](const std::string& iq) { return Has(iq, "other2"); }, 0);
+        return !error.empty();
+    }, kSlowWaitMs));
+    EXPECT_TRUE(Has(error, "service-unavailable")) << error;
+    EXPECT_TRUE(Global(*m_bridge, "iqs").Contains("urn:example:ping"));
+    EXPECT_EQ(bob->WaitForIq([](const std::string& iq) { return Has(iq, "ping1"); }, 0), "") << "claimed: no answer";
+
+    // A left click on a notice's toaster goes to the script, which takes it.
+    auto* toaster = new PellamToasterBox(nullptr, 4, "toast-script");
+    MessageBean message;
+    message.SetRootFrom("bob@localhost");
+    message.SetBody("meeting moved");
+    toaster->InitShowContent(message);
+    toaster->StartTip();
+    ASSERT_FALSE(toaster->GetChildren().empty());
+    wxWindow* child = toaster->GetChildren().front();
+    wxMouseEvent up(wxEVT_LEFT_UP);
+    up.SetEventObject(child);
+    child->GetEventHandler()->ProcessEvent(up);
+    EXPECT_EQ(Global(*m_bridge, "tips"), "4|bob@localhost|meeting moved");
 }
 
 }  // namespace

@@ -31,12 +31,14 @@
 #include "PanelEventTypes.h"
 #include "PhoneIncomingDlg.h"
 #include "SkinButton.h"
+#include "SniffingEvtHandler.h"
 #include "SoftPhonePanel.h"
 #include "SystemConfigManage.h"
 #include "bmPhoneControlCenter.h"
 #include "event_pump.h"
 #include "mainpanel_fixture.h"
 #include "phone_fixture.h"
+#include "recording_callback.h"
 #include "topframe_fixture.h"
 
 using sipagent::test::LiveAgents;
@@ -156,7 +158,19 @@ TEST_F(MainActionsPhone, MissingLibraryIsRefusedWithABox) {
 
 TEST_F(MainActionsPhone, RegistersCallsFromTabPageAndDirectoryAndHangsUpOnClose) {
     Sipp sipp(RegistrarScenario(), {"-m", "20"}, 5060, 7000);
+    // An automation object's event tap sees the phone's steps.
+    talvix::test::RecordingCallBack reports;
+    SniffingEvtHandler tap;
+    tap.RegisterCallBack(&reports);
+    const auto reported = [&](const std::string& prefix) {
+        return PumpUntil([&] {
+            for (const std::string& r : reports.Reports())
+                if (r.rfind(prefix, 0) == 0) return true;
+            return false;
+        });
+    };
     ASSERT_TRUE(SignInAndRegister()) << sipp.Log();
+    EXPECT_TRUE(reported("OnAudioRegisterSuccess|<null>|<null>"));
     bmPhoneControlCenter* phone = Phone();
     ASSERT_TRUE(phone->IsLoaded());
     const std::vector<pid_t> agents = LiveAgents();
@@ -186,6 +200,13 @@ TEST_F(MainActionsPhone, RegistersCallsFromTabPageAndDirectoryAndHangsUpOnClose)
     ASSERT_TRUE(WaitCallState(bmPhoneControlCenter::CALL_TALKING)) << sipp.Log();
     ASSERT_TRUE(ClickButton(small->GetHangUpButton()));
     ASSERT_TRUE(WaitCallState(bmPhoneControlCenter::CALL_NONE)) << sipp.Log();
+    EXPECT_TRUE(reported("OnOutCalling|<null>|2001"));
+    EXPECT_TRUE(reported("OnAudioCallOutSuccess"));
+    EXPECT_TRUE(reported("OnAudioAnswerSuccess"));
+    EXPECT_TRUE(reported("OnAudioHoldSuccess"));
+    EXPECT_TRUE(reported("OnAudioGetHoldSuccess"));
+    EXPECT_TRUE(reported("OnAudioHangUp|"));
+    for (const std::string& r : reports.Reports()) EXPECT_EQ(r.find("OnAudioCallOutFailure"), std::string::npos) << r;
 
     // From a page; a page's "12a" dials nothing.
     {

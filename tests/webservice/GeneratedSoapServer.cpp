@@ -114,7 +114,7 @@ GeneratedSoapServer::~GeneratedSoapServer() {
     if (m_thread.joinable()) m_thread.join();
 }
 
-bool GeneratedSoapServer::Start() {
+bool GeneratedSoapServer::Start(const std::string& host, int port) {
     struct soap* soap = m_service->soap;
     soap->socket_flags = MSG_NOSIGNAL;
     if (!m_tls.keyAndCertificate.empty()) {
@@ -128,8 +128,8 @@ bool GeneratedSoapServer::Start() {
         }
     }
     soap->bind_flags = SO_REUSEADDR;
-    if (!soap_valid_socket(m_service->bind("127.0.0.1", 0, 16))) {
-        m_error = "cannot bind 127.0.0.1";
+    if (!soap_valid_socket(m_service->bind(host.c_str(), port, 16))) {
+        m_error = "cannot bind " + host + ":" + std::to_string(port);
         return false;
     }
     sockaddr_in addr{};

@@ -24,8 +24,8 @@ public:
     GeneratedSoapServer(const GeneratedSoapServer&) = delete;
     GeneratedSoapServer& operator=(const GeneratedSoapServer&) = delete;
 
-    /// Binds a free port of 127.0.0.1 and starts accepting.
-    bool Start();
+    /// Binds `port` of `host` (a free port of 127.0.0.1 by default) and starts accepting.
+    bool Start(const std::string& host = "127.0.0.1", int port = 0);
     const std::string& Error() const { return m_error; }
     int Port() const { return m_port; }
     /// The endpoint on this server, reached through `host`.
