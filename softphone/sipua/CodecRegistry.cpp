@@ -16,6 +16,9 @@ CodecRegistry CodecRegistry::Defaults()
     reg.Register({"GSM/8000/1", "GSM", 8000, 3, kPrioNormal});
     reg.Register({"PCMU/8000/1", "PCMU", 8000, 0, kPrioNormal});
     reg.Register({"PCMA/8000/1", "PCMA", 8000, 8, kPrioNormal});
+    // The peer video codec, registered after the audio codecs; offers keep it
+    // out of the audio line.
+    reg.Register({"H264/9000/1", "H264", 9000, 98, kPrioNormal});
     return reg;
 }
 

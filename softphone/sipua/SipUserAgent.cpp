@@ -157,7 +157,7 @@ struct SipUserAgent::Glue {
         s.callId = PlText(msg->callid);
         struct sa laddr;
         sa_set_str(&laddr, ua.m_laddr.c_str(), 0);
-        if (!s.sdp.Create(&laddr, s.rtpPort, ua.Codecs())) {
+        if (!s.sdp.Create(&laddr, s.rtpPort, ua.Codecs(), ua.VideoPortFor(id))) {
             sip_treply(nullptr, ua.m_sip, msg, 500, "Server Internal Error");
             ua.m_calls.Free(id);
             return;
@@ -479,9 +479,6 @@ int SipUserAgent::app_init()
 bool SipUserAgent::StackSetup()
 {
     // Runs on the stack's thread before its loop starts.
-    if (!StartVideoModule())
-        return false;
-
     struct sa nsv[4];
     uint32_t nsc = 4;
     char domain[64] = "";
@@ -493,6 +490,11 @@ bool SipUserAgent::StackSetup()
         return false;
     const std::string ua = UserAgentText();
     if (sip_alloc(&m_sip, m_dnsc, 32, 32, 32, ua.c_str(), nullptr, nullptr) != 0)
+        return false;
+    // The video pre-listener sees every request first, so it is the first
+    // listener of the stack.
+    if (!StartVideoModule(m_sip, m_options.localAddress, CallTable::kMaxCalls,
+            [this](const struct sip_msg* msg) { return MayChangeMediaType(msg); }))
         return false;
 
     struct sa laddr;
@@ -639,6 +641,7 @@ void SipUserAgent::ReleaseStackObjects()
         s.inUse = false;
     }
     m_reg = static_cast<struct sipreg*>(mem_deref(m_reg));
+    StopVideoModule();
     m_notifyFilter = static_cast<struct sip_lsnr*>(mem_deref(m_notifyFilter));
     m_strayLsnr = static_cast<struct sip_lsnr*>(mem_deref(m_strayLsnr));
     m_sessSock = static_cast<struct sipsess_sock*>(mem_deref(m_sessSock));
@@ -755,7 +758,8 @@ int SipUserAgent::MakeCall(const std::string& uri, int* callId)
         struct sa laddr;
         sa_set_str(&laddr, m_laddr.c_str(), 0);
         struct mbuf* desc = nullptr;
-        if (!s.sdp.Create(&laddr, s.rtpPort, Codecs()) || sdp_encode(&desc, s.sdp.Session(), true) != 0) {
+        if (!s.sdp.Create(&laddr, s.rtpPort, Codecs(), VideoPortFor(id))
+            || sdp_encode(&desc, s.sdp.Session(), true) != 0) {
             m_calls.Free(id);
             return;
         }
@@ -1007,6 +1011,28 @@ void SipUserAgent::Defer(std::function<void()> work)
         tmr_start(m_deferTmr.get(), 0, &Glue::DeferredDue, nullptr);
 }
 
+uint16_t SipUserAgent::VideoPortFor(int callId) const
+{
+    const int type = GetCallMediaType();
+    if (type != CALLTYPE_P2P_VIDEO && type != CALLTYPE_VIDEO_OTHER)
+        return 0;
+    return GetVideoRtpPort(callId);
+}
+
+bool SipUserAgent::MayChangeMediaType(const struct sip_msg* msg)
+{
+    const int current = Centre().m_currentCall;
+    bool busy = false;
+    for (auto& s : m_calls.Slots()) {
+        if (!s.inUse)
+            continue;
+        busy = true;
+        if (s.info.id == current && pl_strcmp(&msg->callid, s.callId.c_str()) == 0)
+            return true;
+    }
+    return !busy;
+}
+
 void SipUserAgent::ReleaseCall(CallSlot& slot, int status, const char* reason)
 {
     if (!slot.inUse || slot.info.state == InvState::Disconnected)
@@ -1022,8 +1048,11 @@ void SipUserAgent::ReleaseCall(CallSlot& slot, int status, const char* reason)
     m_calls.Free(slot.info.id);
 }
 
-void SipUserAgent::StopMedia(CallSlot& slot)
+void SipUserAgent::StopMedia(CallSlot& slot, bool keepVideo)
 {
+    // The call's end ends its video stream; a new offer or answer keeps it.
+    if (!keepVideo)
+        StopVideoStream(slot.info.id);
     if (slot.info.confSlot >= 0)
         m_bridge.RemovePort(slot.info.confSlot);
     slot.info.confSlot = -1;
@@ -1032,7 +1061,7 @@ void SipUserAgent::StopMedia(CallSlot& slot)
 
 void SipUserAgent::UpdateMedia(CallSlot& slot)
 {
-    StopMedia(slot);
+    StopMedia(slot, true);
     struct sdp_media* m = slot.sdp.Audio();
     const struct sdp_format* chosen = nullptr;
     const struct sdp_format* tel = nullptr;
@@ -1158,7 +1187,7 @@ void SipUserAgent::on_call_state(int callId)
     case InvState::Confirmed: {
         const int media = GetCallMediaType();
         if (media == CALLTYPE_P2P_VIDEO || media == CALLTYPE_VIDEO_OTHER)
-            StartVideoStream(callId);
+            StartVideoStream(callId, s->sdp.Video());
         if (c.m_heldCall != -1)
             break;
         c.m_currentCall = callId;

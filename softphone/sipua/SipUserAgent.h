@@ -132,7 +132,13 @@ private:
     /// Runs `work` on the stack's thread after the current handler returns.
     void Defer(std::function<void()> work);
     void UpdateMedia(CallSlot& slot);
-    void StopMedia(CallSlot& slot);
+    /// Ends the call's audio port and, unless `keepVideo`, its video stream.
+    void StopMedia(CallSlot& slot, bool keepVideo = false);
+    /// The video line's port for a new SDP of the call: 0 unless video.
+    uint16_t VideoPortFor(int callId) const;
+    /// Whether a received INVITE may set the media type: the current call's
+    /// dialog, or no call at all.
+    bool MayChangeMediaType(const struct sip_msg* msg);
     bool SendLocalSdp(CallSlot& slot, bool offer, struct mbuf** desc);
     std::string UserAgentText() const;
     std::string ContactUser() const;

@@ -33,6 +33,8 @@ public:
     /// The exit status once ended; -1 when killed by a signal or still running.
     int ExitCode() const;
     std::string Output() const;
+    /// The process id (-1 when it could not start).
+    pid_t Pid() const { return m_pid; }
 
 private:
     void Start(std::vector<std::string> argv, uid_t uid, gid_t gid, const std::string* input);

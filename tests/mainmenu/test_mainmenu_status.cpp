@@ -1,7 +1,7 @@
 // The status menus on a client signed in to a private prosody: the login
 // panel's choice of an automatic reply, the main window's status submenu,
 // the presence a second session of the user sees, and the automatic reply a
-// peer gets.
+// peer gets; the organisation refresh's question as the server sees it.
 #include <cstdlib>
 #include <string>
 
@@ -24,6 +24,7 @@
 #include "DaxMenuProvider.h"
 #include "JabberMessageEvent.h"
 #include "MessageBean.h"
+#include "OrgUtil.h"
 #include "PresenceManager.h"
 #include "QBitmapButton.h"
 #include "ReplyMessageManager.h"
@@ -249,6 +250,66 @@ TEST_F(StatusMenus, LoginChoiceAnswersPeersAndTheSubmenuSetsThePresenceOthersSee
     EXPECT_FALSE(GetAutoReply());
     EXPECT_TRUE(PumpUntil([] { return DaxAutoMessageFrm::Get() == nullptr; }, kSlowWaitMs));
     EXPECT_TRUE(boxes.boxes.empty());
+}
+
+/// The part of the server's log after the line holding `from` up to the line
+/// holding `to` (empty when either is missing).
+std::string LogBetween(const std::string& log, const std::string& from, const std::string& to) {
+    const size_t start = log.find(from);
+    if (start == std::string::npos) return std::string();
+    const size_t end = log.find(to, start);
+    return end == std::string::npos ? std::string() : log.substr(start, end - start);
+}
+
+TEST_F(StatusMenus, DeclinedOrganisationRefreshSendsNothingAndAnAcceptedOneAsksAgain) {
+    DAXLoginDlg* dlg = Open();
+    ASSERT_NE(dlg, nullptr);
+    wxCommandEvent click(wxEVT_BUTTON, DAXLoginDlg::ID_LOGIN_BUTTON);
+    dlg->OnLoginButton(click);
+    ASSERT_TRUE(PumpUntil([&] { return MainWindow()->IsLoginSuccess() && DaxJabberJob::GetInstance()->IsConnected(); },
+                          kSlowWaitMs))
+        << s_server->Log();
+    const std::string departments = "talvix-request get jabber:iq:talvix:departments from alice@localhost";
+    const std::string ownInfo = "talvix-userinfo alice@localhost";
+    // The sign-in's own organisation requests are through before the first marker.
+    ASSERT_TRUE(PumpUntil([&] {
+        const std::string log = s_server->Log();
+        return log.find(departments) != std::string::npos && log.find(ownInfo) != std::string::npos;
+    }, kSlowWaitMs)) << s_server->Log();
+
+    // Requests leave in order on one stream: whatever the declined question
+    // sent would reach the server between the two markers.
+    const auto marker = [](const char* user) { OrgUtil::GetInstance()->GetUserInfo(wxString(user), false); };
+    marker("marker-one@localhost");
+    ASSERT_TRUE(PumpUntil([&] { return s_server->Log().find("talvix-userinfo marker-one@localhost") != std::string::npos; },
+                          kSlowWaitMs));
+    {
+        BoxCatcher no(wxID_NO);
+        Pick(wxXmlResource::GetXRCID("operator_org_update"));
+        ASSERT_EQ(no.boxes.size(), 1u);
+    }
+    marker("marker-two@localhost");
+    std::string declined;
+    ASSERT_TRUE(PumpUntil([&] {
+        declined = LogBetween(s_server->Log(), "talvix-userinfo marker-one@localhost", "talvix-userinfo marker-two@localhost");
+        return !declined.empty();
+    }, kSlowWaitMs));
+    EXPECT_EQ(declined.find(departments), std::string::npos) << declined;
+    EXPECT_EQ(declined.find(ownInfo), std::string::npos) << declined;
+
+    // Accepted: the own record and the top departments are asked for again.
+    {
+        BoxCatcher yes(wxID_YES);
+        Pick(wxXmlResource::GetXRCID("operator_org_update"));
+    }
+    marker("marker-three@localhost");
+    std::string accepted;
+    ASSERT_TRUE(PumpUntil([&] {
+        accepted = LogBetween(s_server->Log(), "talvix-userinfo marker-two@localhost", "talvix-userinfo marker-three@localhost");
+        return !accepted.empty();
+    }, kSlowWaitMs));
+    EXPECT_NE(accepted.find(departments), std::string::npos) << accepted;
+    EXPECT_NE(accepted.find(ownInfo), std::string::npos) << accepted;
 }
 
 }  // namespace

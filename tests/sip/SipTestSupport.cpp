@@ -213,4 +213,12 @@ bool SipFixture::WaitState(int state, int timeoutMs)
     return false;
 }
 
+int SipFixture::AnswerRinging()
+{
+    if (!WaitState(CALLSTATE_RINGING))
+        return -1;
+    const int id = bmPhoneControlCenter::Instance().m_currentCall;
+    return ua.AnswerCall(id, 200) == 0 ? id : -1;
+}
+
 } // namespace sipua::test

@@ -85,6 +85,8 @@ protected:
     int Start(const std::string& host = "", const std::string& user = "", const std::string& password = "");
     /// Waits until the call state is `state`; false on time-out.
     bool WaitState(int state, int timeoutMs = talvix::test::kSlowWaitMs);
+    /// Answers the current incoming call (200) once it rings; its id or -1.
+    int AnswerRinging();
 
     SipUserAgent& ua = SipUserAgent::Instance();
     std::shared_ptr<MemorySettings> settings;

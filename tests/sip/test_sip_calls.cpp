@@ -26,17 +26,7 @@ using namespace sipua::test;
 
 namespace {
 
-class CallTest : public SipFixture {
-protected:
-    /// Answers the current incoming call once it rings.
-    int AnswerRinging()
-    {
-        if (!WaitState(CALLSTATE_RINGING))
-            return -1;
-        const int id = bmPhoneControlCenter::Instance().m_currentCall;
-        return ua.AnswerCall(id, 200) == 0 ? id : -1;
-    }
-};
+class CallTest : public SipFixture {};
 
 TEST_F(CallTest, SecondCallerIsRefusedWhileTheFirstTalksAndOnlyTheFirstEndIsReported)
 {
@@ -165,10 +155,10 @@ TEST_P(CodecOfferTest, SelectedNameLeadsTheOffer)
     EXPECT_TRUE(WaitState(CALLSTATE_IDLE));
 
     const ProfileConfig codecs = OpenConfig("/Codecs");
-    const std::vector<std::string> names = {"speex", "speex", "speex", "GSM", "PCMU", "PCMA"};
+    const std::vector<std::string> names = {"speex", "speex", "speex", "GSM", "PCMU", "PCMA", "H264"};
     for (size_t i = 0; i < names.size(); ++i)
         EXPECT_EQ(codecs.GetString("AvalibleName" + std::to_string(i)), names[i]);
-    EXPECT_FALSE(codecs.HasKey("AvalibleName6"));
+    EXPECT_FALSE(codecs.HasKey("AvalibleName7"));
     EXPECT_EQ(codecs.GetString("SelectedName"), *selected ? selected : "PCMU");
     SetConfigDirectory("");
 }

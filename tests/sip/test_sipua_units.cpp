@@ -102,11 +102,12 @@ TEST_F(CodecPriorityTest, SaveCodecListWritesNamesAndRepairsSelectedName)
     ua.SaveCodecList();
     const auto kept = ua.KeptCodecs();
     const std::vector<std::string> ids = {"speex/16000/1", "speex/8000/1", "speex/32000/1", "GSM/8000/1",
-        "PCMU/8000/1", "PCMA/8000/1"};
+        "PCMU/8000/1", "PCMA/8000/1", "H264/9000/1"};
     EXPECT_EQ(kept, ids);
     EXPECT_EQ(*settings->Read("/Codecs", "AvalibleName0"), "speex");
     EXPECT_EQ(*settings->Read("/Codecs", "AvalibleName3"), "GSM");
     EXPECT_EQ(*settings->Read("/Codecs", "AvalibleName5"), "PCMA");
+    EXPECT_EQ(*settings->Read("/Codecs", "AvalibleName6"), "H264");
     EXPECT_EQ(*settings->Read("/Codecs", "AvalibleName7"), "G722"); // never removed
     EXPECT_EQ(*settings->Read("/Codecs", "SelectedName"), "PCMU");
 

@@ -196,6 +196,19 @@ TEST_F(TabArtTest, MeasuringTakesEveryTabAsActiveWithACloseButton) {
     ours.SetSelectedFont(wxFont(wxFontInfo(30)));
     ours.SetMeasuringFont(wxFont(wxFontInfo(30)));
     EXPECT_GT(ours.GetTabSize(dc, frame, "Caption", wxBitmapBundle(), false, 0, &a).x, measured.x);
+
+    // Sizes are kept per caption, never past a change of flags or sizing:
+    // fixed-width tabs take their width from the strip, like the default art's.
+    qBitmapAuiTabArt fixed(1);
+    fixed.GetTabSize(dc, frame, "Caption", wxBitmapBundle(), false, 0, &a);
+    for (wxAuiTabArt* art : {static_cast<wxAuiTabArt*>(&fixed), static_cast<wxAuiTabArt*>(&theirs)}) {
+        art->SetFlags(wxAUI_NB_DEFAULT_STYLE | wxAUI_NB_TAB_FIXED_WIDTH);
+        art->SetSizingInfo(wxSize(600, 30), 2, frame);
+    }
+    const wxSize fixedOurs = fixed.GetTabSize(dc, frame, "Caption", wxBitmapBundle(), false, 0, &a);
+    EXPECT_EQ(fixedOurs, theirs.GetTabSize(dc, frame, "Caption", wxBitmapBundle(), true, wxAUI_BUTTON_STATE_NORMAL, &b));
+    EXPECT_NE(fixedOurs, measured);
+    EXPECT_EQ(a, b);
 }
 
 }  // namespace

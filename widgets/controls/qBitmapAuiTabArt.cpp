@@ -20,17 +20,6 @@ constexpr int kButtonRight = wxAUI_BUTTON_RIGHT;         // 108
 
 /// A drawing context whose output nobody sees: the inner art draws there to
 /// report its rectangles. A memory DC needs a bitmap to draw on at all.
-class ScratchDC {
-public:
-    ScratchDC() : m_bitmap(1, 1) { m_dc.SelectObject(m_bitmap); }
-    ~ScratchDC() { m_dc.SelectObject(wxNullBitmap); }
-    wxDC& dc() { return m_dc; }
-
-private:
-    wxBitmap m_bitmap;
-    wxMemoryDC m_dc;
-};
-
 wxBitmap Skin(const wxString& key) {
     return key.empty() ? wxBitmap() : DaxSkinResource::GetInstance()->GetBitmap(key);
 }
@@ -107,13 +96,26 @@ wxAuiTabArt* qBitmapAuiTabArt::Clone() {
     return art;
 }
 
-void qBitmapAuiTabArt::SetFlags(unsigned int flags) { m_inner->SetFlags(flags); }
+void qBitmapAuiTabArt::SetFlags(unsigned int flags) {
+    ForgetTabSizes();
+    m_inner->SetFlags(flags);
+}
 void qBitmapAuiTabArt::SetSizingInfo(const wxSize& size, size_t count, wxWindow* wnd) {
+    ForgetTabSizes();
     m_inner->SetSizingInfo(size, count, wnd);
 }
-void qBitmapAuiTabArt::SetNormalFont(const wxFont& font) { m_inner->SetNormalFont(font); }
-void qBitmapAuiTabArt::SetSelectedFont(const wxFont& font) { m_inner->SetSelectedFont(font); }
-void qBitmapAuiTabArt::SetMeasuringFont(const wxFont& font) { m_inner->SetMeasuringFont(font); }
+void qBitmapAuiTabArt::SetNormalFont(const wxFont& font) {
+    ForgetTabSizes();
+    m_inner->SetNormalFont(font);
+}
+void qBitmapAuiTabArt::SetSelectedFont(const wxFont& font) {
+    ForgetTabSizes();
+    m_inner->SetSelectedFont(font);
+}
+void qBitmapAuiTabArt::SetMeasuringFont(const wxFont& font) {
+    ForgetTabSizes();
+    m_inner->SetMeasuringFont(font);
+}
 void qBitmapAuiTabArt::SetColour(const wxColour& colour) { m_inner->SetColour(colour); }
 void qBitmapAuiTabArt::SetActiveColour(const wxColour& colour) { m_inner->SetActiveColour(colour); }
 void qBitmapAuiTabArt::DrawBorder(wxDC& dc, wxWindow* wnd, const wxRect& rect) { m_inner->DrawBorder(dc, wnd, rect); }
@@ -130,10 +132,22 @@ void qBitmapAuiTabArt::UpdateColoursFromSystem() { m_inner->UpdateColoursFromSys
 
 wxSize qBitmapAuiTabArt::GetTabSize(wxDC& dc, wxWindow* wnd, const wxString& caption, const wxBitmapBundle& bitmap,
                                     bool, int, int* xExtent) {
-    int extent = 0;
-    const wxSize size = m_inner->GetTabSize(dc, wnd, caption, bitmap, true, wxAUI_BUTTON_STATE_NORMAL, &extent);
-    if (xExtent) *xExtent = extent;
-    return size;
+    // Every tab is measured as the active one with its close button, so the
+    // size depends only on the caption and the picture: measured once each.
+    if (wnd != m_tabSizesWindow || m_tabSizes.size() >= 512) {
+        ForgetTabSizes();
+        m_tabSizesWindow = wnd;
+    }
+    const wxSize picture = bitmap.IsOk() ? bitmap.GetDefaultSize() : wxSize();
+    const auto key = std::make_tuple(caption, picture.x, picture.y);
+    auto found = m_tabSizes.find(key);
+    if (found == m_tabSizes.end()) {
+        int extent = 0;
+        const wxSize size = m_inner->GetTabSize(dc, wnd, caption, bitmap, true, wxAUI_BUTTON_STATE_NORMAL, &extent);
+        found = m_tabSizes.emplace(key, std::make_pair(size, extent)).first;
+    }
+    if (xExtent) *xExtent = found->second.second;
+    return found->second.first;
 }
 
 void qBitmapAuiTabArt::DrawBackground(wxDC& dc, wxWindow*, const wxRect& rect) {
@@ -147,6 +161,24 @@ void qBitmapAuiTabArt::DrawBackground(wxDC& dc, wxWindow*, const wxRect& rect) {
 wxString qBitmapAuiTabArt::Ellipsize(wxDC& dc, const wxString& caption, int maxWidth) {
     return talvix::controls::EllipsizeToWidth(caption, maxWidth,
                                               [&](const wxString& text) { return dc.GetTextExtent(text).x; });
+}
+
+wxSize qBitmapAuiTabArt::CaptionExtent(wxDC& dc, const wxString& text) {
+    const auto found = m_captionExtents.find(text);
+    if (found != m_captionExtents.end()) return found->second;
+    // Captions come and go with the pages: a bound keeps the cache small.
+    if (m_captionExtents.size() >= 512) m_captionExtents.clear();
+    const wxSize size = dc.GetTextExtent(text);
+    m_captionExtents.emplace(text, size);
+    return size;
+}
+
+wxDC& qBitmapAuiTabArt::ScratchDC() {
+    if (!m_scratch) {
+        m_scratchBitmap.Create(1, 1);
+        m_scratch = std::make_unique<wxMemoryDC>(m_scratchBitmap);
+    }
+    return *m_scratch;
 }
 
 void qBitmapAuiTabArt::DrawTab(wxDC& dc, wxWindow* wnd, const wxAuiNotebookPage& page, const wxRect& inRect,
@@ -165,10 +197,7 @@ void qBitmapAuiTabArt::DrawTab(wxDC& dc, wxWindow* wnd, const wxAuiNotebookPage&
     dc.SetClippingRegion(tabX, tabY, clipWidth + 1, inRect.height);
 
     // The default art's rectangles and extent, drawn where nobody sees them.
-    {
-        ScratchDC scratch;
-        m_inner->DrawTab(scratch.dc(), wnd, page, inRect, closeButtonState, outTabRect, outButtonRect, xExtent);
-    }
+    m_inner->DrawTab(ScratchDC(), wnd, page, inRect, closeButtonState, outTabRect, outButtonRect, xExtent);
 
     Key left = kNormalLeft, text = kTextNormal;
     if (page.active) {
@@ -211,12 +240,13 @@ void qBitmapAuiTabArt::DrawTab(wxDC& dc, wxWindow* wnd, const wxAuiNotebookPage&
         dc.GradientFillLinear(r, m_baseColour, m_baseColour, wxSOUTH);
     }
 
-    const wxString caption = Ellipsize(dc, page.caption, tabWidth - 8);
+    const wxString caption = talvix::controls::EllipsizeToWidth(
+        page.caption, tabWidth - 8, [&](const wxString& part) { return CaptionExtent(dc, part).x; });
     const wxColour colour = SkinColour(m_keys[text]);
     if (colour.IsOk()) dc.SetTextForeground(colour);
     // Drawn as it stands (a label would take "&" for a mnemonic), centred.
     const wxRect textBox(tabX, tabY + inRect.height - tabHeight, tabWidth + 2, tabHeight);
-    const wxSize textSize = dc.GetTextExtent(caption);
+    const wxSize textSize = CaptionExtent(dc, caption);
     dc.DrawText(caption, textBox.x + (textBox.width - textSize.x) / 2, textBox.y + (textBox.height - textSize.y) / 2);
 
     Key close = kKeyCount;
@@ -307,8 +337,7 @@ void qBitmapAuiTabArt::DrawButton(wxDC& dc, wxWindow* wnd, const wxRect& inRect,
         return;
     }
     if (buttonState == wxAUI_BUTTON_STATE_DISABLED) {
-        ScratchDC scratch;
-        m_inner->DrawButton(scratch.dc(), wnd, inRect, bitmapId, buttonState, orientation, outRect);
+        m_inner->DrawButton(ScratchDC(), wnd, inRect, bitmapId, buttonState, orientation, outRect);
         return;
     }
     m_inner->DrawButton(dc, wnd, inRect, bitmapId, buttonState, orientation, outRect);

@@ -3,9 +3,11 @@
 #include <array>
 #include <map>
 #include <memory>
+#include <tuple>
 
 #include <wx/aui/auibar.h>
 #include <wx/aui/tabart.h>
+#include <wx/dcmemory.h>
 
 /// Which skin pictures a tab art uses.
 enum DAXAUITAB_BITMAP_TYPE {
@@ -83,9 +85,23 @@ private:
     /// while the skin gives the same piece: one picture drawn per tab instead
     /// of one per repetition.
     const wxBitmap& TiledPiece(const wxString& key, const wxBitmap& piece, int width);
+    /// The size of `text` in the tab font, kept: every paint measures the
+    /// same few captions again, and measuring text is the dearest step.
+    wxSize CaptionExtent(wxDC& dc, const wxString& text);
+    /// Forgets the kept tab sizes (the fonts, flags or sizing changed).
+    void ForgetTabSizes() { m_tabSizes.clear(); }
+    /// The DC the default art draws its unseen pass into, made once.
+    wxDC& ScratchDC();
 
     std::unique_ptr<wxAuiTabArt> m_inner;
     std::map<wxString, std::pair<wxBitmap, wxBitmap>> m_tiled;  // key -> piece it was made of, tiles
+    std::map<wxString, wxSize> m_captionExtents;                 // in m_normalFont
+    // The default art's tab size and extent by caption and picture size, for
+    // the window they were measured in.
+    std::map<std::tuple<wxString, int, int>, std::pair<wxSize, int>> m_tabSizes;
+    wxWindow* m_tabSizesWindow = nullptr;
+    wxBitmap m_scratchBitmap;
+    std::unique_ptr<wxMemoryDC> m_scratch;
     wxFont m_normalFont;
     wxFont m_selectedFont;
     wxFont m_measuringFont;

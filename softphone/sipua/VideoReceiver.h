@@ -1,0 +1,54 @@
+#pragma once
+/// The receive path of the peer video: RTP payloads of the video stream in,
+/// decoded pictures out. Everything in a payload is the peer's to choose, so
+/// every length is checked against the packet and the buffers.
+
+#include "H264Codec.h"
+#include "VideoFragment.h"
+#include "VideoRingBuffer.h"
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+namespace sipua {
+
+class VideoReceiver {
+public:
+    /// What a payload asks of the stream beyond reassembly.
+    enum class Control { None, Invite, Ok };
+    using PictureSink = std::function<void(const uint8_t* picture, size_t size)>;
+
+    /// Frames up to `frameCapacity` bytes, pictures up to `pictureCapacity`.
+    VideoReceiver(FrameDecoder& decoder, size_t frameCapacity, size_t pictureCapacity);
+
+    void SetPictureSink(PictureSink sink) { m_sink = std::move(sink); }
+    /// One payload of the given RTP payload type.
+    Control Receive(int payloadType, const uint8_t* payload, size_t size);
+    /// Forgets the last fragment and the key frame (the stream's end).
+    void Reset();
+
+    bool KeyFrameSeen() const { return m_keyFrameSeen; }
+    uint64_t Losses() const { return m_losses; }
+    uint64_t Pictures() const { return m_pictures; }
+    uint64_t Dropped() const { return m_dropped; }
+
+private:
+    void RecordLoss();
+    bool Plausible(const FragmentHeader& h, size_t dataBytes) const;
+    void DecodeFrame(uint8_t frameType, size_t size);
+
+    FrameDecoder& m_decoder;
+    PictureSink m_sink;
+    VideoRingBuffer m_ring;
+    std::vector<uint8_t> m_frame;
+    std::vector<uint8_t> m_picture;
+    FragmentHeader m_last;
+    bool m_keyFrameSeen = false;
+    bool m_frameDamaged = false; // a fragment of the frame in the ring went missing
+    uint64_t m_losses = 0;
+    uint64_t m_pictures = 0;
+    uint64_t m_dropped = 0;
+};
+
+} // namespace sipua

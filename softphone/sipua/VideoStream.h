@@ -1,0 +1,76 @@
+#pragma once
+/// The peer video stream of a call: captured pictures encoded, cut into
+/// fragments and sent as RTP payload type 98 on the call's video transport;
+/// received fragments handed to the receive path. The short payloads
+/// "INVITE" and "OK" carry the start-up handshake on the same stream.
+
+#include "H264Codec.h"
+#include "VideoReceiver.h"
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+struct rtp_sock;
+struct rtp_header;
+struct mbuf;
+struct sa;
+
+namespace sipua {
+
+class VideoStream {
+public:
+    /// Pause between two fragments of a frame, to soften bursts.
+    static constexpr std::chrono::milliseconds kFragmentPacing{2};
+
+    /// Sends on `rtp` (not owned; it outlives the stream) to `remote`. The
+    /// codec libraries are looked for in `codecFolder`.
+    VideoStream(struct rtp_sock* rtp, const struct sa& remote, int width, int height,
+        const std::string& codecFolder = H264Codec::ProgramFolder());
+    ~VideoStream();
+    VideoStream(const VideoStream&) = delete;
+    VideoStream& operator=(const VideoStream&) = delete;
+
+    /// Both directions run; the sending side stops dropping frames.
+    void Start();
+    /// The sending side drops every frame until the next Start.
+    void PauseSending();
+    bool IsSendingPaused() const { return m_sendingPaused; }
+
+    /// Encodes one captured I420 picture and sends its fragments. Answers
+    /// false for a picture that could not be encoded or sent (dropped
+    /// frames while paused answer true).
+    bool PutFrame(const uint8_t* picture, size_t size);
+    /// Sends a control payload ("INVITE" or "OK").
+    bool SendRaw(const void* bytes, size_t size);
+    /// On the stack's thread: one RTP packet of the stream.
+    void Receive(const struct rtp_header* hdr, struct mbuf* mb);
+
+    void SetPictureSink(VideoReceiver::PictureSink sink);
+    /// Forgets the receive state (the stream's end).
+    void ResetReceive();
+    uint32_t FramesSent() const { return m_frameNumber; }
+    const VideoReceiver& Receiver() const { return m_receiver; }
+    bool CanEncode() { return m_codec.CanEncode(); }
+
+private:
+    /// `rtp_send` is not thread-safe: every packet leaves under this lock.
+    bool SendPacket(bool marker, uint32_t timestamp, const uint8_t* payload, size_t size);
+
+    struct rtp_sock* m_rtp;
+    std::unique_ptr<struct sa> m_remote;
+    H264Codec m_codec;
+    std::mutex m_receiveLock;
+    VideoReceiver m_receiver;
+    std::mutex m_sendLock;
+    struct mbuf* m_packet = nullptr;
+    std::vector<uint8_t> m_encoded;
+    std::atomic<bool> m_sendingPaused{true};
+    std::atomic<uint32_t> m_frameNumber{0};
+    std::atomic<uint32_t> m_timestamp{0}; // read by control payloads on other threads
+    bool m_marker = true;
+};
+
+} // namespace sipua

@@ -1,0 +1,216 @@
+// The receive path of the peer video: reassembly, loss handling and key
+// frames as a table of packet sequences, and bad fragments dropped without
+// reading or writing outside the packet or the buffers.
+#include "FragmentMaker.h"
+#include "VideoReceiver.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace sipua;
+using namespace videotest;
+
+namespace {
+
+constexpr size_t kFrameCapacity = 320 * 240 * 2;   // 153600
+constexpr size_t kPictureCapacity = 320 * 240 * 4;
+
+/// Stands in for the decoder: records each frame it is given and answers a
+/// small picture.
+class RecordingDecoder : public FrameDecoder {
+public:
+    size_t Decode(const uint8_t* data, size_t size, uint8_t* picture, size_t capacity) override
+    {
+        frames.emplace_back(data, data + size);
+        if (capacity < 8)
+            return 0;
+        std::fill(picture, picture + 8, static_cast<uint8_t>(frames.size()));
+        return 8;
+    }
+    std::vector<std::vector<uint8_t>> frames;
+};
+
+struct Packet {
+    std::vector<uint8_t> payload;
+    int pt = 98;
+};
+
+struct ReceiveCase {
+    const char* name;
+    std::vector<Packet> packets;
+    size_t pictures;        // pictures handed on
+    size_t decodedFrames;   // frames handed to the decoder
+    uint64_t losses;
+    std::vector<uint8_t> lastDecoded; // empty: not checked
+};
+
+std::vector<Packet> FramePackets(uint8_t type, uint32_t number, const std::vector<uint8_t>& frame,
+    std::vector<size_t> skip = {})
+{
+    std::vector<Packet> out;
+    const auto fragments = Fragments(type, number, frame);
+    for (size_t i = 0; i < fragments.size(); ++i)
+        if (std::find(skip.begin(), skip.end(), i) == skip.end())
+            out.push_back({fragments[i]});
+    return out;
+}
+
+std::vector<Packet> Join(std::initializer_list<std::vector<Packet>> parts)
+{
+    std::vector<Packet> out;
+    for (const auto& p : parts)
+        out.insert(out.end(), p.begin(), p.end());
+    return out;
+}
+
+std::vector<ReceiveCase> Cases()
+{
+    const auto f3000 = FrameBytes(3000, 1);
+    const auto f1288 = FrameBytes(1288, 2);
+    const auto small = FrameBytes(500, 3);
+    const auto huge = FrameBytes(140000, 4); // fits the frame buffer, never the ring
+    return {
+        {"ThreeFragmentsMakeOneFrame", FramePackets(5, 0, f3000), 1, 1, 0, f3000},
+        {"OneFragmentOfExactly1288Bytes", FramePackets(5, 0, f1288), 1, 1, 0, f1288},
+        {"LostSecondFragmentSuppressesPicturesUntilTheNextKeyFrame",
+            Join({FramePackets(5, 0, f3000, {1}), FramePackets(1, 1, small), FramePackets(1, 2, small),
+                FramePackets(5, 3, f3000), FramePackets(1, 4, small)}),
+            2, 2, 1, small},
+        {"DeltaFramesBeforeAnyKeyFrameAreDropped",
+            Join({FramePackets(1, 0, small), FramePackets(1, 1, small), FramePackets(5, 2, f1288)}), 1, 1, 0, f1288},
+        {"ALostFrameNumberIsALoss",
+            Join({FramePackets(5, 0, small), FramePackets(1, 2, small), FramePackets(5, 3, small)}), 2, 2, 1, small},
+        {"FrameLongerThanTheRingIsNeverReassembled", Join({FramePackets(5, 0, huge), FramePackets(5, 1, small)}), 1, 1,
+            0, small},
+        {"FragmentsOutOfOrderAreALoss",
+            [&] {
+                auto p = FramePackets(5, 0, f3000);
+                std::swap(p[1], p[2]);
+                return Join({p, FramePackets(1, 1, small)});
+            }(),
+            0, 0, 3, {}},
+        {"OtherPayloadTypesAreIgnored", [&] {
+             auto p = FramePackets(5, 0, small);
+             p[0].pt = 0;
+             return p;
+         }(), 0, 0, 0, {}},
+    };
+}
+
+class ReceiveTable : public ::testing::TestWithParam<ReceiveCase> {};
+
+TEST_P(ReceiveTable, PicturesAndLossesFollowThePackets)
+{
+    const ReceiveCase& c = GetParam();
+    RecordingDecoder decoder;
+    VideoReceiver receiver(decoder, kFrameCapacity, kPictureCapacity);
+    size_t pictures = 0;
+    receiver.SetPictureSink([&](const uint8_t*, size_t size) {
+        EXPECT_EQ(size, 8u);
+        ++pictures;
+    });
+    for (const auto& p : c.packets)
+        EXPECT_EQ(receiver.Receive(p.pt, p.payload.data(), p.payload.size()), VideoReceiver::Control::None);
+    EXPECT_EQ(pictures, c.pictures);
+    EXPECT_EQ(decoder.frames.size(), c.decodedFrames);
+    EXPECT_EQ(receiver.Losses(), c.losses);
+    if (!c.lastDecoded.empty() && !decoder.frames.empty())
+        EXPECT_EQ(decoder.frames.back(), c.lastDecoded);
+}
+
+INSTANTIATE_TEST_SUITE_P(Video, ReceiveTable, ::testing::ValuesIn(Cases()),
+    [](const ::testing::TestParamInfo<ReceiveCase>& info) { return std::string(info.param.name); });
+
+struct BadFragment {
+    const char* name;
+    std::vector<uint8_t> payload;
+};
+
+TEST(VideoReceive, BadFragmentsAreDroppedAndLeaveTheStateSound)
+{
+    const auto data = FrameBytes(100, 9);
+    const std::vector<BadFragment> bad = {
+        {"fragment length beyond the payload", Fragment(5, 1, 200, 200, 0, data)},
+        {"fragment length over 1288", Fragment(5, 1, 1300, 1300, 0, FrameBytes(1300, 1))},
+        {"frame length over the frame buffer", Fragment(5, 1, 100, 153601, 0, data)},
+        {"frame length shorter than the fragment", Fragment(5, 1, 100, 50, 0, data)},
+        {"fragment number 0", Fragment(5, 0, 100, 100, 0, data)},
+        {"fragment length 0", Fragment(5, 1, 0, 100, 0, data)},
+        {"under 12 bytes", std::vector<uint8_t>(11, 5)},
+        {"one byte", std::vector<uint8_t>(1, 5)},
+    };
+    RecordingDecoder decoder;
+    VideoReceiver receiver(decoder, kFrameCapacity, kPictureCapacity);
+    size_t pictures = 0;
+    receiver.SetPictureSink([&](const uint8_t*, size_t) { ++pictures; });
+    for (const auto& b : bad) {
+        // Kept in a buffer of exactly its size: a read past it shows under ASan.
+        std::vector<uint8_t> exact(b.payload);
+        receiver.Receive(98, exact.data(), exact.size());
+        EXPECT_EQ(pictures, 0u) << b.name;
+    }
+    EXPECT_EQ(receiver.Dropped(), bad.size());
+    EXPECT_TRUE(decoder.frames.empty());
+    // The next good frame goes through as if nothing had come.
+    for (const auto& p : Fragments(5, 0, FrameBytes(2000, 5)))
+        receiver.Receive(98, p.data(), p.size());
+    EXPECT_EQ(pictures, 1u);
+    EXPECT_EQ(receiver.Losses(), 0u);
+}
+
+TEST(VideoReceive, HandshakePayloadsAreRecognisedExactly)
+{
+    RecordingDecoder decoder;
+    VideoReceiver receiver(decoder, kFrameCapacity, kPictureCapacity);
+    const std::string invite = "INVITE", ok = "OK", longer = "INVITES", lower = "ok";
+    const auto rx = [&](const std::string& s, int pt = 98) {
+        return receiver.Receive(pt, reinterpret_cast<const uint8_t*>(s.data()), s.size());
+    };
+    EXPECT_EQ(rx(invite), VideoReceiver::Control::Invite);
+    EXPECT_EQ(rx(ok), VideoReceiver::Control::Ok);
+    EXPECT_EQ(rx(longer), VideoReceiver::Control::None);
+    EXPECT_EQ(rx(lower), VideoReceiver::Control::None);
+    EXPECT_EQ(rx(invite, 0), VideoReceiver::Control::None);
+}
+
+TEST(VideoReceive, AfterAResetTheNextStreamStartsFromFrameZeroWithoutALoss)
+{
+    RecordingDecoder decoder;
+    VideoReceiver receiver(decoder, kFrameCapacity, kPictureCapacity);
+    size_t pictures = 0;
+    receiver.SetPictureSink([&](const uint8_t*, size_t) { ++pictures; });
+    for (uint32_t n = 0; n < 5; ++n)
+        for (const auto& p : Fragments(n == 0 ? 5 : 1, n, FrameBytes(1500, static_cast<uint8_t>(n))))
+            receiver.Receive(98, p.data(), p.size());
+    EXPECT_EQ(pictures, 5u);
+    receiver.Reset();
+    EXPECT_FALSE(receiver.KeyFrameSeen());
+    for (const auto& p : Fragments(5, 0, FrameBytes(1500, 9)))
+        receiver.Receive(98, p.data(), p.size());
+    EXPECT_EQ(pictures, 6u);
+    EXPECT_EQ(receiver.Losses(), 0u);
+}
+
+TEST(VideoRing, HoldsAllButOneByteAndCopiesWithoutConsuming)
+{
+    VideoRingBuffer ring(16);
+    const auto bytes = FrameBytes(15, 1);
+    EXPECT_EQ(ring.Free(), 15u);
+    EXPECT_TRUE(ring.Write(bytes.data(), 10));
+    EXPECT_FALSE(ring.Write(bytes.data(), 6)); // all or nothing
+    EXPECT_EQ(ring.Held(), 10u);
+    std::vector<uint8_t> out(10);
+    EXPECT_FALSE(ring.CopyOut(out.data(), 11));
+    EXPECT_TRUE(ring.CopyOut(out.data(), 10));
+    EXPECT_EQ(out, std::vector<uint8_t>(bytes.begin(), bytes.begin() + 10));
+    EXPECT_EQ(ring.Held(), 10u);
+    ring.Reset();
+    EXPECT_TRUE(ring.Write(bytes.data(), 15));
+    std::vector<uint8_t> all(15);
+    EXPECT_TRUE(ring.CopyOut(all.data(), 15));
+    EXPECT_EQ(all, bytes);
+}
+
+} // namespace
