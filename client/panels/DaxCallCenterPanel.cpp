@@ -7,7 +7,8 @@
 
 #include "BrowserAddress.h"
 #include "ChatWindowConfig.h"
-#include "MainPanelSeams.h"
+#include "DaxChatRoom.h"
+#include "MessageManager.h"
 #include "MyWebManager.h"
 #include "TimeStampedUrl.h"
 
@@ -42,7 +43,7 @@ void DaxCallCenterPanel::LoadCallCenterPage() {
 bool DaxCallCenterPanel::JScriptCheck(const wxString name) { return name == "ShowWebCall"; }
 
 wxString DaxCallCenterPanel::JScriptProcess(const wxString name, wxArrayString) {
-    if (name == "ShowWebCall") mainpanel::seams::ShowSubjectTalkFrame();
+    if (name == "ShowWebCall") DaxChatRoom::ShowFrame(MessageManager::GetInstance()->GetSubjectTalkFrameEx());
     return wxString();
 }
 

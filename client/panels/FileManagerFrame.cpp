@@ -17,13 +17,21 @@
 #include "CloseTips.h"
 #include "DaxFileComeSearchCondition.h"
 #include "DaxJabberJob.h"
+#include "DaxNormalPromptDlg.h"
 #include "DaxRecordManager.h"
+#include "DaxSkinResource.h"
 #include "DaxUserSimpleInfo.h"
 #include "DaxWindowManager.h"
 #include "DoOpenFile.h"
 #include "DownloadNames.h"
 #include "FileTransferManager.h"
 #include "GaugeManager.h"
+#include "OfflineFile.h"
+#include "QBitmapButton.h"
+#include "ResumeFileManager.h"
+#include "SkinButtonImages.h"
+#include "SkinWindowEngine.h"
+#include "SystemConfigManage.h"
 
 namespace {
 std::atomic<FileManagerFrame*> g_instance{nullptr};
@@ -46,6 +54,9 @@ FileManagerFrame::FileManagerFrame()
     CreateControls();
     LoadRecords();
     DaxWindowManager::Get()->Register(this);
+    SkinWindowEngine::Get()->Attach(this, "FileManage_Frame", 2, 0);
+    const wxColour background = DaxSkinResource::GetInstance()->GetColour("filemanager_background_colour");
+    if (background.IsOk()) m_panel->SetBackgroundColour(background);
     Bind(wxEVT_BUTTON, &FileManagerFrame::OnDownload, this, ID_DOWNLOAD);
     Bind(wxEVT_BUTTON, &FileManagerFrame::OnOpen, this, ID_OPEN);
     Bind(wxEVT_LIST_ITEM_SELECTED, &FileManagerFrame::OnSelectionChanged, this, ID_LIST);
@@ -78,8 +89,8 @@ FileManagerFrame* FileManagerFrame::Find() { return g_instance; }
 void FileManagerFrame::CreateControls() {
     m_panel = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxSize(750, 450), wxTAB_TRAVERSAL);
     m_list = new wxListCtrl(m_panel, ID_LIST, wxPoint(10, 15), wxSize(725, 360), wxLC_REPORT | wxLC_HRULES);
-    m_download = new wxButton(m_panel, ID_DOWNLOAD, _("Download"), wxPoint(580, 390), wxSize(70, 25));
-    m_open = new wxButton(m_panel, ID_OPEN, _("Open"), wxPoint(665, 390), wxSize(70, 25));
+    m_download = MakeButton(ID_DOWNLOAD, "filemanager_download", _("DownLoad"), wxPoint(580, 390));
+    m_open = MakeButton(ID_OPEN, "filemanager_open", _("Open"), wxPoint(665, 390));
     wxFont font = GetFont();
     font.SetPointSize(10);
     m_list->SetFont(font);
@@ -92,6 +103,16 @@ void FileManagerFrame::CreateControls() {
     m_download->Disable();
     m_open->Disable();
     SetMinSize(wxSize(750, 450));
+}
+
+wxWindow* FileManagerFrame::MakeButton(int id, const wxString& skinFamily, const wxString& label, const wxPoint& at) {
+    const wxBitmap normal = DaxSkinResource::GetInstance()->GetBitmap(skinFamily + "_normal");
+    if (!normal.IsOk()) return new wxButton(m_panel, id, label, at, wxSize(70, 25));
+    auto* button = new QBitmapButton(m_panel, id, normal, at, normal.GetSize(), 0, wxDefaultValidator, "button");
+    SetSkinButtonImages(button, skinFamily + "_normal", skinFamily + "_hover", skinFamily + "_pressed",
+                        skinFamily + "_disable");
+    button->SetToolTip(label);
+    return button;
 }
 
 void FileManagerFrame::LoadRecords() {
@@ -157,13 +178,38 @@ void FileManagerFrame::StartDownload(long row) {
     if (!info) return;
     FileTransferManager* transfers = FileTransferManager::GetInstance();
     if (!transfers->GetTransferFromSession(info->GetStreamId())) {
+        const bool newService = SystemConfigManage::GetInstance()->IsNewVersion();
+        SettleResume(info->GetStreamId(), newService);
         GaugeManager::GetInstance()->Register(info->GetStreamId(), info);
         info->SetState(FileGaugeInfo::RUNNING);
         m_list->SetItem(row, COL_PROGRESS, _("Waitting..."));
         // A download that cannot start reports Fail to the row at once.
         transfers->PreDownLoad(info->GetStreamId(), info);
+
+        OfflineFile request;
+        request.from = OwnBareJid();
+        request.to = DaxJabberJob::GetInstance()->GetServername();
+        request.streamId = info->GetStreamId();
+        request.fileName = info->GetFileName();
+        if (newService) request.version = "1";
+        request.Send();
     }
     UpdateButtons();
+}
+
+void FileManagerFrame::SettleResume(const wxString& streamId, bool newService) {
+    // A part kept in another folder or lost is forgotten by the lookup itself.
+    DaxResumeFile resume;
+    const wxString part =
+        ResumeFileManager::GetInstance()->GetResumeFileByStreameId(streamId, GetDownFilePath(), &resume);
+    if (part.empty()) return;
+    // An older file service cannot continue a part; otherwise the user chooses.
+    if (newService && DaxNormalPromptDlg::GetFileTransferRecvPrompt() != wxID_OK) return;
+    wxRemoveFile(part);
+    // The empty file reserved beside the part goes with it; a filled one is never touched.
+    if (wxFileName::FileExists(resume.filePath) && wxFileName::GetSize(resume.filePath) == 0)
+        wxRemoveFile(resume.filePath);
+    ResumeFileManager::GetInstance()->DeleteResumeFile(streamId);
 }
 
 void FileManagerFrame::OpenFile(long row) {
@@ -288,7 +334,10 @@ void FileManagerFrame::OnItemRightClick(wxListEvent&) {
     menu.Append(ID_DELETE_ALL, _("Delete All"));
     menu.Enable(ID_DELETE, !SelectedRows().empty());
     menu.Enable(ID_DELETE_ALL, m_list->GetItemCount() > 0);
-    PopupMenu(&menu);
+    m_rowMenu.Clear();
+    m_rowMenu.CoverWithWXMenu(&menu);
+    // The pick comes back to the frame as a menu command.
+    m_rowMenu.Popup(wxGetMousePosition(), this);
 }
 
 void FileManagerFrame::OnClose(wxCloseEvent& event) {

@@ -7,8 +7,8 @@
 #include <wx/frame.h>
 
 #include "FileGaugeInfo.h"
+#include "wxFlatMenu.h"
 
-class wxButton;
 class wxListCtrl;
 class wxListEvent;
 class wxPanel;
@@ -26,8 +26,10 @@ public:
     ~FileManagerFrame() override;
 
     wxListCtrl* GetList() const { return m_list; }
-    wxButton* GetDownloadButton() const { return m_download; }
-    wxButton* GetOpenButton() const { return m_open; }
+    /// Skinned picture buttons, or plain buttons when the skin has no pictures.
+    wxWindow* GetDownloadButton() const { return m_download; }
+    wxWindow* GetOpenButton() const { return m_open; }
+    wxFlatMenu& GetRowMenu() { return m_rowMenu; }
     /// The row of `streamId` (compared without case), or -1.
     long FindRowByStream(const wxString& streamId) const;
     FileGaugeInfo* RowInfo(long row) const;
@@ -50,6 +52,12 @@ public:
 private:
     FileManagerFrame();
     void CreateControls();
+    /// Settles a kept part of `streamId` before its download: with the
+    /// resuming file service the user chooses to continue it or start again;
+    /// with an older one it is given up.
+    void SettleResume(const wxString& streamId, bool newService);
+    /// The skin's picture button of `skinFamily` ("<family>_normal" ...), else a plain button.
+    wxWindow* MakeButton(int id, const wxString& skinFamily, const wxString& label, const wxPoint& at);
     void LoadRecords();
     void OnRecordsLoaded(std::vector<FileComeRecord> records);
     void UpdateButtons();
@@ -70,6 +78,7 @@ private:
 
     wxPanel* m_panel = nullptr;
     wxListCtrl* m_list = nullptr;
-    wxButton* m_download = nullptr;
-    wxButton* m_open = nullptr;
+    wxWindow* m_download = nullptr;
+    wxWindow* m_open = nullptr;
+    wxFlatMenu m_rowMenu;  // Delete / Delete All
 };

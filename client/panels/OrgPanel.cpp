@@ -12,6 +12,7 @@
 #include "ConfUtil.h"
 #include "DaxJabberEventCenter.h"
 #include "DaxJabberJob.h"
+#include "DeskphoneManager.h"
 #include "EmailServerEnum.h"
 #include "InterfaceLabelsManager.h"
 #include "JabberEventTypes.h"
@@ -153,6 +154,7 @@ void OrgPanel::OnLoginSuccess(JabberEvent& event) {
     WeatherManager::GetInstance()->SendGetWeather();
     UserRightsManager::GetInstance()->SendUserRightsRequest();
     MySecretaryManager::GetInstance()->SendGetSecretary();
+    DeskphoneManager::GetInstance()->SendGetService();
 }
 
 // The menu's refresh (2) has asked for the departments again: the tree

@@ -1,4 +1,5 @@
 #include "DAXCframe.h"
+#include "ScreenDlg.h"
 
 #include <algorithm>
 #include <dlfcn.h>
@@ -642,7 +643,8 @@ void DAXCframe::OnHotKeyEvent(DaxHotKeyEvent& event) {
 // ---- later work: each body is filled by the work that owns it -------------------------------
 
 void DAXCframe::OpenScreenCapture() {
-    // Seam: a modal, topmost ScreenDlg without parent, once screen capture exists.
+    ScreenDlg capture(nullptr);  // stays on top of every window
+    capture.ShowModal();         // the picture, if any, is on the clipboard
 }
 
 // ---- menu bar and menu states -----------------------------------------------------------

@@ -6,6 +6,7 @@
 
 #include "BindMsnTipDlg.h"
 #include "ChatHelpers.h"
+#include "DaxChatRoom.h"
 #include "DaxBaseShowSetting.h"
 #include "DaxDataCollect.h"
 #include "DaxEventManager.h"
@@ -26,6 +27,7 @@
 #include "LabelIEPanel.h"
 #include "MainPanelEvents.h"
 #include "MsgUnreadManager.h"
+#include "MessageManager.h"
 #include "MyWebManager.h"
 #include "OrgEventTypes.h"
 #include "OrgTabPanel.h"
@@ -194,6 +196,8 @@ DaxFrmMain::DaxFrmMain(wxWindow* parent, int id, const wxPoint& pos, const wxSiz
     Register(this, talEVT_CALLCENTER_ENABLE_COME, "talEVT_CALLCENTER_ENABLE_COME");
     Register(this, talEVT_USERROLE_CHANGE, "talEVT_USERROLE_CHANGE");
     Register(this, talEVT_CLIENTCHATROOM_CHANGE, "talEVT_CLIENTCHATROOM_CHANGE");
+    // The IM core announces the desk-phone service through the event centre.
+    Register(this, jabEVT_JABBER_DPX_COME, "jabEVT_JABBER_DPX_COME");
 }
 
 DaxFrmMain::~DaxFrmMain() {
@@ -464,6 +468,21 @@ void DaxFrmMain::SetHeadPicture(const wxImage& picture) {
     SkinButton* head = m_renderer.GetSkinButton(ID_HEAD);
     if (!head || !picture.IsOk()) return;
     head->SetBitmap(talvix::paint::kNormal, wxBitmap(picture));
+}
+
+void DaxFrmMain::ShowSubjectChatRoom() {
+    const wxString jid = OwnJid();
+    const DaxUserSimpleInfo record = GetUserSimpleInfo(jid);
+    DaxChatRoom::SetMyUserInfo(ParseName(record.GetFullJid()), record.GetNick());
+    if (m_chatRoomPagesPending) {
+        MyWebManager* links = MyWebManager::GetInstance();
+        const wxString seatHead = links->GetURL("Talvixseathead");
+        if (!seatHead.empty()) DaxChatRoom::LoadSeatHeadUrl(seatHead);
+        const wxString welcome = links->GetURL("Talvixwelcome");
+        if (!welcome.empty()) DaxChatRoom::LoadWelcomeUrl(welcome);
+        m_chatRoomPagesPending = false;
+    }
+    DaxChatRoom::ShowFrame(MessageManager::GetInstance()->GetSubjectTalkFrameEx());
 }
 
 void DaxFrmMain::ReSetStatus() {

@@ -138,6 +138,9 @@ private:
     void ShowStatusMenu();
     /// Opens the session the tray flashes for and stops its flashing (button 1208).
     void OpenFlashingSession();
+    /// Opens the subject chat room for the own user, loading its pages first
+    /// when they are pending (button 1121).
+    void ShowSubjectChatRoom();
 
     // Handlers of the label tabs, action buttons, search box, notices,
     // counters, soft phone and weather button.

@@ -8,18 +8,26 @@
 #include "BrowserAddress.h"
 #include "DAXCframe.h"
 #include "DAXSetFrm.h"
+#include "DaxChatRoom.h"
 #include "DaxEmailManager.h"
 #include "DaxFrmMain.h"
 #include "DaxNetFaxManager.h"
+#include "DaxNetFaxSelectDlg.h"
 #include "DebtSearchFrame.h"
 #include "DaxSmsManager.h"
 #include "DefaultInterceptorContext.h"
 #include "InterceptorHelper.h"
 #include "InterfaceLabelsManager.h"
 #include "JabberEvent.h"
+#include "LectureListFrm.h"
 #include "MainPanelSeams.h"
+#include "MessageManager.h"
 #include "MyWebManager.h"
+#include "NetDiskFrame.h"
+#include "NetDiskManager.h"
 #include "OfflineMsgFrm.h"
+#include "ScreenDlg.h"
+#include "SystemConfigManage.h"
 #include "ChatWindowConfig.h"
 #include "WebInfoIEFrame.h"
 
@@ -137,7 +145,11 @@ void DaxFrmMain::OnTabButton2(wxCommandEvent& event) {
         else if (!fax->GetSendRight() && !fax->GetRecvRight())
             TipBox(_("You have no right to operate netfax!"));
         else
-            mainpanel::seams::NetFaxSelect();
+            DaxNetFaxSelectDlg::GetNetFaxSelect();
+    } else if (id == 1119) {
+        LectureListFrm::GetInstance()->ShowLectureList();
+    } else if (id == 1121) {
+        ShowSubjectChatRoom();
     } else {
         mainpanel::seams::TabButton2(id);
     }
@@ -157,6 +169,11 @@ void DaxFrmMain::OnQuickClick(wxCommandEvent& event) {
         case 1201:
             DaxSmsManager::SendSms("", "");
             break;
+        case 1202: {
+            ScreenDlg capture(nullptr);  // stays on top of every window
+            if (capture.ShowModal() == wxID_OK) MessageManager::GetInstance()->PasteCutScreen();
+            break;
+        }
         case 1203:
             if (DAXCframe* frame = MainWindow()) frame->OnOperatorViewMessage(event);
             break;
@@ -177,9 +194,23 @@ void DaxFrmMain::OnQuickClick(wxCommandEvent& event) {
         case 1205:
             OpenInBrowser(AddressOfKey("bbs"));
             break;
+        case 1206: {
+            auto* disk = new NetDiskFrame(nullptr, wxID_ANY, _("Net Hard Disk"), wxDefaultPosition, wxSize(620, 480),
+                                          wxCAPTION | wxCLOSE_BOX | wxSYSTEM_MENU | wxMINIMIZE_BOX | wxRESIZE_BORDER);
+            disk->ShowNetDisk(NetDiskManager::GetInstance()->GetNetDisk());
+            disk->Centre(wxBOTH | wxCENTRE_ON_SCREEN);
+            disk->Show();
+            break;
+        }
         case 1211:
             DaxEmailManager::SendEmail("", "");
             break;
+        case 1218: {
+            EmailComposer composer("", "");
+            DaxEmailManager::AddReceEmail(composer, SystemConfigManage::GetInstance()->GetAdviceEmail());
+            composer.Open();
+            break;
+        }
         case 1222:
             if (DAXSetFrm* settings = DAXSetFrm::GetFrame("", true)) {
                 settings->ShowTop();
@@ -202,8 +233,6 @@ void DaxFrmMain::OnQuickClick(wxCommandEvent& event) {
             OpenInBrowser(AddressOfKey("TalvixMyWiki"));
             break;
         default:
-            // 1202 (screen capture), 1206 (net disk), 1218 (advice mail).
-            mainpanel::seams::QuickClick(id);
             break;
     }
 }
@@ -218,7 +247,7 @@ void DaxFrmMain::OnWebInfoButton(wxCommandEvent& event) {
 }
 
 void DaxFrmMain::OnWebButton(wxCommandEvent&) {
-    mainpanel::seams::ShowSubjectTalkFrame();
+    DaxChatRoom::ShowFrame(MessageManager::GetInstance()->GetSubjectTalkFrameEx());
 }
 
 void DaxFrmMain::OnCallCenterButton(wxCommandEvent& event) {

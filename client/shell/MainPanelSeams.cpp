@@ -29,18 +29,6 @@ void TabButton2(int id) {
     Record(wxString::Format("TabButton2 %d", id));
 }
 
-void QuickClick(int id) {
-    if (id == 1202 || id == 1206 || id == 1218) Record(wxString::Format("QuickClick %d", id));
-}
-
-void NetFaxSelect() {
-    Record("NetFaxSelect");
-}
-
-void ShowSubjectTalkFrame() {
-    Record("ShowSubjectTalkFrame");
-}
-
 void SecretaryButtons(BitmapPanelRenderer& renderer) {
     MySecretaryManager* manager = MySecretaryManager::GetInstance();
     const int state = manager->GetState();

@@ -73,9 +73,9 @@ void DaxMainFrame::OnVideoSelectCome(wxCommandEvent& event) {
         case 601:
             if (GetP2PVideoOpen() &&
                 bmPhoneControlCenter::GetInstance()->GetRegisterEvent() != bmPhoneControlCenter::REGISTERED)
-                VideoManager::SendAudioP2P(peer);
+                VideoManager::SendAudioP2P(peer, video->GetVoipNumber(), video->GetAddress());
             else
-                VideoManager::SendAudioSoft(peer);
+                VideoManager::SendAudioSoft(peer, video->GetVoipNumber());
             break;
         case 602:
             VideoControl::OnSelectP2PAudio(peer);

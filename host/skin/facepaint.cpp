@@ -1,12 +1,14 @@
 // Draws the chat's pictures: the waiting and failure pictures of the picture
-// cache and the small set of built-in faces, all GIF.
+// cache and the small set of built-in faces, all GIF; and the screen
+// capture's selection cursor and tip background.
 //
-// Usage: talvix-facepaint OUTPUT_FOLDER   (writes OUTPUT_FOLDER/locale/images and locale/faces)
+// Usage: talvix-facepaint OUTPUT_FOLDER   (writes OUTPUT_FOLDER/locale/images, locale/faces and DEFAULT)
 #include <cmath>
 #include <cstdio>
 
 #include <wx/filename.h>
 #include <wx/anidecod.h>
+#include <wx/imagbmp.h>
 #include <wx/imaggif.h>
 #include <wx/init.h>
 #include <wx/wfstream.h>
@@ -77,6 +79,33 @@ wxImageArray Face(const Shape& mouth, bool wink) {
     return frames;
 }
 
+/// The screen capture's selection cursor: a cross whose centre is its top-left
+/// pixel (the capture loads it with the hot spot there), with a small frame.
+bool WriteSelectCursor(const wxString& path) {
+    Canvas c(32, 32);
+    c.Fill(Line(0.5, 0, 0.5, 15, 1.0), Hex(0x000000));
+    c.Fill(Line(0, 0.5, 15, 0.5, 1.0), Hex(0x000000));
+    c.Fill(Line(1.5, 1, 1.5, 14, 1.0), kWhite);
+    c.Fill(Line(1, 1.5, 14, 1.5, 1.0), kWhite);
+    c.Fill(RoundRectRing(5, 5, 9, 9, 0, 1.0), kBlue);
+    wxImage image = c.ToImageWithAlpha();
+    image.SetOption(wxIMAGE_OPTION_CUR_HOTSPOT_X, 0);
+    image.SetOption(wxIMAGE_OPTION_CUR_HOTSPOT_Y, 0);
+    wxFileName::Mkdir(wxFileName(path).GetPath(), 0755, wxPATH_MKDIR_FULL);
+    return image.SaveFile(path, wxBITMAP_TYPE_CUR);
+}
+
+/// The capture tip's background: a pale panel with a thin border.
+bool WriteTipBackground(const wxString& path) {
+    Canvas c(324, 231, kWhite);
+    c.FillGradient(RoundRect(0, 0, 324, 231, 0), Hex(0xF7FAFF), Hex(0xE4ECF8), 0, 231);
+    c.Fill(RoundRectRing(0, 0, 324, 231, 0, 1.0), Hex(0x7E90A4));
+    wxImage image = c.ToImage(kWhite);
+    image.SetOption(wxIMAGE_OPTION_BMP_FORMAT, wxBMP_24BPP);
+    wxFileName::Mkdir(wxFileName(path).GetPath(), 0755, wxPATH_MKDIR_FULL);
+    return image.SaveFile(path, wxBITMAP_TYPE_BMP);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -98,6 +127,9 @@ int main(int argc, char** argv) {
               WriteGif(root + "/locale/faces/sad.gif", Face(sad, false), 0) &&
               WriteGif(root + "/locale/faces/neutral.gif", Face(flat, false), 0) &&
               WriteGif(root + "/locale/faces/surprised.gif", Face(open, false), 0);
+    wxImage::AddHandler(new wxCURHandler);
+    ok = ok && WriteSelectCursor(root + "/locale/images/select.cur") &&
+         WriteTipBackground(root + "/DEFAULT/screenTipBk.bmp");
     if (!ok) std::fprintf(stderr, "talvix-facepaint: cannot write the chat pictures\n");
     return ok ? 0 : 1;
 }

@@ -8,12 +8,14 @@
 
 #include "ChatConfig.h"
 #include "ChatWindowConfig.h"
+#include "AppFolder.h"
 #include "DaxJabberJob.h"
 
 namespace {
 const char* const kSound = "sound";
 const char* const kChat = "chat";
-std::atomic<bool> s_p2pVideoOpen{false};
+// -1 until SetP2PVideoOpen decides: then the codec libraries are looked for.
+std::atomic<int> s_p2pVideoOpen{-1};
 }  // namespace
 
 bool GetAudioSwitch() { return GetConfig_Int(kSound, "Switch", 1) != 0; }
@@ -74,8 +76,15 @@ wxString GetConferenceJid(const wxString& roomId) {
     return node + "@" + GetConferenceDomain();
 }
 
-bool GetP2PVideoOpen() { return s_p2pVideoOpen; }
-void SetP2PVideoOpen(bool open) { s_p2pVideoOpen = open; }
+bool GetP2PVideoOpen() {
+    const int decided = s_p2pVideoOpen;
+    if (decided >= 0) return decided != 0;
+    // Peer video needs both H.264 libraries installed beside the softphone.
+    const wxString folder = wxString::FromUTF8(talvix::InstallFolder());
+    return wxFileName::FileExists(wxFileName(folder, "libavcpack.so").GetFullPath()) &&
+           wxFileName::FileExists(wxFileName(folder, "libavcunpack.so").GetFullPath());
+}
+void SetP2PVideoOpen(bool open) { s_p2pVideoOpen = open ? 1 : 0; }
 
 wxString DaxErrorManager::GetErrorInfo(int code) {
     switch (code) {

@@ -36,7 +36,8 @@ wxString GetConferenceJid(const wxString& roomId);
 /// on the group-chat service); `groupId` receives the id.
 bool TryParseGroupConfJid(const wxString& jid, wxString* groupId);
 
-/// Whether the peer-video library is loaded.
+/// Whether peer video can run: both H.264 codec libraries are installed
+/// (unless SetP2PVideoOpen has decided).
 bool GetP2PVideoOpen();
 void SetP2PVideoOpen(bool open);
 

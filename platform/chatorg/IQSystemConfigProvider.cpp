@@ -2,6 +2,7 @@
 
 #include "ChatWindowConfig.h"
 #include "CoreLog.h"
+#include "EmailAddress.h"
 #include "DaxJabberEventCenter.h"
 #include "OrgEventTypes.h"
 #include "Packet_Iq.h"
@@ -58,11 +59,28 @@ void IQSystemConfigProvider::TakeWorkMode(const wxXml2Node& query) {
     }
 }
 
+void IQSystemConfigProvider::TakeAdviceAndFileService(const wxXml2Node& query) {
+    SystemConfigManage* config = SystemConfigManage::GetInstance();
+    for (wxXml2Node child = query.GetFirstChildElement(); child; child = child.GetNextElement()) {
+        if (child.GetName() == "advice") {
+            const wxString address = child.GetPropVal("email");
+            if (IsPlainEmailAddress(address))
+                config->SetAdviceEmail(address);
+            else
+                chatkernel::LogWarning("advice address refused: no plain e-mail address");
+        } else if (child.GetName() == "filetransfer") {
+            const wxString resume = child.GetPropVal("resume");
+            if (resume == "true" || resume == "false") config->SetNewVersion(resume == "true");
+        }
+    }
+}
+
 Packet_Iq* IQSystemConfigProvider::ParseIQ(Packet_Iq* packet) {
     if (!packet || packet->GetRootType().CmpNoCase("result") != 0) return nullptr;
     const wxXml2Node query = packet->GetNode().GetFirstChildElement();
     if (!query) return nullptr;
     TakeWorkMode(query);
+    TakeAdviceAndFileService(query);
     if (TakeVoice(query)) {
         JabberEvent voice(jabEVT_JABBER_VOICE_COME, 0);
         DaxJabberEventCenter::GetInstance()->SendEvent(voice, 0);

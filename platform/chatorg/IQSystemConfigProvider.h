@@ -19,6 +19,10 @@ public:
     static void TakeWorkMode(const wxXml2Node& query);
     /// Takes the company record (<company name=".."/>); false when absent.
     static bool TakeCompany(const wxXml2Node& query);
+    /// Takes the advice mail address (<advice email=".."/>, refused unless a
+    /// plain e-mail address) and the file service's version
+    /// (<filetransfer resume="true|false"/>).
+    static void TakeAdviceAndFileService(const wxXml2Node& query);
 
 private:
     wxDECLARE_DYNAMIC_CLASS(IQSystemConfigProvider);

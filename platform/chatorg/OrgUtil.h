@@ -75,6 +75,9 @@ public:
     /// Whether the groups of the selected group server are loaded.
     bool GetGroupServerIsload() const;
 
+    /// Whether organisation requests still wait for their answers.
+    bool HasPendingRequests() const { return !m_pending.empty(); }
+
     /// The key now serving the branch shown as `displayName` (its backup after a switch).
     bool GetBranchBackupServer(const wxString& displayName, wxString& server) const;
     int GetBranchServerCount() const { return static_cast<int>(m_keyToName.size()); }

@@ -31,12 +31,22 @@ public:
         m_hasCompany = true;
     }
 
+    /// Where the users' advice mails go; empty when the server named none.
+    wxString GetAdviceEmail() const { return m_adviceEmail; }
+    void SetAdviceEmail(const wxString& address) { m_adviceEmail = address; }
+    /// Whether the server's file service is the version that keeps partial
+    /// downloads for resuming (true unless the server says otherwise).
+    bool IsNewVersion() const { return m_newFileService; }
+    void SetNewVersion(bool newFileService) { m_newFileService = newFileService; }
+
 private:
     SystemConfigManage();
     wxString m_videoState;
     VoiceConfig m_voice;
     CompanyInfo m_company;
     bool m_hasCompany = false;
+    wxString m_adviceEmail;
+    bool m_newFileService = true;
 };
 
 /// True when the deployment offers the soft phone: a registrar is configured.

@@ -22,6 +22,7 @@
 #include "MessageManager.h"
 #include "RichLineExtension.h"
 #include "RoomMembers.h"
+#include "SubjectTalkFrame.h"
 #include "qTipFrmManager.h"
 
 namespace {
@@ -313,3 +314,18 @@ void DaxChatRoom::BeginAudio() { m_startedActions.Add("BeginAudio"); }
 void DaxChatRoom::BeginVideo() { m_startedActions.Add("BeginVideo"); }
 void DaxChatRoom::BeginVideoConference() { m_startedActions.Add("BeginVideoConference"); }
 void DaxChatRoom::BeginNetFax() { m_startedActions.Add("BeginNetFax"); }
+
+void DaxChatRoom::SetMyUserInfo(const wxString& user, const wxString& nick) {
+    SubjectTalkFrame::GetInstance()->SetUser(user, nick);
+}
+
+void DaxChatRoom::LoadSeatHeadUrl(const wxString& address) { SubjectTalkFrame::GetInstance()->LoadSeatHead(address); }
+
+void DaxChatRoom::LoadWelcomeUrl(const wxString& address) { SubjectTalkFrame::GetInstance()->LoadWelcome(address); }
+
+void DaxChatRoom::ShowFrame(wxFrame* frame) {
+    if (!frame) return;
+    if (frame->IsIconized()) frame->Iconize(false);
+    frame->Show();
+    frame->Raise();
+}

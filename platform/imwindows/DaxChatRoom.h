@@ -102,6 +102,15 @@ public:
     /// The window as the talk-frame interface sees it.
     DaxTalkFrmProxy& GetTalkFrmProxy() { return m_frameProxy; }
 
+    // The subject chat room (MessageManager::GetSubjectTalkFrameEx).
+    /// The user the subject chat room is opened for: account name and nick.
+    static void SetMyUserInfo(const wxString& user, const wxString& nick);
+    /// The subject chat room's seat page and welcome page (web addresses only).
+    static void LoadSeatHeadUrl(const wxString& address);
+    static void LoadWelcomeUrl(const wxString& address);
+    /// Shows a chat window in front, de-iconised; nothing for null.
+    static void ShowFrame(wxFrame* frame);
+
 private:
     void OnSend(wxCommandEvent& event);
     void OnFaces(wxCommandEvent& event);

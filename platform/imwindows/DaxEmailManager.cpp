@@ -2,6 +2,8 @@
 
 #include <wx/utils.h>
 
+#include "EmailAddress.h"
+
 namespace {
 wxString Percent(const wxString& text) {
     wxString out;
@@ -18,12 +20,34 @@ wxString Percent(const wxString& text) {
 }
 }  // namespace
 
-wxString DaxEmailManager::MakeMailto(const wxString& receiver, const wxString& subject) {
-    wxString url = "mailto:" + Percent(receiver);
-    if (!subject.empty()) url += "?subject=" + Percent(subject);
+EmailComposer::EmailComposer(const wxString& receiver, const wxString& subject) : m_subject(subject) {
+    if (!receiver.empty()) m_receivers.Add(receiver);
+}
+
+bool EmailComposer::AddReceiver(const wxString& address) {
+    if (!IsPlainEmailAddress(address)) return false;
+    if (m_receivers.Index(address, false) == wxNOT_FOUND) m_receivers.Add(address);
+    return true;
+}
+
+wxString EmailComposer::MakeMailto() const {
+    wxString url = "mailto:";
+    for (size_t k = 0; k < m_receivers.size(); ++k) url += (k ? "," : "") + Percent(m_receivers[k]);
+    if (!m_subject.empty()) url += "?subject=" + Percent(m_subject);
     return url;
 }
 
-bool DaxEmailManager::SendEmail(const wxString& receiver, const wxString& subject) {
-    return wxLaunchDefaultBrowser(MakeMailto(receiver, subject));
+bool EmailComposer::Open() const { return wxLaunchDefaultBrowser(MakeMailto()); }
+
+wxString DaxEmailManager::MakeMailto(const wxString& receiver, const wxString& subject) {
+    return EmailComposer(receiver, subject).MakeMailto();
 }
+
+bool DaxEmailManager::SendEmail(const wxString& receiver, const wxString& subject) {
+    return EmailComposer(receiver, subject).Open();
+}
+
+bool DaxEmailManager::AddReceEmail(EmailComposer& composer, const wxString& address) {
+    return composer.AddReceiver(address);
+}
+

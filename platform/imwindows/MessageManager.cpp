@@ -2,7 +2,10 @@
 
 #include <memory>
 
+#include <wx/clipbrd.h>
+#include <wx/filename.h>
 #include <wx/intl.h>
+#include <wx/log.h>
 
 #include "BroadcastWindows.h"
 #include "ChatHelpers.h"
@@ -21,6 +24,7 @@
 #include "RoomManager.h"
 #include "FileOfferBar.h"
 #include "FileTransferManager.h"
+#include "SubjectTalkFrame.h"
 #include "SysMsgRecDlg.h"
 #include "ToasterBox.h"
 #include "ChatPictureRelay.h"
@@ -260,6 +264,10 @@ DaxChatRoom* MessageManager::CreateRoom(const wxString& roomId, const wxString& 
     if (DaxChatRoom* existing = FindChatRoom(key)) return existing;
     auto* room = new DaxChatRoom(key, title, multiUser);
     m_rooms[key] = room;
+    room->Bind(wxEVT_ACTIVATE, [this, room](wxActivateEvent& event) {
+        if (event.GetActive()) m_activeRoom = room;
+        event.Skip();
+    });
     return room;
 }
 
@@ -287,11 +295,15 @@ void MessageManager::ShowRoom(DaxChatRoom* room) {
     if (room) room->ShowRoom();
 }
 
+wxFrame* MessageManager::GetSubjectTalkFrameEx() { return SubjectTalkFrame::GetInstance(); }
+
 void MessageManager::DeleteAllPages() {
     // Destroy is delayed; forget the windows now so nothing reaches them.
     auto rooms = m_rooms;
     m_rooms.clear();
+    m_activeRoom = nullptr;
     for (auto& entry : rooms) entry.second->Destroy();
+    if (SubjectTalkFrame* subject = SubjectTalkFrame::Find()) subject->Destroy();
 }
 
 void MessageManager::RemoveAll() {
@@ -317,12 +329,52 @@ bool MessageManager::Invite(const wxString& roomKey, const wxString& jid) {
 }
 
 void MessageManager::ForgetRoom(DaxChatRoom* room) {
+    if (m_activeRoom == room) m_activeRoom = nullptr;
     for (auto it = m_rooms.begin(); it != m_rooms.end(); ++it) {
         if (it->second == room) {
             m_rooms.erase(it);
             return;
         }
     }
+}
+
+DaxChatRoom* MessageManager::GetActiveRoom() const {
+    // Only windows still listed: a closed one has left m_rooms.
+    DaxChatRoom* shown = nullptr;
+    for (const auto& entry : m_rooms) {
+        DaxChatRoom* room = entry.second;
+        if (!room->CheckHandle() || !room->IsShown()) continue;
+        if (room == m_activeRoom) return room;
+        if (!shown) shown = room;
+    }
+    return shown;
+}
+
+bool MessageManager::PasteCutScreen() {
+    DaxChatRoom* room = GetActiveRoom();
+    if (!room) return false;
+    wxBitmap picture;
+    {
+        wxLogNull quiet;
+        if (!wxTheClipboard->Open()) return false;
+        wxBitmapDataObject data;
+        if (wxTheClipboard->IsSupported(wxDF_BITMAP) && wxTheClipboard->GetData(data)) picture = data.GetBitmap();
+        wxTheClipboard->Close();
+    }
+    if (!picture.IsOk()) return false;
+    // The picture travels as a file of the picture folder, like an inserted one.
+    const wxString file = wxFileName::CreateTempFileName("talvix-capture");
+    if (file.empty()) return false;
+    const wxString png = file + ".png";
+    bool pasted = false;
+    if (wxRenameFile(file, png, false)) {
+        pasted = picture.ConvertToImage().SaveFile(png, wxBITMAP_TYPE_PNG) && room->InsertPicture(png);
+        wxRemoveFile(png);
+    } else {
+        wxRemoveFile(file);
+    }
+    if (pasted) ShowRoom(room);
+    return pasted;
 }
 
 void MessageManager::AdoptRoom(DaxChatRoom* room) {

@@ -50,6 +50,8 @@ public:
     DaxChatRoom* CreateExpertChatRoom(const wxString& sessionId, int kind);
     /// Shows the window and brings it forward; nothing for null.
     void ShowRoom(DaxChatRoom* room);
+    /// The subject chat room's window (made hidden on first use).
+    wxFrame* GetSubjectTalkFrameEx();
 
     /// A room of the room list changed: an open window of it takes the room's
     /// new name (a removal, text "1", leaves the window as it is).
@@ -61,6 +63,14 @@ public:
     FileOfferBar* DoFileComing(const Dax_xml_StreamInitiation& offer);
     /// A transfer ended: the transfers hear it.
     void DoFileComplete(const wxString& text);
+
+    /// Pastes the clipboard's picture (a screen capture) into the input box
+    /// of the active chat window, as "Insert Picture" does, so it leaves
+    /// with the next send. Nothing without an open chat window or a picture.
+    /// False when nothing was pasted.
+    bool PasteCutScreen();
+    /// The chat window last activated that is still open and shown, or null.
+    DaxChatRoom* GetActiveRoom() const;
 
     /// Closes every chat window (the client quits).
     void DeleteAllPages();
@@ -111,6 +121,7 @@ private:
     void Announce(const wxString& key, int kind, const wxString& who, const wxString& text);
 
     std::map<wxString, DaxChatRoom*> m_rooms;  // windows owned by wx
+    DaxChatRoom* m_activeRoom = nullptr;       // one of m_rooms, or null
     Sender m_sender;
     RichSender m_richSender;
     std::unique_ptr<ChatPictureRelay> m_pictureRelay;  // peers' picture requests and chunks

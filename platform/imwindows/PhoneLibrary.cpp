@@ -31,6 +31,8 @@ std::unique_ptr<PhoneLibrary> PhoneLibrary::Load(const wxString& path, wxString*
     resolve(lib->Login, "Login");
     resolve(lib->Logout, "Logout");
     resolve(lib->MakeCall, "MakeCall");
+    resolve(lib->MakeCallExVideo, "MakeCallExVideo");
+    resolve(lib->StartVideo, "StartVideo");
     resolve(lib->TakeCall, "TakeCall");
     resolve(lib->ClearCall, "ClearCall");
     resolve(lib->HangUp_P2pCall, "HangUp_P2pCall");

@@ -32,6 +32,8 @@ public:
     int (*Login)() = nullptr;
     void (*Logout)() = nullptr;
     int (*MakeCall)(const char*) = nullptr;
+    int (*MakeCallExVideo)(const char*, const char*, int, int) = nullptr;
+    int (*StartVideo)(int, int) = nullptr;
     int (*TakeCall)() = nullptr;
     int (*ClearCall)() = nullptr;
     int (*HangUp_P2pCall)() = nullptr;

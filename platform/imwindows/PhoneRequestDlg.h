@@ -7,7 +7,7 @@ class PhoneRequestDlg : public qTipFrmBase {
 public:
     PhoneRequestDlg(const wxString& peer, wxWindow* parent);
     const wxString& GetPeer() const { return m_peer; }
-    /// Accepts the call: the peer-video work answers the peer.
+    /// Accepts: dials the peer's VoIP number through the soft phone.
     void Accept();
 
 private:

@@ -1,13 +1,21 @@
 #include "VideoControl.h"
 
-#include "Journal.h"
+#include "VideoCallFrame.h"
+#include "bmPhoneControlCenter.h"
 
-// Seams: the softphone's peer video switches the transport; until it does,
-// each choice is recorded.
+namespace {
+// Either transport rings the soft phone the same way; the call is answered
+// into the window when it rings (at once when it already does).
+void AwaitVideoCall(const wxString& peer) {
+    VideoCallFrame* frame = VideoCallFrame::Open(peer);
+    bmPhoneControlCenter::GetInstance()->AnswerVideoCall(frame->GetLocalWindowId(), frame->GetRemoteWindowId());
+}
+}  // namespace
+
 void VideoControl::OnSelectP2PAudio(const wxString& peer) {
-    talvix::JournalNote(std::string("VideoControl::OnSelectP2PAudio ") + peer.utf8_str().data());
+    AwaitVideoCall(peer);
 }
 
 void VideoControl::OnSelectSoftAudio(const wxString& peer) {
-    talvix::JournalNote(std::string("VideoControl::OnSelectSoftAudio ") + peer.utf8_str().data());
+    AwaitVideoCall(peer);
 }

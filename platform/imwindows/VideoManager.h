@@ -1,12 +1,14 @@
 #pragma once
-// The voice part of a video call, as the peer chose it.
+// The caller's side of a video call, once the peer's video request came.
 #include <wx/string.h>
 
-/// Starts the voice part of a video call with `peer`.
+/// Opens the video call window and places the call through the soft phone.
 class VideoManager {
 public:
-    /// Peer to peer, through the peer-video library.
-    static void SendAudioP2P(const wxString& peer);
-    /// Through the soft phone.
-    static void SendAudioSoft(const wxString& peer);
+    /// Peer to peer: the call goes straight to the peer's address.
+    static void SendAudioP2P(const wxString& peer, const wxString& number, const wxString& address);
+    /// Through the soft phone's registrar, to the peer's VoIP number.
+    static void SendAudioSoft(const wxString& peer, const wxString& number);
+    /// The host part of "host:port" (a peer's address as its video request gives it).
+    static wxString HostOf(const wxString& address);
 };

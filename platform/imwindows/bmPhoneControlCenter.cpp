@@ -153,7 +153,37 @@ void bmPhoneControlCenter::OnCallHangUp(wxCommandEvent&) {
     RefreshPanel();
 }
 
+bool bmPhoneControlCenter::MakeVideoCall(const wxString& number, const wxString& host, int localWindow,
+                                         int remoteWindow) {
+    if (GetCallState() != CALL_NONE || !IsDialable(number) || (!host.empty() && !IsDialable(host))) return false;
+    m_dialled = number;
+    m_requests.push_back(host.empty() ? "video " + number : "video " + number + " " + host);
+    PhoneRecordStore::Add(PhoneCallRecord::Outgoing, number);
+    RaiseCallEvent("outcalling", 0, number, nullptr);
+    if (const std::shared_ptr<PhoneLibrary> library = Library())
+        library->MakeCallExVideo(number.utf8_str(), host.utf8_str(), localWindow, remoteWindow);
+    RefreshPanel();
+    return true;
+}
+
+void bmPhoneControlCenter::AnswerVideoCall(int localWindow, int remoteWindow) {
+    m_videoAnswer = {true, localWindow, remoteWindow};
+    if (GetCallState() == CALL_RINGING) TakeVideoCall();
+}
+
+void bmPhoneControlCenter::TakeVideoCall() {
+    const VideoAnswer answer = m_videoAnswer;
+    m_videoAnswer = VideoAnswer();
+    m_requests.push_back("video-take");
+    if (const std::shared_ptr<PhoneLibrary> library = Library()) {
+        library->TakeCall();
+        library->StartVideo(answer.local, answer.remote);
+    }
+    RefreshPanel();
+}
+
 void bmPhoneControlCenter::OnP2PHangUp() {
+    m_videoAnswer = VideoAnswer();
     m_callState = CALL_NONE;
     m_requests.push_back("p2p-hangup");
     if (const std::shared_ptr<PhoneLibrary> library = Library()) library->HangUp_P2pCall();
@@ -186,6 +216,10 @@ void bmPhoneControlCenter::OnPhoneEvent(int code, const wxString& text) {
             break;
         case kIncoming:
             PhoneRecordStore::Add(PhoneCallRecord::Incoming, text);
+            if (m_videoAnswer.awaiting) {
+                TakeVideoCall();  // the video call window waits for it
+                return;
+            }
             if (wxWindow* top = wxTheApp ? wxTheApp->GetTopWindow() : nullptr) {
                 wxCommandEvent coming(talEVT_PHONE_COMING, 0);
                 coming.SetString(text);

@@ -56,6 +56,13 @@ public:
     bool OnCallDial(wxCommandEvent& event);
     void OnCallHangUp(wxCommandEvent& event);
     void OnP2PHangUp();
+    /// Places a video call to `number` (peer to peer to `host` when given)
+    /// whose pictures go into the two X windows; false as OnCallDial refuses.
+    bool MakeVideoCall(const wxString& number, const wxString& host, int localWindow, int remoteWindow);
+    /// Answers the video call that rings now, or the next one that rings,
+    /// with its pictures in the two X windows.
+    void AnswerVideoCall(int localWindow, int remoteWindow);
+    bool IsAwaitingVideoCall() const { return m_videoAnswer.awaiting; }
     /// Answers the ringing call.
     void TakeCall();
     /// Holds a talking call, retrieves a held one.
@@ -75,7 +82,8 @@ public:
     const wxString& GetLoadError() const { return m_loadError; }
     SoftPhonePanel* GetPanel() const { return m_panel; }
     /// The dial, answer and hang-up requests so far ("dial <number>",
-    /// "take", "hangup", "p2p-hangup", "hold", "retrieve").
+    /// "video <number> [<host>]", "take", "video-take", "hangup",
+    /// "p2p-hangup", "hold", "retrieve").
     const std::vector<wxString>& GetRequests() const { return m_requests; }
     void ClearRequests() { m_requests.clear(); }
 
@@ -89,6 +97,13 @@ private:
                       const std::string& password);
     void OnLoadFailed(const wxString& error);
     void RefreshPanel();
+    void TakeVideoCall();
+
+    struct VideoAnswer {
+        bool awaiting = false;
+        int local = 0;
+        int remote = 0;
+    };
 
     mutable std::mutex m_libraryLock;
     std::shared_ptr<PhoneLibrary> m_library;  // set by the worker, released by Shutdown
@@ -105,4 +120,5 @@ private:
     int m_sessionType = SESSION_NONE;
     wxString m_number;
     wxString m_dialled;
+    VideoAnswer m_videoAnswer;
 };

@@ -26,6 +26,14 @@ qTipFrmBase::qTipFrmBase(const wxString& title, const wxString& text, int delayM
     if (!m_key.empty()) qTipFrmManager::GetInstance()->Register(m_key, this);
 }
 
+qTipFrmBase::qTipFrmBase(wxWindow* parent)
+    : wxFrame(parent, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
+              wxCAPTION | wxCLOSE_BOX | wxSYSTEM_MENU | wxMINIMIZE_BOX),
+      m_delayMs(-1),
+      m_timer(this) {
+    Bind(wxEVT_TIMER, &qTipFrmBase::OnTimer, this);
+}
+
 qTipFrmBase::~qTipFrmBase() {
     m_timer.Stop();
     qTipFrmManager::GetInstance()->Forget(this);
@@ -33,11 +41,13 @@ qTipFrmBase::~qTipFrmBase() {
 
 void qTipFrmBase::SetTipText(const wxString& text) {
     m_text = text;
+    if (!m_label) return;
     m_label->SetLabel(text);
     m_label->Wrap(240);
 }
 
 void qTipFrmBase::AddAction(const wxString& label, std::function<void()> action) {
+    if (!m_panel) return;
     auto* button = new wxButton(m_panel, wxID_ANY, label);
     button->Bind(wxEVT_BUTTON, [action = std::move(action)](wxCommandEvent&) { action(); });
     m_panel->GetSizer()->Add(button, 0, wxALIGN_RIGHT | wxLEFT | wxRIGHT | wxBOTTOM, 8);
@@ -49,7 +59,8 @@ void qTipFrmBase::StartTip() {
     const wxSize size = GetSize();
     Move(area.GetRight() - size.x - 4, area.GetBottom() - size.y - 4);
     ShowWithoutActivating();
-    if (m_delayMs > 0) m_timer.StartOnce(m_delayMs);
+    const int delay = GetDelay();
+    if (delay > 0) m_timer.StartOnce(delay);
 }
 
 void qTipFrmBase::OnTimer(wxTimerEvent&) {

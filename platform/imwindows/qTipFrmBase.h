@@ -12,6 +12,9 @@ class qTipFrmBase : public wxFrame {
 public:
     /// `key` registers the tip with qTipFrmManager (empty: not registered).
     qTipFrmBase(const wxString& title, const wxString& text, int delayMs = 5000, const wxString& key = wxEmptyString);
+    /// A tip window of `parent` without a text panel: kinds that lay out
+    /// their own controls. It stays until closed unless GetDelay says otherwise.
+    explicit qTipFrmBase(wxWindow* parent);
     ~qTipFrmBase() override;
 
     /// Shows the tip at the bottom-right of the display and starts its timer.
@@ -20,8 +23,15 @@ public:
     const wxString& GetText() const { return m_text; }
     /// Replaces the shown text.
     void SetTipText(const wxString& text);
-    /// How long the tip stays once started (0: until closed).
+    /// How long the tip stays once started (0 or -1: until closed).
     void SetDelayMs(int delayMs) { m_delayMs = delayMs; }
+
+    /// How fast the tip appears (kinds may slow it; the base shows at once).
+    virtual int GetSpeed() { return 0; }
+    /// Milliseconds the tip stays once started; 0 or -1 keep it until closed.
+    virtual int GetDelay() { return m_delayMs; }
+    /// Whether the tip deals with `key` (a kind's own test; the base's: its key).
+    virtual bool IsHandle(const wxString& key) { return !m_key.empty() && key == m_key; }
 
 protected:
     /// The panel that holds the text; kinds with other content add theirs.

@@ -1,5 +1,7 @@
 #include "LectureManager.h"
 
+#include <algorithm>
+
 #include "CorlanPackets.h"
 #include "PluginRequest.h"
 #include "PluginSingleton.h"
@@ -61,6 +63,18 @@ void LectureManager::PersisteDeleteLecture(const wxString& sessionId) {
 }
 
 void LectureManager::PersisteClearLecture() { m_lectures.clear(); }
+
+std::vector<LectureBean> LectureManager::GetLectures() const {
+    std::vector<LectureBean> lectures;
+    lectures.reserve(m_lectures.size());
+    for (const auto& entry : m_lectures) lectures.push_back(entry.second);
+    std::sort(lectures.begin(), lectures.end(), [](const LectureBean& a, const LectureBean& b) {
+        if (a.GetStartTime() != b.GetStartTime()) return a.GetStartTime() < b.GetStartTime();
+        if (a.GetTitle() != b.GetTitle()) return a.GetTitle() < b.GetTitle();
+        return a.GetSessionId() < b.GetSessionId();
+    });
+    return lectures;
+}
 
 void LectureManager::PersisteAddLectureForbidUsers(const wxString& sessionId, const wxArrayString& users) {
     if (LectureBean* bean = Find(sessionId))

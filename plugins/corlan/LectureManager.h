@@ -2,6 +2,7 @@
 // Lecture requests and the store of the lectures the signed-in user is in.
 #include <atomic>
 #include <unordered_map>
+#include <vector>
 
 #include <wx/arrstr.h>
 #include <wx/hashmap.h>
@@ -41,6 +42,8 @@ public:
     void PersisteRemoveLectureForbidUsers(const wxString& sessionId, const wxString& user);
     /// True and `out` set when the lecture is stored; `out` untouched otherwise.
     bool GetLectureBean(const wxString& sessionId, LectureBean& out) const;
+    /// Every stored lecture, by start time, then title, then session id.
+    std::vector<LectureBean> GetLectures() const;
 
     static std::atomic<LectureManager*> m_Instance;
     static wxMutex m_mutex;

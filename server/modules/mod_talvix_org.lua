@@ -22,6 +22,7 @@ local NS_DOWNLOAD = "jabber:iq:downloadallusers";
 local NS_NETFAX_CONFIG = "jabber:iq:getnetfaxconfig";
 local NS_NETFAX_PROPERTY = "jabber:iq:getnetfaxproperty";
 local NS_NETFAX_ACTION = "jabber:iq:netfaxaction";
+local NS_DESKPHONE = "jabber:iq:talvix:deskphone";
 local NS_OFFLINE = "urn:talvix:offline";
 local NS_GROUP = "urn:talvix:group";
 local NS_SMS = "urn:talvix:sms";
@@ -36,6 +37,7 @@ local NS_SECRETARY = "jabber:iq:talvix:secretary";
 local NS_CLUSTER = "urn:talvix:cluster";
 local NS_PASSWORD = "urn:talvix:password";
 local NS_CHECKUSERS = "urn:talvix:checkusers";
+local NS_OFFLINEFILE = "urn:talvix:offlinefile";
 
 local fixture_file = module:get_option_string("talvix_fixture_file");
 local pushers = module:get_option_set("talvix_pushers", {});
@@ -783,6 +785,25 @@ local function netfax_action(origin, stanza)
 	return true;
 end
 
+-- The desk-phone service (fixture "deskphone": {host, port, users}); users,
+-- when given, lists the bare JIDs that have it. Without one the reply names none.
+local function deskphone_reply(stanza)
+	local reply = st.reply(stanza):tag("query", { xmlns = NS_DESKPHONE });
+	local service = data.deskphone;
+	local allowed = type(service) == "table";
+	if allowed and type(service.users) == "table" then
+		allowed = false;
+		local bare = jid_bare(stanza.attr.from or "");
+		for _, user in ipairs(service.users) do
+			if tostring(user) == bare then allowed = true; end
+		end
+	end
+	if allowed and text(service.host) and text(service.port) then
+		reply:tag("service", { host = text(service.host), port = text(service.port) }):up();
+	end
+	return reply;
+end
+
 local org_handlers = {
 	[NS_WEBLINKS] = weblinks_reply,
 	[NS_SERVERS] = servers_reply,
@@ -791,6 +812,7 @@ local org_handlers = {
 	[NS_ONLINE] = online_reply,
 	[NS_NETFAX_CONFIG] = netfax_config_reply,
 	[NS_NETFAX_PROPERTY] = netfax_property_reply,
+	[NS_DESKPHONE] = deskphone_reply,
 };
 
 -- A push request: <push xmlns="urn:talvix:push"><message|iq|presence .../></push>.
@@ -1034,6 +1056,36 @@ local function checkusers_answer(origin, stanza)
 	return true;
 end
 
+-- Offered files a user began to fetch (docs/org-protocol.md "Offered files"),
+-- stored per user by stream id; at most this many per user are kept.
+local offlinefile_store = module:open_store("talvix_offlinefile");
+local offlinefile_most = 500;
+
+local function offlinefile_answer(origin, stanza)
+	local request = stanza.tags[1];
+	local sid, name, marker, version = request.attr.sid, request.attr.name, request.attr.marker, request.attr.version;
+	local function sound(text, most) return type(text) == "string" and #text > 0 and #text <= most and not text:find("%c"); end
+	if stanza.attr.type ~= "set" or not origin.username or not sound(sid, 128) or not sound(name, 1024)
+		or marker ~= "1" or (version ~= nil and version ~= "1") then
+		origin.send(st.error_reply(stanza, "modify", "bad-request", "malformed offline-file request"));
+		return true;
+	end
+	local taken = offlinefile_store:get(origin.username) or {};
+	local count = 0;
+	for _ in pairs(taken) do count = count + 1; end
+	if count >= offlinefile_most and not taken[sid] then taken = {}; end
+	taken[sid] = { name = name, keep = version == "1" };
+	local ok, err = offlinefile_store:set(origin.username, taken);
+	if not ok then
+		module:log("error", "cannot store offline-file request: %s", tostring(err));
+		origin.send(st.error_reply(stanza, "wait", "internal-server-error"));
+		return true;
+	end
+	module:log("info", "talvix-offlinefile %s sid=%s marker=%s version=%s", origin.username, sid, marker, version or "");
+	origin.send(st.reply(stanza));
+	return true;
+end
+
 local function on_iq(event)
 	local origin, stanza = event.origin, event.stanza;
 	local payload = stanza.tags[1];
@@ -1051,6 +1103,7 @@ local function on_iq(event)
 	if ns == NS_GROUP then return group_answer(origin, stanza); end
 	if ns == NS_SECRETARY then return secretary_answer(origin, stanza); end
 	if ns == NS_CHECKUSERS and stanza.attr.type == "get" then return checkusers_answer(origin, stanza); end
+	if ns == NS_OFFLINEFILE then return offlinefile_answer(origin, stanza); end
 	if ns == NS_OFFLINE then
 		origin.send(offline_reply(stanza));
 		return true;

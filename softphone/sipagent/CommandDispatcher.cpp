@@ -6,7 +6,7 @@
 #include "CommandFrame.h"
 #include "CommandServer.h"
 #include "VideoSignalling.h"
-#include "VideoWindowThread.h"
+#include "VideoThread.h"
 #include "phoneimpl.h"
 
 #include <cstdlib>
@@ -36,7 +36,7 @@ long Number(const std::string& text)
 
 void Video(int command, long window = 0)
 {
-    VideoWindowThread::Instance().Post(command, window);
+    VideoThread::Instance().Post(command, window);
 }
 
 void RegClient(const std::string& args, size_t maxFields)
@@ -147,11 +147,11 @@ const Command kCommands[] = {
          if (local != 0)
              Video(VIDEO_UPDATE_LOCAL, local);
          else
-             VideoWindowThread::Instance().HideLocalWindow();
+             VideoThread::Instance().HideLocalWindow();
          if (remote != 0)
              Video(VIDEO_UPDATE_REMOTE, remote);
          else
-             VideoWindowThread::Instance().HideRemoteWindow();
+             VideoThread::Instance().HideRemoteWindow();
      }},
     {"StopVideo", Args::None,
      [](const std::string&, bool) {

@@ -5,18 +5,46 @@
 #include "ClientRegistry.h"
 #include "CommandServer.h"
 #include "ProcessScan.h"
-#include "VideoWindowThread.h"
+#include "VideoPeerSink.h"
+#include "VideoSignalling.h"
+#include "VideoThread.h"
+#include "camlink.h"
 #include "phoneimpl.h"
 
 #include <csignal>
+
+namespace {
+
+/// Captured pictures of the local camera go to the peer video stream.
+void CaptureToStream(const unsigned char* data, int length)
+{
+    if (length > 0)
+        OnLocalVideoFrame(data, static_cast<size_t>(length));
+}
+
+/// Joins the video windows and the peer video stream.
+void JoinVideo()
+{
+    VideoThread& thread = VideoThread::Instance();
+    thread.Start();
+    SetVideoSize(thread.PictureWidth(), thread.PictureHeight());
+    thread.SetCaptureCallback(CaptureToStream);
+    SetRemotePictureSink([](const uint8_t* picture, size_t size) {
+        RemoteVideo_DeliverSample(picture, static_cast<int>(size));
+    });
+}
+
+} // namespace
 
 int main(int /*argc*/, char** /*argv*/)
 {
     std::signal(SIGPIPE, SIG_IGN);
     sipagent::KillAnotherProcess();
-    VideoWindowThread::Instance();
+    JoinVideo();
     sipagent::RunCommandServer(sipagent::kCommandPort);
     phoneimpl::ShutdownPhone();
+    SetRemotePictureSink(nullptr);
+    VideoThread::Instance().Shutdown();
     sipagent::ClientRegistry::Instance().StopWatchdogs();
     sipagent::WriteLog("\n【sipagent】 sipagent  退出  \n\n");
     return 0;

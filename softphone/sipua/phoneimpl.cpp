@@ -4,7 +4,7 @@
 #include "MixerVolume.h"
 #include "SoftphoneSettings.h"
 #include "VideoSignalling.h"
-#include "VideoWindowThread.h"
+#include "VideoThread.h"
 
 namespace phoneimpl {
 
@@ -78,9 +78,10 @@ int MakeCallEx(const std::string& number, const std::string& peer)
 int MakeCallExVideo(const std::string& number, const std::string& peer, long localWnd, long remoteWnd)
 {
     SetCallMediaType(CALLTYPE_P2P_VIDEO);
-    const int result = CC().MakeCall(number, peer.c_str());
-    VideoWindowThread::Instance().Post(VIDEO_START_LOCAL, localWnd);
-    VideoWindowThread::Instance().Post(VIDEO_START_REMOTE, remoteWnd);
+    // No peer address: the call goes through the registrar to the number.
+    const int result = CC().MakeCall(number, peer.empty() ? nullptr : peer.c_str());
+    VideoThread::Instance().Post(VIDEO_START_LOCAL, localWnd);
+    VideoThread::Instance().Post(VIDEO_START_REMOTE, remoteWnd);
     CC().m_videoIndicator = 1;
     return result;
 }
@@ -126,8 +127,8 @@ int ClearCall()
 int HangUp_P2pCall()
 {
     if (IsVideoCall()) {
-        VideoWindowThread::Instance().Post(VIDEO_STOP_LOCAL);
-        VideoWindowThread::Instance().Post(VIDEO_STOP_REMOTE);
+        VideoThread::Instance().Post(VIDEO_STOP_LOCAL);
+        VideoThread::Instance().Post(VIDEO_STOP_REMOTE);
     }
     const int result = CC().ClearCall();
     SetCallMediaType(CALLTYPE_NONE);

@@ -1,4 +1,4 @@
-// Feeds raw bytes as a system-configuration reply to the voice reader and
+// Feeds raw bytes as a system-configuration reply to the voice and advice readers and
 // as a weather reply to the weather reader: nothing may crash, and what
 // they keep is always usable.
 #include <cstddef>
@@ -20,6 +20,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const VoiceConfig& v = SystemConfigManage::GetInstance()->GetVoiceConfig();
         if (v.host.empty() || v.port < 1 || v.port > 65535 || v.password.Contains("/")) std::abort();
     }
+    SystemConfigManage::GetInstance()->SetAdviceEmail("");
+    IQSystemConfigProvider::TakeAdviceAndFileService(doc.GetRoot());
+    const wxString advice = SystemConfigManage::GetInstance()->GetAdviceEmail();
+    if (!advice.empty() && (advice.Contains("?") || advice.Contains(",") || advice.Contains(" "))) std::abort();
     WeatherManager* weather = WeatherManager::GetInstance();
     weather->Clear();
     if (weather->TakeReply(doc.GetRoot())) {

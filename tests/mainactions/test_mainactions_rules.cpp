@@ -160,3 +160,32 @@ TEST(WorkModeReplies, RoleAndCallCentreAreTakenOnlyWhenWellFormed) {
     SetMyUserRole(0);
     SetEnableCallCenter(false);
 }
+
+TEST(AdviceAndFileServiceReplies, OnlyPlainAddressesAndKnownSwitchesAreTaken) {
+    SystemConfigManage* config = SystemConfigManage::GetInstance();
+    const struct {
+        const char* elements;
+        const char* advice;  // after a start from "old@example.org"
+        bool newVersion;     // after a start from true
+    } cases[] = {
+        {"<advice email='advice@example.org'/>", "advice@example.org", true},
+        {"<advice email='a@b?body=x'/>", "old@example.org", true},
+        {"<advice email='a@b,c@d'/>", "old@example.org", true},
+        {"<advice email='x&#10;@example.org'/>", "old@example.org", true},
+        {"<advice email=''/>", "old@example.org", true},
+        {"<filetransfer resume='false'/>", "old@example.org", false},
+        {"<filetransfer resume='no'/>", "old@example.org", true},
+        {"<filetransfer/><advice/>", "old@example.org", true},
+    };
+    for (const auto& c : cases) {
+        config->SetAdviceEmail("old@example.org");
+        config->SetNewVersion(true);
+        wxXml2Document doc;
+        ASSERT_TRUE(doc.LoadFromString(wxString("<query>") + c.elements + "</query>"));
+        IQSystemConfigProvider::TakeAdviceAndFileService(doc.GetRoot());
+        EXPECT_EQ(config->GetAdviceEmail(), c.advice) << c.elements;
+        EXPECT_EQ(config->IsNewVersion(), c.newVersion) << c.elements;
+    }
+    config->SetAdviceEmail("");
+    config->SetNewVersion(true);
+}

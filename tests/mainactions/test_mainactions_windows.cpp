@@ -5,7 +5,12 @@
 
 #include <memory>
 
+#include <map>
+
 #include <wx/app.h>
+#include <wx/file.h>
+#include <wx/filename.h>
+#include <wx/listctrl.h>
 
 #include "ChatWindowConfig.h"
 #include "DAXCframe.h"
@@ -13,7 +18,9 @@
 #include "DaxChatRoom.h"
 #include "DaxFrmMain.h"
 #include "DaxMainFrame.h"
+#include "DaxEmailManager.h"
 #include "DaxNetFaxManager.h"
+#include "DaxNetFaxSelectDlg.h"
 #include "DebtSearchFrame.h"
 #include "DaxTaskBarManager.h"
 #include "MessageManager.h"
@@ -22,6 +29,12 @@
 #include "DefaultInterceptorPoint.h"
 #include "Interceptor.h"
 #include "InterfaceLabelsManager.h"
+#include "LectureListFrm.h"
+#include "LectureManager.h"
+#include "NetDiskFrame.h"
+#include "NetFaxTransferManager.h"
+#include "SubjectTalkFrame.h"
+#include "SystemConfigManage.h"
 #include "JabberEvent.h"
 #include "CorlanEventTypes.h"
 #include "MainPanelEvents.h"
@@ -59,7 +72,9 @@ private:
 
 class MainActionsWindows : public talvix::test::TopFrameFixture {
 protected:
-    static void SetUpTestSuite() { s_desktop = std::make_unique<RecorderDesktop>(std::initializer_list<const char*>{"http", "https"}); }
+    static void SetUpTestSuite() {
+        s_desktop = std::make_unique<RecorderDesktop>(std::initializer_list<const char*>{"http", "https", "mailto"});
+    }
     static void TearDownTestSuite() { s_desktop.reset(); }
     void SetUp() override {
         TopFrameFixture::SetUp();
@@ -139,10 +154,7 @@ TEST_F(MainActionsWindows, ActionIdsOpenTheirAddressOrWindow) {
     Click(1222);
     EXPECT_EQ(settings->GetShownPanel(), static_cast<int>(DAXSetFrm::PAGE_SYSTEM));
 
-    // Windows later work builds are asked for through their seams.
-    for (const int id : {1202, 1206, 1218}) Click(id);
-    const std::vector<wxString> asked = {"QuickClick 1202", "QuickClick 1206", "QuickClick 1218"};
-    EXPECT_EQ(mainpanel::seams::GetRequests(), asked);
+    // (1202, the screen capture, is a modal dialog: the capture tests click it.)
 
     // 1204: the search frame, shown in the top-most band.
     Click(1204);
@@ -167,7 +179,7 @@ TEST_F(MainActionsWindows, EmptySignOnAddressOpensNothingAndAnInterceptorSwallow
     Click(1221);
     EXPECT_EQ(swallow.calls, 2);
     EXPECT_TRUE(WebInfoIEFrame::GetRequests().empty());
-    EXPECT_TRUE(mainpanel::seams::GetRequests().empty());
+    EXPECT_EQ(DaxNetFaxSelectDlg::Find(), nullptr);
     UnRegisterInterceptor("DaxFrmMain::OnIconButton", &swallow);
     Click(1128);
     EXPECT_EQ(WebInfoIEFrame::GetRequests().size(), 1u);
@@ -225,12 +237,17 @@ TEST_F(MainActionsWindows, FaxRightsGateTheFaxButton) {
         fax->SetRecvRight(c.recv);
         Click(1221);
         const wxString box = c.box;
+        DaxNetFaxSelectDlg* selection = DaxNetFaxSelectDlg::Find();
         if (box.empty()) {
             EXPECT_TRUE(answer.messages.empty());
-            EXPECT_EQ(mainpanel::seams::GetRequests(), std::vector<wxString>{"NetFaxSelect"});
+            ASSERT_NE(selection, nullptr);
+            EXPECT_TRUE(selection->IsShown());
+            // Only the send right lets the selection send.
+            EXPECT_EQ(selection->GetSendButton()->IsEnabled(), c.send);
+            selection->Close();
         } else {
             EXPECT_EQ(answer.messages, std::vector<wxString>{box});
-            EXPECT_TRUE(mainpanel::seams::GetRequests().empty());
+            EXPECT_TRUE(!selection || !selection->IsShown());
         }
     }
     fax->SetNetFaxConfig(false);
@@ -328,4 +345,214 @@ TEST_F(MainActionsWindows, WeatherPictureShowsOnlyWithASkinPictureAndLinksToTheW
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(opened[0].rfind("https://weather.example.org/more?username=", 0), 0u) << opened[0];
     EXPECT_NE(opened[0].find("#today"), std::string::npos) << opened[0];
+}
+
+namespace {
+/// The parentless frames of a kind that are shown.
+template <typename Frame>
+std::vector<Frame*> ShownFrames() {
+    std::vector<Frame*> frames;
+    for (wxWindow* window : wxTopLevelWindows)
+        if (auto* frame = dynamic_cast<Frame*>(window); frame && frame->IsShown() && !frame->IsBeingDeleted())
+            frames.push_back(frame);
+    return frames;
+}
+}  // namespace
+
+TEST_F(MainActionsWindows, NetDiskAndAdviceMailOpenWhatTheServerConfigured) {
+    // The net disk: a frame of its own per click, on the "netdisk" page or
+    // saying there is none.
+    const struct {
+        const char* link;  // "" none configured
+        bool page;
+    } disks[] = {{"https://disk.example.org/home", true}, {"", false}};
+    for (const auto& c : disks) {
+        for (NetDiskFrame* old : ShownFrames<NetDiskFrame>()) old->Destroy();
+        std::map<wxString, wxString> links;
+        if (*c.link) links["netdisk"] = c.link;
+        MyWebManager::GetInstance()->SetLinks(links);
+        Click(1206);
+        const std::vector<NetDiskFrame*> shown = ShownFrames<NetDiskFrame>();
+        ASSERT_EQ(shown.size(), 1u) << c.link;
+        EXPECT_EQ(shown[0]->GetTitle(), "Net Hard Disk");
+        EXPECT_EQ(shown[0]->GetAddress(), c.link);
+        EXPECT_EQ(shown[0]->ShowsNotice(), !c.page);
+        EXPECT_TRUE(shown[0]->HasFlag(wxRESIZE_BORDER) && !shown[0]->HasFlag(wxMAXIMIZE_BOX));
+        shown[0]->Destroy();
+    }
+
+    // The advice mail: a composer addressed to the configured address.
+    const struct {
+        const char* advice;
+        const char* opened;
+    } mails[] = {
+        {"advice@example.org", "mailto:advice@example.org"},
+        {"", "mailto:"},
+    };
+    for (const auto& c : mails) {
+        s_desktop->Forget();
+        SystemConfigManage::GetInstance()->SetAdviceEmail(c.advice);
+        Click(1218);
+        ASSERT_TRUE(PumpUntil([&] { return !s_desktop->Recorded().empty(); }, 10000)) << c.advice;
+        EXPECT_EQ(s_desktop->Recorded(), std::vector<std::string>{c.opened});
+    }
+    SystemConfigManage::GetInstance()->SetAdviceEmail("");
+
+    // A composer takes plain addresses only, once each.
+    EmailComposer composer("first@example.org", "Hello world");
+    for (const char* refused : {"", "no-at", "a@b@c", "x@y?cc=z@evil", "x y@z", "x@y,z@w", "@y", "x@"})
+        EXPECT_FALSE(DaxEmailManager::AddReceEmail(composer, refused)) << refused;
+    EXPECT_TRUE(DaxEmailManager::AddReceEmail(composer, "second@example.org"));
+    EXPECT_TRUE(DaxEmailManager::AddReceEmail(composer, "Second@example.org"));
+    EXPECT_EQ(composer.MakeMailto(), "mailto:first@example.org,second@example.org?subject=Hello%20world");
+}
+
+TEST_F(MainActionsWindows, LectureListShowsTheStoreAndOpensALectureRoom) {
+    LectureManager* store = LectureManager::GetInstance();
+    store->PersisteClearLecture();
+    const struct {
+        const char* session;
+        const char* title;
+        const char* start;
+        const char* figure;
+    } lectures[] = {
+        {"lec-b", "Budgets", "2026-12-16 09:00", "audience"},
+        {"lec-a", "Annual plan", "2026-12-15 14:00", "expert"},
+    };
+    for (const auto& l : lectures) {
+        LectureBean bean;
+        bean.SetSessionId(l.session);
+        bean.SetTitle(l.title);
+        bean.SetStartTime(l.start);
+        bean.SetExpert("carol@localhost");
+        bean.SetFigure(l.figure);
+        store->PersisteSaveLecture(bean);
+    }
+    Click(1119);
+    LectureListFrm* list = LectureListFrm::Find();
+    ASSERT_NE(list, nullptr);
+    EXPECT_TRUE(list->IsShown());
+    wxListCtrl* rows = list->GetList();
+    ASSERT_EQ(rows->GetItemCount(), 2);
+    EXPECT_EQ(rows->GetItemText(0), "Annual plan") << "earliest start first";
+    EXPECT_EQ(rows->GetItemText(0, 4), "Expert");
+    EXPECT_EQ(rows->GetItemText(1), "Budgets");
+    EXPECT_EQ(rows->GetItemText(1, 4), "Audience");
+
+    // Shown again, the list follows the store.
+    store->PersisteDeleteLecture("lec-a");
+    Click(1119);
+    ASSERT_EQ(rows->GetItemCount(), 1);
+    EXPECT_FALSE(list->OpenLecture(1));
+    ASSERT_TRUE(list->OpenLecture(0));
+    DaxChatRoom* room = MessageManager::GetInstance()->CreateExpertChatRoom("lec-b", 2);
+    ASSERT_NE(room, nullptr);
+    EXPECT_TRUE(room->IsShown());
+    store->PersisteClearLecture();
+    list->Close();
+}
+
+TEST_F(MainActionsWindows, SubjectChatRoomLoadsItsPagesOncePerNoticeAndShows) {
+    MyWebManager::GetInstance()->SetLinks({{"Talvixseathead", "https://crm.example.org/seat"},
+                                           {"Talvixwelcome", "https://crm.example.org/welcome"}});
+    JabberEvent notice(jabEVT_JABBER_MYWEBCLIENT, 0);
+    Panel()->GetEventHandler()->ProcessEvent(notice);
+    Click(1121);
+    SubjectTalkFrame* subject = SubjectTalkFrame::Find();
+    ASSERT_NE(subject, nullptr);
+    EXPECT_TRUE(subject->IsShown());
+    EXPECT_EQ(subject->GetSeatHeadAddress(), "https://crm.example.org/seat");
+    EXPECT_EQ(subject->GetWelcomeAddress(), "https://crm.example.org/welcome");
+
+    // The pages load again only after the next web-client notice.
+    MyWebManager::GetInstance()->SetLinks({{"Talvixseathead", "https://crm.example.org/seat2"}});
+    subject->Hide();
+    Click(1121);
+    EXPECT_TRUE(subject->IsShown());
+    EXPECT_EQ(subject->GetSeatHeadAddress(), "https://crm.example.org/seat");
+    Panel()->GetEventHandler()->ProcessEvent(notice);
+    Click(1121);
+    EXPECT_EQ(subject->GetSeatHeadAddress(), "https://crm.example.org/seat2");
+    EXPECT_EQ(subject->GetWelcomeAddress(), "https://crm.example.org/welcome") << "no welcome link keeps the page";
+
+    // 1212 and 1213 show the same window; anything but a web page is refused.
+    for (const int id : {1212, 1213}) {
+        subject->Iconize(true);
+        subject->Hide();
+        Click(id);
+        EXPECT_TRUE(subject->IsShown()) << id;
+        EXPECT_EQ(SubjectTalkFrame::Find(), subject) << id;
+    }
+    EXPECT_FALSE(subject->LoadWelcome("file:///etc/passwd"));
+    EXPECT_FALSE(subject->LoadSeatHead("javascript:alert(1)"));
+    EXPECT_EQ(subject->GetWelcomeAddress(), "https://crm.example.org/welcome");
+
+    subject->SetUser("alice", "");
+    EXPECT_EQ(subject->GetHeaderText(), "Welcome, alice");
+    subject->SetUser("alice", "Alice A.");
+    EXPECT_EQ(subject->GetHeaderText(), "Welcome, Alice A.");
+    subject->Close();
+    EXPECT_EQ(SubjectTalkFrame::Find(), nullptr) << "a closing window is not handed out again";
+}
+
+TEST_F(MainActionsWindows, FaxSelectionChecksTheChoiceBeforeAnyUpload) {
+    DaxNetFaxManager* fax = DaxNetFaxManager::GetInstance();
+    fax->SetNetFaxConfig(true);
+    fax->SetSendRight(true);
+    wxRecipientBeanArray parsed;
+    wxString bad;
+    const struct {
+        const char* text;
+        std::vector<const char*> numbers;  // empty: refused
+        const char* bad;
+    } numbers[] = {
+        {"5550101", {"5550101"}, ""},
+        {" +49 (30) 555-01 ; 5550102,\n5550103 ", {"+493055501", "5550102", "5550103"}, ""},
+        {"5550101, call me", {}, "call me"},
+        {"5550101;;", {"5550101"}, ""},
+        {"", {}, ""},
+    };
+    for (const auto& c : numbers) {
+        const bool ok = DaxNetFaxSelectDlg::ParseNumbers(c.text, parsed, &bad);
+        EXPECT_EQ(ok, !c.numbers.empty()) << c.text;
+        EXPECT_EQ(bad, c.bad) << c.text;
+        ASSERT_EQ(parsed.GetCount(), ok ? c.numbers.size() : 0u) << c.text;
+    }
+    ASSERT_TRUE(DaxNetFaxSelectDlg::ParseNumbers("+49 (30) 555-01", parsed, nullptr));
+    EXPECT_EQ(parsed[0].number, "+493055501");
+
+    const wxString document = wxFileName::CreateTempFileName("fax-doc");
+    ASSERT_FALSE(document.empty());
+    wxFile(document, wxFile::write).Write("%PDF-1.4 test");
+    const struct {
+        wxString document;
+        const char* numbers;
+        const char* message;  // "" sent
+    } sends[] = {
+        {"", "5550101", "Choose the document to fax."},
+        {document + ".missing", "5550101", "Choose the document to fax."},
+        {document, "", "Enter at least one fax number."},
+        {document, "5550101, x1", "\"x1\" is no fax number."},
+        {document, "5550101", ""},
+    };
+    for (const auto& c : sends) {
+        Click(1221);
+        DaxNetFaxSelectDlg* selection = DaxNetFaxSelectDlg::Find();
+        ASSERT_NE(selection, nullptr);
+        selection->SetDocument(c.document);
+        selection->SetNumbers(c.numbers);
+        const wxString session = selection->SendFax();
+        EXPECT_EQ(session.empty(), *c.message != 0) << c.numbers;
+        if (*c.message) {
+            EXPECT_EQ(selection->GetMessage(), c.message);
+            EXPECT_TRUE(selection->IsShown());
+        } else {
+            EXPECT_EQ(DaxNetFaxSelectDlg::Find(), nullptr) << "a sent fax closes the selection";
+        }
+    }
+    // No fax store is configured here: the upload ends (failing) on its own.
+    EXPECT_TRUE(NetFaxTransferManager::GetInstance()->StopAndWait(20000));
+    wxRemoveFile(document);
+    fax->SetNetFaxConfig(false);
+    fax->SetSendRight(false);
 }

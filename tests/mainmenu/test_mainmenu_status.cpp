@@ -262,6 +262,9 @@ std::string LogBetween(const std::string& log, const std::string& from, const st
 }
 
 TEST_F(StatusMenus, DeclinedOrganisationRefreshSendsNothingAndAnAcceptedOneAsksAgain) {
+    // The suite shares its server: only this test's part of the log counts.
+    const size_t before = s_server->Log().size();
+    const auto log = [before] { return s_server->Log().substr(before); };
     DAXLoginDlg* dlg = Open();
     ASSERT_NE(dlg, nullptr);
     wxCommandEvent click(wxEVT_BUTTON, DAXLoginDlg::ID_LOGIN_BUTTON);
@@ -271,17 +274,19 @@ TEST_F(StatusMenus, DeclinedOrganisationRefreshSendsNothingAndAnAcceptedOneAsksA
         << s_server->Log();
     const std::string departments = "talvix-request get jabber:iq:talvix:departments from alice@localhost";
     const std::string ownInfo = "talvix-userinfo alice@localhost";
-    // The sign-in's own organisation requests are through before the first marker.
+    // The sign-in's own organisation requests are through before the first
+    // marker: asked and answered, with nothing more waiting.
     ASSERT_TRUE(PumpUntil([&] {
-        const std::string log = s_server->Log();
-        return log.find(departments) != std::string::npos && log.find(ownInfo) != std::string::npos;
-    }, kSlowWaitMs)) << s_server->Log();
+        const std::string text = log();
+        return text.find(departments) != std::string::npos && text.find(ownInfo) != std::string::npos &&
+               !OrgUtil::GetInstance()->HasPendingRequests();
+    }, kSlowWaitMs)) << log();
 
     // Requests leave in order on one stream: whatever the declined question
     // sent would reach the server between the two markers.
     const auto marker = [](const char* user) { OrgUtil::GetInstance()->GetUserInfo(wxString(user), false); };
     marker("marker-one@localhost");
-    ASSERT_TRUE(PumpUntil([&] { return s_server->Log().find("talvix-userinfo marker-one@localhost") != std::string::npos; },
+    ASSERT_TRUE(PumpUntil([&] { return log().find("talvix-userinfo marker-one@localhost") != std::string::npos; },
                           kSlowWaitMs));
     {
         BoxCatcher no(wxID_NO);
@@ -291,7 +296,7 @@ TEST_F(StatusMenus, DeclinedOrganisationRefreshSendsNothingAndAnAcceptedOneAsksA
     marker("marker-two@localhost");
     std::string declined;
     ASSERT_TRUE(PumpUntil([&] {
-        declined = LogBetween(s_server->Log(), "talvix-userinfo marker-one@localhost", "talvix-userinfo marker-two@localhost");
+        declined = LogBetween(log(), "talvix-userinfo marker-one@localhost", "talvix-userinfo marker-two@localhost");
         return !declined.empty();
     }, kSlowWaitMs));
     EXPECT_EQ(declined.find(departments), std::string::npos) << declined;
@@ -305,7 +310,7 @@ TEST_F(StatusMenus, DeclinedOrganisationRefreshSendsNothingAndAnAcceptedOneAsksA
     marker("marker-three@localhost");
     std::string accepted;
     ASSERT_TRUE(PumpUntil([&] {
-        accepted = LogBetween(s_server->Log(), "talvix-userinfo marker-two@localhost", "talvix-userinfo marker-three@localhost");
+        accepted = LogBetween(log(), "talvix-userinfo marker-two@localhost", "talvix-userinfo marker-three@localhost");
         return !accepted.empty();
     }, kSlowWaitMs));
     EXPECT_NE(accepted.find(departments), std::string::npos) << accepted;

@@ -8,6 +8,7 @@
 #include "DownloadNames.h"
 #include "FileOffers.h"
 #include "HttpFileTransfer.h"
+#include "OfflineFile.h"
 #include "imcore_fixture.h"
 
 namespace fs = std::filesystem;
@@ -92,5 +93,29 @@ TEST(FileTransferRules, OfferMessagesNeedSidNameSizeAndAddress) {
     for (const auto& c : cases) {
         Dax_xml_StreamInitiation offer;
         EXPECT_EQ(offer.ReadOfferMessage(wxString("<message from='bob@x/r'>") + c.file + "</message>"), c.ok) << c.file;
+    }
+}
+
+TEST(FileTransferRules, OfflineFileRequestsEscapeEveryValue) {
+    const struct {
+        const char* name;
+        const char* version;
+        const char* expected;
+    } cases[] = {
+        {"plan.pdf", "1",
+         "<iq type=\"set\" id=\"r1\" from=\"alice@example.org\" to=\"example.org\"><offlinefile "
+         "xmlns=\"urn:talvix:offlinefile\" sid=\"k&amp;3\" marker=\"1\" name=\"plan.pdf\" version=\"1\"/></iq>"},
+        {"a\"b<c>.txt", "",
+         "<iq type=\"set\" id=\"r1\" from=\"alice@example.org\" to=\"example.org\"><offlinefile "
+         "xmlns=\"urn:talvix:offlinefile\" sid=\"k&amp;3\" marker=\"1\" name=\"a&quot;b&lt;c&gt;.txt\"/></iq>"},
+    };
+    for (const auto& c : cases) {
+        OfflineFile request;
+        request.from = "alice@example.org";
+        request.to = "example.org";
+        request.streamId = "k&3";
+        request.fileName = wxString::FromUTF8(c.name);
+        request.version = c.version;
+        EXPECT_EQ(request.ToXml("r1"), wxString::FromUTF8(c.expected)) << c.name;
     }
 }

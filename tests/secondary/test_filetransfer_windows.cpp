@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <sstream>
 
 #include <wx/listctrl.h>
 #include <wx/modalhook.h>
@@ -15,11 +16,15 @@
 #include "CloseTips.h"
 #include "DaxJabberEventCenter.h"
 #include "DaxJabberJob.h"
+#include "DaxNormalPromptDlg.h"
 #include "DaxRecordManager.h"
 #include "DaxUserSimpleInfo.h"
 #include "FileManagerFrame.h"
 #include "FileOffers.h"
 #include "FileTransferManager.h"
+#include "ResumeFileManager.h"
+#include "SystemConfigManage.h"
+#include "wxFlatMenu.h"
 #include "event_pump.h"
 #include "imcore_fixture.h"
 #include "prosody_server.h"
@@ -43,6 +48,25 @@ public:
 protected:
     int Enter(wxDialog* dialog) override {
         if (!dynamic_cast<wxMessageDialog*>(dialog)) return wxID_NONE;
+        ++asked;
+        return m_answer;
+    }
+    void Exit(wxDialog*) override {}
+
+private:
+    int m_answer;
+};
+
+/// Answers the "start again or continue" prompt with `answer` and counts it.
+class PromptAnswer : public wxModalDialogHook {
+public:
+    explicit PromptAnswer(int answer) : m_answer(answer) { Register(); }
+    ~PromptAnswer() override { Unregister(); }
+    int asked = 0;
+
+protected:
+    int Enter(wxDialog* dialog) override {
+        if (!dynamic_cast<DaxNormalPromptDlg*>(dialog)) return wxID_NONE;
         ++asked;
         return m_answer;
     }
@@ -252,6 +276,102 @@ TEST_F(FileManagerWindow, ClosingWhileDownloadingAsksUnlessTheMainWindowCloses) 
     frame->Close();
     ASSERT_TRUE(PumpUntil([] { return FileManagerFrame::Find() == nullptr; }));
     EXPECT_EQ(yes.asked, 0);
+}
+
+TEST_F(FileManagerWindow, AKeptPartIsContinuedOrStartedAgainAndTheServerIsTold) {
+    const struct {
+        const char* name;
+        bool newService;
+        int answer;     // to the prompt
+        bool asked;
+        bool resumed;   // a ranged request continued the part
+    } cases[] = {
+        {"keep.bin", true, wxID_CANCEL, true, true},
+        {"again.bin", true, wxID_OK, true, false},
+        {"old.bin", false, wxID_OK, false, false},
+    };
+    for (const auto& c : cases) {
+        SystemConfigManage::GetInstance()->SetNewVersion(c.newService);
+        ReceiveFromBob({c.name});
+        FileManagerFrame* frame = Open(1);
+        const wxString sid = frame->RowInfo(0)->GetStreamId();
+        // What a transfer cut at 300 000 bytes left behind.
+        const fs::path target = m_downloads / c.name;
+        std::ofstream(target, std::ios::binary).flush();
+        std::ofstream(target.string() + ".part", std::ios::binary) << Bytes().substr(0, 300000);
+        ResumeFileManager::GetInstance()->SaveResumeFile({sid, target.string() + ".part", target.string()});
+
+        PromptAnswer prompt(c.answer);
+        frame->StartDownload(0);
+        EXPECT_EQ(prompt.asked, c.asked ? 1 : 0) << c.name;
+        ASSERT_TRUE(PumpUntil([&] { return frame->GetList()->GetItemText(0, 4) == "Succeed"; })) << c.name;
+        EXPECT_EQ(FileTransferManager::GetInstance()->WasResumed(sid), c.resumed) << c.name;
+        const fs::path saved(frame->GetList()->GetItemText(0, 2).utf8_string());
+        std::ifstream in(saved, std::ios::binary);
+        EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(in), {}) == Bytes()) << saved;
+        // A part given up takes its empty reserved file along: the name is free again.
+        EXPECT_EQ(saved, target) << c.name;
+
+        // The server heard of the fetch, with the version of the service.
+        const std::string told = "talvix-offlinefile alice sid=" + sid.utf8_string() + " marker=1 version=" +
+                                 (c.newService ? "1" : "");
+        EXPECT_TRUE(PumpUntil([&] {
+            std::istringstream log(s_server->Log());
+            for (std::string line; std::getline(log, line);) {
+                while (!line.empty() && isspace(static_cast<unsigned char>(line.back()))) line.pop_back();
+                if (line.size() >= told.size() && line.compare(line.size() - told.size(), told.size(), told) == 0)
+                    return true;
+            }
+            return false;
+        })) << c.name;
+
+        SetTipWhenCloseOther(false);
+        frame->Close();
+        ASSERT_TRUE(PumpUntil([] { return FileManagerFrame::Find() == nullptr; }));
+        SetTipWhenCloseOther(true);
+        {
+            // Next case: its own single row.
+            FileManagerFrame* emptied = Open(1);
+            MessageBoxAnswer yes(wxID_YES);
+            emptied->DeleteAll();
+            emptied->Close();
+            ASSERT_TRUE(PumpUntil([] { return FileManagerFrame::Find() == nullptr; }));
+        }
+    }
+    SystemConfigManage::GetInstance()->SetNewVersion(true);
+}
+
+TEST_F(FileManagerWindow, RowMenuOffersWhatTheSelectionAllows) {
+    ReceiveFromBob({"x.bin", "y.bin"});
+    FileManagerFrame* frame = Open(2);
+    wxFlatMenu* shown = nullptr;
+    wxWindow* owner = nullptr;
+    const wxFlatMenu::PopupHook previous = wxFlatMenu::SetPopupHook([&](wxFlatMenu* menu, const wxPoint&, wxWindow* to) {
+        shown = menu;
+        owner = to;
+    });
+    const struct {
+        std::vector<long> rows;
+        bool remove, removeAll;
+    } cases[] = {{{}, false, true}, {{1}, true, true}};
+    for (const auto& c : cases) {
+        Select(frame, c.rows);
+        shown = nullptr;
+        wxListEvent rightClick(wxEVT_LIST_ITEM_RIGHT_CLICK, FileManagerFrame::ID_LIST);
+        rightClick.SetEventObject(frame->GetList());
+        frame->GetList()->GetEventHandler()->ProcessEvent(rightClick);
+        ASSERT_EQ(shown, &frame->GetRowMenu()) << c.rows.size();
+        EXPECT_EQ(owner, frame);
+        ASSERT_EQ(shown->GetMenuItemCount(), 2u);
+        EXPECT_EQ(shown->IsEnabled(FileManagerFrame::ID_DELETE), c.remove) << c.rows.size();
+        EXPECT_EQ(shown->IsEnabled(FileManagerFrame::ID_DELETE_ALL), c.removeAll) << c.rows.size();
+    }
+    // The pick reaches the frame: "Delete" removes the selected row only.
+    wxCommandEvent pick(wxEVT_MENU, FileManagerFrame::ID_DELETE);
+    frame->GetEventHandler()->ProcessEvent(pick);
+    ASSERT_EQ(frame->GetList()->GetItemCount(), 1);
+    EXPECT_EQ(frame->GetList()->GetItemText(0, 0), "x.bin");
+    wxFlatMenu::SetPopupHook(previous);
 }
 
 }  // namespace

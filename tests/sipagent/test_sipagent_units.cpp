@@ -11,7 +11,7 @@
 #include "SoftphoneSettings.h"
 #include "TcpPeerOwner.h"
 #include "VideoSignalling.h"
-#include "VideoWindowThread.h"
+#include "VideoThread.h"
 #include "bmPhoneControlCenter.h"
 
 #include <gtest/gtest.h>
@@ -192,7 +192,8 @@ protected:
             std::lock_guard<std::mutex> guard(g_sentLock);
             g_sent.clear();
         }
-        VideoWindowThread::Instance().Pending(true);
+        VideoThread::Instance().Start();
+        m_logMark = ReadFile(LogFilePath()).size();
         ClientRegistry::Instance().Clear();
         ClientRegistry::Instance().SetHostCheck([] { return true; }, [] {});
         bmPhoneControlCenter::Instance().Shutdown();
@@ -223,13 +224,21 @@ protected:
             out += (out.empty() ? "" : " ") + std::string(f.isState ? "S" : "E") + std::to_string(f.code);
         return out;
     }
-    static std::string Video()
+    /// The video commands that ran since the last call, by the names they log.
+    std::string Video()
     {
+        const std::string log = ReadFile(LogFilePath());
         std::string out;
-        for (const auto& r : VideoWindowThread::Instance().Pending(true))
-            out += (out.empty() ? "" : " ") + std::to_string(r.command) + ":" + std::to_string(r.window);
+        const std::string marker = "VideoMsg:: VC_";
+        for (size_t at = log.find(marker, m_logMark); at != std::string::npos; at = log.find(marker, at + 1)) {
+            const size_t start = at + marker.size();
+            out += (out.empty() ? "" : " ") + log.substr(start, log.find('\n', start) - start);
+        }
+        m_logMark = log.size();
         return out;
     }
+
+    size_t m_logMark = 0;
 };
 
 TEST_F(DispatchTest, FramesSplitAcrossChunksRunInOrder)
@@ -259,26 +268,53 @@ TEST_F(DispatchTest, WordsWithoutTheirArgumentsAndUnknownWordsDoNothing)
     EXPECT_EQ(SentCodes(), "");
 }
 
-TEST_F(DispatchTest, VideoRowsGoToTheVideoQueueInOrder)
+TEST_F(DispatchTest, VideoRowsRunOnTheVideoThreadInOrderBeforeTheNextCommand)
 {
+    // Each row has run when the dispatcher returns; hides (zero handles) run
+    // at once and log nothing. No window here is real: the pictures fail to
+    // appear, the commands still run.
     Run("StartVideo\\11/22");
     EXPECT_EQ(GetCallMediaType(), CALLTYPE_P2P_VIDEO);
     EXPECT_EQ(GetVideoCallIndicator(), 1);
+    EXPECT_EQ(Video(), "Start_LocalVideo Start_RemoteVideo");
     Run("StartVideo\\11");
     Run("UpdateVideoWindow\\0/5");
     Run("UpdateVideoWindow\\7/0");
+    EXPECT_EQ(Video(), "Update_RemoteVideo_Window Update_LocalVideo_Window");
     Run("StopVideo");
     Run("StartLocalVideo\\7");
     Run("StartRemoteVideo\\8");
     Run("StopLocalVideo");
     Run("StopRemoteVideo");
-    EXPECT_EQ(Video(), "2:11 3:22 -1:0 13:5 12:7 -2:0 10:0 11:0 2:7 3:8 10:0 11:0");
+    EXPECT_EQ(Video(), "STOP_LocalVideo Destroy_LocalVideo STOP_Destroy_RemoteVideo Start_LocalVideo "
+                       "Start_RemoteVideo STOP_LocalVideo Destroy_LocalVideo STOP_Destroy_RemoteVideo");
     // During a video call ClearCall does nothing; HangUp_P2pCall stops both pictures.
     Run("ClearCall");
     EXPECT_EQ(GetCallMediaType(), CALLTYPE_P2P_VIDEO);
     Run("HangUp_P2pCall");
-    EXPECT_EQ(Video(), "10:0 11:0");
+    EXPECT_EQ(Video(), "STOP_LocalVideo Destroy_LocalVideo STOP_Destroy_RemoteVideo");
     EXPECT_EQ(GetCallMediaType(), CALLTYPE_NONE);
+}
+
+TEST(VideoThreadQueue, CommandsBeforeTheStartAreDroppedWithoutWaiting)
+{
+    VideoThread thread;
+    const size_t mark = ReadFile(LogFilePath()).size();
+    thread.Post(VIDEO_UPDATE_LOCAL, 7); // would wait forever if it were queued
+    EXPECT_FALSE(thread.IsStarted());
+    EXPECT_EQ(thread.Start(), 1);
+    EXPECT_EQ(thread.Start(), 0);
+    EXPECT_EQ(thread.PictureWidth(), 320);
+    EXPECT_EQ(thread.PictureHeight(), 240);
+    thread.Post(VIDEO_UPDATE_REMOTE, 9);
+    thread.Post(42, 9); // unknown: nothing
+    thread.Post(VIDEO_UPDATE_LOCAL, 0); // needs a window: nothing
+    const std::string log = ReadFile(LogFilePath()).substr(mark);
+    EXPECT_EQ(log.find("VC_Update_LocalVideo_Window"), std::string::npos) << log;
+    EXPECT_NE(log.find("VC_Update_RemoteVideo_Window"), std::string::npos) << log;
+    thread.Shutdown();
+    EXPECT_FALSE(thread.IsStarted());
+    thread.Post(VIDEO_UPDATE_REMOTE, 9); // after the end: dropped, no wait
 }
 
 TEST_F(DispatchTest, InitPhoneStoresTheAccountAndLogsNoPassword)

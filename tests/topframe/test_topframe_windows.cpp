@@ -50,6 +50,8 @@
 #include "AudioConferenceDlg.h"
 #include "PhoneIncomingDlg.h"
 #include "PhoneRequestDlg.h"
+#include "VideoCallFrame.h"
+#include "VideoManager.h"
 #include "ChatWindowConfig.h"
 #include "bmPhoneControlCenter.h"
 #include "event_pump.h"
@@ -437,15 +439,17 @@ TEST_F(TopFrameWindows, ConferenceNoticesDialShowOrReportByCreator) {
 }
 
 TEST_F(TopFrameWindows, RequestTipsAcceptAndJoinByTheirButtons) {
-    // A voice-call request: "Accept" hands the peer to the peer-video work and closes the tip.
+    // A voice-call request: "Accept" dials the peer's VoIP number and closes the tip.
     wxCommandEvent request(talEVT_P2PAUDIO_REQUEST, 0);
     request.SetString("bob@corp.example");
     Send(request);
     std::vector<PhoneRequestDlg*> calls = Windows<PhoneRequestDlg>();
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0]->GetPeer(), "bob@corp.example");
+    // Nobody knows bob's VoIP number here: nothing is dialled.
+    bmPhoneControlCenter::GetInstance()->ClearRequests();
     ASSERT_TRUE(ClickButton(calls[0], _("Accept")));
-    EXPECT_EQ(JournalCount("PhoneRequestDlg::Accept bob@corp.example"), 1u);
+    EXPECT_TRUE(bmPhoneControlCenter::GetInstance()->GetRequests().empty());
     EXPECT_TRUE(Windows<PhoneRequestDlg>().empty());
 
     // A conference someone else opened: "Join" dials its room and closes the tip.
@@ -465,45 +469,71 @@ TEST_F(TopFrameWindows, RequestTipsAcceptAndJoinByTheirButtons) {
     EXPECT_TRUE(Windows<AudioConferenceDlg>().empty());
 }
 
-TEST_F(TopFrameWindows, VideoChoicesGoToTheirTransport) {
+TEST_F(TopFrameWindows, VideoChoicesOpenTheCallWindowForTheirTransport) {
+    // 601 places the call (peer to peer only with the codecs and without a
+    // registered soft phone); 602 and 603 wait for the peer's call.
     const struct {
         int type;
         bool p2pOpen;
         int registered;
-        const char* line;  // "" nothing
+        const char* request;  // "" nothing placed
+        bool window;
+        bool awaiting;
     } cases[] = {
-        {601, true, 0, "VideoManager::SendAudioP2P bob@corp.example"},
-        {601, true, 2, "VideoManager::SendAudioSoft bob@corp.example"},
-        {601, false, 0, "VideoManager::SendAudioSoft bob@corp.example"},
-        {602, false, 0, "VideoControl::OnSelectP2PAudio bob@corp.example"},
-        {603, false, 0, "VideoControl::OnSelectSoftAudio bob@corp.example"},
-        {604, false, 0, ""},
+        {601, true, 0, "video 8003 192.0.2.7", true, false},
+        {601, true, 2, "video 8003", true, false},
+        {601, false, 0, "video 8003", true, false},
+        {602, false, 0, "", true, true},
+        {603, true, 2, "", true, true},
+        {604, true, 0, "", false, false},
     };
+    bmPhoneControlCenter* phone = bmPhoneControlCenter::GetInstance();
     for (const auto& c : cases) {
         SetP2PVideoOpen(c.p2pOpen);
-        bmPhoneControlCenter::GetInstance()->SetRegisterEvent(c.registered);
-        const size_t before = Journal().size();
+        phone->SetRegisterEvent(c.registered);
+        phone->ClearRequests();
         VideoIQ video;
         video.SetRootFrom("bob@corp.example/desk");
         video.SetVideoType(c.type);
+        video.SetVoipNumber("8003");
+        video.SetAddress("192.0.2.7:5000");
         wxCommandEvent event(talEVT_VIDEO_SELECT_COME, 0);
         event.SetClientData(&video);
         Send(event);
-        // Other parts of the client (timers, sounds) may journal meanwhile:
-        // only the video transport's own lines count here.
-        std::vector<std::string> ownLines;
-        const std::vector<std::string> lines = Journal();
-        for (size_t i = before; i < lines.size(); ++i)
-            if (lines[i].rfind("Video", 0) == 0) ownLines.push_back(lines[i]);
-        const std::string line = c.line;
-        if (line.empty()) {
-            EXPECT_TRUE(ownLines.empty()) << c.type << ": " << ownLines.front();
-        } else {
-            ASSERT_EQ(ownLines.size(), 1u) << c.type;
-            EXPECT_EQ(ownLines.back(), line);
-        }
+        const std::string request = c.request;
+        if (request.empty())
+            EXPECT_TRUE(phone->GetRequests().empty()) << c.type << ": " << phone->GetRequests().front();
+        else
+            EXPECT_EQ(phone->GetRequests(), std::vector<wxString>{request}) << c.type;
+        EXPECT_EQ(phone->IsAwaitingVideoCall(), c.awaiting) << c.type;
+        VideoCallFrame* frame = VideoCallFrame::Current();
+        ASSERT_EQ(frame != nullptr, c.window) << c.type;
+        if (!frame) continue;
+        EXPECT_EQ(frame->GetPeer(), "bob@corp.example");
+        EXPECT_NE(frame->GetLocalWindowId(), 0);
+        EXPECT_NE(frame->GetRemoteWindowId(), frame->GetLocalWindowId());
+        // "Hang up" ends the call and the window.
+        ASSERT_TRUE(ClickButton(frame, _("Hang up")));
+        EXPECT_EQ(phone->GetRequests().back(), "p2p-hangup");
+        EXPECT_FALSE(phone->IsAwaitingVideoCall());
+        EXPECT_EQ(VideoCallFrame::Current(), nullptr);
     }
+    // A refused call (no number) leaves no window behind.
+    phone->ClearRequests();
+    VideoManager::SendAudioSoft("bob@corp.example", "");
+    EXPECT_EQ(VideoCallFrame::Current(), nullptr);
     SetP2PVideoOpen(false);
+    phone->SetRegisterEvent(0);
+    phone->ClearRequests();
+}
+
+TEST(VideoAddress, HostOfAPeerAddress) {
+    const struct {
+        const char* address;
+        const char* host;
+    } cases[] = {{"192.0.2.7:5000", "192.0.2.7"}, {"192.0.2.7", "192.0.2.7"}, {"", ""},
+                 {"peer.example:6000", "peer.example"}, {"2001:db8::1", "2001:db8::1"}};
+    for (const auto& c : cases) EXPECT_EQ(VideoManager::HostOf(c.address), c.host) << c.address;
 }
 
 TEST_F(TopFrameWindows, HistoryRequestsOpenTheHistoryWindow) {

@@ -33,12 +33,12 @@
 #include "InterceptorHelper.h"
 #include "JabberEvent.h"
 #include "LoopbackServer.h"
-#include "MainPanelSeams.h"
 #include "MyWebManager.h"
 #include "PanelEventTypes.h"
 #include "PresenceManager.h"
 #include "QAuiNoteBook.h"
 #include "QBitmapButton.h"
+#include "SubjectTalkFrame.h"
 #include "TextEllipsis.h"
 #include "TimeStampedUrl.h"
 #include "WebpaneFunctions.h"
@@ -398,16 +398,18 @@ TEST_F(WorkAreaTest, WithoutTheBrowserLibraryNoPageOpensButTheCallCenterAppears)
 
 TEST_F(WorkAreaTest, CallCenterPagesMayShowTheSubjectTalkWindowByItsExactName) {
     auto* callCenter = new DaxCallCenterPanel(frame, wxID_ANY);
-    mainpanel::seams::ClearRequests();
     EXPECT_TRUE(callCenter->JScriptCheck("ShowWebCall"));
     EXPECT_FALSE(callCenter->JScriptCheck("showwebcall"));
     wxArrayString args;
     args.Add("any");
-    EXPECT_EQ(callCenter->JScriptProcess("ShowWebCall", args), "");
-    ASSERT_EQ(mainpanel::seams::GetRequests().size(), 1u);
-    EXPECT_EQ(mainpanel::seams::GetRequests()[0], "ShowSubjectTalkFrame");
     EXPECT_EQ(callCenter->JScriptProcess("showwebcall", args), "");
-    EXPECT_EQ(mainpanel::seams::GetRequests().size(), 1u);
+    SubjectTalkFrame* subject = SubjectTalkFrame::Find();
+    EXPECT_TRUE(!subject || !subject->IsShown()) << "a name of another case shows nothing";
+    EXPECT_EQ(callCenter->JScriptProcess("ShowWebCall", args), "");
+    subject = SubjectTalkFrame::Find();
+    ASSERT_NE(subject, nullptr);
+    EXPECT_TRUE(subject->IsShown());
+    subject->Destroy();
 }
 
 TEST_F(WorkAreaTest, ExpandAndCollapseSwapTheirButtonsAndTheToolBarLeavesThemRoom) {
