@@ -90,6 +90,13 @@ function(talvix_gtest)
   if(NOT TALVIX_FUZZ)
     target_precompile_headers(${T_NAME} REUSE_FROM talvix_test_pch)
   endif()
+  # A program of several sources compiles them as one translation unit: each
+  # unit pays for loading the precompiled header and for instantiating
+  # gtest's and wx's templates again.
+  list(LENGTH T_SOURCES T_SOURCE_COUNT)
+  if(T_SOURCE_COUNT GREATER 1)
+    talvix_unity_build(${T_NAME})
+  endif()
   set_tests_properties(${T_NAME} PROPERTIES LABELS "${T_LABELS}" TIMEOUT ${T_TIMEOUT})
   if(T_PEERS)
     set(T_ISOLATED)
@@ -107,19 +114,22 @@ function(talvix_gtest)
   set_property(TEST ${T_NAME} APPEND PROPERTY ENVIRONMENT_MODIFICATION "TALVIX_NO_STARTUP_TIP=set:1")
 endfunction()
 
-# talvix_test_library(NAME n SOURCES ... [LIBS ...]): a fixture several test
-# programs share, compiled once as a static library the way the programs are
-# compiled (position-independent executable code, the shared precompiled
-# header). Its folder is on the users' include path.
+# talvix_test_library(NAME n SOURCES ... [LIBS ...] [NO_PCH]): a fixture several
+# test programs share, compiled once as a static library the way the programs
+# are compiled (position-independent executable code, the shared precompiled
+# header). Its folder is on the users' include path. NO_PCH: a small fixture
+# that needs neither gtest nor wx, cheaper to compile without loading them.
 function(talvix_test_library)
-  cmake_parse_arguments(L "" "NAME" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(L "NO_PCH" "NAME" "SOURCES;LIBS" ${ARGN})
   add_library(${L_NAME} STATIC ${L_SOURCES})
   target_include_directories(${L_NAME} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
   target_link_libraries(${L_NAME} PUBLIC ${L_LIBS})
   if(NOT TALVIX_FUZZ)
     set_target_properties(${L_NAME} PROPERTIES POSITION_INDEPENDENT_CODE OFF)
     target_compile_options(${L_NAME} PRIVATE -fPIE)
-    target_precompile_headers(${L_NAME} REUSE_FROM talvix_test_pch)
+    if(NOT L_NO_PCH)
+      target_precompile_headers(${L_NAME} REUSE_FROM talvix_test_pch)
+    endif()
   endif()
 endfunction()
 

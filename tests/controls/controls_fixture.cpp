@@ -14,6 +14,12 @@
 
 namespace talvix::test {
 
+wxBitmap Solid(int w, int h, const wxColour& c) {
+    wxImage img(w, h);
+    img.SetRGB(wxRect(0, 0, w, h), c.Red(), c.Green(), c.Blue());
+    return wxBitmap(img);
+}
+
 void InitImageHandlers() {
     if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxInitAllImageHandlers();
 }

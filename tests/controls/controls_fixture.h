@@ -18,6 +18,9 @@ namespace talvix::test {
 /// Registers the image handlers once.
 void InitImageHandlers();
 
+/// A bitmap of w x h pixels, all of colour `c`.
+wxBitmap Solid(int w, int h, const wxColour& c);
+
 /// A frame with a panel of a known colour, shown on the display.
 class ControlsTest : public ::testing::Test {
 protected:

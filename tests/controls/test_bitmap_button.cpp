@@ -14,6 +14,7 @@
 #include "event_pump.h"
 
 using talvix::test::ControlsTest;
+using talvix::test::Solid;
 using talvix::test::CornerImage;
 
 namespace {
@@ -26,12 +27,6 @@ long RegionArea(const wxRegion& region) {
     long area = 0;
     for (wxRegionIterator it(region); it; ++it) area += static_cast<long>(it.GetW()) * it.GetH();
     return area;
-}
-
-wxBitmap Solid(int w, int h, const wxColour& c) {
-    wxImage img(w, h);
-    img.SetRGB(wxRect(0, 0, w, h), c.Red(), c.Green(), c.Blue());
-    return wxBitmap(img);
 }
 
 void SendMouse(wxWindow* w, wxEventType type, const wxPoint& pt, bool leftDown = false) {

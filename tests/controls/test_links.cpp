@@ -10,6 +10,7 @@
 #include "wxLinkText.h"
 
 using talvix::test::ControlsTest;
+using talvix::test::Solid;
 
 namespace {
 void Mouse(wxWindow* w, wxEventType type, bool leftDown = false) {
@@ -17,12 +18,6 @@ void Mouse(wxWindow* w, wxEventType type, bool leftDown = false) {
     event.SetEventObject(w);
     event.m_leftDown = leftDown;
     w->GetEventHandler()->ProcessEvent(event);
-}
-
-wxBitmap Solid(int w, int h, const wxColour& c) {
-    wxImage img(w, h);
-    img.SetRGB(wxRect(0, 0, w, h), c.Red(), c.Green(), c.Blue());
-    return wxBitmap(img);
 }
 
 wxSize LinkTextExtent(const wxLinkText* link, const wxString& text) {
