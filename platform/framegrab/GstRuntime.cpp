@@ -44,10 +44,10 @@ bool IsTestPattern(const char* pattern)
     GstElement* source = gst_element_factory_make("videotestsrc", nullptr);
     if (!source)
         return false;
-    GParamSpec* spec = g_object_class_find_property(G_OBJECT_GET_CLASS(source), "pattern");
+    GParamSpec* property = g_object_class_find_property(G_OBJECT_GET_CLASS(source), "pattern");
     bool known = false;
-    if (spec && G_IS_PARAM_SPEC_ENUM(spec)) {
-        GEnumClass* values = G_PARAM_SPEC_ENUM(spec)->enum_class;
+    if (property && G_IS_PARAM_SPEC_ENUM(property)) {
+        GEnumClass* values = G_PARAM_SPEC_ENUM(property)->enum_class;
         known = g_enum_get_value_by_nick(values, pattern) != nullptr;
     }
     gst_object_unref(source);
