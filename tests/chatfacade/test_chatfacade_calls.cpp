@@ -4,9 +4,9 @@
 // room starts the client's own feature.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
-
-#include <wx/modalhook.h>
+#include <vector>
 
 #include "DaxChatRoom.h"
 #include "DaxNetFaxSelectDlg.h"
@@ -17,32 +17,17 @@
 #include "VideoCallFrame.h"
 #include "bare_xmpp_client.h"
 #include "phone_fixture.h"
+#include "topframe_fixture.h"
 
 using sipagent::test::Sipp;
 using talvix::test::BareXmppClient;
 using talvix::test::kSlowWaitMs;
+using talvix::test::ModalAnswer;
 using talvix::test::PumpUntil;
 
 namespace {
 
 enum { KIND_AUDIO = 3, KIND_VIDEO = 4, KIND_CONFERENCE = 5, KIND_FAX = 6 };
-
-/// Picks `users` in the select-user dialog and confirms it.
-class PickUsers : public wxModalDialogHook {
-public:
-    explicit PickUsers(std::initializer_list<const char*> users) : m_users(users) { Register(); }
-    ~PickUsers() override { Unregister(); }
-    int Enter(wxDialog* dialog) override {
-        auto* picker = dynamic_cast<DaxSelectUser*>(dialog);
-        if (!picker) return wxID_CANCEL;
-        for (const char* user : m_users) EXPECT_TRUE(picker->SelectUser(user)) << user;
-        return wxID_OK;
-    }
-    void Exit(wxDialog*) override {}
-
-private:
-    std::vector<const char*> m_users;
-};
 
 bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
@@ -54,6 +39,19 @@ protected:
         if (DaxNetFaxSelectDlg* fax = DaxNetFaxSelectDlg::Find()) fax->Destroy();
         MessageManager::GetInstance()->DeleteAllPages();
         SoftPhoneClientFixture::TearDown();
+    }
+    std::vector<const char*> m_pick;
+    /// Picks m_pick in the select-user dialog; every other dialog (the
+    /// main window's message boxes) is answered OK and noted.
+    ModalAnswer m_dialogs{[this](wxDialog* dialog) {
+        if (auto* picker = dynamic_cast<DaxSelectUser*>(dialog))
+            for (const char* user : m_pick) EXPECT_TRUE(picker->SelectUser(user)) << user;
+        return wxID_OK;
+    }};
+    /// Starts portal `kind` with `users` picked in the select-user dialog.
+    int StartPortal(int kind, std::vector<const char*> users) {
+        m_pick = std::move(users);
+        return BeginPortalNativeImpl(kind, wxString());
     }
     void HangUp() {
         wxCommandEvent hangUp(wxEVT_NULL, 0);
@@ -75,10 +73,7 @@ TEST_F(ChatRoomCalls, PortalStartsReachThePhoneTheServerAndTheFaxSelection) {
 
     // Audio with bob: his room opens and the soft phone dials his VoIP number.
     size_t invites = Received(sipp, "INVITE sip:2001@");
-    {
-        PickUsers pick{"bob@localhost"};
-        EXPECT_EQ(BeginPortalNativeImpl(KIND_AUDIO, wxString()), 0);
-    }
+    EXPECT_EQ(StartPortal(KIND_AUDIO, {"bob@localhost"}), 0);
     EXPECT_NE(MessageManager::GetInstance()->FindSingleRoom("bob@localhost"), nullptr);
     ASSERT_TRUE(PumpUntil([&] { return Received(sipp, "INVITE sip:2001@") > invites; }, kSlowWaitMs)) << sipp.Log();
     ASSERT_TRUE(WaitCallState(bmPhoneControlCenter::CALL_TALKING)) << sipp.Log();
@@ -98,10 +93,7 @@ TEST_F(ChatRoomCalls, PortalStartsReachThePhoneTheServerAndTheFaxSelection) {
     // Video with bob: the video call window opens and the call carries video.
     invites = Received(sipp, "INVITE sip:2001@");
     const size_t byes = Received(sipp, "BYE sip:");
-    {
-        PickUsers pick{"bob@localhost"};
-        EXPECT_EQ(BeginPortalNativeImpl(KIND_VIDEO, wxString()), 0);
-    }
+    EXPECT_EQ(StartPortal(KIND_VIDEO, {"bob@localhost"}), 0);
     ASSERT_NE(VideoCallFrame::Current(), nullptr);
     EXPECT_EQ(VideoCallFrame::Current()->GetPeer(), "bob@localhost");
     ASSERT_TRUE(PumpUntil([&] { return Received(sipp, "INVITE sip:2001@") > invites; }, kSlowWaitMs)) << sipp.Log();
@@ -113,16 +105,19 @@ TEST_F(ChatRoomCalls, PortalStartsReachThePhoneTheServerAndTheFaxSelection) {
 
     // A video conference with bob and carol: a multi-user room, and the
     // server invites both into the conference alice asked for.
-    {
-        PickUsers pick{"bob@localhost", "carol@localhost"};
-        EXPECT_EQ(BeginPortalNativeImpl(KIND_CONFERENCE, wxString()), 0);
-    }
+    EXPECT_EQ(StartPortal(KIND_CONFERENCE, {"bob@localhost", "carol@localhost"}), 0);
     std::string invitation;
     ASSERT_TRUE(PumpUntil([&] {
         invitation = bob.WaitForMessage([](const std::string& m) { return Has(m, "urn:talvix:videoroom"); }, 0);
         return !invitation.empty();
     }, kSlowWaitMs)) << s_xmpp->Log();
     EXPECT_TRUE(Has(invitation, "alice@localhost")) << invitation;
+    // The server's answer reaches the main window, which opens the meeting
+    // page; this deployment names none, and the user is told so.
+    EXPECT_TRUE(PumpUntil([this] {
+        return std::find(m_dialogs.messages.begin(), m_dialogs.messages.end(),
+                         wxString("Failed to connect to Vedio Server")) != m_dialogs.messages.end();
+    }, kSlowWaitMs));
     EXPECT_TRUE(PumpUntil([] { return Has(s_xmpp->Log(), "to bob@localhost carol@localhost") ||
                                       Has(s_xmpp->Log(), "to carol@localhost bob@localhost"); },
                           kSlowWaitMs))
@@ -136,10 +131,7 @@ TEST_F(ChatRoomCalls, PortalStartsReachThePhoneTheServerAndTheFaxSelection) {
 
     // The fax with bob: the fax selection opens.
     EXPECT_EQ(DaxNetFaxSelectDlg::Find(), nullptr);
-    {
-        PickUsers pick{"bob@localhost"};
-        EXPECT_EQ(BeginPortalNativeImpl(KIND_FAX, wxString()), 0);
-    }
+    EXPECT_EQ(StartPortal(KIND_FAX, {"bob@localhost"}), 0);
     ASSERT_NE(DaxNetFaxSelectDlg::Find(), nullptr);
     EXPECT_TRUE(DaxNetFaxSelectDlg::Find()->IsShown());
 }
