@@ -22,7 +22,9 @@ std::string BusText(const wxString& text) {
 }
 
 GVariant* TextValue(const comlite::BStr& text) {
-    return g_variant_new("(bs)", text.has_value(), text ? BusText(*text).c_str() : "");
+    GVariant* parts[2] = {g_variant_new_boolean(text.has_value()),
+                          g_variant_new_string(text ? BusText(*text).c_str() : "")};
+    return g_variant_new_tuple(parts, 2);
 }
 
 comlite::BStr TextArgument(GVariant* arguments, gsize index) {
