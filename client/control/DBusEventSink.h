@@ -68,14 +68,13 @@ private:
     /// building and writing the message is left to the bus thread.
     template <class... Args>
     void Emit(const char* name, const Args&... args) {
-        PendingSignal signal;
-        signal.target = m_target;
-        signal.name = name;
-        (signal.args[signal.count++].Set(args), ...);
-        if (m_queue)
-            m_queue->Push(std::move(signal));
-        else
-            EmitNow(signal);
+        if (m_queue) {
+            m_queue->Push(m_target, name, args...);
+            return;
+        }
+        SignalBatch now;
+        now.Append(m_target, name, args...);
+        now.EmitAll();
     }
 
     std::shared_ptr<const SignalTarget> m_target;

@@ -1,29 +1,20 @@
 #pragma once
 // Event signals on their way from the thread that raised them to the bus
 // thread, which builds and writes them in the order they were queued. The
-// raising thread only copies the arguments; a burst wakes the bus thread once.
-#include <array>
+// raising thread only appends the arguments to a buffer that keeps its room
+// (no allocation per event); a burst wakes the bus thread once.
 #include <cstddef>
+#include <cstring>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include <gio/gio.h>
 
 #include <BStr.h>
 
 namespace talvix::automation {
-
-/// One argument of an event signal: a number ("i") or a text ("(bs)").
-struct SignalArg {
-    void Set(long value) { number = static_cast<gint32>(value); }
-    void Set(const comlite::BStr& value) {
-        isText = true;
-        text = value;
-    }
-    bool isText = false;
-    gint32 number = 0;
-    comlite::BStr text;
-};
 
 /// Where a sink's signals go: the advising connection alone (unicast).
 struct SignalTarget {
@@ -37,15 +28,46 @@ struct SignalTarget {
     std::string objectPath;
 };
 
-struct PendingSignal {
-    std::shared_ptr<const SignalTarget> target;
-    const char* name = nullptr;  // a literal
-    std::array<SignalArg, 4> args;
-    std::size_t count = 0;
-};
+/// How an argument was written down.
+enum class SignalArgKind : unsigned char { kNumber, kNullText, kText };
 
-/// Builds the signal's arguments and writes it on the caller's thread.
-void EmitNow(const PendingSignal& signal);
+/// Signals written down: each its target, its name (a literal) and its
+/// arguments, numbers ("i") and texts ("(bs)").
+class SignalBatch {
+public:
+    template <class... Args>
+    void Append(const std::shared_ptr<const SignalTarget>& target, const char* name, const Args&... args) {
+        m_targets.push_back(target);
+        Put(name);
+        Put(static_cast<unsigned char>(sizeof...(args)));
+        (Put(args), ...);
+    }
+    bool Empty() const { return m_targets.empty(); }
+    /// Builds and writes every signal in order, then empties (keeping the room).
+    void EmitAll();
+    void Swap(SignalBatch& other) {
+        m_targets.swap(other.m_targets);
+        m_bytes.swap(other.m_bytes);
+    }
+
+private:
+    template <class T>
+    void PutRaw(const T& value) {
+        const std::size_t at = m_bytes.size();
+        m_bytes.resize(at + sizeof(T));
+        std::memcpy(m_bytes.data() + at, &value, sizeof(T));
+    }
+    void Put(const char* name) { PutRaw(name); }
+    void Put(unsigned char count) { PutRaw(count); }
+    void Put(long number) {
+        PutRaw(SignalArgKind::kNumber);
+        PutRaw(static_cast<gint32>(number));
+    }
+    void Put(const comlite::BStr& text);
+
+    std::vector<std::shared_ptr<const SignalTarget>> m_targets;
+    std::vector<unsigned char> m_bytes;
+};
 
 class SignalQueue {
 public:
@@ -55,9 +77,24 @@ public:
     SignalQueue(const SignalQueue&) = delete;
     SignalQueue& operator=(const SignalQueue&) = delete;
 
-    void Push(PendingSignal&& signal);
+    template <class... Args>
+    void Push(const std::shared_ptr<const SignalTarget>& target, const char* name, const Args&... args) {
+        bool wake;
+        {
+            std::lock_guard<std::mutex> lock(Mutex());
+            // Only the first of a burst wakes the bus thread, and only when it
+            // is not looking for signals by itself; the rest ride along.
+            wake = Pending().Empty() && !BusThreadPolls();
+            Pending().Append(target, name, args...);
+        }
+        if (wake) g_main_context_wakeup(m_emitter);
+    }
 
 private:
+    std::mutex& Mutex();
+    SignalBatch& Pending();
+    bool BusThreadPolls();  // under the mutex
+
     GMainContext* m_emitter;
     GSource* m_source;  // holds the waiting signals
 };
