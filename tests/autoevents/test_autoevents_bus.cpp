@@ -10,6 +10,8 @@
 #include <memory>
 #include <string>
 
+#include <wx/utils.h>
+
 #include <AutomationEventTypes.h>
 #include <Dax_xml_Message.h>
 #include <DaxJabberEventCenter.h>
@@ -213,6 +215,30 @@ TEST_F(AutomationEvents, ObjectEventsFireForTheirKindsOnly) {
     EXPECT_EQ(s->ArgsOf("OnMessageTypeChanged"),
               std::vector<std::string>{"((true, 'urn:talvix:msgtype:9'), 0, (false, ''), 1)"});
     EXPECT_EQ(s->ArgsOf("OnClientClosed"), std::vector<std::string>{"(0,)"});
+}
+
+TEST_F(AutomationEvents, BurstsArriveInOrderAndAQuietSpellDoesNotHoldTheNextSignal) {
+    auto s = Subscriber::Create();
+    // A burst is written by the bus thread in the order it was raised.
+    DaxJabberEventCenter* centre = DaxJabberEventCenter::GetInstance();
+    std::vector<std::string> expected;
+    for (int i = 0; i < 500; ++i) {
+        wxCommandEvent opened(talEVT_CHATROOM_OPENED);
+        opened.SetInt(1);
+        opened.SetString(wxString::Format("room%d@localhost", i));
+        centre->SendEvent(opened);
+        expected.push_back("((true, 'room" + std::to_string(i) + "'), 1)");
+    }
+    SendMarker();
+    ASSERT_TRUE(s->WaitForMarker());
+    expected.push_back("((true, 'marker'), 1)");
+    EXPECT_EQ(s->ArgsOf("OnChatRoomOpened"), expected);
+
+    // Once the bus thread has stopped looking for signals by itself, the
+    // next one still wakes it.
+    wxMilliSleep(300);
+    SendMarker();
+    EXPECT_TRUE(s->WaitForMarker(2));
 }
 
 TEST_F(AutomationEvents, EachObjectReportsOnceToItsOwnSubscribersOnly) {
