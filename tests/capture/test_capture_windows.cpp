@@ -30,6 +30,12 @@ std::vector<Step> Join(std::initializer_list<std::vector<Step>> parts) {
     return all;
 }
 
+/// The pixel at (x, y) as "r,g,b", for failure messages.
+std::string PixelAt(const wxImage& image, int x, int y) {
+    return std::to_string(image.GetRed(x, y)) + "," + std::to_string(image.GetGreen(x, y)) + "," +
+           std::to_string(image.GetBlue(x, y));
+}
+
 bool IsColour(const wxImage& image, int x, int y, const wxColour& colour) {
     return image.GetRed(x, y) == colour.Red() && image.GetGreen(x, y) == colour.Green() &&
            image.GetBlue(x, y) == colour.Blue();
@@ -60,9 +66,7 @@ TEST_F(CaptureWindows, DraggedSelectionLandsOnTheClipboardPixelForPixel) {
     ExpectPattern(ClipboardPicture(), expected);
 }
 
-// Not yet passing: after a click on the tool bar the dialog sees no pointer
-// motion until the next press (the steps that wait for a motion time out).
-TEST_F(CaptureWindows, DISABLED_ShapesNotesColourAndUndoAreDrawnIntoThePicture) {
+TEST_F(CaptureWindows, ShapesNotesColourAndUndoAreDrawnIntoThePicture) {
     ScreenDlg dialog(nullptr);
     auto* d = &dialog;
     const wxRect selection(100, 100, 600, 400);
@@ -93,9 +97,13 @@ TEST_F(CaptureWindows, DISABLED_ShapesNotesColourAndUndoAreDrawnIntoThePicture) 
     ASSERT_TRUE(picture.IsOk());
     ASSERT_EQ(selection.GetSize(), picture.GetSize());
     const wxPoint o = selection.GetTopLeft();
-    // The rectangle (150,150)-(250,220) in blue; inside it the screen shows.
-    for (const wxPoint& edge : {wxPoint(150, 150), wxPoint(200, 150), wxPoint(250, 185), wxPoint(200, 220)})
-        EXPECT_TRUE(IsColour(picture, edge.x - o.x, edge.y - o.y, blue)) << edge.x << "," << edge.y;
+    // The rectangle (150,150)-(250,220): its edges in blue (cairo may blend
+    // its first corner a little); inside it the screen shows.
+    EXPECT_EQ(1, CountNear(picture, wxRect(150 - o.x, 150 - o.y, 1, 1), blue)) << PixelAt(picture, 150 - o.x, 150 - o.y);
+    for (const wxPoint& edge : {wxPoint(150, 185), wxPoint(200, 150), wxPoint(250, 185), wxPoint(200, 220)})
+        EXPECT_TRUE(IsColour(picture, edge.x - o.x, edge.y - o.y, blue))
+            << edge.x << "," << edge.y << " is " << PixelAt(picture, edge.x - o.x, edge.y - o.y) << "; beside it "
+            << PixelAt(picture, edge.x - o.x + 1, edge.y - o.y + 1);
     EXPECT_TRUE(IsColour(picture, 200 - o.x, 185 - o.y, Pattern(200, 185)));
     // The arrow drawn right to left: shaft at y 300, head strokes at the left end only.
     EXPECT_TRUE(IsColour(picture, 350 - o.x, 300 - o.y, blue));
@@ -246,11 +254,11 @@ TEST_F(CaptureWindows, AReleaseOutsideTheDialogCutsOnlyTheSnapshot) {
 /// Answers the capture's message boxes with OK (recording them) and its file
 /// dialog, once it shows, with `path`.
 ///
-/// On GTK 3.20 and later the file dialog is GTK's native chooser run by GTK's
-/// own loop: it is never wx-modal, and a hook's answer given before it shows
-/// leaves it without a path. So the answer comes from a timer inside that
-/// loop, after the chooser has taken the remembered folder (it loads folders
-/// asynchronously) and reports the full path.
+/// GTK's chooser loads a folder asynchronously and has no path before it has
+/// shown: a hook's answer given before it shows leaves it without one, and an
+/// answer given as soon as it shows may find the folder or name not yet
+/// taken. So a timer inside the chooser's loop answers only once the chooser
+/// itself reports the remembered folder and the full path.
 class SaveAnswers : public wxModalDialogHook, public wxTimer {
 public:
     explicit SaveAnswers(wxString path) : m_path(std::move(path)) { Register(); }
@@ -260,7 +268,7 @@ public:
     }
     int Enter(wxDialog* dialog) override {
         if (auto* files = dynamic_cast<wxFileDialog*>(dialog)) {
-            if (files != m_files) ++fileDialogs;  // a non-native chooser enters twice (its base shows it)
+            if (files != m_files) ++fileDialogs;  // the file dialog and its base both tell the hook
             saveStyle = files->HasFlag(wxFD_SAVE);
             wildcard = files->GetWildcard();
             m_files = files;
