@@ -58,13 +58,21 @@ CaptureDriver::~CaptureDriver() {
 }
 
 int CaptureDriver::Run() {
+    Begin();
+    const int result = m_dialog.ShowModal();
+    End();
+    return result;
+}
+
+void CaptureDriver::Begin() {
     m_deadline = wxGetLocalTimeMillis().GetValue() + talvix::test::kSlowWaitMs;
     wxTimer::Start(10);
-    const int result = m_dialog.ShowModal();
+}
+
+void CaptureDriver::End() {
     Stop();
     if (m_failure.empty() && m_next < m_steps.size())
         m_failure = "the dialog ended before step \"" + m_steps[m_next].what + "\"";
-    return result;
 }
 
 void CaptureDriver::Start(Step& step) {
