@@ -91,8 +91,9 @@ TEST_F(CaptureRedraw, EachMotionLeavesTheScreenAsAFullRedrawWouldPaintIt) {
                                                 Release(400, 380)}},
         {"a rectangle drawn", {Tool(Shape::kRectangle), Press(100, 100), To(180, 150), To(150, 260),
                                Release(150, 260)}},
+        // Its last stretch lies flat: the head reaches past the shaft's box.
         {"an arrow drawn right to left", {Tool(Shape::kArrow), Press(300, 200), To(220, 240), To(80, 300),
-                                          Release(80, 300)}},
+                                          To(60, 202), Release(60, 202)}},
         {"moved with its shapes", {Tool(Shape::kNone), Press(250, 250), To(300, 310), To(700, 500), To(10, 10),
                                    Release(10, 10)}},
     };
