@@ -8,6 +8,7 @@
 #include <wx/filename.h>
 #include <wx/log.h>
 #include <wx/menu.h>
+#include <wx/region.h>
 #include <wx/textctrl.h>
 
 #include "FoundationFiles.h"
@@ -138,12 +139,12 @@ void ScreenDlg::RedrawOverlay() {
     // Drawn into the off-screen view first and then copied to the window
     // straight away: only these strips change, and a paint cycle would
     // double-buffer a pixmap as large as all of them together.
+    wxRegion damaged;
+    for (const wxRect& area : areas) damaged.Union(area);
     wxMemoryDC buffer(m_buffer);
-    for (const wxRect& area : areas) {
-        buffer.SetClippingRegion(area);
-        Draw(&buffer, 1);
-        buffer.DestroyClippingRegion();
-    }
+    buffer.SetDeviceClippingRegion(damaged);
+    Draw(&buffer, 1);
+    buffer.DestroyClippingRegion();
     wxClientDC window(this);
     for (const wxRect& area : areas) window.Blit(area.GetPosition(), area.GetSize(), &buffer, area.GetPosition());
     m_shownOverlay = OverlayAreas();
