@@ -13,6 +13,7 @@
 
 #include "FoundationFiles.h"
 #include "ScreenMagnifier.h"
+#include "ScreenPointerMotion.h"
 #include "ScreenSnapshot.h"
 #include "ScreenTipPanel.h"
 #include "ScreenToolbarPanel.h"
@@ -92,6 +93,7 @@ ScreenDlg::ScreenDlg(wxWindow* parent)
     SetOwnFont(GetFont());
     SetOwnForegroundColour(GetForegroundColour());
     SetOwnBackgroundColour(GetBackgroundColour());
+    DeliverMotionAfterCrossing(*this);
 }
 
 ScreenDlg::~ScreenDlg() = default;
