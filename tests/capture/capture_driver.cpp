@@ -58,14 +58,22 @@ CaptureDriver::~CaptureDriver() {
 }
 
 int CaptureDriver::Run() {
+    Begin();
+    const int result = m_dialog.ShowModal();
+    End();
+    return result;
+}
+
+void CaptureDriver::Begin() {
     m_deadline = wxGetLocalTimeMillis().GetValue() + talvix::test::kSlowWaitMs;
     wxTimer::Start(10);
-    const int result = m_dialog.ShowModal();
+}
+
+void CaptureDriver::End() {
     Stop();
     const bool endedByLastStep = m_next + 1 == m_steps.size() && m_started;
     if (m_failure.empty() && m_next < m_steps.size() && !endedByLastStep)
         m_failure = "the dialog ended before step \"" + m_steps[m_next].what + "\"";
-    return result;
 }
 
 void CaptureDriver::Start(Step& step) {

@@ -32,6 +32,10 @@ public:
     ~CaptureDriver() override;
     /// Shows the dialog modally while the steps run; its result.
     int Run();
+    /// Starts the steps for a dialog that its owner shows modally (Run does
+    /// this itself); End() once that dialog ended.
+    void Begin();
+    void End();
     const std::string& Failure() const { return m_failure; }
     void Notify() override;
 
