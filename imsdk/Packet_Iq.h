@@ -9,6 +9,8 @@ public:
     Packet_Iq();
     /// Parses stanza text; the current node is the iq element (IM core).
     explicit Packet_Iq(const wxString& text);
+    /// Parses stanza text given as UTF-8 (IM core: the session's own form).
+    Packet_Iq(const char* utf8, size_t size);
     Packet_Iq(const Packet_Iq& other);  // IM core
     Packet_Iq& operator=(const Packet_Iq& other) = default;
     ~Packet_Iq() override;  // IM core
@@ -30,6 +32,8 @@ public:
     void LoadReceived();
 
 private:
+    void Parse(const char* utf8, size_t size);
+
     wxString m_payloadXmlns;
     wxString m_errorType;
     wxString m_errorCondition;

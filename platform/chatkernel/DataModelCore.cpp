@@ -103,9 +103,16 @@ void AppendAttribute(wxString& out, const char* name, const wxString& value) {
 Packet_Iq::Packet_Iq() { SetRootId(NextStanzaId()); }
 
 Packet_Iq::Packet_Iq(const wxString& text) {
+    const wxScopedCharBuffer utf8 = text.utf8_str();
+    Parse(utf8.data(), utf8.length());
+}
+
+Packet_Iq::Packet_Iq(const char* utf8, size_t size) { Parse(utf8, size); }
+
+void Packet_Iq::Parse(const char* utf8, size_t size) {
     wxXml2Document doc;
     wxString error;
-    if (!doc.LoadFromString(text, &error)) {
+    if (!doc.LoadFromUtf8(utf8, size, &error)) {
         chatkernel::LogWarning("unreadable IQ stanza: " + error);
         return;
     }

@@ -298,7 +298,8 @@ void DaxJabberJob::SendLoginError(int code) {
 void DaxJabberJob::OnSessionResult(const chatkernel::SessionResult& r) {
     if (r.attempt != m_attempt) return;  // a cancelled or replaced attempt
     using chatkernel::SessionResult;
-    const wxString detail = wxString::FromUTF8(r.text.c_str());
+    // A received IQ (up to a megabyte) is parsed from the session's UTF-8 as it stands.
+    const wxString detail = r.kind == SessionResult::Iq ? wxString() : wxString::FromUTF8(r.text.c_str());
     if (r.kind != SessionResult::Iq) {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_lastFailure = chatkernel::FailureCauseText(r.cause, m_domain, detail);
@@ -328,9 +329,9 @@ void DaxJabberJob::OnSessionResult(const chatkernel::SessionResult& r) {
         case SessionResult::Iq: {
             if (m_state != 2) return;
             // A file offer is answered when the user chose, not at once.
-            if (chatkernel::DispatchFileOffer(detail)) return;
+            if (chatkernel::DispatchFileOfferUtf8(r.text)) return;
             const wxString reply =
-                IQProviderManager::GetInstance()->Route(detail, chatkernel::CurrentSessionIdentity());
+                IQProviderManager::GetInstance()->RouteUtf8(r.text, chatkernel::CurrentSessionIdentity());
             if (!reply.empty() && m_state == 2) StringSend(reply);
             return;
         }

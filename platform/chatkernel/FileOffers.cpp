@@ -112,6 +112,11 @@ wxString MakeFileOfferMessage(const wxString& to, const wxString& sid, const wxS
            wxXml2Escape(name) + "\" size=\"" + size.ToString() + "\" url=\"" + wxXml2Escape(url) + "\"/></message>";
 }
 
+bool DispatchFileOfferUtf8(const std::string& iqText) {
+    // Only a text naming the namespace is converted and parsed (see below).
+    return iqText.find(kSiNs) != std::string::npos && DispatchFileOffer(wxString::FromUTF8(iqText.c_str()));
+}
+
 bool DispatchFileOffer(const wxString& iqText) {
     // Every IQ passes here: those that cannot be an offer are not parsed twice.
     // The session writes namespaces out plainly, never as character references.

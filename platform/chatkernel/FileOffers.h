@@ -1,6 +1,8 @@
 #pragma once
 // File offers of other users (XEP-0095 stream initiation, XEP-0096 file
 // transfer profile): the received offer and the user's answer.
+#include <string>
+
 #include <wx/event.h>
 #include <wx/longlong.h>
 #include <wx/string.h>
@@ -55,6 +57,8 @@ namespace chatkernel {
 /// user); a malformed one or one from the server or the own account is
 /// refused. False when `iqText` is no stream-initiation request. GUI thread.
 bool DispatchFileOffer(const wxString& iqText);
+/// The same for IQ text in UTF-8 as the session received it.
+bool DispatchFileOfferUtf8(const std::string& iqText);
 
 /// Takes an offer message (urn:talvix:file) out of the message stream: from
 /// another user it becomes jabEVT_JABBER_FILE_COME; malformed ones and ones

@@ -152,7 +152,24 @@ wxString IQProviderManager::Route(const wxString& text, const Identity& who) {
         chatkernel::LogWarning(wxString::Format("IQ of %zu characters refused unread", text.length()));
         return wxString();
     }
-    Packet_Iq packet(text);
+    const wxScopedCharBuffer utf8 = text.utf8_str();
+    return RouteParsed(Packet_Iq(utf8.data(), utf8.length()), [&text] { return text; }, who);
+}
+
+wxString IQProviderManager::RouteUtf8(const std::string& text, const Identity& who) {
+    size_t chars = 0;  // as wxString counts them: every byte that does not continue a character
+    for (const char c : text) chars += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    if (chars > kMaxStanzaChars) {
+        chatkernel::LogWarning(wxString::Format("IQ of %zu characters refused unread", chars));
+        return wxString();
+    }
+    return RouteParsed(Packet_Iq(text.data(), text.size()), [&text] { return wxString::FromUTF8(text.c_str()); },
+                       who);
+}
+
+wxString IQProviderManager::RouteParsed(Packet_Iq&& received, const std::function<wxString()>& text,
+                                        const Identity& who) {
+    Packet_Iq& packet = received;
     if (!packet.GetNode()) return wxString();  // the packet logged why
     KeepElementsOnly(packet);
     packet.LoadReceived();
@@ -176,7 +193,7 @@ wxString IQProviderManager::Route(const wxString& text, const Identity& who) {
             // Installed scripts may take an IQ no provider takes.
             auto* context = new DefaultInterceptorContext;
             context->SetAction("ParseIQ");
-            context->SetStrParam(text);
+            context->SetStrParam(text());
             if (InterceptorHelper::execute("ParseIQ", context) != 0) return wxString();
             chatkernel::LogWarning("IQ " + type + " in unknown namespace '" + xmlns + "' from '" + from + "'");
             return ErrorReply(id, from, "cancel", "service-unavailable");

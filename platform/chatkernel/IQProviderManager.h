@@ -1,8 +1,10 @@
 #pragma once
 // Routes incoming IQs to the provider registered for their payload namespace.
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include <wx/string.h>
@@ -50,12 +52,17 @@ public:
     /// Handles one received iq stanza on the GUI thread. Answers the text to
     /// send back (a result or an error), or empty when nothing is sent.
     wxString Route(const wxString& text, const Identity& who);
+    /// The same for stanza text in UTF-8 as the session received it: parsed
+    /// as it stands (a reply may be a megabyte).
+    wxString RouteUtf8(const std::string& text, const Identity& who);
 
     /// Largest stanza handed to a provider; larger ones are refused unread.
     static const size_t kMaxStanzaChars = 1024 * 1024;
 
 private:
     IQProviderManager();
+    /// Routes a parsed stanza; `text` gives its text for the scripts that may take it.
+    wxString RouteParsed(Packet_Iq&& received, const std::function<wxString()>& text, const Identity& who);
     struct Entry {
         wxString className;
         bool anySender = false;

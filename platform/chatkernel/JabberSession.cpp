@@ -47,24 +47,24 @@ const char* const kTalvixErrorsNs = "urn:talvix:errors";
 /// it knows).
 class RawStanzaExtension : public gloox::StanzaExtension {
 public:
-    RawStanzaExtension(int type, std::string filter, const gloox::Tag* tag = nullptr)
-        : gloox::StanzaExtension(type), m_filter(std::move(filter)), m_tag(tag ? tag->clone() : nullptr) {}
+    RawStanzaExtension(int type, std::string filter, std::string xml = std::string())
+        : gloox::StanzaExtension(type), m_filter(std::move(filter)), m_xml(std::move(xml)) {}
 
     const std::string& filterString() const override { return m_filter; }
+    // The text is written out at once: keeping a copy of the element to
+    // write out later cost as much again (a reply may hold thousands of users).
     gloox::StanzaExtension* newInstance(const gloox::Tag* tag) const override {
-        return new RawStanzaExtension(extensionType(), m_filter, tag);
+        return new RawStanzaExtension(extensionType(), m_filter, tag ? tag->xml() : std::string());
     }
     // Never serialised: the extension only carries what was received.
     gloox::Tag* tag() const override { return nullptr; }
-    gloox::StanzaExtension* clone() const override {
-        return new RawStanzaExtension(extensionType(), m_filter, m_tag.get());
-    }
+    gloox::StanzaExtension* clone() const override { return new RawStanzaExtension(extensionType(), m_filter, m_xml); }
 
-    std::string Xml() const { return m_tag ? m_tag->xml() : std::string(); }
+    const std::string& Xml() const { return m_xml; }
 
 private:
     std::string m_filter;
-    std::unique_ptr<gloox::Tag> m_tag;
+    std::string m_xml;
 };
 
 /// Outcome of reaching the server's port before gloox takes over.

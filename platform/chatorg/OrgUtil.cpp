@@ -361,13 +361,13 @@ void OrgUtil::OnDeparts(const Pending& p, const wxXml2Node* query) {
     chunk.failed = query == nullptr;
     if (query) {
         for (wxXml2Node n = query->GetFirstChildElement(); n; n = n.GetNextElement()) {
-            if (n.GetName() == "depart") {
-                OrgDepartRecord d{n.GetPropVal("id"), n.GetPropVal("name"), n.GetPropVal("parent"),
-                                  n.GetPropVal("order")};
+            if (n.HasName("depart")) {
+                OrgDepartRecord d;
+                n.GetPropVals({{"id", &d.id}, {"name", &d.name}, {"parent", &d.parent}, {"order", &d.order}});
                 if (d.id.empty() || d.id == d.parent) continue;  // nothing to hang it on
                 if (d.name.empty()) d.name = d.id;
                 chunk.departs.push_back(std::move(d));
-            } else if (n.GetName() == "user") {
+            } else if (n.HasName("user")) {
                 OrgUserRecord u = ReadOrgUser(n);
                 if (u.jid.empty()) continue;
                 if (u.name.empty()) u.name = ParseName(u.jid);

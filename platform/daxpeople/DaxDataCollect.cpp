@@ -22,13 +22,10 @@ DepartUser::DepartUser(const wxXml2Document& doc, const wxXml2Node& query) {
 
 OrgUserRecord ReadOrgUser(const wxXml2Node& user) {
     OrgUserRecord r;
-    r.jid = GetJidWithoutResource(user.GetPropVal("jid")).Lower();
-    r.name = user.GetPropVal("name");
-    r.title = user.GetPropVal("title");
-    r.depart = user.GetPropVal("depart");
-    r.mobile = user.GetPropVal("mobile");
-    r.email = user.GetPropVal("email");
-    r.order = user.GetPropVal("order");
+    wxString jid;
+    user.GetPropVals({{"jid", &jid}, {"name", &r.name}, {"title", &r.title}, {"depart", &r.depart},
+                      {"mobile", &r.mobile}, {"email", &r.email}, {"order", &r.order}});
+    r.jid = GetJidWithoutResource(jid).Lower();
     return r;
 }
 

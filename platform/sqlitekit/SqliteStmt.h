@@ -68,6 +68,22 @@ public:
     SqliteStmt& operator=(const SqliteStmt&) = delete;
     explicit operator bool() const { return m_stmt != nullptr; }
     void Bind(int i, const wxString& text) {
+        // Most values are short plain ASCII: narrowed as they stand, without
+        // the UTF-8 encoder's two passes (a tree saves thousands of rows).
+        const size_t length = text.length();
+        if (length <= kShortText) {
+            char narrow[kShortText];
+            const auto wide = text.wc_str();
+            size_t n = 0;
+            while (n < length && static_cast<unsigned long>(wide[n]) < 0x80) {
+                narrow[n] = static_cast<char>(wide[n]);
+                ++n;
+            }
+            if (n == length) {
+                sqlite3_bind_text(m_stmt, i, narrow, static_cast<int>(n), SQLITE_TRANSIENT);
+                return;
+            }
+        }
         const wxScopedCharBuffer utf8 = text.utf8_str();
         sqlite3_bind_text(m_stmt, i, utf8.data(), static_cast<int>(utf8.length()), SQLITE_TRANSIENT);
     }
@@ -84,6 +100,7 @@ public:
     int64_t Int(int col) const { return sqlite3_column_int64(m_stmt, col); }
 
 private:
+    static constexpr size_t kShortText = 256;
     sqlite3_stmt* m_stmt = nullptr;
     bool m_borrowed = false;
 };

@@ -4,7 +4,9 @@
 // A node handle keeps its document alive, so a node taken from a packet stays
 // valid however long the caller holds it. An empty handle answers empty
 // results to every query, so a walk over a reply with no payload cannot crash.
+#include <initializer_list>
 #include <memory>
+#include <utility>
 
 #include <wx/string.h>
 #include <wx/xml/xml.h>  // wxXmlNodeType: wxXML_ELEMENT_NODE, wxXML_TEXT_NODE, ...
@@ -45,10 +47,17 @@ public:
     /// Next sibling element, skipping text and comments; empty when none.
     wxXml2Node GetNextElement() const;
 
+    /// Whether the node is an element named `name` (UTF-8, exact).
+    bool HasName(const char* name) const;
+
     bool HasProp(const wxString& name) const;
     /// The attribute's value, or `defaultValue` when the node or attribute is missing.
     wxString GetPropVal(const wxString& name, const wxString& defaultValue = wxEmptyString) const;
     bool GetPropVal(const wxString& name, wxString* value) const;
+    /// Several attributes in one walk over the element's attributes: each
+    /// `{name, value}` pair's value is set when the attribute is there and
+    /// left as it is when not. For records read by the thousand.
+    void GetPropVals(std::initializer_list<std::pair<const char*, wxString*>> wanted) const;
 
     // Building. Every call on an empty handle does nothing and answers an empty handle.
     /// Appends a new element child and returns it.
@@ -91,6 +100,8 @@ public:
     bool Load(const wxString& filename, wxString* error = nullptr);
     bool Load(wxInputStream& stream, wxString* error = nullptr);
     bool LoadFromString(const wxString& text, wxString* error = nullptr);
+    /// Parses UTF-8 text, whatever its declaration says (LoadFromString without the conversion).
+    bool LoadFromUtf8(const char* data, size_t size, wxString* error = nullptr);
     bool LoadFromBuffer(const char* data, size_t size, wxString* error = nullptr);
 
     /// Starts a new document whose root element is `rootName`; returns the root.

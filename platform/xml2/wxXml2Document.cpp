@@ -83,7 +83,11 @@ bool wxXml2Document::LoadFromBuffer(const char* data, size_t size, wxString* err
 bool wxXml2Document::LoadFromString(const wxString& text, wxString* error) {
     const wxScopedCharBuffer utf8 = text.utf8_str();
     // The text is already decoded: parse its UTF-8 form whatever the declaration says.
-    return Adopt(talvix::xml2::ParseMemory(utf8.data(), utf8.length(), "UTF-8", &m_error), error);
+    return LoadFromUtf8(utf8.data(), utf8.length(), error);
+}
+
+bool wxXml2Document::LoadFromUtf8(const char* data, size_t size, wxString* error) {
+    return Adopt(talvix::xml2::ParseMemory(data, size, "UTF-8", &m_error), error);
 }
 
 bool wxXml2Document::Load(const wxString& filename, wxString* error) {

@@ -15,7 +15,17 @@ struct DocHolder {
 };
 
 inline wxString FromXml(const xmlChar* s) {
-    return s ? wxString::FromUTF8(reinterpret_cast<const char*>(s)) : wxString();
+    if (!s) return wxString();
+    // Names and most values are plain ASCII: widened as they stand, without
+    // the UTF-8 decoder's two passes (a tree of thousands of users reads them all).
+    wchar_t wide[64];
+    size_t n = 0;
+    for (; n < sizeof wide / sizeof wide[0] && s[n]; ++n) {
+        if (s[n] >= 0x80) return wxString::FromUTF8(reinterpret_cast<const char*>(s));
+        wide[n] = static_cast<wchar_t>(s[n]);
+    }
+    if (s[n]) return wxString::FromUTF8(reinterpret_cast<const char*>(s));
+    return wxString(wide, n);
 }
 
 /// Owns a string that libxml2 allocated.

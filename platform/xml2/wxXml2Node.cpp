@@ -81,6 +81,28 @@ wxXml2Node wxXml2Node::GetNextElement() const {
     return {};
 }
 
+bool wxXml2Node::HasName(const char* name) const {
+    return IsElement(N(m_node)) && name && xmlStrEqual(N(m_node)->name, reinterpret_cast<const xmlChar*>(name));
+}
+
+void wxXml2Node::GetPropVals(std::initializer_list<std::pair<const char*, wxString*>> wanted) const {
+    if (!IsElement(N(m_node))) return;
+    for (xmlAttrPtr attr = N(m_node)->properties; attr; attr = attr->next) {
+        for (const auto& w : wanted) {
+            if (!w.second || !xmlStrEqual(attr->name, reinterpret_cast<const xmlChar*>(w.first))) continue;
+            const xmlNode* text = attr->children;
+            if (!text) {
+                w.second->clear();
+            } else if (text->type == XML_TEXT_NODE && !text->next) {
+                *w.second = FromXml(text->content);  // the usual case: one text node
+            } else {
+                *w.second = XmlString(xmlNodeListGetString(N(m_node)->doc, attr->children, 1)).str();
+            }
+            break;
+        }
+    }
+}
+
 bool wxXml2Node::HasProp(const wxString& name) const {
     if (!IsElement(N(m_node))) return false;
     return xmlHasProp(N(m_node), U(name.utf8_str())) != nullptr;

@@ -1,6 +1,8 @@
 // The XML wrapper: safe parsing, walking, building and escaping.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include <wx/filename.h>
 #include <wx/sstream.h>
 
@@ -162,6 +164,31 @@ TEST(Xml2File, SavesAndLoadsAFile) {
     wxXml2Document fromStream;
     ASSERT_TRUE(fromStream.Load(stream));
     EXPECT_EQ("stream", fromStream.GetRoot().GetNodeContent());
+}
+
+TEST(Xml2Walk, SeveralAttributesInOneWalkReadAsGetPropValDoes) {
+    const std::string longValue(100, 'v');
+    const std::string text = "<user xmlns='urn:x' jid='a@b/r' name='O&apos;Brien &amp; &#x4e2d;' title=''"
+                             " mobile='\xe4\xb8\xad\xe6\x96\x87' email='" + longValue + "' p:order='7'"
+                             " xmlns:p='urn:p'/>";
+    wxXml2Document doc;
+    ASSERT_TRUE(doc.LoadFromUtf8(text.data(), text.size()));
+    const wxXml2Node user = doc.GetRoot();
+    EXPECT_TRUE(user.HasName("user"));
+    EXPECT_FALSE(user.HasName("User"));
+    EXPECT_FALSE(user.GetFirstChildElement().HasName("user"));
+    const char* names[] = {"jid", "name", "title", "mobile", "email", "order", "missing"};
+    wxString values[7];
+    values[6] = "kept";
+    user.GetPropVals({{names[0], &values[0]}, {names[1], &values[1]}, {names[2], &values[2]},
+                      {names[3], &values[3]}, {names[4], &values[4]}, {names[5], &values[5]},
+                      {names[6], &values[6]}});
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(user.GetPropVal(names[i], "none"), values[i]) << names[i];
+    EXPECT_EQ("kept", values[6]);  // a missing attribute leaves the value alone
+    EXPECT_EQ(wxString::FromUTF8("O'Brien & \xe4\xb8\xad"), values[1]);
+    EXPECT_EQ(wxString::FromUTF8("\xe4\xb8\xad\xe6\x96\x87"), values[3]);
+    EXPECT_EQ(wxString(longValue), values[4]);
+    EXPECT_EQ("7", values[5]);
 }
 
 TEST(Xml2Parse, DecodedTextIgnoresItsEncodingDeclaration) {
