@@ -12,6 +12,7 @@
 
 #include "FoundationFiles.h"
 #include "ScreenMagnifier.h"
+#include "ScreenPointerMotion.h"
 #include "ScreenSnapshot.h"
 #include "ScreenTipPanel.h"
 #include "ScreenToolbarPanel.h"
@@ -85,6 +86,7 @@ ScreenDlg::ScreenDlg(wxWindow* parent)
     Bind(wxEVT_MENU, &ScreenDlg::OnComplete, this, ID_CAPTURE_COMPLETE);
     Bind(wxEVT_MENU, &ScreenDlg::OnEscExit, this, ID_CAPTURE_ESC_EXIT);
     Bind(wxEVT_TEXT_MAXLEN, &ScreenDlg::OnTextMaxLen, this, ID_CAPTURE_TEXT_BOX);
+    DeliverMotionAfterCrossing(*this);
 }
 
 ScreenDlg::~ScreenDlg() = default;

@@ -66,7 +66,12 @@ public:
     void RemoveAllShapes();
     void DrawShape(wxDC* dc, Shape* shape);
     void DoTextShapeEvent(Shape* shape, int event, void* point);
+    /// Asks for a file (the "SAVE_BITMAP" folder) and saves the picture there.
     void SavePics();
+    /// Saves the picture as `path`, the file dialog's answer: asks before
+    /// replacing a file, writes nothing for an unknown picture type, tells a
+    /// failed save; a complete save ends the capture. False when nothing was saved.
+    bool SavePicsAs(const wxString& path);
 
     /// The context menu for a right release whose hit test gave `border`.
     std::unique_ptr<wxMenu> BuildContextMenu(screencapture::frame_border border) const;
