@@ -22,7 +22,7 @@ struct PlayerState {
     int played = 0;
 };
 
-PlayerState& State()
+PlayerState& Player()
 {
     static PlayerState state;
     return state;
@@ -32,7 +32,7 @@ PlayerState& State()
 
 void IAXSoundPlayer::Start(const std::string& path)
 {
-    auto& s = State();
+    auto& s = Player();
     {
         std::lock_guard<std::mutex> guard(s.lock);
         s.stop = false;
@@ -40,7 +40,7 @@ void IAXSoundPlayer::Start(const std::string& path)
     }
     std::thread([player = std::unique_ptr<IAXSoundPlayer>(new IAXSoundPlayer(path))]() {
         player->Body();
-        auto& st = State();
+        auto& st = Player();
         std::lock_guard<std::mutex> guard(st.lock);
         --st.running;
         st.changed.notify_all();
@@ -49,7 +49,7 @@ void IAXSoundPlayer::Start(const std::string& path)
 
 void IAXSoundPlayer::Stop()
 {
-    auto& s = State();
+    auto& s = Player();
     std::lock_guard<std::mutex> guard(s.lock);
     s.stop = true;
     s.changed.notify_all();
@@ -57,14 +57,14 @@ void IAXSoundPlayer::Stop()
 
 bool IAXSoundPlayer::WaitIdle(int timeoutMs)
 {
-    auto& s = State();
+    auto& s = Player();
     std::unique_lock<std::mutex> guard(s.lock);
     return s.changed.wait_for(guard, std::chrono::milliseconds(timeoutMs), [&s] { return s.running == 0; });
 }
 
 int IAXSoundPlayer::PlayCount()
 {
-    auto& s = State();
+    auto& s = Player();
     std::lock_guard<std::mutex> guard(s.lock);
     return s.played;
 }
@@ -73,7 +73,7 @@ void IAXSoundPlayer::Body()
 {
     if (m_path.empty())
         return;
-    auto& s = State();
+    auto& s = Player();
     for (;;) {
         {
             std::lock_guard<std::mutex> guard(s.lock);

@@ -66,7 +66,7 @@ struct VideoState {
     RemotePictureSink sink;
 };
 
-VideoState& State()
+VideoState& Video()
 {
     static VideoState state;
     return state;
@@ -74,7 +74,7 @@ VideoState& State()
 
 std::shared_ptr<VideoStream> CurrentForCall(int slot)
 {
-    VideoState& st = State();
+    VideoState& st = Video();
     std::lock_guard<std::mutex> guard(st.pointerLock);
     return st.streamCall == slot ? st.stream : nullptr;
 }
@@ -93,7 +93,7 @@ bool PreListener(const struct sip_msg* msg, void* /*arg*/)
 
 void OnRemoteVideoFrame(const uint8_t* picture, size_t size)
 {
-    VideoState& st = State();
+    VideoState& st = Video();
     std::lock_guard<std::mutex> guard(st.sinkLock);
     if (st.sink)
         st.sink(picture, size);
@@ -154,7 +154,7 @@ int MediaLines(const struct sip_msg* msg)
 /// still current is used: it may end meanwhile.
 void ShakeHands(VideoStream* mine)
 {
-    VideoState& st = State();
+    VideoState& st = Video();
     const auto stillMine = [&] { return st.stream.get() == mine && mine->IsSendingPaused(); };
     for (int attempt = 0; attempt < kShakeAttempts; ++attempt) {
         std::unique_lock<std::mutex> lock(st.videoMutex);
@@ -173,7 +173,7 @@ void ShakeHands(VideoStream* mine)
 /// Takes the current stream out (the stream's end), under the video mutex.
 std::shared_ptr<VideoStream> TakeStream()
 {
-    VideoState& st = State();
+    VideoState& st = Video();
     std::shared_ptr<VideoStream> taken;
     {
         std::lock_guard<std::mutex> lock(st.videoMutex);
@@ -243,14 +243,14 @@ void GetVideoSize(int* width, int* height)
 
 void SetRemotePictureSink(RemotePictureSink sink)
 {
-    VideoState& st = State();
+    VideoState& st = Video();
     std::lock_guard<std::mutex> guard(st.sinkLock);
     st.sink = std::move(sink);
 }
 
 bool StartVideoModule(struct sip* sip, const std::string& bindAddress, int slots, VideoDialogFilter filter)
 {
-    VideoState& st = State();
+    VideoState& st = Video();
     StopVideoModule();
     st.filter = std::move(filter);
     if (sip_listen(&st.listener, sip, true, &PreListener, nullptr) != 0) {
@@ -275,7 +275,7 @@ bool StartVideoModule(struct sip* sip, const std::string& bindAddress, int slots
 
 void StopVideoModule()
 {
-    VideoState& st = State();
+    VideoState& st = Video();
     TakeStream();
     for (auto& t : st.transports)
         mem_deref(t->rtp);
@@ -292,7 +292,7 @@ void DestroyVideoMutex()
 
 uint16_t GetVideoRtpPort(int slot)
 {
-    VideoState& st = State();
+    VideoState& st = Video();
     if (slot < 0 || static_cast<size_t>(slot) >= st.transports.size())
         return kVideoBasePort;
     return st.transports[static_cast<size_t>(slot)]->port;
@@ -302,7 +302,7 @@ bool video_on_rx_request(const struct sip_msg* msg)
 {
     if (!msg || pl_strcasecmp(&msg->met, "INVITE") != 0 || !msg->mb || mbuf_get_left(msg->mb) == 0)
         return false;
-    VideoState& st = State();
+    VideoState& st = Video();
     // Only the current call's dialog, or an INVITE while idle, decides the
     // media type: a second caller's offer (refused as busy) must not.
     if (st.filter && !st.filter(msg))
@@ -323,7 +323,7 @@ void StartVideoStream(int callId, const struct sdp_media* video)
     const int type = GetCallMediaType();
     if (type != CALLTYPE_P2P_VIDEO && type != CALLTYPE_VIDEO_OTHER)
         return;
-    VideoState& st = State();
+    VideoState& st = Video();
     if (callId < 0 || static_cast<size_t>(callId) >= st.transports.size()) {
         UaLog(3, "Video: no call %d for a video stream", callId);
         return;
@@ -356,7 +356,7 @@ void StartVideoStream(int callId, const struct sdp_media* video)
 
 void StopVideoStream(int callId)
 {
-    VideoState& st = State();
+    VideoState& st = Video();
     {
         std::lock_guard<std::mutex> pointer(st.pointerLock);
         if (st.streamCall != callId || !st.stream)
@@ -367,7 +367,7 @@ void StopVideoStream(int callId)
 
 bool VideoStreamRunning(bool* sending)
 {
-    VideoState& st = State();
+    VideoState& st = Video();
     std::lock_guard<std::mutex> pointer(st.pointerLock);
     if (sending)
         *sending = st.stream && !st.stream->IsSendingPaused();
@@ -376,7 +376,7 @@ bool VideoStreamRunning(bool* sending)
 
 uint32_t VideoFramesSent()
 {
-    VideoState& st = State();
+    VideoState& st = Video();
     std::lock_guard<std::mutex> pointer(st.pointerLock);
     return st.stream ? st.stream->FramesSent() : 0;
 }
@@ -385,7 +385,7 @@ void OnLocalVideoFrame(const uint8_t* data, size_t length)
 {
     if (!g_videoReady || !data)
         return;
-    VideoState& st = State();
+    VideoState& st = Video();
     std::lock_guard<std::mutex> lock(st.videoMutex);
     if (!st.stream)
         return;
