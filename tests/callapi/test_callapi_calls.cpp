@@ -82,6 +82,26 @@ public:
 
     bool Ready(int timeoutMs = kSlowWaitMs) { return WaitLine("ready", timeoutMs) >= 0; }
 
+    /// Ends the host's input and waits for it to leave: its exit code, or -1
+    /// when it was killed or did not leave in time. A sanitized host reports
+    /// what the library left behind through this code.
+    int Finish()
+    {
+        if (m_pid <= 0)
+            return -1;
+        ::close(m_in);
+        m_in = -1;
+        int status = 0;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kSlowWaitMs);
+        while (::waitpid(m_pid, &status, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() >= end)
+                return -1;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        m_pid = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
     /// Runs one export; its result line's value, or LONG_MIN on time-out.
     long Do(const std::string& command, int timeoutMs = kSlowWaitMs)
     {
@@ -235,6 +255,8 @@ TEST(CallApiEndToEnd, RegistersCallsHoldsRetrievesTransfersAndUnloads)
     // Unloading closes the channel, which ends the softphone.
     host.Do("unload");
     EXPECT_TRUE(WaitNoAgents(kSlowWaitMs));
+    // The library took with it what it made (the host runs no wx of its own).
+    EXPECT_EQ(host.Finish(), 0) << host.Output();
 }
 
 TEST(CallApiEndToEnd, IncomingCallIsAnsweredAndTransferred)
@@ -255,7 +277,7 @@ TEST(CallApiEndToEnd, IncomingCallIsAnsweredAndTransferred)
     EXPECT_TRUE(Expect(host, "TransferCall bob", "E14")) << caller.Log();
     EXPECT_TRUE(host.WaitState(CALLSTATE_IDLE));
     EXPECT_EQ(caller.Wait(kSlowWaitMs), 0) << caller.Log();
-    host.Do("quit");
+    EXPECT_EQ(host.Finish(), 0) << host.Output();
 }
 
 TEST(CallApiEndToEnd, LoadingTwiceLeavesOneSoftphone)
@@ -278,4 +300,5 @@ TEST(CallApiEndToEnd, LoadingTwiceLeavesOneSoftphone)
     EXPECT_EQ(second.Do("SetSpeakerVolume 10"), -1) << "up, waiting for the softphone's start";
     second.Do("unload");
     EXPECT_TRUE(WaitNoAgents(kSlowWaitMs));
+    EXPECT_EQ(second.Finish(), 0) << second.Output();
 }
