@@ -14,6 +14,8 @@ public:
     ~JabberMessageEvent() override;  // IM core
 
     MessageBean GetBean() const { return m_bean; }
+    /// The bean itself, for listeners that only read it.
+    const MessageBean& Bean() const { return m_bean; }
     void SetBean(const MessageBean& bean) { m_bean = bean; }
     SmsResultBean GetSmsResultBean() const { return m_smsResult; }
     void SetSmsResultBean(const SmsResultBean& bean) { m_smsResult = bean; }

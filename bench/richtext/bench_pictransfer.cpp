@@ -64,8 +64,9 @@ World& TheWorld() {
     w.bob = bare("bob");
     w.carol = bare("carol");
     if (!w.dave->Start() || !w.bob || !w.carol) return w;
-    w.carol->SetMessageTap([&w](const std::string&, const std::string&) {
-        ++w.carolGot;
+    std::atomic<size_t>* got = &w.carolGot;
+    w.carol->SetMessageTap([got](const std::string&, const std::string&) {
+        ++*got;
         return true;  // counted, not kept
     });
     w.ready = true;

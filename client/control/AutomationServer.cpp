@@ -112,8 +112,9 @@ void AutomationServer::OnObjectCall(GDBusMethodInvocation* invocation, Object& o
                                     const char* interface, const char* method, GVariant* arguments) {
     if (std::strcmp(interface, kObjectInterface) == 0) {
         if (std::strcmp(method, "Advise") == 0) {
+            if (!m_signals) m_signals = std::make_shared<SignalQueue>(m_bus.Context());
             const std::uint32_t cookie = object.client->Events().Advise(
-                std::make_shared<DBusEventSink>(m_bus.Connection(), object.owner, path, m_bus.Context()));
+                std::make_shared<DBusEventSink>(m_bus.Connection(), object.owner, path, m_signals));
             g_dbus_method_invocation_return_value(invocation, g_variant_new("(iu)", comlite::S_OK, cookie));
         } else if (std::strcmp(method, "Unadvise") == 0) {
             guint32 cookie = 0;

@@ -9,6 +9,7 @@
 
 #include "AutomationBus.h"
 #include "CTalvixClient.h"
+#include "SignalQueue.h"
 
 namespace talvix::automation {
 
@@ -41,6 +42,7 @@ private:
     std::uint32_t m_lastId = 0;
     std::map<std::string, Object> m_objects;     // by object path
     std::map<std::string, long> m_serverLocks;   // by caller
+    std::shared_ptr<SignalQueue> m_signals;       // every sink's signals, to the bus thread
 };
 
 }  // namespace talvix::automation

@@ -1,11 +1,14 @@
 #pragma once
 // A sink of automation events that sends each event as a signal to the one
 // connection that advised it.
+#include <memory>
 #include <string>
 
 #include <gio/gio.h>
 
 #include <TalvixInterfaces.h>
+
+#include "SignalQueue.h"
 
 namespace talvix::automation {
 
@@ -13,11 +16,10 @@ class DBusEventSink : public comlite::ITalvixClientEvent {
 public:
     using BStr = comlite::BStr;
 
-    /// With `emitter`, the signals are written on the thread that runs that
-    /// context (in order); without, on the caller's thread.
+    /// With `queue`, the signals are written on the bus thread (in order);
+    /// without, on the caller's thread.
     DBusEventSink(GDBusConnection* connection, std::string destination, std::string objectPath,
-                  GMainContext* emitter = nullptr);
-    ~DBusEventSink() override;
+                  std::shared_ptr<SignalQueue> queue = nullptr);
     DBusEventSink(const DBusEventSink&) = delete;
     DBusEventSink& operator=(const DBusEventSink&) = delete;
 
@@ -62,12 +64,21 @@ public:
     void OnAudioRecordingFailure(const BStr& caller, const BStr& called, const BStr& text) override;
 
 private:
-    void Emit(const char* name, GVariant* arguments);
+    /// The caller's thread only copies the arguments (numbers and texts);
+    /// building and writing the message is left to the bus thread.
+    template <class... Args>
+    void Emit(const char* name, const Args&... args) {
+        if (m_queue) {
+            m_queue->Push(m_target, name, args...);
+            return;
+        }
+        SignalBatch now;
+        now.Append(m_target, name, args...);
+        now.EmitAll();
+    }
 
-    GDBusConnection* m_connection;
-    std::string m_destination;
-    std::string m_objectPath;
-    GMainContext* m_emitter;
+    std::shared_ptr<const SignalTarget> m_target;
+    std::shared_ptr<SignalQueue> m_queue;
 };
 
 }  // namespace talvix::automation

@@ -4,14 +4,16 @@
 
 namespace talvix::automation {
 
-std::string BusText(const wxString& text) {
+std::string BusText(const wxString& text) { return BusText(text.wc_str(), text.length()); }
+
+std::string BusText(const wchar_t* text, std::size_t length) {
     // GLib refuses a string that is not UTF-8 (and the event or reply would
     // be lost): the text ends at its first NUL and any value that is no
     // character becomes U+FFFD.
     std::string utf8;
-    utf8.reserve(text.length());
-    for (wxString::const_iterator it = text.begin(); it != text.end(); ++it) {
-        std::uint32_t c = static_cast<std::uint32_t>((*it).GetValue());
+    utf8.reserve(length);
+    for (std::size_t i = 0; i < length; ++i) {
+        std::uint32_t c = static_cast<std::uint32_t>(text[i]);
         if (c == 0) break;
         if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = 0xFFFD;
         char encoded[6];
@@ -22,7 +24,13 @@ std::string BusText(const wxString& text) {
 }
 
 GVariant* TextValue(const comlite::BStr& text) {
-    return g_variant_new("(bs)", text.has_value(), text ? BusText(*text).c_str() : "");
+    return text ? TextValue(text->wc_str(), text->length()) : TextValue(nullptr, 0);
+}
+
+GVariant* TextValue(const wchar_t* text, std::size_t length) {
+    GVariant* parts[2] = {g_variant_new_boolean(text != nullptr),
+                          g_variant_new_string(text ? BusText(text, length).c_str() : "")};
+    return g_variant_new_tuple(parts, 2);
 }
 
 comlite::BStr TextArgument(GVariant* arguments, gsize index) {

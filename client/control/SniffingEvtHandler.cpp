@@ -101,7 +101,7 @@ void SniffingEvtHandler::RegisterCallBack(comlite::ITalvixCallBack* callback) {
 
 void SniffingEvtHandler::OnReceiveMsg(JabberMessageEvent& event) {
     if (!m_callback) return;
-    const MessageBean bean = event.GetBean();
+    const MessageBean& bean = event.Bean();
     const wxString sender = bean.GetSender().empty() ? bean.GetRootFrom() : bean.GetSender();
     if (IsEqualJid(sender, DaxJabberJob::GetInstance()->GetMyJid())) return;
     m_callback->OnReceiveMsg(bean.GetMessageType(), bean.GetBody().wc_str(), GetJidWithoutResource(sender).wc_str());

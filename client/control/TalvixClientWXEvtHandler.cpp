@@ -51,6 +51,8 @@ TalvixClientWXEvtHandler::TalvixClientWXEvtHandler(CTalvixClient* client) : m_cl
 
 TalvixClientWXEvtHandler::~TalvixClientWXEvtHandler() { DaxJabberEventCenter::GetInstance()->UnRegister(this, -1); }
 
+bool TalvixClientWXEvtHandler::Listened() const { return m_client && m_client->Events().Count() > 0; }
+
 template <class Call>
 void TalvixClientWXEvtHandler::Fire(Call&& call) {
     if (m_client) m_client->Events().Fire(std::forward<Call>(call));
@@ -100,11 +102,14 @@ void TalvixClientWXEvtHandler::OnMessageTypeDeleted(wxCommandEvent& event) {
 
 // ---- the event tap's reports, each to the sink operation of the same place ----
 
+// Messages and presence come often: with no sink connected, no text is copied.
 void TalvixClientWXEvtHandler::OnReceiveMsg(int type, const wchar_t* body, const wchar_t* sender) {
+    if (!Listened()) return;
     const BStr b = Text(body), s = Text(sender);
     Fire([&](ITalvixClientEvent& sink) { sink.OnReceiveMsg(type, b, s); });
 }
 void TalvixClientWXEvtHandler::OnReceivePresence(int type, const wchar_t* show) {
+    if (!Listened()) return;
     const BStr s = Text(show);
     Fire([&](ITalvixClientEvent& sink) { sink.OnReceivePresence(type, s); });
 }

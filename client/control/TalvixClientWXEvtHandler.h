@@ -57,6 +57,8 @@ private:
     void OnMessageTypeAdded(wxCommandEvent& event);
     void OnMessageTypeDeleted(wxCommandEvent& event);
 
+    /// Whether the object has a sink to tell.
+    bool Listened() const;
     /// Calls `call` on every sink of the object; nothing without an object.
     template <class Call>
     void Fire(Call&& call);

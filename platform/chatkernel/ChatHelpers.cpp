@@ -29,11 +29,40 @@ void SplitJid(const wxString& jid, wxString* node, wxString* domain, wxString* r
 
 }  // namespace
 
+namespace {
+
+/// The node and domain of a JID as places in its text: compared without copies.
+struct JidParts {
+    const wxStringCharType* node;
+    size_t nodeLength;
+    const wxStringCharType* domain;
+    size_t domainLength;
+};
+
+JidParts PartsOf(const wxString& jid) {
+    const wxStringCharType* text = jid.wx_str();
+    const size_t length = jid.length();
+    size_t bare = 0;
+    while (bare < length && text[bare] != '/') ++bare;
+    size_t at = 0;
+    while (at < bare && text[at] != '@') ++at;
+    if (at == bare) return {text, 0, text, bare};
+    return {text, at, text + at + 1, bare - at - 1};
+}
+
+bool SameNoCase(const wxStringCharType* a, size_t aLength, const wxStringCharType* b, size_t bLength) {
+    if (aLength != bLength) return false;
+    for (size_t i = 0; i < aLength; ++i)
+        if (a[i] != b[i] && wxTolower(a[i]) != wxTolower(b[i])) return false;
+    return true;
+}
+
+}  // namespace
+
 bool IsEqualJid(const wxString& a, const wxString& b) {
-    wxString na, da, nb, db;
-    SplitJid(a, &na, &da, nullptr);
-    SplitJid(b, &nb, &db, nullptr);
-    return !da.empty() && na.CmpNoCase(nb) == 0 && da.CmpNoCase(db) == 0;
+    const JidParts pa = PartsOf(a), pb = PartsOf(b);
+    return pa.domainLength > 0 && SameNoCase(pa.node, pa.nodeLength, pb.node, pb.nodeLength) &&
+           SameNoCase(pa.domain, pa.domainLength, pb.domain, pb.domainLength);
 }
 
 wxString GetJidWithoutResource(const wxString& jid) {

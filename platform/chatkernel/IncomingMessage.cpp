@@ -6,6 +6,7 @@
 #include <memory>
 
 #include <wx/app.h>
+#include <wx/window.h>
 
 #include "ChatHelpers.h"
 #include "ContactRequests.h"
@@ -65,6 +66,12 @@ wxString SenderName(const wxString& bareJid) {
     if (known != names.end()) return known->second;
     if (names.empty()) app->CallAfter([] { BatchNames().clear(); });
     return names[bareJid] = Lookup()(bareJid);
+}
+
+/// The application's top window (the top frame), when there is a GUI application.
+wxWindow* TopWindow() {
+    wxApp* app = wxDynamicCast(wxAppConsole::GetInstance(), wxApp);
+    return app ? app->GetTopWindow() : nullptr;
 }
 
 bool Send(wxEvent& event) {
@@ -257,9 +264,13 @@ MessageOutcome DispatchPeerRequest(const wxXml2Document& doc, const wxXml2Node& 
         return MessageOutcome::Notice;
     }
     if (kind == ns::kVoiceCall) {
+        // The top frame does not take voice-call requests through the event
+        // centre: they go to it, the application's top window, directly.
+        wxWindow* top = TopWindow();
+        if (!top) return MessageOutcome::Dropped;
         wxCommandEvent event(talEVT_P2PAUDIO_REQUEST, 0);
         event.SetString(GetJidWithoutResource(from));
-        Send(event);
+        top->GetEventHandler()->ProcessEvent(event);
         return MessageOutcome::Notice;
     }
     if (kind == ns::kAssist) {

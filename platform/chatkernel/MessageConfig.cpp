@@ -3,7 +3,10 @@
 #include <atomic>
 #include <ctime>
 
-#include <wx/filename.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <wx/intl.h>
 
 #include "ChatConfig.h"
@@ -76,13 +79,27 @@ wxString GetConferenceJid(const wxString& roomId) {
     return node + "@" + GetConferenceDomain();
 }
 
+namespace {
+/// A library the softphone can load: a regular file this user may read.
+bool LoadableFile(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return false;
+    struct stat st {};
+    const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    ::close(fd);
+    return regular;
+}
+}  // namespace
+
+bool PeerVideoLibrariesIn(const std::string& folder) {
+    return LoadableFile(folder + "/libavcpack.so") && LoadableFile(folder + "/libavcunpack.so");
+}
+
 bool GetP2PVideoOpen() {
     const int decided = s_p2pVideoOpen;
     if (decided >= 0) return decided != 0;
     // Peer video needs both H.264 libraries installed beside the softphone.
-    const wxString folder = wxString::FromUTF8(talvix::InstallFolder());
-    return wxFileName::FileExists(wxFileName(folder, "libavcpack.so").GetFullPath()) &&
-           wxFileName::FileExists(wxFileName(folder, "libavcunpack.so").GetFullPath());
+    return PeerVideoLibrariesIn(talvix::InstallFolder());
 }
 void SetP2PVideoOpen(bool open) { s_p2pVideoOpen = open ? 1 : 0; }
 

@@ -1,6 +1,8 @@
 #pragma once
 // Settings of the IM core for incoming messages: sounds, how each kind of
 // chat opens, group-chat addresses, the peer-video library.
+#include <string>
+
 #include <wx/string.h>
 
 /// Whether message and SMS sounds play (setting sound/Switch, on by default).
@@ -36,9 +38,12 @@ wxString GetConferenceJid(const wxString& roomId);
 /// on the group-chat service); `groupId` receives the id.
 bool TryParseGroupConfJid(const wxString& jid, wxString* groupId);
 
-/// Whether peer video can run: both H.264 codec libraries are installed
-/// (unless SetP2PVideoOpen has decided).
+/// Whether peer video can run: both H.264 codec libraries are installed in
+/// the install folder (unless SetP2PVideoOpen has decided).
 bool GetP2PVideoOpen();
+/// Whether both codec libraries are in `folder` as regular files this user
+/// can read (one the softphone could not load counts as missing).
+bool PeerVideoLibrariesIn(const std::string& folder);
 void SetP2PVideoOpen(bool open);
 
 /// Plays a WAV file on the default sound output, in the background; each

@@ -1,6 +1,8 @@
 // SIP user agent: libre stack set-up, account, calls and the stack callbacks.
 #include "SipUserAgent.h"
 
+#include <algorithm>
+
 #include "IAXSoundPlayer.h"
 #include "ProfileUaSettings.h"
 #include "SoftphoneSettings.h"
@@ -535,6 +537,15 @@ bool SipUserAgent::StackSetup()
                 return false;
             },
             &addrs);
+        // libre sends each request through the first transport of its address
+        // family, whatever the destination: the address of the default route
+        // goes first, or requests to other hosts would leave from the
+        // loopback's socket and fail.
+        std::stable_partition(addrs.begin(), addrs.end(), [this](const struct sa& a) {
+            char text[64] = "";
+            sa_ntop(&a, text, sizeof(text));
+            return m_laddr == text;
+        });
         for (auto& a : addrs) {
             sa_set_port(&a, m_options.sipPort);
             transports += sip_transp_add(m_sip, SIP_TRANSP_UDP, &a) == 0 ? 1 : 0;

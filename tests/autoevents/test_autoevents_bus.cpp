@@ -10,6 +10,8 @@
 #include <memory>
 #include <string>
 
+#include <wx/utils.h>
+
 #include <AutomationEventTypes.h>
 #include <Dax_xml_Message.h>
 #include <DaxJabberEventCenter.h>
@@ -33,6 +35,7 @@
 #include "TalvixModule.h"
 #include "bare_xmpp_client.h"
 #include "bus_client.h"
+#include "event_subscriber.h"
 #include "event_pump.h"
 #include "imcore_fixture.h"
 #include "prosody_server.h"
@@ -46,16 +49,12 @@ using talvix::test::BusClient;
 using talvix::test::kSlowWaitMs;
 using talvix::test::ProsodyServer;
 using talvix::test::PumpUntil;
+using talvix::test::SendMarker;
+using talvix::test::Subscriber;
 
 namespace {
 
 const char* const kFixture = R"({"msgtypes": [{"typeId": "1", "label": "Notice"}]})";
-
-/// A connection that created an object and advised it.
-struct Subscriber {
-    BusClient bus;
-    std::string path;
-};
 
 class AutomationEvents : public ::testing::Test {
 protected:
@@ -83,44 +82,9 @@ protected:
 
     static talvix::automation::AutomationServer& Server() { return *ATLModuleHandle::GetInstance()->Server(); }
 
-    /// A connection with an object of its own that it advised.
-    static std::unique_ptr<Subscriber> Subscribe() {
-        auto s = std::make_unique<Subscriber>();
-        EXPECT_EQ(s->bus.CreateInstance(&s->path), comlite::S_OK);
-        s->bus.Subscribe();
-        guint32 cookie = 0;
-        EXPECT_EQ(s->bus.Advise(s->path, &cookie), comlite::S_OK);
-        return s;
-    }
-
     void SignIn() {
         m_home = std::make_unique<talvix::test::TempAppHome>();
         ASSERT_TRUE(talvix::test::SignIn(*s_server, "alice", "secret")) << s_server->Log();
-    }
-
-    /// Sends the room-opened event of kind 1 for "marker" through the event
-    /// centre: once a subscriber has it, nothing sent before is still due.
-    static void SendMarker() {
-        wxCommandEvent marker(talEVT_CHATROOM_OPENED);
-        marker.SetInt(1);
-        marker.SetString("marker@localhost");
-        DaxJabberEventCenter::GetInstance()->SendEvent(marker);
-    }
-    static bool WaitForMarker(BusClient& bus) {
-        return PumpUntil([&] {
-            bus.Drain();
-            for (const auto& s : bus.Signals())
-                if (s.name == "OnChatRoomOpened" && s.args == "((true, 'marker'), 1)") return true;
-            return false;
-        });
-    }
-    /// The printed arguments of every signal `name`, in arrival order.
-    static std::vector<std::string> ArgsOf(BusClient& bus, const std::string& name) {
-        bus.Drain();
-        std::vector<std::string> args;
-        for (const auto& s : bus.Signals())
-            if (s.name == name) args.push_back(s.args);
-        return args;
     }
 
     static std::unique_ptr<ProsodyServer> s_server;
@@ -129,44 +93,44 @@ protected:
 std::unique_ptr<ProsodyServer> AutomationEvents::s_server;
 
 TEST_F(AutomationEvents, MessagesReachTheSubscriberBothWays) {
-    auto alice = Subscribe();
+    auto alice = Subscriber::Create();
     SignIn();
     BareXmppClient bob("bob", "localhost", "secret", "desk", "127.0.0.1", s_server->Port(), s_server->CaFile());
     ASSERT_TRUE(bob.SignIn(kSlowWaitMs));
 
     bob.Send("<message type='chat' to='alice@localhost' id='m1'><body>hello alice</body></message>");
-    ASSERT_TRUE(PumpUntil([&] { return !ArgsOf(alice->bus, "OnReceiveMsg").empty(); }));
-    EXPECT_EQ(ArgsOf(alice->bus, "OnReceiveMsg")[0], "(1, (true, 'hello alice'), (true, 'bob@localhost'))");
+    ASSERT_TRUE(PumpUntil([&] { return !alice->ArgsOf("OnReceiveMsg").empty(); }));
+    EXPECT_EQ(alice->ArgsOf("OnReceiveMsg")[0], "(1, (true, 'hello alice'), (true, 'bob@localhost'))");
 
     // Her answer reaches bob and the subscriber, with her own address.
     ASSERT_TRUE(DaxJabberJob::GetInstance()->SendJabberMessage("bob@localhost", "hi bob"));
     ASSERT_FALSE(bob.WaitForMessage([](const std::string& m) { return m.find("hi bob") != std::string::npos; },
                                     kSlowWaitMs).empty());
-    ASSERT_TRUE(PumpUntil([&] { return ArgsOf(alice->bus, "OnReceiveMsg").size() == 2; }));
-    EXPECT_EQ(ArgsOf(alice->bus, "OnReceiveMsg")[1], "(1, (true, 'hi bob'), (true, 'alice@localhost'))");
+    ASSERT_TRUE(PumpUntil([&] { return alice->ArgsOf("OnReceiveMsg").size() == 2; }));
+    EXPECT_EQ(alice->ArgsOf("OnReceiveMsg")[1], "(1, (true, 'hi bob'), (true, 'alice@localhost'))");
 
     // Her own presence is reported, bob's is not.
     bob.Send("<presence to='alice@localhost'><show>dnd</show></presence>");
     PresenceManager::GetInstance()->SetMyPresence(PTYPE_AWAY);
     ASSERT_TRUE(PumpUntil([&] {
-        for (const std::string& args : ArgsOf(alice->bus, "OnReceivePresence"))
+        for (const std::string& args : alice->ArgsOf("OnReceivePresence"))
             if (args.rfind("(1, ", 0) == 0) return true;
         return false;
     }));
     SendMarker();
-    ASSERT_TRUE(WaitForMarker(alice->bus));
-    for (const std::string& args : ArgsOf(alice->bus, "OnReceivePresence"))
+    ASSERT_TRUE(alice->WaitForMarker());
+    for (const std::string& args : alice->ArgsOf("OnReceivePresence"))
         EXPECT_EQ(args.find("dnd"), std::string::npos) << args;
-    EXPECT_EQ(ArgsOf(alice->bus, "OnReceivePresence").back(), "(1, (true, 'away'))");
+    EXPECT_EQ(alice->ArgsOf("OnReceivePresence").back(), "(1, (true, 'away'))");
 }
 
 TEST_F(AutomationEvents, FileTransfersWithTheTestPeerReachTheSubscriber) {
-    auto s = Subscribe();
+    auto s = Subscriber::Create();
     SignIn();
     const std::filesystem::path downloads = talvix::test::PrepareTransferHome(*s_server, *m_home);
     ASSERT_FALSE(downloads.empty()) << "the record store did not open";
     // The real sign-in above is the user's active sign-in.
-    ASSERT_TRUE(PumpUntil([&] { return !ArgsOf(s->bus, "OnActiveLoginSuccess").empty(); }));
+    ASSERT_TRUE(PumpUntil([&] { return !s->ArgsOf("OnActiveLoginSuccess").empty(); }));
     talvix::test::TestPeerProcess bob(*s_server, "bob", "secret");
     ASSERT_TRUE(bob.Start()) << bob.Error();
 
@@ -185,9 +149,9 @@ TEST_F(AutomationEvents, FileTransfersWithTheTestPeerReachTheSubscriber) {
         ~AcceptOffers() override { DaxJabberEventCenter::GetInstance()->UnRegister(this, -1); }
     } accept;
     ASSERT_EQ(bob.Command("send alice@localhost " + offered.string()).rfind("ok ", 0), 0u);
-    ASSERT_TRUE(PumpUntil([&] { return !ArgsOf(s->bus, "OnFileRecvSuccess").empty(); }, kSlowWaitMs));
+    ASSERT_TRUE(PumpUntil([&] { return !s->ArgsOf("OnFileRecvSuccess").empty(); }, kSlowWaitMs));
     const std::string received = (downloads / "minutes.txt").string();
-    EXPECT_EQ(ArgsOf(s->bus, "OnFileRecvSuccess")[0],
+    EXPECT_EQ(s->ArgsOf("OnFileRecvSuccess")[0],
               "((true, '" + received + "'), (true, 'bob@localhost'), (true, 'alice@localhost'))");
 
     // Alice's file reaches bob: sent by her to bob.
@@ -196,8 +160,8 @@ TEST_F(AutomationEvents, FileTransfersWithTheTestPeerReachTheSubscriber) {
     std::string answer;
     ASSERT_TRUE(PumpUntil([&] { return bob.ReadLine(0, &answer); }, kSlowWaitMs));
     EXPECT_EQ(answer.rfind("ok minutes.txt ", 0), 0u) << answer;
-    ASSERT_TRUE(PumpUntil([&] { return !ArgsOf(s->bus, "OnFileSendSuccess").empty(); }));
-    EXPECT_EQ(ArgsOf(s->bus, "OnFileSendSuccess")[0],
+    ASSERT_TRUE(PumpUntil([&] { return !s->ArgsOf("OnFileSendSuccess").empty(); }));
+    EXPECT_EQ(s->ArgsOf("OnFileSendSuccess")[0],
               "((true, '" + received + "'), (true, 'alice@localhost'), (true, 'bob@localhost'))");
 
     // A file beyond the upload service's limit gets no slot: her send failed.
@@ -205,19 +169,19 @@ TEST_F(AutomationEvents, FileTransfersWithTheTestPeerReachTheSubscriber) {
     std::ofstream(huge).put('x');
     std::filesystem::resize_file(huge, 11 * 1024 * 1024);
     ASSERT_TRUE(FileTransferManager::GetInstance()->SendFile("bob@localhost", huge.string()));
-    ASSERT_TRUE(PumpUntil([&] { return !ArgsOf(s->bus, "OnFileSendFailure").empty(); }));
-    EXPECT_EQ(ArgsOf(s->bus, "OnFileSendFailure")[0],
+    ASSERT_TRUE(PumpUntil([&] { return !s->ArgsOf("OnFileSendFailure").empty(); }));
+    EXPECT_EQ(s->ArgsOf("OnFileSendFailure")[0],
               "((true, '" + huge.string() + "'), (true, 'alice@localhost'), (true, 'bob@localhost'))");
     SendMarker();
-    ASSERT_TRUE(WaitForMarker(s->bus));
-    EXPECT_TRUE(ArgsOf(s->bus, "OnFileRecvFailure").empty());
-    EXPECT_EQ(ArgsOf(s->bus, "OnFileSendSuccess").size(), 1u);
-    EXPECT_EQ(ArgsOf(s->bus, "OnFileRecvSuccess").size(), 1u);
+    ASSERT_TRUE(s->WaitForMarker());
+    EXPECT_TRUE(s->ArgsOf("OnFileRecvFailure").empty());
+    EXPECT_EQ(s->ArgsOf("OnFileSendSuccess").size(), 1u);
+    EXPECT_EQ(s->ArgsOf("OnFileRecvSuccess").size(), 1u);
     FileTransferManager::GetInstance()->StopAll();
 }
 
 TEST_F(AutomationEvents, ObjectEventsFireForTheirKindsOnly) {
-    auto s = Subscribe();
+    auto s = Subscriber::Create();
     DaxJabberEventCenter* centre = DaxJabberEventCenter::GetInstance();
     const struct {
         wxEventType type;
@@ -242,42 +206,66 @@ TEST_F(AutomationEvents, ObjectEventsFireForTheirKindsOnly) {
     wxCommandEvent closed(cltEVT_TALVIX_CLOSED);
     centre->SendEvent(closed);
     SendMarker();
-    ASSERT_TRUE(WaitForMarker(s->bus));
+    ASSERT_TRUE(s->WaitForMarker());
 
     const std::vector<std::string> opened = {"((true, 'bob'), 1)", "((true, 'hall'), 6)", "((true, 'marker'), 1)"};
-    EXPECT_EQ(ArgsOf(s->bus, "OnChatRoomOpened"), opened);
-    EXPECT_EQ(ArgsOf(s->bus, "OnChatRoomClosed"), std::vector<std::string>{"((true, 'hall'), 6)"});
-    EXPECT_EQ(ArgsOf(s->bus, "OnActiveLoginSuccess").size(), 1u);
-    EXPECT_EQ(ArgsOf(s->bus, "OnMessageTypeChanged"),
+    EXPECT_EQ(s->ArgsOf("OnChatRoomOpened"), opened);
+    EXPECT_EQ(s->ArgsOf("OnChatRoomClosed"), std::vector<std::string>{"((true, 'hall'), 6)"});
+    EXPECT_EQ(s->ArgsOf("OnActiveLoginSuccess").size(), 1u);
+    EXPECT_EQ(s->ArgsOf("OnMessageTypeChanged"),
               std::vector<std::string>{"((true, 'urn:talvix:msgtype:9'), 0, (false, ''), 1)"});
-    EXPECT_EQ(ArgsOf(s->bus, "OnClientClosed"), std::vector<std::string>{"(0,)"});
+    EXPECT_EQ(s->ArgsOf("OnClientClosed"), std::vector<std::string>{"(0,)"});
+}
+
+TEST_F(AutomationEvents, BurstsArriveInOrderAndAQuietSpellDoesNotHoldTheNextSignal) {
+    auto s = Subscriber::Create();
+    // A burst is written by the bus thread in the order it was raised.
+    DaxJabberEventCenter* centre = DaxJabberEventCenter::GetInstance();
+    std::vector<std::string> expected;
+    for (int i = 0; i < 500; ++i) {
+        wxCommandEvent opened(talEVT_CHATROOM_OPENED);
+        opened.SetInt(1);
+        opened.SetString(wxString::Format("room%d@localhost", i));
+        centre->SendEvent(opened);
+        expected.push_back("((true, 'room" + std::to_string(i) + "'), 1)");
+    }
+    SendMarker();
+    ASSERT_TRUE(s->WaitForMarker());
+    expected.push_back("((true, 'marker'), 1)");
+    EXPECT_EQ(s->ArgsOf("OnChatRoomOpened"), expected);
+
+    // Once the bus thread has stopped looking for signals by itself, the
+    // next one still wakes it.
+    wxMilliSleep(300);
+    SendMarker();
+    EXPECT_TRUE(s->WaitForMarker(2));
 }
 
 TEST_F(AutomationEvents, EachObjectReportsOnceToItsOwnSubscribersOnly) {
-    auto first = Subscribe();
-    auto second = Subscribe();
+    auto first = Subscriber::Create();
+    auto second = Subscriber::Create();
     BusClient idle;  // an object without Advise
     std::string idlePath;
     ASSERT_EQ(idle.CreateInstance(&idlePath), comlite::S_OK);
     idle.Subscribe();
-    auto killed = Subscribe();
+    auto killed = Subscriber::Create();
     killed->bus.Disconnect();  // gone from the bus: the others carry on
 
     auto* context = new DefaultInterceptorContext;
     context->SetStrParam("bob@localhost");
     InterceptorHelper::execute("CreateSingleUserChatRoom", context);
     SendMarker();
-    ASSERT_TRUE(WaitForMarker(first->bus));
-    ASSERT_TRUE(WaitForMarker(second->bus));
+    ASSERT_TRUE(first->WaitForMarker());
+    ASSERT_TRUE(second->WaitForMarker());
     for (Subscriber* s : {first.get(), second.get()})
-        EXPECT_EQ(ArgsOf(s->bus, "OnSessionCreate"), std::vector<std::string>{"(1, (true, 'bob@localhost'))"});
+        EXPECT_EQ(s->ArgsOf("OnSessionCreate"), std::vector<std::string>{"(1, (true, 'bob@localhost'))"});
     // The marker went to every object; the idle connection advised none.
     EXPECT_TRUE(idle.Signals().empty());
 }
 
 TEST_F(AutomationEvents, ReleasedObjectsReportNothing) {
-    auto kept = Subscribe();
-    auto released = Subscribe();
+    auto kept = Subscriber::Create();
+    auto released = Subscriber::Create();
     GVariant* reply = released->bus.Call(released->path, kObjectInterface, "Release", nullptr);
     ASSERT_NE(reply, nullptr);
     g_variant_unref(reply);
@@ -288,18 +276,18 @@ TEST_F(AutomationEvents, ReleasedObjectsReportNothing) {
     context->SetPtrParam(const_cast<char*>("bye"));
     InterceptorHelper::execute("CallEvent", context);
     // Phone events reach the taps later, on the GUI thread.
-    ASSERT_TRUE(PumpUntil([&] { return !ArgsOf(kept->bus, "OnAudioHangUp").empty(); }));
+    ASSERT_TRUE(PumpUntil([&] { return !kept->ArgsOf("OnAudioHangUp").empty(); }));
     SendMarker();
-    ASSERT_TRUE(WaitForMarker(kept->bus));
-    EXPECT_EQ(ArgsOf(kept->bus, "OnAudioHangUp"), std::vector<std::string>{"((true, 'bye'), (false, ''))"});
+    ASSERT_TRUE(kept->WaitForMarker());
+    EXPECT_EQ(kept->ArgsOf("OnAudioHangUp"), std::vector<std::string>{"((true, 'bye'), (false, ''))"});
     // The released object's connection hears nothing more, not even the marker.
-    EXPECT_TRUE(ArgsOf(released->bus, "OnAudioHangUp").empty());
-    EXPECT_TRUE(ArgsOf(released->bus, "OnChatRoomOpened").empty());
+    EXPECT_TRUE(released->ArgsOf("OnAudioHangUp").empty());
+    EXPECT_TRUE(released->ArgsOf("OnChatRoomOpened").empty());
 }
 
 TEST_F(AutomationEvents, TextsThatGLibWouldRefuseStillArrive) {
     // Run with G_DEBUG=fatal-criticals: a refused string would abort.
-    auto s = Subscribe();
+    auto s = Subscriber::Create();
     wxString withNul("before");
     withNul.append(1, wxUniChar(0));
     withNul.append("after");
@@ -314,8 +302,8 @@ TEST_F(AutomationEvents, TextsThatGLibWouldRefuseStillArrive) {
         InterceptorHelper::execute("SendJabberMessage", context);
     }
     SendMarker();
-    ASSERT_TRUE(WaitForMarker(s->bus));
-    const auto args = ArgsOf(s->bus, "OnReceiveMsg");
+    ASSERT_TRUE(s->WaitForMarker());
+    const auto args = s->ArgsOf("OnReceiveMsg");
     ASSERT_EQ(args.size(), 3u);
     EXPECT_EQ(args[0], "(0, (true, 'before'), (true, ''))");
     EXPECT_EQ(args[1], "(0, (true, 'a\xEF\xBF\xBD" "b\xEF\xBF\xBD" "c'), (true, ''))");
@@ -323,21 +311,21 @@ TEST_F(AutomationEvents, TextsThatGLibWouldRefuseStillArrive) {
 }
 
 TEST_F(AutomationEvents, ConfirmedMessageTypeReachesTheSubscriber) {
-    auto s = Subscribe();
+    auto s = Subscriber::Create();
     SignIn();
     CTalvixClient* client = Server().Find(s->path);
     long count = -1;
     EXPECT_EQ(client->AddMessageType(wxString("<messagetype><message id='40' label='Poll'/></messagetype>"), &count),
               comlite::S_OK);
     ASSERT_EQ(count, 1);
-    ASSERT_TRUE(PumpUntil([&] { return !ArgsOf(s->bus, "OnMessageTypeChanged").empty(); })) << s_server->Log();
-    const std::string added = ArgsOf(s->bus, "OnMessageTypeChanged")[0];
+    ASSERT_TRUE(PumpUntil([&] { return !s->ArgsOf("OnMessageTypeChanged").empty(); })) << s_server->Log();
+    const std::string added = s->ArgsOf("OnMessageTypeChanged")[0];
     EXPECT_NE(added.find("'urn:talvix:msgtype:"), std::string::npos) << added;
     EXPECT_NE(added.find("), 40, (true, 'Poll'), 0)"), std::string::npos) << added;
 }
 
 TEST_F(AutomationEvents, PushedRecordingReportsReachTheSubscriber) {
-    auto s = Subscribe();
+    auto s = Subscriber::Create();
     SignIn();
     BareXmppClient pusher("pusher", "localhost", "secret", "desk", "127.0.0.1", s_server->Port(), s_server->CaFile());
     ASSERT_TRUE(pusher.SignIn(kSlowWaitMs));
@@ -349,15 +337,15 @@ TEST_F(AutomationEvents, PushedRecordingReportsReachTheSubscriber) {
     };
     push("1", "<success caller='8001' called='8002'>/rec/8001-8002.wav</success>");
     push("2", "<error caller='8001'>disk full</error>");
-    ASSERT_TRUE(PumpUntil([&] { return !ArgsOf(s->bus, "OnAudioRecordingFailure").empty(); })) << s_server->Log();
-    EXPECT_EQ(ArgsOf(s->bus, "OnAudioRecordingSuccess"),
+    ASSERT_TRUE(PumpUntil([&] { return !s->ArgsOf("OnAudioRecordingFailure").empty(); })) << s_server->Log();
+    EXPECT_EQ(s->ArgsOf("OnAudioRecordingSuccess"),
               std::vector<std::string>{"((true, '8001'), (true, '8002'), (true, '/rec/8001-8002.wav'))"});
-    EXPECT_EQ(ArgsOf(s->bus, "OnAudioRecordingFailure"),
+    EXPECT_EQ(s->ArgsOf("OnAudioRecordingFailure"),
               std::vector<std::string>{"((true, '8001'), (true, ''), (true, 'disk full'))"});
 }
 
 TEST_F(AutomationEvents, ChatAndMessageMethodsCallTheFacadeAndHostFunctions) {
-    auto s = Subscribe();
+    auto s = Subscriber::Create();
     CTalvixClient* client = Server().Find(s->path);
     long out = -1;
     const wxString rooms = "<rooms><room type='1' id='bob'/><room type='3' id='sales'/><room type='5' id='hall'/></rooms>";

@@ -5,201 +5,22 @@
 
 #include <chrono>
 #include <climits>
-#include <condition_variable>
-#include <cstdlib>
-#include <cstring>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include "AgentTestSupport.h"
+#include "HostRun.h"
 #include "PhoneCodes.h"
 
+using callapi::test::HostRun;
 using sipagent::test::LiveAgents;
-using sipagent::test::MakeTempDir;
-using sipagent::test::ReadFile;
 using sipagent::test::Scenario;
 using sipagent::test::Sipp;
 using sipagent::test::WaitNoAgents;
 using talvix::test::kSlowWaitMs;
 
 namespace {
-
-/// The test host program, driven line by line.
-class HostRun {
-public:
-    HostRun()
-    {
-        m_home = MakeTempDir();
-        int in[2], out[2];
-        if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0)
-            return;
-        const std::string errPath = m_home + "/host.err";
-        m_pid = ::fork();
-        if (m_pid == 0) {
-            ::dup2(in[0], 0);
-            ::dup2(out[1], 1);
-            const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            if (err >= 0)
-                ::dup2(err, 2);
-            ::setenv("TALVIX_HOME", m_home.c_str(), 1);
-            ::execl(CALLAPI_HOST, "talvix", CALLAPI_LIBRARY, static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        ::close(in[0]);
-        ::close(out[1]);
-        m_in = in[1];
-        m_out = out[0];
-        m_reader = std::thread([this] { Read(); });
-    }
-    ~HostRun()
-    {
-        if (m_in >= 0)
-            ::close(m_in);
-        if (m_pid > 0) {
-            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-            while (::waitpid(m_pid, nullptr, WNOHANG) == 0) {
-                if (std::chrono::steady_clock::now() >= end) {
-                    ::kill(m_pid, SIGKILL);
-                    ::waitpid(m_pid, nullptr, 0);
-                    break;
-                }
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            }
-        }
-        if (m_reader.joinable())
-            m_reader.join();
-        if (m_out >= 0)
-            ::close(m_out);
-    }
-
-    bool Ready(int timeoutMs = kSlowWaitMs) { return WaitLine("ready", timeoutMs) >= 0; }
-
-    /// Ends the host's input and waits for it to leave: its exit code, or -1
-    /// when it was killed or did not leave in time. A sanitized host reports
-    /// what the library left behind through this code.
-    int Finish()
-    {
-        if (m_pid <= 0)
-            return -1;
-        ::close(m_in);
-        m_in = -1;
-        int status = 0;
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kSlowWaitMs);
-        while (::waitpid(m_pid, &status, WNOHANG) == 0) {
-            if (std::chrono::steady_clock::now() >= end)
-                return -1;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        m_pid = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-
-    /// Runs one export; its result line's value, or LONG_MIN on time-out.
-    long Do(const std::string& command, int timeoutMs = kSlowWaitMs)
-    {
-        const size_t from = Count();
-        const std::string line = command + "\n";
-        if (::write(m_in, line.data(), line.size()) != static_cast<ssize_t>(line.size()))
-            return LONG_MIN;
-        const int at = WaitLine("R " + command.substr(0, command.find(' ')) + " ", timeoutMs, from);
-        return at < 0 ? LONG_MIN : std::atol(Line(at).substr(Line(at).rfind(' ') + 1).c_str());
-    }
-
-    /// "E26 E0 E1": the events from line `from` on.
-    std::string Events(size_t from)
-    {
-        std::lock_guard<std::mutex> lock(m_lock);
-        std::string out;
-        for (size_t i = from; i < m_lines.size(); ++i) {
-            if (m_lines[i].rfind("E ", 0) != 0)
-                continue;
-            out += (out.empty() ? "E" : " E") + m_lines[i].substr(2, m_lines[i].find(' ', 2) - 2);
-        }
-        return out;
-    }
-
-    int WaitLine(const std::string& prefix, int timeoutMs, size_t from = 0)
-    {
-        std::unique_lock<std::mutex> lock(m_lock);
-        int found = -1;
-        m_changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] {
-            for (size_t i = from; i < m_lines.size(); ++i)
-                if (m_lines[i].rfind(prefix, 0) == 0) {
-                    found = static_cast<int>(i);
-                    return true;
-                }
-            return false;
-        });
-        return found;
-    }
-
-    size_t Count()
-    {
-        std::lock_guard<std::mutex> lock(m_lock);
-        return m_lines.size();
-    }
-    std::string Line(int i)
-    {
-        std::lock_guard<std::mutex> lock(m_lock);
-        return i >= 0 && static_cast<size_t>(i) < m_lines.size() ? m_lines[i] : std::string();
-    }
-    std::string Output()
-    {
-        std::lock_guard<std::mutex> lock(m_lock);
-        std::string all;
-        for (const auto& l : m_lines)
-            all += l + "\n";
-        return all + "---- stderr\n" + ReadFile(m_home + "/host.err");
-    }
-
-    /// Waits for the call state to become `state`.
-    bool WaitState(long state, int timeoutMs = kSlowWaitMs)
-    {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-        while (Do("GetCallState") != state) {
-            if (std::chrono::steady_clock::now() >= end)
-                return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return true;
-    }
-
-private:
-    void Read()
-    {
-        std::string pending;
-        char buffer[1024];
-        for (;;) {
-            const ssize_t n = ::read(m_out, buffer, sizeof(buffer));
-            if (n <= 0)
-                return;
-            pending.append(buffer, static_cast<size_t>(n));
-            size_t nl;
-            while ((nl = pending.find('\n')) != std::string::npos) {
-                std::lock_guard<std::mutex> lock(m_lock);
-                m_lines.push_back(pending.substr(0, nl));
-                pending.erase(0, nl + 1);
-                m_changed.notify_all();
-            }
-        }
-    }
-
-    std::string m_home;
-    pid_t m_pid = -1;
-    int m_in = -1, m_out = -1;
-    std::thread m_reader;
-    std::mutex m_lock;
-    std::condition_variable m_changed;
-    std::vector<std::string> m_lines;
-};
 
 /// Runs an export and checks the events the callback then receives, in order.
 ::testing::AssertionResult Expect(HostRun& host, const std::string& command, const std::string& events,

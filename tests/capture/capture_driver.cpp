@@ -58,13 +58,22 @@ CaptureDriver::~CaptureDriver() {
 }
 
 int CaptureDriver::Run() {
+    Begin();
+    const int result = m_dialog.ShowModal();
+    End();
+    return result;
+}
+
+void CaptureDriver::Begin() {
     m_deadline = wxGetLocalTimeMillis().GetValue() + talvix::test::kSlowWaitMs;
     wxTimer::Start(10);
-    const int result = m_dialog.ShowModal();
+}
+
+void CaptureDriver::End() {
     Stop();
-    if (m_failure.empty() && m_next < m_steps.size())
+    const bool endedByLastStep = m_next + 1 == m_steps.size() && m_started;
+    if (m_failure.empty() && m_next < m_steps.size() && !endedByLastStep)
         m_failure = "the dialog ended before step \"" + m_steps[m_next].what + "\"";
-    return result;
 }
 
 void CaptureDriver::Start(Step& step) {
@@ -93,14 +102,16 @@ void CaptureDriver::Notify() {
         if (step.act) step.act();
         m_busy = false;
     }
-    if (m_failure.empty() && step.until && !step.until()) {
+    const bool last = m_next + 1 == m_steps.size();
+    if (m_failure.empty() && (last || (step.until && !step.until()))) {
         if (wxGetLocalTimeMillis().GetValue() < m_deadline) return;
         const wxRect shown = m_dialog.GetScreenRect();
         const wxPoint mouse = wxGetMousePosition();
         m_failure = "timed out waiting after \"" + step.what + "\" (dialog at " + std::to_string(shown.x) + "," +
                     std::to_string(shown.y) + " " + std::to_string(shown.width) + "x" + std::to_string(shown.height) +
                     (m_dialog.IsShownOnScreen() ? ", shown" : ", not shown") + "; pointer at " +
-                    std::to_string(mouse.x) + "," + std::to_string(mouse.y) + ")";
+                    std::to_string(mouse.x) + "," + std::to_string(mouse.y) + ")" +
+                    (last ? ": the dialog did not end" : "");
     }
     if (!m_failure.empty()) {
         if (m_dialog.IsModal()) m_dialog.EndModal(wxID_ABORT);

@@ -24,12 +24,18 @@ struct Step {
 
 /// Runs steps inside the dialog's modal loop. When a step's condition does
 /// not come in time, the dialog ends with wxID_ABORT and Failure() says where.
+/// The last step is the one that ends the dialog: the run waits for that end
+/// (a key's effect may come before or after xdotool has exited).
 class CaptureDriver : public wxTimer {
 public:
     CaptureDriver(ScreenDlg& dialog, std::vector<Step> steps);
     ~CaptureDriver() override;
     /// Shows the dialog modally while the steps run; its result.
     int Run();
+    /// Starts the steps for a dialog that its owner shows modally (Run does
+    /// this itself); End() once that dialog ended.
+    void Begin();
+    void End();
     const std::string& Failure() const { return m_failure; }
     void Notify() override;
 

@@ -80,32 +80,29 @@ wxPoint Swatch(ScreenDlg& dialog, int index) {
     return panel->ClientToScreen(origin + wxPoint(14 * (index % 8) + 6, 14 * (index / 8) + 6));
 }
 
-void CaptureWindows::SetUpTestSuite() {
-    ASSERT_TRUE(talvix::test::PrepareSkinnedTestProcess("capture", TALVIX_TEST_DATA_DIR));
-}
-
-void CaptureWindows::SetUp() {
-    const wxSize screen = wxGetDisplaySize();
-    wxImage pattern(screen.x, screen.y);
-    for (int y = 0; y < screen.y; ++y)
-        for (int x = 0; x < screen.x; ++x) {
-            const wxColour c = Pattern(x, y);
+wxFrame* ShowPatternWindow(const wxRect& area) {
+    wxImage pattern(area.width, area.height);
+    for (int y = 0; y < area.height; ++y)
+        for (int x = 0; x < area.width; ++x) {
+            const wxColour c = Pattern(area.x + x, area.y + y);
             pattern.SetRGB(x, y, c.Red(), c.Green(), c.Blue());
         }
     const wxBitmap picture(pattern);
-    m_patternWindow = new wxFrame(nullptr, wxID_ANY, "pattern", wxPoint(0, 0), screen, wxNO_BORDER);
-    m_patternWindow->SetBackgroundStyle(wxBG_STYLE_PAINT);
-    m_patternWindow->Bind(wxEVT_PAINT, [this, picture](wxPaintEvent&) {
-        wxPaintDC dc(m_patternWindow);
+    auto* window = new wxFrame(nullptr, wxID_ANY, "pattern", area.GetPosition(), area.GetSize(), wxNO_BORDER);
+    window->SetBackgroundStyle(wxBG_STYLE_PAINT);
+    window->Bind(wxEVT_PAINT, [window, picture](wxPaintEvent&) {
+        wxPaintDC dc(window);
         dc.DrawBitmap(picture, 0, 0);
     });
-    m_patternWindow->Show();
+    window->Show();
+    window->Raise();
     // The pattern is on the screen once the root window shows it.
     const bool shown = PumpUntil([&] {
         wxString why;
         const wxImage shot = screencapture::TakeScreenSnapshot(why).ConvertToImage();
         if (!shot.IsOk()) return false;
-        for (const wxPoint& p : {wxPoint(0, 0), wxPoint(17, 33), wxPoint(screen.x - 1, screen.y - 1), wxPoint(640, 512)}) {
+        for (const wxPoint& p : {area.GetTopLeft(), area.GetTopLeft() + wxPoint(17, 33), area.GetBottomRight(),
+                                 area.GetTopLeft() + wxPoint(area.width / 2, area.height / 2)}) {
             const wxColour c = Pattern(p.x, p.y);
             if (shot.GetRed(p.x, p.y) != c.Red() || shot.GetGreen(p.x, p.y) != c.Green() ||
                 shot.GetBlue(p.x, p.y) != c.Blue())
@@ -113,7 +110,17 @@ void CaptureWindows::SetUp() {
         }
         return true;
     });
-    ASSERT_TRUE(shown) << "the pattern window did not show";
+    if (!shown) window->Destroy();
+    return shown ? window : nullptr;
+}
+
+void CaptureWindows::SetUpTestSuite() {
+    ASSERT_TRUE(talvix::test::PrepareSkinnedTestProcess("capture", TALVIX_TEST_DATA_DIR));
+}
+
+void CaptureWindows::SetUp() {
+    m_patternWindow = ShowPatternWindow(wxRect(wxPoint(0, 0), wxGetDisplaySize()));
+    ASSERT_TRUE(m_patternWindow) << "the pattern window did not show";
 }
 
 void CaptureWindows::TearDown() {
@@ -154,7 +161,7 @@ std::string CaptureWindows::ClipboardText() {
     return text;
 }
 
-void CaptureWindows::ExpectPattern(const wxImage& picture, const wxRect& area) {
+void ExpectPattern(const wxImage& picture, const wxRect& area) {
     ASSERT_TRUE(picture.IsOk());
     ASSERT_EQ(area.GetSize(), picture.GetSize());
     int wrong = 0;

@@ -31,6 +31,12 @@ Step Act(const std::string& what, std::function<void()> act, std::function<bool(
 /// A drag from `from` to `to` with the left button: move, press, move, release.
 std::vector<Step> Drag(ScreenDlg& dialog, const wxPoint& from, const wxPoint& to, std::function<bool()> released);
 
+/// A window without border over `area` of the screen painting the pattern
+/// of its screen pixels; returns once the root window shows it (null if not).
+wxFrame* ShowPatternWindow(const wxRect& area);
+/// Expects `picture` to be the pattern of the screen's `area` exactly.
+void ExpectPattern(const wxImage& picture, const wxRect& area);
+
 /// Screen position of a tool-bar button's centre.
 wxPoint ToolButton(ScreenDlg& dialog, int id);
 /// Screen position of a palette swatch's centre.
@@ -46,8 +52,6 @@ protected:
     static wxImage ClipboardPicture();
     /// The clipboard's text as another program reads it.
     static std::string ClipboardText();
-    /// Expects `picture` to be the pattern of `area` exactly.
-    static void ExpectPattern(const wxImage& picture, const wxRect& area);
 
     wxFrame* m_patternWindow = nullptr;
 };

@@ -1,5 +1,7 @@
 // The screen capture on a real display: the dialog over a window of known
 // pixels, driven by xdotool; the clipboard read back by xclip.
+#include <sys/stat.h>
+
 #include <wx/clipbrd.h>
 #include <wx/dir.h>
 #include <wx/ffile.h>
@@ -8,6 +10,7 @@
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
 #include <wx/textctrl.h>
+#include <wx/time.h>
 
 #include "DaxFileDialog.h"
 #include "ScreenColourPanel.h"
@@ -15,6 +18,7 @@
 #include "ScreenTipPanel.h"
 #include "ScreenToolbarPanel.h"
 #include "capture_fixture.h"
+#include "wait_limits.h"
 
 using namespace capturetest;
 
@@ -24,6 +28,12 @@ std::vector<Step> Join(std::initializer_list<std::vector<Step>> parts) {
     std::vector<Step> all;
     for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
     return all;
+}
+
+/// The pixel at (x, y) as "r,g,b", for failure messages.
+std::string PixelAt(const wxImage& image, int x, int y) {
+    return std::to_string(image.GetRed(x, y)) + "," + std::to_string(image.GetGreen(x, y)) + "," +
+           std::to_string(image.GetBlue(x, y));
 }
 
 bool IsColour(const wxImage& image, int x, int y, const wxColour& colour) {
@@ -56,9 +66,7 @@ TEST_F(CaptureWindows, DraggedSelectionLandsOnTheClipboardPixelForPixel) {
     ExpectPattern(ClipboardPicture(), expected);
 }
 
-// Not yet passing: after a click on the tool bar the dialog sees no pointer
-// motion until the next press (the steps that wait for a motion time out).
-TEST_F(CaptureWindows, DISABLED_ShapesNotesColourAndUndoAreDrawnIntoThePicture) {
+TEST_F(CaptureWindows, ShapesNotesColourAndUndoAreDrawnIntoThePicture) {
     ScreenDlg dialog(nullptr);
     auto* d = &dialog;
     const wxRect selection(100, 100, 600, 400);
@@ -89,9 +97,13 @@ TEST_F(CaptureWindows, DISABLED_ShapesNotesColourAndUndoAreDrawnIntoThePicture) 
     ASSERT_TRUE(picture.IsOk());
     ASSERT_EQ(selection.GetSize(), picture.GetSize());
     const wxPoint o = selection.GetTopLeft();
-    // The rectangle (150,150)-(250,220) in blue; inside it the screen shows.
-    for (const wxPoint& edge : {wxPoint(150, 150), wxPoint(200, 150), wxPoint(250, 185), wxPoint(200, 220)})
-        EXPECT_TRUE(IsColour(picture, edge.x - o.x, edge.y - o.y, blue)) << edge.x << "," << edge.y;
+    // The rectangle (150,150)-(250,220): its edges in blue (cairo may blend
+    // its first corner a little); inside it the screen shows.
+    EXPECT_EQ(1, CountNear(picture, wxRect(150 - o.x, 150 - o.y, 1, 1), blue)) << PixelAt(picture, 150 - o.x, 150 - o.y);
+    for (const wxPoint& edge : {wxPoint(150, 185), wxPoint(200, 150), wxPoint(250, 185), wxPoint(200, 220)})
+        EXPECT_TRUE(IsColour(picture, edge.x - o.x, edge.y - o.y, blue))
+            << edge.x << "," << edge.y << " is " << PixelAt(picture, edge.x - o.x, edge.y - o.y) << "; beside it "
+            << PixelAt(picture, edge.x - o.x + 1, edge.y - o.y + 1);
     EXPECT_TRUE(IsColour(picture, 200 - o.x, 185 - o.y, Pattern(200, 185)));
     // The arrow drawn right to left: shaft at y 300, head strokes at the left end only.
     EXPECT_TRUE(IsColour(picture, 350 - o.x, 300 - o.y, blue));
@@ -239,8 +251,14 @@ TEST_F(CaptureWindows, AReleaseOutsideTheDialogCutsOnlyTheSnapshot) {
 
 // ---- Save As ------------------------------------------------------------------------------
 
-/// Answers the capture's file dialog, once it shows, with a path, and its
-/// message boxes with OK, recording the messages.
+/// Answers the capture's message boxes with OK (recording them) and its file
+/// dialog, once it shows, with `path`.
+///
+/// GTK's chooser loads a folder asynchronously and has no path before it has
+/// shown: a hook's answer given before it shows leaves it without one, and an
+/// answer given as soon as it shows may find the folder or name not yet
+/// taken. So a timer inside the chooser's loop answers only once the chooser
+/// itself reports the remembered folder and the full path.
 class SaveAnswers : public wxModalDialogHook, public wxTimer {
 public:
     explicit SaveAnswers(wxString path) : m_path(std::move(path)) { Register(); }
@@ -250,10 +268,13 @@ public:
     }
     int Enter(wxDialog* dialog) override {
         if (auto* files = dynamic_cast<wxFileDialog*>(dialog)) {
-            ++fileDialogs;
+            if (files != m_files) ++fileDialogs;  // the file dialog and its base both tell the hook
+            saveStyle = files->HasFlag(wxFD_SAVE);
+            wildcard = files->GetWildcard();
             m_files = files;
+            m_deadline = wxGetLocalTimeMillis().GetValue() + talvix::test::kSlowWaitMs;
             wxTimer::Start(20);
-            return wxID_NONE;  // GTK's chooser answers its path only once shown
+            return wxID_NONE;
         }
         if (auto* box = dynamic_cast<wxMessageDialog*>(dialog)) {
             messages.Add(box->GetMessage());
@@ -264,25 +285,37 @@ public:
     void Exit(wxDialog* dialog) override {
         if (dialog == m_files) {
             m_files = nullptr;
-            ++fileDialogsDone;
+            wxTimer::Stop();
         }
     }
     void Notify() override {
-        if (!m_files || !m_files->IsModal()) return;
+        if (!m_files) return;
+        const wxFileName wanted(m_path);
+        if (m_files->GetDirectory() == wanted.GetPath()) {
+            if (m_files->GetFilename() != wanted.GetFullName()) m_files->SetFilename(wanted.GetFullName());
+            if (m_files->GetPath() == m_path) {
+                wxTimer::Stop();
+                m_files->EndModal(wxID_OK);
+                return;
+            }
+        }
+        if (wxGetLocalTimeMillis().GetValue() < m_deadline) return;
+        failure = "the file dialog showed \"" + std::string(m_files->GetPath().utf8_str()) + "\" in \"" +
+                  std::string(m_files->GetDirectory().utf8_str()) + "\"";
         wxTimer::Stop();
-        // The folder is the one remembered under the capture's key (set by
-        // the test): a shown chooser changes folders only later.
-        m_files->SetFilename(wxFileName(m_path).GetFullName());
-        m_files->EndModal(wxID_OK);
+        m_files->EndModal(wxID_CANCEL);
     }
 
     int fileDialogs = 0;
-    int fileDialogsDone = 0;
+    bool saveStyle = false;
+    wxString wildcard;
     wxArrayString messages;
+    std::string failure;
 
 private:
     wxString m_path;
     wxFileDialog* m_files = nullptr;
+    long long m_deadline = 0;
 };
 
 /// An image type that never writes.
@@ -301,8 +334,6 @@ protected:
     bool DoCanRead(wxInputStream&) override { return false; }
 };
 
-// Not yet passing: answering GTK's shown file dialog from a timer does not
-// yet end reliably (a run hangs); the Save As code itself is built.
 class CaptureSaveAs : public CaptureWindows {
 protected:
     void SetUp() override {
@@ -316,20 +347,20 @@ protected:
         wxFileName::Rmdir(m_folder, wxPATH_RMDIR_RECURSIVE);
         CaptureWindows::TearDown();
     }
-    /// Selects an area and presses the tool bar's save button; then `more`.
-    int Save(ScreenDlg& dialog, SaveAnswers& answers, std::vector<Step> more) {
+    /// Selects (50,60)-(149,139), then runs `more`.
+    int Capture(ScreenDlg& dialog, std::vector<Step> more) {
         auto* d = &dialog;
-        auto* a = &answers;
         std::vector<Step> steps = Drag(dialog, {50, 60}, {149, 139}, [d] { return d->IsSelected(); });
-        // A save that ends the capture leaves no step after the click.
-        std::function<bool()> saved;
-        if (!more.empty()) saved = [a] { return a->fileDialogsDone == 1; };
-        steps.push_back(ClickAt("save button", [d] { return ToolButton(*d, 1006); }, saved));
         steps.insert(steps.end(), more.begin(), more.end());
         CaptureDriver driver(dialog, std::move(steps));
         const int result = driver.Run();
         EXPECT_TRUE(driver.Failure().empty()) << driver.Failure();
         return result;
+    }
+    /// A step saving as `path`, as the file dialog's answer does; `saved` gets the result.
+    static Step SaveAs(ScreenDlg& dialog, const wxString& path, bool& saved) {
+        auto* d = &dialog;
+        return Act("save as " + std::string(path.utf8_str()), [d, path, &saved] { saved = d->SavePicsAs(path); });
     }
     wxArrayString Files() const {
         wxArrayString names;
@@ -341,45 +372,66 @@ protected:
     wxString m_folder;
 };
 
-TEST_F(CaptureSaveAs, DISABLED_UpperCasePngWritesAPngAndEndsTheCapture) {
+// The whole way: the tool bar's save button, the file dialog answered in the
+// remembered folder, an upper-case extension taken as PNG replacing an older
+// file (with its mode), the capture ended.
+TEST_F(CaptureSaveAs, SaveButtonAskedForAnUpperCasePngReplacesTheFileWithAPngAndEndsTheCapture) {
     const wxString path = m_folder + "/shot.PNG";
+    {
+        wxFFile old(path, "wb");
+        ASSERT_TRUE(old.Write(wxString("the old picture")));
+    }
+    ASSERT_EQ(0, chmod(path.fn_str(), 0640));
     SaveAnswers answers(path);
     ScreenDlg dialog(nullptr);
-    EXPECT_EQ(wxID_CANCEL, Save(dialog, answers, {}));
+    auto* d = &dialog;
+    EXPECT_EQ(wxID_CANCEL, Capture(dialog, {ClickAt("save button", [d] { return ToolButton(*d, 1006); }, nullptr)}));
+    EXPECT_EQ("", answers.failure);
+    EXPECT_EQ(1, answers.fileDialogs);
+    EXPECT_TRUE(answers.saveStyle);
+    EXPECT_NE(wxNOT_FOUND, answers.wildcard.Find("PNG files (*.png)|*.png"));
+    EXPECT_EQ(wxNOT_FOUND, answers.wildcard.Find("*.gif"));
     wxImage saved;
     ASSERT_TRUE(saved.LoadFile(path, wxBITMAP_TYPE_PNG));
     ExpectPattern(saved, wxRect(50, 60, 100, 80));
     const wxArrayString files = Files();
     ASSERT_EQ(1u, files.size());
     EXPECT_EQ("shot.PNG", files[0]);
-    EXPECT_TRUE(answers.messages.empty());
+    struct stat written {};
+    ASSERT_EQ(0, stat(path.fn_str(), &written));
+    EXPECT_EQ(0640u, written.st_mode & 07777);
+    EXPECT_EQ(wxArrayString(1, "file exists,do you want to overwrite it?"), answers.messages);
+    EXPECT_EQ(m_folder, DaxFileDialog::GetDefaultPath("SAVE_BITMAP"));
 }
 
-TEST_F(CaptureSaveAs, DISABLED_UnknownExtensionWritesNothingAndKeepsTheCaptureOpen) {
-    SaveAnswers answers(m_folder + "/shot.xyz");
+TEST_F(CaptureSaveAs, UnknownExtensionWritesNothingAndKeepsTheCaptureOpen) {
+    SaveAnswers answers(wxEmptyString);
     ScreenDlg dialog(nullptr);
     auto* d = &dialog;
-    EXPECT_EQ(wxID_CANCEL, Save(dialog, answers, {Act("still open", [d] { EXPECT_TRUE(d->IsModal()); }), Key("Escape")}));
+    bool saved = true;
+    EXPECT_EQ(wxID_CANCEL, Capture(dialog, {SaveAs(dialog, m_folder + "/shot.xyz", saved),
+                                            Act("still open", [d] { EXPECT_TRUE(d->IsModal()); }), Key("Escape")}));
+    EXPECT_FALSE(saved);
     EXPECT_TRUE(Files().empty());
     EXPECT_TRUE(answers.messages.empty());
 }
 
-TEST_F(CaptureSaveAs, DISABLED_AFailedSaveKeepsTheOldFileAndLeavesNoTemporaryFile) {
+TEST_F(CaptureSaveAs, AFailedSaveKeepsTheOldFileAndLeavesNoTemporaryFile) {
     wxImage::AddHandler(new RefusingHandler);
     const wxString path = m_folder + "/old.refuse";
     {
         wxFFile old(path, "wb");
         ASSERT_TRUE(old.Write(wxString("the old picture")));
     }
-    SaveAnswers answers(path);
+    SaveAnswers answers(wxEmptyString);
     ScreenDlg dialog(nullptr);
-    auto* a = &answers;
     auto* d = &dialog;
-    const int result = Save(dialog, answers,
-                            {Act("failure told", nullptr, [a] { return a->messages.size() == 2; }),
-                             Act("still open", [d] { EXPECT_TRUE(d->IsModal()); }), Key("Escape")});
+    bool saved = true;
+    const int result = Capture(dialog, {SaveAs(dialog, path, saved),
+                                        Act("still open", [d] { EXPECT_TRUE(d->IsModal()); }), Key("Escape")});
     wxImage::RemoveHandler("refusing");
     EXPECT_EQ(wxID_CANCEL, result);
+    EXPECT_FALSE(saved);
     ASSERT_EQ(2u, answers.messages.size());
     EXPECT_EQ("file exists,do you want to overwrite it?", answers.messages[0]);
     EXPECT_EQ("operation failed,maybe it is too large to operate!", answers.messages[1]);

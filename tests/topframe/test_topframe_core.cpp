@@ -240,8 +240,6 @@ TEST(IncomingMessages, PeerRequestsNeedAUserAsSender) {
         {"<message from='bob@corp.example/desk'><video xmlns='urn:talvix:video' type='602' number='8003' "
          "address='192.0.2.7:5000'/></message>",
          talEVT_VIDEO_SELECT_COME, "602|8003|192.0.2.7:5000|bob@corp.example/desk"},
-        {"<message from='bob@corp.example/desk'><voicecall xmlns='urn:talvix:voicecall'/></message>",
-         talEVT_P2PAUDIO_REQUEST, "bob@corp.example"},
         {"<message from='bob@corp.example/desk'><assist xmlns='urn:talvix:assist' control='true'>help</assist></message>",
          cltEVT_ASSISTENCE_REQUEST, "bob@corp.example/desk|help|control"},
     };
@@ -258,6 +256,18 @@ TEST(IncomingMessages, PeerRequestsNeedAUserAsSender) {
         EXPECT_EQ(DispatchMessageStanza(fromServer, Alice()), MessageOutcome::Dropped);
         EXPECT_TRUE(listener.seen.empty());
     }
+}
+
+TEST(IncomingMessages, VoiceCallRequestsGoOnlyToTheTopWindow) {
+    // The top frame takes them from their producer directly, never through the
+    // event centre; without a top window (no GUI here) nobody takes them.
+    Listener listener;
+    for (const char* from : {"bob@corp.example/desk", "corp.example"}) {
+        const wxString stanza =
+            wxString::Format("<message from='%s'><voicecall xmlns='urn:talvix:voicecall'/></message>", from);
+        EXPECT_EQ(DispatchMessageStanza(stanza, Alice()), MessageOutcome::Dropped) << stanza;
+    }
+    EXPECT_TRUE(listener.seen.empty());
 }
 
 TEST(IncomingMessages, GroupChatInvitationsComeFromUsersForRoomAddresses) {

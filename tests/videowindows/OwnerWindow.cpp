@@ -24,6 +24,13 @@ int Channel(unsigned long pixel, unsigned long mask)
     return static_cast<int>(((pixel & mask) >> shift) * 255 / max);
 }
 
+/// A window of another program may go at any time: reading it then fails
+/// (no picture) instead of ending the test program.
+int IgnoreXError(Display*, XErrorEvent*)
+{
+    return 0;
+}
+
 } // namespace
 
 bool Looks(const Rgb& p, Colour colour)
@@ -46,10 +53,20 @@ std::string Describe(const Rgb& p)
     return "rgb(" + std::to_string(p.r) + "," + std::to_string(p.g) + "," + std::to_string(p.b) + ")";
 }
 
-OwnerWindow::OwnerWindow() : m_display(XOpenDisplay(nullptr)), m_window(0)
+WindowView::WindowView(unsigned long id) : m_display(XOpenDisplay(nullptr)), m_window(id)
 {
     if (!m_display)
         throw std::runtime_error("no X display");
+    XSetErrorHandler(&IgnoreXError);
+}
+
+WindowView::~WindowView()
+{
+    XCloseDisplay(m_display);
+}
+
+OwnerWindow::OwnerWindow() : WindowView(0)
+{
     // Side by side, never overlapping: what the screen shows of a covered
     // window is not its own.
     static int placed = 0;
@@ -71,7 +88,6 @@ OwnerWindow::OwnerWindow() : m_display(XOpenDisplay(nullptr)), m_window(0)
 OwnerWindow::~OwnerWindow()
 {
     Destroy();
-    XCloseDisplay(m_display);
 }
 
 void OwnerWindow::Destroy()
@@ -83,7 +99,7 @@ void OwnerWindow::Destroy()
     }
 }
 
-Rgb OwnerWindow::Centre() const
+Rgb WindowView::Centre() const
 {
     XImage* image = XGetImage(m_display, m_window, 160, 120, 1, 1, AllPlanes, ZPixmap);
     if (!image)
@@ -95,7 +111,7 @@ Rgb OwnerWindow::Centre() const
     return rgb;
 }
 
-int OwnerWindow::Children() const
+int WindowView::Children() const
 {
     Window root = 0, parent = 0;
     Window* children = nullptr;
@@ -118,7 +134,7 @@ bool WaitUntil(const std::function<bool()>& condition)
     return true;
 }
 
-bool WaitForColour(const OwnerWindow& owner, Colour colour)
+bool WaitForColour(const WindowView& owner, Colour colour)
 {
     return WaitUntil([&] { return Looks(owner.Centre(), colour); });
 }

@@ -19,31 +19,42 @@ enum class Colour { Red, Green, Blue, White };
 bool Looks(const Rgb& pixel, Colour colour);
 std::string Describe(const Rgb& pixel);
 
-class OwnerWindow {
+/// A 320 x 240 window on the test's display, read back through its own
+/// connection to the display.
+class WindowView {
 public:
-    /// A mapped white top-level window of 320 x 240 on the test's display.
-    OwnerWindow();
-    ~OwnerWindow();
-    OwnerWindow(const OwnerWindow&) = delete;
-    OwnerWindow& operator=(const OwnerWindow&) = delete;
+    /// A window of another program, by its id.
+    explicit WindowView(unsigned long id);
+    virtual ~WindowView();
+    WindowView(const WindowView&) = delete;
+    WindowView& operator=(const WindowView&) = delete;
 
     unsigned long Id() const { return m_window; }
     /// The pixel at the centre, as the screen shows it (child windows included).
     Rgb Centre() const;
     /// How many child windows are inside it right now.
     int Children() const;
-    /// Destroys the window under whatever it holds (a client closing its window).
-    void Destroy();
 
-private:
+protected:
     Display* m_display;
     Window m_window;
+};
+
+/// A window of the test's own.
+class OwnerWindow : public WindowView {
+public:
+    /// A mapped white top-level window of 320 x 240 on the test's display.
+    OwnerWindow();
+    ~OwnerWindow() override;
+
+    /// Destroys the window under whatever it holds (a client closing its window).
+    void Destroy();
 };
 
 /// Polls `condition` until it holds or the slow-wait limit passes.
 bool WaitUntil(const std::function<bool()>& condition);
 
 /// Waits until the centre of `owner` looks like `colour`.
-bool WaitForColour(const OwnerWindow& owner, Colour colour);
+bool WaitForColour(const WindowView& owner, Colour colour);
 
 } // namespace video::test

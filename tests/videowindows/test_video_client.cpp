@@ -8,7 +8,6 @@
 #include "bare_xmpp_client.h"
 #include "MessageConfig.h"
 #include "PhoneRequestDlg.h"
-#include "TopFrameEventTypes.h"
 #include "VideoCallFrame.h"
 #include "phone_fixture.h"
 
@@ -53,12 +52,9 @@ TEST_F(VideoClient, VideoRequestsCallTheirPeerWithVideoAndVoiceRequestsDialIt) {
     BareXmppClient bob("bob", s_xmpp->Domain(), "secret", "desk", "127.0.0.1", s_xmpp->Port(), s_xmpp->CaFile());
     ASSERT_TRUE(bob.SignIn(kSlowWaitMs));
 
-    // A voice-call request (as the IM core hands it to the top frame): its
-    // tip's "Accept" dials bob's VoIP number.
+    // bob's voice-call request: its tip's "Accept" dials bob's VoIP number.
     const size_t invites = Received(sipp, "INVITE sip:2001@");
-    wxCommandEvent request(talEVT_P2PAUDIO_REQUEST, 0);
-    request.SetString("bob@localhost");
-    m_top->GetEventHandler()->ProcessEvent(request);
+    bob.Send("<message to='alice@localhost'><voicecall xmlns='urn:talvix:voicecall'/></message>");
     ASSERT_TRUE(PumpUntil([] { return !LiveWindows<PhoneRequestDlg>().empty(); }, kSlowWaitMs));
     PhoneRequestDlg* tip = LiveWindows<PhoneRequestDlg>().front();
     EXPECT_EQ(tip->GetPeer(), "bob@localhost");

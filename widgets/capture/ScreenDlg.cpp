@@ -8,10 +8,12 @@
 #include <wx/filename.h>
 #include <wx/log.h>
 #include <wx/menu.h>
+#include <wx/region.h>
 #include <wx/textctrl.h>
 
 #include "FoundationFiles.h"
 #include "ScreenMagnifier.h"
+#include "ScreenPointerMotion.h"
 #include "ScreenSnapshot.h"
 #include "ScreenTipPanel.h"
 #include "ScreenToolbarPanel.h"
@@ -85,6 +87,13 @@ ScreenDlg::ScreenDlg(wxWindow* parent)
     Bind(wxEVT_MENU, &ScreenDlg::OnComplete, this, ID_CAPTURE_COMPLETE);
     Bind(wxEVT_MENU, &ScreenDlg::OnEscExit, this, ID_CAPTURE_ESC_EXIT);
     Bind(wxEVT_TEXT_MAXLEN, &ScreenDlg::OnTextMaxLen, this, ID_CAPTURE_TEXT_BOX);
+
+    // Attributes of its own (the defaults, kept): without them each paint
+    // asks GTK for the dialog's defaults, which measures all its controls.
+    SetOwnFont(GetFont());
+    SetOwnForegroundColour(GetForegroundColour());
+    SetOwnBackgroundColour(GetBackgroundColour());
+    DeliverMotionAfterCrossing(*this);
 }
 
 ScreenDlg::~ScreenDlg() = default;
@@ -112,13 +121,53 @@ void ScreenDlg::Redraw() {
     Update();
 }
 
+std::vector<wxRect> ScreenDlg::OverlayAreas() const {
+    std::vector<wxRect> areas = FrameStrips(GetSelectRect());
+    for (const auto& shape : m_shapes) areas.push_back(ShapeBounds(m_first + shape->start, m_first + shape->end));
+    if (m_current->IsWorthKeeping()) areas.push_back(ShapeBounds(m_first + m_current->start, m_first + m_current->end));
+    return areas;
+}
+
+void ScreenDlg::RedrawOverlay() {
+    const wxRect view(GetClientSize());
+    if (!m_buffer.IsOk() || m_buffer.GetSize() != view.GetSize()) {
+        Redraw();
+        return;
+    }
+    std::vector<wxRect> areas;
+    for (const std::vector<wxRect>& list : {m_shownOverlay, OverlayAreas()})
+        for (const wxRect& area : list)
+            if (const wxRect visible = area.Intersect(view); !visible.IsEmpty()) areas.push_back(visible);
+    // Drawn into the off-screen view first and then copied to the window
+    // straight away: only these strips change, and a paint cycle would
+    // double-buffer a pixmap as large as all of them together.
+    wxRegion damaged;
+    for (const wxRect& area : areas) damaged.Union(area);
+    wxMemoryDC buffer(m_buffer);
+    buffer.SetDeviceClippingRegion(damaged);
+    Draw(&buffer, 1);
+    buffer.DestroyClippingRegion();
+    wxClientDC window(this);
+    for (const wxRect& area : areas) window.Blit(area.GetPosition(), area.GetSize(), &buffer, area.GetPosition());
+    m_shownOverlay = OverlayAreas();
+}
+
 void ScreenDlg::OnPaint(wxPaintEvent&) {
     wxPaintDC window(this);
     const wxSize size = GetClientSize();
     if (!m_buffer.IsOk() || m_buffer.GetSize() != size) m_buffer.Create(size);
+    // Only the damaged part is drawn again (an expose after the tip moved,
+    // say); the off-screen view stays whole for the strips of a drag.
+    const wxRect area = GetUpdateClientRect();
+    // What the window shows of the overlay: now also where it is drawn now.
+    const std::vector<wxRect> overlay = OverlayAreas();
+    if (area.Contains(wxRect(size))) m_shownOverlay.clear();
+    m_shownOverlay.insert(m_shownOverlay.end(), overlay.begin(), overlay.end());
     wxMemoryDC buffer(m_buffer);
+    buffer.SetClippingRegion(area);
     Draw(&buffer, 1);
-    window.Blit(0, 0, size.x, size.y, &buffer, 0, 0);
+    buffer.DestroyClippingRegion();
+    window.Blit(area.GetPosition(), area.GetSize(), &buffer, area.GetPosition());
 }
 
 void ScreenDlg::OnErasePaint(wxEraseEvent&) {
@@ -236,13 +285,14 @@ void ScreenDlg::OnMotion(wxMouseEvent& event) {
         if (m_current->kind != Shape::kNone) {
             if (m_current->kind != Shape::kText && event.LeftIsDown() && GetSelectRect().Contains(cursor)) {
                 m_current->end = cursor - m_first;
-                Redraw();
+                RedrawOverlay();
             }
         } else if (m_dragging && !m_selected) {
             m_second = cursor;
-            Redraw();
+            RedrawOverlay();
         } else if (m_dragging) {
-            if (DragSelection(m_lastBorder, cursor, m_pressOffset, GetClientSize(), m_first, m_second)) Redraw();
+            if (DragSelection(m_lastBorder, cursor, m_pressOffset, GetClientSize(), m_first, m_second))
+                RedrawOverlay();
         }
     }
     MoveScreenTip(cursor);

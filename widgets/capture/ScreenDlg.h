@@ -66,7 +66,12 @@ public:
     void RemoveAllShapes();
     void DrawShape(wxDC* dc, Shape* shape);
     void DoTextShapeEvent(Shape* shape, int event, void* point);
+    /// Asks for a file (the "SAVE_BITMAP" folder) and saves the picture there.
     void SavePics();
+    /// Saves the picture as `path`, the file dialog's answer: asks before
+    /// replacing a file, writes nothing for an unknown picture type, tells a
+    /// failed save; a complete save ends the capture. False when nothing was saved.
+    bool SavePicsAs(const wxString& path);
 
     /// The context menu for a right release whose hit test gave `border`.
     std::unique_ptr<wxMenu> BuildContextMenu(screencapture::frame_border border) const;
@@ -96,6 +101,11 @@ private:
     void OnTextMaxLen(wxCommandEvent& event);
     /// Draws the view through the off-screen buffer in one go.
     void Redraw();
+    /// Where the selection's frame and the shapes are drawn now.
+    std::vector<wxRect> OverlayAreas() const;
+    /// Redraws what a motion changed: the overlay where the window shows it
+    /// and where it is now; the rest of the snapshot stays on the screen.
+    void RedrawOverlay();
     /// The selection rectangle's right and bottom edges, as hit testing uses them.
     int SelectionRight() const;
     int SelectionBottom() const;
@@ -111,6 +121,7 @@ private:
     wxImage m_snapshotImage;  // the same pixels, read by the magnifier
     wxBitmap m_working;
     wxBitmap m_buffer;        // the off-screen view, reused between redraws
+    std::vector<wxRect> m_shownOverlay;  // where the window may show frame or shapes
     wxString m_snapshotFailure;
     wxCursor m_selectCursor;
     bool m_selected = false;

@@ -43,20 +43,24 @@ void ScreenDlg::SavePics() {
     dialog.SetDirectory(wxGetHomeDir());
     dialog.Centre(wxBOTH);
     if (dialog.ShowModal("SAVE_BITMAP") != wxID_OK) return;
-    const wxString path = dialog.GetPath();
+    SavePicsAs(dialog.GetPath());
+}
+
+bool ScreenDlg::SavePicsAs(const wxString& path) {
     if (wxFileName::FileExists(path) &&
         wxMessageBox(_("file exists,do you want to overwrite it?"), _("Message:"), wxOK | wxCANCEL | wxCENTRE,
                      nullptr) != wxOK)
-        return;
+        return false;
     wxImageHandler* handler = CaptureHandlerOfExtension(wxFileName(path).GetExt());
-    if (!handler) return;  // no known picture type: nothing is written, the capture stays
+    if (!handler) return false;  // no known picture type: nothing is written, the capture stays
 
     wxString failure;
     if (!SaveReplacing(GetSelectBitamp().ConvertToImage(), path, handler->GetType(), failure)) {
         TellCaptureFailure(failure);
-        return;
+        return false;
     }
     Cancel();
+    return true;
 }
 
 bool ScreenDlg::SaveReplacing(const wxImage& image, const wxString& path, wxBitmapType type, wxString& failure) {

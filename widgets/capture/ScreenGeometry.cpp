@@ -90,6 +90,22 @@ MagnifierSource MagnifierArea(const wxPoint& centre, const wxSize& source, const
     return out;
 }
 
+std::vector<wxRect> FrameStrips(const wxRect& selection) {
+    // The frame lies one pixel outside the selection; the 5-pixel handles
+    // reach 3 pixels out and 1 (2 at the far edges) in. A pixel more of
+    // margin either side.
+    constexpr int kOut = 4, kThick = 9;
+    const wxRect r = ReSetRect(selection);
+    const wxRect outer(r.x - kOut, r.y - kOut, r.width + 2 * kOut + 1, r.height + 2 * kOut + 1);
+    return {wxRect(outer.x, outer.y, outer.width, kThick), wxRect(outer.x, outer.GetBottom() - kThick + 1, outer.width, kThick),
+            wxRect(outer.x, outer.y, kThick, outer.height), wxRect(outer.GetRight() - kThick + 1, outer.y, kThick, outer.height)};
+}
+
+wxRect ShapeBounds(const wxPoint& start, const wxPoint& end) {
+    // The arrow head's strokes are 10 pixels long; lines are one pixel wide.
+    return RectFromCorners(start, end).Inflate(12);
+}
+
 std::pair<wxPoint, wxPoint> ArrowHead(const wxPoint& start, const wxPoint& end) {
     constexpr double kSpread = 0.5235987755982988;  // 30 degrees
     constexpr double kLength = 10.0;

@@ -4,6 +4,7 @@
 // the palette cell and the tip texts. None of them needs a display.
 #include <functional>
 #include <utility>
+#include <vector>
 
 #include <wx/colour.h>
 #include <wx/gdicmn.h>
@@ -45,6 +46,14 @@ frame_border HitTestSelectRect(const wxRect& selection, const wxPoint& point);
 /// False for kOutside (nothing changes).
 bool DragSelection(frame_border border, const wxPoint& cursor, const wxPoint& offset, const wxSize& view,
                    wxPoint& first, wxPoint& second);
+
+/// Where the frame of `selection` and its eight handles are drawn: four
+/// strips along its edges, a few pixels either side of each.
+std::vector<wxRect> FrameStrips(const wxRect& selection);
+
+/// What a shape from `start` to `end` covers when drawn, an arrow's head and
+/// the pen included.
+wxRect ShapeBounds(const wxPoint& start, const wxPoint& end);
 
 /// The part of `selection` inside a snapshot of `size`; empty when none is.
 wxRect ClipToSnapshot(const wxRect& selection, const wxSize& size);
