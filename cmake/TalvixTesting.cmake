@@ -147,3 +147,25 @@ function(talvix_fuzzer)
   target_link_libraries(${F_NAME} PRIVATE ${F_LIBS})
   set_property(GLOBAL APPEND PROPERTY TALVIX_FUZZERS ${F_NAME})
 endfunction()
+
+# talvix_phone_window_test(NAME n SOURCES ... LABELS ... [LIBS ...]): a window
+# test of the started client whose soft phone registers with sipp through our
+# softphone (tests/mainactions/phone_fixture.h), in namespaces of its own.
+# Skipped (with a warning) when sipagent, callapi or sipp is missing.
+function(talvix_phone_window_test)
+  cmake_parse_arguments(P "" "NAME" "SOURCES;LABELS;LIBS" ${ARGN})
+  find_program(SIPP_PROGRAM sipp)
+  if(NOT (TARGET sipagent AND TARGET callapi AND SIPP_PROGRAM))
+    message(WARNING "sipagent, callapi or sipp missing: ${P_NAME} skipped")
+    return()
+  endif()
+  talvix_gtest(NAME ${P_NAME} SOURCES ${P_SOURCES}
+               LIBS talvix_test_mainpanel talvix_test_topframe talvix_test_loopback talvixu talvix_test_xmpp
+                    sipagent_test_support talvix_sqlite ${P_LIBS}
+               LABELS ${P_LABELS} DISPLAY NETNS TIMEOUT 600 PEERS prosody softphone sipp)
+  target_include_directories(${P_NAME} PRIVATE ${CMAKE_SOURCE_DIR}/tests/shell ${CMAKE_SOURCE_DIR}/tests/browser
+                             ${CMAKE_SOURCE_DIR}/tests/mainpanel ${CMAKE_SOURCE_DIR}/tests/topframe
+                             ${CMAKE_SOURCE_DIR}/tests/mainactions)
+  target_compile_definitions(${P_NAME} PRIVATE TALVIX_TEST_DATA_DIR="${CMAKE_BINARY_DIR}/bin")
+  add_dependencies(${P_NAME} talvix_data callapi sipagent)
+endfunction()

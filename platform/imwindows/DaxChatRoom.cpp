@@ -4,6 +4,7 @@
 #include <wx/datetime.h>
 #include <wx/filedlg.h>
 #include <wx/intl.h>
+#include <wx/log.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
 #include <wx/panel.h>
@@ -14,6 +15,8 @@
 #include "DaxJabberEventCenter.h"
 #include "DaxFaceLoader.h"
 #include "DaxJabberJob.h"
+#include "DaxNetFaxSelectDlg.h"
+#include "DaxUserSimpleInfo.h"
 #include "DaxRichText.h"
 #include "FaceSet.h"
 #include "DaxRecordManager.h"
@@ -23,6 +26,9 @@
 #include "RichLineExtension.h"
 #include "RoomMembers.h"
 #include "SubjectTalkFrame.h"
+#include "VideoManager.h"
+#include "VideoUnit.h"
+#include "bmPhoneControlCenter.h"
 #include "qTipFrmManager.h"
 
 namespace {
@@ -301,7 +307,6 @@ void DaxChatRoom::OnShow(wxShowEvent& event) {
 }
 
 bool DaxChatRoom::SendFile() {
-    m_startedActions.Add("SendFile");
     if (m_multiUser) return false;  // files go to one peer
     wxFileDialog dialog(this, _("Send a file"), wxEmptyString, wxEmptyString, "*",
                         wxFD_OPEN | wxFD_FILE_MUST_EXIST);
@@ -309,11 +314,37 @@ bool DaxChatRoom::SendFile() {
     return FileTransferManager::GetInstance()->SendFile(m_roomId, dialog.GetPath());
 }
 
-// Seams: the client has no audio, video, conference or fax start of its own yet.
-void DaxChatRoom::BeginAudio() { m_startedActions.Add("BeginAudio"); }
-void DaxChatRoom::BeginVideo() { m_startedActions.Add("BeginVideo"); }
-void DaxChatRoom::BeginVideoConference() { m_startedActions.Add("BeginVideoConference"); }
-void DaxChatRoom::BeginNetFax() { m_startedActions.Add("BeginNetFax"); }
+bool DaxChatRoom::BeginAudio() {
+    if (m_multiUser) {
+        // A group's audio conference is opened by the server; the client has
+        // no request that asks for one.
+        wxLogMessage("audio for the group room %s not started: no audio conference can be asked for", m_roomId);
+        return false;
+    }
+    return bmPhoneControlCenter::GetInstance()->CallUser(m_roomId);
+}
+
+bool DaxChatRoom::BeginVideo() {
+    if (m_multiUser) return false;  // a video call has one peer
+    const wxString number = GetUserSimpleInfo(m_roomId).GetVoipPhone();
+    if (number.empty()) {
+        wxLogWarning("video call to %s not placed: no VoIP number known", m_roomId);
+        return false;
+    }
+    return VideoManager::SendAudioSoft(m_roomId, number);
+}
+
+bool DaxChatRoom::BeginVideoConference() {
+    wxArrayString users = m_invited;
+    if (!m_multiUser) users = wxArrayString(1, m_roomId);
+    return !VideoUnit::GetInstance()
+                ->CreateAutoVideoRoom(users, m_invitedGroups, m_invitedDeparts, wxEmptyString)
+                .empty();
+}
+
+bool DaxChatRoom::BeginNetFax() {
+    return DaxNetFaxSelectDlg::GetNetFaxSelect() != nullptr;
+}
 
 void DaxChatRoom::SetMyUserInfo(const wxString& user, const wxString& nick) {
     SubjectTalkFrame::GetInstance()->SetUser(user, nick);

@@ -77,16 +77,19 @@ public:
     const wxArrayString& GetInvitedDeparts() const { return m_invitedDeparts; }
     const wxArrayString& GetInvitedGroups() const { return m_invitedGroups; }
 
-    /// Portal actions started on this room. SendFile asks for a file and
-    /// offers it to the one-to-one peer (false: cancelled, a group room, not
-    /// sent). Audio, video, conference and network fax have no feature in this
-    /// client yet: they are recorded (GetStartedActions) and do nothing more.
+    /// Portal actions started on this room; false when nothing started.
+    /// SendFile asks for a file and offers it to the one-to-one peer (not in a
+    /// group room; false when cancelled). BeginAudio dials the peer's VoIP
+    /// number on the soft phone; BeginVideo places a video call to it in the
+    /// video call window (both: one-to-one rooms, a VoIP number known, the
+    /// phone idle). BeginVideoConference asks the server for a video
+    /// conference with the peer, or with the people, departments and groups
+    /// this room invited (signed in). BeginNetFax opens the fax selection.
     bool SendFile();
-    void BeginAudio();
-    void BeginVideo();
-    void BeginVideoConference();
-    void BeginNetFax();
-    const wxArrayString& GetStartedActions() const { return m_startedActions; }
+    bool BeginAudio();
+    bool BeginVideo();
+    bool BeginVideoConference();
+    bool BeginNetFax();
 
     /// The room's description text (a `roominfo` element of a remote start).
     void ChangeRoomInfo(const wxString& info) { m_roomInfo = info; }
@@ -136,6 +139,5 @@ private:
     wxArrayString m_invitedDeparts;
     wxArrayString m_invitedGroups;
     wxString m_roomInfo;
-    wxArrayString m_startedActions;
     RoomTalkFrmProxy m_frameProxy{*this};
 };

@@ -2,10 +2,7 @@
 
 #include <wx/intl.h>
 
-#include <wx/log.h>
-
 #include "ChatHelpers.h"
-#include "DaxUserSimpleInfo.h"
 #include "bmPhoneControlCenter.h"
 
 PhoneRequestDlg::PhoneRequestDlg(const wxString& peer, wxWindow*)
@@ -17,9 +14,6 @@ PhoneRequestDlg::PhoneRequestDlg(const wxString& peer, wxWindow*)
 void PhoneRequestDlg::Accept() {
     // The peer asked for a voice call: call its VoIP number as the people
     // store knows it.
-    wxCommandEvent dial(wxEVT_NULL, 0);
-    dial.SetString(GetUserSimpleInfo(m_peer).GetVoipPhone());
-    if (!bmPhoneControlCenter::GetInstance()->OnCallDial(dial))
-        wxLogWarning("voice call to %s not placed: no VoIP number or the phone is busy", m_peer);
+    bmPhoneControlCenter::GetInstance()->CallUser(m_peer);
     Destroy();
 }

@@ -4,11 +4,13 @@
 #include "bmPhoneControlCenter.h"
 
 namespace {
-void PlaceVideoCall(const wxString& peer, const wxString& number, const wxString& host) {
+bool PlaceVideoCall(const wxString& peer, const wxString& number, const wxString& host) {
     VideoCallFrame* frame = VideoCallFrame::Open(peer);
-    if (!bmPhoneControlCenter::GetInstance()->MakeVideoCall(number, host, frame->GetLocalWindowId(),
-                                                            frame->GetRemoteWindowId()))
-        frame->HangUp();  // refused (another call, no number): no window stays
+    if (bmPhoneControlCenter::GetInstance()->MakeVideoCall(number, host, frame->GetLocalWindowId(),
+                                                           frame->GetRemoteWindowId()))
+        return true;
+    frame->HangUp();  // refused (another call, no number): no window stays
+    return false;
 }
 }  // namespace
 
@@ -18,10 +20,10 @@ wxString VideoManager::HostOf(const wxString& address) {
     return address.Left(static_cast<size_t>(colon));
 }
 
-void VideoManager::SendAudioP2P(const wxString& peer, const wxString& number, const wxString& address) {
-    PlaceVideoCall(peer, number, HostOf(address));
+bool VideoManager::SendAudioP2P(const wxString& peer, const wxString& number, const wxString& address) {
+    return PlaceVideoCall(peer, number, HostOf(address));
 }
 
-void VideoManager::SendAudioSoft(const wxString& peer, const wxString& number) {
-    PlaceVideoCall(peer, number, wxEmptyString);
+bool VideoManager::SendAudioSoft(const wxString& peer, const wxString& number) {
+    return PlaceVideoCall(peer, number, wxEmptyString);
 }

@@ -6,9 +6,10 @@
 class VideoManager {
 public:
     /// Peer to peer: the call goes straight to the peer's address.
-    static void SendAudioP2P(const wxString& peer, const wxString& number, const wxString& address);
+    /// Both: false (no window stays) when the soft phone refuses the call.
+    static bool SendAudioP2P(const wxString& peer, const wxString& number, const wxString& address);
     /// Through the soft phone's registrar, to the peer's VoIP number.
-    static void SendAudioSoft(const wxString& peer, const wxString& number);
+    static bool SendAudioSoft(const wxString& peer, const wxString& number);
     /// The host part of "host:port" (a peer's address as its video request gives it).
     static wxString HostOf(const wxString& address);
 };

@@ -4,8 +4,10 @@
 #include <wx/clntdata.h>
 #include <wx/filename.h>
 #include <wx/intl.h>
+#include <wx/log.h>
 #include <wx/msgdlg.h>
 
+#include "DaxUserSimpleInfo.h"
 #include "DefaultInterceptorContext.h"
 #include "FoundationFiles.h"
 #include "InterceptorHelper.h"
@@ -144,6 +146,14 @@ bool bmPhoneControlCenter::OnCallDial(wxCommandEvent& event) {
     if (const std::shared_ptr<PhoneLibrary> library = Library()) library->MakeCall(number.utf8_str());
     RefreshPanel();
     return true;
+}
+
+bool bmPhoneControlCenter::CallUser(const wxString& jid) {
+    wxCommandEvent dial(wxEVT_NULL, 0);
+    dial.SetString(GetUserSimpleInfo(jid).GetVoipPhone());
+    if (OnCallDial(dial)) return true;
+    wxLogWarning("voice call to %s not placed: no VoIP number or the phone is busy", jid);
+    return false;
 }
 
 void bmPhoneControlCenter::OnCallHangUp(wxCommandEvent&) {

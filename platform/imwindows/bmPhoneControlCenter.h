@@ -54,6 +54,9 @@ public:
     /// holds, else its string; false when a call exists or the number is
     /// empty or holds characters the softphone's commands cannot carry.
     bool OnCallDial(wxCommandEvent& event);
+    /// Dials the VoIP number the people store knows for the user `jid`;
+    /// false (logged) when none is known or OnCallDial refuses.
+    bool CallUser(const wxString& jid);
     void OnCallHangUp(wxCommandEvent& event);
     void OnP2PHangUp();
     /// Places a video call to `number` (peer to peer to `host` when given)

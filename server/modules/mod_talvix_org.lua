@@ -1016,9 +1016,14 @@ end
 -- <check xmlns="urn:talvix:checkusers" action=".." actionid=".."><item name=".." type=".."/>...</check>:
 -- the answer keeps the items that exist (users of this server, departments of
 -- the organisation, contact groups of the sender's roster), in the asked order.
--- A fixture with "checkusers": false answers feature-not-implemented.
+-- A fixture with "checkusers": false answers feature-not-implemented; with
+-- "unhandled" the request is left to prosody (a server without the check).
 local function checkusers_answer(origin, stanza)
 	local check = stanza.tags[1];
+	if data.checkusers == "unhandled" then
+		module:log("info", "talvix-checkusers unhandled %s", tostring(stanza.attr.id));
+		return nil;
+	end
 	if data.checkusers == false then
 		origin.send(st.error_reply(stanza, "cancel", "feature-not-implemented"));
 		return true;

@@ -87,10 +87,13 @@ std::unique_ptr<ModalAnswer> AnswerPicker(const Pick& pick, int boxAnswer = wxID
 
 class ChatFacade : public talvix::test::TopFrameFixture {
 protected:
-    static void SetUpTestSuite() {
+    static void SetUpTestSuite() { StartServer(""); }
+    /// The suite's server; `fixtureEntry` ("name": value) is added to the organisation fixture.
+    static void StartServer(const std::string& fixtureEntry) {
         ProsodyOptions o;
         o.users = {{"alice", "secret"}, {"bob", "secret"}, {"carol", "secret"}, {"pusher", "secret"}};
         o.fixtureJson = kFixture;
+        if (!fixtureEntry.empty()) o.fixtureJson.insert(o.fixtureJson.find('{') + 1, fixtureEntry + ",");
         o.pushers = {"pusher@localhost"};
         s_server = std::make_unique<ProsodyServer>(o);
         ASSERT_TRUE(s_server->Start()) << s_server->Error();
@@ -682,3 +685,70 @@ TEST_F(ChatFacade, MessageAndMailPortalsOpenTheirWindowWithTheReceivers) {
 }
 
 }  // namespace
+
+/// A server that does not check receivers: it answers the check
+/// feature-not-implemented, so the caller's own list goes ahead (form B).
+class ChatFacadeUncheckedServer : public ChatFacade {
+protected:
+    static void SetUpTestSuite() { StartServer(R"("checkusers": false)"); }
+};
+
+TEST_F(ChatFacadeUncheckedServer, CallersOwnListGoesAheadOnlyForFeatureNotImplemented) {
+    auto bob = Peer("bob");
+    auto carol = Peer("carol");
+    ASSERT_TRUE(bob && carol);
+    CheckAnswers answers;
+    SniffingEvtHandler tap;
+
+    // A message: the unchecked list as given, a name the server does not know included.
+    EXPECT_EQ(SendMessageToImpl(L"not checked", 1, L"bob,nobody,d1[depart]"), 0);
+    ASSERT_TRUE(PumpUntil([] { return MucRoom() && MucRoom()->GetInput() == "not checked"; }, kSlowWaitMs))
+        << s_server->Log();
+    DaxChatRoom* room = MucRoom();
+    EXPECT_NE(room->GetInvited().Index("bob@localhost"), wxNOT_FOUND);
+    EXPECT_NE(room->GetInvited().Index("nobody@localhost"), wxNOT_FOUND);
+    EXPECT_EQ(room->GetInvitedDeparts(), wxArrayString(1, "d1"));
+    EXPECT_TRUE(talvix::hostmsg::PendingActionIds().empty());
+
+    // A broadcast reaches bob by name and carol through the department.
+    EXPECT_EQ(SendBroadcastToImpl(L"unchecked drill", L"bob,d1[depart]"), 0);
+    for (BareXmppClient* peer : {bob.get(), carol.get()})
+        EXPECT_FALSE(
+            PumpForMessage(*peer, [](const std::string& m) { return Has(m, "unchecked drill"); }, kSlowWaitMs).empty())
+            << s_server->Log();
+
+    // A checked portal start: the text-message window opens with the stored receivers.
+    EXPECT_EQ(BeginPortalExFromImpl(7, "bob,carol", 1), 0);
+    ASSERT_TRUE(PumpUntil([] { return Windows<DaxSmsComposer>().size() == 1; }, kSlowWaitMs)) << s_server->Log();
+    EXPECT_EQ(Windows<DaxSmsComposer>()[0]->GetReceivers(), "bob@localhost,carol@localhost");
+    EXPECT_EQ(answers.count, 3);
+    EXPECT_TRUE(talvix::hostmsg::PendingActionIds().empty());
+}
+
+/// A server without the check at all: prosody itself answers the unknown
+/// request service-unavailable, which is no form B: nothing is carried out.
+class ChatFacadeServerWithoutCheck : public ChatFacade {
+protected:
+    static void SetUpTestSuite() {
+        StartServer(R"("checkusers": "unhandled", "weblinks": {"probe": "http://127.0.0.1/probe"})");
+    }
+};
+
+TEST_F(ChatFacadeServerWithoutCheck, OtherErrorsCarryNothingOut) {
+    CheckAnswers answers;
+    SniffingEvtHandler tap;
+    const size_t rooms = Rooms();
+    MyWebManager::GetInstance()->Clear();
+    EXPECT_EQ(SendMessageToImpl(L"never sent", 1, L"bob"), 0);
+    ASSERT_EQ(talvix::hostmsg::PendingActionIds().size(), 1u);
+    const wxString id = talvix::hostmsg::PendingActionIds()[0];
+    ASSERT_TRUE(PumpUntil([] { return Has(s_server->Log(), "talvix-checkusers unhandled"); }, kSlowWaitMs))
+        << s_server->Log();
+    // The links asked for after the check come back after prosody's error
+    // answer on the same stream: once they are in, the error was handled.
+    MyWebManager::GetInstance()->RequestLinks();
+    ASSERT_TRUE(PumpUntil([] { return !MyWebManager::GetInstance()->GetRealURL("probe").empty(); }, kSlowWaitMs));
+    EXPECT_EQ(answers.count, 0);
+    EXPECT_EQ(Rooms(), rooms);
+    EXPECT_EQ(talvix::hostmsg::PendingActionIds(), wxArrayString(1, id));
+}

@@ -57,6 +57,30 @@ inline bool ClickLabel(wxWindow* parent, const wxString& label) {
     return ClickButton(dynamic_cast<wxButton*>(wxWindow::FindWindowByLabel(label, parent)));
 }
 
+/// How often sipp has received `start` (a request line's beginning).
+inline size_t Received(const sipagent::test::Sipp& sipp, const std::string& start) {
+    const std::string log = sipp.Log();
+    size_t n = 0;
+    for (size_t at = log.find(start); at != std::string::npos; at = log.find(start, at + 1)) ++n;
+    return n;
+}
+
+/// The last INVITE sipp received, up to the end of its message.
+inline std::string LastInvite(const sipagent::test::Sipp& sipp) {
+    const std::string log = sipp.Log();
+    const size_t at = log.rfind("INVITE sip:");
+    if (at == std::string::npos) return std::string();
+    const size_t end = log.find("\n----", at);
+    return log.substr(at, end == std::string::npos ? std::string::npos : end - at);
+}
+
+/// How many lines of `text` begin with `start`.
+inline size_t Lines(const std::string& text, const std::string& start) {
+    size_t n = 0;
+    for (size_t at = text.find("\n" + start); at != std::string::npos; at = text.find("\n" + start, at + 1)) ++n;
+    return n;
+}
+
 template <class T>
 std::vector<T*> LiveWindows() {
     std::vector<T*> out;

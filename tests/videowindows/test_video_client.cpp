@@ -16,33 +16,6 @@ using talvix::test::BareXmppClient;
 using talvix::test::kSlowWaitMs;
 using talvix::test::PumpUntil;
 
-namespace {
-
-/// How often sipp has received `start` (a request line's beginning).
-size_t Received(const Sipp& sipp, const std::string& start) {
-    const std::string log = sipp.Log();
-    size_t n = 0;
-    for (size_t at = log.find(start); at != std::string::npos; at = log.find(start, at + 1)) ++n;
-    return n;
-}
-
-/// The last INVITE sipp received, up to the end of its message.
-std::string LastInvite(const Sipp& sipp) {
-    const std::string log = sipp.Log();
-    const size_t at = log.rfind("INVITE sip:");
-    if (at == std::string::npos) return std::string();
-    const size_t end = log.find("\n----", at);
-    return log.substr(at, end == std::string::npos ? std::string::npos : end - at);
-}
-
-size_t Lines(const std::string& text, const std::string& start) {
-    size_t n = 0;
-    for (size_t at = text.find("\n" + start); at != std::string::npos; at = text.find("\n" + start, at + 1)) ++n;
-    return n;
-}
-
-}  // namespace
-
 using VideoClient = SoftPhoneClientFixture;
 
 TEST_F(VideoClient, VideoRequestsCallTheirPeerWithVideoAndVoiceRequestsDialIt) {
