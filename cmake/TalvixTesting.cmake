@@ -109,7 +109,8 @@ function(talvix_gtest)
   # (tests/support/*.supp say why each is there).
   set_property(TEST ${T_NAME} APPEND PROPERTY ENVIRONMENT_MODIFICATION
     "LSAN_OPTIONS=set:suppressions=${CMAKE_SOURCE_DIR}/tests/support/lsan.supp:print_suppressions=0"
-    "UBSAN_OPTIONS=set:suppressions=${CMAKE_SOURCE_DIR}/tests/support/ubsan.supp:print_stacktrace=1")
+    "UBSAN_OPTIONS=set:suppressions=${CMAKE_SOURCE_DIR}/tests/support/ubsan.supp:print_stacktrace=1"
+    "TSAN_OPTIONS=set:suppressions=${CMAKE_SOURCE_DIR}/tests/support/tsan.supp")
   # Clients started by tests never stop at the modal tip of the day.
   set_property(TEST ${T_NAME} APPEND PROPERTY ENVIRONMENT_MODIFICATION "TALVIX_NO_STARTUP_TIP=set:1")
 endfunction()

@@ -9,6 +9,9 @@
 #include <string>
 #include <thread>
 
+#include <wx/app.h>
+#include <wx/log.h>
+
 #include "PhoneChannel.h"
 #include "PhoneCodes.h"
 #include "PhoneIniConfig.h"
@@ -124,9 +127,36 @@ int ReturnZero()
 /// The library's trace routine: the channel and the exports leave no lines.
 void Trace() {}
 
+/// wx makes a log target on the first message when nobody has set one. In a
+/// host that runs no wx application that target is the library's own (its
+/// settings log): it goes when the library is unloaded, or it would be left
+/// with no owner, along with wx's code when only this library brought wx in.
+class LibraryLogTarget {
+public:
+    LibraryLogTarget() : m_owned(!wxAppConsole::GetInstance() && !CurrentTarget()) {}
+    ~LibraryLogTarget()
+    {
+        if (m_owned && !wxAppConsole::GetInstance())
+            delete wxLog::SetActiveTarget(nullptr);
+    }
+
+private:
+    /// The target set now, without making one as GetActiveTarget would.
+    static wxLog* CurrentTarget()
+    {
+        wxLog* target = wxLog::SetActiveTarget(nullptr);
+        wxLog::SetActiveTarget(target);
+        return target;
+    }
+    bool m_owned;
+};
+
 /// Loading the library starts the softphone and opens the channel.
 __attribute__((constructor)) void AttachPhoneLibrary()
 {
+    // Made before everything else of the library, so destroyed after all of
+    // it has logged.
+    static LibraryLogTarget logTarget;
     Values();
     PhoneChannel::Get().startPhone();
 }

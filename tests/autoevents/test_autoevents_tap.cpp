@@ -150,14 +150,18 @@ TEST_F(EventTap, RoomNoticesReportEachUserInListOrder) {
     wxArrayString users;
     for (const char* u : {"carol@localhost/r1", "bob@localhost", "dave@localhost/x"}) users.push_back(u);
 
+    // The events only point at their records (as the IM core sends them); the sender keeps them.
+    MucRoomUserQuit quitRecord("room7", users, "room7@conference.localhost");
+    MucRoomUserQuit kickRecord("room8", users, "room8@conference.localhost");
+    MucRoomUserDismiss dismissRecord("room9");
     wxCommandEvent quit(cltEVT_MUCROOM_USERQUIT);
-    quit.SetClientObject(new MucRoomUserQuit("room7", users, "room7@conference.localhost"));
+    quit.SetClientObject(&quitRecord);
     centre->SendEvent(quit);
     wxCommandEvent kick(cltEVT_MUCROOM_USERKICK);
-    kick.SetClientObject(new MucRoomUserQuit("room8", users, "room8@conference.localhost"));
+    kick.SetClientObject(&kickRecord);
     centre->SendEvent(kick);
     wxCommandEvent dismiss(cltEVT_MUCROOM_USERDISMISS);
-    dismiss.SetClientObject(new MucRoomUserDismiss("room9"));
+    dismiss.SetClientObject(&dismissRecord);
     centre->SendEvent(dismiss);
     // Without its record a notice reports nothing.
     wxCommandEvent bare(cltEVT_MUCROOM_USERQUIT);

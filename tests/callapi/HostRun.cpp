@@ -76,6 +76,23 @@ HostRun::~HostRun()
         ::close(m_out);
 }
 
+int HostRun::Finish()
+{
+    if (m_pid <= 0)
+        return -1;
+    ::close(m_in);
+    m_in = -1;
+    int status = 0;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(talvix::test::kSlowWaitMs);
+    while (::waitpid(m_pid, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() >= end)
+            return -1;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    m_pid = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 long HostRun::Do(const std::string& command, int timeoutMs)
 {
     const size_t from = Count();

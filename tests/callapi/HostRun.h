@@ -31,6 +31,10 @@ public:
     /// The started child (the wrapper when there is one).
     pid_t Pid() const { return m_pid; }
     bool Ready(int timeoutMs = talvix::test::kSlowWaitMs) { return WaitLine("ready", timeoutMs) >= 0; }
+    /// Ends the host's input and waits for it to leave: its exit code, or -1
+    /// when it was killed or did not leave in time. A sanitized host reports
+    /// what the library left behind through this code.
+    int Finish();
 
     /// Runs one export; its result line's value, or LONG_MIN on time-out.
     long Do(const std::string& command, int timeoutMs = talvix::test::kSlowWaitMs);

@@ -76,6 +76,8 @@ TEST(CallApiEndToEnd, RegistersCallsHoldsRetrievesTransfersAndUnloads)
     // Unloading closes the channel, which ends the softphone.
     host.Do("unload");
     EXPECT_TRUE(WaitNoAgents(kSlowWaitMs));
+    // The library took with it what it made (the host runs no wx of its own).
+    EXPECT_EQ(host.Finish(), 0) << host.Output();
 }
 
 TEST(CallApiEndToEnd, IncomingCallIsAnsweredAndTransferred)
@@ -96,7 +98,7 @@ TEST(CallApiEndToEnd, IncomingCallIsAnsweredAndTransferred)
     EXPECT_TRUE(Expect(host, "TransferCall bob", "E14")) << caller.Log();
     EXPECT_TRUE(host.WaitState(CALLSTATE_IDLE));
     EXPECT_EQ(caller.Wait(kSlowWaitMs), 0) << caller.Log();
-    host.Do("quit");
+    EXPECT_EQ(host.Finish(), 0) << host.Output();
 }
 
 TEST(CallApiEndToEnd, LoadingTwiceLeavesOneSoftphone)
@@ -119,4 +121,5 @@ TEST(CallApiEndToEnd, LoadingTwiceLeavesOneSoftphone)
     EXPECT_EQ(second.Do("SetSpeakerVolume 10"), -1) << "up, waiting for the softphone's start";
     second.Do("unload");
     EXPECT_TRUE(WaitNoAgents(kSlowWaitMs));
+    EXPECT_EQ(second.Finish(), 0) << second.Output();
 }
