@@ -11,21 +11,14 @@
 #include "DaxChatRoom.h"
 #include "DaxFaceLoader.h"
 #include "DaxFrmMain.h"
-#include "DaxJabberJob.h"
-#include "DaxPeopleStore.h"
-#include "DaxRecordManager.h"
 #include "DaxRichText.h"
-#include "DaxTaskBarManager.h"
 #include "MessageManager.h"
-#include "OrgUtil.h"
 #include "ScreenDlg.h"
 #include "capture_fixture.h"
 #include "event_pump.h"
 #include "picture_peer.h"
-#include "prosody_server.h"
+#include "signed_in_topframe.h"
 #include "test_peer_process.h"
-#include "topframe_fixture.h"
-#include "xmpp_signin.h"
 
 using namespace talvix::test;
 using namespace capturetest;
@@ -89,37 +82,24 @@ wxImage DecodePng(const std::string& bytes) {
 
 }  // namespace
 
-class CaptureToChat : public TopFrameFixture {
-protected:
-    static void SetUpTestSuite() {
-        ProsodyOptions o;
-        o.users = {{"alice", "secret"}, {"dave", "secret"}};
-        o.fixtureJson = kFixture;
-        s_server = std::make_unique<ProsodyServer>(o);
-        ASSERT_TRUE(s_server->Start()) << s_server->Error();
-    }
-    static void TearDownTestSuite() { s_server.reset(); }
+class CaptureToChat : public SignedInTopFrame<CaptureToChat> {
+public:
+    static ProsodyOptions ServerOptions() { return SuiteServerOptions({"alice", "dave"}, kFixture); }
 
+protected:
     void SetUp() override {
-        ASSERT_TRUE(s_server && s_server->IsRunning());
-        TopFrameFixture::SetUp();
-        OrgUtil::GetInstance()->Reset();
-        Start();
-        ASSERT_TRUE(SignIn(*s_server, "alice", "secret", kSlowWaitMs,
-                           [] { return DaxRecordManager::GetInstance()->IsOpen(); }));
+        ASSERT_NO_FATAL_FAILURE(SignedInTopFrame::SetUp());
         if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxInitAllImageHandlers();
     }
     void TearDown() override {
         capturetest::RunProgram({"xdotool", "mouseup", "1"});  // a step that failed may leave the button down
         if (m_pattern) m_pattern->Destroy();
-        MessageManager::GetInstance()->DeleteAllPages();
+        SignedInTopFrame::TearDown();
+    }
+    void ClosePages() override {
+        SignedInTopFrame::ClosePages();
         PumpPending();
         DaxFaceLoader::Release();
-        DaxTaskBarManager::GetInstance()->StopFlashTask();
-        DaxJabberJob::Release();
-        DaxPeopleStore::Close();
-        DaxRecordManager::Release();
-        TopFrameFixture::TearDown();
     }
 
     /// Presses the main panel's capture button (1202); returns when the capture ended.
@@ -145,9 +125,7 @@ protected:
     }
 
     wxFrame* m_pattern = nullptr;
-    static std::unique_ptr<ProsodyServer> s_server;
 };
-std::unique_ptr<ProsodyServer> CaptureToChat::s_server;
 
 TEST_F(CaptureToChat, TheButtonsCutIsPastedIntoTheChatAndReachesThePeersCache) {
     TestPeerProcess dave(*s_server, "dave", "secret");

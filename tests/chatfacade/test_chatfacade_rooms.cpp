@@ -16,10 +16,7 @@
 #include "DaxSmsComposer.h"
 #include "DaxJabberEventCenter.h"
 #include "DaxJabberJob.h"
-#include "DaxPeopleStore.h"
-#include "DaxRecordManager.h"
 #include "DaxSelectUser.h"
-#include "DaxTaskBarManager.h"
 #include "DaxUserSimpleInfo.h"
 #include "AutomationEventTypes.h"
 #include "HResult.h"
@@ -34,20 +31,16 @@
 #include "SniffingEvtHandler.h"
 #include "JabberEvent.h"
 #include "MessageManager.h"
-#include "OrgUtil.h"
 #include "OstrelEventTypes.h"
 #include "bare_xmpp_client.h"
 #include "event_pump.h"
-#include "prosody_server.h"
 #include "RosterContacts.h"
-#include "topframe_fixture.h"
-#include "xmpp_signin.h"
+#include "signed_in_topframe.h"
 
 using talvix::test::BareXmppClient;
 using talvix::test::kSlowWaitMs;
 using talvix::test::ModalAnswer;
 using talvix::test::ProsodyOptions;
-using talvix::test::ProsodyServer;
 using talvix::test::PumpUntil;
 
 namespace {
@@ -85,43 +78,21 @@ std::unique_ptr<ModalAnswer> AnswerPicker(const Pick& pick, int boxAnswer = wxID
 
 }  // namespace
 
-class ChatFacade : public talvix::test::TopFrameFixture {
-protected:
-    static void SetUpTestSuite() { StartServer(""); }
+class ChatFacade : public talvix::test::SignedInTopFrame<ChatFacade> {
+public:
     /// The suite's server; `fixtureEntry` ("name": value) is added to the organisation fixture.
-    static void StartServer(const std::string& fixtureEntry) {
-        ProsodyOptions o;
-        o.users = {{"alice", "secret"}, {"bob", "secret"}, {"carol", "secret"}, {"pusher", "secret"}};
-        o.fixtureJson = kFixture;
+    static ProsodyOptions ServerOptions(const std::string& fixtureEntry = "") {
+        ProsodyOptions o = talvix::test::SuiteServerOptions({"alice", "bob", "carol", "pusher"}, kFixture);
         if (!fixtureEntry.empty()) o.fixtureJson.insert(o.fixtureJson.find('{') + 1, fixtureEntry + ",");
         o.pushers = {"pusher@localhost"};
-        s_server = std::make_unique<ProsodyServer>(o);
-        ASSERT_TRUE(s_server->Start()) << s_server->Error();
+        return o;
     }
-    static void TearDownTestSuite() { s_server.reset(); }
 
+protected:
     void SetUp() override {
-        ASSERT_TRUE(s_server && s_server->IsRunning());
-        TopFrameFixture::SetUp();
-        OrgUtil::GetInstance()->Reset();
-        Start();
-        ASSERT_TRUE(talvix::test::SignIn(*s_server, "alice", "secret", kSlowWaitMs,
-                                         [] { return DaxRecordManager::GetInstance()->IsOpen(); }));
+        ASSERT_NO_FATAL_FAILURE(SignedInTopFrame::SetUp());
         // The picker lists the organisation once it has arrived.
         ASSERT_TRUE(PumpUntil([] { return GetUserSimpleInfo("bob@localhost").GetNick() == "Bob Builder"; }, kSlowWaitMs));
-    }
-    void TearDown() override {
-        MessageManager::GetInstance()->DeleteAllPages();
-        DaxTaskBarManager::GetInstance()->StopFlashTask();
-        DaxJabberJob::Release();
-        DaxPeopleStore::Close();
-        DaxRecordManager::Release();
-        TopFrameFixture::TearDown();
-    }
-    std::unique_ptr<BareXmppClient> Peer(const std::string& user) {
-        auto peer = std::make_unique<BareXmppClient>(user, "localhost", "secret", "desk", "127.0.0.1",
-                                                     s_server->Port(), s_server->CaFile());
-        return peer->SignIn(kSlowWaitMs) ? std::move(peer) : nullptr;
     }
     static size_t Rooms() { return MessageManager::GetInstance()->GetRoomCount(); }
     /// The one multi-user room the facade made, or null.
@@ -131,10 +102,7 @@ protected:
         return nullptr;
     }
     static ChatSessionMgr& Facade() { return *ChatSessionMgr::GetInstance(); }
-
-    static std::unique_ptr<ProsodyServer> s_server;
 };
-std::unique_ptr<ProsodyServer> ChatFacade::s_server;
 
 TEST_F(ChatFacade, RoomWindowsStayWithinTheDisplay) {
     ASSERT_EQ(Facade().OpenChat("bob@localhost", ROOMTYPE_SINGLE), 1);
@@ -690,7 +658,7 @@ TEST_F(ChatFacade, MessageAndMailPortalsOpenTheirWindowWithTheReceivers) {
 /// feature-not-implemented, so the caller's own list goes ahead (form B).
 class ChatFacadeUncheckedServer : public ChatFacade {
 protected:
-    static void SetUpTestSuite() { StartServer(R"("checkusers": false)"); }
+    static void SetUpTestSuite() { StartServer(ServerOptions(R"("checkusers": false)")); }
 };
 
 TEST_F(ChatFacadeUncheckedServer, CallersOwnListGoesAheadOnlyForFeatureNotImplemented) {
@@ -730,7 +698,7 @@ TEST_F(ChatFacadeUncheckedServer, CallersOwnListGoesAheadOnlyForFeatureNotImplem
 class ChatFacadeServerWithoutCheck : public ChatFacade {
 protected:
     static void SetUpTestSuite() {
-        StartServer(R"("checkusers": "unhandled", "weblinks": {"probe": "http://127.0.0.1/probe"})");
+        StartServer(ServerOptions(R"("checkusers": "unhandled", "weblinks": {"probe": "http://127.0.0.1/probe"})"));
     }
 };
 

@@ -23,8 +23,8 @@
 #include "SkinButton.h"
 #include "bare_xmpp_client.h"
 #include "event_pump.h"
-#include "prosody_server.h"
 #include "script_folder.h"
+#include "suite_prosody.h"
 #include "topframe_fixture.h"
 #include "wxIEFrame.h"
 #include "xmpp_signin.h"
@@ -33,7 +33,6 @@ using talvix::test::BareXmppClient;
 using talvix::test::Has;
 using talvix::test::kSlowWaitMs;
 using talvix::test::ProsodyOptions;
-using talvix::test::ProsodyServer;
 using talvix::test::PumpUntil;
 using talvix::test::ScriptFolder;
 
@@ -79,20 +78,15 @@ private:
     wxWindow** m_top;
 };
 
-class ScriptsInTheClient : public talvix::test::TopFrameFixture {
-protected:
-    static void SetUpTestSuite() {
-        ProsodyOptions o;
-        o.users = {{"alice", "secret"}, {"bob", "secret"}};
-        o.fixtureJson = talvix::test::kFixture;
-        s_server = std::make_unique<ProsodyServer>(o);
-        ASSERT_TRUE(s_server->Start()) << s_server->Error();
+class ScriptsInTheClient : public talvix::test::SuiteProsody<ScriptsInTheClient, talvix::test::TopFrameFixture> {
+public:
+    static ProsodyOptions ServerOptions() {
+        return talvix::test::SuiteServerOptions({"alice", "bob"}, talvix::test::kFixture);
     }
-    static void TearDownTestSuite() { s_server.reset(); }
 
+protected:
     void SetUp() override {
-        ASSERT_TRUE(s_server && s_server->IsRunning());
-        TopFrameFixture::SetUp();
+        ASSERT_NO_FATAL_FAILURE(SuiteProsody::SetUp());
         m_folder = std::make_unique<ScriptFolder>(TALVIX_TEST_DATA_DIR);
         SetDaxApp(&m_proxy);
     }
@@ -103,22 +97,15 @@ protected:
         TopFrameFixture::TearDown();
         m_folder.reset();
     }
-    std::unique_ptr<BareXmppClient> Bob() {
-        auto bob = std::make_unique<BareXmppClient>("bob", "localhost", "secret", "desk", "127.0.0.1",
-                                                    s_server->Port(), s_server->CaFile());
-        return bob->SignIn(kSlowWaitMs) ? std::move(bob) : nullptr;
-    }
 
     std::unique_ptr<ScriptFolder> m_folder;
     std::unique_ptr<LuaEvtHandler> m_bridge;
     wxWindow* m_topWindow = nullptr;
     HostProxy m_proxy{&m_topWindow};
-    static std::unique_ptr<ProsodyServer> s_server;
 };
-std::unique_ptr<ProsodyServer> ScriptsInTheClient::s_server;
 
 TEST_F(ScriptsInTheClient, SignInScriptRunsOnceOverTwoSignInsAndCloseScriptAtTheEnd) {
-    auto bob = Bob();
+    auto bob = Peer("bob");
     ASSERT_TRUE(bob);
     // Only the last text of TalStringSend is sent.
     m_folder->Write("loginsucc.wx.lua", "TalStringSend(" + ToBob("not me") + ", " + ToBob("script hello") + ")\n");
@@ -219,7 +206,7 @@ function tiponleftclick(kind, sender, text) tips = tips .. kind .. "|" .. sender
 )lua");
     m_bridge = std::make_unique<LuaEvtHandler>();
     ASSERT_TRUE(talvix::test::SignIn(*s_server, "alice", "secret"));
-    auto bob = Bob();
+    auto bob = Peer("bob");
     ASSERT_TRUE(bob);
     const std::string alice = DaxJabberJob::GetInstance()->GetMyJid().utf8_string();
 

@@ -14,14 +14,13 @@
 #include "corlan_fixture.h"
 #include "event_pump.h"
 #include "imcore_fixture.h"
-#include "prosody_server.h"
+#include "suite_prosody.h"
 #include "xmpp_signin.h"
 
 using talvix::test::BareXmppClient;
 using talvix::test::CorlanRecorder;
 using talvix::test::Jids;
 using talvix::test::ProsodyOptions;
-using talvix::test::ProsodyServer;
 using talvix::test::PumpUntil;
 using talvix::test::kSlowWaitMs;
 
@@ -46,26 +45,19 @@ size_t Occurrences(const std::string& text, const std::string& what) {
     return n;
 }
 
-class CorlanSession : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        ProsodyOptions o;
-        o.users = {{"alice", "secret"}, {"bob", "secret"}};
-        o.fixtureJson = kFixture;
-        s_server = std::make_unique<ProsodyServer>(o);
-        ASSERT_TRUE(s_server->Start()) << s_server->Error();
-    }
-    static void TearDownTestSuite() { s_server.reset(); }
+class CorlanSession : public talvix::test::SuiteProsody<CorlanSession> {
+public:
+    static ProsodyOptions ServerOptions() { return talvix::test::SuiteServerOptions({"alice", "bob"}, kFixture); }
 
+protected:
     void SetUp() override {
-        ASSERT_TRUE(s_server && s_server->IsRunning());
+        ASSERT_NO_FATAL_FAILURE(SuiteProsody::SetUp());
         m_home = std::make_unique<talvix::test::TempAppHome>();
         InterfaceLabelsManager::GetInstance()->PersisteClearlabels();
         LectureManager::GetInstance()->PersisteClearLecture();
         ASSERT_TRUE(SignInAlice());
-        m_bob = std::make_unique<BareXmppClient>("bob", s_server->Domain(), "secret", "desk", "127.0.0.1",
-                                                 s_server->Port(), s_server->CaFile());
-        ASSERT_TRUE(m_bob->SignIn(kSlowWaitMs));
+        m_bob = Peer("bob");
+        ASSERT_TRUE(m_bob);
     }
     void TearDown() override {
         m_bob.reset();
@@ -73,10 +65,7 @@ protected:
         m_home.reset();
     }
 
-    static bool SignInAlice() {
-        return talvix::test::StartSignIn(*s_server, "alice", "secret") &&
-               PumpUntil([] { return DaxJabberJob::GetInstance()->IsConnected(); }, kSlowWaitMs);
-    }
+    static bool SignInAlice() { return talvix::test::SignIn(*s_server, "alice", talvix::test::kSuitePassword); }
     bool WaitFor(wxEventType type, size_t count = 1) {
         return PumpUntil([&] { return m_events.Count(type) >= count; }, kSlowWaitMs);
     }
@@ -95,12 +84,10 @@ protected:
         return b;
     }
 
-    static std::unique_ptr<ProsodyServer> s_server;
     std::unique_ptr<talvix::test::TempAppHome> m_home;
     std::unique_ptr<BareXmppClient> m_bob;
     CorlanRecorder m_events;
 };
-std::unique_ptr<ProsodyServer> CorlanSession::s_server;
 
 }  // namespace
 

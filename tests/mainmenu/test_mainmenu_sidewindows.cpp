@@ -50,6 +50,7 @@
 #include "event_pump.h"
 #include "prosody_server.h"
 #include "shell_fixture.h"
+#include "suite_prosody.h"
 #include "wait_limits.h"
 #include "wxXml2.h"
 #include "xmpp_signin.h"
@@ -537,30 +538,18 @@ const char* const kFixture = R"json({
   }
 })json";
 
-class WithServer : public SideWindows {
-protected:
-    static void SetUpTestSuite() {
-        ProsodyOptions o;
-        for (const char* user : {"alice", "bob", "carol", "dave", "erin"}) o.users.emplace_back(user, "secret");
-        o.fixtureJson = kFixture;
-        s_server = std::make_unique<ProsodyServer>(o);
-        ASSERT_TRUE(s_server->Start()) << s_server->Error();
+class WithServer : public SuiteProsody<WithServer, SideWindows> {
+public:
+    static ProsodyOptions ServerOptions() {
+        return SuiteServerOptions({"alice", "bob", "carol", "dave", "erin"}, kFixture);
     }
-    static void TearDownTestSuite() { s_server.reset(); }
+
+protected:
     void SetUp() override {
-        ASSERT_TRUE(s_server && s_server->IsRunning());
-        SideWindows::SetUp();
+        ASSERT_NO_FATAL_FAILURE(SuiteProsody::SetUp());
         OrgUtil::GetInstance()->Reset();
     }
-    bool SignIn() {
-        if (!StartSignIn(*s_server, "alice", "secret")) return false;
-        return PumpUntil([] { return DaxJabberJob::GetInstance()->IsConnected(); }, kSlowWaitMs);
-    }
-    std::unique_ptr<BareXmppClient> Peer(const std::string& user) {
-        auto peer = std::make_unique<BareXmppClient>(user, "localhost", "secret", "desk", "127.0.0.1", s_server->Port(),
-                                                     s_server->CaFile());
-        return peer->SignIn(kSlowWaitMs) ? std::move(peer) : nullptr;
-    }
+    static bool SignIn() { return talvix::test::SignIn(*s_server, "alice", kSuitePassword); }
     /// The receivers the module logged for broadcast `id`.
     static std::string DeliveredTo(const std::string& id) {
         std::istringstream log(s_server->Log());
@@ -575,10 +564,7 @@ protected:
         std::smatch m;
         return std::regex_search(message, m, std::regex("id=['\"](b[0-9]+|t[0-9]+)['\"]")) ? std::string(m[1]) : "";
     }
-
-    static std::unique_ptr<ProsodyServer> s_server;
 };
-std::unique_ptr<ProsodyServer> WithServer::s_server;
 
 TEST_F(WithServer, ReachNamedUsersDepartmentMembersAndGroupMembersOnce) {
     auto bob = Peer("bob");

@@ -33,6 +33,7 @@
 #include "event_pump.h"
 #include "imcore_fixture.h"
 #include "prosody_server.h"
+#include "suite_prosody.h"
 #include "xmpp_signin.h"
 
 using talvix::test::BareXmppClient;
@@ -107,19 +108,15 @@ private:
 
 }  // namespace
 
-class OrgPanels : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        ProsodyOptions o;
-        o.users = {{"alice", "secret"}, {"bob", "secret"}, {"carol", "secret"}, {"dave", "secret"}};
-        o.fixtureJson = kFixture;
-        s_server = std::make_unique<ProsodyServer>(o);
-        ASSERT_TRUE(s_server->Start()) << s_server->Error();
+class OrgPanels : public talvix::test::SuiteProsody<OrgPanels> {
+public:
+    static ProsodyOptions ServerOptions() {
+        return talvix::test::SuiteServerOptions({"alice", "bob", "carol", "dave"}, kFixture);
     }
-    static void TearDownTestSuite() { s_server.reset(); }
 
+protected:
     void SetUp() override {
-        ASSERT_TRUE(s_server && s_server->IsRunning());
+        ASSERT_NO_FATAL_FAILURE(SuiteProsody::SetUp());
         m_home = std::make_unique<talvix::test::TempAppHome>();
         OrgUtil::GetInstance()->Reset();
         m_frame = new wxFrame(nullptr, wxID_ANY, "contacts", wxDefaultPosition, wxSize(260, 520));
@@ -138,9 +135,8 @@ protected:
     OrgPanel* Org() const { return dynamic_cast<OrgPanel*>(m_tabs->GetTabPanel(1001)); }
     OrtTreeList* Tree() const { return Org() ? Org()->GetOrgTree() : nullptr; }
 
-    bool SignIn(const wxString& user = "alice") {
-        if (!talvix::test::StartSignIn(*s_server, user, "secret")) return false;
-        return PumpUntil([] { return DaxJabberJob::GetInstance()->IsConnected(); }, kSlowWaitMs);
+    static bool SignIn(const wxString& user = "alice") {
+        return talvix::test::SignIn(*s_server, user, talvix::test::kSuitePassword);
     }
 
     /// Namespaces of the requests `user` sent, in the order the server logged them.
@@ -180,13 +176,11 @@ protected:
         return n;
     }
 
-    static std::unique_ptr<ProsodyServer> s_server;
     std::unique_ptr<talvix::test::TempAppHome> m_home;
     wxFrame* m_frame = nullptr;
     OrgTabPanel* m_tabs = nullptr;
     std::unique_ptr<LoadCompleteCounter> m_counter;
 };
-std::unique_ptr<ProsodyServer> OrgPanels::s_server;
 
 TEST_F(OrgPanels, SignInSendsTheBurstInOrderAndTheTreeReportsItselfOnce) {
     ASSERT_TRUE(SignIn());

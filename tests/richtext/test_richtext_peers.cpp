@@ -11,24 +11,18 @@
 
 #include "DaxChatRoom.h"
 #include "DaxFaceLoader.h"
-#include "DaxJabberJob.h"
-#include "DaxPeopleStore.h"
 #include "DaxRecordManager.h"
 #include "DaxRichText.h"
-#include "DaxTaskBarManager.h"
 #include "FaceSet.h"
 #include "MessageManager.h"
-#include "OrgUtil.h"
 #include "PicWire.h"
 #include "bare_xmpp_client.h"
 #include "event_pump.h"
 #include "picture_peer.h"
-#include "prosody_server.h"
+#include "signed_in_topframe.h"
 #include "test_peer_process.h"
-#include "topframe_fixture.h"
 #include "wxKespRichTextAnimation.h"
 #include "wxXml2.h"
-#include "xmpp_signin.h"
 
 using namespace talvix::test;
 
@@ -62,39 +56,15 @@ std::string BodyOf(const std::string& stanza) {
 
 }  // namespace
 
-class RichTextPeers : public TopFrameFixture {
-protected:
-    static void SetUpTestSuite() {
-        ProsodyOptions o;
-        o.users = {{"alice", "secret"}, {"bob", "secret"}, {"carol", "secret"}, {"dave", "secret"}};
-        o.fixtureJson = kFixture;
-        s_server = std::make_unique<ProsodyServer>(o);
-        ASSERT_TRUE(s_server->Start()) << s_server->Error();
-    }
-    static void TearDownTestSuite() { s_server.reset(); }
+class RichTextPeers : public SignedInTopFrame<RichTextPeers> {
+public:
+    static ProsodyOptions ServerOptions() { return SuiteServerOptions({"alice", "bob", "carol", "dave"}, kFixture); }
 
-    void SetUp() override {
-        ASSERT_TRUE(s_server && s_server->IsRunning());
-        TopFrameFixture::SetUp();
-        OrgUtil::GetInstance()->Reset();
-        Start();
-        ASSERT_TRUE(SignIn(*s_server, "alice", "secret", kSlowWaitMs,
-                           [] { return DaxRecordManager::GetInstance()->IsOpen(); }));
-    }
-    void TearDown() override {
-        MessageManager::GetInstance()->DeleteAllPages();
+protected:
+    void ClosePages() override {
+        SignedInTopFrame::ClosePages();
         PumpPending();
         DaxFaceLoader::Release();
-        DaxTaskBarManager::GetInstance()->StopFlashTask();
-        DaxJabberJob::Release();
-        DaxPeopleStore::Close();
-        DaxRecordManager::Release();
-        TopFrameFixture::TearDown();
-    }
-    std::unique_ptr<BareXmppClient> Peer(const std::string& user) {
-        auto peer = std::make_unique<BareXmppClient>(user, "localhost", "secret", "desk", "127.0.0.1",
-                                                     s_server->Port(), s_server->CaFile());
-        return peer->SignIn(kSlowWaitMs) ? std::move(peer) : nullptr;
     }
     /// Waits (GUI loop running) until `peer` received a message with a body starting `prefix`.
     static std::string PumpForBody(BareXmppClient& peer, const std::string& prefix, int timeoutMs = kSlowWaitMs) {
@@ -148,10 +118,7 @@ protected:
         return paths;
     }
     static wxString CacheFile(const wxString& md5) { return DaxFaceLoader::GetInstance()->GetCacheFolder() + "/" + md5 + ".gif"; }
-
-    static std::unique_ptr<ProsodyServer> s_server;
 };
-std::unique_ptr<ProsodyServer> RichTextPeers::s_server;
 
 TEST_F(RichTextPeers, BobsPictureIsFetchedOnceForTwoMessagesAndNeverShownAsALine) {
     auto bob = Peer("bob");

@@ -7,28 +7,22 @@
 #include <memory>
 
 #include "DaxChatRoom.h"
-#include "DaxJabberJob.h"
-#include "DaxPeopleStore.h"
 #include "DaxRecordManager.h"
 #include "DaxSmsManager.h"
 #include "DaxTaskBarManager.h"
 #include "DaxUserSimpleInfo.h"
 #include "MessageConfig.h"
 #include "MessageManager.h"
-#include "OrgUtil.h"
 #include "RoomInviteDlg.h"
 #include "ToasterBox.h"
 #include "bare_xmpp_client.h"
 #include "event_pump.h"
-#include "prosody_server.h"
+#include "signed_in_topframe.h"
 #include "wxXml2.h"
-#include "xmpp_signin.h"
-#include "topframe_fixture.h"
 
 using talvix::test::BareXmppClient;
 using talvix::test::kSlowWaitMs;
 using talvix::test::ProsodyOptions;
-using talvix::test::ProsodyServer;
 using talvix::test::PumpUntil;
 
 namespace {
@@ -68,43 +62,15 @@ std::string PumpForMessage(BareXmppClient& peer, Pred match, int timeoutMs) {
 
 }  // namespace
 
-class TopFrameChat : public talvix::test::TopFrameFixture {
-protected:
-    static void SetUpTestSuite() {
-        ProsodyOptions o;
-        o.users = {{"alice", "secret"}, {"bob", "secret"}, {"carol", "secret"}, {"pusher", "secret"}};
-        o.fixtureJson = kFixture;
+class TopFrameChat : public talvix::test::SignedInTopFrame<TopFrameChat> {
+public:
+    static ProsodyOptions ServerOptions() {
+        ProsodyOptions o = talvix::test::SuiteServerOptions({"alice", "bob", "carol", "pusher"}, kFixture);
         o.pushers = {"pusher@localhost"};
-        s_server = std::make_unique<ProsodyServer>(o);
-        ASSERT_TRUE(s_server->Start()) << s_server->Error();
-    }
-    static void TearDownTestSuite() { s_server.reset(); }
-
-    void SetUp() override {
-        ASSERT_TRUE(s_server && s_server->IsRunning());
-        TopFrameFixture::SetUp();
-        OrgUtil::GetInstance()->Reset();
-        Start();
-        ASSERT_TRUE(SignIn());
-    }
-    void TearDown() override {
-        MessageManager::GetInstance()->DeleteAllPages();
-        DaxTaskBarManager::GetInstance()->StopFlashTask();
-        DaxJabberJob::Release();
-        DaxPeopleStore::Close();
-        DaxRecordManager::Release();
-        TopFrameFixture::TearDown();
+        return o;
     }
 
-    bool SignIn() {
-        return talvix::test::SignIn(*s_server, "alice", "secret", kSlowWaitMs,
-                                    [] { return DaxRecordManager::GetInstance()->IsOpen(); });
-    }
-    std::unique_ptr<BareXmppClient> Peer(const std::string& user, const std::string& resource = "desk") {
-        auto peer = std::make_unique<BareXmppClient>(user, "localhost", "secret", resource, "127.0.0.1",
-                                                     s_server->Port(), s_server->CaFile());
-        return peer->SignIn(kSlowWaitMs) ? std::move(peer) : nullptr;
-    }
+protected:
     /// Has the server send `stanza` (from the domain unless it names a from).
     void Push(BareXmppClient& pusher, const std::string& stanza) {
         static int n = 0;
@@ -118,10 +84,7 @@ protected:
             if (line.text == text) return true;
         return false;
     }
-
-    static std::unique_ptr<ProsodyServer> s_server;
 };
-std::unique_ptr<ProsodyServer> TopFrameChat::s_server;
 
 TEST_F(TopFrameChat, BobAndAliceChatBothWays) {
     auto bob = Peer("bob");
