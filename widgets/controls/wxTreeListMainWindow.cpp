@@ -152,11 +152,9 @@ void wxTreeListMainWindow::OnItemHilight(wxTreeListItem* item, bool selected) {
         m_selected.erase(item);
 }
 
-wxArrayString wxTreeListMainWindow::MakeTexts(const wxString& text) const {
-    wxArrayString texts;
-    const int count = GetColumnCount();
-    for (int i = 0; i < count; ++i) texts.Add(wxEmptyString);
-    if (m_main_column < count) texts[m_main_column] = text;
+std::vector<wxString> wxTreeListMainWindow::MakeTexts(const wxString& text) const {
+    std::vector<wxString> texts(std::max(GetColumnCount(), 0));
+    if (m_main_column < static_cast<int>(texts.size())) texts[m_main_column] = text;
     return texts;
 }
 
@@ -542,13 +540,26 @@ wxTreeListItem* wxTreeListMainWindow::DoInsertItem(const wxTreeItemId& parentId,
         delete data;
         return nullptr;
     }
-    m_dirty = true;  // only rows added: the relayout repaints if the view changed
+    // Only rows added: the relayout repaints if the view changed. A row under
+    // a closed branch moves nothing, and needs no relayout unless its parent
+    // is in view and gains its expander.
+    if (ChildrenLaidOut(parent) || (IsLaidOut(parent) && !parent->HasPlus())) m_dirty = true;
     auto item = std::make_unique<wxTreeListItem>(this, parent, MakeTexts(text), image,
                                                  selectedImage, data);
     wxTreeListItem* raw = item.get();
     parent->Insert(std::move(item), index);
     ++m_count;
     return raw;
+}
+
+bool wxTreeListMainWindow::IsLaidOut(const wxTreeListItem* item) const {
+    for (const wxTreeListItem* up = item->GetItemParent(); up; up = up->GetItemParent())
+        if (!up->IsExpanded()) return false;
+    return true;
+}
+
+bool wxTreeListMainWindow::ChildrenLaidOut(const wxTreeListItem* item) const {
+    return item->IsExpanded() && IsLaidOut(item);
 }
 
 wxTreeItemId wxTreeListMainWindow::PrependItem(const wxTreeItemId& parent, const wxString& text,

@@ -210,7 +210,11 @@ private:
     void Init();
     wxTreeListItem* DoInsertItem(const wxTreeItemId& parent, size_t index, const wxString& text,
                                  int image, int selectedImage, wxTreeItemData* data);
-    wxArrayString MakeTexts(const wxString& text) const;
+    std::vector<wxString> MakeTexts(const wxString& text) const;
+    /// Whether every branch above the item is open (its row is laid out).
+    bool IsLaidOut(const wxTreeListItem* item) const;
+    /// Whether the item's children are laid out: it is open and shown.
+    bool ChildrenLaidOut(const wxTreeListItem* item) const;
     void SendDeleteEvent(wxTreeListItem* item);
     void DeleteDescendants(wxTreeListItem* item);
     void ForgetItem(wxTreeListItem* item);
