@@ -416,7 +416,7 @@ void OrtTreeList::MergeDeparts(const std::vector<OrgDepartRecord>& departs) {
             }
             auto it = m_departItems.find(d->id);
             if (it != m_departItems.end()) {
-                SetItemText(it->second, d->name);
+                if (GetItemText(it->second) != d->name) SetItemText(it->second, d->name);
             } else {
                 const wxTreeItemId item = AppendItem(parent, d->name, -1, -1, new ItemData(false, d->id));
                 SetItemBold(item, true);
@@ -447,7 +447,8 @@ void OrtTreeList::AddUsers(const std::vector<OrgUserRecord>& users) {
         if (person.orgRow.IsOk()) {
             // Known already (a second reply naming them): the row stays, its name follows.
             if (auto* data = static_cast<ItemData*>(GetItemData(person.orgRow))) data->name = u.name;
-            SetItemText(person.orgRow, PersonLabel(u.name, u.jid, m_showType));
+            const wxString label = PersonLabel(u.name, u.jid, m_showType);
+            if (GetItemText(person.orgRow) != label) SetItemText(person.orgRow, label);
             continue;
         }
         if (!departOfParent || *departOfParent != u.depart) {

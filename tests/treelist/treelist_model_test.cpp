@@ -384,6 +384,20 @@ TEST_F(Model, RelayoutRepaintsOnlyWhenTheViewChanges) {
     }
     // The row added in view was painted.
     EXPECT_TRUE(talvix::test::PumpUntil([&] { return Item(added)->GetTextX() > 0; }, talvix::test::kSlowWaitMs));
+    // A changed text or picture repaints its row, unless the row is under a closed branch.
+    const struct {
+        const char* row;
+        wxTreeItemId item;
+        bool repaints;
+    } rows[] = {{"in view", open, true}, {"in the closed branch", inClosed, false}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.row);
+        const unsigned before = area()->GetLineRepaints();
+        tree->SetItemText(r.item, "changed");
+        tree->SetItemImage(r.item, 1);
+        EXPECT_EQ(area()->GetLineRepaints() - before, r.repaints ? 2u : 0u);
+        EXPECT_FALSE(area()->IsDirty());
+    }
     // Rows added to a closed branch are laid out once it opens.
     tree->Expand(closed);
     wxIdleEvent idle;

@@ -1008,11 +1008,13 @@ bool wxTreeListMainWindow::GetBoundingRect(const wxTreeItemId& itemId, wxRect& r
 }
 
 void wxTreeListMainWindow::RefreshLine(wxTreeListItem* item) {
-    if (!item) return;
+    // A row under a closed branch is not on screen (its position is stale).
+    if (!item || !IsLaidOut(item)) return;
     if (m_dirty) {  // positions are stale: the relayout repaints it all
         m_repaintAll = true;
         return;
     }
+    ++m_lineRepaints;
     int w = 0, h = 0;
     GetVirtualSize(&w, &h);
     const wxPoint device = CalcScrolledPosition(wxPoint(0, item->GetY()));

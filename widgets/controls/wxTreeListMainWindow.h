@@ -184,6 +184,8 @@ public:
     bool IsDirty() const { return m_dirty; }
     /// Whole-view repaints the relayouts have asked for so far.
     unsigned GetViewRepaints() const { return m_viewRepaints; }
+    /// Single rows repainted so far (a changed text or picture shown).
+    unsigned GetLineRepaints() const { return m_lineRepaints; }
 
     virtual int OnCompareItems(const wxTreeItemId& item1, const wxTreeItemId& item2);
 
@@ -287,6 +289,7 @@ private:
     bool m_repaintAll = false;             // a change that positions alone do not show
     std::vector<ShownRow> m_shownRows;     // the view as last laid out or painted
     unsigned m_viewRepaints = 0;
+    unsigned m_lineRepaints = 0;
     bool m_isDragging = false;
     bool m_renameAccept = false;
     bool m_lastOnSame = false;
