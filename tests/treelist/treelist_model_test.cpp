@@ -353,33 +353,38 @@ TEST_F(Model, RelayoutRepaintsOnlyWhenTheViewChanges) {
     tree->Expand(open);
     PaintNow();
     wxTreeItemId added, below, inClosed;
-    // Whether the change needs a relayout at all, and whether that repaints.
+    // Whether the change needs a relayout at all, whether the view is repainted
+    // and whether single rows are.
     const struct {
         const char* step;
         std::function<void()> change;
         bool relaysOut;
-        bool repaints;
+        bool repaintsView;
+        bool repaintsRows;
     } steps[] = {
-        {"first rows of a closed branch: its expander appears", [&] { inClosed = Add(closed, "a"); }, true, true},
-        {"more rows of the closed branch", [&] { for (int i = 0; i < 50; ++i) Add(closed, "b"); }, false, false},
-        {"first rows below a row of the closed branch", [&] { Add(inClosed, "x"); }, false, false},
-        {"a row in view", [&] { added = tree->PrependItem(open, "new"); }, true, true},
+        {"first rows of a closed branch: its expander appears, that row is repainted",
+         [&] { inClosed = Add(closed, "a"); }, true, false, true},
+        {"more rows of the closed branch", [&] { for (int i = 0; i < 50; ++i) Add(closed, "b"); }, false, false, false},
+        {"first rows below a row of the closed branch", [&] { Add(inClosed, "x"); }, false, false, false},
+        {"a row in view: the rows below it move", [&] { added = tree->PrependItem(open, "new"); }, true, true, false},
         {"rows below the view: the scroll range grows", [&] { for (int i = 0; i < 40; ++i) below = Add(open, "c"); },
-         true, false},
+         true, false, false},
         {"a changed text in view while rows are added in view",
-         [&] { Add(open, "d"); tree->SetItemText(open, "renamed"); }, true, true},
-        {"a changed text in view while rows go to the closed branch: that row alone is repainted",
-         [&] { Add(closed, "e"); tree->SetItemText(open, "renamed again"); }, false, false},
-        {"a row removed", [&] { tree->Delete(below); }, true, true},
+         [&] { Add(open, "d"); tree->SetItemText(open, "renamed"); }, true, true, false},
+        {"a changed text in view while rows go to the closed branch",
+         [&] { Add(closed, "e"); tree->SetItemText(open, "renamed again"); }, false, false, true},
+        {"a row removed", [&] { tree->Delete(below); }, true, true, false},
     };
     for (const auto& s : steps) {
         SCOPED_TRACE(s.step);
-        const unsigned before = area()->GetViewRepaints();
+        const unsigned viewBefore = area()->GetViewRepaints();
+        const unsigned rowsBefore = area()->GetLineRepaints();
         s.change();
         EXPECT_EQ(area()->IsDirty(), s.relaysOut);
         wxIdleEvent idle;
         area()->OnIdle(idle);
-        EXPECT_EQ(area()->GetViewRepaints() != before, s.repaints);
+        EXPECT_EQ(area()->GetViewRepaints() != viewBefore, s.repaintsView);
+        EXPECT_EQ(area()->GetLineRepaints() != rowsBefore, s.repaintsRows);
         talvix::test::PumpPending();
     }
     // The row added in view was painted.

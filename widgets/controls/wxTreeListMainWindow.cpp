@@ -1195,7 +1195,7 @@ void wxTreeListMainWindow::CalculatePositions() {
     CalculateLevel(m_rootItem, dc, 0, y, MainColumnStart());
 }
 
-void wxTreeListMainWindow::AdjustMyScrollbars() {
+void wxTreeListMainWindow::AdjustMyScrollbars(bool repaint) {
     if (!m_rootItem) {
         SetScrollbars(0, 0, 0, 0);
         return;
@@ -1213,7 +1213,7 @@ void wxTreeListMainWindow::AdjustMyScrollbars() {
     int clientW = 0, clientH = 0;
     GetClientSize(&clientW, &clientH);
     if (x < clientW) xPos = 0;
-    SetScrollbars(xUnit, yUnit, x / xUnit, y / yUnit, xPos, yPos);
+    SetScrollbars(xUnit, yUnit, x / xUnit, y / yUnit, xPos, yPos, !repaint);
 }
 
 void wxTreeListMainWindow::ScrollTo(const wxTreeItemId& itemId) {
@@ -1577,6 +1577,7 @@ void wxTreeListMainWindow::OnPaint(wxPaintEvent& WXUNUSED(event)) {
     PrepareDC(dc);
     if (m_dirty) CalculatePositions();  // the idle relayout comes later
     m_shownRows = ShownRows();
+    m_shownLeft = CalcUnscrolledPosition(wxPoint(0, 0)).x;
     const wxRect box = GetUpdateRegion().GetBox();
     wxRect update = box.IsEmpty() ? wxRect(GetClientSize()) : box;
     const int top = CalcUnscrolledPosition(update.GetTopLeft()).y;
@@ -1632,17 +1633,32 @@ std::vector<wxTreeListMainWindow::ShownRow> wxTreeListMainWindow::ShownRows() co
 void wxTreeListMainWindow::DoRelayout() {
     m_dirty = false;
     CalculatePositions();
-    AdjustMyScrollbars();
+    AdjustMyScrollbars(false);  // repainted below, as far as the view changed
     if (m_owner) m_owner->LayoutColumn();
     // Rows added out of view (under a closed branch, below the window) change
     // nothing on screen: a fill of thousands of rows repaints only when it shows.
+    // The same rows in the same places: only a row whose expander changed (its
+    // first child came) is repainted.
     std::vector<ShownRow> shown = ShownRows();
-    if (m_repaintAll || shown != m_shownRows) {
+    const int left = CalcUnscrolledPosition(wxPoint(0, 0)).x;
+    const auto samePlaces = [&] {
+        if (shown.size() != m_shownRows.size() || left != m_shownLeft) return false;
+        for (size_t i = 0; i < shown.size(); ++i)
+            if (shown[i].item != m_shownRows[i].item || shown[i].x != m_shownRows[i].x ||
+                shown[i].y != m_shownRows[i].y)
+                return false;
+        return true;
+    };
+    if (m_repaintAll || !samePlaces()) {
         ++m_viewRepaints;
         Refresh();
+    } else {
+        for (size_t i = 0; i < shown.size(); ++i)
+            if (!(shown[i] == m_shownRows[i])) RefreshLine(const_cast<wxTreeListItem*>(shown[i].item));
     }
     m_repaintAll = false;
     m_shownRows = std::move(shown);
+    m_shownLeft = left;
 }
 
 void wxTreeListMainWindow::OnIdle(wxIdleEvent& event) {

@@ -149,7 +149,8 @@ public:
     // Geometry and scrolling
     void EnsureVisible(const wxTreeItemId& item);
     void ScrollTo(const wxTreeItemId& item);
-    void AdjustMyScrollbars();
+    /// Fits the scroll range to the rows; `repaint`: the toolkit repaints the view when the range moved it.
+    void AdjustMyScrollbars(bool repaint = true);
     wxTreeItemId HitTest(const wxPoint& point);
     wxTreeItemId HitTest(const wxPoint& point, int& flags);
     wxTreeItemId HitTest(const wxPoint& point, int& flags, int& column);
@@ -288,6 +289,7 @@ private:
     bool m_dirty = false;
     bool m_repaintAll = false;             // a change that positions alone do not show
     std::vector<ShownRow> m_shownRows;     // the view as last laid out or painted
+    int m_shownLeft = 0;                   // its horizontal scroll offset
     unsigned m_viewRepaints = 0;
     unsigned m_lineRepaints = 0;
     bool m_isDragging = false;
