@@ -1,6 +1,7 @@
 #include "StanzaDocument.h"
 
 #include <string>
+#include <vector>
 
 #include <gloox/tag.h>
 #include <libxml/parserInternals.h>
@@ -23,20 +24,6 @@ size_t Chars(const std::string& s) {
     size_t n = 0;
     for (const char c : s) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
     return n;
-}
-
-/// Whether `s` is a name without colon that the parser takes (plain ASCII
-/// names checked here, others by libxml2).
-bool ValidName(const std::string& s) {
-    if (s.empty()) return false;
-    for (size_t i = 0; i < s.size(); ++i) {
-        const unsigned char c = static_cast<unsigned char>(s[i]);
-        if (c >= 0x80) return xmlValidateNCName(reinterpret_cast<const xmlChar*>(s.c_str()), 0) == 0;
-        const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
-        const bool other = (c >= '0' && c <= '9') || c == '.' || c == '-';
-        if (!letter && (i == 0 || !other)) return false;
-    }
-    return true;
 }
 
 /// What one pass over a text or attribute value found.
@@ -88,11 +75,23 @@ ValueScan ScanValue(const std::string& s) {
     return scan;
 }
 
-const xmlChar* X(const std::string& s) { return reinterpret_cast<const xmlChar*>(s.c_str()); }
-
-bool IsDeclaration(const gloox::Tag::Attribute& a) {
-    return a.prefix() == "xmlns" || (a.prefix().empty() && a.name() == "xmlns");
+/// Whether `s` is a name without colon that the parser takes (plain ASCII
+/// names checked here, others by libxml2 once their UTF-8 is sound: it
+/// would read broken UTF-8 as Latin-1).
+bool ValidName(const std::string& s) {
+    if (s.empty()) return false;
+    for (size_t i = 0; i < s.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(s[i]);
+        if (c >= 0x80)
+            return ScanValue(s).ok && xmlValidateNCName(reinterpret_cast<const xmlChar*>(s.c_str()), 0) == 0;
+        const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+        const bool other = (c >= '0' && c <= '9') || c == '.' || c == '-';
+        if (!letter && (i == 0 || !other)) return false;
+    }
+    return true;
 }
+
+const xmlChar* X(const std::string& s) { return reinterpret_cast<const xmlChar*>(s.c_str()); }
 
 /// Builds the document element by element, counting the text's characters.
 class Builder {
@@ -115,13 +114,21 @@ public:
         const size_t qname = Chars(tag.name()) + (prefix.empty() ? 0 : Chars(prefix) + 1);
         m_written += 1 + qname;  // "<name"
         // Declarations first: an attribute may use a prefix declared after it.
-        for (const gloox::Tag::Attribute* a : tag.attributes())
-            if (IsDeclaration(*a) && !AddDeclaration(*a, node)) return false;
+        // (gloox works each attribute's prefix out when asked: asked once.)
+        m_attributes.clear();
+        for (const gloox::Tag::Attribute* a : tag.attributes()) {
+            const Attr attr{a, &a->prefix()};
+            const bool declaration = *attr.prefix == "xmlns" || (attr.prefix->empty() && a->name() == "xmlns");
+            if (!declaration)
+                m_attributes.push_back(attr);
+            else if (!AddDeclaration(attr, node))
+                return false;
+        }
         xmlNsPtr ns = xmlSearchNs(m_doc, node, prefix.empty() ? nullptr : X(prefix));
         if (!prefix.empty() && !ns) return false;
         xmlSetNs(node, ns);
-        for (const gloox::Tag::Attribute* a : tag.attributes())
-            if (!IsDeclaration(*a) && !AddAttribute(*a, node)) return false;
+        for (const Attr& attr : m_attributes)
+            if (!AddAttribute(attr, node)) return false;
 
         const gloox::TagList& children = tag.children();
         const std::string text = tag.cdata();
@@ -143,8 +150,14 @@ public:
     }
 
 private:
-    bool AddDeclaration(const gloox::Tag::Attribute& a, xmlNodePtr node) {
-        const bool isDefault = a.prefix().empty();
+    struct Attr {
+        const gloox::Tag::Attribute* a;
+        const std::string* prefix;
+    };
+
+    bool AddDeclaration(const Attr& attr, xmlNodePtr node) {
+        const gloox::Tag::Attribute& a = *attr.a;
+        const bool isDefault = attr.prefix->empty();
         if (a.value().empty() || (!isDefault && (!ValidName(a.name()) || a.name() == "xmlns"))) return false;
         // The parser drops declarations of the reserved namespaces.
         if (a.value() == reinterpret_cast<const char*>(XML_XML_NAMESPACE) || a.value() == "http://www.w3.org/2000/xmlns/")
@@ -153,17 +166,18 @@ private:
         if (!scan.ok || scan.blanks) return false;
         // Null when the node already declares the prefix: a repeated attribute.
         if (!xmlNewNs(node, X(a.value()), isDefault ? nullptr : X(a.name()))) return false;
-        m_written += AttributeChars(a, scan);
+        m_written += AttributeChars(attr, scan);
         return true;
     }
 
-    bool AddAttribute(const gloox::Tag::Attribute& a, xmlNodePtr node) {
+    bool AddAttribute(const Attr& attr, xmlNodePtr node) {
+        const gloox::Tag::Attribute& a = *attr.a;
         if (!ValidName(a.name())) return false;
         xmlNsPtr ns = nullptr;
-        if (!a.prefix().empty()) {
+        if (!attr.prefix->empty()) {
             // "xml" is known to every document; other prefixes must be declared in the stanza.
-            if (!ValidName(a.prefix())) return false;
-            ns = xmlSearchNs(m_doc, node, X(a.prefix()));
+            if (!ValidName(*attr.prefix)) return false;
+            ns = xmlSearchNs(m_doc, node, X(*attr.prefix));
             if (!ns) return false;
         }
         const xmlChar* name = X(a.name());
@@ -182,19 +196,20 @@ private:
         } else {
             xmlNewNsProp(node, ns, name, X(a.value()));
         }
-        m_written += AttributeChars(a, scan);
+        m_written += AttributeChars(attr, scan);
         return true;
     }
 
     /// Characters of ` name='value'` in the stanza's text.
-    static size_t AttributeChars(const gloox::Tag::Attribute& a, const ValueScan& value) {
-        const size_t qname = Chars(a.name()) + (a.prefix().empty() ? 0 : Chars(a.prefix()) + 1);
+    static size_t AttributeChars(const Attr& attr, const ValueScan& value) {
+        const size_t qname = Chars(attr.a->name()) + (attr.prefix->empty() ? 0 : Chars(*attr.prefix) + 1);
         return 1 + qname + 2 + value.written + 1;
     }
 
     xmlDocPtr m_doc;
     size_t m_written = 0;
-    std::string m_value;  // a normalised attribute value
+    std::string m_value;               // a normalised attribute value
+    std::vector<Attr> m_attributes;    // the element's, other than declarations
 };
 
 }  // namespace
