@@ -11,6 +11,8 @@ public:
     explicit Packet_Iq(const wxString& text);
     /// Parses stanza text given as UTF-8 (IM core: the session's own form).
     Packet_Iq(const char* utf8, size_t size);
+    /// Takes a received stanza already parsed; the document is shared, not copied (IM core).
+    explicit Packet_Iq(const wxXml2Document& doc);
     Packet_Iq(const Packet_Iq& other);  // IM core
     Packet_Iq& operator=(const Packet_Iq& other) = default;
     ~Packet_Iq() override;  // IM core
@@ -33,6 +35,7 @@ public:
 
 private:
     void Parse(const char* utf8, size_t size);
+    void TakeReceived(const wxXml2Document& doc);
 
     wxString m_payloadXmlns;
     wxString m_errorType;

@@ -116,6 +116,12 @@ void Packet_Iq::Parse(const char* utf8, size_t size) {
         chatkernel::LogWarning("unreadable IQ stanza: " + error);
         return;
     }
+    TakeReceived(doc);
+}
+
+Packet_Iq::Packet_Iq(const wxXml2Document& doc) { TakeReceived(doc); }
+
+void Packet_Iq::TakeReceived(const wxXml2Document& doc) {
     wxXml2Node root = doc.GetRoot();
     if (root.GetName() != "iq") {
         chatkernel::LogWarning("stanza is not an iq: <" + root.GetName() + ">");

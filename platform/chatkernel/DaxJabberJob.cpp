@@ -97,14 +97,14 @@ DaxJabberJob::DaxJabberJob()
             if (DaxJabberJob* job = CurrentJob()) job->DeliverPresences();
         });
     };
-    auto onResult = [alive, queue = m_results](const chatkernel::SessionResult& result) {
+    auto onResult = [alive, queue = m_results](chatkernel::SessionResult&& result) {
         // Session thread: queue the outcome; the GUI thread is called once per batch.
         wxAppConsole* app = wxAppConsole::GetInstance();
         if (!app || alive.expired()) return;
         bool post = false;
         {
             std::lock_guard<std::mutex> lock(queue->mutex);
-            queue->results.push_back(result);
+            queue->results.push_back(std::move(result));
             post = !queue->hopQueued;
             queue->hopQueued = true;
         }
@@ -295,7 +295,7 @@ void DaxJabberJob::SendLoginError(int code) {
     SendEvent(event, 0);
 }
 
-void DaxJabberJob::OnSessionResult(const chatkernel::SessionResult& r) {
+void DaxJabberJob::OnSessionResult(chatkernel::SessionResult& r) {
     if (r.attempt != m_attempt) return;  // a cancelled or replaced attempt
     using chatkernel::SessionResult;
     // A received IQ (up to a megabyte) is parsed from the session's UTF-8 as it stands.
@@ -328,10 +328,19 @@ void DaxJabberJob::OnSessionResult(const chatkernel::SessionResult& r) {
         }
         case SessionResult::Iq: {
             if (m_state != 2) return;
-            // A file offer is answered when the user chose, not at once.
-            if (chatkernel::DispatchFileOfferUtf8(r.text)) return;
-            const wxString reply =
-                IQProviderManager::GetInstance()->RouteUtf8(r.text, chatkernel::CurrentSessionIdentity());
+            wxString reply;
+            if (r.document) {
+                // Built on the session thread: nothing is parsed here.
+                wxXml2Document doc;
+                doc.TakeOwnership(r.document.release());
+                // A file offer is answered when the user chose, not at once.
+                if (chatkernel::DispatchFileOffer(doc)) return;
+                reply = IQProviderManager::GetInstance()->RouteDocument(doc, r.documentChars,
+                                                                       chatkernel::CurrentSessionIdentity());
+            } else {
+                if (chatkernel::DispatchFileOfferUtf8(r.text)) return;
+                reply = IQProviderManager::GetInstance()->RouteUtf8(r.text, chatkernel::CurrentSessionIdentity());
+            }
             if (!reply.empty() && m_state == 2) StringSend(reply);
             return;
         }

@@ -122,7 +122,8 @@ private:
     DaxJabberJob();
     /// Signs in; a non-empty `clusterHost` replaces the configured server.
     bool Connect(const wxString& clusterHost, const wxString& clusterPort);
-    void OnSessionResult(const chatkernel::SessionResult& result);
+    /// `result`'s document, if any, is taken.
+    void OnSessionResult(chatkernel::SessionResult& result);
     /// GUI thread: sends every queued presence as jabEVT_JABBER_PRESENCE.
     void DeliverPresences();
     /// Handles the session's outcomes in arrival order, until none waits or

@@ -38,8 +38,10 @@ void Refuse(const wxString& to, const wxString& id, const char* type, const char
 
 bool Dax_xml_StreamInitiation::Read(const wxString& iqText) {
     wxXml2Document doc;
-    if (!doc.LoadFromString(iqText)) return false;
-    const wxXml2Node iq = doc.GetRoot();
+    return doc.LoadFromString(iqText) && Read(doc.GetRoot());
+}
+
+bool Dax_xml_StreamInitiation::Read(const wxXml2Node& iq) {
     if (!IsStreamInitiation(iq)) return false;
     const wxXml2Node si = Child(iq, "si", kSiNs);
     const wxXml2Node file = Child(si, "file", kFileProfile);
@@ -122,7 +124,11 @@ bool DispatchFileOffer(const wxString& iqText) {
     // The session writes namespaces out plainly, never as character references.
     if (!iqText.Contains(kSiNs)) return false;
     wxXml2Document doc;
-    if (!doc.LoadFromString(iqText) || !IsStreamInitiation(doc.GetRoot())) return false;
+    return doc.LoadFromString(iqText) && DispatchFileOffer(doc);
+}
+
+bool DispatchFileOffer(const wxXml2Document& doc) {
+    if (!IsStreamInitiation(doc.GetRoot())) return false;
     const wxString from = doc.GetRoot().GetPropVal("from");
     const wxString id = doc.GetRoot().GetPropVal("id");
     const wxString own = GetJidWithoutResource(DaxJabberJob::GetInstance()->GetMyJid());
@@ -132,7 +138,7 @@ bool DispatchFileOffer(const wxString& iqText) {
         return true;
     }
     Dax_xml_StreamInitiation offer;
-    if (!offer.Read(iqText)) {
+    if (!offer.Read(doc.GetRoot())) {
         LogWarning("file offer from " + from + " refused: malformed");
         Refuse(from, id, "modify", "bad-request");
         return true;

@@ -39,6 +39,8 @@ public:
     /// Reads an iq set carrying a file-transfer offer; false when it is none
     /// or incomplete (no sid, no name, no size, a name with folders).
     bool Read(const wxString& iqText);
+    /// The same for the iq element of a parsed stanza.
+    bool Read(const wxXml2Node& iq);
 
 private:
     wxString m_from, m_iqId, m_sid, m_name, m_description, m_url;
@@ -59,6 +61,8 @@ namespace chatkernel {
 bool DispatchFileOffer(const wxString& iqText);
 /// The same for IQ text in UTF-8 as the session received it.
 bool DispatchFileOfferUtf8(const std::string& iqText);
+/// The same for a stanza the session already parsed.
+bool DispatchFileOffer(const wxXml2Document& iq);
 
 /// Takes an offer message (urn:talvix:file) out of the message stream: from
 /// another user it becomes jabEVT_JABBER_FILE_COME; malformed ones and ones

@@ -148,10 +148,7 @@ wxString IQProviderManager::RunProvider(const wxString& xmlns, Packet_Iq& packet
 }
 
 wxString IQProviderManager::Route(const wxString& text, const Identity& who) {
-    if (text.length() > kMaxStanzaChars) {
-        chatkernel::LogWarning(wxString::Format("IQ of %zu characters refused unread", text.length()));
-        return wxString();
-    }
+    if (TooLarge(text.length())) return wxString();
     const wxScopedCharBuffer utf8 = text.utf8_str();
     return RouteParsed(Packet_Iq(utf8.data(), utf8.length()), [&text] { return text; }, who);
 }
@@ -159,12 +156,21 @@ wxString IQProviderManager::Route(const wxString& text, const Identity& who) {
 wxString IQProviderManager::RouteUtf8(const std::string& text, const Identity& who) {
     size_t chars = 0;  // as wxString counts them: every byte that does not continue a character
     for (const char c : text) chars += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-    if (chars > kMaxStanzaChars) {
-        chatkernel::LogWarning(wxString::Format("IQ of %zu characters refused unread", chars));
-        return wxString();
-    }
+    if (TooLarge(chars)) return wxString();
     return RouteParsed(Packet_Iq(text.data(), text.size()), [&text] { return wxString::FromUTF8(text.c_str()); },
                        who);
+}
+
+wxString IQProviderManager::RouteDocument(const wxXml2Document& doc, size_t chars, const Identity& who) {
+    if (TooLarge(chars)) return wxString();
+    // The text only for a script that may take an IQ no provider takes.
+    return RouteParsed(Packet_Iq(doc), [&doc] { return doc.GetRoot().ToString(); }, who);
+}
+
+bool IQProviderManager::TooLarge(size_t chars) {
+    if (chars <= kMaxStanzaChars) return false;
+    chatkernel::LogWarning(wxString::Format("IQ of %zu characters refused unread", chars));
+    return true;
 }
 
 wxString IQProviderManager::RouteParsed(Packet_Iq&& received, const std::function<wxString()>& text,

@@ -13,6 +13,7 @@
 
 class IQProvider;
 class Packet_Iq;
+class wxXml2Document;
 
 /// The table from payload namespace to provider class, and the ids of the
 /// requests this session sent. Each provider is made once, through its class
@@ -55,12 +56,18 @@ public:
     /// The same for stanza text in UTF-8 as the session received it: parsed
     /// as it stands (a reply may be a megabyte).
     wxString RouteUtf8(const std::string& text, const Identity& who);
+    /// The same for a stanza the session already parsed; `chars` is the
+    /// length of its text, as the limit counts it. The provider works on
+    /// `doc` itself.
+    wxString RouteDocument(const wxXml2Document& doc, size_t chars, const Identity& who);
 
     /// Largest stanza handed to a provider; larger ones are refused unread.
     static const size_t kMaxStanzaChars = 1024 * 1024;
 
 private:
     IQProviderManager();
+    /// Logs and answers true when a stanza of `chars` characters is over the limit.
+    static bool TooLarge(size_t chars);
     /// Routes a parsed stanza; `text` gives its text for the scripts that may take it.
     wxString RouteParsed(Packet_Iq&& received, const std::function<wxString()>& text, const Identity& who);
     struct Entry {

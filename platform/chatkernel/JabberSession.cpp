@@ -27,6 +27,7 @@
 #include <gloox/subscription.h>
 #include <gloox/subscriptionhandler.h>
 #include <gloox/tag.h>
+#include <libxml/tree.h>
 
 #include "CoreLog.h"
 #include "GuardedClient.h"
@@ -44,27 +45,48 @@ const char* const kTalvixErrorsNs = "urn:talvix:errors";
 
 /// Keeps the whole received stanza element, so that payloads of any
 /// namespace reach the core as they came (gloox only parses the namespaces
-/// it knows).
+/// it knows). An iq becomes the document the GUI thread reads, built here
+/// from gloox's tree, so that it is parsed once, not written out and parsed
+/// again; other stanzas (and iqs only their text gives exactly) become text.
 class RawStanzaExtension : public gloox::StanzaExtension {
 public:
-    RawStanzaExtension(int type, std::string filter, std::string xml = std::string())
-        : gloox::StanzaExtension(type), m_filter(std::move(filter)), m_xml(std::move(xml)) {}
+    RawStanzaExtension(int type, std::string filter, bool asDocument)
+        : gloox::StanzaExtension(type), m_filter(std::move(filter)), m_asDocument(asDocument) {}
 
     const std::string& filterString() const override { return m_filter; }
-    // The text is written out at once: keeping a copy of the element to
-    // write out later cost as much again (a reply may hold thousands of users).
+    // Converted at once: keeping a copy of the element to convert later cost
+    // as much again (a reply may hold thousands of users).
     gloox::StanzaExtension* newInstance(const gloox::Tag* tag) const override {
-        return new RawStanzaExtension(extensionType(), m_filter, tag ? tag->xml() : std::string());
+        auto made = std::make_unique<RawStanzaExtension>(extensionType(), m_filter, m_asDocument);
+        if (!tag) return made.release();
+        if (m_asDocument) made->m_document = StanzaDocument(*tag, &made->m_documentChars);
+        if (!made->m_document) made->m_xml = tag->xml();
+        return made.release();
     }
     // Never serialised: the extension only carries what was received.
     gloox::Tag* tag() const override { return nullptr; }
-    gloox::StanzaExtension* clone() const override { return new RawStanzaExtension(extensionType(), m_filter, m_xml); }
+    gloox::StanzaExtension* clone() const override {
+        auto copy = std::make_unique<RawStanzaExtension>(extensionType(), m_filter, m_asDocument);
+        copy->m_xml = m_xml;
+        if (m_document) copy->m_document.reset(xmlCopyDoc(m_document.get(), 1));
+        copy->m_documentChars = m_documentChars;
+        return copy.release();
+    }
 
     const std::string& Xml() const { return m_xml; }
+    /// Moves what was received into `result` (once: gloox hands the stanza on as const).
+    void MoveInto(SessionResult& result) const {
+        result.text = std::move(m_xml);
+        result.document = std::move(m_document);
+        result.documentChars = m_documentChars;
+    }
 
 private:
     std::string m_filter;
-    std::string m_xml;
+    bool m_asDocument;
+    mutable std::string m_xml;
+    mutable XmlDocPtr m_document;
+    size_t m_documentChars = 0;
 };
 
 /// Outcome of reaching the server's port before gloox takes over.
@@ -179,13 +201,13 @@ public:
         m_client->disableRoster();
         m_client->setPresence(p.presence == 1 ? gloox::Presence::Away : gloox::Presence::Available, p.priority);
         m_client->registerConnectionListener(this);
-        m_client->registerStanzaExtension(new RawStanzaExtension(kRawIqType, "/iq"));
+        m_client->registerStanzaExtension(new RawStanzaExtension(kRawIqType, "/iq", true));
         m_client->registerIqHandler(this, kRawIqType);
-        m_client->registerStanzaExtension(new RawStanzaExtension(kRawMessageType, "/message"));
+        m_client->registerStanzaExtension(new RawStanzaExtension(kRawMessageType, "/message", false));
         m_client->registerMessageHandler(this);
         // Departures from group chats carry the room service's reasons (XEP-0045).
         m_client->registerStanzaExtension(new RawStanzaExtension(
-            kRawRoomPresenceType, "/presence/x[@xmlns='http://jabber.org/protocol/muc#user']"));
+            kRawRoomPresenceType, "/presence/x[@xmlns='http://jabber.org/protocol/muc#user']", false));
         m_client->registerPresenceHandler(this);
         m_client->registerSubscriptionHandler(this);
         UseProxy(p);
@@ -303,7 +325,9 @@ public:
     bool handleIq(const gloox::IQ& iq) override {
         const auto* raw = iq.findExtension<RawStanzaExtension>(kRawIqType);
         if (!raw || m_silent) return false;
-        Report(SessionResult::Iq, raw->Xml());
+        SessionResult result{SessionResult::Iq, m_attempt, std::string()};
+        raw->MoveInto(result);
+        if (m_owner.m_onResult) m_owner.m_onResult(std::move(result));
         // A request is answered by the core once its provider ran.
         return iq.subtype() == gloox::IQ::Get || iq.subtype() == gloox::IQ::Set;
     }

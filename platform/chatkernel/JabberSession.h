@@ -11,6 +11,8 @@
 #include <thread>
 #include <vector>
 
+#include "StanzaDocument.h"
+
 namespace chatkernel {
 
 /// The proxy a sign-in goes through; texts are UTF-8.
@@ -65,6 +67,11 @@ struct SessionResult {
     std::string text;  ///< the full JID for SignedIn, the stanza for Iq and Message, "<type> <bare JID>"
                        ///< for Subscription, "<full JID> <muc#user x>" for RoomPresence, a detail otherwise
     FailureCause cause = FailureCause::None;
+    /// Iq: the stanza as a document, built on the session thread (`text` is
+    /// then empty), and the characters of its text; null when only the text
+    /// gives it exactly (see StanzaDocument).
+    XmlDocPtr document;
+    size_t documentChars = 0;
 };
 
 /// Another user's presence as the session received it.
@@ -85,7 +92,7 @@ int PresenceTypeFromStanza(const std::string& type, const std::string& show);
 /// tagged with the attempt they belong to.
 class JabberSession {
 public:
-    using ResultFn = std::function<void(const SessionResult&)>;
+    using ResultFn = std::function<void(SessionResult&&)>;
     /// Presences that arrived together, in order; called on the session thread.
     using PresenceFn = std::function<void(std::vector<PresenceNote>&&)>;
 

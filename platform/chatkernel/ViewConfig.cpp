@@ -48,8 +48,8 @@ bool GetShowAtStartup() { return GetConfig_Int("tips", "ShowAtStartup", 1) != 0;
 void SetShowAtStartup(bool show) { SetConfig_Int("tips", "ShowAtStartup", show ? 1 : 0); }
 
 wxString PersonLabel(const wxString& name, const wxString& jid, int type) {
+    if (!name.empty() && type != SHOWTYPE_ID && type != SHOWTYPE_IDNAME) return name;  // the usual case: no account
     const wxString account = ParseName(jid);
     if (name.empty() || type == SHOWTYPE_ID) return account;
-    if (type == SHOWTYPE_IDNAME) return name + "(" + account + ")";
-    return name;
+    return name + "(" + account + ")";
 }

@@ -360,6 +360,12 @@ void OrgUtil::OnDeparts(const Pending& p, const wxXml2Node* query) {
     chunk.depart = p.depart;
     chunk.failed = query == nullptr;
     if (query) {
+        // Records go straight into their place: a record moved is a record
+        // copied (the toolkit's strings have no move), and a growing vector
+        // would copy every record read so far.
+        size_t elements = 0;
+        for (wxXml2Node n = query->GetFirstChildElement(); n; n = n.GetNextElement()) ++elements;
+        chunk.users.reserve(elements);
         for (wxXml2Node n = query->GetFirstChildElement(); n; n = n.GetNextElement()) {
             if (n.HasName("depart")) {
                 OrgDepartRecord d;
@@ -368,10 +374,14 @@ void OrgUtil::OnDeparts(const Pending& p, const wxXml2Node* query) {
                 if (d.name.empty()) d.name = d.id;
                 chunk.departs.push_back(std::move(d));
             } else if (n.HasName("user")) {
-                OrgUserRecord u = ReadOrgUser(n);
-                if (u.jid.empty()) continue;
-                if (u.name.empty()) u.name = ParseName(u.jid);
-                chunk.users.push_back(std::move(u));
+                OrgUserRecord read = ReadOrgUser(n);
+                if (read.jid.empty()) continue;
+                if (read.name.empty()) read.name = ParseName(read.jid);
+                static_assert(sizeof(OrgUserRecord) == 7 * sizeof(wxString), "every field of a record is swapped in");
+                OrgUserRecord& u = chunk.users.emplace_back();
+                for (auto field : {&OrgUserRecord::jid, &OrgUserRecord::name, &OrgUserRecord::title, &OrgUserRecord::depart,
+                                   &OrgUserRecord::mobile, &OrgUserRecord::email, &OrgUserRecord::order})
+                    (u.*field).swap(read.*field);
             }
         }
         if (DaxPeopleStore* store = PeopleStore()) store->Save(StoreKey(p.server), chunk.departs, chunk.users);

@@ -2,6 +2,7 @@
 #include "OrtTreeList.h"
 
 #include <algorithm>
+#include <cwctype>
 
 #include <wx/dcmemory.h>
 #include <wx/imaglist.h>
@@ -61,6 +62,17 @@ wxImageList* MakeExpandMarks() {
     }
     return list;
 }
+
+/// `text` in lower case: itself when it already is (JIDs of records are), else a lowered copy in `scratch`.
+const wxString& InLowerCase(const wxString& text, wxString& scratch) {
+    const wchar_t* chars = text.wc_str();
+    for (size_t i = 0, n = text.length(); i < n; ++i) {
+        const wchar_t c = chars[i];
+        const bool lower = c < 0x80 ? !(c >= L'A' && c <= L'Z') : static_cast<wchar_t>(std::towlower(c)) == c;
+        if (!lower) return scratch = text.Lower();
+    }
+    return text;
+}
 }  // namespace
 
 OrtTreeList::OrtTreeList(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, long style,
@@ -109,8 +121,9 @@ wxTreeItemId OrtTreeList::FindDepart(const wxString& id) const {
 }
 
 wxTreeItemId OrtTreeList::FindUser(const wxString& jid) const {
-    auto it = m_userItems.find(jid.Lower());
-    return it == m_userItems.end() ? wxTreeItemId() : it->second;
+    wxString scratch;
+    auto it = m_people.find(InLowerCase(jid, scratch));
+    return it == m_people.end() ? wxTreeItemId() : it->second.orgRow;
 }
 
 bool OrtTreeList::PositionUser(const wxString& text) {
@@ -118,14 +131,18 @@ bool OrtTreeList::PositionUser(const wxString& text) {
     if (wanted.empty()) return false;
     wxTreeItemId row = FindUser(wanted);
     if (!row.IsOk() && !wanted.Contains("@")) row = FindUser(wanted + "@" + StoreServer());
-    if (!row.IsOk())
-        for (const auto& [jid, item] : m_userItems) {
-            const auto* data = dynamic_cast<ItemData*>(GetItemData(item));
+    if (!row.IsOk()) {
+        // Of several people of that name, the first by JID.
+        const wxString* first = nullptr;
+        for (const auto& [jid, person] : m_people) {
+            if (!person.orgRow.IsOk() || (first && jid >= *first)) continue;
+            const auto* data = dynamic_cast<ItemData*>(GetItemData(person.orgRow));
             if (data && data->name.Lower() == wanted) {
-                row = item;
-                break;
+                row = person.orgRow;
+                first = &jid;
             }
         }
+    }
     if (!row.IsOk()) return false;
     UnselectAll();
     EnsureVisible(row);
@@ -134,7 +151,13 @@ bool OrtTreeList::PositionUser(const wxString& text) {
 }
 
 PTYPE OrtTreeList::GetPresence(const wxString& jid) const {
-    auto it = m_presence.find(jid.Lower());
+    wxString scratch;
+    return PresenceOf(InLowerCase(jid, scratch));
+}
+
+PTYPE OrtTreeList::PresenceOf(const wxString& key) const {
+    if (m_presence.empty()) return PTYPE_OFFLINE;
+    auto it = m_presence.find(key);
     if (it == m_presence.end()) return PTYPE_OFFLINE;
     PTYPE best = PTYPE_OFFLINE;
     for (const auto& r : it->second) best = std::min(best, r.second);  // available beats away
@@ -142,10 +165,20 @@ PTYPE OrtTreeList::GetPresence(const wxString& jid) const {
 }
 
 wxTreeItemId OrtTreeList::AppendPerson(const wxTreeItemId& parent, const wxString& name, const wxString& jid) {
-    const wxString key = jid.Lower();
+    wxString scratch;
+    const wxString& key = InLowerCase(jid, scratch);
+    return AppendPersonRow(m_people[key], key, parent, name, jid);
+}
+
+wxTreeItemId OrtTreeList::AppendPersonRow(PersonRows& person, const wxString& key, const wxTreeItemId& parent,
+                                          const wxString& name, const wxString& jid) {
     const wxTreeItemId item =
-        AppendItem(parent, PersonLabel(name, jid, m_showType), GetPresence(key), -1, new ItemData(true, jid, name));
-    m_personRows[key].push_back(item);
+        AppendItem(parent, PersonLabel(name, jid, m_showType), PresenceOf(key), -1, new ItemData(true, jid, name));
+    if (!item.IsOk()) return item;
+    if (!person.first.IsOk())
+        person.first = item;
+    else
+        person.more.push_back(item);
     return item;
 }
 
@@ -168,13 +201,14 @@ void OrtTreeList::ShowPresence(const wxString& jid, const wxString& resource, PT
             RemovePerson(jid);
             return;
         }
-        if (!m_personRows.count(jid)) AddPresentUser(jid);
+        if (!m_people.count(jid)) AddPresentUser(jid);
     }
-    auto rows = m_personRows.find(jid);
-    if (rows == m_personRows.end()) return;
+    auto person = m_people.find(jid);
+    if (person == m_people.end()) return;
     const PTYPE shown = GetPresence(jid);
-    for (const wxTreeItemId& row : rows->second)
+    person->second.ForEach([&](const wxTreeItemId& row) {
         if (GetItemImage(row) != shown) SetItemImage(row, shown);
+    });
 }
 
 void OrtTreeList::OnPresence(JabberSimpleEvent& event) {
@@ -215,8 +249,8 @@ void OrtTreeList::ClearTree() {
     m_fetchTimer.Stop();
     DeleteChildren(m_root);
     m_departItems.clear();
-    m_userItems.clear();
-    m_personRows.clear();
+    m_people.clear();
+    m_orgUsers = 0;
     m_departsWithUsers.clear();
     m_toFetch.clear();
     m_fetching.clear();
@@ -257,11 +291,12 @@ bool OrtTreeList::IsShownDepart(const OrgDepartRecord& depart) const {
 }
 
 void OrtTreeList::RemovePerson(const wxString& jid) {
-    auto rows = m_personRows.find(jid);
-    if (rows == m_personRows.end()) return;
-    for (const wxTreeItemId& row : rows->second) Delete(row);
-    m_personRows.erase(rows);
-    m_userItems.erase(jid);
+    auto person = m_people.find(jid);
+    if (person == m_people.end()) return;
+    const PersonRows rows = person->second;
+    if (rows.orgRow.IsOk()) --m_orgUsers;
+    m_people.erase(person);
+    rows.ForEach([&](const wxTreeItemId& row) { Delete(row); });
 }
 
 void OrtTreeList::AddPresentUser(const wxString& jid) {
@@ -292,10 +327,11 @@ void OrtTreeList::OnViewOptions(wxCommandEvent& event) {
     }
     if (!relabel) return;
     Freeze();
-    for (const auto& person : m_personRows)
-        for (const wxTreeItemId& row : person.second)
+    for (const auto& person : m_people)
+        person.second.ForEach([&](const wxTreeItemId& row) {
             if (const auto* data = static_cast<const ItemData*>(GetItemData(row)))
                 SetItemText(row, PersonLabel(data->name, data->id, m_showType));
+        });
     Thaw();
 }
 
@@ -380,7 +416,7 @@ void OrtTreeList::MergeDeparts(const std::vector<OrgDepartRecord>& departs) {
             }
             auto it = m_departItems.find(d->id);
             if (it != m_departItems.end()) {
-                SetItemText(it->second, d->name);
+                if (GetItemText(it->second) != d->name) SetItemText(it->second, d->name);
             } else {
                 const wxTreeItemId item = AppendItem(parent, d->name, -1, -1, new ItemData(false, d->id));
                 SetItemBold(item, true);
@@ -399,17 +435,34 @@ void OrtTreeList::MergeDeparts(const std::vector<OrgDepartRecord>& departs) {
 }
 
 void OrtTreeList::AddUsers(const std::vector<OrgUserRecord>& users) {
+    const bool onlineOnly = IsFilteringOnline();
+    // A reply's users are of one department: its row is looked up once.
+    const wxString* departOfParent = nullptr;
+    wxTreeItemId parent;
+    wxString scratch;
     for (const OrgUserRecord& u : users) {
-        auto known = m_userItems.find(u.jid);
-        if (known != m_userItems.end()) {
-            if (auto* data = static_cast<ItemData*>(GetItemData(known->second))) data->name = u.name;
-            SetItemText(known->second, PersonLabel(u.name, u.jid, m_showType));
+        const wxString& key = InLowerCase(u.jid, scratch);
+        const auto [at, added] = m_people.try_emplace(key);
+        PersonRows& person = at->second;
+        if (person.orgRow.IsOk()) {
+            // Known already (a second reply naming them): the row stays, its name follows.
+            if (auto* data = static_cast<ItemData*>(GetItemData(person.orgRow))) data->name = u.name;
+            const wxString label = PersonLabel(u.name, u.jid, m_showType);
+            if (GetItemText(person.orgRow) != label) SetItemText(person.orgRow, label);
             continue;
         }
-        if (IsFilteringOnline() && GetPresence(u.jid) == PTYPE_OFFLINE) continue;
-        const wxTreeItemId parent = FindDepart(u.depart);
-        if (!parent.IsOk()) continue;  // kept in the store; shown once its department is known
-        m_userItems[u.jid] = AppendPerson(parent, u.name, u.jid);
+        if (!departOfParent || *departOfParent != u.depart) {
+            parent = FindDepart(u.depart);
+            departOfParent = &u.depart;
+        }
+        // Not shown while offline (online only), nor before its department is
+        // known (it is kept in the store and shown from there).
+        if ((onlineOnly && PresenceOf(key) == PTYPE_OFFLINE) || !parent.IsOk()) {
+            if (added) m_people.erase(at);
+            continue;
+        }
+        person.orgRow = AppendPersonRow(person, key, parent, u.name, u.jid);
+        if (person.orgRow.IsOk()) ++m_orgUsers;
     }
 }
 

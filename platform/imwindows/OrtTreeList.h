@@ -64,7 +64,7 @@ public:
     void LayoutColumn() override;
 
     size_t GetDepartCount() const { return m_departItems.size(); }
-    size_t GetUserCount() const { return m_userItems.size(); }
+    size_t GetUserCount() const { return m_orgUsers; }
     /// Whether every department's users are in (stored slices done, no fetch pending).
     bool IsFilled() const {
         return !m_sliceTimer.IsRunning() && !m_fetchTimer.IsRunning() && m_toFetch.empty() && m_inFlight == 0;
@@ -139,12 +139,31 @@ protected:
     bool m_myDepartOnly = false;
 
 private:
+    /// The rows of one person: the organisation's row (none in a tree of
+    /// groups) and every row showing them (a contact may sit in several
+    /// groups). The first row is kept inline: most people have one.
+    struct PersonRows {
+        wxTreeItemId orgRow;
+        wxTreeItemId first;
+        std::vector<wxTreeItemId> more;
+        template <class F>
+        void ForEach(F&& f) const {
+            if (first.IsOk()) f(first);
+            for (const wxTreeItemId& row : more) f(row);
+        }
+    };
+    /// Appends a row of `person` (key: bare JID, lower case); `jid` as given is the row's data.
+    wxTreeItemId AppendPersonRow(PersonRows& person, const wxString& key, const wxTreeItemId& parent,
+                                 const wxString& name, const wxString& jid);
+    /// GetPresence of a JID already in lower case.
+    PTYPE PresenceOf(const wxString& key) const;
+
     wxTreeItemId m_root;
     std::map<wxString, wxTreeItemId> m_departItems;
-    std::map<wxString, wxTreeItemId> m_userItems;
-    // Rows per bare JID (a contact may sit in several groups), and the
-    // resources of those not offline: present while any resource is.
-    std::unordered_map<wxString, std::vector<wxTreeItemId>> m_personRows;
+    // Rows per bare JID (lower case), and the resources of those not
+    // offline: present while any resource is.
+    std::unordered_map<wxString, PersonRows> m_people;
+    size_t m_orgUsers = 0;  // people with an organisation row
     std::unordered_map<wxString, std::map<wxString, PTYPE>> m_presence;
     std::set<wxString> m_departsWithUsers;
     wxString m_myDepart;

@@ -104,6 +104,11 @@ public:
     bool LoadFromUtf8(const char* data, size_t size, wxString* error = nullptr);
     bool LoadFromBuffer(const char* data, size_t size, wxString* error = nullptr);
 
+    /// Takes a libxml2 document (xmlDocPtr) built elsewhere, perhaps on
+    /// another thread that no longer touches it; false (and freed) when it
+    /// has no root element.
+    bool TakeOwnership(void* libxmlDoc, wxString* error = nullptr) { return Adopt(libxmlDoc, error); }
+
     /// Starts a new document whose root element is `rootName`; returns the root.
     wxXml2Node Create(const wxString& rootName);
 

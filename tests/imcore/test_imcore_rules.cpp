@@ -26,6 +26,7 @@
 #include "Packet_Iq.h"
 #include "SecretStore.h"
 #include "imcore_fixture.h"
+#include "stanza_trees.h"
 
 using talvix::test::TempAppHome;
 
@@ -496,14 +497,25 @@ TEST(ImCoreIqRouting, SenderAndIdRules) {
         {"not xml at all", false, ""},
     };
     chatkernel::SetLogQuiet(true);
-    for (const Case& c : cases) {
+    const auto check = [&](const Case& c, const char* way, const std::function<wxString()>& route) {
         const int before = g_ruleCalls;
-        const wxString reply = m->Route(c.stanza, who);
-        EXPECT_EQ(g_ruleCalls - before, c.handled ? 1 : 0) << c.stanza;
+        const wxString reply = route();
+        EXPECT_EQ(g_ruleCalls - before, c.handled ? 1 : 0) << way << c.stanza;
         if (*c.replyHas)
-            EXPECT_NE(reply.Find(c.replyHas), wxNOT_FOUND) << c.stanza << " -> " << reply;
+            EXPECT_NE(reply.Find(c.replyHas), wxNOT_FOUND) << way << c.stanza << " -> " << reply;
         else
-            EXPECT_TRUE(reply.empty()) << c.stanza << " -> " << reply;
+            EXPECT_TRUE(reply.empty()) << way << c.stanza << " -> " << reply;
+    };
+    for (const Case& c : cases) {
+        check(c, "text: ", [&] { return m->Route(c.stanza, who); });
+        // The same rules for the document the session builds from gloox's tree.
+        for (const auto& tag : talvix::test::GlooxStanzas(c.stanza)) {
+            size_t chars = 0;
+            chatkernel::XmlDocPtr built = chatkernel::StanzaDocument(*tag, &chars);
+            wxXml2Document doc;
+            if (built && doc.TakeOwnership(built.release()))
+                check(c, "document: ", [&] { return m->RouteDocument(doc, chars, who); });
+        }
     }
     chatkernel::SetLogQuiet(false);
     m->UnRegisterProvider("urn:test:plugin");
@@ -529,6 +541,76 @@ TEST(ImCoreIqRouting, HugeAndDeepStanzasRefusedQuietly) {
     EXPECT_LE(g_ruleCalls - before, 1);
     chatkernel::SetLogQuiet(false);
     m->UnRegisterProvider("urn:test:plugin");
+}
+
+TEST(ImCoreIqRouting, SizeLimitCountsTheDocumentAsItsText) {
+    IQProviderManager* m = IQProviderManager::GetInstance();
+    ASSERT_TRUE(m->RegisterProvider("urn:test:plugin", "RuleTestProvider"));
+    IQProviderManager::Identity who;
+    who.domain = "example.org";
+    // Escaped and multi-byte characters count as in the text: "&amp;" five, "é" one.
+    std::string start = "<iq type='set' id='h' from='example.org'><x xmlns='urn:test:plugin' n='&apos;'><i>";
+    for (int i = 0; i < 1000; ++i) start += "&amp;\xC3\xA9";
+    const std::string end = "</i><y a='&lt;'/></x></iq>";
+    const auto tags = talvix::test::GlooxStanzas(start + end);
+    ASSERT_EQ(tags.size(), 1u);
+    const long base = static_cast<long>(talvix::test::Utf8Chars(tags[0]->xml()));
+    chatkernel::SetLogQuiet(true);
+    for (const long overLimit : {-1L, 0L, 1L, 7L}) {
+        const long fill = static_cast<long>(IQProviderManager::kMaxStanzaChars) + overLimit - base;
+        const auto stanza = talvix::test::GlooxStanzas(start + std::string(static_cast<size_t>(fill), 'a') + end);
+        ASSERT_EQ(stanza.size(), 1u);
+        const size_t text = talvix::test::Utf8Chars(stanza[0]->xml());
+        ASSERT_EQ(text, IQProviderManager::kMaxStanzaChars + overLimit);
+        size_t chars = 0;
+        chatkernel::XmlDocPtr built = chatkernel::StanzaDocument(*stanza[0], &chars);
+        ASSERT_TRUE(built);
+        EXPECT_EQ(chars, text);
+        wxXml2Document doc;
+        ASSERT_TRUE(doc.TakeOwnership(built.release()));
+        const int before = g_ruleCalls;
+        m->RouteDocument(doc, chars, who);
+        EXPECT_EQ(g_ruleCalls - before, overLimit <= 0 ? 1 : 0) << overLimit;
+    }
+    chatkernel::SetLogQuiet(false);
+    m->UnRegisterProvider("urn:test:plugin");
+}
+
+TEST(ReceivedStanzas, TreeBecomesTheDocumentItsTextGives) {
+    struct Case {
+        const char* stanza;
+        bool built;  // false: the session sends gloox's text, parsed as before
+    } cases[] = {
+        // An organisation reply: entities and non-ASCII in attributes.
+        {"<iq type='result' id='r1' from='example.org'><query xmlns='jabber:iq:talvix:departments'>"
+         "<user jid='o&apos;brien@example.org' name='Zo\xC3\xAB &amp; &lt;Ann&gt; &quot;q&quot;' dept='d1'/>"
+         "<user jid='li@example.org' name='\xE6\x9D\x8E\xE9\x9B\xB7 \xF0\x9F\x98\x80' dept=''/></query></iq>",
+         true},
+        {"<iq type='get' id='t'><x xmlns='urn:x'><a>one &amp; two &gt; 1</a><b>\xC3\xBC" "ber</b><c/></x></iq>", true},
+        {"<iq type='get' id='e'><x xmlns='urn:x'><a></a></x></iq>", true},
+        {"<iq type='get' id='p'><f:q xmlns:f='urn:f' f:att='v' xmlns:g='urn:g'><g:c g:k='1'/><f:d/></f:q></iq>", true},
+        {"<iq type='get' id='l' xml:lang='en'><x xmlns='urn:x'/></iq>", true},
+        {"<iq type='set' id='n'><x xmlns='urn:a'><y xmlns='urn:b'><z/></y><w/></x></iq>", true},
+        {"<iq type='get' id='a&#9;b'><x xmlns='urn:x' v='1&#10;2'/></iq>", true},
+        {"<iq type='get' id='lf'><x xmlns='urn:x'><m>a&#10;b\n c</m></x></iq>", true},
+        {"<iq type='get' id='q' note=\"it's\"><x xmlns='urn:x'>&apos;&quot;</x></iq>", true},
+        // What only the text gives exactly.
+        {"<iq type='result' id='m'><x xmlns='urn:x'>lead<a/>tail</x></iq>", false},
+        {"<iq type='set' id='w'>\n  <x xmlns='urn:x'/>\n</iq>", false},
+        {"<iq type='get' id='u'><f:q/></iq>", false},
+        {"<iq type='get' id='1' id='2'/>", false},
+        {"<iq type='get' id='cr'><x xmlns='urn:x'>a&#13;b</x></iq>", false},
+        {"<iq type='get' id='en'><x xmlns=''/></iq>", false},
+        {"<iq type='get' id='d'><x xmlns='urn:x' xmlns:a='urn:p' xmlns:b='urn:p' a:k='1' b:k='2'/></iq>", false},
+        {"<iq type='get' id='b' typ\xC5='set'/>", false},  // broken UTF-8 in a name
+    };
+    for (const Case& c : cases) {
+        const auto tags = talvix::test::GlooxStanzas(c.stanza);
+        ASSERT_EQ(tags.size(), 1u) << c.stanza;
+        bool built = false;
+        EXPECT_EQ(talvix::test::CompareWithText(*tags[0], &built), "") << c.stanza;
+        EXPECT_EQ(built, c.built) << c.stanza;
+    }
 }
 
 TEST(PresenceStanzas, TypeAndShowMapToTheShownPresence) {

@@ -29,6 +29,9 @@
 #include "OrgTabPanel.h"
 #include "OrgUtil.h"
 #include "OrtTreeList.h"
+#include "PanelEventTypes.h"
+#include "JabberSimpleEvent.h"
+#include "Presence.h"
 #include "bare_xmpp_client.h"
 #include "event_pump.h"
 #include "imcore_fixture.h"
@@ -523,4 +526,122 @@ TEST_F(OrgPanels, OtherDepartmentsAreAskedForWithoutAwaitingTheOwnOne) {
     EXPECT_EQ(order[1], "a5");
     // All seven were out (six once the tree took alice's): not four.
     EXPECT_GE(inFlightAtOwn, 6);
+}
+
+namespace {
+
+/// A tree of the signed-in server fed department replies and presences
+/// directly, as the organisation service and the session deliver them.
+class OrgTreeRows : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_home = std::make_unique<talvix::test::TempAppHome>();
+        m_frame = new wxFrame(nullptr, wxID_ANY, "rows", wxDefaultPosition, wxSize(260, 520));
+        m_tree = new OrtTreeList(m_frame, wxID_ANY);
+        m_frame->Show();
+    }
+    void TearDown() override {
+        delete m_frame;
+        DaxJabberJob::Release();
+        DaxPeopleStore::Close();
+        m_home.reset();
+    }
+    /// One department's reply: the departments d1, d2 (below d1) and `users`.
+    void Reply(const wxString& depart, const std::vector<OrgUserRecord>& users) {
+        OrgChunk chunk;
+        chunk.depart = depart;
+        chunk.departs = {{"d1", "Head office", "", "1"}, {"d2", "Sales", "d1", "2"}};
+        chunk.users = users;
+        JabberEvent event(jabEVT_JABBER_ORG_COME, 0, nullptr, &chunk);
+        DaxJabberEventCenter::GetInstance()->SendEvent(event, 0);
+    }
+    static void Hear(const wxString& fullJid, PTYPE type) {
+        Presence p;
+        p.SetJid(fullJid);
+        p.SetType(type);
+        JabberSimpleEvent event(jabEVT_JABBER_PRESENCE, 0);
+        event.SetBean(&p);
+        DaxJabberEventCenter::GetInstance()->SendEvent(event, 0);
+    }
+    static OrgUserRecord User(const wxString& jid, const wxString& name, const wxString& depart) {
+        OrgUserRecord u;
+        u.jid = jid;
+        u.name = name;
+        u.depart = depart;
+        return u;
+    }
+
+    std::unique_ptr<talvix::test::TempAppHome> m_home;
+    wxFrame* m_frame = nullptr;
+    OrtTreeList* m_tree = nullptr;
+};
+
+}  // namespace
+
+// Each person has one row, under the department first named for them, with
+// the last name given and the presence heard of them, whatever came first.
+TEST_F(OrgTreeRows, OneRowPerPersonWithTheLatestNameAndThePresenceHeard) {
+    const struct {
+        const char* what;
+        std::function<void()> steps;
+        const char* jid;  // as looked up
+        const char* depart;
+        const char* label;
+        int image;
+    } cases[] = {
+        {"a second reply moves the user: the row stays, its name follows",
+         [&] {
+             Reply("d1", {User("bob@localhost", "Bob", "d1")});
+             Reply("d2", {User("bob@localhost", "Bob Brown", "d2")});
+         },
+         "bob@localhost", "d1", "Bob Brown", OrtTreeList::kImageOffline},
+        {"one reply names the user in two departments",
+         [&] { Reply("d2", {User("carol@localhost", "Carol", "d2"), User("carol@localhost", "Carol", "d1")}); },
+         "carol@localhost", "d2", "Carol", OrtTreeList::kImageOffline},
+        {"presence heard before the row exists",
+         [&] {
+             Hear("dave@localhost/desk", PTYPE_AVAILABLE);
+             Hear("dave@localhost/phone", PTYPE_AWAY);
+             Reply("d2", {User("dave@localhost", "Dave", "d2")});
+         },
+         "dave@localhost", "d2", "Dave", OrtTreeList::kImageOnline},
+        {"presence and look-up in another case than the record's",
+         [&] {
+             Reply("d1", {User("erin@localhost", "Erin", "d1")});
+             Hear("Erin@LocalHost/Desk", PTYPE_AWAY);
+         },
+         "ERIN@localhost", "d1", "Erin", OrtTreeList::kImageAway},
+        {"a department not in the tree: no row until it is",
+         [&] { Reply("d9", {User("fay@localhost", "Fay", "d9")}); }, "fay@localhost", nullptr, nullptr, 0},
+    };
+    size_t people = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.steps();
+        const wxTreeItemId row = m_tree->FindUser(c.jid);
+        if (!c.depart) {
+            EXPECT_FALSE(row.IsOk());
+            EXPECT_EQ(m_tree->GetUserCount(), people);
+            continue;
+        }
+        ASSERT_TRUE(row.IsOk());
+        EXPECT_EQ(m_tree->GetUserCount(), ++people);
+        EXPECT_EQ(m_tree->GetItemParent(row), m_tree->FindDepart(c.depart));
+        EXPECT_EQ(m_tree->GetItemText(row), c.label);
+        EXPECT_EQ(m_tree->GetItemImage(row), c.image);
+        int rows = 0;
+        for (const char* d : {"d1", "d2"}) {
+            wxTreeItemIdValue cookie;
+            for (wxTreeItemId r = m_tree->GetFirstChild(m_tree->FindDepart(d), cookie); r.IsOk();
+                 r = m_tree->GetNextChild(m_tree->FindDepart(d), cookie))
+                rows += m_tree->GetItemText(r) == c.label;
+        }
+        EXPECT_EQ(rows, 1);
+    }
+    // Leaving takes every row's picture back to offline; the rows stay.
+    Hear("erin@localhost", PTYPE_OFFLINE);
+    EXPECT_EQ(m_tree->GetItemImage(m_tree->FindUser("erin@localhost")), OrtTreeList::kImageOffline);
+    Hear("dave@localhost/desk", PTYPE_OFFLINE);
+    EXPECT_EQ(m_tree->GetItemImage(m_tree->FindUser("dave@localhost")), OrtTreeList::kImageAway);
+    EXPECT_EQ(m_tree->GetUserCount(), people);
 }

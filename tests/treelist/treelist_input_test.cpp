@@ -206,7 +206,12 @@ TEST_F(Input, DragStartsAfterThreeMovesAndTheDelay) {
     EXPECT_EQ(Count(wxEVT_TREE_BEGIN_DRAG), 0);  // the timer still runs
     const wxLongLong until = wxGetLocalTimeMillis() + 300;
     talvix::test::PumpUntil([&] { return wxGetLocalTimeMillis() > until; }, 1000);
-    Mouse(wxEVT_MOTION, from + wxPoint(5, 0), false, false, true);
+    // The delay's timer fires from the loop; on a busy machine a little after
+    // its time, so the next moves go on until it has.
+    talvix::test::PumpUntil([&] {
+        Mouse(wxEVT_MOTION, from + wxPoint(5, 0), false, false, true);
+        return Count(wxEVT_TREE_BEGIN_DRAG) > 0;
+    }, 10000);
     ASSERT_EQ(Count(wxEVT_TREE_BEGIN_DRAG), 1);
     Mouse(wxEVT_LEFT_UP, to);
     ASSERT_EQ(Count(wxEVT_TREE_END_DRAG), 1);

@@ -341,8 +341,9 @@ TEST_F(Model, HitTestFlags) {
     }
 }
 
-// A relayout repaints the view only when what it shows changed: a fill of
-// thousands of rows into closed branches must not repaint it each time.
+// A relayout repaints the view only when what it shows changed, and rows
+// added under closed branches need none: a fill of thousands of rows into
+// closed branches must not lay out or repaint the view each time.
 TEST_F(Model, RelayoutRepaintsOnlyWhenTheViewChanges) {
     Make(wxTR_HAS_BUTTONS | wxTR_HIDE_ROOT_ROW, 1, wxSize(200, 150));
     const wxTreeItemId root = tree->AddRoot("root");
@@ -351,31 +352,62 @@ TEST_F(Model, RelayoutRepaintsOnlyWhenTheViewChanges) {
     for (int i = 0; i < 20; ++i) Add(open, "p");  // more than the view holds
     tree->Expand(open);
     PaintNow();
-    wxTreeItemId added, below;
+    wxTreeItemId added, below, inClosed;
+    // Whether the change needs a relayout at all, whether the view is repainted
+    // and whether single rows are.
     const struct {
         const char* step;
         std::function<void()> change;
-        bool repaints;
+        bool relaysOut;
+        bool repaintsView;
+        bool repaintsRows;
     } steps[] = {
-        {"first rows of a closed branch: its expander appears", [&] { Add(closed, "a"); }, true},
-        {"more rows of the closed branch", [&] { for (int i = 0; i < 50; ++i) Add(closed, "b"); }, false},
-        {"a row in view", [&] { added = tree->PrependItem(open, "new"); }, true},
-        {"rows below the view", [&] { for (int i = 0; i < 40; ++i) below = Add(open, "c"); }, false},
-        {"a changed text in view while rows are added",
-         [&] { Add(closed, "d"); tree->SetItemText(open, "renamed"); }, true},
-        {"a row removed", [&] { tree->Delete(below); }, true},
+        {"first rows of a closed branch: its expander appears, that row is repainted",
+         [&] { inClosed = Add(closed, "a"); }, true, false, true},
+        {"more rows of the closed branch", [&] { for (int i = 0; i < 50; ++i) Add(closed, "b"); }, false, false, false},
+        {"first rows below a row of the closed branch", [&] { Add(inClosed, "x"); }, false, false, false},
+        {"a row in view: the rows below it move", [&] { added = tree->PrependItem(open, "new"); }, true, true, false},
+        {"rows below the view: the scroll range grows", [&] { for (int i = 0; i < 40; ++i) below = Add(open, "c"); },
+         true, false, false},
+        {"a changed text in view while rows are added in view",
+         [&] { Add(open, "d"); tree->SetItemText(open, "renamed"); }, true, true, false},
+        {"a changed text in view while rows go to the closed branch",
+         [&] { Add(closed, "e"); tree->SetItemText(open, "renamed again"); }, false, false, true},
+        {"a row removed", [&] { tree->Delete(below); }, true, true, false},
     };
     for (const auto& s : steps) {
         SCOPED_TRACE(s.step);
-        const unsigned before = area()->GetViewRepaints();
+        const unsigned viewBefore = area()->GetViewRepaints();
+        const unsigned rowsBefore = area()->GetLineRepaints();
         s.change();
+        EXPECT_EQ(area()->IsDirty(), s.relaysOut);
         wxIdleEvent idle;
         area()->OnIdle(idle);
-        EXPECT_EQ(area()->GetViewRepaints() != before, s.repaints);
+        EXPECT_EQ(area()->GetViewRepaints() != viewBefore, s.repaintsView);
+        EXPECT_EQ(area()->GetLineRepaints() != rowsBefore, s.repaintsRows);
         talvix::test::PumpPending();
     }
     // The row added in view was painted.
     EXPECT_TRUE(talvix::test::PumpUntil([&] { return Item(added)->GetTextX() > 0; }, talvix::test::kSlowWaitMs));
+    // A changed text or picture repaints its row, unless the row is under a closed branch.
+    const struct {
+        const char* row;
+        wxTreeItemId item;
+        bool repaints;
+    } rows[] = {{"in view", open, true}, {"in the closed branch", inClosed, false}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.row);
+        const unsigned before = area()->GetLineRepaints();
+        tree->SetItemText(r.item, "changed");
+        tree->SetItemImage(r.item, 1);
+        EXPECT_EQ(area()->GetLineRepaints() - before, r.repaints ? 2u : 0u);
+        EXPECT_FALSE(area()->IsDirty());
+    }
+    // Rows added to a closed branch are laid out once it opens.
+    tree->Expand(closed);
+    wxIdleEvent idle;
+    area()->OnIdle(idle);
+    EXPECT_GT(Item(inClosed)->GetY(), Item(closed)->GetY());
 }
 
 TEST_F(Model, PaintsAtEveryScrollPosition) {

@@ -9,9 +9,9 @@
 namespace dax {
 
 wxTreeListItem::wxTreeListItem(wxTreeListMainWindow* owner, wxTreeListItem* parent,
-                               const wxArrayString& texts, int image, int selImage,
+                               std::vector<wxString> texts, int image, int selImage,
                                wxTreeItemData* data)
-    : m_owner(owner), m_texts(texts.begin(), texts.end()), m_data(data), m_parent(parent),
+    : m_owner(owner), m_texts(std::move(texts)), m_data(data), m_parent(parent),
       m_collapsed(true), m_selected(false), m_hasPlus(false), m_bold(false) {
     m_images[wxTreeItemIcon_Normal] = static_cast<short>(image);
     m_images[wxTreeItemIcon_Selected] = static_cast<short>(selImage);

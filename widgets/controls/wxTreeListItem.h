@@ -17,7 +17,7 @@ using wxArrayTreeListItems = std::vector<std::unique_ptr<wxTreeListItem>>;
 class wxTreeListItem {
 public:
     wxTreeListItem(wxTreeListMainWindow* owner, wxTreeListItem* parent,
-                   const wxArrayString& texts, int image, int selImage,
+                   std::vector<wxString> texts, int image, int selImage,
                    wxTreeItemData* data);
     ~wxTreeListItem();
     // Children, data and attributes are owned: a copy would free them twice.

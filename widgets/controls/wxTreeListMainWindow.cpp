@@ -152,11 +152,9 @@ void wxTreeListMainWindow::OnItemHilight(wxTreeListItem* item, bool selected) {
         m_selected.erase(item);
 }
 
-wxArrayString wxTreeListMainWindow::MakeTexts(const wxString& text) const {
-    wxArrayString texts;
-    const int count = GetColumnCount();
-    for (int i = 0; i < count; ++i) texts.Add(wxEmptyString);
-    if (m_main_column < count) texts[m_main_column] = text;
+std::vector<wxString> wxTreeListMainWindow::MakeTexts(const wxString& text) const {
+    std::vector<wxString> texts(std::max(GetColumnCount(), 0));
+    if (m_main_column < static_cast<int>(texts.size())) texts[m_main_column] = text;
     return texts;
 }
 
@@ -542,13 +540,26 @@ wxTreeListItem* wxTreeListMainWindow::DoInsertItem(const wxTreeItemId& parentId,
         delete data;
         return nullptr;
     }
-    m_dirty = true;  // only rows added: the relayout repaints if the view changed
+    // Only rows added: the relayout repaints if the view changed. A row under
+    // a closed branch moves nothing, and needs no relayout unless its parent
+    // is in view and gains its expander.
+    if (ChildrenLaidOut(parent) || (IsLaidOut(parent) && !parent->HasPlus())) m_dirty = true;
     auto item = std::make_unique<wxTreeListItem>(this, parent, MakeTexts(text), image,
                                                  selectedImage, data);
     wxTreeListItem* raw = item.get();
     parent->Insert(std::move(item), index);
     ++m_count;
     return raw;
+}
+
+bool wxTreeListMainWindow::IsLaidOut(const wxTreeListItem* item) const {
+    for (const wxTreeListItem* up = item->GetItemParent(); up; up = up->GetItemParent())
+        if (!up->IsExpanded()) return false;
+    return true;
+}
+
+bool wxTreeListMainWindow::ChildrenLaidOut(const wxTreeListItem* item) const {
+    return item->IsExpanded() && IsLaidOut(item);
 }
 
 wxTreeItemId wxTreeListMainWindow::PrependItem(const wxTreeItemId& parent, const wxString& text,
@@ -997,11 +1008,13 @@ bool wxTreeListMainWindow::GetBoundingRect(const wxTreeItemId& itemId, wxRect& r
 }
 
 void wxTreeListMainWindow::RefreshLine(wxTreeListItem* item) {
-    if (!item) return;
+    // A row under a closed branch is not on screen (its position is stale).
+    if (!item || !IsLaidOut(item)) return;
     if (m_dirty) {  // positions are stale: the relayout repaints it all
         m_repaintAll = true;
         return;
     }
+    ++m_lineRepaints;
     int w = 0, h = 0;
     GetVirtualSize(&w, &h);
     const wxPoint device = CalcScrolledPosition(wxPoint(0, item->GetY()));
@@ -1182,7 +1195,7 @@ void wxTreeListMainWindow::CalculatePositions() {
     CalculateLevel(m_rootItem, dc, 0, y, MainColumnStart());
 }
 
-void wxTreeListMainWindow::AdjustMyScrollbars() {
+void wxTreeListMainWindow::AdjustMyScrollbars(bool repaint) {
     if (!m_rootItem) {
         SetScrollbars(0, 0, 0, 0);
         return;
@@ -1200,7 +1213,7 @@ void wxTreeListMainWindow::AdjustMyScrollbars() {
     int clientW = 0, clientH = 0;
     GetClientSize(&clientW, &clientH);
     if (x < clientW) xPos = 0;
-    SetScrollbars(xUnit, yUnit, x / xUnit, y / yUnit, xPos, yPos);
+    SetScrollbars(xUnit, yUnit, x / xUnit, y / yUnit, xPos, yPos, !repaint);
 }
 
 void wxTreeListMainWindow::ScrollTo(const wxTreeItemId& itemId) {
@@ -1564,6 +1577,7 @@ void wxTreeListMainWindow::OnPaint(wxPaintEvent& WXUNUSED(event)) {
     PrepareDC(dc);
     if (m_dirty) CalculatePositions();  // the idle relayout comes later
     m_shownRows = ShownRows();
+    m_shownLeft = CalcUnscrolledPosition(wxPoint(0, 0)).x;
     const wxRect box = GetUpdateRegion().GetBox();
     wxRect update = box.IsEmpty() ? wxRect(GetClientSize()) : box;
     const int top = CalcUnscrolledPosition(update.GetTopLeft()).y;
@@ -1619,17 +1633,32 @@ std::vector<wxTreeListMainWindow::ShownRow> wxTreeListMainWindow::ShownRows() co
 void wxTreeListMainWindow::DoRelayout() {
     m_dirty = false;
     CalculatePositions();
-    AdjustMyScrollbars();
+    AdjustMyScrollbars(false);  // repainted below, as far as the view changed
     if (m_owner) m_owner->LayoutColumn();
     // Rows added out of view (under a closed branch, below the window) change
     // nothing on screen: a fill of thousands of rows repaints only when it shows.
+    // The same rows in the same places: only a row whose expander changed (its
+    // first child came) is repainted.
     std::vector<ShownRow> shown = ShownRows();
-    if (m_repaintAll || shown != m_shownRows) {
+    const int left = CalcUnscrolledPosition(wxPoint(0, 0)).x;
+    const auto samePlaces = [&] {
+        if (shown.size() != m_shownRows.size() || left != m_shownLeft) return false;
+        for (size_t i = 0; i < shown.size(); ++i)
+            if (shown[i].item != m_shownRows[i].item || shown[i].x != m_shownRows[i].x ||
+                shown[i].y != m_shownRows[i].y)
+                return false;
+        return true;
+    };
+    if (m_repaintAll || !samePlaces()) {
         ++m_viewRepaints;
         Refresh();
+    } else {
+        for (size_t i = 0; i < shown.size(); ++i)
+            if (!(shown[i] == m_shownRows[i])) RefreshLine(const_cast<wxTreeListItem*>(shown[i].item));
     }
     m_repaintAll = false;
     m_shownRows = std::move(shown);
+    m_shownLeft = left;
 }
 
 void wxTreeListMainWindow::OnIdle(wxIdleEvent& event) {

@@ -149,7 +149,8 @@ public:
     // Geometry and scrolling
     void EnsureVisible(const wxTreeItemId& item);
     void ScrollTo(const wxTreeItemId& item);
-    void AdjustMyScrollbars();
+    /// Fits the scroll range to the rows; `repaint`: the toolkit repaints the view when the range moved it.
+    void AdjustMyScrollbars(bool repaint = true);
     wxTreeItemId HitTest(const wxPoint& point);
     wxTreeItemId HitTest(const wxPoint& point, int& flags);
     wxTreeItemId HitTest(const wxPoint& point, int& flags, int& column);
@@ -184,6 +185,8 @@ public:
     bool IsDirty() const { return m_dirty; }
     /// Whole-view repaints the relayouts have asked for so far.
     unsigned GetViewRepaints() const { return m_viewRepaints; }
+    /// Single rows repainted so far (a changed text or picture shown).
+    unsigned GetLineRepaints() const { return m_lineRepaints; }
 
     virtual int OnCompareItems(const wxTreeItemId& item1, const wxTreeItemId& item2);
 
@@ -210,7 +213,11 @@ private:
     void Init();
     wxTreeListItem* DoInsertItem(const wxTreeItemId& parent, size_t index, const wxString& text,
                                  int image, int selectedImage, wxTreeItemData* data);
-    wxArrayString MakeTexts(const wxString& text) const;
+    std::vector<wxString> MakeTexts(const wxString& text) const;
+    /// Whether every branch above the item is open (its row is laid out).
+    bool IsLaidOut(const wxTreeListItem* item) const;
+    /// Whether the item's children are laid out: it is open and shown.
+    bool ChildrenLaidOut(const wxTreeListItem* item) const;
     void SendDeleteEvent(wxTreeListItem* item);
     void DeleteDescendants(wxTreeListItem* item);
     void ForgetItem(wxTreeListItem* item);
@@ -282,7 +289,9 @@ private:
     bool m_dirty = false;
     bool m_repaintAll = false;             // a change that positions alone do not show
     std::vector<ShownRow> m_shownRows;     // the view as last laid out or painted
+    int m_shownLeft = 0;                   // its horizontal scroll offset
     unsigned m_viewRepaints = 0;
+    unsigned m_lineRepaints = 0;
     bool m_isDragging = false;
     bool m_renameAccept = false;
     bool m_lastOnSame = false;
