@@ -192,6 +192,8 @@ void BM_TalvixOrgSignIn(benchmark::State& state) {
                 state.SkipWithError("warm-up sign-in failed");
                 break;
             }
+            // The earlier sign-in is over: its writes are in the file, not queued.
+            if (DaxPeopleStore* store = OrgUtil::PeopleStore()) store->Flush();
             DaxJabberJob::Release();
             warm->Destroy();
         }

@@ -12,6 +12,7 @@
 #include "ATLModuleHandle.h"
 #include "AutomationSwitches.h"
 #include "DaxBaseShowSetting.h"
+#include "DaxPeopleStore.h"
 #include "DaxHotKeyMonitor.h"
 #include "DaxMainFrame.h"
 #include "DaxSkinManager.h"
@@ -81,6 +82,8 @@ int TalvixApp::OnExit() {
     // The top frame is gone by now: a script's "OnCloseLua" must not reach it.
     m_proxy.SetTopWindow(nullptr);
     talvix::host::StopScripts();
+    // Its writer saves what is still queued while the log and wx still exist.
+    DaxPeopleStore::Close();
     ATLModuleHandle::GetInstance()->ExitATL();
     DaxTaskBarManager::Release();
     DaxHotKeyMonitor::Release();

@@ -1,6 +1,7 @@
 // The local people store over SQLite.
 #include "DaxPeopleStore.h"
 
+#include <algorithm>
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <unistd.h>
@@ -8,6 +9,7 @@
 #include <wx/filename.h>
 #include <wx/log.h>
 
+#include "PeopleWriter.h"
 #include "SqliteStmt.h"
 
 namespace {
@@ -37,6 +39,7 @@ DaxPeopleStore* DaxPeopleStore::ForFolder(const wxString& folder) {
 void DaxPeopleStore::Close() { Current().reset(); }
 
 DaxPeopleStore::~DaxPeopleStore() {
+    m_writer.reset();  // writes what is queued first
     m_statements.reset();  // an open statement would keep the connection open
     sqlite3_close(m_db);
 }
@@ -77,25 +80,60 @@ bool DaxPeopleStore::PrepareConnection(sqlite3* db, wxString* error) {
     return false;
 }
 
-bool DaxPeopleStore::Open(const wxString& path) {
-    const wxScopedCharBuffer utf8 = path.utf8_str();
-    if (sqlite3_open_v2(utf8.data(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+namespace {
+/// A prepared connection to the store's file, or null (logged).
+sqlite3* OpenConnection(const wxString& path) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path.utf8_str().data(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
         wxLogWarning("cannot open the people store %s", path);
+        sqlite3_close(db);
+        return nullptr;
+    }
+    // A damaged or foreign file is not ours to repair: the tree is fetched again.
+    wxString error;
+    if (!DaxPeopleStore::PrepareConnection(db, &error)) {
+        wxLogWarning("the people store %s is unusable: %s", path, error);
+        sqlite3_close(db);
+        return nullptr;
+    }
+    return db;
+}
+}  // namespace
+
+bool DaxPeopleStore::Open(const wxString& path) {
+    m_db = OpenConnection(path);
+    if (!m_db) return false;
+    sqlite3* writes = OpenConnection(path);
+    if (!writes) {
         sqlite3_close(m_db);
         m_db = nullptr;
         return false;
     }
     m_path = path;
-    // A damaged or foreign file is not ours to repair: the tree is fetched again.
-    wxString error;
-    if (!PrepareConnection(m_db, &error)) {
-        wxLogWarning("the people store %s is unusable: %s", path, error);
-        sqlite3_close(m_db);
-        m_db = nullptr;
-        return false;
-    }
     m_statements = std::make_unique<talvix::SqliteStmtCache>();
+    m_writer = std::make_unique<PeopleWriter>(writes, path);
     return true;
+}
+
+void DaxPeopleStore::AwaitWrites() const {
+    if (!m_writer) return;
+    m_writer->WaitAll();
+    m_pendingUsers.clear();
+}
+
+void DaxPeopleStore::AwaitWritesOf(const wxString& jid) const {
+    if (!m_writer || m_pendingUsers.empty()) return;
+    const PeopleBatch key(wxString(), {}, {OrgUserRecord{jid}});
+    const auto pending = m_pendingUsers.find(key.JidHashes().front());
+    if (pending == m_pendingUsers.end()) return;
+    m_writer->WaitFor(pending->second);
+    m_pendingUsers.erase(pending);
+}
+
+bool DaxPeopleStore::Flush() {
+    if (!m_writer) return true;
+    AwaitWrites();
+    return m_writer->TakeFailures() == 0;
 }
 
 bool DaxPeopleStore::Exec(const char* sql) const {
@@ -111,6 +149,7 @@ bool DaxPeopleStore::Exec(const char* sql) const {
 USER_SIMPLE_INFO DaxPeopleStore::GetUserSimpleInfo(const wxString& jid) const {
     USER_SIMPLE_INFO info;
     if (!m_statements) return info;
+    AwaitWritesOf(jid);
     Stmt q(*m_statements, m_db, "SELECT name, depart, title, mobile, email FROM users WHERE jid = ? LIMIT 1;");
     if (!q) return info;
     q.Bind(1, jid.Lower());
@@ -148,52 +187,31 @@ USER_SIMPLE_INFO DaxPeopleStore::GetUserSimpleInfo(const wxString& jid) const {
     return info;
 }
 
-bool DaxPeopleStore::DeleteAll() { return Exec("DELETE FROM users; DELETE FROM departs;"); }
+bool DaxPeopleStore::DeleteAll() {
+    AwaitWrites();
+    return Exec("DELETE FROM users; DELETE FROM departs;");
+}
 
 bool DaxPeopleStore::Save(const wxString& server, const std::vector<OrgDepartRecord>& departs,
                           const std::vector<OrgUserRecord>& users) {
-    if (!m_statements || !Exec("BEGIN;")) return false;
-    bool ok = true;
-    {
-        // Prepared once per opening: a fill saves a thousand replies.
-        Stmt d(*m_statements, m_db, "INSERT OR REPLACE INTO departs(server, id, name, parent, ord) VALUES(?,?,?,?,?);");
-        ok = ok && static_cast<bool>(d);
-        for (size_t i = 0; ok && i < departs.size(); ++i) {
-            const OrgDepartRecord& r = departs[i];
-            d.Bind(1, server);
-            d.Bind(2, r.id);
-            d.Bind(3, r.name);
-            d.Bind(4, r.parent);
-            d.Bind(5, r.order);
-            ok = d.Step() == SQLITE_DONE;
-            d.Reset();
-        }
-        Stmt u(*m_statements, m_db, "INSERT OR REPLACE INTO users(server, jid, name, title, depart, mobile, email, ord)"
-                     " VALUES(?,?,?,?,?,?,?,?);");
-        ok = ok && static_cast<bool>(u);
-        for (size_t i = 0; ok && i < users.size(); ++i) {
-            const OrgUserRecord& r = users[i];
-            u.Bind(1, server);
-            u.Bind(2, r.jid.Lower());
-            u.Bind(3, r.name);
-            u.Bind(4, r.title);
-            u.Bind(5, r.depart);
-            u.Bind(6, r.mobile);
-            u.Bind(7, r.email);
-            u.Bind(8, r.order);
-            ok = u.Step() == SQLITE_DONE;
-            u.Reset();
-        }
+    if (!m_writer) return false;
+    PeopleBatch batch(server, departs, users);
+    const std::vector<uint64_t> jids = batch.JidHashes();
+    const uint64_t sequence = m_writer->Submit(std::move(batch));
+    for (const uint64_t jid : jids) m_pendingUsers[jid] = sequence;
+    if (m_pendingUsers.size() > m_sweepAt) {
+        // A long fill without lookups: forget the users already written.
+        const uint64_t finished = m_writer->Finished();
+        for (auto it = m_pendingUsers.begin(); it != m_pendingUsers.end();)
+            it = it->second <= finished ? m_pendingUsers.erase(it) : std::next(it);
+        m_sweepAt = std::max<size_t>(4096, 2 * m_pendingUsers.size());
     }
-    if (!ok) {
-        Exec("ROLLBACK;");
-        return false;
-    }
-    return Exec("COMMIT;");
+    return true;
 }
 
 std::vector<OrgDepartRecord> DaxPeopleStore::LoadDeparts(const wxString& server) const {
     std::vector<OrgDepartRecord> out;
+    AwaitWrites();
     Stmt q(m_db, "SELECT id, name, parent, ord FROM departs WHERE server = ? ORDER BY rowid;");
     if (!q) return out;
     q.Bind(1, server);
@@ -204,6 +222,7 @@ std::vector<OrgDepartRecord> DaxPeopleStore::LoadDeparts(const wxString& server)
 std::vector<OrgUserRecord> DaxPeopleStore::LoadUsers(const wxString& server, int64_t* cursor, int limit,
                                                      bool withDownloaded) const {
     std::vector<OrgUserRecord> out;
+    AwaitWrites();
     if (!cursor) return out;
     // A cursor >= 0 is a position in `users`; below 0, -1 - position in
     // `daxuser_simple`, whose rows come after those of the tree.
@@ -238,6 +257,7 @@ std::vector<OrgUserRecord> DaxPeopleStore::LoadUsers(const wxString& server, int
 }
 
 int DaxPeopleStore::CountUsers(const wxString& server) const {
+    AwaitWrites();
     Stmt q(m_db, "SELECT COUNT(*) FROM users WHERE server = ?;");
     if (!q) return 0;
     q.Bind(1, server);
@@ -247,6 +267,7 @@ int DaxPeopleStore::CountUsers(const wxString& server) const {
 std::vector<OrgUserRecord> DaxPeopleStore::SearchUsers(const wxString& server, const wxString& text, int start,
                                                        int count, bool withDownloaded) const {
     std::vector<OrgUserRecord> out;
+    AwaitWrites();
     if (start < 0 || count <= 0) return out;
     Stmt q(m_db,
            "SELECT jid, name, title, depart, mobile, email, ord FROM ("
@@ -270,6 +291,7 @@ std::vector<OrgUserRecord> DaxPeopleStore::SearchUsers(const wxString& server, c
 std::vector<OrgUserRecord> DaxPeopleStore::SearchUsersElsewhere(const wxString& server, const wxString& text,
                                                                 int count) const {
     std::vector<OrgUserRecord> out;
+    AwaitWrites();
     if (count <= 0) return out;
     Stmt q(m_db,
            "SELECT jid, name, title, depart, mobile, email, ord FROM users WHERE server <> ?1"
@@ -286,6 +308,7 @@ std::vector<OrgUserRecord> DaxPeopleStore::SearchUsersElsewhere(const wxString& 
 
 std::vector<OrgUserRecord> DaxPeopleStore::LoadVoipUsers(int count) const {
     std::vector<OrgUserRecord> out;
+    AwaitWrites();
     if (count <= 0) return out;
     Stmt q(m_db,
            "SELECT lower(userjid), username, voipphone FROM daxuser_simple WHERE voipphone IS NOT NULL"

@@ -2,6 +2,7 @@
 // The local people store: users and departments of each organisation server.
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include <wx/string.h>
@@ -9,6 +10,7 @@
 namespace talvix {
 class SqliteStmtCache;
 }
+class PeopleWriter;
 
 /// One department as the server describes it.
 struct OrgDepartRecord {
@@ -45,6 +47,12 @@ struct USER_SIMPLE_INFO {
 /// Users and departments per server in `<folder>/User.db` (SQLite). Every
 /// value goes through bound parameters. GUI thread only.
 ///
+/// Save hands its records to a writer thread with a connection of its own
+/// and returns; every other operation first waits for the writes it could
+/// see (a lookup of one user: that user's), so no caller reads an older
+/// state than it wrote. Readers of the file through another connection
+/// call Flush first.
+///
 /// The same file holds the downloaded organisation (`daxuser_simple`,
 /// `daxuser_rich`), written by the organisation cache on its own thread
 /// through its own connection. The schema and the connection settings of
@@ -62,7 +70,7 @@ public:
     /// The store of the user folder `folder` (no trailing separator); opened
     /// again when the folder changes. Null when the folder is empty.
     static DaxPeopleStore* ForFolder(const wxString& folder);
-    /// Closes the open store (shut-down and tests).
+    /// Closes the open store (shut-down and tests), after its queued writes.
     static void Close();
 
     ~DaxPeopleStore();
@@ -77,9 +85,14 @@ public:
     /// Forgets every user and department of every server.
     bool DeleteAll();
 
-    /// Stores departments and users of `server` in one transaction (replacing same ids).
+    /// Queues departments and users of `server` for storing, all or none
+    /// (replacing same ids); false when the store is not open. A write that
+    /// fails is logged and leaves the store as it was.
     bool Save(const wxString& server, const std::vector<OrgDepartRecord>& departs,
               const std::vector<OrgUserRecord>& users);
+    /// Returns when every queued write is done; false when one of those done
+    /// since the last Flush failed.
+    bool Flush();
     /// Departments of `server` in storage order.
     std::vector<OrgDepartRecord> LoadDeparts(const wxString& server) const;
     /// Up to `limit` users of `server` after the storage position `*cursor`
@@ -106,8 +119,17 @@ private:
     DaxPeopleStore() = default;
     bool Open(const wxString& path);
     bool Exec(const char* sql) const;
+    /// Waits until everything saved so far is written.
+    void AwaitWrites() const;
+    /// Waits until the saves of user `jid` (stored form) are written.
+    void AwaitWritesOf(const wxString& jid) const;
 
     struct sqlite3* m_db = nullptr;
     wxString m_path;
     std::unique_ptr<talvix::SqliteStmtCache> m_statements;  // lookups made per message
+    std::unique_ptr<PeopleWriter> m_writer;
+    // The last save of each queued user by JID hash, so a lookup of one user
+    // waits only for that user's writes; forgotten once written.
+    mutable std::unordered_map<uint64_t, uint64_t> m_pendingUsers;
+    mutable size_t m_sweepAt = 0;
 };

@@ -531,6 +531,9 @@ void OrtTreeList::ShowMyDepart() {
     for (wxTreeItemId up = GetItemParent(depart); up.IsOk() && up != m_root; up = GetItemParent(up)) Expand(up);
     Expand(depart);
     const wxTreeItemId mine = FindUser(myJid);
+    // A stored row saved again (the own record's answer at sign-in) moves to
+    // the end of the store: it comes with a later slice, not with its department.
+    if (!mine.IsOk() && m_sliceTimer.IsRunning()) return;
     if (!mine.IsOk() && !m_departsWithUsers.count(me.depart)) {
         // Users still to come: fetch the own department before the others.
         m_myDepartAwaited = me.depart;
