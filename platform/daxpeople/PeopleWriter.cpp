@@ -1,5 +1,8 @@
 #include "PeopleWriter.h"
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <wx/log.h>
 
 #include "DaxPeopleStore.h"
@@ -107,6 +110,8 @@ uint64_t PeopleWriter::TakeFailures() {
 }
 
 void PeopleWriter::Run() {
+    // Writing the copy may wait: the GUI thread and the session feeding it go first.
+    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 10);
     std::deque<PeopleBatch> batches;
     for (;;) {
         {
