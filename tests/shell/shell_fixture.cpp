@@ -52,6 +52,7 @@ void ShellFixture::TearDown() {
     }
     DaxTaskBarManager::GetInstance()->RemoveTaskBar();
     PumpPending();
+    m_trayHost.reset();
     wxFileName::Rmdir(m_home, wxPATH_RMDIR_RECURSIVE);
     unsetenv("TALVIX_HOME");
 }
@@ -59,6 +60,11 @@ void ShellFixture::TearDown() {
 DaxMainFrame* ShellFixture::StartClient() {
     m_top = new DaxMainFrame(nullptr);
     return m_top;
+}
+
+bool ShellFixture::StartTrayHost() {
+    m_trayHost = std::make_unique<TrayHost>();
+    return m_trayHost->IsRunning();
 }
 
 DAXCframe* ShellFixture::MainWindow() const {

@@ -49,7 +49,6 @@ using talvix::test::PumpPending;
 using talvix::test::PumpUntil;
 using talvix::test::kSlowWaitMs;
 using talvix::test::ShellFixture;
-using talvix::test::TrayHost;
 
 namespace {
 class FixedAnswer : public Interceptor {
@@ -233,8 +232,7 @@ TEST_F(Tray, WithoutTrayHostTheWindowStaysReachable) {
 }
 
 TEST_F(Tray, WithTrayHostIconiseHidesAndActivationBringsBack) {
-    TrayHost host;
-    ASSERT_TRUE(host.IsRunning()) << "trayer did not start";
+    ASSERT_TRUE(StartTrayHost()) << "trayer did not start";
     StartClient();
     DAXCframe* frame = MainWindow();
     DaxTaskBarManager* tray = DaxTaskBarManager::GetInstance();
