@@ -127,7 +127,8 @@ protected:
     std::unique_ptr<BareXmppClient> Client(const std::string& user) {
         auto c = std::make_unique<BareXmppClient>(user, "localhost", "secret", "res", "127.0.0.1", s_server->Port(),
                                                   s_server->CaFile());
-        return c->SignIn(kSlowWaitMs) ? std::move(c) : nullptr;
+        // Synced: the server has its presence before anything is sent to it.
+        return c->SignIn(kSlowWaitMs) && c->Sync(kSlowWaitMs) ? std::move(c) : nullptr;
     }
     /// The iq `client` received with id `id`, pumping the GUI meanwhile.
     static std::string IqFor(BareXmppClient& client, const std::string& id) {

@@ -1,5 +1,7 @@
 #include "bare_xmpp_client.h"
 
+#include <algorithm>
+
 #include <gloox/client.h>
 #include <gloox/connectionlistener.h>
 #include <gloox/iq.h>
@@ -145,6 +147,21 @@ bool BareXmppClient::SignIn(int timeoutMs) {
     std::unique_lock<std::mutex> lock(m_mutex);
     m_changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return m_signedIn || m_ended; });
     return m_signedIn && !m_ended;
+}
+
+bool BareXmppClient::Sync(int timeoutMs) {
+    const std::string id = "sync-" + std::to_string(++m_syncs);
+    Send("<iq type='get' id='" + id + "'><ping xmlns='urn:xmpp:ping'/></iq>");
+    auto answers = [&](const std::string& iq) {
+        return iq.find("'" + id + "'") != std::string::npos || iq.find("\"" + id + "\"") != std::string::npos;
+    };
+    std::unique_lock<std::mutex> lock(m_mutex);
+    const bool answered = m_changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] {
+        return m_ended || std::any_of(m_iqs.begin(), m_iqs.end(), answers);
+    });
+    const auto before = m_iqs.size();
+    m_iqs.erase(std::remove_if(m_iqs.begin(), m_iqs.end(), answers), m_iqs.end());
+    return answered && m_iqs.size() < before;
 }
 
 void BareXmppClient::Send(const std::string& xml) {

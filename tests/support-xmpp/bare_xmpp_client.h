@@ -29,6 +29,11 @@ public:
 
     /// Connects and waits until signed in (resource bound, presence sent).
     bool SignIn(int timeoutMs);
+    /// Waits until the server has taken everything sent so far (the initial
+    /// presence too): the answer to a request sent after it has come. A
+    /// headline to the bare JID before then would find no available resource
+    /// and be dropped. The answer is not kept for the waits below.
+    bool Sync(int timeoutMs);
     /// Queues raw stanza text.
     void Send(const std::string& xml);
     /// Sees each received message first, on the client's thread, with the
@@ -114,6 +119,7 @@ private:
     std::vector<std::string> m_iqs;
     std::vector<std::string> m_messages;
     std::vector<std::string> m_presences;
+    int m_syncs = 0;
     MessageTap m_tap;
     bool m_signedIn = false;
     bool m_ended = false;
