@@ -2,6 +2,7 @@
 include_guard(GLOBAL)
 
 find_package(PkgConfig REQUIRED)
+include(TalvixRequire)
 find_package(Threads REQUIRED)
 find_package(LibXml2 REQUIRED)
 find_package(OpenSSL REQUIRED)

@@ -1,5 +1,11 @@
 # Test helpers: one ctest entry per GoogleTest program, labelled by area.
 include_guard(GLOBAL)
+include(TalvixRequire)
+
+# The SIP tests' peer: every SIP, softphone and phone-window test needs it.
+if(TALVIX_TESTS)
+  talvix_require_program(SIPP_PROGRAM sipp sip-tester)
+endif()
 
 find_package(GTest REQUIRED)
 
@@ -79,6 +85,8 @@ function(talvix_gtest)
       add_test(NAME ${T_NAME} COMMAND ${T_LAUNCHER} ${T_BUS} $<TARGET_FILE:${T_NAME}>)
     endif()
   endif()
+  # 77: skipped for want of a capability (tests/support/capability_skip.h, run-in-netns).
+  set_tests_properties(${T_NAME} PROPERTIES SKIP_RETURN_CODE 77)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)
   endif()
@@ -151,14 +159,8 @@ endfunction()
 # talvix_phone_window_test(NAME n SOURCES ... LABELS ... [LIBS ...]): a window
 # test of the started client whose soft phone registers with sipp through our
 # softphone (tests/mainactions/phone_fixture.h), in namespaces of its own.
-# Skipped (with a warning) when sipagent, callapi or sipp is missing.
 function(talvix_phone_window_test)
   cmake_parse_arguments(P "" "NAME" "SOURCES;LABELS;LIBS" ${ARGN})
-  find_program(SIPP_PROGRAM sipp)
-  if(NOT (TARGET sipagent AND TARGET callapi AND SIPP_PROGRAM))
-    message(WARNING "sipagent, callapi or sipp missing: ${P_NAME} skipped")
-    return()
-  endif()
   talvix_gtest(NAME ${P_NAME} SOURCES ${P_SOURCES}
                LIBS talvix_test_mainpanel talvix_test_topframe talvix_test_loopback talvixu talvix_test_xmpp
                     sipagent_test_support talvix_sqlite ${P_LIBS}

@@ -15,6 +15,7 @@
 #include "TalvixModule.h"
 #include "child_program.h"
 #include "wait_limits.h"
+#include "capability_skip.h"
 
 using talvix::test::ChildProgram;
 
@@ -32,7 +33,7 @@ std::unique_ptr<ChildProgram> CallAs(const passwd& user, std::vector<std::string
 }  // namespace
 
 TEST(AutomationOtherUser, ACallerOfAnotherUserIsRefused) {
-    if (geteuid() != 0) GTEST_SKIP() << "needs root to run a caller as another user";
+    if (geteuid() != 0) TALVIX_SKIP_WITHOUT_CAPABILITY("needs root to run a caller as another user");
     ASSERT_NE(std::getenv("DBUS_SESSION_BUS_ADDRESS"), nullptr) << "run under dbus-run-session";
     const passwd* found = getpwnam("nobody");
     ASSERT_NE(found, nullptr);

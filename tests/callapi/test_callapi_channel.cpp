@@ -24,6 +24,7 @@
 #include "CommandFrame.h"
 #include "PhoneCodes.h"
 #include "phone_temp_home.h"
+#include "capability_skip.h"
 
 using callapi::test::LoadedLibrary;
 using callapi::test::Received;
@@ -511,7 +512,7 @@ TEST_F(CallApiKeepAliveTest, KeepAliveEveryFiveSeconds)
 TEST(CallApiOwner, ListenerOfAnotherUserIsRefused)
 {
     if (::geteuid() != 0)
-        GTEST_SKIP() << "needs root to start a listener of another user";
+        TALVIX_SKIP_WITHOUT_CAPABILITY("needs root to start a listener of another user");
     PhoneTempHome home;
     int ready[2], report[2];
     ASSERT_EQ(::pipe(ready), 0);

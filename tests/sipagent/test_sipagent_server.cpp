@@ -11,6 +11,7 @@
 #include <thread>
 
 #include <sys/stat.h>
+#include "capability_skip.h"
 
 using namespace sipagent::test;
 using talvix::test::kSlowWaitMs;
@@ -60,7 +61,7 @@ TEST(SipagentServer, OneClientOnlyAndItsEndEndsTheProgramWhichRestartsAtOnce)
 TEST(SipagentServer, ClientOfAnotherUserIsRefusedAndTheOwnUserStillServed)
 {
     if (!CanSwitchUser())
-        GTEST_SKIP() << "needs root to start a client of another user";
+        TALVIX_SKIP_WITHOUT_CAPABILITY("needs root to start a client of another user");
     AgentProcess agent;
     const std::string home = MakeTempDir();
     const pid_t probe = Spawn({SIPAGENT_PROBE, "30000", "InitPhone\\evil/1/mallory/x"}, {}, kOtherUid,
@@ -80,7 +81,7 @@ TEST(SipagentServer, ClientOfAnotherUserIsRefusedAndTheOwnUserStillServed)
 TEST(SipagentServer, WatchdogEndsTheProgramWhenTheHostProgramEnds)
 {
     if (!CanSwitchUser())
-        GTEST_SKIP() << "needs root to run the program as a user of its own";
+        TALVIX_SKIP_WITHOUT_CAPABILITY("needs root to run the program as a user of its own");
     auto host = std::make_unique<HostProcess>(kOtherUid);
     AgentProcess agent(kOtherUid);
     const std::string out = agent.Home() + "/probe.out";
@@ -103,7 +104,7 @@ TEST(SipagentServer, WatchdogEndsTheProgramWhenTheHostProgramEnds)
 TEST(SipagentServer, RegistrationWithoutHostProgramEndsAtOnce)
 {
     if (!CanSwitchUser())
-        GTEST_SKIP() << "needs root to run the program as a user of its own";
+        TALVIX_SKIP_WITHOUT_CAPABILITY("needs root to run the program as a user of its own");
     AgentProcess agent(kOtherUid);
     const std::string out = agent.Home() + "/probe.out";
     // Counted from the moment the program serves: its start is no part of it.

@@ -33,6 +33,7 @@
 #include "OwnerWindow.h"
 #include "PhoneCodes.h"
 #include "VideoFragment.h"
+#include "capability_skip.h"
 
 using callapi::test::HostLaunch;
 using callapi::test::HostRun;
@@ -322,7 +323,7 @@ protected:
     {
         const std::string missing = MissingFacility();
         if (!missing.empty())
-            GTEST_SKIP() << missing;
+            TALVIX_SKIP_WITHOUT_CAPABILITY(missing);
         m_a = std::make_unique<Peer>(kCaller);
         m_b = std::make_unique<Peer>(kCallee);
         // Each wrapper has made its network namespace once its namespace differs from ours.
@@ -340,7 +341,7 @@ protected:
                                        kCallee.device, "netns", std::to_string(m_b->host.Pid())},
                                       &out);
         if (status != 0)
-            GTEST_SKIP() << "no veth pair can be made here: " << out;
+            TALVIX_SKIP_WITHOUT_CAPABILITY("no veth pair can be made here: " + out);
         m_wire = std::make_unique<VideoWire>(m_a->host.Pid(), kCaller.device, kCaller.address);
         ASSERT_EQ(m_wire->Error(), "");
         ASSERT_TRUE(m_a->Prepare());
