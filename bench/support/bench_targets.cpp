@@ -6,6 +6,8 @@
 #include <optional>
 #include <vector>
 
+#include <unistd.h>
+
 #include <benchmark/benchmark.h>
 
 namespace talvix::bench {
@@ -48,6 +50,9 @@ std::string BaseName(const std::string& runName) {
 /// unit, and each counter) while the console reporter prints as usual.
 class FigureReporter : public benchmark::ConsoleReporter {
 public:
+    // Colours only on a terminal: their reset codes would start the next line.
+    FigureReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular) {}
+
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
