@@ -251,8 +251,22 @@ std::unique_ptr<Tree> Ready(int n, bool expand = true) {
     return t;
 }
 
+/// Builds (and lays out) the tree once and drops it, untimed: each control is
+/// then timed on a heap that already held a tree of that size and with the
+/// texts' glyphs already cached, whichever control ran before it (the first
+/// of a pair otherwise pays for both, and the second reuses them).
+template <class Tree>
+void Warm(int n, bool layout) {
+    Tree t;
+    t.Create();
+    t.Build(n);
+    if (layout) t.ExpandAll();
+    t.DeleteAll();
+}
+
 template <class Tree>
 void BM_Build(benchmark::State& state) {
+    Warm<Tree>(static_cast<int>(state.range(0)), false);
     for (auto _ : state) {
         Tree t;
         t.Create();
@@ -267,6 +281,7 @@ void BM_Build(benchmark::State& state) {
 
 template <class Tree>
 void BM_FirstLayout(benchmark::State& state) {
+    Warm<Tree>(static_cast<int>(state.range(0)), true);
     for (auto _ : state) {
         Tree t;
         t.Create();
