@@ -21,6 +21,7 @@
 #include "AutomationInterfaceXml.h"
 #include "SessionBusAddress.h"
 #include "automation_bench_server.h"
+#include "bench_targets.h"
 
 namespace {
 
@@ -140,6 +141,7 @@ int main(int argc, char** argv) {
     std::printf("automation LockServer median %8.1f us   p99 %8.1f us\n", automation.medianUs, automation.p99Us);
     const double ratio = automation.medianUs / bare.medianUs;
     std::printf("median ratio %.2f (target at most 2.00)\n", ratio);
+    talvix::bench::PrintTarget("automation-call-median", automation.medianUs, bare.medianUs, 2.0);
 
     echo.reset();
     server.reset();

@@ -31,6 +31,7 @@
 #include "event_pump.h"
 #include "prosody_server.h"
 #include "xmpp_signin.h"
+#include "bench_targets.h"
 
 namespace {
 
@@ -197,6 +198,7 @@ int main(int argc, char** argv) {
     std::printf("GUI thread per message, no object        %8.3f ms\n", bare);
     std::printf("GUI thread per message, 2 objects x 2 sinks %6.3f ms\n", withObjects);
     std::printf("ratio %.2f (target at most 1.50)\n", withObjects / bare);
+    talvix::bench::PrintTarget("automation-events-gui-per-message", withObjects, bare, 1.5);
     if (!latencies.empty())
         std::printf("subscriber latency (%zu signals): median %.1f ms, p99 %.1f ms\n", latencies.size(),
                     latencies[latencies.size() / 2], latencies[latencies.size() * 99 / 100]);

@@ -28,6 +28,7 @@
 #include "event_pump.h"
 #include "prosody_server.h"
 #include "xmpp_signin.h"
+#include "bench_targets.h"
 
 namespace {
 
@@ -151,6 +152,7 @@ int main(int argc, char** argv) {
     std::printf("direct sign-in        median %8.1f ms\n", Median(direct));
     std::printf("Login over the bus    median %8.1f ms\n", Median(automation));
     std::printf("median ratio %.2f (target at most 1.50)\n", ratio);
+    talvix::bench::PrintTarget("automation-login-median", Median(automation), Median(direct), 1.5);
 
     bus.reset();
     prosody.reset();

@@ -1,5 +1,6 @@
 // Speed of the embedded browser: one page-to-client call through the bridge,
-// and a browser window from creation to its first shown page.
+// and a browser window from creation to its first shown page. Target: the
+// bridge call under 2 ms.
 #include <memory>
 
 #include <benchmark/benchmark.h>
@@ -14,6 +15,7 @@
 #include <wx/evtloop.h>
 #include <wx/utils.h>
 #include "wxIEHtmlWin.h"
+#include "bench_targets.h"
 
 namespace {
 
@@ -102,5 +104,11 @@ void BM_ViewCreationToFirstPage(benchmark::State& state) {
 BENCHMARK(BM_ViewCreationToFirstPage)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
+
+// The targets scripts/bench checks.
+[[maybe_unused]] const bool kTargets = [] {
+    talvix::bench::TargetBound("browser-bridge-call-us", "BM_BridgeCall", 2000);
+    return true;
+}();
 
 int main(int argc, char** argv) { return talvix::bench::RunGuiBenchmarks(argc, argv); }

@@ -19,6 +19,7 @@
 #include "ScreenSnapshot.h"
 #include "bench_gui_main.h"
 #include "test_skin.h"
+#include "bench_targets.h"
 
 namespace {
 
@@ -134,5 +135,11 @@ void BM_BareFullScreenBlit(benchmark::State& state) {
 
 BENCHMARK(BM_DragMotionRedraw)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(400);
 BENCHMARK(BM_BareFullScreenBlit)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(400);
+
+// The targets scripts/bench checks.
+[[maybe_unused]] const bool kTargets = [] {
+    talvix::bench::TargetRatio("capture-drag-motion", "BM_DragMotionRedraw", "BM_BareFullScreenBlit", 2.0);
+    return true;
+}();
 
 int main(int argc, char** argv) { return talvix::bench::RunGuiBenchmarks(argc, argv); }

@@ -26,6 +26,7 @@
 #include "prosody_server.h"
 #include "test_peer_process.h"
 #include "xmpp_signin.h"
+#include "bench_targets.h"
 
 namespace fs = std::filesystem;
 
@@ -145,6 +146,12 @@ void BM_PlainCurl(benchmark::State& state) {
 BENCHMARK(BM_EngineWithGauge)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_PlainCurl)->Unit(benchmark::kMillisecond)->Iterations(5);
 }  // namespace
+
+// The targets scripts/bench checks.
+[[maybe_unused]] const bool kTargets = [] {
+    talvix::bench::TargetRatio("filetransfer-64MB", "BM_EngineWithGauge", "BM_PlainCurl", 1.2);
+    return true;
+}();
 
 int main(int argc, char** argv) {
     return talvix::bench::RunGuiBenchmarks(argc, argv, [] {

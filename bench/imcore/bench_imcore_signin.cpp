@@ -1,7 +1,8 @@
 // Times a sign-in through the IM core (settings, profile, session thread,
 // verified TLS, outcome delivered on the GUI thread as
 // jabEVT_JABBER_LOGIN_SUCCESS) against the same sign-in by a bare gloox
-// client, both against one private prosody in the same run.
+// client, both against one private prosody in the same run. Target: within
+// 1.2x of the bare client.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -18,6 +19,7 @@
 #include "event_pump.h"
 #include "prosody_server.h"
 #include "xmpp_signin.h"
+#include "bench_targets.h"
 
 namespace {
 
@@ -95,6 +97,12 @@ BENCHMARK(BM_BareGlooxSignIn)->Unit(benchmark::kMillisecond)->UseRealTime()->Ite
 
 }  // namespace
 
+// The targets scripts/bench checks.
+[[maybe_unused]] const bool kTargets = [] {
+    talvix::bench::TargetRatio("imcore-signin", "BM_TalvixSignIn", "BM_BareGlooxSignIn", 1.2);
+    return true;
+}();
+
 int main(int argc, char** argv) {
     const std::string home = (std::filesystem::temp_directory_path() / "talvix-bench-home").string();
     std::filesystem::create_directories(home);
@@ -104,7 +112,7 @@ int main(int argc, char** argv) {
     if (!wxEntryStart(argc, argv)) return 2;
     wxTheApp->CallOnInit();
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    talvix::bench::RunBenchmarksWithTargets();
     benchmark::Shutdown();
     DaxJabberJob::Release();
     wxEntryCleanup();

@@ -21,6 +21,7 @@
 #include "DaxSearchPanel.h"
 #include "OrgUtil.h"
 #include "org_bench_run.h"
+#include "bench_targets.h"
 
 namespace {
 
@@ -148,5 +149,11 @@ void BM_RawSqliteKeystrokes(benchmark::State& state) {
 BENCHMARK(BM_RawSqliteKeystrokes)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 }  // namespace
+
+// The targets scripts/bench checks.
+[[maybe_unused]] const bool kTargets = [] {
+    talvix::bench::TargetRatio("suggest-keystrokes", "BM_SearchBoxKeystrokes", "BM_RawSqliteKeystrokes", 2.0);
+    return true;
+}();
 
 int main(int argc, char** argv) { return talvix::bench::RunOrgBenchmarks(argc, argv, "talvix-bench-suggest-home"); }

@@ -2,6 +2,7 @@
 // main panel brought up as at load complete, and its web views loaded from
 // loopback. Reports the time and the growth of resident memory, and the
 // memory of the client with all its processes at the login page and after.
+// Target: the main panel shown under 500 ms after the sign-in starts.
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -41,6 +42,7 @@
 #include "SkinWindowEngine.h"
 #include "prosody_server.h"
 #include "test_skin.h"
+#include "bench_targets.h"
 
 namespace {
 
@@ -232,5 +234,11 @@ void BM_MemoryAtLoginAndSignedIn(benchmark::State& state) {
 BENCHMARK(BM_MemoryAtLoginAndSignedIn)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
+
+// The targets scripts/bench checks.
+[[maybe_unused]] const bool kTargets = [] {
+    talvix::bench::TargetBound("signin-to-mainpanel-ms", "BM_SignInToMainPanel", 500);
+    return true;
+}();
 
 int main(int argc, char** argv) { return talvix::bench::RunGuiBenchmarks(argc, argv); }

@@ -13,6 +13,7 @@
 #include "ftp_peer.h"
 #include "prosody_server.h"
 #include "talDaxFileTransfer.h"
+#include "bench_targets.h"
 
 namespace {
 
@@ -78,4 +79,8 @@ BENCHMARK(BM_CurlProgramUpload)->Unit(benchmark::kMillisecond)->UseRealTime()->I
 
 }  // namespace
 
-BENCHMARK_MAIN();
+// The targets scripts/bench checks.
+[[maybe_unused]] const bool kTargets = [] {
+    talvix::bench::TargetRatio("netfax-upload-20MB", "BM_CargouUpload", "BM_CurlProgramUpload", 1.5);
+    return true;
+}();

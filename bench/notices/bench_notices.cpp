@@ -19,6 +19,7 @@
 #include "DaxRecordManager.h"
 #include "MessageRecord.h"
 #include "bench_gui_main.h"
+#include "bench_targets.h"
 
 namespace {
 
@@ -150,6 +151,13 @@ void BM_Sqlite3ShellSameQueries(benchmark::State& state) {
 BENCHMARK(BM_Sqlite3ShellSameQueries)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 }  // namespace
+
+// The targets scripts/bench checks.
+[[maybe_unused]] const bool kTargets = [] {
+    talvix::bench::TargetRatio("notices-unread-searches", "BM_StoreSearchesDistinctUnread", "BM_Sqlite3ShellSameQueries", 2.0);
+    talvix::bench::TargetBound("notices-gui-stall-ms", "BM_StoreSearchesDistinctUnread:gui_stall_max_ms", 50);
+    return true;
+}();
 
 int main(int argc, char** argv) {
     const std::filesystem::path folder = std::filesystem::temp_directory_path() / "talvix-bench-notices";

@@ -2,7 +2,8 @@
 // finished, decoding and splitting included) against raw SQLite inserting
 // the same rows with prepared statements in one transaction, same schema
 // and pragmas; an update run over the stored rows; and request to finished
-// against the real prosody, in one run.
+// against the real prosody, in one run. Target: the writing phase within 3x
+// of raw SQLite.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -28,6 +29,7 @@
 #include "xmpp_signin.h"
 
 #include <sqlite3.h>
+#include "bench_targets.h"
 
 namespace {
 
@@ -214,6 +216,12 @@ BENCHMARK(BM_OrgDownloadFromServer)->Unit(benchmark::kMillisecond)->UseRealTime(
 
 }  // namespace
 
+// The targets scripts/bench checks.
+[[maybe_unused]] const bool kTargets = [] {
+    talvix::bench::TargetRatio("orgdownload-write-100k", "BM_OrgDownloadWrite", "BM_RawSqliteInsert", 3.0);
+    return true;
+}();
+
 int main(int argc, char** argv) {
     const std::string home = (std::filesystem::temp_directory_path() / "talvix-bench-orgdownload").string();
     std::filesystem::remove_all(home);
@@ -225,7 +233,7 @@ int main(int argc, char** argv) {
     wxTheApp->CallOnInit();
     DaxJabberJob::GetInstance()->SetMyJid("alice@localhost/DAXJABBER");
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    talvix::bench::RunBenchmarksWithTargets();
     benchmark::Shutdown();
     OrgDownload::GetInstance()->StopAndWait();
     RemoveUserDb();

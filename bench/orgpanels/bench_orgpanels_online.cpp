@@ -24,6 +24,7 @@
 #include "Presence.h"
 #include "ViewConfig.h"
 #include "org_bench_run.h"
+#include "bench_targets.h"
 
 namespace {
 
@@ -139,5 +140,11 @@ void BM_SwitchOnlineOnly(benchmark::State& state) {
 BENCHMARK(BM_SwitchOnlineOnly)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
 }  // namespace
+
+// The targets scripts/bench checks.
+[[maybe_unused]] const bool kTargets = [] {
+    talvix::bench::TargetRatio("orgpanels-online-only", "BM_SwitchOnlineOnly", "BM_LoadStoredTree", 1.0);
+    return true;
+}();
 
 int main(int argc, char** argv) { return talvix::bench::RunOrgBenchmarks(argc, argv, "talvix-bench-online-home"); }

@@ -1,7 +1,8 @@
 // Media datagrams per second from an endpoint to the relay server: through
 // the relay library's media socket, and directly between the same sockets.
 // At most a window of datagrams is in flight, so nothing is lost to full
-// buffers and the rate is the path's own.
+// buffers and the rate is the path's own. Target: through the relay at least
+// half the direct rate.
 #include "RegistryStore.h"
 #include "RelayTestPeers.h"
 
@@ -18,6 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include "bench_targets.h"
 
 namespace {
 
@@ -113,6 +115,12 @@ BENCHMARK(BM_MediaThroughRelay)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
+// The targets scripts/bench checks.
+[[maybe_unused]] const bool kTargets = [] {
+    talvix::bench::TargetRatio("relay-media-time", "BM_MediaThroughRelay", "BM_MediaDirect", 2.0);
+    return true;
+}();
+
 int main(int argc, char** argv)
 {
     if (!EnterOwnNetwork()) {
@@ -120,7 +128,7 @@ int main(int argc, char** argv)
         return 1;
     }
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    talvix::bench::RunBenchmarksWithTargets();
     benchmark::Shutdown();
     return 0;
 }

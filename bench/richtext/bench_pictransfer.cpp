@@ -28,6 +28,7 @@
 #include "prosody_server.h"
 #include "test_peer_process.h"
 #include "xmpp_signin.h"
+#include "bench_targets.h"
 
 namespace {
 constexpr size_t kPictureBytes = 1024 * 1024;
@@ -126,6 +127,12 @@ void BM_BareMessages(benchmark::State& state) {
 BENCHMARK(BM_PictureBetweenClients)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 BENCHMARK(BM_BareMessages)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 }  // namespace
+
+// The targets scripts/bench checks.
+[[maybe_unused]] const bool kTargets = [] {
+    talvix::bench::TargetRatio("picture-1MB", "BM_PictureBetweenClients", "BM_BareMessages", 1.3);
+    return true;
+}();
 
 int main(int argc, char** argv) {
     return talvix::bench::RunGuiBenchmarks(argc, argv, [] {

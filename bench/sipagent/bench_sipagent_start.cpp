@@ -1,6 +1,7 @@
 // Time from starting sipagent to its event 26 (the SIP stack has started),
 // through the command socket: connect, InitPhone with an account, Login.
-// A sipp registrar on 127.0.0.2:5060 takes the registrations.
+// A sipp registrar on 127.0.0.2:5060 takes the registrations. Target: under
+// one second.
 #include "AgentTestSupport.h"
 
 #include "PhoneCodes.h"
@@ -9,6 +10,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include "bench_targets.h"
 
 using namespace sipagent::test;
 
@@ -42,3 +44,9 @@ void BM_SipagentStartToInitSuccess(benchmark::State& state)
 BENCHMARK(BM_SipagentStartToInitSuccess)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
+
+// The targets scripts/bench checks.
+[[maybe_unused]] const bool kTargets = [] {
+    talvix::bench::TargetBound("sipagent-start-to-stack-ms", "BM_SipagentStartToInitSuccess", 1000);
+    return true;
+}();

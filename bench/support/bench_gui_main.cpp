@@ -1,5 +1,7 @@
 #include "bench_gui_main.h"
 
+#include "bench_targets.h"
+
 #include <cstdlib>
 
 #include <benchmark/benchmark.h>
@@ -27,7 +29,7 @@ int RunGuiBenchmarks(int argc, char** argv, const std::function<void()>& beforeC
     {
         wxEventLoop loop;
         wxEventLoopActivator activate(&loop);
-        benchmark::RunSpecifiedBenchmarks();
+        RunBenchmarksWithTargets();
     }
     benchmark::Shutdown();
     if (beforeCleanup) beforeCleanup();

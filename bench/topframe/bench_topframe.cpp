@@ -1,7 +1,7 @@
 // 1,000 chat messages from bob to alice on loopback: with the client (its top
 // frame shows each in bob's room and stores it in the message records) until
 // the last is shown and stored, and with a bare gloox client until the last
-// has arrived.
+// has arrived. Target: the client within 2x of the bare client.
 //   xvfb-run -a build/bin/bench_topframe
 #include <benchmark/benchmark.h>
 
@@ -30,6 +30,7 @@
 #include "prosody_server.h"
 #include "xmpp_signin.h"
 #include "test_skin.h"
+#include "bench_targets.h"
 
 namespace {
 
@@ -157,6 +158,12 @@ void BM_BareGlooxReceives(benchmark::State& state) {
 BENCHMARK(BM_BareGlooxReceives)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 }  // namespace
+
+// The targets scripts/bench checks.
+[[maybe_unused]] const bool kTargets = [] {
+    talvix::bench::TargetRatio("topframe-1000-shown-stored", "BM_TalvixShowsAndStores:shown_stored_ms", "BM_BareGlooxReceives:received_ms", 2.0);
+    return true;
+}();
 
 int main(int argc, char** argv) {
     const std::string home = (std::filesystem::temp_directory_path() / "talvix-bench-topframe-home").string();

@@ -1,5 +1,8 @@
 // Tree-list against wxGenericTreeCtrl on the same organisation data
-// (departments of 100 people), side by side in one run. Needs a display:
+// (departments of 100 people), side by side in one run. Targets: build and
+// first layout within 1.5x of the generic control, sort and scroll step within
+// 1.2x, memory per item no more than its; paint, click and key under 16 ms at
+// 100,000 items. Needs a display:
 //   xvfb-run -a build/bin/bench_treelist
 #include <benchmark/benchmark.h>
 
@@ -19,6 +22,7 @@
 
 #include "controls/wxTreeListCtrl.h"
 #include "controls/wxTreeListMainWindow.h"
+#include "bench_targets.h"
 
 namespace {
 
@@ -247,8 +251,22 @@ std::unique_ptr<Tree> Ready(int n, bool expand = true) {
     return t;
 }
 
+/// Builds (and lays out) the tree once and drops it, untimed: each control is
+/// then timed on a heap that already held a tree of that size and with the
+/// texts' glyphs already cached, whichever control ran before it (the first
+/// of a pair otherwise pays for both, and the second reuses them).
+template <class Tree>
+void Warm(int n, bool layout) {
+    Tree t;
+    t.Create();
+    t.Build(n);
+    if (layout) t.ExpandAll();
+    t.DeleteAll();
+}
+
 template <class Tree>
 void BM_Build(benchmark::State& state) {
+    Warm<Tree>(static_cast<int>(state.range(0)), false);
     for (auto _ : state) {
         Tree t;
         t.Create();
@@ -263,6 +281,7 @@ void BM_Build(benchmark::State& state) {
 
 template <class Tree>
 void BM_FirstLayout(benchmark::State& state) {
+    Warm<Tree>(static_cast<int>(state.range(0)), true);
     for (auto _ : state) {
         Tree t;
         t.Create();
@@ -395,5 +414,30 @@ TREE_BENCH(BM_TextUpdates1000, Sizes, 3);
 TREE_BENCH(BM_DeleteAll, Sizes, 2);
 
 }  // namespace
+
+// The targets scripts/bench checks.
+[[maybe_unused]] const bool kTargets = [] {
+    talvix::bench::TargetRatio("treelist-build-1000", "BM_Build<TreeList>/1000", "BM_Build<Generic>/1000", 1.5);
+    talvix::bench::TargetRatio("treelist-first-layout-1000", "BM_FirstLayout<TreeList>/1000", "BM_FirstLayout<Generic>/1000", 1.5);
+    talvix::bench::TargetRatio("treelist-sort-1000", "BM_Sort5000<TreeList>/1000", "BM_Sort5000<Generic>/1000", 1.2);
+    talvix::bench::TargetRatio("treelist-scroll-1000", "BM_ScrollStep<TreeList>/1000", "BM_ScrollStep<Generic>/1000", 1.2);
+    talvix::bench::TargetRatio("treelist-bytes-per-item-1000", "BM_Build<TreeList>/1000:bytes_per_item", "BM_Build<Generic>/1000:bytes_per_item", 1.0);
+    talvix::bench::TargetRatio("treelist-build-10000", "BM_Build<TreeList>/10000", "BM_Build<Generic>/10000", 1.5);
+    talvix::bench::TargetRatio("treelist-first-layout-10000", "BM_FirstLayout<TreeList>/10000", "BM_FirstLayout<Generic>/10000", 1.5);
+    talvix::bench::TargetRatio("treelist-sort-10000", "BM_Sort5000<TreeList>/10000", "BM_Sort5000<Generic>/10000", 1.2);
+    talvix::bench::TargetRatio("treelist-scroll-10000", "BM_ScrollStep<TreeList>/10000", "BM_ScrollStep<Generic>/10000", 1.2);
+    talvix::bench::TargetRatio("treelist-bytes-per-item-10000", "BM_Build<TreeList>/10000:bytes_per_item", "BM_Build<Generic>/10000:bytes_per_item", 1.0);
+    talvix::bench::TargetRatio("treelist-build-100000", "BM_Build<TreeList>/100000", "BM_Build<Generic>/100000", 1.5);
+    talvix::bench::TargetRatio("treelist-first-layout-100000", "BM_FirstLayout<TreeList>/100000", "BM_FirstLayout<Generic>/100000", 1.5);
+    talvix::bench::TargetRatio("treelist-sort-100000", "BM_Sort5000<TreeList>/100000", "BM_Sort5000<Generic>/100000", 1.2);
+    talvix::bench::TargetRatio("treelist-scroll-100000", "BM_ScrollStep<TreeList>/100000", "BM_ScrollStep<Generic>/100000", 1.2);
+    talvix::bench::TargetRatio("treelist-bytes-per-item-100000", "BM_Build<TreeList>/100000:bytes_per_item", "BM_Build<Generic>/100000:bytes_per_item", 1.0);
+    talvix::bench::TargetBound("treelist-click-100000-ms", "BM_Click<TreeList>/100000", 16);
+    talvix::bench::TargetBound("treelist-navigationkey-100000-ms", "BM_NavigationKey<TreeList>/100000", 16);
+    talvix::bench::TargetBound("treelist-paint-100000-0-ms", "BM_Paint<TreeList>/100000/0", 16);
+    talvix::bench::TargetBound("treelist-paint-100000-50-ms", "BM_Paint<TreeList>/100000/50", 16);
+    talvix::bench::TargetBound("treelist-paint-100000-99-ms", "BM_Paint<TreeList>/100000/99", 16);
+    return true;
+}();
 
 int main(int argc, char** argv) { return talvix::bench::RunGuiBenchmarks(argc, argv); }

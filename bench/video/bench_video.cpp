@@ -14,6 +14,7 @@
 
 #include <memory>
 #include <vector>
+#include "bench_targets.h"
 
 using namespace sipua;
 using namespace videotest;
@@ -121,3 +122,10 @@ void BM_ReceiveFrame(benchmark::State& state)
 BENCHMARK(BM_ReceiveFrame)->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+// The targets scripts/bench checks.
+[[maybe_unused]] const bool kTargets = [] {
+    talvix::bench::TargetBound("video-send-frame-ms", "BM_SendFrame", 20);
+    talvix::bench::TargetRatio("video-receive-frame", "BM_ReceiveFrame", "BM_DecodeOnly", 1.2);
+    return true;
+}();

@@ -3,6 +3,7 @@
 //   posting the proxy's own request bytes to the same loopback server;
 // - reading a 10,000-user getUserList reply through the proxy (bytes fed
 //   through the context's I/O callbacks), and libxml2 parsing the same bytes.
+// Target: within 2x of each baseline.
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
 #include <libxml/parser.h>
@@ -16,6 +17,7 @@
 
 #include "GeneratedSoapServer.h"
 #include "WebserviceClient.h"
+#include "bench_targets.h"
 
 namespace {
 
@@ -172,4 +174,9 @@ BENCHMARK(BM_GetUserList10000Libxml2)->UseRealTime();
 
 }  // namespace
 
-BENCHMARK_MAIN();
+// The targets scripts/bench checks.
+[[maybe_unused]] const bool kTargets = [] {
+    talvix::bench::TargetRatio("webservice-roundtrip", "BM_RequestXmlDataProxy", "BM_RequestXmlDataPlainSocket", 2.0);
+    talvix::bench::TargetRatio("webservice-userlist-10k", "BM_GetUserList10000Proxy", "BM_GetUserList10000Libxml2", 2.0);
+    return true;
+}();

@@ -3,6 +3,7 @@
 //   until the tab shows the page's title, against a bare wxWebView made in a
 //   frame and loading the same address until its title arrives;
 // - a strip of 50 tabs painted with the skinned art against the default art.
+// Targets: the page within 1.3x of the bare view, the strip within 2x.
 #include <memory>
 #include <string>
 
@@ -25,6 +26,7 @@
 #include "WebpaneFunctions.h"
 #include "bench_gui_main.h"
 #include "test_skin.h"
+#include "bench_targets.h"
 
 namespace {
 
@@ -176,5 +178,12 @@ void BM_StripDefaultArt(benchmark::State& state) {
 BENCHMARK(BM_StripDefaultArt)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 }  // namespace
+
+// The targets scripts/bench checks.
+[[maybe_unused]] const bool kTargets = [] {
+    talvix::bench::TargetRatio("workarea-page-shown", "BM_WorkAreaAddressToPageShown", "BM_BareWebViewAddressToPageShown", 1.3);
+    talvix::bench::TargetRatio("workarea-tab-strip", "BM_StripSkinnedArt", "BM_StripDefaultArt", 2.0);
+    return true;
+}();
 
 int main(int argc, char** argv) { return talvix::bench::RunGuiBenchmarks(argc, argv); }

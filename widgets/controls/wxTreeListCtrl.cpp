@@ -85,7 +85,10 @@ wxString wxTreeListCtrl::OnGetItemText(wxTreeItemData* WXUNUSED(data), long WXUN
 }
 
 int wxTreeListCtrl::OnCompareItems(const wxTreeItemId& item1, const wxTreeItemId& item2) {
-    // Ordinal comparison of the wide characters, case-sensitive.
+    // Ordinal comparison of the wide characters, case-sensitive; stored texts
+    // are compared in place, without copies.
+    if (const wxString* a = m_main_win->StoredText(item1))
+        if (const wxString* b = m_main_win->StoredText(item2)) return a->compare(*b);
     return m_main_win->GetItemText(item1).compare(m_main_win->GetItemText(item2));
 }
 

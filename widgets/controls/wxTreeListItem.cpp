@@ -8,11 +8,17 @@
 
 namespace dax {
 
-wxTreeListItem::wxTreeListItem(wxTreeListMainWindow* owner, wxTreeListItem* parent,
-                               std::vector<wxString> texts, int image, int selImage,
+wxTreeListItem::wxTreeListItem(wxTreeListMainWindow* owner, wxTreeListItem* parent, int columns,
+                               int mainColumn, const wxString& text, int image, int selImage,
                                wxTreeItemData* data)
-    : m_owner(owner), m_texts(std::move(texts)), m_data(data), m_parent(parent),
+    : m_owner(owner), m_parent(parent), m_data(data),
+      m_textCount(static_cast<unsigned short>(std::clamp(columns, 0, 0xffff))),
       m_collapsed(true), m_selected(false), m_hasPlus(false), m_bold(false) {
+    if (m_textCount > 1) ColdData().texts.resize(m_textCount - 1);
+    if (mainColumn == 0 && m_textCount > 0)
+        m_text = text;
+    else if (mainColumn > 0 && mainColumn < m_textCount)
+        m_cold->texts[mainColumn - 1] = text;
     m_images[wxTreeItemIcon_Normal] = static_cast<short>(image);
     m_images[wxTreeItemIcon_Selected] = static_cast<short>(selImage);
     m_images[wxTreeItemIcon_Expanded] = -1;
@@ -26,32 +32,46 @@ bool wxTreeListItem::IsVirtual() const {
     return m_owner && m_owner->HasFlag(wxTR_VIRTUAL_TEXT);
 }
 
+wxTreeListItem::Cold& wxTreeListItem::ColdData() {
+    if (!m_cold) m_cold = std::make_unique<Cold>();
+    return *m_cold;
+}
+
+wxArrayTreeListItems& wxTreeListItem::MutableChildren() {
+    if (!m_children) m_children = std::make_unique<wxArrayTreeListItems>();
+    return *m_children;
+}
+
+const wxArrayTreeListItems& wxTreeListItem::GetChildren() const {
+    static const wxArrayTreeListItems none;
+    return m_children ? *m_children : none;
+}
+
 wxString wxTreeListItem::GetText(int column) const {
-    if (m_texts.empty()) return wxEmptyString;
+    if (m_textCount == 0) return wxEmptyString;
     if (IsVirtual()) return m_owner->GetItemText(m_data.get(), column);
-    if (column < 0 || static_cast<size_t>(column) >= m_texts.size()) return wxEmptyString;
-    return m_texts[column];
+    if (column < 0 || column >= m_textCount) return wxEmptyString;
+    return column == 0 ? m_text : m_cold->texts[column - 1];
 }
 
 void wxTreeListItem::SetText(int column, const wxString& text) {
     if (column < 0) return;
-    const size_t col = static_cast<size_t>(column);
-    if (col < m_texts.size()) {
-        m_texts[col] = text;
-    } else {
-        const size_t count = m_owner ? m_owner->GetColumnCount() : 0;
-        if (col >= count) return;
-        m_texts.resize(count);
-        m_texts[col] = text;
+    if (column >= m_textCount) {
+        const int count = m_owner ? m_owner->GetColumnCount() : 0;
+        if (column >= count) return;
+        m_textCount = static_cast<unsigned short>(std::min(count, 0xffff));
+        if (m_textCount > 1) ColdData().texts.resize(m_textCount - 1);
     }
+    if (column == 0)
+        m_text = text;
+    else
+        m_cold->texts[column - 1] = text;
     Invalidate();
 }
 
 void wxTreeListItem::SetText(const wxString& text) {
-    if (m_texts.empty())
-        m_texts.push_back(text);
-    else
-        m_texts[0] = text;
+    if (m_textCount == 0) m_textCount = 1;
+    m_text = text;
     Invalidate();
 }
 
@@ -62,8 +82,8 @@ void wxTreeListItem::SetImage(int image, wxTreeItemIcon which) {
 
 int wxTreeListItem::GetImage(int column, wxTreeItemIcon which) const {
     if (m_owner && column == m_owner->GetMainColumn()) return m_images[which];
-    if (column < 0 || static_cast<size_t>(column) >= m_colImages.size()) return -1;
-    return m_colImages[column];
+    if (!m_cold || column < 0 || static_cast<size_t>(column) >= m_cold->colImages.size()) return -1;
+    return m_cold->colImages[column];
 }
 
 void wxTreeListItem::SetImage(int column, int image, wxTreeItemIcon which) {
@@ -73,8 +93,9 @@ void wxTreeListItem::SetImage(int column, int image, wxTreeItemIcon which) {
     }
     const int count = m_owner ? m_owner->GetColumnCount() : 0;
     if (column < 0 || column >= count) return;
-    if (m_colImages.size() < static_cast<size_t>(count)) m_colImages.resize(count, -1);
-    m_colImages[column] = static_cast<short>(image);
+    std::vector<short>& images = ColdData().colImages;
+    if (images.size() < static_cast<size_t>(count)) images.resize(count, -1);
+    images[column] = static_cast<short>(image);
     Invalidate();
 }
 
@@ -100,40 +121,46 @@ void wxTreeListItem::SetHilight(bool set) {
 }
 
 wxTreeItemAttr& wxTreeListItem::Attr() {
-    if (!m_attr) {
-        m_ownedAttr = std::make_unique<wxTreeItemAttr>();
-        m_attr = m_ownedAttr.get();
+    Cold& cold = ColdData();
+    if (!cold.attr) {
+        cold.ownedAttr = std::make_unique<wxTreeItemAttr>();
+        cold.attr = cold.ownedAttr.get();
     }
-    return *m_attr;
+    return *cold.attr;
 }
 
 void wxTreeListItem::SetAttributes(wxTreeItemAttr* attr) {
-    if (attr && attr == m_ownedAttr.get())
-        (void)m_ownedAttr.release();  // the caller takes it back
+    if (!attr && !m_cold) return;
+    Cold& cold = ColdData();
+    if (attr && attr == cold.ownedAttr.get())
+        (void)cold.ownedAttr.release();  // the caller takes it back
     else
-        m_ownedAttr.reset();
-    m_attr = attr;
+        cold.ownedAttr.reset();
+    cold.attr = attr;
     Invalidate();
 }
 
 void wxTreeListItem::AssignAttributes(wxTreeItemAttr* attr) {
-    if (attr != m_ownedAttr.get()) m_ownedAttr.reset(attr);
-    m_attr = attr;
+    Cold& cold = ColdData();
+    if (attr != cold.ownedAttr.get()) cold.ownedAttr.reset(attr);
+    cold.attr = attr;
     Invalidate();
 }
 
 void wxTreeListItem::Insert(std::unique_ptr<wxTreeListItem> child, size_t index) {
-    index = std::min(index, m_children.size());
+    wxArrayTreeListItems& children = MutableChildren();
+    index = std::min(index, children.size());
     child->m_indexHint = static_cast<unsigned>(index);
-    m_children.insert(m_children.begin() + static_cast<std::ptrdiff_t>(index), std::move(child));
+    children.insert(children.begin() + static_cast<std::ptrdiff_t>(index), std::move(child));
 }
 
 std::unique_ptr<wxTreeListItem> wxTreeListItem::Detach(wxTreeListItem* child) {
-    auto it = std::find_if(m_children.begin(), m_children.end(),
+    if (!m_children) return nullptr;
+    auto it = std::find_if(m_children->begin(), m_children->end(),
                            [child](const auto& c) { return c.get() == child; });
-    if (it == m_children.end()) return nullptr;
+    if (it == m_children->end()) return nullptr;
     std::unique_ptr<wxTreeListItem> out = std::move(*it);
-    m_children.erase(it);
+    m_children->erase(it);
     return out;
 }
 
@@ -141,7 +168,7 @@ std::unique_ptr<wxTreeListItem> wxTreeListItem::Detach(wxTreeListItem* child) {
 // unless the parent's children were reordered since, and is then refreshed.
 int wxTreeListItem::IndexInParent() const {
     if (!m_parent) return -1;
-    const auto& siblings = m_parent->m_children;
+    const wxArrayTreeListItems& siblings = m_parent->GetChildren();
     if (m_indexHint < siblings.size() && siblings[m_indexHint].get() == this)
         return static_cast<int>(m_indexHint);
     for (size_t i = 0; i < siblings.size(); ++i) {
@@ -160,9 +187,10 @@ bool wxTreeListItem::IsInSubtreeOf(const wxTreeListItem* other) const {
 }
 
 size_t wxTreeListItem::GetChildrenCount(bool recursively) const {
-    size_t count = m_children.size();
+    const wxArrayTreeListItems& children = GetChildren();
+    size_t count = children.size();
     if (recursively)
-        for (const auto& child : m_children) count += child->GetChildrenCount(true);
+        for (const auto& child : children) count += child->GetChildrenCount(true);
     return count;
 }
 
@@ -172,7 +200,7 @@ void wxTreeListItem::GetSize(int& x, int& y, const wxTreeListMainWindow* area) c
     const int width = m_x + m_width;
     if (x < width) x = width;
     if (IsExpanded())
-        for (const auto& child : m_children) child->GetSize(x, y, area);
+        for (const auto& child : GetChildren()) child->GetSize(x, y, area);
 }
 
 wxTreeListItem* wxTreeListItem::HitTest(const wxPoint& point, const wxTreeListMainWindow* area,
@@ -239,11 +267,12 @@ wxTreeListItem* wxTreeListItem::HitTest(const wxPoint& point, const wxTreeListMa
     }
     // Rows lie in increasing y, so start at the last child whose row begins
     // at or above the point instead of trying every child.
-    auto first = std::upper_bound(m_children.begin(), m_children.end(), point.y,
+    const wxArrayTreeListItems& children = GetChildren();
+    auto first = std::upper_bound(children.begin(), children.end(), point.y,
                                   [](int y, const auto& child) { return y < child->m_y; });
-    if (first != m_children.begin()) --first;
-    if (first != m_children.begin()) --first;  // a row's bottom edge belongs to it too
-    for (auto it = first; it != m_children.end(); ++it) {
+    if (first != children.begin()) --first;
+    if (first != children.begin()) --first;  // a row's bottom edge belongs to it too
+    for (auto it = first; it != children.end(); ++it) {
         if ((*it)->m_y > point.y) break;
         if (wxTreeListItem* hit = (*it)->HitTest(point, area, flags, column, level + 1)) return hit;
     }

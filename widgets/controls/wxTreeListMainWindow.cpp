@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <climits>
 #include <optional>
-#include <unordered_map>
 
 #include <wx/dcclient.h>
 #include <wx/msgdlg.h>
@@ -152,12 +151,6 @@ void wxTreeListMainWindow::OnItemHilight(wxTreeListItem* item, bool selected) {
         m_selected.erase(item);
 }
 
-std::vector<wxString> wxTreeListMainWindow::MakeTexts(const wxString& text) const {
-    std::vector<wxString> texts(std::max(GetColumnCount(), 0));
-    if (m_main_column < static_cast<int>(texts.size())) texts[m_main_column] = text;
-    return texts;
-}
-
 // ---------------------------------------------------------------------------
 // Appearance
 
@@ -263,6 +256,11 @@ wxString wxTreeListMainWindow::GetItemText(const wxTreeItemId& item, int column)
     if (!item.IsOk()) return wxEmptyString;
     if (HasFlag(wxTR_VIRTUAL_TEXT)) return GetItemText(Item(item)->GetData(), column);
     return Item(item)->GetText(column);
+}
+
+const wxString* wxTreeListMainWindow::StoredText(const wxTreeItemId& item) const {
+    if (!item.IsOk() || HasFlag(wxTR_VIRTUAL_TEXT)) return nullptr;
+    return Item(item)->StoredText(m_main_column);
 }
 
 wxString wxTreeListMainWindow::GetItemText(wxTreeItemData* data, int column) const {
@@ -521,8 +519,8 @@ wxTreeItemId wxTreeListMainWindow::AddRoot(const wxString& text, int image, int 
         return wxTreeItemId();
     }
     MarkDirty();
-    m_root = std::make_unique<wxTreeListItem>(this, nullptr, MakeTexts(text), image,
-                                              selectedImage, data);
+    m_root = std::make_unique<wxTreeListItem>(this, nullptr, GetColumnCount(), m_main_column, text,
+                                              image, selectedImage, data);
     m_rootItem = m_root.get();
     if (HasFlag(wxTR_HIDE_ROOT_ROW)) {
         m_rootItem->SetHasPlus();
@@ -544,8 +542,8 @@ wxTreeListItem* wxTreeListMainWindow::DoInsertItem(const wxTreeItemId& parentId,
     // a closed branch moves nothing, and needs no relayout unless its parent
     // is in view and gains its expander.
     if (ChildrenLaidOut(parent) || (IsLaidOut(parent) && !parent->HasPlus())) m_dirty = true;
-    auto item = std::make_unique<wxTreeListItem>(this, parent, MakeTexts(text), image,
-                                                 selectedImage, data);
+    auto item = std::make_unique<wxTreeListItem>(this, parent, GetColumnCount(), m_main_column,
+                                                 text, image, selectedImage, data);
     wxTreeListItem* raw = item.get();
     parent->Insert(std::move(item), index);
     ++m_count;
@@ -636,9 +634,10 @@ void wxTreeListMainWindow::ForgetItem(wxTreeListItem* item) {
 
 void wxTreeListMainWindow::DeleteDescendants(wxTreeListItem* item) {
     MarkDirty();
+    if (!item->HasChildren()) return;
     // A handler of the delete event may delete or add items; work on what is
     // the first child each time rather than on indices.
-    auto& children = item->GetChildren();
+    const auto& children = item->GetChildren();
     while (!children.empty()) {
         wxTreeListItem* child = children.front().get();
         SendDeleteEvent(child);
@@ -769,23 +768,23 @@ void wxTreeListMainWindow::SortChildren(const wxTreeItemId& itemId) {
     MarkDirty();
     s_sorting = this;
     // Sort a copy of the order: a comparison that changes the tree must not
-    // leave the child list half moved.
-    std::vector<wxTreeListItem*> order;
-    for (const auto& child : item->GetChildren()) order.push_back(child.get());
-    std::sort(order.begin(), order.end(), [this](wxTreeListItem* a, wxTreeListItem* b) {
-        return OnCompareItems(wxTreeItemId(a), wxTreeItemId(b)) < 0;
+    // leave the child list half moved. Each entry keeps its place in the list.
+    std::vector<std::pair<wxTreeListItem*, size_t>> order;
+    const auto& before = item->GetChildren();
+    order.reserve(before.size());
+    for (size_t i = 0; i < before.size(); ++i) order.emplace_back(before[i].get(), i);
+    std::sort(order.begin(), order.end(), [this](const auto& a, const auto& b) {
+        return OnCompareItems(wxTreeItemId(a.first), wxTreeItemId(b.first)) < 0;
     });
     s_sorting = nullptr;
-    auto& children = item->GetChildren();
+    auto& children = item->MutableChildren();
     if (children.size() != order.size()) return;
-    std::unordered_map<wxTreeListItem*, std::unique_ptr<wxTreeListItem>> pool;
-    pool.reserve(children.size());
-    for (auto& child : children) pool.emplace(child.get(), std::move(child));
-    children.clear();
-    for (wxTreeListItem* child : order) {
-        auto it = pool.find(child);
-        if (it != pool.end()) children.push_back(std::move(it->second));
-    }
+    for (const auto& [child, at] : order)
+        if (children[at].get() != child) return;  // the comparison moved rows: keep the list
+    wxArrayTreeListItems sorted;
+    sorted.reserve(children.size());
+    for (const auto& entry : order) sorted.push_back(std::move(children[entry.second]));
+    children = std::move(sorted);
 }
 
 wxTreeItemId wxTreeListMainWindow::WalkNext(wxTreeListItem* item, int mode) const {
@@ -895,7 +894,7 @@ bool wxTreeListMainWindow::TagAllChildrenUntilLast(wxTreeListItem* crt, wxTreeLi
 bool wxTreeListMainWindow::TagNextChildren(wxTreeListItem* crt, wxTreeListItem* last) {
     wxTreeListItem* parent = crt->GetItemParent();
     if (!parent) return TagAllChildrenUntilLast(crt, last);
-    auto& children = parent->GetChildren();
+    const auto& children = parent->GetChildren();
     const int index = crt->IndexInParent();
     if (index < 0) return false;
     const bool shown = (parent->HasChildren() && parent->IsExpanded()) ||
@@ -959,7 +958,7 @@ void wxTreeListMainWindow::SelectAll() {
     event.SetHitResult(m_hitResult);
     if (ProcessByHandler(event) && !event.IsAllowed()) return;
     if (!m_rootItem) return;
-    auto& children = m_rootItem->GetChildren();
+    const auto& children = m_rootItem->GetChildren();
     if (!children.empty()) {
         wxTreeListItem* first = children.front().get();
         wxTreeListItem* last = children.back().get();
@@ -1095,7 +1094,11 @@ void wxTreeListMainWindow::CalculateLineHeight() {
 void wxTreeListMainWindow::CalculateSize(wxTreeListItem* item, wxDC& dc) {
     const bool canCache = !HasFlag(wxTR_VIRTUAL_TEXT);
     if (!canCache || item->GetMeasureStamp() != m_measureStamp) {
-        dc.SetFont(ItemFont(item));
+        // The DC holds the normal font; changing it costs a font lookup, so
+        // only rows in another font (bold, or their own) change and restore it.
+        const wxTreeItemAttr* attr = item->GetAttributes();
+        const bool ownFont = item->IsBold() || (attr && attr->HasFont());
+        if (ownFont) dc.SetFont(ItemFont(item));
         wxCoord textW = 0, textH = 0;
         dc.GetTextExtent(item->GetText(m_main_column), &textW, &textH);
         int h = std::max<int>(textH, m_imgHeight);
@@ -1115,7 +1118,7 @@ void wxTreeListMainWindow::CalculateSize(wxTreeListItem* item, wxDC& dc) {
         }
         item->SetWidth(width);
         item->SetMeasureStamp(m_measureStamp);
-        dc.SetFont(m_normalFont);
+        if (ownFont) dc.SetFont(m_normalFont);
     }
     if (item->GetHeight() > m_lineHeight) m_lineHeight = item->GetHeight();
 }

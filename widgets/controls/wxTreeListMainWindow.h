@@ -62,6 +62,9 @@ public:
     void SetFocus() override;
 
     // Item attributes
+    /// The main column's text as stored, without a copy; null for virtual
+    /// texts (which only the owner knows) and for rows without that column.
+    const wxString* StoredText(const wxTreeItemId& item) const;
     wxString GetItemText(const wxTreeItemId& item) const;
     wxString GetItemText(const wxTreeItemId& item, int column) const;
     wxString GetItemText(wxTreeItemData* data, int column) const;
@@ -213,7 +216,6 @@ private:
     void Init();
     wxTreeListItem* DoInsertItem(const wxTreeItemId& parent, size_t index, const wxString& text,
                                  int image, int selectedImage, wxTreeItemData* data);
-    std::vector<wxString> MakeTexts(const wxString& text) const;
     /// Whether every branch above the item is open (its row is laid out).
     bool IsLaidOut(const wxTreeListItem* item) const;
     /// Whether the item's children are laid out: it is open and shown.
