@@ -2,6 +2,7 @@
 #include "RtpPort.h"
 
 #include "ReHeaders.h"
+#include "UaLog.h"
 
 #include <cstdlib>
 
@@ -67,10 +68,16 @@ void RtpPort::PutFrame(const int16_t* in)
     m_marker = false;
 }
 
-int RtpPort::Receive(const struct rtp_header* hdr, struct mbuf* mb)
+int RtpPort::Receive(const struct sa* src, const struct rtp_header* hdr, struct mbuf* mb)
 {
     if (!Valid() || !hdr || !mb)
         return 0;
+    if (!src || !sa_cmp(src, m_remote, SA_ADDR)) {
+        // Anyone can send to the port: only the peer the SDP named is heard.
+        if (m_foreignPackets++ == 0)
+            UaLog(3, "RTP from an address other than the peer's dropped");
+        return 0;
+    }
     if (m_telev && hdr->pt == m_televPt) {
         int event = 0;
         bool end = false;

@@ -35,9 +35,12 @@ public:
     bool GetFrame(int16_t* out) override;
     void PutFrame(const int16_t* in) override;
 
-    /// On the stack's thread: a packet from the peer. Answers the DTMF digit
-    /// that ended with it, or 0.
-    int Receive(const struct rtp_header* hdr, struct mbuf* mb);
+    /// On the stack's thread: a packet from `src`. Only the peer's address
+    /// (the one its SDP named) is heard. Answers the DTMF digit that ended
+    /// with it, or 0.
+    int Receive(const struct sa* src, const struct rtp_header* hdr, struct mbuf* mb);
+    /// Packets refused because they came from another address.
+    uint64_t ForeignPackets() const { return m_foreignPackets; }
     /// Queues DTMF digits as telephone events; false without telephone events.
     bool SendDigits(const std::string& digits);
 
@@ -57,6 +60,7 @@ private:
     SampleRing m_ring;
     int16_t m_decoded[kFrameSamples * 4];
     int m_lastTelevEvent = -1;
+    std::atomic<uint64_t> m_foreignPackets{0};
 };
 
 } // namespace sipua

@@ -14,6 +14,7 @@
 #include "bmPhoneControlCenter.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 
@@ -27,6 +28,11 @@ namespace {
 
 /// How long the phone's shutdown waits for the ring file in play to end.
 constexpr int kRingEndWaitMs = 30000;
+
+/// An incoming call nobody answers is refused after this many seconds
+/// ("/General" "IncomingRingTimeout"), so that it cannot hold the line.
+constexpr long kDefaultRingTimeoutSeconds = 60;
+constexpr long kMaxRingTimeoutSeconds = 24 * 60 * 60;
 
 const char kAllow[] = "INVITE, ACK, BYE, CANCEL, INFO, NOTIFY, REFER";
 
@@ -44,6 +50,7 @@ const char* ReasonFor(int code)
     case 400: return "Bad Request";
     case 405: return "Method Not Allowed";
     case 410: return "Gone";
+    case 480: return "Temporarily Unavailable";
     case 486: return "Busy Here";
     case 488: return "Not Acceptable Here";
     case 500: return "Server Internal Error";
@@ -289,14 +296,24 @@ struct SipUserAgent::Glue {
         s->refer = static_cast<struct sipsub*>(mem_deref(s->refer));
     }
 
-    static void Rtp(const struct sa* /*src*/, const struct rtp_header* hdr, struct mbuf* mb, void* arg)
+    static void Rtp(const struct sa* src, const struct rtp_header* hdr, struct mbuf* mb, void* arg)
     {
         auto* s = static_cast<CallSlot*>(arg);
         if (!s->inUse || !s->port)
             return;
-        const int digit = s->port->Receive(hdr, mb);
+        const int digit = s->port->Receive(src, hdr, mb);
         if (digit > 0)
             UA().on_dtmf_digit(s->info.id, digit);
+    }
+
+    static void RingTimeoutDue(void* arg)
+    {
+        auto* s = static_cast<CallSlot*>(arg);
+        if (!s->inUse || s->info.outgoing
+            || (s->info.state != InvState::Incoming && s->info.state != InvState::Early))
+            return;
+        UaLog(3, "Call %d: not answered in time, refused with 480", s->info.id);
+        UA().AnswerCall(s->info.id, 480);
     }
 
     static void RegReportDue(void* arg)
@@ -458,6 +475,7 @@ int SipUserAgent::app_init()
     if (m_stack.IsRunning())
         return 0;
     m_bridge.Start(m_options.openSoundDevice);
+    m_videoStartFailed = false;
     if (!m_stack.Start([this] {
             if (StackSetup())
                 return true;
@@ -465,6 +483,10 @@ int SipUserAgent::app_init()
             return false;
         })) {
         m_bridge.Stop();
+        // A phone without its video transports is not started half-way: the
+        // process ends, and the client sees the softphone gone.
+        if (m_videoStartFailed)
+            FatalError("unable to create the video transports");
         return -1;
     }
     // Tone generators of the sample application; nothing connects them.
@@ -496,8 +518,10 @@ bool SipUserAgent::StackSetup()
     // The video pre-listener sees every request first, so it is the first
     // listener of the stack.
     if (!StartVideoModule(m_sip, m_options.localAddress, CallTable::kMaxCalls,
-            [this](const struct sip_msg* msg) { return MayChangeMediaType(msg); }))
+            [this](const struct sip_msg* msg) { return MayChangeMediaType(msg); })) {
+        m_videoStartFailed = true;
         return false;
+    }
 
     struct sa laddr;
     if (!m_options.localAddress.empty()) {
@@ -573,9 +597,22 @@ bool SipUserAgent::StackSetup()
     }
     m_deferTmr = std::make_unique<struct tmr>();
     tmr_init(m_deferTmr.get());
+    for (auto& timer : m_ringTimers) {
+        timer = std::make_unique<struct tmr>();
+        tmr_init(timer.get());
+    }
     m_shutdownTmr = std::make_unique<struct tmr>();
     tmr_init(m_shutdownTmr.get());
     return true;
+}
+
+void SipUserAgent::FatalError(const char* text)
+{
+    UaLog(1, "pjsip.cpp: Error starting pjsua: %s", text);
+    app_destroy();
+    std::fflush(nullptr);
+    // Other threads of the process still run: no static destructors under them.
+    std::_Exit(1);
 }
 
 void SipUserAgent::ShutdownSipStack()
@@ -642,6 +679,9 @@ void SipUserAgent::ReleaseStackObjects()
     if (m_deferTmr)
         tmr_cancel(m_deferTmr.get());
     m_deferred.clear();
+    for (auto& timer : m_ringTimers)
+        if (timer)
+            tmr_cancel(timer.get());
     if (m_shutdownTmr)
         tmr_cancel(m_shutdownTmr.get());
     for (auto& s : m_calls.Slots()) {
@@ -1050,6 +1090,8 @@ void SipUserAgent::ReleaseCall(CallSlot& slot, int status, const char* reason)
         return;
     slot.info.lastStatus = status;
     slot.info.lastReason = reason ? reason : "";
+    if (auto& timer = m_ringTimers[static_cast<size_t>(slot.info.id)])
+        tmr_cancel(timer.get());
     StopMedia(slot);
     slot.refer = static_cast<struct sipsub*>(mem_deref(slot.refer));
     slot.sess = static_cast<struct sipsess*>(mem_deref(slot.sess));
@@ -1166,6 +1208,30 @@ void SipUserAgent::on_incoming_call(int accId, int callId, const struct sip_msg*
     PostPhoneEvent(Sipagent_Call_INCOMING, user.c_str());
     c.m_currentCall = callId;
     AnswerCall(callId, 180);
+    StartRingTimeout(*s);
+}
+
+long SipUserAgent::RingTimeoutSeconds()
+{
+    const auto text = ReadSetting("/General", "IncomingRingTimeout");
+    if (!text || text->empty())
+        return kDefaultRingTimeoutSeconds;
+    char* end = nullptr;
+    const long seconds = std::strtol(text->c_str(), &end, 10);
+    if (*end != '\0' || seconds < 1 || seconds > kMaxRingTimeoutSeconds) {
+        UaLog(3, "IncomingRingTimeout \"%s\" is not a number of seconds from 1 to %ld: %ld used", text->c_str(),
+            kMaxRingTimeoutSeconds, kDefaultRingTimeoutSeconds);
+        return kDefaultRingTimeoutSeconds;
+    }
+    return seconds;
+}
+
+void SipUserAgent::StartRingTimeout(CallSlot& slot)
+{
+    auto& timer = m_ringTimers[static_cast<size_t>(slot.info.id)];
+    if (!timer || !slot.inUse)
+        return;
+    tmr_start(timer.get(), static_cast<uint64_t>(RingTimeoutSeconds()) * 1000, &Glue::RingTimeoutDue, &slot);
 }
 
 void SipUserAgent::on_call_state(int callId)

@@ -7,6 +7,7 @@
 #include "StackThread.h"
 #include "UaSettings.h"
 
+#include <array>
 #include <atomic>
 #include <functional>
 #include <optional>
@@ -124,6 +125,9 @@ private:
     friend struct Glue;
 
     bool StackSetup();
+    /// Logs "Error starting pjsua" with `text`, destroys the stack and ends
+    /// the process with exit code 1.
+    [[noreturn]] void FatalError(const char* text);
     void StackTeardownBegin();
     void StackTeardownEnd();
     /// Frees every stack object (on the stack's thread).
@@ -144,6 +148,10 @@ private:
     std::string ContactUser() const;
     std::string FromUri() const;
     void ScheduleRegReport(int status, int expires);
+    /// The ring time-out setting in seconds (default 60).
+    long RingTimeoutSeconds();
+    /// Refuses the ringing call with 480 once the ring time-out has passed.
+    void StartRingTimeout(CallSlot& slot);
     std::optional<std::string> ReadSetting(const std::string& section, const std::string& key);
     void WriteSetting(const std::string& section, const std::string& key, const std::string& value);
 
@@ -155,6 +163,7 @@ private:
     CodecRegistry m_codecs;
     std::vector<std::string> m_keptCodecs; // up to 32 ids, enumeration order
     std::atomic<bool> m_started{false};
+    std::atomic<bool> m_videoStartFailed{false};
     std::mutex m_configLock;
 
     // Stack objects, touched only on the stack's thread.
@@ -168,6 +177,7 @@ private:
     std::list<std::unique_ptr<RegReport>> m_regReports;
     std::unique_ptr<struct tmr> m_shutdownTmr;
     std::unique_ptr<struct tmr> m_deferTmr;
+    std::array<std::unique_ptr<struct tmr>, CallTable::kMaxCalls> m_ringTimers;
     std::vector<std::function<void()>> m_deferred;
     std::string m_laddr;
     std::string m_regHost;

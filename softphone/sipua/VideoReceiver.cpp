@@ -14,6 +14,12 @@ VideoReceiver::VideoReceiver(FrameDecoder& decoder, size_t frameCapacity, size_t
 
 void VideoReceiver::Reset()
 {
+    m_sequence.Reset();
+    ResetReassembly();
+}
+
+void VideoReceiver::ResetReassembly()
+{
     m_last = FragmentHeader{};
     m_keyFrameSeen = false;
     m_frameDamaged = false;
@@ -36,14 +42,42 @@ bool VideoReceiver::Plausible(const FragmentHeader& h, size_t dataBytes) const
         && h.frameLength <= m_frame.size();
 }
 
-VideoReceiver::Control VideoReceiver::Receive(int payloadType, const uint8_t* payload, size_t size)
+VideoReceiver::Control VideoReceiver::ControlOf(const uint8_t* payload, size_t size)
 {
-    if (payloadType != H264Codec::kPayloadType || !payload || size == 0)
-        return Control::None;
     if (size == 6 && std::memcmp(payload, kShakeInvite, 6) == 0)
         return Control::Invite;
     if (size == 2 && std::memcmp(payload, kShakeOk, 2) == 0)
         return Control::Ok;
+    return Control::None;
+}
+
+VideoReceiver::Control VideoReceiver::ReceiveRtp(
+    int payloadType, uint32_t ssrc, uint16_t seq, const uint8_t* payload, size_t size)
+{
+    switch (m_sequence.Update(ssrc, seq)) {
+    case RtpSequenceCheck::Verdict::Reject:
+        return Control::None;
+    case RtpSequenceCheck::Verdict::Restart:
+        // Nothing assembled before the restart belongs with what follows; a
+        // handshake payload is still answered.
+        UaLog(4, "Jitter buffer reset");
+        ResetReassembly();
+        if (payloadType != H264Codec::kPayloadType || !payload || size == 0)
+            return Control::None;
+        return ControlOf(payload, size);
+    case RtpSequenceCheck::Verdict::Accept:
+        break;
+    }
+    return Receive(payloadType, payload, size);
+}
+
+VideoReceiver::Control VideoReceiver::Receive(int payloadType, const uint8_t* payload, size_t size)
+{
+    if (payloadType != H264Codec::kPayloadType || !payload || size == 0)
+        return Control::None;
+    const Control control = ControlOf(payload, size);
+    if (control != Control::None)
+        return control;
 
     FragmentHeader h;
     if (!ReadFragmentHeader(payload, size, &h) || !Plausible(h, size - kFragmentHeaderBytes)) {

@@ -4,6 +4,7 @@
 /// every length is checked against the packet and the buffers.
 
 #include "H264Codec.h"
+#include "RtpSequenceCheck.h"
 #include "VideoFragment.h"
 #include "VideoRingBuffer.h"
 
@@ -23,22 +24,32 @@ public:
     VideoReceiver(FrameDecoder& decoder, size_t frameCapacity, size_t pictureCapacity);
 
     void SetPictureSink(PictureSink sink) { m_sink = std::move(sink); }
-    /// One payload of the given RTP payload type.
+    /// One RTP packet: its sequence is checked first; duplicates, late
+    /// packets and unconfirmed jumps go no further, and a restarted sequence
+    /// resets the reassembly ("Jitter buffer reset").
+    Control ReceiveRtp(int payloadType, uint32_t ssrc, uint16_t seq, const uint8_t* payload, size_t size);
+    /// One payload of the given RTP payload type, its sequence already checked.
     Control Receive(int payloadType, const uint8_t* payload, size_t size);
-    /// Forgets the last fragment and the key frame (the stream's end).
+    /// Forgets the last fragment, the key frame and the sequence (the stream's end).
     void Reset();
 
     bool KeyFrameSeen() const { return m_keyFrameSeen; }
     uint64_t Losses() const { return m_losses; }
     uint64_t Pictures() const { return m_pictures; }
     uint64_t Dropped() const { return m_dropped; }
+    /// Packets the sequence check refused, and its restarts.
+    uint64_t OutOfSequence() const { return m_sequence.Rejected(); }
+    uint64_t JitterResets() const { return m_sequence.Restarts(); }
 
 private:
+    static Control ControlOf(const uint8_t* payload, size_t size);
+    void ResetReassembly();
     void RecordLoss();
     bool Plausible(const FragmentHeader& h, size_t dataBytes) const;
     void DecodeFrame(uint8_t frameType, size_t size);
 
     FrameDecoder& m_decoder;
+    RtpSequenceCheck m_sequence;
     PictureSink m_sink;
     VideoRingBuffer m_ring;
     std::vector<uint8_t> m_frame;

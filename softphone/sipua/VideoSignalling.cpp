@@ -79,11 +79,11 @@ std::shared_ptr<VideoStream> CurrentForCall(int slot)
     return st.streamCall == slot ? st.stream : nullptr;
 }
 
-void OnVideoRtp(const struct sa* /*src*/, const struct rtp_header* hdr, struct mbuf* mb, void* arg)
+void OnVideoRtp(const struct sa* src, const struct rtp_header* hdr, struct mbuf* mb, void* arg)
 {
     auto* transport = static_cast<VideoTransport*>(arg);
     if (auto stream = CurrentForCall(transport->slot))
-        stream->Receive(hdr, mb);
+        stream->Receive(src, hdr, mb);
 }
 
 bool PreListener(const struct sip_msg* msg, void* /*arg*/)

@@ -107,14 +107,20 @@ bool VideoStream::PutFrame(const uint8_t* picture, size_t size)
     return true;
 }
 
-void VideoStream::Receive(const struct rtp_header* hdr, struct mbuf* mb)
+void VideoStream::Receive(const struct sa* src, const struct rtp_header* hdr, struct mbuf* mb)
 {
     if (!hdr || !mb)
         return;
+    if (!src || !sa_cmp(src, m_remote.get(), SA_ADDR)) {
+        // Anyone can send to the port: only the peer the SDP named is heard.
+        if (m_foreignPackets++ == 0)
+            UaLog(3, "Video: RTP from an address other than the peer's dropped");
+        return;
+    }
     VideoReceiver::Control control;
     {
         std::lock_guard<std::mutex> guard(m_receiveLock);
-        control = m_receiver.Receive(hdr->pt, mbuf_buf(mb), mbuf_get_left(mb));
+        control = m_receiver.ReceiveRtp(hdr->pt, hdr->ssrc, hdr->seq, mbuf_buf(mb), mbuf_get_left(mb));
     }
     switch (control) {
     case VideoReceiver::Control::Invite:

@@ -45,8 +45,11 @@ public:
     bool PutFrame(const uint8_t* picture, size_t size);
     /// Sends a control payload ("INVITE" or "OK").
     bool SendRaw(const void* bytes, size_t size);
-    /// On the stack's thread: one RTP packet of the stream.
-    void Receive(const struct rtp_header* hdr, struct mbuf* mb);
+    /// On the stack's thread: one RTP packet of the stream from `src`; only
+    /// the negotiated peer's address is heard.
+    void Receive(const struct sa* src, const struct rtp_header* hdr, struct mbuf* mb);
+    /// Packets refused because they came from another address.
+    uint64_t ForeignPackets() const { return m_foreignPackets; }
 
     void SetPictureSink(VideoReceiver::PictureSink sink);
     /// Forgets the receive state (the stream's end).
@@ -71,6 +74,7 @@ private:
     std::atomic<uint32_t> m_frameNumber{0};
     std::atomic<uint32_t> m_timestamp{0}; // read by control payloads on other threads
     bool m_marker = true;
+    std::atomic<uint64_t> m_foreignPackets{0};
 };
 
 } // namespace sipua

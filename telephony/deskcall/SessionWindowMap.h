@@ -14,8 +14,9 @@ public:
     void Register(const wxString& session, DeskcallTipFrame* window);
     /// The entry stays, without a window, unless another window took it.
     void ClearEntry(const wxString& session, const DeskcallTipFrame* window);
-    /// The session's window, or null (an unknown session gets an empty entry).
+    /// The session's window, or null; an unknown session adds no entry.
     DeskcallTipFrame* Find(const wxString& session);
+    size_t EntryCount();
     /// ApplyLineState on every window, in the map's order.
     void ForEach(const wxString& number, int lineState, const wxString& session);
 

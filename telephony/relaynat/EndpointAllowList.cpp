@@ -83,6 +83,30 @@ bool EndpointAllowList::Check(const std::string& ip, uint16_t port, const char* 
     return false;
 }
 
+bool EndpointAllowList::AllowsSender(const std::string& ip) const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    for (const auto& entry : m_entries)
+        if (entry.ip == ip)
+            return true;
+    return false;
+}
+
+bool EndpointAllowList::CheckSender(const std::string& ip, const char* what)
+{
+    if (AllowsSender(ip))
+        return true;
+    bool first = false;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_loggedSenders.size() < kMaxLoggedSenders)
+            first = m_loggedSenders.insert(ip).second;
+    }
+    if (first)
+        std::fprintf(stderr, "RELAY>>>> %s from %s dropped: sender not on the allow-list\n", what, ip.c_str());
+    return false;
+}
+
 EndpointAllowList& EndpointAllowList::Instance()
 {
     static EndpointAllowList list;

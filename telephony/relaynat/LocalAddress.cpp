@@ -2,6 +2,7 @@
 
 #include "relaynat.h"
 
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 
@@ -31,17 +32,22 @@ std::string ComputeLocalHostIp()
     return host.empty() ? "127.0.0.1" : host;
 }
 
-const char* CachedLocalHostIp(bool recompute)
+std::string CachedLocalHostIp(bool recompute)
 {
     static std::mutex mutex;
-    static char text[16];
+    static std::string text;
     std::lock_guard<std::mutex> lock(mutex);
-    if (recompute || text[0] == '\0')
-        std::strncpy(text, ComputeLocalHostIp().c_str(), sizeof(text) - 1);
+    if (recompute || text.empty())
+        text = ComputeLocalHostIp();
     return text;
 }
 
 extern "C" const char* GetLocalHostIp()
 {
-    return CachedLocalHostIp(false);
+    // The export hands out a pointer: each calling thread gets its own copy,
+    // which no other thread rewrites.
+    thread_local char copy[16];
+    const std::string text = CachedLocalHostIp(false);
+    std::snprintf(copy, sizeof(copy), "%s", text.c_str());
+    return copy;
 }

@@ -6,5 +6,7 @@
 /// non-loopback IPv4 interface, else "127.0.0.1".
 std::string ComputeLocalHostIp();
 
-/// The cached local ip text; computed on first use, or afresh with `recompute`.
-const char* CachedLocalHostIp(bool recompute = false);
+/// A copy of the cached local ip text, taken under the cache's lock (the
+/// scheduler thread recomputes it while other threads read it); computed on
+/// first use, or afresh with `recompute`.
+std::string CachedLocalHostIp(bool recompute = false);

@@ -85,6 +85,7 @@ int MediaRelay::InitSince(unsigned closings)
 int MediaRelay::Receiver()
 {
     for (;;) {
+        std::shared_lock<std::shared_mutex> inUse(m_socketsInUse);
         const int media = m_media.load(), control = m_control.load();
         if (media < 0 || control < 0) {
             std::fprintf(stderr, "MEDIARELAY>>>> media sockets closed, receiver ends\n");
@@ -116,7 +117,7 @@ int MediaRelay::Receiver()
 void MediaRelay::DrainSocket(int sock)
 {
     constexpr int kBatch = 16;
-    for (int i = 0; i < kBatch && ReceiveOn(sock) > 0; ++i) {
+    for (int i = 0; i < kBatch && ReceiveOnHeld(sock) > 0; ++i) {
         pollfd more {sock, POLLIN, 0};
         if (::poll(&more, 1, 0) != 1)
             break;
@@ -125,6 +126,25 @@ void MediaRelay::DrainSocket(int sock)
 
 int MediaRelay::ReceiveOn(int sock)
 {
+    // Waits in short steps, letting go of the sockets between them, so that
+    // a close is never held up by a read that waits for a datagram.
+    for (;;) {
+        std::shared_lock<std::shared_mutex> inUse(m_socketsInUse);
+        if (sock < 0 || (sock != m_media.load() && sock != m_control.load()))
+            return 0;
+        pollfd ready {sock, POLLIN, 0};
+        const int n = ::poll(&ready, 1, 100);
+        if (n < 0 && errno != EINTR)
+            return 0;
+        if (n > 0)
+            return ReceiveOnHeld(sock);
+    }
+}
+
+int MediaRelay::ReceiveOnHeld(int sock)
+{
+    if (sock < 0 || (sock != m_media.load() && sock != m_control.load()))
+        return 0;
     uint8_t buffer[kDatagramBuffer];
     XtlAddress from {};
     const int n = xtlUdpRead(sock, buffer, sizeof(buffer), &from);
@@ -133,10 +153,10 @@ int MediaRelay::ReceiveOn(int sock)
     if (sock == m_media.load())
         kvLogDebug("MEDIARELAY>>>> %d bytes from %s:%u", n, from.ip, from.port);
     const std::string sender(from.ip, strnlen(from.ip, sizeof(from.ip)));
-    if (sender != TunnelClient::Instance().ServerIp())
-        TunnelIn(sock, buffer, static_cast<size_t>(n), from);
-    else
+    if (sender == TunnelClient::Instance().ServerIp())
         TunnelOut(sock, buffer, static_cast<size_t>(n));
+    else if (EndpointAllowList::Instance().CheckSender(sender, "media datagram"))
+        TunnelIn(sock, buffer, static_cast<size_t>(n), from);
     return n;
 }
 
@@ -172,6 +192,7 @@ int MediaRelay::TunnelOut(int sock, const uint8_t* message, size_t length)
 
 int MediaRelay::SendProbe()
 {
+    std::shared_lock<std::shared_mutex> inUse(m_socketsInUse);
     xtlUdpWrite(m_media.load(), kProbe, sizeof(kProbe), ServerAddress(TunnelClient::Instance().MediaPort()));
     return xtlUdpWrite(m_control.load(), kProbe, sizeof(kProbe), ServerAddress(TunnelClient::Instance().ControlPort()));
 }
@@ -195,6 +216,7 @@ int MediaRelay::Nat(uint16_t value, uint16_t callMode)
     uint8_t probe[4];
     tunnel::Put16(probe, value);
     tunnel::Put16(probe + 2, callMode);
+    std::shared_lock<std::shared_mutex> inUse(m_socketsInUse);
     xtlUdpWrite(m_media.load(), probe, sizeof(probe), ServerAddress(TunnelClient::Instance().MediaPort()));
     std::printf("MEDIARELAY>>>> send Probe media to Ps callMode = %d\n", callMode);
     std::fflush(stdout);
@@ -209,7 +231,10 @@ int MediaRelay::CloseSockets()
 {
     ++m_closings;
     const int media = m_media.exchange(-1), control = m_control.exchange(-1);
+    // The receive loop leaves its poll on the wake and sees the sockets gone;
+    // only then are they closed.
     Wake();
+    std::unique_lock<std::shared_mutex> noneInUse(m_socketsInUse);
     const int first = media >= 0 ? xtlClose(media) : 0;
     (void)first;
     return control >= 0 ? xtlClose(control) : 0;

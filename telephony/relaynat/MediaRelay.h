@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <shared_mutex>
 #include <thread>
 
 class MediaRelay {
@@ -24,7 +25,8 @@ public:
     /// Init that gives up when the sockets were closed after `closings` was read.
     int InitSince(unsigned closings);
     int Receiver();
-    /// One datagram read and routed: its length, or 0 when none was read.
+    /// Waits for one datagram on `sock` and routes it: its length, or 0 when
+    /// none was read (also when the socket was closed meanwhile).
     int ReceiveOn(int sock);
     int TunnelIn(int sock, const uint8_t* datagram, size_t length, const XtlAddress& endpoint);
     int TunnelOut(int sock, const uint8_t* message, size_t length);
@@ -45,11 +47,17 @@ private:
     void Wake();
     /// Reads and routes the datagrams waiting on `sock`, a bounded batch.
     void DrainSocket(int sock);
+    /// ReceiveOn with the sockets already held in use.
+    int ReceiveOnHeld(int sock);
     static void ProbeTick();
 
     std::atomic<int> m_media {-1};
     std::atomic<int> m_control {-1};
     int m_wakeFd = -1;
+    /// Held shared while a socket is read or written, exclusively while the
+    /// sockets are closed: a descriptor is never closed under a reader (whose
+    /// number the next open could take).
+    std::shared_mutex m_socketsInUse;
     std::atomic<unsigned> m_closings {0};  ///< CloseSockets calls, seen by an Init under way
     std::mutex m_threadMutex;
     std::thread m_thread;

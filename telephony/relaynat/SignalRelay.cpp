@@ -131,6 +131,11 @@ int SignalRelay::Accept(int listener)
         KVTrace("relaynat", 7, "SIGNALRELAY>>>xtlAccept error");
         return 0;
     }
+    const std::string sender(peer.ip, strnlen(peer.ip, sizeof(peer.ip)));
+    if (!EndpointAllowList::Instance().CheckSender(sender, "TCP signal connection")) {
+        xtlClose(conn);
+        return 0;
+    }
     AddConnection(conn, Framing::Header4);
     return 0;
 }
@@ -193,7 +198,8 @@ int SignalRelay::OnUdpReadable(int sock, int)
     uint8_t buffer[kReadBuffer];
     XtlAddress from {};
     const int n = xtlUdpRead(sock, buffer, sizeof(buffer), &from);
-    if (n > 0)
+    const std::string sender(from.ip, strnlen(from.ip, sizeof(from.ip)));
+    if (n > 0 && EndpointAllowList::Instance().CheckSender(sender, "UDP signal"))
         tcspcNotifyUdpSigTunnelIn(from, buffer, n);
     return 0;
 }

@@ -54,7 +54,11 @@ int TunnelClient::Init(const char* host, uint16_t port)
         std::strncpy(ip, host, sizeof(ip) - 1);
     {
         std::lock_guard<std::recursive_mutex> schedulerLock(XtlScheduler::Instance().Lock());
-        XtlScheduler::Instance().Clear();
+        // What an earlier init left (the tunnel, the signal relay's ports,
+        // endpoint connections) is closed, not just forgotten: a forgotten
+        // socket would keep its port, and the next registration could not
+        // start the signal relay again.
+        XtlScheduler::Instance().CloseAll();
         std::lock_guard<std::mutex> lock(m_mutex);
         m_server = MakeXtlAddress(ip, port);
         std::memset(m_registerField, 0, sizeof(m_registerField));
@@ -131,7 +135,7 @@ int TunnelClient::Register()
     uint8_t message[tunnel::kRegisterRequestSize];
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        tunnel::BuildRegisterRequest(m_registerField, CachedLocalHostIp(true), message);
+        tunnel::BuildRegisterRequest(m_registerField, CachedLocalHostIp(true).c_str(), message);
     }
     TraceMessage("TCSPC>>>> register request: ", message, sizeof(message));
     return Send(message, sizeof(message)) ? 0 : -1;
@@ -271,7 +275,7 @@ int TunnelClient::CreateTcpConn(const XtlAddress& endpoint, uint16_t proxyId)
     const std::string ip(endpoint.ip, strnlen(endpoint.ip, sizeof(endpoint.ip)));
     if (!EndpointAllowList::Instance().Check(ip, endpoint.port, "TCP connection")) {
         uint8_t message[tunnel::kCreateResponseSize];
-        tunnel::BuildCreateResponse(CachedLocalHostIp(), 0, 0, proxyId, 0, message);
+        tunnel::BuildCreateResponse(CachedLocalHostIp().c_str(), 0, 0, proxyId, 0, message);
         return Send(message, sizeof(message)) ? 0 : -1;
     }
     const int sock = xtlOpen(0);
@@ -292,7 +296,7 @@ int TunnelClient::CreateTcpConnResponse(int sock, uint16_t proxyId, uint16_t res
     if (sock >= 0)
         xtlGetSockAddr(sock, &local);
     if (local.ip[0] == '\0')
-        std::strncpy(local.ip, CachedLocalHostIp(), sizeof(local.ip) - 1);
+        std::strncpy(local.ip, CachedLocalHostIp().c_str(), sizeof(local.ip) - 1);
     uint8_t message[tunnel::kCreateResponseSize];
     tunnel::BuildCreateResponse(local.ip, local.port, static_cast<uint16_t>(sock < 0 ? 0 : sock & 0xffff), proxyId,
                                 result, message);

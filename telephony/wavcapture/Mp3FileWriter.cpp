@@ -4,11 +4,8 @@
 
 namespace wavcapture {
 
-bool Mp3FileWriter::Open(const std::string& path, std::string& error)
+BeConfig RecorderLameConfig()
 {
-    m_lame = LoadLame(error);
-    if (!m_lame)
-        return false;
     BeConfig config;
     std::memset(&config, 0, sizeof config);
     config.configKind = BE_CONFIG_LAME;
@@ -24,6 +21,15 @@ bool Mp3FileWriter::Open(const std::string& path, std::string& error)
     config.copyrightBit = 1;
     config.originalBit = 1;
     config.noReservoir = 1;
+    return config;
+}
+
+bool Mp3FileWriter::Open(const std::string& path, std::string& error)
+{
+    m_lame = LoadLame(error);
+    if (!m_lame)
+        return false;
+    const BeConfig config = RecorderLameConfig();
     uint32_t samplesPerChunk = 0, outputSize = 0;
     if (m_lame->initStream(&config, &samplesPerChunk, &outputSize, &m_stream) != BE_ERR_SUCCESSFUL) {
         error = "ERRORR in beInitStream.";

@@ -10,6 +10,10 @@
 
 namespace wavcapture {
 
+/// The encoder configuration of the recorder: 44.1 kHz in, 32 kHz 32 kbit/s
+/// joint stereo out, the marking bits set, no bit reservoir.
+BeConfig RecorderLameConfig();
+
 class Mp3FileWriter {
 public:
     /// False with `error` set when the encoder or the file cannot be had.

@@ -13,17 +13,25 @@ class SoundRecorder::WavRecording {
 public:
     WavRecording() : m_input(kWavInputFormat) {}
 
-    std::string Start(const std::string& path, const std::string& deviceName)
+    /// A failure text, or empty when recording runs; `report` hears of a
+    /// capture that fails later.
+    std::string Start(const std::string& path, const std::string& deviceName, const Reporter& report)
     {
         if (!m_session.Ok())
             return "waveInOpen";
         const std::optional<int> device = FindInputDevice(deviceName, kWavInputFormat);
         if (!device)
             return "waveInOpen: no input device named \"" + deviceName + "\"";
+        // The input is opened before the file is touched: a device that
+        // cannot be opened leaves an existing file as it was.
         std::string error;
-        if (!m_file.Open(path, WaveFormat{}, error))
+        if (!m_input.Open(*device, error))
+            return "waveInOpen: " + error;
+        if (!m_file.Open(path, WaveFormat{}, error)) {
+            m_input.Stop();
             return error;
-        if (!m_input.Start(*device, [this](const uint8_t* data, size_t size) { m_file.Append(data, size); }, error)) {
+        }
+        if (!m_input.Begin([this](const uint8_t* data, size_t size) { m_file.Append(data, size); }, error, report)) {
             m_file.Finish();
             return "waveInOpen: " + error;
         }
@@ -77,7 +85,7 @@ void SoundRecorder::Start(const std::string& path, const std::string& deviceName
 void SoundRecorder::StartWav(const std::string& path, const std::string& deviceName)
 {
     auto recording = std::make_unique<WavRecording>();
-    const std::string failure = recording->Start(path, deviceName);
+    const std::string failure = recording->Start(path, deviceName, m_report);
     if (!failure.empty()) {
         m_report(failure);
         return;
@@ -119,7 +127,8 @@ void SoundRecorder::RecordMp3(const std::string& path, const std::string& device
     if (*stopRequested)
         return;
     WaveInput input(kMp3InputFormat);
-    if (!input.Start(*device, [&writer](const uint8_t* data, size_t size) { writer.Append(data, size); }, error)) {
+    if (!input.Start(*device, [&writer](const uint8_t* data, size_t size) { writer.Append(data, size); }, error,
+                     m_report)) {
         m_report("Can't open WaveIN Device.");
         return;
     }

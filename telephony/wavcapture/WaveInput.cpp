@@ -55,28 +55,47 @@ std::optional<int> FindInputDevice(const std::string& name, const InputFormat& f
     return std::nullopt;
 }
 
-bool WaveInput::Start(int device, Receiver receiver, std::string& error)
+bool WaveInput::Open(int device, std::string& error)
 {
-    if (Running())
+    if (m_stream)
         return true;
     const PaStreamParameters parameters = ParametersFor(device, m_format);
     PaStream* stream = nullptr;
-    PaError result = Pa_OpenStream(&stream, &parameters, nullptr, m_format.sampleRate, m_format.framesPerBuffer,
-                                   paNoFlag, nullptr, nullptr);
-    if (result == paNoError) {
-        result = Pa_StartStream(stream);
-        if (result != paNoError)
-            Pa_CloseStream(stream);
-    }
+    const PaError result = Pa_OpenStream(&stream, &parameters, nullptr, m_format.sampleRate,
+                                         m_format.framesPerBuffer, paNoFlag, nullptr, nullptr);
     if (result != paNoError) {
         error = Pa_GetErrorText(result);
         return false;
     }
     m_stream = stream;
+    return true;
+}
+
+bool WaveInput::Begin(Receiver receiver, std::string& error, FailureReporter failed)
+{
+    if (Running())
+        return true;
+    if (!m_stream) {
+        error = "input not open";
+        return false;
+    }
+    const PaError result = Pa_StartStream(static_cast<PaStream*>(m_stream));
+    if (result != paNoError) {
+        error = Pa_GetErrorText(result);
+        Pa_CloseStream(static_cast<PaStream*>(m_stream));
+        m_stream = nullptr;
+        return false;
+    }
     m_receiver = std::move(receiver);
+    m_failed = std::move(failed);
     m_stopping = false;
     m_thread = std::thread([this] { Capture(); });
     return true;
+}
+
+bool WaveInput::Start(int device, Receiver receiver, std::string& error, FailureReporter failed)
+{
+    return Open(device, error) && Begin(std::move(receiver), error, std::move(failed));
 }
 
 void WaveInput::Capture()
@@ -90,8 +109,13 @@ void WaveInput::Capture()
     while (!m_stopping) {
         const unsigned long frames = std::min<unsigned long>(step, (buffer.size() - filled) / frameBytes);
         const PaError result = Pa_ReadStream(static_cast<PaStream*>(m_stream), buffer.data() + filled, frames);
-        if (result != paNoError && result != paInputOverflowed)
+        if (result != paNoError && result != paInputOverflowed) {
+            // What was read still reaches the receiver below; the owner
+            // learns that the recording ended early.
+            if (m_failed)
+                m_failed(std::string("Error reading the WaveIN device: ") + Pa_GetErrorText(result));
             break;
+        }
         filled += frames * frameBytes;
         if (filled == buffer.size()) {
             m_receiver(buffer.data(), filled);
@@ -104,15 +128,17 @@ void WaveInput::Capture()
 
 void WaveInput::Stop()
 {
-    if (!Running())
-        return;
-    m_stopping = true;
-    m_thread.join();
     auto* stream = static_cast<PaStream*>(m_stream);
-    Pa_StopStream(stream);
-    Pa_CloseStream(stream);
+    if (Running()) {
+        m_stopping = true;
+        m_thread.join();
+        Pa_StopStream(stream);
+    }
+    if (stream)
+        Pa_CloseStream(stream); // also an input opened but never begun
     m_stream = nullptr;
     m_receiver = nullptr;
+    m_failed = nullptr;
 }
 
 } // namespace wavcapture

@@ -41,14 +41,20 @@ private:
 class WaveInput {
 public:
     using Receiver = std::function<void(const uint8_t* data, size_t size)>;
+    /// Told once, on the capture thread, when reading fails and capture ends.
+    using FailureReporter = std::function<void(const std::string& text)>;
 
     explicit WaveInput(const InputFormat& format) : m_format(format) {}
     ~WaveInput() { Stop(); }
     WaveInput(const WaveInput&) = delete;
     WaveInput& operator=(const WaveInput&) = delete;
 
-    /// Opens and starts input on `device`; false with `error` set on failure.
-    bool Start(int device, Receiver receiver, std::string& error);
+    /// Opens input on `device` without starting it; false with `error` set.
+    bool Open(int device, std::string& error);
+    /// Starts the opened input; false with `error` set (the input is then closed).
+    bool Begin(Receiver receiver, std::string& error, FailureReporter failed = nullptr);
+    /// Open and Begin.
+    bool Start(int device, Receiver receiver, std::string& error, FailureReporter failed = nullptr);
     /// Ends input; every buffer read so far has reached the receiver when it returns.
     void Stop();
     bool Running() const { return m_thread.joinable(); }
@@ -59,6 +65,7 @@ private:
     InputFormat m_format;
     void* m_stream = nullptr; // PaStream, closed in Stop
     Receiver m_receiver;
+    FailureReporter m_failed;
     std::atomic<bool> m_stopping{false};
     std::thread m_thread;
 };

@@ -9,6 +9,7 @@
 
 #include "DeskphoneManager.h"
 #include "SessionId.h"
+#include "SessionWindowMap.h"
 #include "TunnelChannel.h"
 #include "deskcall_recorders.h"
 #include "wxXml2.h"
@@ -316,4 +317,14 @@ TEST(DeskcallServiceAddress, RepliesNameAServiceOnlyWithinTheRules) {
             EXPECT_EQ(manager->GetService().port, c.port);
         }
     }
+}
+
+TEST(DeskcallSessionWindows, LookingUpUnknownSessionsAddsNoEntries) {
+    // Session ids arrive from the service; a look-up must not make the map grow.
+    SessionWindowMap& map = SessionWindowMap::Get();
+    const size_t before = map.EntryCount();
+    for (int i = 0; i < 1000; ++i)
+        EXPECT_EQ(map.Find(wxString::Format("{unknown-session-%d}", i)), nullptr);
+    map.ClearEntry("{never-registered}", nullptr);
+    EXPECT_EQ(map.EntryCount(), before);
 }

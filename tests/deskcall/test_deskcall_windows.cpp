@@ -274,6 +274,24 @@ TEST_F(DeskcallWindows, IdleLinesAreMarkedInEveryWindowAndReportedInOrder) {
     EXPECT_NE(std::find(other.begin(), other.end(), "8201=己挂机"), other.end()) << ::testing::PrintToString(other);
 }
 
+TEST_F(DeskcallWindows, EmptyNumbersAreSkippedAndABusyLineWithoutItsCallbackTellsNobody) {
+    // A number list with a leading and a trailing ";": only the two numbers.
+    const size_t before = g_idle.size();
+    Service().Send("call 40000 - ;8901;8902;");
+    ASSERT_TRUE(PumpUntil([&] { return g_idle.size() >= before + 2; }));
+    // Without a busy callback a busy line reaches no other callback; the idle
+    // line after it shows it was handled.
+    Library().SetDPXPhoneBUSY(nullptr);
+    const size_t busyBefore = g_busy.size();
+    Service().Send("call 1000 - 8903");
+    Service().Send("call 40000 - 8904");
+    ASSERT_TRUE(PumpUntil([&] { return !g_idle.empty() && g_idle.back() == "8904"; }));
+    Library().SetDPXPhoneBUSY(&Busy);
+    EXPECT_EQ(std::vector<wxString>(g_idle.begin() + before, g_idle.end()),
+              (std::vector<wxString>{"8901", "8902", "8904"}));
+    EXPECT_EQ(g_busy.size(), busyBefore);
+}
+
 TEST_F(DeskcallWindows, ThreePartiesChangeOneByOneAndClicksBelowTheRowsSelectNothing) {
     Service().Send("call 100 T1 8401;8402");
     ASSERT_TRUE(WaitWindow("8402"));

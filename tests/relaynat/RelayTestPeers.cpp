@@ -80,9 +80,14 @@ Fd UdpBind(const char* ip, uint16_t port)
     return fd;
 }
 
-Fd TcpConnect(const char* ip, uint16_t port)
+Fd TcpConnect(const char* ip, uint16_t port, const char* fromIp)
 {
     Fd fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    if (fromIp) {
+        const sockaddr_in from = Address(fromIp, 0);
+        if (::bind(fd.Get(), reinterpret_cast<const sockaddr*>(&from), sizeof(from)) != 0)
+            return Fd();
+    }
     const sockaddr_in in = Address(ip, port);
     if (::connect(fd.Get(), reinterpret_cast<const sockaddr*>(&in), sizeof(in)) != 0)
         return Fd();

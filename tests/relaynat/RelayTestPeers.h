@@ -34,7 +34,8 @@ private:
 
 Fd TcpListen(const char* ip, uint16_t port);
 Fd UdpBind(const char* ip, uint16_t port);
-Fd TcpConnect(const char* ip, uint16_t port);
+/// Connects from `fromIp` when given (any address of the loopback).
+Fd TcpConnect(const char* ip, uint16_t port, const char* fromIp = nullptr);
 /// Accepts one connection within `ms`; an empty Fd when none came.
 Fd AcceptWithin(int listener, int ms);
 bool WaitReadable(int fd, int ms);

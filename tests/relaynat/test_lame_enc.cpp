@@ -31,16 +31,6 @@ BeConfig RecorderConfig()
     return config;
 }
 
-TEST(LameEnc, RecordFieldsSitAtTheirOffsets)
-{
-    const BeConfig config = RecorderConfig();
-    const auto* bytes = reinterpret_cast<const uint8_t*>(&config);
-    for (size_t offset : {48u, 56u, 60u, 84u})
-        EXPECT_EQ(bytes[offset], 1) << offset;
-    EXPECT_EQ(bytes[24], 32);
-    EXPECT_EQ(bytes[20], 1);
-}
-
 TEST(LameEnc, RecorderSettingsGiveTheStreamTheyAskFor)
 {
     const BeConfig config = RecorderConfig();

@@ -341,6 +341,74 @@ TEST_F(RelayTunnel, UnloadingLeavesNoThreadAndNoPort)
     EXPECT_TRUE(m_server.ReadMessage(5000).empty());
 }
 
+TEST_F(RelayTunnel, TrafficFromSendersOffTheAllowListIsDropped)
+{
+    // The phone at 127.0.0.1 is on the list; a stranger on the same network
+    // (127.0.0.3) reaches every relay port but must get nothing relayed.
+    constexpr const char* kStrangerIp = "127.0.0.3";
+    AllowEndpoints("127.0.0.1:5070");
+    Register();
+    WaitForMediaRelay();
+    ASSERT_TRUE(WaitFor([] { return UdpPortBound(kUdpSignalPort) && TcpPortListening(kTcpSignalPort); }));
+    Fd stranger = UdpBind(kStrangerIp, 5070);
+    Fd phone = UdpBind(kEndpointIp, 5070);
+
+    // Each port reads its datagrams in order: the stranger's come first, so
+    // the phone's arriving first shows they were dropped.
+    for (const uint16_t port : {kUdpSignalPort, kMediaPort, kControlPort}) {
+        SCOPED_TRACE(port);
+        SendDatagram(stranger.Get(), {'x'}, kEndpointIp, port);
+        SendDatagram(phone.Get(), {'p'}, kEndpointIp, port);
+    }
+    const Bytes signal = m_server.ReadMessage();
+    ASSERT_EQ(signal.size(), 24u);
+    EXPECT_EQ(IpAt(signal, 5), kEndpointIp);
+    EXPECT_EQ(signal.back(), 'p');
+    EXPECT_EQ(ReceiveDatagram(m_server.Media(), 5000), MediaPrefixed(kEndpointIp, 5070, {'p'}));
+    EXPECT_EQ(ReceiveDatagram(m_server.Control(), 5000), MediaPrefixed(kEndpointIp, 5070, {'p'}));
+
+    // A TCP connection of the stranger is closed at once, its bytes unsent.
+    Fd tcpStranger = TcpConnect(kEndpointIp, kTcpSignalPort, kStrangerIp);
+    ASSERT_GE(tcpStranger.Get(), 0);
+    WriteAll(tcpStranger.Get(), {0, 0, 0, 6, 'n', 'o'});
+    EXPECT_TRUE(ReadExactly(tcpStranger.Get(), 1, talvix::test::kSlowWaitMs).empty());
+    RoundTrip();
+    EXPECT_FALSE(WaitReadable(m_server.Tunnel(), 0));
+    EXPECT_FALSE(WaitReadable(m_server.Media(), 0));
+    EXPECT_FALSE(WaitReadable(m_server.Control(), 0));
+    EXPECT_TRUE(TcpPortListening(kTcpSignalPort));
+}
+
+TEST_F(RelayTunnel, SecondInitClosesTheFirstRelaysAndRelaysAgain)
+{
+    AllowEndpoints("127.0.0.1:5070");
+    Register();
+    ASSERT_TRUE(WaitFor([] { return UdpPortBound(kUdpSignalPort) && TcpPortListening(kTcpSignalPort); }));
+
+    // The loader starts the tunnel again: a new tunnel, a new registration.
+    ASSERT_EQ(m_library->tcspcInit(kServerIp, kTunnelPort), 0);
+    ASSERT_TRUE(m_server.Accept());
+    ASSERT_EQ(m_server.ReadMessage().size(), 43u);
+    m_server.Send(RegisterResponse(kServerMediaPort, kServerControlPort, 1));
+    ASSERT_TRUE(WaitFor([] { return g_registerCalls.load() == 2; }));
+
+    // The signal relay runs again on its ports and carries both ways.
+    ASSERT_TRUE(WaitFor([] { return TcpPortListening(kTcpSignalPort); }));
+    Fd phone = UdpBind(kEndpointIp, 5070);
+    SendDatagram(phone.Get(), {'R', 'E', 'G'}, kEndpointIp, kUdpSignalPort);
+    const Bytes up = m_server.ReadMessage();
+    ASSERT_EQ(up.size(), 26u);
+    EXPECT_EQ(Bytes(up.begin() + 23, up.end()), (Bytes {'R', 'E', 'G'}));
+    Fd tcpPhone = TcpConnect(kEndpointIp, kTcpSignalPort);
+    ASSERT_GE(tcpPhone.Get(), 0);
+    const Bytes message = {0, 0, 0, 6, 'o', 'k'};
+    WriteAll(tcpPhone.Get(), message);
+    const Bytes signal = m_server.ReadMessage();
+    ASSERT_EQ(signal.size(), 25u + message.size());
+    m_server.Send(UdpSignal(kEndpointIp, 5070, {'2', '0', '0'}));
+    EXPECT_EQ(ReceiveDatagram(phone.Get(), 5000), (Bytes {'2', '0', '0'}));
+}
+
 TEST(RelayTunnelInit, UnreachableServerAnswersMinusOne)
 {
     PhoneTempHome home;

@@ -3,6 +3,7 @@
 // of a raw file the test writes (a 1 kHz tone, 16-bit stereo, with noise).
 // There is no sound card, so the mixer is scripted for the MP3 path.
 #include "Mp3Decoding.h"
+#include "Mp3FileWriter.h"
 #include "SoundRecorder.h"
 #include "Wavcapture.h"
 
@@ -13,6 +14,7 @@
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -264,6 +266,31 @@ TEST(SoundRecorderMixer, LineChoiceVolumeAndMute)
     closed->opens = false;
     ScriptedOpener opener(closed);
     EXPECT_EQ(SelectRecordingLine(opener, kSource, {"Stereo"}, 60), "Can't open Mixer Device.");
+}
+
+TEST(SoundRecorderRules, EncoderConfigurationBytesSitAtThePublishedOffsets)
+{
+    // The encoder reads the recorder's configuration as the published
+    // 331-byte record: the values must sit at its offsets, little-endian.
+    const BeConfig config = RecorderLameConfig();
+    ASSERT_EQ(sizeof(config), 331u);
+    std::vector<uint8_t> bytes(sizeof(config));
+    std::memcpy(bytes.data(), &config, sizeof(config));
+    const std::vector<std::pair<size_t, uint32_t>> fields = {
+        {0, 256}, {4, 1}, {8, 331}, {12, 44100}, {16, 32000}, {20, 1}, {24, 32}, {32, 12}, {36, 0},
+        {48, 1}, {52, 0}, {56, 1}, {60, 1}, {64, 0}, {68, 0}, {84, 1},
+    };
+    for (const auto& [offset, value] : fields)
+        EXPECT_EQ(Le32(bytes, offset), value) << "offset " << offset;
+    // Every other byte is zero.
+    size_t nonZero = 0;
+    for (uint8_t b : bytes)
+        nonZero += b != 0;
+    size_t expected = 0;
+    for (const auto& field : fields)
+        for (uint32_t v = field.second; v != 0; v >>= 8)
+            expected += (v & 0xff) != 0;
+    EXPECT_EQ(nonZero, expected);
 }
 
 TEST_F(RecorderCore, Mp3RecordingFromTheStereoLine)

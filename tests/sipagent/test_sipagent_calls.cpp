@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -48,6 +49,18 @@ const std::string g_home = [] {
     const std::string got = client.Sequence(from);
     if (got != sequence)
         return ::testing::AssertionFailure() << command << ": got \"" << got << "\", expected \"" << sequence << "\"";
+    return ::testing::AssertionSuccess();
+}
+
+/// Waits until the frames from `from` on read `sequence`.
+::testing::AssertionResult WaitUntilSequence(AgentClient& client, size_t from, const std::string& sequence)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kSlowWaitMs);
+    while (client.Sequence(from) != sequence) {
+        if (std::chrono::steady_clock::now() >= end)
+            return ::testing::AssertionFailure() << "got \"" << client.Sequence(from) << "\"";
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     return ::testing::AssertionSuccess();
 }
 
@@ -175,6 +188,31 @@ TEST_F(AgentCallTest, IncomingCallIsAnsweredAndTransferred)
     EXPECT_EQ(TextBack(2), "通话中 alice");
     EXPECT_TRUE(Expect(m_client, "TransferCall\\bob", "E14 S0")) << caller.Log();
     EXPECT_EQ(caller.Wait(kSlowWaitMs), 0) << caller.Log();
+}
+
+/// The program with a ring time-out of 2 s in its settings file.
+class AgentRingTimeoutTest : public AgentCallTest {
+protected:
+    void SetUp() override
+    {
+        const std::string home = MakeTempDir();
+        std::ofstream(home + "/davadizo.ini") << "[/General]\nIncomingRingTimeout=2\n";
+        m_agent = std::make_unique<AgentProcess>(static_cast<uid_t>(-1), home);
+        ASSERT_TRUE(m_client.Connect()) << m_agent->Output();
+    }
+};
+
+TEST_F(AgentRingTimeoutTest, UnansweredCallsAreRefusedAfterTheRingTimeOutAndFreeTheLine)
+{
+    EXPECT_TRUE(Expect(m_client, "InitPhone\\127.0.0.2/5060", ""));
+    ASSERT_TRUE(Expect(m_client, "Login", "E26")) << m_agent->Output();
+    // Callers that never cancel, one after the other: each rings (none is
+    // refused as busy by the one before) and each gets 480 when nobody answers.
+    const size_t from = m_client.Count();
+    Sipp callers(Scenario("caller_unanswered.xml"), {"-s", "sipagent", "-m", "3", "-l", "1", "127.0.0.1:5060"}, 5062,
+                 7100);
+    EXPECT_EQ(callers.Wait(kSlowWaitMs), 0) << callers.Log() << m_agent->Output();
+    ASSERT_TRUE(WaitUntilSequence(m_client, from, "S2 E4 E14 S0 S2 E4 E14 S0 S2 E4 E14 S0")) << m_client.Sequence(from);
 }
 
 TEST_F(AgentCallTest, VolumesAndAudioDirectionsAnswerWithTheirEvents)

@@ -56,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             mb->pos = 0;
             struct rtp_header hdr;
             if (n >= 12 && rtp_hdr_decode(&hdr, mb) == 0)
-                receiver.Receive(hdr.pt, mbuf_buf(mb), mbuf_get_left(mb));
+                receiver.ReceiveRtp(hdr.pt, hdr.ssrc, hdr.seq, mbuf_buf(mb), mbuf_get_left(mb));
         }
         mem_deref(mb);
         data += n;

@@ -2,6 +2,7 @@
 // frames as a table of packet sequences, and bad fragments dropped without
 // reading or writing outside the packet or the buffers.
 #include "FragmentMaker.h"
+#include "RtpSequenceCheck.h"
 #include "VideoReceiver.h"
 
 #include <gtest/gtest.h>
@@ -191,6 +192,135 @@ TEST(VideoReceive, AfterAResetTheNextStreamStartsFromFrameZeroWithoutALoss)
         receiver.Receive(98, p.data(), p.size());
     EXPECT_EQ(pictures, 6u);
     EXPECT_EQ(receiver.Losses(), 0u);
+}
+
+/// One RTP packet as the network delivered it: its sequence number, source
+/// and fragment.
+struct RtpArrival {
+    uint16_t seq;
+    std::vector<uint8_t> payload;
+    uint32_t ssrc = 0x1234;
+};
+
+struct SequenceCase {
+    const char* name;
+    std::vector<RtpArrival> arrivals;
+    size_t pictures;
+    uint64_t outOfSequence;
+    uint64_t resets;
+};
+
+/// A frame's fragments numbered from `seq` on, in the order sent.
+std::vector<RtpArrival> Sent(uint16_t seq, uint8_t type, uint32_t frameNumber, const std::vector<uint8_t>& frame,
+    uint32_t ssrc = 0x1234)
+{
+    std::vector<RtpArrival> out;
+    for (const auto& fragment : Fragments(type, frameNumber, frame))
+        out.push_back({seq++, fragment, ssrc});
+    return out;
+}
+
+std::vector<RtpArrival> Order(const std::vector<RtpArrival>& sent, std::initializer_list<size_t> order)
+{
+    std::vector<RtpArrival> out;
+    for (size_t i : order)
+        out.push_back(sent[i]);
+    return out;
+}
+
+std::vector<SequenceCase> SequenceCases()
+{
+    const auto f3000 = FrameBytes(3000, 1);
+    const auto small = FrameBytes(500, 3);
+    // Two key frames of three fragments each, numbered 100..105, then a small
+    // key frame at 106.
+    std::vector<RtpArrival> sent = Sent(100, 5, 0, f3000);
+    for (const auto& part : {Sent(103, 5, 1, f3000), Sent(106, 5, 2, small)})
+        sent.insert(sent.end(), part.begin(), part.end());
+    return {
+        {"InOrder", sent, 3, 0, 0},
+        // A copy of the first frame's last packet comes again in the middle
+        // of the second frame: refused, the second frame still whole.
+        {"DuplicateInsideTheNextFrame", Order(sent, {0, 1, 2, 3, 2, 4, 5, 6}), 3, 1, 0},
+        // The first frame's last packet is overtaken by the next frame's
+        // first: it comes late and is refused; the first frame is lost, the
+        // second arrives whole.
+        {"LatePacketOfTheFrameBefore", Order(sent, {0, 1, 3, 2, 4, 5, 6}), 2, 1, 0},
+        // The second frame's middle packet lost: the second frame is dropped,
+        // the key frame after it shows.
+        {"DroppedPacket", Order(sent, {0, 1, 2, 3, 5, 6}), 2, 0, 0},
+        // Two packets of the second frame swapped: the one that comes late is
+        // refused, and the damaged frame is not shown.
+        {"SwappedPackets", Order(sent, {0, 1, 2, 3, 5, 4, 6}), 2, 1, 0},
+        // A stray packet far ahead is refused; two in sequence there mean the
+        // sender started over: the reassembly is reset, what follows shows.
+        {"JumpIsBelievedOnlyWhenConfirmed",
+            [&] {
+                auto arrivals = Order(sent, {0, 1, 2});
+                arrivals.push_back({40000, Fragments(5, 7, small).front()});
+                for (const auto& part : {Sent(20000, 5, 0, small), Sent(20001, 5, 1, small), Sent(20002, 5, 2, small),
+                         Sent(20003, 5, 3, small)})
+                    arrivals.insert(arrivals.end(), part.begin(), part.end());
+                return arrivals;
+            }(),
+            3, 2, 1},
+        // A new source on the stream starts a new sequence at once.
+        {"NewSourceRestarts",
+            [&] {
+                auto arrivals = Order(sent, {0, 1, 2});
+                for (const auto& part : {Sent(7, 5, 0, small, 0x9999), Sent(8, 5, 1, small, 0x9999)})
+                    arrivals.insert(arrivals.end(), part.begin(), part.end());
+                return arrivals;
+            }(),
+            2, 0, 1},
+    };
+}
+
+class SequenceTable : public ::testing::TestWithParam<SequenceCase> {};
+
+TEST_P(SequenceTable, ReorderedDuplicatedAndLostPacketsAreSortedOutBeforeReassembly)
+{
+    const SequenceCase& c = GetParam();
+    RecordingDecoder decoder;
+    VideoReceiver receiver(decoder, kFrameCapacity, kPictureCapacity);
+    size_t pictures = 0;
+    receiver.SetPictureSink([&](const uint8_t*, size_t) { ++pictures; });
+    for (const auto& a : c.arrivals)
+        receiver.ReceiveRtp(98, a.ssrc, a.seq, a.payload.data(), a.payload.size());
+    EXPECT_EQ(pictures, c.pictures);
+    EXPECT_EQ(receiver.OutOfSequence(), c.outOfSequence);
+    EXPECT_EQ(receiver.JitterResets(), c.resets);
+}
+
+INSTANTIATE_TEST_SUITE_P(Video, SequenceTable, ::testing::ValuesIn(SequenceCases()),
+    [](const ::testing::TestParamInfo<SequenceCase>& info) { return std::string(info.param.name); });
+
+TEST(RtpSequence, ProbationDuplicatesLateJumpsAndWrapping)
+{
+    using V = RtpSequenceCheck::Verdict;
+    RtpSequenceCheck check;
+    // A new source: its first two packets in sequence are taken; one out of
+    // sequence during probation is refused and probation starts again.
+    EXPECT_EQ(check.Update(1, 10), V::Accept);
+    EXPECT_EQ(check.Update(1, 12), V::Reject);
+    EXPECT_EQ(check.Update(1, 13), V::Accept);
+    EXPECT_EQ(check.Update(1, 14), V::Accept);
+    EXPECT_EQ(check.Update(1, 14), V::Reject);       // duplicate
+    EXPECT_EQ(check.Update(1, 13), V::Reject);       // late
+    EXPECT_EQ(check.Update(1, 2000), V::Accept);     // a gap, not a jump
+    EXPECT_EQ(check.Update(1, 9000), V::Reject);     // a jump, not yet believed
+    EXPECT_EQ(check.Update(1, 2001), V::Accept);
+    EXPECT_EQ(check.Update(1, 30000), V::Reject);
+    EXPECT_EQ(check.Update(1, 30001), V::Restart);   // confirmed
+    EXPECT_EQ(check.Update(1, 30002), V::Accept);
+    // Wrapping past 65535 is in sequence.
+    for (uint32_t seq = 30003; seq <= 65535; seq += 2000)
+        ASSERT_EQ(check.Update(1, static_cast<uint16_t>(seq)), V::Accept) << seq;
+    EXPECT_EQ(check.Update(1, 65535), V::Accept);
+    EXPECT_EQ(check.Update(1, 0), V::Accept);
+    EXPECT_EQ(check.Update(1, 1), V::Accept);
+    EXPECT_EQ(check.Rejected(), 5u);
+    EXPECT_EQ(check.Restarts(), 1u);
 }
 
 TEST(VideoRing, HoldsAllButOneByteAndCopiesWithoutConsuming)

@@ -36,16 +36,19 @@ struct End {
     uint16_t port = 0;
     std::unique_ptr<VideoStream> stream;
     std::vector<std::vector<uint8_t>> sentPayloads; // what a plain listener end records
+    std::vector<std::pair<bool, uint32_t>> sentMarkersAndTimestamps; // beside each payload
     bool record = false;
 };
 
-void OnRtp(const struct sa*, const struct rtp_header* hdr, struct mbuf* mb, void* arg)
+void OnRtp(const struct sa* src, const struct rtp_header* hdr, struct mbuf* mb, void* arg)
 {
     auto* end = static_cast<End*>(arg);
-    if (end->record)
+    if (end->record) {
         end->sentPayloads.emplace_back(mbuf_buf(mb), mbuf_buf(mb) + mbuf_get_left(mb));
+        end->sentMarkersAndTimestamps.emplace_back(hdr->m, hdr->ts);
+    }
     else if (end->stream)
-        end->stream->Receive(hdr, mb);
+        end->stream->Receive(src, hdr, mb);
 }
 
 class StreamTest : public ::testing::Test {
@@ -187,6 +190,19 @@ TEST_F(StreamTest, FramesLeaveAsNumberedFragmentsOfAtMost1288Bytes)
         }
         ASSERT_EQ(frames.size(), 3u);
         EXPECT_EQ(frames.begin()->second.front().frameType, 5);
+        // The marker bit only on the stream's first packet; every fragment of
+        // a frame carries its frame's timestamp, which grows per frame by the
+        // captured picture's bytes / 2.
+        const auto& marks = b.sentMarkersAndTimestamps;
+        ASSERT_EQ(marks.size(), b.sentPayloads.size());
+        const uint32_t step = static_cast<uint32_t>(PatternI420(0).size() / 2);
+        const uint32_t first = marks.front().second;
+        for (size_t i = 0; i < marks.size(); ++i) {
+            FragmentHeader h;
+            ASSERT_TRUE(ReadFragmentHeader(b.sentPayloads[i].data(), b.sentPayloads[i].size(), &h));
+            EXPECT_EQ(marks[i].first, i == 0) << "packet " << i;
+            EXPECT_EQ(marks[i].second - first, h.frameNumber * step) << "packet " << i;
+        }
         for (auto& [number, fragments] : frames) {
             EXPECT_LT(number, 3u);
             const uint32_t length = fragments.front().frameLength;
@@ -204,10 +220,14 @@ TEST_F(StreamTest, FramesLeaveAsNumberedFragmentsOfAtMost1288Bytes)
     });
 }
 
-/// Raw UDP packets from the test to b's port.
-void SendUdp(uint16_t port, const std::vector<uint8_t>& bytes)
+/// Raw UDP packets from the test (at `fromIp`) to b's port.
+void SendUdp(uint16_t port, const std::vector<uint8_t>& bytes, const char* fromIp = "127.0.0.1")
 {
     const int fd = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in from{};
+    from.sin_family = AF_INET;
+    inet_pton(AF_INET, fromIp, &from.sin_addr);
+    bind(fd, reinterpret_cast<sockaddr*>(&from), sizeof(from));
     sockaddr_in to{};
     to.sin_family = AF_INET;
     to.sin_port = htons(port);
@@ -216,9 +236,11 @@ void SendUdp(uint16_t port, const std::vector<uint8_t>& bytes)
     close(fd);
 }
 
-std::vector<uint8_t> RtpPacket(uint8_t firstByte, const std::vector<uint8_t>& payload, size_t headerExtra = 0)
+std::vector<uint8_t> RtpPacket(uint8_t firstByte, const std::vector<uint8_t>& payload, size_t headerExtra = 0,
+    uint16_t seq = 1)
 {
-    std::vector<uint8_t> p = {firstByte, 98, 0, 1, 0, 0, 0, 1, 0, 0, 0, 7};
+    std::vector<uint8_t> p = {firstByte, 98, static_cast<uint8_t>(seq >> 8), static_cast<uint8_t>(seq), 0, 0, 0, 1,
+        0, 0, 0, 7};
     p.insert(p.end(), headerExtra, 0);
     p.insert(p.end(), payload.begin(), payload.end());
     return p;
@@ -231,18 +253,39 @@ TEST_F(StreamTest, MalformedPacketsAreDroppedAndPicturesStillCome)
         {0x80, 98, 0},                                                  // under 12 bytes
         RtpPacket(0x8F, {1, 2, 3}),                                     // 15 CSRCs, packet too short
         RtpPacket(0x90, {0, 0, 0xFF, 0xFF}),                            // extension longer than the packet
-        RtpPacket(0x81, Fragment(5, 1, 900, 900, 0, data), 4),          // CSRC, fragment length beyond payload
-        RtpPacket(0x80, Fragment(5, 1, 100, 200000, 0, data)),          // frame length over the buffer
-        RtpPacket(0x80, Fragment(5, 0, 100, 100, 0, data)),             // fragment number 0
-        RtpPacket(0x80, std::vector<uint8_t>(5, 1)),                    // payload under a header
+        RtpPacket(0x81, Fragment(5, 1, 900, 900, 0, data), 4, 1),       // CSRC, fragment length beyond payload
+        RtpPacket(0x80, Fragment(5, 1, 100, 200000, 0, data), 0, 2),    // frame length over the buffer
+        RtpPacket(0x80, Fragment(5, 0, 100, 100, 0, data), 0, 3),       // fragment number 0
+        RtpPacket(0x80, std::vector<uint8_t>(5, 1), 0, 4),              // payload under a header
     };
     for (const auto& packet : bad)
         SendUdp(b.port, packet);
-    // The receive path had them all (or the stack dropped them itself) and
-    // nothing of theirs became a picture.
+    // The stack refuses the first three RTP headers itself; the four
+    // fragments after them reach the receive path, in sequence, and are
+    // dropped there.
+    const auto dropped = [&] {
+        uint64_t n = 0;
+        stack.Run([&] { n = b.stream->Receiver().Dropped(); });
+        return n;
+    };
+    ASSERT_TRUE(Eventually([&] { return dropped() >= 4; })) << dropped();
+    EXPECT_EQ(dropped(), 4u);
+    // Nothing of theirs became a picture, and the real stream's pictures come.
     a.stream->Start();
     ASSERT_TRUE(SendUntilPictures(3));
     EXPECT_EQ(b.stream->Receiver().Pictures(), pictures.size());
+}
+
+TEST_F(StreamTest, OnlyThePeersAddressIsHeard)
+{
+    // b's peer is 127.0.0.1; a stranger at 127.0.0.2 answers the handshake
+    // first: b's sender must stay paused until the peer itself answers.
+    SendUdp(b.port, RtpPacket(0x80, {'O', 'K'}, 0, 1), "127.0.0.2");
+    ASSERT_TRUE(Eventually([&] { return b.stream->ForeignPackets() == 1; }));
+    EXPECT_TRUE(b.stream->IsSendingPaused());
+    SendUdp(b.port, RtpPacket(0x80, {'O', 'K'}, 0, 2), "127.0.0.1");
+    EXPECT_TRUE(Eventually([&] { return !b.stream->IsSendingPaused(); }));
+    EXPECT_EQ(b.stream->ForeignPackets(), 1u);
 }
 
 } // namespace

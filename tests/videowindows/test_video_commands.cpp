@@ -9,11 +9,40 @@
 
 #include <cstdlib>
 #include <memory>
+#include <vector>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 using namespace sipagent::test;
 using namespace video::test;
 
 namespace {
+
+/// A UDP socket bound to every address at `port`, held for the test.
+class UdpHolder {
+public:
+    explicit UdpHolder(uint16_t port) : m_fd(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0))
+    {
+        sockaddr_in in {};
+        in.sin_family = AF_INET;
+        in.sin_port = htons(port);
+        EXPECT_EQ(::bind(m_fd, reinterpret_cast<const sockaddr*>(&in), sizeof(in)), 0) << port;
+    }
+    UdpHolder(UdpHolder&& other) noexcept : m_fd(other.m_fd) { other.m_fd = -1; }
+    UdpHolder(const UdpHolder&) = delete;
+    UdpHolder& operator=(const UdpHolder&) = delete;
+    UdpHolder& operator=(UdpHolder&&) = delete;
+    ~UdpHolder()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+
+private:
+    int m_fd;
+};
 
 /// A softphone with a client connected; `pattern` names its test camera
 /// (none: a machine without capture devices).
@@ -56,6 +85,8 @@ public:
                && m_client.WaitEvent(Sipagent_Speaker_VOLUME, talvix::test::kSlowWaitMs, from) >= 0;
     }
     std::string Output() const { return m_agent->Output() + m_agent->Log(); }
+    /// The program's exit status once it ended, or -1 on time-out.
+    int WaitExit() { return m_agent->Wait(talvix::test::kSlowWaitMs); }
 
 private:
     std::unique_ptr<AgentProcess> m_agent;
@@ -111,14 +142,14 @@ TEST(VideoCommands, RemoteStartWithoutAWindowUsesTheLastOneAndNothingBeforeThat)
     agent.Send("StopRemoteVideo");
     agent.Send("StartRemoteVideo\\0");
     EXPECT_TRUE(agent.WaitLogged("VC_Start_RemoteVideo", 2)) << agent.Output();
-    // Commands run one at a time in order: the first zero handle found no window.
-    const std::string log = agent.Output();
-    const size_t firstStart = log.find("VC_Start_RemoteVideo");
-    const size_t stop = log.find("VC_STOP_Destroy_RemoteVideo");
-    ASSERT_NE(stop, std::string::npos) << log;
-    EXPECT_LT(firstStart, stop);
     // The restarted picture waits hidden for frames of the peer.
     EXPECT_EQ(remote.Children(), 0);
+    // The video thread runs the commands in order: once the last stop is
+    // logged, every start before it is too. The first zero handle found no
+    // window, so exactly two starts ran.
+    agent.Send("StopRemoteVideo");
+    ASSERT_TRUE(agent.WaitLogged("VC_STOP_Destroy_RemoteVideo", 2)) << agent.Output();
+    EXPECT_EQ(agent.Logged("VC_Start_RemoteVideo"), 2) << agent.Output();
 }
 
 TEST(VideoCommands, WithoutACameraTheCallsPictureStaysEmptyAndTheProgramServes)
@@ -133,6 +164,23 @@ TEST(VideoCommands, WithoutACameraTheCallsPictureStaysEmptyAndTheProgramServes)
     agent.Send("StopVideo");
     ASSERT_TRUE(agent.WaitLogged("VC_STOP_Destroy_RemoteVideo", 1)) << agent.Output();
     EXPECT_TRUE(agent.Serves()) << agent.Output();
+}
+
+TEST(VideoCommands, VideoTransportsThatCannotBeMadeEndTheProgramWithExitCode1)
+{
+    // Every port the first call slot's video transport could take is held
+    // (this program's network namespace is its own).
+    std::vector<UdpHolder> held;
+    for (uint16_t port = 6000; port < 6200; port += 2)
+        held.emplace_back(port);
+    VideoAgent agent("red");
+    ASSERT_TRUE(agent.Connect()) << agent.Output();
+    agent.Send("InitPhone\\127.0.0.2/5060");
+    agent.Send("Login");
+    EXPECT_EQ(agent.WaitExit(), 1) << agent.Output();
+    const std::string output = agent.Output();
+    EXPECT_NE(output.find("Error starting pjsua"), std::string::npos) << output;
+    EXPECT_EQ(output.find("initializePjSip   SUCCEED"), std::string::npos) << output;
 }
 
 } // namespace
