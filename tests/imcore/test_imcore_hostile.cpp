@@ -74,21 +74,31 @@ TEST_P(HostileStream, ClientRefusesOrSkipsSaysWhyAndKeepsItsMemory) {
 
     const long startKb = StatusKb("VmRSS");
     ResetPeak();
-    // The first attempt and a reconnect meet the same server.
-    for (int attempt = 1; attempt <= 2; ++attempt) {
+    // The first attempt and two reconnects meet the same server. A refusal
+    // met every time ends the reconnects: the third is a sign-in error that
+    // says why, where the reconnect logic does not try again.
+    const bool refused = *c.cause != '\0';
+    for (int attempt = 1; attempt <= 3; ++attempt) {
         const size_t before = recorder.records.size();
         ASSERT_TRUE(job->JabberSessionConnect());
         ASSERT_TRUE(PumpUntil(
             [&] {
                 for (size_t i = before; i < recorder.records.size(); ++i)
-                    if (recorder.records[i].type == jabEVT_JABBER_CONNECTION_LOST) return true;
+                    if (recorder.records[i].type == jabEVT_JABBER_CONNECTION_LOST ||
+                        recorder.records[i].type == jabEVT_JABBER_LOGIN_ERROR)
+                        return true;
                 return false;
             },
             60000))
             << "attempt " << attempt;
         const auto& lost = recorder.records.back();
-        EXPECT_EQ(lost.type, jabEVT_JABBER_CONNECTION_LOST);
-        EXPECT_EQ(lost.text, c.lostReason);
+        if (refused && attempt == 3) {
+            EXPECT_EQ(lost.type, jabEVT_JABBER_LOGIN_ERROR);
+            EXPECT_EQ(lost.code, LOGIN_ERROR_STREAM_REFUSED);
+        } else {
+            EXPECT_EQ(lost.type, jabEVT_JABBER_CONNECTION_LOST);
+            EXPECT_EQ(lost.text, c.lostReason);
+        }
         if (*c.cause)
             EXPECT_NE(job->GetLastFailure().Find(c.cause), wxNOT_FOUND) << job->GetLastFailure();
         else
@@ -96,8 +106,8 @@ TEST_P(HostileStream, ClientRefusesOrSkipsSaysWhyAndKeepsItsMemory) {
         EXPECT_EQ(job->GetSessionState(), 0);
         ASSERT_TRUE(PumpUntil([&] { return server.FinishedConnections() >= attempt; }, 30000));
     }
-    EXPECT_EQ(server.AttacksStarted(), 2);
-    EXPECT_EQ(server.ClientAlwaysClosedEarly(), *c.cause != '\0');
+    EXPECT_EQ(server.AttacksStarted(), 3);
+    EXPECT_EQ(server.ClientAlwaysClosedEarly(), refused);
     const long peakKb = StatusKb("VmHWM");
     EXPECT_LT(peakKb - startKb, 50 * 1024) << "start " << startKb << " kB, peak " << peakKb << " kB";
 }
