@@ -66,7 +66,7 @@ public:
     /// kMaxReplyChars (the stream's bound for replies); larger ones are
     /// refused unread.
     static const size_t kMaxStanzaChars = 1024 * 1024;
-    static const size_t kMaxReplyChars = 48 * 1024 * 1024;
+    static constexpr size_t kMaxReplyChars = 48 * 1024 * 1024;
 
 private:
     IQProviderManager();
