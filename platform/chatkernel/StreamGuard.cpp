@@ -30,6 +30,7 @@ void Release(std::string& s) {
 bool StreamGuard::Feed(const char* data, size_t size, std::string* admitted) {
     if (!m_fault.empty()) return false;
     size_t passFrom = 0;  // first byte of the run that goes to gloox as it came
+    size_t heldFrom = 0;  // first byte of the held stanza in these bytes
     size_t i = 0;
     for (; i < size; ++i) {
         const char c = data[i];
@@ -44,6 +45,7 @@ bool StreamGuard::Feed(const char* data, size_t size, std::string* admitted) {
             if (m_signedIn && m_depth == 1) {
                 if (admitted) admitted->append(data + passFrom, i - passFrom);
                 StartStanza();
+                heldFrom = i;
             }
         }
         if (!m_skipping && (m_depth >= 2 || m_state != State::Text || c == '<') &&
@@ -53,16 +55,18 @@ bool StreamGuard::Feed(const char* data, size_t size, std::string* admitted) {
         }
         Step(c);
         if (!m_fault.empty()) break;
-        if (m_holding) {
-            if (!m_skipping) m_held.push_back(c);
-            if (m_state == State::Text && m_depth <= 1) {
-                EndStanza(admitted);
-                passFrom = i + 1;
-            }
+        if (m_holding && m_state == State::Text && m_depth <= 1) {
+            if (!m_skipping) m_held.append(data + heldFrom, i + 1 - heldFrom);
+            EndStanza(admitted);
+            passFrom = i + 1;
         }
     }
+    if (!m_fault.empty()) {
+        Release(m_held);
+    } else if (m_holding && !m_skipping) {
+        m_held.append(data + heldFrom, i - heldFrom);  // the rest comes with the next bytes
+    }
     if (!m_holding && admitted && i > passFrom) admitted->append(data + passFrom, i - passFrom);
-    if (!m_fault.empty()) Release(m_held);
     return m_fault.empty();
 }
 
