@@ -1,6 +1,8 @@
-// Signing in to organisations of 10,000 and 100,000 users on loopback: time
-// from sign-in to a usable tree (top levels and the own department shown) and
-// to a full tree, the longest GUI-thread stall, memory, and the same data
+// Signing in to organisations of 10,000 and 100,000 users on loopback, in
+// teams of 100 and all 100,000 in one department (one reply of about 11 MB):
+// time from sign-in to a usable tree (top levels and the own department
+// shown) and to a full tree, the longest GUI-thread stall, memory (growth and
+// peak), and the same data
 // fetched by a bare gloox client from the same server, in one run; then a
 // burst of 5,000 presence changes reaching the filled tree, without and with
 // the client's top frame registered for presences; and the presence of a
@@ -57,9 +59,10 @@ double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(
 
 /// 10 top departments, leaves of 100 users under them; "alice" sits in the
 /// middle leaf. With `bigTeam`, the first `bigTeam` users are in one team
-/// "big" under the first division instead (their leaves stay, empty).
+/// "big" under the first division instead (their leaves stay, empty, unless
+/// the team holds everybody: then it is the one department).
 std::string Fixture(int users, int bigTeam = 0) {
-    const int leaves = users / kUsersPerDepart;
+    const int leaves = bigTeam >= users ? 0 : users / kUsersPerDepart;
     std::ostringstream out;
     out << "{\"servers\": [{\"name\": \"Main\", \"key\": \"localhost\", \"kind\": \"local\"}], \"departments\": [";
     for (int t = 0; t < kTopDeparts; ++t) out << (t ? "," : "") << "{\"id\":\"t" << t << "\",\"name\":\"Division " << t << "\",\"parent\":\"\"}";
@@ -75,13 +78,14 @@ std::string Fixture(int users, int bigTeam = 0) {
     return out.str();
 }
 
-talvix::test::ProsodyServer* Server(int users) {
-    static std::map<int, std::unique_ptr<talvix::test::ProsodyServer>> servers;
-    auto& s = servers[users];
+/// With `oneDepartment`, every user is in team "big" (Fixture's `bigTeam`).
+talvix::test::ProsodyServer* Server(int users, bool oneDepartment = false) {
+    static std::map<std::pair<int, bool>, std::unique_ptr<talvix::test::ProsodyServer>> servers;
+    auto& s = servers[{users, oneDepartment}];
     if (!s) {
         talvix::test::ProsodyOptions o;
         o.users = {{"alice", "secret"}};
-        o.fixtureJson = Fixture(users);
+        o.fixtureJson = Fixture(users, oneDepartment ? users : 0);
         s = std::make_unique<talvix::test::ProsodyServer>(o);
         if (!s->Start()) s.reset();
     }
@@ -141,6 +145,16 @@ std::map<std::string, long> ThreadTicks() {
     return out;
 }
 
+/// The peak resident size since ResetPeak, in kB.
+long PeakKb() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+    return -1;
+}
+void ResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
 long RssKb() {
     std::ifstream statm("/proc/self/statm");
     long size = 0, rss = 0;
@@ -172,16 +186,18 @@ void ClearHome() {
     std::filesystem::remove_all(std::filesystem::path(home) / "users", ec);
 }
 
-/// range(0): users; range(1): 1 when the tree of an earlier sign-in is stored.
+/// range(0): users; range(1): 1 when the tree of an earlier sign-in is
+/// stored; range(2): 1 when all users are in one department.
 void BM_TalvixOrgSignIn(benchmark::State& state) {
     const int users = static_cast<int>(state.range(0));
     const bool stored = state.range(1) != 0;
-    talvix::test::ProsodyServer* server = Server(users);
+    const bool oneDepartment = state.range(2) != 0;
+    talvix::test::ProsodyServer* server = Server(users, oneDepartment);
     if (!server) {
         state.SkipWithError("prosody did not start");
         return;
     }
-    double usable = 0, full = 0, stall = 0, rss = 0, heap = 0;
+    double usable = 0, full = 0, stall = 0, rss = 0, heap = 0, peak = 0;
     for (auto _ : state) {
         state.PauseTiming();
         ClearHome();
@@ -210,6 +226,7 @@ void BM_TalvixOrgSignIn(benchmark::State& state) {
         settle.Until([] { return false; }, 300);
         const long rssBefore = RssKb();
         const size_t heapBefore = mallinfo2().uordblks;
+        ResetPeak();
         OrtTreeList* tree = dynamic_cast<OrgPanel*>(tabs->GetTabPanel(1001))->GetOrgTree();
         state.ResumeTiming();
 
@@ -243,6 +260,7 @@ void BM_TalvixOrgSignIn(benchmark::State& state) {
         stall = std::max(stall, pump.longestMs);
         if (getenv("BENCH_VERBOSE")) fprintf(stderr, "longest stall %.1f ms in %s\n", pump.longestMs, pump.longestIn);
         rss += RssKb() - rssBefore;
+        peak = std::max(peak, static_cast<double>(PeakKb() - rssBefore));
         heap += static_cast<double>(mallinfo2().uordblks) - static_cast<double>(heapBefore);
         DaxJabberJob::Release();
         frame->Destroy();
@@ -255,15 +273,19 @@ void BM_TalvixOrgSignIn(benchmark::State& state) {
     state.counters["longest_stall_ms"] = stall;
     state.counters["rss_growth_MB"] = rss / n / 1024.0;
     state.counters["heap_in_use_MB"] = heap / n / (1024.0 * 1024.0);
+    state.counters["peak_rss_growth_MB"] = peak / 1024.0;
 }
 BENCHMARK(BM_TalvixOrgSignIn)
-    ->Args({10000, 0})->Args({10000, 1})->Args({100000, 0})->Args({100000, 1})
+    ->Args({10000, 0, 0})->Args({10000, 1, 0})->Args({100000, 0, 0})->Args({100000, 1, 0})
+    ->Args({100000, 0, 1})->Args({100000, 1, 1})
     ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 
-/// The same requests from a bare gloox client: every department, then each team's users, all at once.
+/// The same requests from a bare gloox client: every department, then each
+/// team's users, all at once. range(1): 1 when all users are in one department.
 void BM_BareGlooxOrgFetch(benchmark::State& state) {
     const int users = static_cast<int>(state.range(0));
-    talvix::test::ProsodyServer* server = Server(users);
+    const bool oneDepartment = state.range(1) != 0;
+    talvix::test::ProsodyServer* server = Server(users, oneDepartment);
     if (!server) {
         state.SkipWithError("prosody did not start");
         return;
@@ -280,11 +302,11 @@ void BM_BareGlooxOrgFetch(benchmark::State& state) {
         state.ResumeTiming();
         const auto start = Clock::now();
         client.Send("<iq type='get' id='all' to='localhost'><query xmlns='jabber:iq:talvix:departments' users='none'/></iq>");
-        const int leaves = users / kUsersPerDepart;
+        const int leaves = oneDepartment ? 1 : users / kUsersPerDepart;
         for (int l = 0; l < leaves; ++l)
             client.Send("<iq type='get' id='d" + std::to_string(l) +
-                        "' to='localhost'><query xmlns='jabber:iq:talvix:departments' depart='l" + std::to_string(l) +
-                        "'/></iq>");
+                        "' to='localhost'><query xmlns='jabber:iq:talvix:departments' depart='" +
+                        (oneDepartment ? std::string("big") : "l" + std::to_string(l)) + "'/></iq>");
         const std::string last = "id='d" + std::to_string(leaves - 1) + "'";
         const std::string last2 = "id=\"d" + std::to_string(leaves - 1) + "\"";
         const std::string got = client.WaitForIq(
@@ -301,7 +323,7 @@ void BM_BareGlooxOrgFetch(benchmark::State& state) {
     }
     state.counters["full_ms"] = fetch / static_cast<double>(state.iterations());
 }
-BENCHMARK(BM_BareGlooxOrgFetch)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+BENCHMARK(BM_BareGlooxOrgFetch)->Args({10000, 0})->Args({100000, 0})->Args({100000, 1})->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 
 /// Counts the presences of others the event centre delivers.
 class PresenceWatch : public wxEvtHandler {

@@ -295,6 +295,30 @@ void DaxJabberJob::SendLoginError(int code) {
     SendEvent(event, 0);
 }
 
+bool DaxJabberJob::RefusedAgain(const chatkernel::SessionResult& r, const wxString& detail) {
+    using chatkernel::SessionResult;
+    // The first refusal and two reconnects that met the same one.
+    static const int kSameRefusalsToStop = 3;
+    switch (r.kind) {
+        case SessionResult::SignedIn:
+        case SessionResult::Iq:
+        case SessionResult::Message:
+        case SessionResult::Subscription:
+        case SessionResult::RoomPresence:
+            return false;  // a refusal after the sign-in still continues the row
+        default:
+            break;
+    }
+    if (r.cause != chatkernel::FailureCause::StreamRefused) {
+        m_sameRefusals = 0;
+        m_lastRefusal.clear();
+        return false;
+    }
+    m_sameRefusals = detail == m_lastRefusal ? m_sameRefusals + 1 : 1;
+    m_lastRefusal = detail;
+    return m_sameRefusals >= kSameRefusalsToStop;
+}
+
 void DaxJabberJob::OnSessionResult(chatkernel::SessionResult& r) {
     if (r.attempt != m_attempt) return;  // a cancelled or replaced attempt
     using chatkernel::SessionResult;
@@ -303,6 +327,16 @@ void DaxJabberJob::OnSessionResult(chatkernel::SessionResult& r) {
     if (r.kind != SessionResult::Iq) {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_lastFailure = chatkernel::FailureCauseText(r.cause, m_domain, detail);
+    }
+    if (RefusedAgain(r, detail)) {
+        // Reconnecting would meet the same refusal: the user is told why instead.
+        chatkernel::LogWarning(wxString::Format("the same stream refusal %d times in a row; no further reconnects: ",
+                                                m_sameRefusals) + detail);
+        m_sameRefusals = 0;
+        m_lastRefusal.clear();
+        EndSession();
+        SendLoginError(LOGIN_ERROR_STREAM_REFUSED);
+        return;
     }
     switch (r.kind) {
         case SessionResult::SignedIn: {

@@ -133,6 +133,9 @@ private:
     void DeliverResults(bool resumed = false);
     void SendLost(const wxString& reason);
     void SendLoginError(int code);
+    /// Counts a stream refusal (or any other end, which breaks the row);
+    /// true when the same refusal came often enough to stop reconnecting.
+    bool RefusedAgain(const chatkernel::SessionResult& result, const wxString& detail);
     void EndSession();
 
     std::unique_ptr<chatkernel::JabberSession> m_session;
@@ -159,6 +162,11 @@ private:
     wxString m_serverAddress;
     wxString m_lastServer;
     wxString m_lastFailure;
+    // The stream refusal the last attempts ended with, and how often in a
+    // row: a server that breaks the limits the same way every time is not
+    // reconnected to for ever (GUI thread only).
+    wxString m_lastRefusal;
+    int m_sameRefusals = 0;
 
     wxString m_createMeetingUrl;
     wxString m_joinMeetingUrl;

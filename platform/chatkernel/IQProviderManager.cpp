@@ -148,32 +148,32 @@ wxString IQProviderManager::RunProvider(const wxString& xmlns, Packet_Iq& packet
 }
 
 wxString IQProviderManager::Route(const wxString& text, const Identity& who) {
-    if (TooLarge(text.length())) return wxString();
+    if (TooLarge(text.length(), kMaxReplyChars)) return wxString();
     const wxScopedCharBuffer utf8 = text.utf8_str();
-    return RouteParsed(Packet_Iq(utf8.data(), utf8.length()), [&text] { return text; }, who);
+    return RouteParsed(Packet_Iq(utf8.data(), utf8.length()), text.length(), [&text] { return text; }, who);
 }
 
 wxString IQProviderManager::RouteUtf8(const std::string& text, const Identity& who) {
     size_t chars = 0;  // as wxString counts them: every byte that does not continue a character
     for (const char c : text) chars += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-    if (TooLarge(chars)) return wxString();
-    return RouteParsed(Packet_Iq(text.data(), text.size()), [&text] { return wxString::FromUTF8(text.c_str()); },
-                       who);
+    if (TooLarge(chars, kMaxReplyChars)) return wxString();
+    return RouteParsed(Packet_Iq(text.data(), text.size()), chars,
+                       [&text] { return wxString::FromUTF8(text.c_str()); }, who);
 }
 
 wxString IQProviderManager::RouteDocument(const wxXml2Document& doc, size_t chars, const Identity& who) {
-    if (TooLarge(chars)) return wxString();
+    if (TooLarge(chars, kMaxReplyChars)) return wxString();
     // The text only for a script that may take an IQ no provider takes.
-    return RouteParsed(Packet_Iq(doc), [&doc] { return doc.GetRoot().ToString(); }, who);
+    return RouteParsed(Packet_Iq(doc), chars, [&doc] { return doc.GetRoot().ToString(); }, who);
 }
 
-bool IQProviderManager::TooLarge(size_t chars) {
-    if (chars <= kMaxStanzaChars) return false;
+bool IQProviderManager::TooLarge(size_t chars, size_t limit) {
+    if (chars <= limit) return false;
     chatkernel::LogWarning(wxString::Format("IQ of %zu characters refused unread", chars));
     return true;
 }
 
-wxString IQProviderManager::RouteParsed(Packet_Iq&& received, const std::function<wxString()>& text,
+wxString IQProviderManager::RouteParsed(Packet_Iq&& received, size_t chars, const std::function<wxString()>& text,
                                         const Identity& who) {
     Packet_Iq& packet = received;
     if (!packet.GetNode()) return wxString();  // the packet logged why
@@ -186,6 +186,9 @@ wxString IQProviderManager::RouteParsed(Packet_Iq&& received, const std::functio
         chatkernel::LogWarning("IQ without id from '" + from + "' dropped");
         return wxString();
     }
+    // Only the answer to a request of ours may be larger (checked below, once its request is found).
+    const bool reply = type == "result" || type == "error";
+    if (!reply && TooLarge(chars, kMaxStanzaChars)) return wxString();
 
     if (type == "get" || type == "set") {
         const wxXml2Node payload = packet.GetNode().GetFirstChildElement();

@@ -61,15 +61,21 @@ public:
     /// `doc` itself.
     wxString RouteDocument(const wxXml2Document& doc, size_t chars, const Identity& who);
 
-    /// Largest stanza handed to a provider; larger ones are refused unread.
+    /// Largest stanza handed to a provider, unless it answers a request of
+    /// this session (from where the request went), which may be as large as
+    /// kMaxReplyChars (the stream's bound for replies); larger ones are
+    /// refused unread.
     static const size_t kMaxStanzaChars = 1024 * 1024;
+    static constexpr size_t kMaxReplyChars = 48 * 1024 * 1024;
 
 private:
     IQProviderManager();
-    /// Logs and answers true when a stanza of `chars` characters is over the limit.
-    static bool TooLarge(size_t chars);
-    /// Routes a parsed stanza; `text` gives its text for the scripts that may take it.
-    wxString RouteParsed(Packet_Iq&& received, const std::function<wxString()>& text, const Identity& who);
+    /// Logs and answers true when a stanza of `chars` characters is over `limit`.
+    static bool TooLarge(size_t chars, size_t limit);
+    /// Routes a parsed stanza of `chars` characters; `text` gives its text
+    /// for the scripts that may take it.
+    wxString RouteParsed(Packet_Iq&& received, size_t chars, const std::function<wxString()>& text,
+                         const Identity& who);
     struct Entry {
         wxString className;
         bool anySender = false;

@@ -30,5 +30,6 @@ wxDECLARE_EXPORTED_EVENT(WXEXPORT, jabEVT_JABBER_CHECKPASS_FAILED, JabberEvent);
 enum LoginErrorCode {
     LOGIN_ERROR_AUTH = 401,           ///< wrong account or password (or no common mechanism)
     LOGIN_ERROR_TLS = 602,            ///< the server's certificate did not verify, or no TLS offered
+    LOGIN_ERROR_STREAM_REFUSED = 606, ///< the server broke the stream limits the same way at every attempt
     LOGIN_ERROR_CLIENT_TOO_OLD = 621  ///< the server asks for a newer client
 };

@@ -201,6 +201,10 @@ public:
         m_client->disableRoster();
         m_client->setPresence(p.presence == 1 ? gloox::Presence::Away : gloox::Presence::Available, p.priority);
         m_client->registerConnectionListener(this);
+        m_client->SetOnSkip([](const std::string& from, const std::string& why) {
+            LogWarning("stanza from '" + wxString::FromUTF8(from.c_str()) + "' skipped: " +
+                       wxString::FromUTF8(why.c_str()) + " (told once per sender)");
+        });
         m_client->registerStanzaExtension(new RawStanzaExtension(kRawIqType, "/iq", true));
         m_client->registerIqHandler(this, kRawIqType);
         m_client->registerStanzaExtension(new RawStanzaExtension(kRawMessageType, "/message", false));

@@ -60,6 +60,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     client.SetLimits(limits);
     client.setConnectionImpl(new ScriptedConnection(data, size));  // the client owns it
     if (!client.connect(false)) return 0;
+    // An odd first byte: the limits as after the sign-in (stanzas skipped, the stream kept).
+    if (size > 0 && (data[0] & 1)) client.GuardSignedIn();
     for (int reads = 0; reads < 100000 && client.GuardFault().empty(); ++reads)
         if (client.recv(0) != gloox::ConnNoError) break;
     return 0;

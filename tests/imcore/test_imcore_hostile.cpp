@@ -1,6 +1,8 @@
 // Servers that send what no client should swallow: elements nested without
-// end, one giant attribute, a flood before authentication. The client ends
-// the stream, says why, keeps its memory, and does the same on a reconnect.
+// end, one giant attribute, a flood before authentication. Before the
+// sign-in the client ends the stream, says why, keeps its memory, and does
+// the same on a reconnect; after it, such a stanza costs that stanza only:
+// the client skips it in constant memory and keeps the session.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -35,13 +37,14 @@ struct HostileCase {
     HostileXmppServer::Attack attack;
     bool signInFirst;
     const char* lostReason;  ///< the reason of jabEVT_JABBER_CONNECTION_LOST
-    const char* cause;       ///< part of the text the user is shown
+    const char* cause;       ///< part of the text the user is shown; empty: the client ended nothing
 };
 
 const HostileCase kCases[] = {
     {"DeepNestingBeforeSignIn", HostileXmppServer::Attack::DeepNesting, false, "loginfailed", "nested more than 64"},
-    {"DeepNestingAfterSignIn", HostileXmppServer::Attack::DeepNesting, true, "serverClosed", "nested more than 64"},
-    {"HugeAttributeAfterSignIn", HostileXmppServer::Attack::HugeAttribute, true, "serverClosed", "larger than 4 MiB"},
+    // The server sends the whole attack and hangs up: the client never refused the stream.
+    {"DeepNestingAfterSignIn", HostileXmppServer::Attack::DeepNesting, true, "serverClosed", ""},
+    {"HugeAttributeAfterSignIn", HostileXmppServer::Attack::HugeAttribute, true, "serverClosed", ""},
     {"FloodBeforeSignIn", HostileXmppServer::Attack::Flood, false, "loginfailed", "before the sign-in completed"},
 };
 
@@ -52,7 +55,7 @@ protected:
 
 }  // namespace
 
-TEST_P(HostileStream, ClientEndsTheStreamSaysWhyAndKeepsItsMemory) {
+TEST_P(HostileStream, ClientRefusesOrSkipsSaysWhyAndKeepsItsMemory) {
     const HostileCase& c = GetParam();
     talvix::test::TempAppHome home;
     talvix::test::EventRecorder recorder;
@@ -71,27 +74,40 @@ TEST_P(HostileStream, ClientEndsTheStreamSaysWhyAndKeepsItsMemory) {
 
     const long startKb = StatusKb("VmRSS");
     ResetPeak();
-    // The first attempt and a reconnect meet the same server.
-    for (int attempt = 1; attempt <= 2; ++attempt) {
+    // The first attempt and two reconnects meet the same server. A refusal
+    // met every time ends the reconnects: the third is a sign-in error that
+    // says why, where the reconnect logic does not try again.
+    const bool refused = *c.cause != '\0';
+    for (int attempt = 1; attempt <= 3; ++attempt) {
         const size_t before = recorder.records.size();
         ASSERT_TRUE(job->JabberSessionConnect());
         ASSERT_TRUE(PumpUntil(
             [&] {
                 for (size_t i = before; i < recorder.records.size(); ++i)
-                    if (recorder.records[i].type == jabEVT_JABBER_CONNECTION_LOST) return true;
+                    if (recorder.records[i].type == jabEVT_JABBER_CONNECTION_LOST ||
+                        recorder.records[i].type == jabEVT_JABBER_LOGIN_ERROR)
+                        return true;
                 return false;
             },
             60000))
             << "attempt " << attempt;
         const auto& lost = recorder.records.back();
-        EXPECT_EQ(lost.type, jabEVT_JABBER_CONNECTION_LOST);
-        EXPECT_EQ(lost.text, c.lostReason);
-        EXPECT_NE(job->GetLastFailure().Find(c.cause), wxNOT_FOUND) << job->GetLastFailure();
+        if (refused && attempt == 3) {
+            EXPECT_EQ(lost.type, jabEVT_JABBER_LOGIN_ERROR);
+            EXPECT_EQ(lost.code, LOGIN_ERROR_STREAM_REFUSED);
+        } else {
+            EXPECT_EQ(lost.type, jabEVT_JABBER_CONNECTION_LOST);
+            EXPECT_EQ(lost.text, c.lostReason);
+        }
+        if (*c.cause)
+            EXPECT_NE(job->GetLastFailure().Find(c.cause), wxNOT_FOUND) << job->GetLastFailure();
+        else
+            EXPECT_EQ(job->GetLastFailure().Find("ended:"), wxNOT_FOUND) << job->GetLastFailure();
         EXPECT_EQ(job->GetSessionState(), 0);
         ASSERT_TRUE(PumpUntil([&] { return server.FinishedConnections() >= attempt; }, 30000));
     }
-    EXPECT_EQ(server.AttacksStarted(), 2);
-    EXPECT_TRUE(server.ClientAlwaysClosedEarly());
+    EXPECT_EQ(server.AttacksStarted(), 3);
+    EXPECT_EQ(server.ClientAlwaysClosedEarly(), refused);
     const long peakKb = StatusKb("VmHWM");
     EXPECT_LT(peakKb - startKb, 50 * 1024) << "start " << startKb << " kB, peak " << peakKb << " kB";
 }

@@ -543,6 +543,39 @@ TEST(ImCoreIqRouting, HugeAndDeepStanzasRefusedQuietly) {
     m->UnRegisterProvider("urn:test:plugin");
 }
 
+TEST(ImCoreIqRouting, OnlyTheAnswerToOwnRequestMayBeLargerThanAStanza) {
+    IQProviderManager* m = IQProviderManager::GetInstance();
+    ASSERT_TRUE(m->RegisterProvider("urn:test:plugin", "RuleTestProvider"));
+    m->NoteSent("large-1", "example.org", "urn:test:plugin");
+    IQProviderManager::Identity who;
+    who.domain = "example.org";
+    const std::string fill(IQProviderManager::kMaxStanzaChars + 100, 'a');
+    struct Case {
+        const char* head;
+        bool handled;
+    } cases[] = {
+        {"<iq type='result' id='large-1' from='example.org'>", true},
+        {"<iq type='result' id='large-1' from='eve@example.org/r'>", false},  // not where it went
+        {"<iq type='result' id='never-sent' from='example.org'>", false},
+        {"<iq type='set' id='large-1' from='example.org'>", false},          // a request stays bounded
+    };
+    chatkernel::SetLogQuiet(true);
+    for (const Case& c : cases) {
+        const std::string stanza = std::string(c.head) + "<x xmlns='urn:test:plugin'>" + fill + "</x></iq>";
+        const int before = g_ruleCalls;
+        m->RouteUtf8(stanza, who);
+        EXPECT_EQ(g_ruleCalls - before, c.handled ? 1 : 0) << c.head;
+    }
+    // Past the reply bound nothing is read.
+    const int before = g_ruleCalls;
+    m->RouteUtf8("<iq type='result' id='large-1' from='example.org'><x xmlns='urn:test:plugin'>" +
+                     std::string(IQProviderManager::kMaxReplyChars, 'a') + "</x></iq>",
+                 who);
+    EXPECT_EQ(g_ruleCalls, before);
+    chatkernel::SetLogQuiet(false);
+    m->UnRegisterProvider("urn:test:plugin");
+}
+
 TEST(ImCoreIqRouting, SizeLimitCountsTheDocumentAsItsText) {
     IQProviderManager* m = IQProviderManager::GetInstance();
     ASSERT_TRUE(m->RegisterProvider("urn:test:plugin", "RuleTestProvider"));
