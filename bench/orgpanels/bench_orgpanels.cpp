@@ -7,9 +7,10 @@
 // burst of 5,000 presence changes reaching the filled tree, without and with
 // the client's top frame registered for presences; and the presence of a
 // 1,000-member department shown after expanding it in a 100,000-user tree.
-// Targets: the full tree within 1.5x of the bare client at both sizes; at
-// 100,000 users with nothing stored a usable tree under 250 ms and no GUI
-// stall over 100 ms; the burst with the top frame within 1.2x of without.
+// Targets: the full tree within 1.5x of the bare client at both sizes and
+// in both shapes; at 100,000 users with nothing stored a usable tree under
+// 250 ms (both shapes) and no GUI stall over 100 ms; the burst with the top
+// frame within 1.2x of without.
 //   xvfb-run -a build/bin/bench_orgpanels
 #include <benchmark/benchmark.h>
 
@@ -532,10 +533,12 @@ BENCHMARK(BM_DepartmentPresence)->Unit(benchmark::kMillisecond)->UseRealTime()->
 
 // The targets scripts/bench checks.
 [[maybe_unused]] const bool kTargets = [] {
-    talvix::bench::TargetRatio("orgpanels-full-10k", "BM_TalvixOrgSignIn/10000/0:full_ms", "BM_BareGlooxOrgFetch/10000:full_ms", 1.5);
-    talvix::bench::TargetRatio("orgpanels-full-100k", "BM_TalvixOrgSignIn/100000/0:full_ms", "BM_BareGlooxOrgFetch/100000:full_ms", 1.5);
-    talvix::bench::TargetBound("orgpanels-usable-100k-ms", "BM_TalvixOrgSignIn/100000/0:usable_ms", 250);
-    talvix::bench::TargetBound("orgpanels-stall-100k-ms", "BM_TalvixOrgSignIn/100000/0:longest_stall_ms", 100);
+    talvix::bench::TargetRatio("orgpanels-full-10k", "BM_TalvixOrgSignIn/10000/0/0:full_ms", "BM_BareGlooxOrgFetch/10000/0:full_ms", 1.5);
+    talvix::bench::TargetRatio("orgpanels-full-100k", "BM_TalvixOrgSignIn/100000/0/0:full_ms", "BM_BareGlooxOrgFetch/100000/0:full_ms", 1.5);
+    talvix::bench::TargetBound("orgpanels-usable-100k-ms", "BM_TalvixOrgSignIn/100000/0/0:usable_ms", 250);
+    talvix::bench::TargetBound("orgpanels-stall-100k-ms", "BM_TalvixOrgSignIn/100000/0/0:longest_stall_ms", 100);
+    talvix::bench::TargetRatio("orgpanels-full-100k-one-department", "BM_TalvixOrgSignIn/100000/0/1:full_ms", "BM_BareGlooxOrgFetch/100000/1:full_ms", 1.5);
+    talvix::bench::TargetBound("orgpanels-usable-100k-one-department-ms", "BM_TalvixOrgSignIn/100000/0/1:usable_ms", 250);
     talvix::bench::TargetRatio("orgpanels-presence-burst", "BM_PresenceBurst/1:last_shown_ms", "BM_PresenceBurst/0:last_shown_ms", 1.2);
     return true;
 }();
