@@ -200,11 +200,12 @@ TEST_F(ChatFacade, ReceiverXmlChoosesTheRoom) {
     EXPECT_EQ(Rooms(), open);
 
     // Receiver types in any letter case, as a caller's list writes them: one
-    // group opens its group room; a department a multi-user room inviting it.
+    // group opens its group room; a department a multi-user room inviting it
+    // (one without members here: nobody is left an invitation for later tests).
     const struct {
         const char* list;
         bool groupRoom;
-    } typed[] = {{"team[group]", true}, {"team[GROUP]", true}, {"d1[depart]", false}, {"d1[DEPART]", false}};
+    } typed[] = {{"team[group]", true}, {"team[GROUP]", true}, {"sales[depart]", false}, {"sales[DEPART]", false}};
     for (const auto& c : typed) {
         SCOPED_TRACE(c.list);
         ASSERT_EQ(facade.CloseChat("all"), 1);
@@ -215,7 +216,7 @@ TEST_F(ChatFacade, ReceiverXmlChoosesTheRoom) {
         ASSERT_NE(room, nullptr);
         EXPECT_EQ(room->GetInput(), "for them");
         EXPECT_FALSE(room->IsInputEditable());
-        if (!c.groupRoom) EXPECT_EQ(room->GetInvitedDeparts(), wxArrayString(1, "d1"));
+        if (!c.groupRoom) EXPECT_EQ(room->GetInvitedDeparts(), wxArrayString(1, "sales"));
     }
 }
 
