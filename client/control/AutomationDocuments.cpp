@@ -21,7 +21,10 @@ long Saturate(long long value) {
 long ReadWholeDecimal(const wxString& text) {
     const wxScopedCharBuffer utf8 = text.utf8_str();
     const char* begin = utf8.data();
-    if (!*begin) return 0;
+    // strtoll would also take leading white space and a "+": neither is part
+    // of a decimal number here.
+    const char* digits = *begin == '-' ? begin + 1 : begin;
+    if (*digits < '0' || *digits > '9') return 0;
     char* end = nullptr;
     errno = 0;
     const long long value = std::strtoll(begin, &end, 10);

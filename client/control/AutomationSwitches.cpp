@@ -1,5 +1,7 @@
 #include "AutomationSwitches.h"
 
+#include <wx/app.h>
+
 namespace talvix::automation {
 
 const wxChar* FindOneOf(const wxChar* text, const wxChar* set) {
@@ -30,6 +32,18 @@ RegistrationSwitch FindRegistrationSwitch(const wxString& commandLine) {
         rest = FindOneOf(rest, wxT("-/"));
     }
     return RegistrationSwitch::None;
+}
+
+bool HasEmbeddingSwitch(const wxArrayString& args) {
+    for (size_t i = 1; i < args.size(); ++i) {
+        const wxString& arg = args[i];
+        if ((arg.StartsWith("-") || arg.StartsWith("/")) && arg.Mid(1).CmpNoCase("Embedding") == 0) return true;
+    }
+    return false;
+}
+
+bool StartedByTheBus() {
+    return wxTheApp && HasEmbeddingSwitch(wxTheApp->argv.GetArguments());
 }
 
 }  // namespace talvix::automation

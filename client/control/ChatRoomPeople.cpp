@@ -34,9 +34,9 @@ bool ReadReceivers(const wxString& receivers, const wxString& server, ChatRoomPe
     return VisitReceivers(receivers, [&](const wxString& name, const wxString& type) {
         if (type.empty() || type.CmpNoCase("user") == 0)
             people->users.Add(NodeOfName(name) + "@" + server);
-        else if (type == "group")
+        else if (type.CmpNoCase("group") == 0)
             people->groups.Add(NodeOfName(name));
-        else if (type == "depart")
+        else if (type.CmpNoCase("depart") == 0)
             people->departs.Add(NodeOfName(name));
     });
 }

@@ -8,6 +8,7 @@
 
 #include "ChatHelpers.h"
 #include "ChatRoomPeople.h"
+#include "CoreLog.h"
 #include "DaxChatRoom.h"
 #include "DaxJabberEventCenter.h"
 #include "DaxJabberJob.h"
@@ -90,9 +91,17 @@ long ChatSessionMgr::OpenChat(const wxString& name, ROOMTYPE type) {
     return 1;
 }
 
-long ChatSessionMgr::SendMessageW(const wxString&, const wxString& user, const wxString& body, ROOMTYPE) {
-    // The message goes to the user argument as a plain chat message.
-    DaxJabberJob::GetInstance()->SendJabberMessage(user, body);
+long ChatSessionMgr::SendMessageW(const wxString& room, const wxString& user, const wxString& body, ROOMTYPE) {
+    // A room's message goes to the room, any other to the user, as a plain
+    // chat message. Nothing to address is no message: the core would send
+    // it to the server itself.
+    const wxString to = room.empty() ? user : room;
+    if (to.empty()) {
+        chatkernel::LogWarning("automation message not sent: it names neither a user nor a room");
+        return 0;
+    }
+    if (!DaxJabberJob::GetInstance()->SendJabberMessage(to, body))
+        chatkernel::LogWarning("automation message to " + to + " not sent");
     return 0;
 }
 

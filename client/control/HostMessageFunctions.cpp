@@ -4,8 +4,12 @@
 #include <ctime>
 #include <map>
 
+#include <wx/filedlg.h>
+#include <wx/intl.h>
+#include <wx/msgdlg.h>
 #include <wx/uri.h>
 
+#include "AutomationEventTypes.h"
 #include "ChatHelpers.h"
 #include "ChatRoomPeople.h"
 #include "ChatSessionMgr.h"
@@ -13,9 +17,11 @@
 #include "DaxChatRoom.h"
 #include "DaxEmailFrame.h"
 #include "DaxEmailManager.h"
+#include "DaxJabberEventCenter.h"
 #include "DaxJabberJob.h"
 #include "DaxSmsComposer.h"
 #include "DaxSmsManager.h"
+#include "FileTransferManager.h"
 #include "HResult.h"
 #include "InterceptorHelper.h"
 #include "JabberEvent.h"
@@ -61,29 +67,75 @@ void DropEndedSessions() {
 
 wxString Wide(const wchar_t* text) { return text ? wxString(text) : wxString(); }
 
+/// Carries the server's answers to receiver checks. One for the process, so
+/// an answer is acted on whether or not an automation object is alive; it
+/// lives to the process end, like the table it serves.
+class CheckAnswerHandler : public wxEvtHandler {
+public:
+    static void Ensure() {
+        static CheckAnswerHandler* handler = new CheckAnswerHandler;
+        (void)handler;
+    }
+
+private:
+    CheckAnswerHandler() {
+        Bind(jabEVT_JABBER_CHECK_USERS, &CheckAnswerHandler::OnAnswer, this);
+        DaxJabberEventCenter::GetInstance()->Register(this, jabEVT_JABBER_CHECK_USERS, "HostMessageFunctions",
+                                                      "jabEVT_JABBER_CHECK_USERS");
+    }
+    void OnAnswer(JabberEvent& event) {
+        event.Skip();
+        talvix::hostmsg::OnCheckUsersAnswer(event);
+    }
+};
+
 void StartChecked(const NormalParamInfo& info, const wxString& receivers) {
+    CheckAnswerHandler::Ensure();
     DropEndedSessions();
     const wxString id = GetNextActionID();
     Pending()[id] = PendingAction{info, GetTalvixSession()};
     OrgUtil::GetInstance()->CheckUsers(id, receivers, info.GetAction());
 }
 
-/// Carries out a stored action; `confirmed` is the server's list (form A) or
-/// the stored one (form B).
-void CarryOut(const NormalParamInfo& info, const wxString& confirmed) {
+/// Carries out a stored action for `receivers`: the server's confirmed list
+/// (form A) or the stored one (form B).
+void CarryOut(const NormalParamInfo& info, const wxString& receivers) {
     const wxString action = info.GetAction();
     if (action == kSendMessageTo) {
-        ChatSessionMgr::GetInstance()->CreateUserChatRoomWithSelectUserDlg(BuildReceiverXml(confirmed), CHATREQ_RECEIVERS,
+        ChatSessionMgr::GetInstance()->CreateUserChatRoomWithSelectUserDlg(BuildReceiverXml(receivers), CHATREQ_RECEIVERS,
                                                                            info.GetStrParam(), info.GetIntParam() != 0);
     } else if (action == kSendBroadcastTo) {
-        talvix::hostmsg::BroadcastToList(info.GetStrParam(), confirmed);
+        talvix::hostmsg::BroadcastToList(info.GetStrParam(), receivers);
     } else if (action == kBeginPortalExFrom) {
-        BeginPortalNativeImpl(info.GetIntParam(), BuildReceiverXml(info.GetStrParam()));
+        BeginPortalNativeImpl(info.GetIntParam(), BuildReceiverXml(receivers));
     }
+}
+
+/// The list a stored action was asked for.
+wxString StoredReceivers(const NormalParamInfo& info) {
+    return info.GetAction() == kBeginPortalExFrom ? info.GetStrParam() : info.GetStrParamEx();
 }
 
 bool IsHandledAction(const wxString& action) {
     return action == kSendMessageTo || action == kSendBroadcastTo || action == kBeginPortalExFrom;
+}
+
+/// Kind 2 for a room of several people. The chat windows send a file to one
+/// peer only, so it goes to each person the room invited, the way a chat
+/// with each of them sends it (uploaded, and its link offered). A contact
+/// group's room names nobody to send to: the user is told.
+void SendFileToRoomPeople(DaxChatRoom& room) {
+    const wxArrayString people = room.GetInvited();
+    if (people.empty()) {
+        chatkernel::LogWarning("file portal: " + room.GetRoomId() + " names nobody a file could go to");
+        wxMessageBox(_("A file is sent to people, not to a group's room. Choose the people to send it to."), _("Tip"),
+                     wxOK, &room);
+        return;
+    }
+    wxFileDialog dialog(&room, _("Send a file"), wxEmptyString, wxEmptyString, "*", wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+    if (dialog.ShowModal() != wxID_OK) return;
+    const wxString path = dialog.GetPath();
+    for (const wxString& jid : people) FileTransferManager::GetInstance()->SendFile(jid, path);
 }
 
 /// Kinds 2 to 6: people picked in the select-user dialog, a room for them
@@ -116,7 +168,12 @@ int RunPickedPortal(int kind) {
     if (!room) return 0;
     room->ShowRoom();
     switch (kind) {
-        case PORTAL_FILE: room->SendFile(); break;
+        case PORTAL_FILE:
+            if (room->IsMultiUser())
+                SendFileToRoomPeople(*room);
+            else
+                room->SendFile();
+            break;
         case PORTAL_AUDIO: room->BeginAudio(); break;
         case PORTAL_VIDEO: room->BeginVideo(); break;
         case PORTAL_CONFERENCE: room->BeginVideoConference(); break;
@@ -274,26 +331,33 @@ wchar_t* GetBatchStateImpl(const wchar_t* userNames) {
     return wcsdup(talvix::hostmsg::ResultOfResponse(response).wc_str());
 }
 
-// The server's answer to a receiver check carries the pending action out.
+// The process-wide handler carries the answers (see CheckAnswerHandler): an
+// automation object's tap has nothing more to do with them.
 void SniffingEvtHandler::OnCheckUsers(JabberEvent& event) {
     event.Skip();
+}
+
+namespace talvix::hostmsg {
+
+void OnCheckUsersAnswer(JabberEvent& event) {
     DropEndedSessions();
     auto& table = Pending();
     const wxArrayString texts = event.GetStringArrData();
-    if (event.GetInt() == 0 && texts.size() == 3) {
-        auto it = table.find(texts[1]);
-        if (it == table.end() || !IsHandledAction(texts[0])) return;
-        const NormalParamInfo info = it->second.info;
-        table.erase(it);
-        // The answer names the action; the stored parameters are used.
-        NormalParamInfo answered = info;
-        answered.SetAction(texts[0]);
-        CarryOut(answered, texts[2]);
-    } else if (event.GetInt() == 1) {
-        auto it = table.find(event.GetString());
-        if (it == table.end() || !IsHandledAction(it->second.info.GetAction())) return;
-        const NormalParamInfo info = it->second.info;
-        table.erase(it);
-        CarryOut(info, info.GetAction() == kBeginPortalExFrom ? info.GetStrParam() : info.GetStrParamEx());
-    }
+    wxString id;
+    if (event.GetInt() == 0 && texts.size() == 3)
+        id = texts[1];
+    else if (event.GetInt() == 1)
+        id = event.GetString();
+    else
+        return;
+    const auto it = table.find(id);
+    if (it == table.end() || !IsHandledAction(it->second.info.GetAction())) return;
+    // Form A names the request's action: an answer naming another is not the
+    // answer to this request and must not choose what runs.
+    if (event.GetInt() == 0 && texts[0] != it->second.info.GetAction()) return;
+    const NormalParamInfo info = it->second.info;
+    table.erase(it);
+    CarryOut(info, event.GetInt() == 0 ? texts[2] : StoredReceivers(info));
 }
+
+}  // namespace talvix::hostmsg

@@ -4,12 +4,15 @@
 //
 // Actions naming receivers are confirmed by the server first: the function
 // stores a pending action under a new action id and asks the IM core to
-// check the receivers (OrgUtil::CheckUsers); the event tap carries the action
-// out when the answer comes (SniffingEvtHandler::OnCheckUsers).
+// check the receivers (OrgUtil::CheckUsers); one process-wide handler carries
+// the action out when the answer for that request comes, whether or not an
+// automation object is alive.
 #include <wx/arrstr.h>
 #include <wx/string.h>
 
 #include "NormalParamInfo.h"
+
+class JabberEvent;
 
 extern "C" {
 int BeginPortalNativeImpl(int kind, const wxString& receivers);
@@ -37,4 +40,9 @@ bool BroadcastToList(const wxString& text, const wxString& receivers);
 wxString ResultOfResponse(const wxString& response);
 /// The state-check request for `userNames` (written as character data).
 wxString BatchStateRequest(const wxString& userNames);
+/// A receiver-check answer: form A (int 0; action, action id, confirmed
+/// list) runs the stored action of that id with the confirmed list when it
+/// names the stored action; form B (int 1; the action id) with the stored
+/// list. Anything else, or an id not pending, changes nothing.
+void OnCheckUsersAnswer(JabberEvent& event);
 }  // namespace talvix::hostmsg

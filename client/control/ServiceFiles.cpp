@@ -11,6 +11,7 @@
 #include <wx/filename.h>
 
 #include "AutomationInterfaceXml.h"
+#include "AutomationSwitches.h"
 
 namespace talvix::automation {
 namespace {
@@ -80,7 +81,9 @@ bool WriteServiceFiles(const wxString& program, wxString* error) {
         *error = "the program path cannot be written to an activation file";
         return false;
     }
-    const wxString service = wxString("[D-BUS Service]\nName=") + kBusName + "\nExec=" + QuoteForExec(program) + "\n";
+    // The switch tells the client a caller started it (no start-up tip).
+    const wxString service = wxString("[D-BUS Service]\nName=") + kBusName + "\nExec=" + QuoteForExec(program) + " " +
+                             kEmbeddingSwitch + "\n";
     return WriteAtomically(InterfaceFilePath(), wxString::FromUTF8(kIntrospectionXml), error) &&
            WriteAtomically(ServiceFilePath(), service, error);
 }

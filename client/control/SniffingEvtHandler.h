@@ -55,7 +55,8 @@ public:
     void OnAssitenceCltStar(wxCommandEvent& event);
     void OnAssistenceRight(wxCommandEvent& event);
     void OnSniffingEvt(wxCommandEvent& event);
-    /// The answer of a receiver check: carries out the pending action.
+    /// The answer of a receiver check: passed on; the host functions' own
+    /// process-wide handler carries the pending action out.
     void OnCheckUsers(JabberEvent& event);
 
 private:

@@ -162,10 +162,13 @@ CTalvixClient::HRESULT CTalvixClient::SendMessage(const BStr& messages, long* co
     *count = 0;
     ChatSessionMgr* chats = ChatSessionMgr::GetInstance();
     for (const MessageItem& message : items) {
-        // Type-5 rooms and their users go to the facade as given.
-        const wxString user = message.roomType == 1 ? UserAddress(message.userId) : message.userId;
+        // Documents name users and rooms without the server: both are
+        // completed, or the core would address a domain-less "bob". A type-5
+        // item is addressed to its room; a type-1 item to its user only.
+        const wxString user = message.userId.empty() ? wxString() : UserAddress(message.userId);
+        const wxString room = message.roomType == 5 ? UserAddress(message.roomId) : wxString();
         const auto type = message.roomType == 1 ? ROOMTYPE_SINGLE : static_cast<ROOMTYPE>(message.roomType);
-        if (chats->SendMessageW(message.roomId, user, message.body, type) > 0) ++*count;
+        if (chats->SendMessageW(room, user, message.body, type) > 0) ++*count;
     }
     return S_OK;
 }

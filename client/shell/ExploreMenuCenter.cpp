@@ -124,6 +124,9 @@ void ExploreMenuCenter::Stop()
 void ExploreMenuCenter::OnMenuEvent(wxCommandEvent&)
 {
     m_noticePending = false;
+    // A notice queued before Stop must not open the picker while the client quits.
+    if (m_stopped)
+        return;
     // Offline the values stay for the next click.
     if (!IsOnline())
         return;

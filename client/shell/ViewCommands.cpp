@@ -10,6 +10,7 @@
 #include "DAXCframe.h"
 #include "InstallPaths.h"
 #include "LanguageHandler.h"
+#include "AutomationSwitches.h"
 #include "QShowTip.h"
 #include "ViewConfig.h"
 
@@ -83,8 +84,10 @@ void DAXCframe::ShowTip(bool fromMenu) {
         tipIndex = std::rand() % kTipChoices;
     }
     const bool atStartup = GetShowAtStartup();
-    // Test runs start many clients: the start-up tip would stop each at a modal dialog.
-    if (!fromMenu && (!atStartup || wxGetEnv("TALVIX_NO_STARTUP_TIP", nullptr))) return;
+    // Test runs start many clients: the start-up tip would stop each at a
+    // modal dialog. A client the bus started serves a caller, not a person.
+    if (!fromMenu && (!atStartup || wxGetEnv("TALVIX_NO_STARTUP_TIP", nullptr) || talvix::automation::StartedByTheBus()))
+        return;
     LanguageHandler* languages = LanguageHandler::GetInstance();
     const wxString folder = languages->GetLanguageLocal(languages->GetSelected());
     const wxString tips = talvix::shell::InstallPath(folder + "/tips.txt");

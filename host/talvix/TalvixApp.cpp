@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include <wx/cmdline.h>
 #include <wx/filefn.h>
 #include <wx/filename.h>
 #include <wx/intl.h>
@@ -64,17 +65,26 @@ bool TalvixApp::OnInit() {
     talvix::host::ScanHostPlugins(folder);
     // Scripts answer hooks the main window raises while it builds.
     talvix::host::StartScripts();
+    // The bus name is owned before the main window builds, which may open a
+    // modal dialog: a caller that started the client gets its answer without
+    // waiting for a person. Calls are served once an event loop runs.
+    ATLModuleHandle::GetInstance()->InitATL(true);
     auto* top = new DaxMainFrame(nullptr);
     m_proxy.SetTopWindow(top);
     SetTopWindow(top);
-    // Automation calls need the main window, so the server starts after it.
-    ATLModuleHandle::GetInstance()->InitATL(true);
     SetAppStart(0);
     talvix::host::StartHostPlugins();
     talvix::host::StartSendTo();
     // The hidden top frame is never shown: the session ends when it is destroyed.
     SetExitOnFrameDelete(true);
     return true;
+}
+
+void TalvixApp::OnInitCmdLine(wxCmdLineParser& parser) {
+    wxApp::OnInitCmdLine(parser);
+    // The activation file's switch (AutomationSwitches.h reads it).
+    parser.AddSwitch(wxString(talvix::automation::kEmbeddingSwitch).Mid(1), wxEmptyString,
+                     "started by the session bus for an automation caller");
 }
 
 int TalvixApp::OnExit() {

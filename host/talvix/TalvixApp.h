@@ -27,6 +27,8 @@ public:
 
     bool OnInit() override;
     int OnExit() override;
+    /// Adds the switch the bus starts the program with.
+    void OnInitCmdLine(wxCmdLineParser& parser) override;
 
 private:
     bool LoadSkin();

@@ -377,9 +377,6 @@ TEST_F(AutomationEvents, ChatAndMessageMethodsCallTheFacadeAndHostFunctions) {
         {"owner with @", [](CTalvixClient& c, long* o) {
              return c.ControlChatWindow(wxString("<room owner='bob@localhost'>\n<method name='maxize'/></room>"), o); },
          comlite::E_INVALIDARG, -1},
-        {"send", [](CTalvixClient& c, long* o) {
-             return c.SendMessage(wxString("<messages><message roomtype='1' userid='bob' body='hi'/></messages>"), o); },
-         comlite::S_OK, 0},
         {"type without root", [](CTalvixClient& c, long* o) { return c.AddMessageType(wxString("<x/>"), o); },
          comlite::E_INVALIDARG, -1},
     };
@@ -390,12 +387,29 @@ TEST_F(AutomationEvents, ChatAndMessageMethodsCallTheFacadeAndHostFunctions) {
         EXPECT_EQ(result, c.out);
     }
 
+    // Messages reach the peer: a user's by the user's address, a type-5
+    // room's by the room's; the facade's send answers 0, so the count is 0.
+    BareXmppClient bob("bob", "localhost", "secret", "desk", "127.0.0.1", s_server->Port(), s_server->CaFile());
+    ASSERT_TRUE(bob.SignIn(kSlowWaitMs));
+    long sent = -1;
+    EXPECT_EQ(client->SendMessage(wxString("<messages><message roomtype='1' userid='bob' body='to the user'/>"
+                                           "<message roomtype='5' roomid='bob' body='to the room'/></messages>"),
+                                  &sent),
+              comlite::S_OK);
+    EXPECT_EQ(sent, 0);
+    for (const char* body : {"to the user", "to the room"}) {
+        SCOPED_TRACE(body);
+        EXPECT_FALSE(bob.WaitForMessage([&](const std::string& m) { return m.find(body) != std::string::npos; },
+                                        kSlowWaitMs).empty())
+            << s_server->Log();
+    }
+
     // Message lists wait for the server's check (answered in the chat-facade
     // tests); an unknown portal kind does nothing.
     EXPECT_EQ(client->BeginPortalTo(99, wxString("alice")), 0);
     EXPECT_EQ(client->SendMessageTo(wxString("text"), true, wxString("bob")), comlite::S_OK);
     EXPECT_EQ(talvix::hostmsg::PendingActionIds().size(), 1u);
-    // The object's event tap carries it out: the chat with bob holds the text.
+    // The server's answer carries it out: the chat with bob holds the text.
     EXPECT_TRUE(PumpUntil([] {
         DaxChatRoom* bob = MessageManager::GetInstance()->FindSingleRoom("bob@localhost");
         return bob && bob->GetInput() == "text" && talvix::hostmsg::PendingActionIds().empty();

@@ -179,6 +179,11 @@ TEST(AutomationDocuments, ProxyDocumentsSetTheCoreAndKeepPasswordsOutOfTheFile) 
         {"socks5 without port", "<proxy><type>1</type><address addr='10.0.0.9' port=''/></proxy>", false, 2},
         {"http, later element wins", "<proxy><address addr='x' port='1'/><type>4</type><auth username='h' password='http-pw'/><address addr='10.0.0.2' port='3128'/></proxy>", true, 1},
         {"type not a whole number", "<proxy><type>4x</type><address addr='a' port='1'/></proxy>", true, 0},
+        // White space and a sign are no part of a decimal number either.
+        {"http again", "<proxy><type>4</type><address addr='10.0.0.2' port='3128'/><auth username='h' password='http-pw'/></proxy>", true, 1},
+        {"type with a leading space", "<proxy><type> 4</type><address addr='a' port='1'/></proxy>", true, 0},
+        {"http once more", "<proxy><type>4</type><address addr='10.0.0.2' port='3128'/><auth username='h' password='http-pw'/></proxy>", true, 1},
+        {"type with a plus", "<proxy><type>+4</type><address addr='a' port='1'/></proxy>", true, 0},
         {"wrong root", "<Proxy><type>1</type></Proxy>", false, 0},
         {"type 7 switches it off", "<proxy><type>7</type></proxy>", true, 0},
         {"no type", "<proxy/>", true, 0},

@@ -55,6 +55,27 @@ TEST(AutomationSwitches, OnlyASwitchEndingTheLineCounts) {
     }
 }
 
+TEST(AutomationSwitches, TheEmbeddingSwitchIsAnArgumentOfItsOwn) {
+    struct Case {
+        std::vector<const char*> args;
+        bool started;
+    };
+    const Case cases[] = {
+        {{"talvix", "-Embedding"}, true},
+        {{"talvix", "/embedding"}, true},
+        {{"talvix", "-x", "-EMBEDDING"}, true},
+        {{"/opt/-Embedding"}, false},  // the program itself is no argument
+        {{"talvix", "-Embeddings"}, false},
+        {{"talvix", "Embedding"}, false},
+        {{"talvix"}, false},
+    };
+    for (const Case& c : cases) {
+        wxArrayString args;
+        for (const char* a : c.args) args.Add(a);
+        EXPECT_EQ(talvix::automation::HasEmbeddingSwitch(args), c.started) << wxJoin(args, ' ');
+    }
+}
+
 TEST(AutomationSwitches, ArgumentsJoinWithSpaces) {
     const char* argv[] = {"/opt/a b/talvix", "-x", "-RegServer"};
     EXPECT_EQ(talvix::automation::JoinCommandLine(3, argv), "/opt/a b/talvix -x -RegServer");
@@ -100,7 +121,8 @@ TEST_F(AutomationServiceFilesOnDisk, WriteThenRemoveBothFiles) {
     ASSERT_TRUE(service.Open());
     EXPECT_EQ(service.GetLine(0), "[D-BUS Service]");
     EXPECT_EQ(service.GetLine(1), "Name=org.talvix.Client");
-    EXPECT_EQ(service.GetLine(2), "Exec='/opt/my apps/talvix'");
+    // The bus starts the client for a caller: no start-up tip then.
+    EXPECT_EQ(service.GetLine(2), "Exec='/opt/my apps/talvix' -Embedding");
     ASSERT_TRUE(wxFileExists(talvix::automation::InterfaceFilePath()));
 
     ASSERT_TRUE(talvix::automation::RemoveServiceFiles(&error)) << error;

@@ -8,6 +8,11 @@
 #include <memory>
 
 #include <wx/display.h>
+#include <wx/ffile.h>
+#include <wx/filedlg.h>
+#include <wx/filefn.h>
+#include <wx/filename.h>
+#include <wx/timer.h>
 
 #include "ChatRoomPeople.h"
 #include "ChatSessionMgr.h"
@@ -34,6 +39,7 @@
 #include "OstrelEventTypes.h"
 #include "bare_xmpp_client.h"
 #include "event_pump.h"
+#include "openbox_session.h"
 #include "RosterContacts.h"
 #include "signed_in_topframe.h"
 
@@ -85,6 +91,7 @@ public:
         ProsodyOptions o = talvix::test::SuiteServerOptions({"alice", "bob", "carol", "pusher"}, kFixture);
         if (!fixtureEntry.empty()) o.fixtureJson.insert(o.fixtureJson.find('{') + 1, fixtureEntry + ",");
         o.pushers = {"pusher@localhost"};
+        o.upload = true;  // files offered from the portal
         return o;
     }
 
@@ -148,18 +155,29 @@ TEST_F(ChatFacade, RoomWindowsStayWithinTheDisplay) {
     EXPECT_EQ(Facade().CloseChat("nobody@localhost"), 0);
     EXPECT_EQ(Facade().OpenChat("bob@localhost", static_cast<ROOMTYPE>(2)), 0);
 
-    // The test display has no window manager to confirm a maximize or iconize; the
-    // calls reach a live room's window.
-    EXPECT_EQ(Facade().MaxizeChat(room->GetRoomId()), 1);
-    EXPECT_EQ(Facade().MinizeChat(room->GetRoomId(), true), 1);
-    EXPECT_EQ(Facade().MinizeChat(room->GetRoomId(), false), 1);
-
     // "All" is a room name, not every room.
     const size_t open = Rooms();
     EXPECT_EQ(Facade().CloseChat("All"), 0);
     EXPECT_EQ(Rooms(), open);
     EXPECT_EQ(Facade().CloseChat("all"), 1);
     EXPECT_EQ(Rooms(), 0u);
+}
+
+TEST_F(ChatFacade, RoomWindowsMaximizeIconizeAndRestoreUnderAWindowManager) {
+    // Only a window manager carries a maximize or iconize out and reports it.
+    talvix::test::OpenboxSession openbox;
+    ASSERT_TRUE(openbox.Ready()) << "openbox did not start";
+    ASSERT_EQ(Facade().OpenChat("bob@localhost", ROOMTYPE_SINGLE), 1);
+    DaxChatRoom* room = MessageManager::GetInstance()->FindSingleRoom("bob@localhost");
+    ASSERT_NE(room, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return room->IsShownOnScreen(); }, kSlowWaitMs));
+
+    EXPECT_EQ(Facade().MaxizeChat(room->GetRoomId()), 1);
+    EXPECT_TRUE(PumpUntil([&] { return room->IsMaximized(); }, kSlowWaitMs));
+    EXPECT_EQ(Facade().MinizeChat(room->GetRoomId(), true), 1);
+    EXPECT_TRUE(PumpUntil([&] { return room->IsIconized(); }, kSlowWaitMs));
+    EXPECT_EQ(Facade().MinizeChat(room->GetRoomId(), false), 1);
+    EXPECT_TRUE(PumpUntil([&] { return !room->IsIconized() && room->IsShownOnScreen(); }, kSlowWaitMs));
 }
 
 TEST_F(ChatFacade, ReceiverXmlChoosesTheRoom) {
@@ -181,13 +199,25 @@ TEST_F(ChatFacade, ReceiverXmlChoosesTheRoom) {
                                                          CHATREQ_RECEIVERS, "x", true), -1);
     EXPECT_EQ(Rooms(), open);
 
-    // One group: its group room.
-    EXPECT_EQ(facade.CreateUserChatRoomWithSelectUserDlg("<receiver><user username='team' type='group'/></receiver>",
-                                                         CHATREQ_RECEIVERS, "for the team", false), 0);
-    DaxChatRoom* team = MessageManager::GetInstance()->FindChatRoom("group_team@conference.localhost");
-    ASSERT_NE(team, nullptr);
-    EXPECT_EQ(team->GetInput(), "for the team");
-    EXPECT_FALSE(team->IsInputEditable());
+    // Receiver types in any letter case, as a caller's list writes them: one
+    // group opens its group room; a department a multi-user room inviting it
+    // (one without members here: nobody is left an invitation for later tests).
+    const struct {
+        const char* list;
+        bool groupRoom;
+    } typed[] = {{"team[group]", true}, {"team[GROUP]", true}, {"sales[depart]", false}, {"sales[DEPART]", false}};
+    for (const auto& c : typed) {
+        SCOPED_TRACE(c.list);
+        ASSERT_EQ(facade.CloseChat("all"), 1);
+        EXPECT_EQ(facade.CreateUserChatRoomWithSelectUserDlg(BuildReceiverXml(c.list), CHATREQ_RECEIVERS, "for them",
+                                                             false), 0);
+        DaxChatRoom* room = c.groupRoom ? MessageManager::GetInstance()->FindChatRoom("group_team@conference.localhost")
+                                        : MucRoom();
+        ASSERT_NE(room, nullptr);
+        EXPECT_EQ(room->GetInput(), "for them");
+        EXPECT_FALSE(room->IsInputEditable());
+        if (!c.groupRoom) EXPECT_EQ(room->GetInvitedDeparts(), wxArrayString(1, "sales"));
+    }
 }
 
 TEST_F(ChatFacade, MultiUserRoomInvitesBobWhoJoinsAndTalks) {
@@ -289,6 +319,96 @@ TEST_F(ChatFacade, PickerRequestsByKind) {
         EXPECT_EQ(facade.CreateUserChatRoomWithSelectUserDlg("", CHATREQ_REMOTE_START, "", true), 0);
         EXPECT_NE(MessageManager::GetInstance()->FindChatRoom("group_team@conference.localhost"), nullptr);
     }
+}
+
+namespace {
+/// Answers a file chooser with `path` once the chooser itself holds it (GTK
+/// selects a file only after its folder has loaded); cancels at the deadline.
+class FileChooserAnswer : public wxTimer {
+public:
+    explicit FileChooserAnswer(wxString path) : m_path(std::move(path)) {}
+    ~FileChooserAnswer() override { Stop(); }
+    void Answer(wxFileDialog* files) {
+        if (files == m_files) return;  // the dialog and its base both tell the hooks
+        m_files = files;
+        files->SetPath(m_path);
+        m_deadline = wxGetLocalTimeMillis().GetValue() + kSlowWaitMs;
+        Start(20);
+    }
+    void Notify() override {
+        if (!m_files) return;
+        const bool held = m_files->GetPath() == m_path;
+        if (!held && wxGetLocalTimeMillis().GetValue() < m_deadline) return;
+        Stop();
+        m_files->EndModal(held ? wxID_OK : wxID_CANCEL);
+        m_files = nullptr;
+    }
+
+private:
+    wxString m_path;
+    wxFileDialog* m_files = nullptr;
+    wxLongLong_t m_deadline = 0;
+};
+}  // namespace
+
+TEST_F(ChatFacade, FilePortalToSeveralPeopleOffersTheFileToEach) {
+    auto bob = Peer("bob");
+    auto carol = Peer("carol");
+    ASSERT_TRUE(bob && carol);
+    const wxString folder = wxFileName::CreateTempFileName("talvix-portal");
+    wxRemoveFile(folder);
+    ASSERT_TRUE(wxFileName::Mkdir(folder, 0700, wxPATH_MKDIR_FULL));
+    const wxString file = folder + "/minutes.txt";
+    {
+        wxFFile out(file, "w");
+        ASSERT_TRUE(out.IsOpened() && out.Write(wxString("minutes of the meeting")));
+    }
+
+    FileChooserAnswer chooser(file);
+    const auto answerWith = [&chooser](const Pick& pick) {
+        return std::make_unique<ModalAnswer>([&chooser, pick](wxDialog* dialog) -> int {
+            if (auto* files = dynamic_cast<wxFileDialog*>(dialog)) {
+                chooser.Answer(files);
+                return wxID_NONE;
+            }
+            auto* picker = dynamic_cast<DaxSelectUser*>(dialog);
+            if (!picker) return wxID_OK;
+            for (const wxString& u : pick.users) EXPECT_TRUE(picker->SelectUser(u)) << u;
+            for (const wxString& g : pick.groups) EXPECT_TRUE(picker->SelectGroup(g)) << g;
+            return wxID_OK;
+        });
+    };
+
+    // Two people: a room for both, and the file offered to each of them.
+    Pick two;
+    two.users.Add("bob@localhost");
+    two.users.Add("carol@localhost");
+    {
+        auto answer = answerWith(two);
+        EXPECT_EQ(BeginPortalNativeImpl(2, wxEmptyString), 0);
+        EXPECT_TRUE(answer->messages.empty());
+    }
+    ASSERT_NE(MucRoom(), nullptr);
+    for (BareXmppClient* peer : {bob.get(), carol.get()}) {
+        const std::string offer = PumpForMessage(
+            *peer, [](const std::string& m) { return Has(m, "urn:talvix:file") && Has(m, "minutes.txt"); }, kSlowWaitMs);
+        EXPECT_FALSE(offer.empty()) << s_server->Log();
+    }
+
+    // A contact group's room names nobody to send to: the user is told.
+    ASSERT_TRUE(PumpUntil([] { return RosterContacts::GetInstance()->IsLoaded(); }, kSlowWaitMs));
+    RosterContact dave;
+    dave.jid = "dave@localhost";
+    dave.groups.Add("team");
+    RosterContacts::GetInstance()->SetContacts({dave});
+    Pick group;
+    group.groups.Add("team");
+    auto answer = answerWith(group);
+    EXPECT_EQ(BeginPortalNativeImpl(2, wxEmptyString), 0);
+    EXPECT_NE(MessageManager::GetInstance()->FindChatRoom("group_team@conference.localhost"), nullptr);
+    ASSERT_EQ(answer->messages.size(), 1u);
+    EXPECT_EQ(answer->messages[0], "A file is sent to people, not to a group's room. Choose the people to send it to.");
+    wxFileName::Rmdir(folder, wxPATH_RMDIR_RECURSIVE);
 }
 
 TEST_F(ChatFacade, RemoteStartAsksAgainUntilSomeonePickedOrTheUserCloses) {
@@ -448,11 +568,12 @@ TEST_F(ChatFacade, CheckedMessagesAndBroadcastsReachTheirReceivers) {
     EXPECT_EQ(SendBroadcastToImpl(L"x", nullptr), 1);
     EXPECT_TRUE(talvix::hostmsg::PendingActionIds().empty());
 
-    // Without an event tap (no automation object) the answer waits.
+    // No automation object alive: the answer is carried out all the same.
     CheckAnswers answers;
-    EXPECT_EQ(SendMessageToImpl(L"waits", 1, L"bob"), 0);
-    ASSERT_TRUE(PumpUntil([&] { return answers.count == 1; }, kSlowWaitMs)) << s_server->Log();
-    EXPECT_EQ(talvix::hostmsg::PendingActionIds().size(), 1u);
+    EXPECT_EQ(SendMessageToImpl(L"no object alive", 1, L"bob"), 0);
+    ASSERT_TRUE(PumpUntil([&] { return InputIs("no object alive"); }, kSlowWaitMs)) << s_server->Log();
+    EXPECT_EQ(answers.count, 1);
+    EXPECT_TRUE(talvix::hostmsg::PendingActionIds().empty());
 
     // Two taps (two automation objects): the action is carried out once.
     SniffingEvtHandler tap1, tap2;
@@ -464,51 +585,63 @@ TEST_F(ChatFacade, CheckedMessagesAndBroadcastsReachTheirReceivers) {
     EXPECT_EQ(room->GetInput(), "agenda for all");
     EXPECT_FALSE(room->IsInputEditable());
     EXPECT_EQ(room->GetInvitedDeparts(), wxArrayString(1, "d1"));
-    // The first request still waits (its answer came before any tap); only it.
-    EXPECT_EQ(talvix::hostmsg::PendingActionIds().size(), 1u);
+    EXPECT_TRUE(talvix::hostmsg::PendingActionIds().empty());
 
     // A crafted name is no user of the server: the check drops it, nothing opens.
     const size_t rooms = Rooms();
     EXPECT_EQ(SendMessageToImpl(L"crafted", 1, L"a\"/><user username=\"g\" type=\"group\"/><x y=\""), 0);
     ASSERT_TRUE(PumpUntil([&] { return answers.count == 3; }, kSlowWaitMs));
-    EXPECT_EQ(talvix::hostmsg::PendingActionIds().size(), 1u);
+    EXPECT_TRUE(talvix::hostmsg::PendingActionIds().empty());
     EXPECT_EQ(Rooms(), rooms);
 
-    // Broadcasts: bob by name, carol through the department.
+    // Broadcasts: bob by name, carol through the department. Before the
+    // server's answer is taken, answers that are not the answer to this
+    // request run nothing: one naming another action (it must not choose what
+    // runs), one for an id nobody stored, one of a form nobody knows.
     EXPECT_EQ(SendBroadcastToImpl(L"fire drill at noon", L"bob,d1[depart]"), 0);
+    const wxArrayString waiting = talvix::hostmsg::PendingActionIds();
+    ASSERT_EQ(waiting.size(), 1u);
+    const struct {
+        int form;
+        const char* action;
+        wxString id;
+    } foreign[] = {{0, "SendMessageToImpl", waiting[0]}, {0, "SendBroadcastToImpl", "no-such-id"}, {7, "", waiting[0]}};
+    for (const auto& f : foreign) {
+        SCOPED_TRACE(f.action);
+        JabberEvent answer(jabEVT_JABBER_CHECK_USERS, 0);
+        answer.SetInt(f.form);
+        answer.SetString(f.id);
+        wxArrayString texts;
+        texts.Add(f.action);
+        texts.Add(f.id);
+        texts.Add("bob");
+        answer.SetStringArrData(texts);
+        DaxJabberEventCenter::GetInstance()->SendEvent(answer, 0);
+        EXPECT_EQ(Rooms(), rooms);
+        EXPECT_EQ(talvix::hostmsg::PendingActionIds(), waiting);
+    }
     for (BareXmppClient* peer : {bob.get(), carol.get()})
         EXPECT_FALSE(
             PumpForMessage(*peer, [](const std::string& m) { return Has(m, "fire drill at noon"); }, kSlowWaitMs).empty())
             << s_server->Log();
-
-    // An answer for an id nobody stored, and a form nobody knows: nothing.
-    JabberEvent unknown(jabEVT_JABBER_CHECK_USERS, 0);
-    wxArrayString texts;
-    texts.Add("SendMessageToImpl");
-    texts.Add("no-such-id");
-    texts.Add("bob");
-    unknown.SetStringArrData(texts);
-    DaxJabberEventCenter::GetInstance()->SendEvent(unknown, 0);
-    const wxArrayString waiting = talvix::hostmsg::PendingActionIds();
-    ASSERT_EQ(waiting.size(), 1u);
-    JabberEvent other(jabEVT_JABBER_CHECK_USERS, 0);
-    other.SetInt(7);
-    other.SetString(waiting[0]);
-    DaxJabberEventCenter::GetInstance()->SendEvent(other, 0);
+    EXPECT_TRUE(talvix::hostmsg::PendingActionIds().empty());
     EXPECT_EQ(Rooms(), rooms);
-    EXPECT_EQ(talvix::hostmsg::PendingActionIds().size(), 1u);
+
+    // A checked portal start takes the server's confirmed list: "nobody" is
+    // no user of the server and gets no place among the receivers.
+    EXPECT_EQ(BeginPortalExFromImpl(7, "bob,nobody", 1), 0);
+    ASSERT_TRUE(PumpUntil([] { return Windows<DaxSmsComposer>().size() == 1; }, kSlowWaitMs)) << s_server->Log();
+    EXPECT_EQ(Windows<DaxSmsComposer>()[0]->GetReceivers(), "bob@localhost");
+    for (auto* w : Windows<DaxSmsComposer>()) w->Destroy();
 
     // Form B (the server does not check): the stored list goes ahead; a
     // crafted name stays one user.
     EXPECT_EQ(SendMessageToImpl(L"unchecked", 1, L"bob,a\"/><user username=\"g\" type=\"group\"/><x y=\""), 0);
     const wxArrayString ids = talvix::hostmsg::PendingActionIds();
-    ASSERT_EQ(ids.size(), 2u);
-    wxString fresh = ids[0];
-    for (const wxString& id : ids)
-        if (id != other.GetString()) fresh = id;
+    ASSERT_EQ(ids.size(), 1u);
     JabberEvent formB(jabEVT_JABBER_CHECK_USERS, 0);
     formB.SetInt(1);
-    formB.SetString(fresh);
+    formB.SetString(ids[0]);
     DaxJabberEventCenter::GetInstance()->SendEvent(formB, 0);
     ASSERT_TRUE(PumpUntil([&] { return InputIs("unchecked"); }, kSlowWaitMs));
     for (DaxChatRoom* r : Windows<DaxChatRoom>())

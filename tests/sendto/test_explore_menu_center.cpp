@@ -127,6 +127,14 @@ TEST(ExploreMenuCenter, HandsOverFilesAndRefusesTheRest)
     std::string error;
     EXPECT_TRUE(next.Start(&error)) << error;
     next.Stop();
+
+    // A notice queued before Stop and taken after it (the client quits):
+    // the hand-off values are still there, yet no picker opens.
+    recorder.dialogs.clear();
+    wxCommandEvent late;
+    bridge->OnMenuEvent(late);
+    PumpPending();
+    EXPECT_TRUE(recorder.dialogs.empty());
 }
 
 }  // namespace
