@@ -61,7 +61,8 @@ wxKespRichTextAnimation* wxKespRichTextCtrl::WriteAnimation(const wxString& path
 
 void wxKespRichTextCtrl::DoLayoutBuffer(wxRichTextBuffer& buffer, wxDC& dc, wxRichTextDrawingContext& context,
                                         const wxRect& rect, const wxRect& parentRect, int flags) {
-    std::unique_ptr<wxGraphicsContext> graphics(IsShownOnScreen() ? wxGraphicsContext::Create(this) : nullptr);
+    // A window not yet realised has nothing to draw on: measure the usual way.
+    std::unique_ptr<wxGraphicsContext> graphics(GTKGetDrawingWindow() ? wxGraphicsContext::Create(this) : nullptr);
     if (!graphics) {
         wxRichTextCtrl::DoLayoutBuffer(buffer, dc, context, rect, parentRect, flags);
         return;
