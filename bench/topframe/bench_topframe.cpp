@@ -1,17 +1,26 @@
-// 1,000 chat messages from bob to alice on loopback: with the client (its top
+// Chat messages from bob to alice on loopback: with the client (its top
 // frame shows each in bob's room and stores it in the message records) until
 // the last is shown and stored, and with a bare gloox client until the last
-// has arrived. Target: the client within 2x of the bare client.
+// has arrived. 1,000 messages compare the two (target: the client within 2x
+// the bare client); 10,000 also measure the client's longest GUI stall (a
+// 5 ms timer's longest gap, target under 100 ms) and its memory growth.
 //   xvfb-run -a build/bin/bench_topframe
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <map>
 #include <memory>
 #include <string>
 
 #include <wx/app.h>
 #include <wx/filename.h>
+#include <wx/timer.h>
 
 #include "ChatConfig.h"
 #include "DaxBaseShowSetting.h"
@@ -34,7 +43,17 @@
 
 namespace {
 
-constexpr int kMessages = 1000;
+constexpr int kCompared = 1000;     // the count the target compares
+constexpr double kLimitRatio = 2.0;  // the client at most this many times the bare client
+constexpr int kWaitMs = 600000;
+
+using Clock = std::chrono::steady_clock;
+
+/// Mean milliseconds per run, by benchmark and message count.
+std::map<std::string, double>& Results() {
+    static std::map<std::string, double> results;
+    return results;
+}
 
 talvix::test::ProsodyServer* Server() {
     static std::unique_ptr<talvix::test::ProsodyServer> server;
@@ -47,9 +66,9 @@ talvix::test::ProsodyServer* Server() {
     return server.get();
 }
 
-std::string Burst() {
+std::string Burst(int messages) {
     std::string out;
-    for (int i = 0; i < kMessages; ++i)
+    for (int i = 0; i < messages; ++i)
         out += "<message to='alice@localhost/DAXJABBER' type='chat'><body>line " + std::to_string(i) +
                "</body></message>";
     return out;
@@ -75,6 +94,35 @@ DaxMainFrame* StartClient() {
     return top;
 }
 
+/// The resident memory of this process, in MB.
+double ResidentMb() {
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+/// The longest gap between ticks of a short timer on the GUI thread.
+class StallWatch : public wxEvtHandler {
+public:
+    StallWatch() {
+        Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
+            const Clock::time_point now = Clock::now();
+            if (m_last != Clock::time_point())
+                maxGapMs = std::max(maxGapMs, std::chrono::duration<double, std::milli>(now - m_last).count());
+            m_last = now;
+        });
+        m_timer.SetOwner(this);
+        m_timer.Start(5);
+    }
+    ~StallWatch() override { m_timer.Stop(); }
+    double maxGapMs = 0;
+
+private:
+    wxTimer m_timer;
+    Clock::time_point m_last;
+};
+
 bool SignInAlice(talvix::test::ProsodyServer* server) {
     return talvix::test::SignIn(*server, "alice", "secret", 15000,
                                 [] { return DaxRecordManager::GetInstance()->IsOpen(); });
@@ -86,8 +134,12 @@ void BM_TalvixShowsAndStores(benchmark::State& state) {
         state.SkipWithError("prosody did not start");
         return;
     }
-    const std::string burst = Burst();
+    const int messages = static_cast<int>(state.range(0));
+    const std::string burst = Burst(messages);
+    const wxString last = "line " + std::to_string(messages - 1);
     double total = 0;
+    double worstStall = 0;
+    double growth = 0;
     for (auto _ : state) {
         state.PauseTiming();
         DaxMainFrame* top = StartClient();
@@ -96,19 +148,28 @@ void BM_TalvixShowsAndStores(benchmark::State& state) {
         // The room is open, as in a running conversation.
         DaxChatRoom* room = MessageManager::GetInstance()->CreateSingleUserChatRoom("bob@localhost");
         if (room) room->ShowRoom();
+        talvix::test::PumpPending();
+        const double residentBefore = ResidentMb();
+        auto watch = std::make_unique<StallWatch>();
         state.ResumeTiming();
-        const auto start = std::chrono::steady_clock::now();
+        const auto start = Clock::now();
         if (ok) bob->Send(burst);
+        // Shown: the last line is in the transcript; stored: it is the newest record.
         ok = ok && talvix::test::PumpUntil([&] {
-            return room->GetLines().size() == static_cast<size_t>(kMessages) &&
-                   room->GetLines().back().text == "line " + std::to_string(kMessages - 1) && !room->HasPendingText();
-        }, 120000);
-        ok = ok && DaxRecordManager::GetInstance()->LoadRecords("bob@localhost", 2 * kMessages).size() ==
-                       static_cast<size_t>(kMessages);
-        total += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+            if (room->GetLines().empty() || room->GetLines().back().text != last || room->HasPendingText())
+                return false;
+            const std::vector<MessageRecord> newest = DaxRecordManager::GetInstance()->LoadRecords("bob@localhost", 1);
+            return !newest.empty() && newest.back().body == last;
+        }, kWaitMs);
+        total += std::chrono::duration<double, std::milli>(Clock::now() - start).count();
         state.PauseTiming();
+        worstStall = std::max(worstStall, watch->maxGapMs);
+        watch.reset();
+        growth = std::max(growth, ResidentMb() - residentBefore);
+        ok = ok && DaxRecordManager::GetInstance()->LoadRecords("bob@localhost", 2 * messages).size() ==
+                       static_cast<size_t>(messages);
         if (!ok) {
-            state.SkipWithError("the messages did not all show");
+            state.SkipWithError("the messages did not all show and store");
             break;
         }
         bob->Disconnect();
@@ -122,9 +183,16 @@ void BM_TalvixShowsAndStores(benchmark::State& state) {
         std::filesystem::remove_all(std::string(getenv("TALVIX_HOME")) + "/users", ec);
         state.ResumeTiming();
     }
-    state.counters["shown_stored_ms"] = total / static_cast<double>(state.iterations());
+    const double mean = total / static_cast<double>(state.iterations());
+    state.counters["shown_stored_ms"] = mean;
+    state.counters["gui_stall_max_ms"] = worstStall;
+    state.counters["rss_growth_mb"] = growth;
+    Results()["talvix/" + std::to_string(messages)] = mean;
+    Results()["stall/" + std::to_string(messages)] = worstStall;
+    Results()["growth/" + std::to_string(messages)] = growth;
 }
-BENCHMARK(BM_TalvixShowsAndStores)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_TalvixShowsAndStores)->Arg(kCompared)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_TalvixShowsAndStores)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 void BM_BareGlooxReceives(benchmark::State& state) {
     talvix::test::ProsodyServer* server = Server();
@@ -132,7 +200,8 @@ void BM_BareGlooxReceives(benchmark::State& state) {
         state.SkipWithError("prosody did not start");
         return;
     }
-    const std::string burst = Burst();
+    const int messages = static_cast<int>(state.range(0));
+    const std::string burst = Burst(messages);
     double total = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -143,7 +212,7 @@ void BM_BareGlooxReceives(benchmark::State& state) {
         state.ResumeTiming();
         const auto start = std::chrono::steady_clock::now();
         if (ok) bob->Send(burst);
-        if (!ok || !alice->WaitForMessageCount(kMessages, 120000)) {
+        if (!ok || !alice->WaitForMessageCount(messages, kWaitMs)) {
             state.SkipWithError("the messages did not all arrive");
             break;
         }
@@ -153,15 +222,20 @@ void BM_BareGlooxReceives(benchmark::State& state) {
         alice->Disconnect();
         state.ResumeTiming();
     }
-    state.counters["received_ms"] = total / static_cast<double>(state.iterations());
+    const double mean = total / static_cast<double>(state.iterations());
+    state.counters["received_ms"] = mean;
+    Results()["bare/" + std::to_string(messages)] = mean;
 }
-BENCHMARK(BM_BareGlooxReceives)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_BareGlooxReceives)->Arg(kCompared)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_BareGlooxReceives)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 }  // namespace
 
 // The targets scripts/bench checks.
 [[maybe_unused]] const bool kTargets = [] {
-    talvix::bench::TargetRatio("topframe-1000-shown-stored", "BM_TalvixShowsAndStores:shown_stored_ms", "BM_BareGlooxReceives:received_ms", 2.0);
+    talvix::bench::TargetRatio("topframe-1000-shown-stored", "BM_TalvixShowsAndStores/1000:shown_stored_ms",
+                               "BM_BareGlooxReceives/1000:received_ms", kLimitRatio);
+    talvix::bench::TargetBound("topframe-10000-gui-stall-ms", "BM_TalvixShowsAndStores/10000:gui_stall_max_ms", 100);
     return true;
 }();
 
@@ -178,6 +252,11 @@ int main(int argc, char** argv) {
     });
     std::error_code ec;
     std::filesystem::remove_all(home, ec);
+    const std::map<std::string, double>& r = Results();
+    if (r.count("stall/10000"))
+        std::printf("10000 messages: shown and stored in %.0f ms, longest GUI stall %.1f ms (target under 100), "
+                    "memory growth %.1f MB\n",
+                    r.at("talvix/10000"), r.at("stall/10000"), r.at("growth/10000"));
     return rc;
 }
 

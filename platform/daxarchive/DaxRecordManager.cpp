@@ -193,6 +193,21 @@ std::vector<MessageRecord> DaxRecordManager::LoadRecords(const wxString& peer, i
     return out;
 }
 
+std::vector<MessageRecord> DaxRecordManager::LoadRecordsBefore(const wxString& peer, int skip, int limit) const {
+    std::vector<MessageRecord> out;
+    if (skip < 0 || limit <= 0) return out;
+    const wxString sql =
+        wxString::Format("SELECT %s FROM records WHERE peer = ? ORDER BY id DESC LIMIT ? OFFSET ?", kColumns);
+    Stmt s(m_db, sql.utf8_str());
+    if (!s) return out;
+    s.Bind(1, peer);
+    s.Bind(2, static_cast<int64_t>(limit));
+    s.Bind(3, static_cast<int64_t>(skip));
+    while (s.Step() == SQLITE_ROW) out.push_back(ReadRow(s));
+    std::reverse(out.begin(), out.end());
+    return out;
+}
+
 std::vector<MessageRecord> DaxRecordManager::SearchRecords(const wxString& text, int limit) const {
     return Query("body LIKE '%' || ? || '%' ESCAPE '\\'", talvix::EscapeLike(text), limit);
 }

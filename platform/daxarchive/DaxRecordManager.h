@@ -62,6 +62,9 @@ public:
     int CountUnread(const wxString& peer) const;
     /// The last `limit` records of `peer`, oldest first.
     std::vector<MessageRecord> LoadRecords(const wxString& peer, int limit) const;
+    /// Up to `limit` records of `peer` older than its newest `skip`, oldest
+    /// first: the page before what a window already shows.
+    std::vector<MessageRecord> LoadRecordsBefore(const wxString& peer, int skip, int limit) const;
     /// The peers of the latest conversations of `kind`, newest first.
     std::vector<wxString> LoadRecentPeers(int kind, int limit) const;
     /// Records whose text contains `text` (any peer), newest first.

@@ -1,5 +1,10 @@
 #include "wxKespRichTextCtrl.h"
 
+#include <memory>
+
+#include <wx/dcgraph.h>
+#include <wx/graphics.h>
+
 #include "wxKespRichTextAnimation.h"
 
 namespace {
@@ -52,6 +57,30 @@ wxKespRichTextAnimation* wxKespRichTextCtrl::WriteAnimation(const wxString& path
     LayoutContent();
     if (animation.GetFrameCount() > 1) NoteAnimated();
     return FindAnimation(serial);
+}
+
+void wxKespRichTextCtrl::DoLayoutBuffer(wxRichTextBuffer& buffer, wxDC& dc, wxRichTextDrawingContext& context,
+                                        const wxRect& rect, const wxRect& parentRect, int flags) {
+    // A window not yet realised has nothing to draw on: measure the usual way.
+    std::unique_ptr<wxGraphicsContext> graphics(GTKGetDrawingWindow() ? wxGraphicsContext::Create(this) : nullptr);
+    if (!graphics) {
+        wxRichTextCtrl::DoLayoutBuffer(buffer, dc, context, rect, parentRect, flags);
+        return;
+    }
+    // The graphics context measures text as the window's DC does; its
+    // resolution comes from GetDPI, asked of the server once here.
+    m_layoutDpi = wxRichTextCtrl::GetDPI();
+    wxGCDC measure(graphics.release());
+    measure.SetFont(dc.GetFont());
+    double scaleX = 1, scaleY = 1;
+    dc.GetUserScale(&scaleX, &scaleY);
+    measure.SetUserScale(scaleX, scaleY);
+    wxRichTextCtrl::DoLayoutBuffer(buffer, measure, context, rect, parentRect, flags);
+    m_layoutDpi = wxSize();
+}
+
+wxSize wxKespRichTextCtrl::GetDPI() const {
+    return m_layoutDpi.x > 0 ? m_layoutDpi : wxRichTextCtrl::GetDPI();
 }
 
 void wxKespRichTextCtrl::NoteAnimated() {

@@ -45,9 +45,18 @@ public:
 
     bool ShowContextMenu(wxMenu* menu, const wxPoint& pt, bool addPropertyCommands = true) override;
 
+    /// Lays the text out measuring on a graphics context of this window: the
+    /// window's DC asks the X server for the window's screen at every
+    /// dimension of every paragraph, which made each line cost milliseconds.
+    void DoLayoutBuffer(wxRichTextBuffer& buffer, wxDC& dc, wxRichTextDrawingContext& context, const wxRect& rect,
+                        const wxRect& parentRect, int flags) override;
+    /// The screen's resolution, asked once per layout while one runs.
+    wxSize GetDPI() const override;
+
 private:
     void OnAnimationTick(wxTimerEvent& event);
 
     wxString m_imageFolder;
     wxTimer m_animationTimer;
+    wxSize m_layoutDpi;  // set while a layout runs
 };

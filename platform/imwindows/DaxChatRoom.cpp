@@ -1,5 +1,7 @@
 #include "DaxChatRoom.h"
 
+#include <algorithm>
+
 #include <wx/button.h>
 #include <wx/datetime.h>
 #include <wx/filedlg.h>
@@ -65,6 +67,8 @@ DaxChatRoom::DaxChatRoom(const wxString& roomId, const wxString& title, bool mul
                                    wxRE_MULTILINE | wxRE_READONLY);
     m_input = new DaxRichText(panel, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(-1, 70), wxRE_MULTILINE);
     m_transcript->RegisteFaceInfoHandler(m_faces.get());
+    // The transcript is never edited: keeping an undo step per line written would grow without end.
+    m_transcript->BeginSuppressUndo();
     m_input->RegisteFaceInfoHandler(m_faces.get());
     auto* faces = new wxButton(panel, wxID_ANY, _("Faces"));
     auto* picture = new wxButton(panel, wxID_ANY, _("Insert Picture"));
@@ -83,6 +87,18 @@ DaxChatRoom::DaxChatRoom(const wxString& roomId, const wxString& title, bool mul
     faces->Bind(wxEVT_BUTTON, &DaxChatRoom::OnFaces, this);
     picture->Bind(wxEVT_BUTTON, &DaxChatRoom::OnPicture, this);
     Bind(wxEVT_SHOW, &DaxChatRoom::OnShow, this);
+    m_flushTimer.SetOwner(this);
+    Bind(wxEVT_TIMER, [this](wxTimerEvent&) { FlushTranscript(); }, m_flushTimer.GetId());
+    for (wxEventType type : {wxEVT_SCROLLWIN_TOP, wxEVT_SCROLLWIN_LINEUP, wxEVT_SCROLLWIN_PAGEUP,
+                             wxEVT_SCROLLWIN_THUMBRELEASE})
+        m_transcript->Bind(wxEventTypeTag<wxScrollWinEvent>(type), [this](wxScrollWinEvent& event) {
+            event.Skip();
+            CallAfter(&DaxChatRoom::OnTranscriptScrolled);
+        });
+    m_transcript->Bind(wxEVT_MOUSEWHEEL, [this](wxMouseEvent& event) {
+        event.Skip();
+        if (event.GetWheelRotation() > 0) CallAfter(&DaxChatRoom::OnTranscriptScrolled);
+    });
     if (m_multiUser) Join();
     AnnounceRoom(talEVT_CHATROOM_OPENED, m_roomId, m_multiUser);
 }
@@ -110,25 +126,95 @@ bool DaxChatRoom::AppendLine(const ChatLine& line) {
         }
     }
     m_lines.push_back(line);
-    // Each write makes the text view lay out and scroll; a burst is written at once.
-    if (m_pendingLines.empty()) CallAfter(&DaxChatRoom::FlushTranscript);
-    m_pendingLines.push_back(m_lines.size() - 1);
+    ++m_pending;
+    // A flood must not grow the window: lines beyond the cap live on in the records only.
+    if (m_lines.size() > kMaxLines) {
+        m_lines.erase(m_lines.begin(), m_lines.end() - static_cast<std::ptrdiff_t>(kMaxLines));
+        m_pending = std::min(m_pending, kMaxLines);
+    }
+    ScheduleFlush();
     return true;
 }
 
+void DaxChatRoom::ScheduleFlush() {
+    if (m_flushQueued || m_flushTimer.IsRunning()) return;
+    // Each write lays the text out again: a lone line shows at once, a burst
+    // is written at most every kFlushInterval with whatever came meanwhile.
+    const auto since = std::chrono::steady_clock::now() - m_lastFlush;
+    if (since >= kFlushInterval) {
+        m_flushQueued = true;
+        CallAfter([this] {
+            m_flushQueued = false;
+            FlushTranscript();
+        });
+        return;
+    }
+    const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(kFlushInterval - since);
+    m_flushTimer.StartOnce(std::max(1, static_cast<int>(wait.count())));
+}
+
 void DaxChatRoom::FlushTranscript() {
-    if (m_pendingLines.empty()) return;
-    std::vector<size_t> pending;
-    pending.swap(m_pendingLines);
+    m_flushTimer.Stop();
+    if (m_pending == 0) return;
+    m_lastFlush = std::chrono::steady_clock::now();
+    const size_t pending = m_pending;
+    m_pending = 0;
     m_transcript->Freeze();
-    for (size_t index : pending) {
-        const ChatLine& line = m_lines[index];
-        const wxString who = line.senderName.empty() ? line.sender : line.senderName;
-        WriteLine(who + "  " + ClockOf(line.time), line.text, richline::MessageXmlOf(line.extension),
-                  line.senderJid.empty() ? line.sender : line.senderJid);
+    if (m_written + pending > 2 * kMaxLines) {
+        RewriteTranscript();
+    } else {
+        for (size_t i = m_lines.size() - pending; i < m_lines.size(); ++i) WriteKeptLine(m_lines[i]);
+        m_written += pending;
     }
     m_transcript->Thaw();
     m_transcript->ShowPosition(m_transcript->GetLastPosition());
+}
+
+void DaxChatRoom::RewriteTranscript() {
+    m_transcript->Clear();
+    for (const ChatLine& line : m_lines) WriteKeptLine(line);
+    m_written = m_lines.size();
+}
+
+void DaxChatRoom::WriteKeptLine(const ChatLine& line) {
+    const wxString who = line.senderName.empty() ? line.sender : line.senderName;
+    WriteLine(who + "  " + ClockOf(line.time), line.text, richline::MessageXmlOf(line.extension),
+              line.senderJid.empty() ? line.sender : line.senderJid);
+}
+
+size_t DaxChatRoom::ShowEarlierLines() {
+    DaxRecordManager* records = DaxRecordManager::Find();
+    if (!records || !records->IsOpen()) return 0;
+    FlushTranscript();
+    // Every line kept was recorded: the newest m_lines.size() records are shown.
+    const std::vector<MessageRecord> earlier =
+        records->LoadRecordsBefore(m_roomId, static_cast<int>(m_lines.size()), static_cast<int>(kEarlierPage));
+    if (earlier.empty()) return 0;
+    std::vector<ChatLine> lines;
+    lines.reserve(earlier.size() + m_lines.size());
+    for (const MessageRecord& r : earlier) {
+        ChatLine line;
+        line.sender = r.sender;
+        line.senderJid = r.sender;
+        line.senderName = r.senderName;
+        line.time = r.time;
+        line.text = r.body;
+        line.extension = r.extension;
+        line.outgoing = r.outgoing;
+        lines.push_back(std::move(line));
+    }
+    lines.insert(lines.end(), m_lines.begin(), m_lines.end());
+    m_lines.swap(lines);
+    m_transcript->Freeze();
+    RewriteTranscript();
+    m_transcript->Thaw();
+    m_transcript->ShowPosition(0);
+    return earlier.size();
+}
+
+void DaxChatRoom::OnTranscriptScrolled() {
+    // Read back only once the user has reached the top of what is shown.
+    if (m_transcript->GetViewStart().y == 0 && m_written > 0) ShowEarlierLines();
 }
 
 void DaxChatRoom::WriteLine(const wxString& header, const wxString& text, const wxString& messageXml,
@@ -254,7 +340,17 @@ bool DaxChatRoom::SendInput() {
     line.outgoing = true;
     FlushTranscript();  // the own line goes after what came before it
     m_lines.push_back(line);
-    WriteLine(line.senderName + "  " + ClockOf(line.time), text, messageXml, wxEmptyString);
+    if (m_lines.size() > kMaxLines)
+        m_lines.erase(m_lines.begin(), m_lines.end() - static_cast<std::ptrdiff_t>(kMaxLines));
+    if (m_written + 1 > 2 * kMaxLines) {
+        m_transcript->Freeze();
+        RewriteTranscript();
+        m_transcript->Thaw();
+        m_transcript->ShowPosition(m_transcript->GetLastPosition());
+    } else {
+        WriteLine(line.senderName + "  " + ClockOf(line.time), text, messageXml, wxEmptyString);
+        ++m_written;
+    }
     messages->RecordLine(*this, line, false);
     m_input->Clear();
     return true;

@@ -1,10 +1,12 @@
 #pragma once
 // A chat window for one conversation: transcript, input box, send.
+#include <chrono>
 #include <memory>
 #include <vector>
 
 #include <wx/arrstr.h>
 #include <wx/frame.h>
+#include <wx/timer.h>
 
 #include "RoomTalkFrmProxy.h"
 
@@ -26,6 +28,13 @@ struct ChatLine {
 /// group chat is joined when the room is made and left when it closes.
 class DaxChatRoom : public wxFrame {
 public:
+    /// Most lines a window keeps: older ones stay in the message records and
+    /// come back a page at a time when the user scrolls to the top.
+    static constexpr size_t kMaxLines = 100;
+    static constexpr size_t kEarlierPage = 50;
+    /// Shortest time between two writes of received lines into the transcript.
+    static constexpr std::chrono::milliseconds kFlushInterval{100};
+
     DaxChatRoom(const wxString& roomId, const wxString& title, bool multiUser);
     ~DaxChatRoom() override;
 
@@ -39,12 +48,16 @@ public:
     bool AppendLine(const ChatLine& line);
     /// Appends a received line "now" without extension.
     void AppendMessage(const wxString& sender, const wxString& text);
+    /// The newest lines (at most kMaxLines, more only while the user reads back).
     const std::vector<ChatLine>& GetLines() const { return m_lines; }
     /// The transcript as the window shows it, lines still on their way included.
     wxString GetTranscript();
     /// Whether received lines wait to be written into the transcript (a burst
-    /// is written in one go once the GUI thread's queued work is done).
-    bool HasPendingText() const { return !m_pendingLines.empty(); }
+    /// is written in one go, at most every kFlushInterval).
+    bool HasPendingText() const { return m_pending > 0; }
+    /// Reads the page of records before the window's oldest line back into
+    /// the window (done when the user scrolls to the top); the lines read.
+    size_t ShowEarlierLines();
 
     /// Sends the input box's text, faces and pictures to the room and moves
     /// them to the transcript. Pictures leave by MD5; the peer fetches them.
@@ -126,6 +139,13 @@ private:
     void Leave();
     /// Writes the lines received since the last write into the transcript.
     void FlushTranscript();
+    /// Writes the lines received since the last write now, or once the
+    /// last write is kFlushInterval old.
+    void ScheduleFlush();
+    /// Writes the transcript anew from the lines kept.
+    void RewriteTranscript();
+    void WriteKeptLine(const ChatLine& line);
+    void OnTranscriptScrolled();
 
     wxString m_roomId;
     bool m_multiUser;
@@ -133,7 +153,11 @@ private:
     DaxRichText* m_transcript = nullptr;
     DaxRichText* m_input = nullptr;
     std::vector<ChatLine> m_lines;
-    std::vector<size_t> m_pendingLines;  // received lines (indexes) not yet in the transcript
+    size_t m_pending = 0;  // the last lines of m_lines not yet in the transcript
+    size_t m_written = 0;  // lines the transcript holds (up to twice kMaxLines before it is rewritten)
+    bool m_flushQueued = false;
+    wxTimer m_flushTimer;
+    std::chrono::steady_clock::time_point m_lastFlush;
     wxArrayString m_pendingEchoes;  // own group-chat lines the room has not echoed yet
     wxArrayString m_invited;
     wxArrayString m_invitedDeparts;

@@ -5,6 +5,9 @@
 
 #include <map>
 #include <memory>
+#include <set>
+
+#include <wx/timer.h>
 
 #include "DaxChatRoom.h"
 #include "DaxRecordManager.h"
@@ -128,6 +131,57 @@ TEST_F(TopFrameChat, BobAndAliceChatBothWays) {
     bob->Send("<message to='alice@localhost' type='chat'><body>after the note</body></message>");
     ASSERT_TRUE(PumpUntil([&] { return HasLine(Room("bob@localhost"), "after the note"); }, kSlowWaitMs));
     EXPECT_EQ(Room("alice@localhost"), nullptr);
+}
+
+TEST_F(TopFrameChat, AFloodOfChatsIsStoredWholeWhileTheWindowKeepsItsCapAndTheGuiAnswers) {
+    auto bob = Peer("bob");
+    ASSERT_TRUE(bob);
+    constexpr int kFlood = 3000;
+    std::string burst;
+    for (int i = 0; i < kFlood; ++i)
+        burst += "<message to='alice@localhost/DAXJABBER' type='chat'><body>flood " + std::to_string(i) +
+                 "</body></message>";
+    const wxString last = wxString::Format("flood %d", kFlood - 1);
+    auto lastShown = [&] {
+        DaxChatRoom* room = Room("bob@localhost");
+        return room && !room->GetLines().empty() && room->GetLines().back().text == last && !room->HasPendingText();
+    };
+    // A timer on the GUI thread: its ticks between the first line shown and
+    // the last tell that the client answered during the flood.
+    int ticksDuringFlood = 0;
+    wxEvtHandler ticker;
+    wxTimer timer(&ticker);
+    ticker.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        DaxChatRoom* room = Room("bob@localhost");
+        if (room && !room->GetLines().empty() && !lastShown()) ++ticksDuringFlood;
+    });
+    timer.Start(10);
+    bob->Send(burst);
+    ASSERT_TRUE(PumpUntil(lastShown, 4 * kSlowWaitMs));
+    timer.Stop();
+    EXPECT_GT(ticksDuringFlood, 0);
+
+    // The window keeps its newest lines only, the transcript no more than twice that.
+    DaxChatRoom* room = Room("bob@localhost");
+    ASSERT_EQ(room->GetLines().size(), DaxChatRoom::kMaxLines);
+    EXPECT_EQ(room->GetLines().front().text, wxString::Format("flood %d", kFlood - int(DaxChatRoom::kMaxLines)));
+    const wxString transcript = room->GetTranscript();
+    EXPECT_LE(static_cast<size_t>(transcript.Freq('\n')), 2 * 2 * DaxChatRoom::kMaxLines);
+    EXPECT_NE(transcript.Find(last), wxNOT_FOUND);
+    EXPECT_EQ(transcript.Find("flood 0\n"), wxNOT_FOUND);
+
+    // Every line is in the records, once and in order.
+    const std::vector<MessageRecord> stored = DaxRecordManager::GetInstance()->LoadRecords("bob@localhost", 2 * kFlood);
+    ASSERT_EQ(stored.size(), static_cast<size_t>(kFlood));
+    for (int i = 0; i < kFlood; ++i) ASSERT_EQ(stored[i].body, wxString::Format("flood %d", i));
+
+    // Scrolled to the top, the window reads the page before its oldest line back from the records.
+    EXPECT_EQ(room->ShowEarlierLines(), DaxChatRoom::kEarlierPage);
+    ASSERT_EQ(room->GetLines().size(), DaxChatRoom::kMaxLines + DaxChatRoom::kEarlierPage);
+    EXPECT_EQ(room->GetLines().front().text,
+              wxString::Format("flood %d", kFlood - int(DaxChatRoom::kMaxLines + DaxChatRoom::kEarlierPage)));
+    EXPECT_EQ(room->GetLines().back().text, last);
+    EXPECT_NE(room->GetTranscript().Find(room->GetLines().front().text + "\n"), wxNOT_FOUND);
 }
 
 TEST_F(TopFrameChat, PushedSmsAndSecretaryQueriesFromTheServerOnly) {
