@@ -208,6 +208,30 @@ TEST_F(OrgProvider, TheDownloadStartsWhenEveryAnnouncedChunkIsThere) {
     EXPECT_EQ(m_download->GetStoredChunkCount(), 0u);
 }
 
+TEST_F(OrgProvider, ANewRequestForgetsTheChunksOfAnInterruptedOne) {
+    talvix::test::TempAppHome home;
+    DaxJabberJob::GetInstance()->SetMyJid("alice@localhost/DAXJABBER");
+    const wxString path = wxFileName(DaxJabberJob::GetInstance()->GetUserLocal(), "User.db").GetFullPath();
+    m_download->SetIsStop(false);
+    // Three chunks of eight came, then the connection went: they never form a download.
+    for (const std::string num : {"5", "6", "7"})
+        Feed(DownloadReply(Base64("stale" + num + "@x||"), num, "100", "8"));
+    EXPECT_EQ(m_download->GetStoredChunkCount(), 3u);
+    // The user asks again (no session here: nothing goes out); the whole answer has three chunks.
+    m_download->SendDownloadOrg("localhost", "0");
+    EXPECT_EQ(m_download->GetStoredChunkCount(), 0u) << "the interrupted request's chunks are gone";
+    for (const std::string num : {"1", "2", "3"}) Feed(DownloadReply(Base64("new" + num + "@x||"), num, "100", "3"));
+    EXPECT_EQ(m_download->GetStoredChunkCount(), 0u) << "the third chunk started the download";
+    EXPECT_EQ(m_provider.GetChunkCount(), 0);
+    {
+        RawDb db(path);
+        ASSERT_TRUE(db.IsOk()) << path;
+        EXPECT_EQ(db.Count("daxuser_simple"), 3);
+        EXPECT_EQ(db.One("SELECT COUNT(*) FROM daxuser_simple WHERE userjid LIKE 'stale%';"), "0");
+    }
+    DaxJabberJob::GetInstance()->SetMyJid(wxString());
+}
+
 TEST_F(OrgProvider, AReplyWithoutBatchAndNothingPendingEndsADownloadAtOnce) {
     m_download->SetMax(42);
     m_download->SetUpdateVal(-1);
@@ -244,6 +268,7 @@ protected:
         DaxJabberJob::GetInstance()->SetMyJid("alice@localhost/DAXJABBER");
         m_folder = DaxJabberJob::GetInstance()->GetUserLocal();
         m_path = wxFileName(m_folder, "User.db").GetFullPath();
+        m_download->SetUserFolder(m_folder);  // as Start does for a download
     }
     void TearDown() override {
         OrgUserDatabase::GetInstance()->Close();
