@@ -28,7 +28,10 @@ namespace {
 
 /// The charset the server writes its records in (in place of the ANSI code
 /// page): UTF-8 unless the settings name another, GBK for older servers.
-wxString ConfiguredCharset() { return GetConfig_("orgdownload", "Charset", "UTF-8"); }
+wxString ConfiguredCharset() {
+    const wxString charset = GetConfig_("orgdownload", "Charset", "UTF-8").Strip(wxString::both);
+    return charset.empty() ? wxString("UTF-8") : charset;  // a blank setting names none
+}
 
 wxString UpdateSql(bool departId, bool userType, bool voipPhone) {
     wxString sql = "UPDATE daxuser_simple SET username = ?, abcname = ?, sex = ?";

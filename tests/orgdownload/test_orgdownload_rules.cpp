@@ -414,3 +414,32 @@ TEST_F(OrgWriting, AStartWhileADownloadRunsLetsTheRunningOneWriteTheNewChunks) {
     EXPECT_EQ(db.Count("daxuser_simple"), 2);
     EXPECT_EQ(m_download->GetUpdateVal(), 12);
 }
+
+TEST_F(OrgWriting, RecordsAreReadInTheConfiguredCharset) {
+    const std::string zhangSanGbk = "\xd5\xc5\xc8\xfd";        // 张三 in GBK
+    const std::string zhangSanUtf8 = "\xe5\xbc\xa0\xe4\xb8\x89";  // 张三 in UTF-8
+    struct Case {
+        const char* what;
+        const char* charset;  // [orgdownload] Charset; empty: not set
+        std::string name;     // the bytes the server wrote
+    };
+    const Case cases[] = {
+        {"UTF-8 when the setting is blank", "", zhangSanUtf8},
+        {"GBK for older servers", "GBK", zhangSanGbk},
+        {"the name in any case", "gbk", zhangSanGbk},
+        {"an unknown charset reads UTF-8", "x-no-such-charset", zhangSanUtf8},
+    };
+    m_download->SetMax(100);
+    int n = 0;
+    for (const Case& c : cases) {
+        SetConfig_("orgdownload", "Charset", c.charset);
+        m_download->SetIsStop(false);
+        const std::string jid = "p" + std::to_string(++n) + "@x";
+        m_download->StoreChunk(1, Base64(jid + "%%%%" + c.name + "||"));
+        m_download->Start();  // the setting is read here, on the GUI thread
+        ASSERT_TRUE(WaitForDownloadEnd()) << c.what;
+        RawDb db(m_path);
+        EXPECT_EQ(db.One("SELECT username FROM daxuser_simple WHERE userjid = ?", jid), zhangSanUtf8) << c.what;
+    }
+    SetConfig_("orgdownload", "Charset", "");
+}
