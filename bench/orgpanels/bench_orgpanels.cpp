@@ -385,10 +385,10 @@ void BM_PresenceBurst(benchmark::State& state) {
         OrgUtil::GetInstance()->Reset();
         auto* frame = new wxFrame(nullptr, wxID_ANY, "bench", wxDefaultPosition, wxSize(260, 600));
         OrtTreeList* tree = ShowOrgPage(frame);
-        EmbeddingHost host;
         DaxMainFrame* top = nullptr;
         if (withTopFrame) {
-            DAXCSniffingManager::GetInstance()->SetDaxcframeSniffing(&host);
+            // The manager takes the hook over and deletes it.
+            DAXCSniffingManager::GetInstance()->SetDaxcframeSniffing(new EmbeddingHost);
             top = new DaxMainFrame(nullptr);
             DAXCSniffingManager::GetInstance()->SetDaxcframeSniffing(nullptr);
         }
@@ -442,6 +442,8 @@ void BM_PresenceBurst(benchmark::State& state) {
         wxTheApp->ProcessIdle();
         state.ResumeTiming();
     }
+    // The hooks go while wx runs, not in the library's static clean-up.
+    DAXCSniffingManager::Release();
     state.counters["last_shown_ms"] = shown / static_cast<double>(state.iterations());
     state.counters["longest_stall_ms"] = stall;
 }

@@ -11,6 +11,8 @@ DAXCSniffingManager* DAXCSniffingManager::GetInstance() {
     return s_sniffingManager.get();
 }
 
+void DAXCSniffingManager::Release() { s_sniffingManager.reset(); }
+
 DAXCSniffingManager::~DAXCSniffingManager() = default;
 
 void DAXCSniffingManager::SetDaxcframeSniffing(DAXCFrameSniffing* sniffing) {

@@ -9,11 +9,16 @@ class DAXCFrameSniffing;
 class DAXCSniffingManager {
 public:
     static DAXCSniffingManager* GetInstance();
+    /// Deletes the manager and every hook it took over. The shut-down chain
+    /// calls it while wx runs: a hook may hold windows, and a static
+    /// destructor would reach them only after wx is gone.
+    static void Release();
     ~DAXCSniffingManager();
     DAXCSniffingManager(const DAXCSniffingManager&) = delete;
     DAXCSniffingManager& operator=(const DAXCSniffingManager&) = delete;
 
-    /// Installs `sniffing` (null: none) and takes it over. A hook installed
+    /// Installs `sniffing` (null: none) and takes it over: it must be made
+    /// with new and is deleted by the manager. A hook installed
     /// before stays alive, no longer asked, until the manager ends: its host
     /// may still hold it.
     void SetDaxcframeSniffing(DAXCFrameSniffing* sniffing);

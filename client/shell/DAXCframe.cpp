@@ -59,6 +59,7 @@
 #include "MessageManager.h"
 #include "MsgRecvFrame.h"
 #include "OfflineMsgFrm.h"
+#include "NetFaxTransferManager.h"
 #include "OrgDownload.h"
 #include "OrgCacheEvents.h"
 #include "OstrelManager.h"
@@ -911,6 +912,10 @@ void DAXCframe::OnLockQuitTalvix(wxCommandEvent&) {
 void DAXCframe::OnCollectGarbage(wxCommandEvent&) {
     JournalStep("release 1 CheckThread::Stop");
     CheckThread::GetInstance()->Stop();
+    // The plug-ins' workers end here, while wx and the IM core still run:
+    // their library hooks come only after wx has taken its threads down.
+    if (OrgDownload* download = OrgDownload::m_instance.load()) download->StopAndWait();
+    if (NetFaxTransferManager* fax = NetFaxTransferManager::m_Instance.load()) fax->StopAndWait();
     JournalStep("release 2 timers");
     m_autoHideTimer.Stop();
     m_statusTimer.Stop();

@@ -76,6 +76,12 @@ void DAXCframe::OnOfflineOrgCome(JabberEvent& event) {
 // markers are atomics: each is read once here, never under a lock.
 void DAXCframe::UpdateOrgProgrss() {
     OrgDownload* download = OrgDownload::GetInstance();
+    // Records that could not be written are no finished download: the
+    // user is told, and the download time stays as it was.
+    if (download->GetIsFailed()) {
+        CancelProgDownload();
+        return;
+    }
     int value = download->GetUpdateVal();
     if (download->GetDownloadAll() == 1) {
         if (download->GetIsTiming()) {

@@ -12,6 +12,7 @@
 
 #include "ATLModuleHandle.h"
 #include "AutomationSwitches.h"
+#include "DAXCSniffingManager.h"
 #include "DaxBaseShowSetting.h"
 #include "DaxPeopleStore.h"
 #include "DaxHotKeyMonitor.h"
@@ -24,6 +25,7 @@
 #include "HostSendTo.h"
 #include "InstallFolder.h"
 #include "LanguageHandler.h"
+#include "PasswordPostForms.h"
 #include "ProcessStateTable.h"
 #include "SkinWindowEngine.h"
 
@@ -62,6 +64,8 @@ bool TalvixApp::OnInit() {
     LoadLanguage();
 
     SetDaxApp(&m_proxy);
+    // A run that crashed left its web-application sign-in pages (passwords in clear) behind.
+    ostrel::PasswordPostForms::RemoveLeftovers();
     talvix::host::ScanHostPlugins(folder);
     // Scripts answer hooks the main window raises while it builds.
     talvix::host::StartScripts();
@@ -97,6 +101,7 @@ int TalvixApp::OnExit() {
     ATLModuleHandle::GetInstance()->ExitATL();
     DaxTaskBarManager::Release();
     DaxHotKeyMonitor::Release();
+    DAXCSniffingManager::Release();
     SetDaxApp(nullptr);
     return wxApp::OnExit();
 }

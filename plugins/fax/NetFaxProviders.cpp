@@ -66,10 +66,11 @@ Packet_Iq* IQNetFaxActionProvider::ParseIQ(Packet_Iq* packet) {
 
 Packet_Iq* IQNetFaxConfigProvider::ParseIQ(Packet_Iq* packet) {
     if (!packet) return nullptr;
+    if (packet->GetRootType().CmpNoCase("error") == 0) return nullptr;
     const wxXml2Node x = ReplyPayload(*packet);
-    if (!x) return nullptr;
     DaxNetFaxManager* manager = DaxNetFaxManager::GetInstance();
-    if (x.GetPropVal("action", wxEmptyString).CmpNoCase("available") != 0) {
+    // A reply without a child has no "available" action either: the service is off.
+    if (!x || x.GetPropVal("action", wxEmptyString).CmpNoCase("available") != 0) {
         manager->SetNetFaxConfig(false);
         return nullptr;
     }

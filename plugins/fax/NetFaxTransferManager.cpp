@@ -27,6 +27,7 @@ NetFaxTransferManager::NetFaxTransferManager() {
 }
 
 NetFaxTransferManager::~NetFaxTransferManager() {
+    StopAndWait();
     Unbind(jabEVT_JABBER_NETFAX_THREADEXIT, &NetFaxTransferManager::OnThreadExit, this);
 }
 
@@ -77,17 +78,25 @@ wxString NetFaxTransferManager::SendFile(const wxString& sessionId, const wxStri
     auto thread = std::make_unique<NetFaxUploadThread>(this, job);
     // Set before it runs: once running, the job may end and go at any time.
     job->m_thread = thread.get();
+    NetFaxUploadThread* starting = thread.get();
     {
         std::lock_guard<std::mutex> lock(m_runningMutex);
         ++m_running;
+        m_threads.emplace_back(job, std::move(thread));
     }
-    if (thread->Create() != wxTHREAD_NO_ERROR || thread->Run() != wxTHREAD_NO_ERROR) {
+    if (starting->Create() != wxTHREAD_NO_ERROR || starting->Run() != wxTHREAD_NO_ERROR) {
         wxLogError("cannot start the upload of fax %s", sessionId);
+        std::unique_ptr<NetFaxUploadThread> unused;  // never ran: deleted, not joined
+        {
+            std::lock_guard<std::mutex> lock(m_runningMutex);
+            auto it = std::find_if(m_threads.begin(), m_threads.end(), [job](const auto& t) { return t.first == job; });
+            unused = std::move(it->second);
+            m_threads.erase(it);
+        }
         ThreadEnded();
         TakeJob(job);
         return wxString();
     }
-    thread.release();  // a running detached thread deletes itself
     return sessionId;
 }
 
@@ -102,12 +111,36 @@ bool NetFaxTransferManager::StopAndWait(int timeoutMs) {
         wxMutexLocker lock(m_jobsMutex);
         for (const auto& job : m_jobs) job->Cancel();
     }
-    std::unique_lock<std::mutex> lock(m_runningMutex);
-    return m_runningEnded.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return m_running == 0; });
+    {
+        std::unique_lock<std::mutex> lock(m_runningMutex);
+        if (!m_runningEnded.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return m_running == 0; }))
+            return false;  // a thread still uploads: it cannot be joined without waiting for it
+    }
+    // ThreadEnded is each thread's last step; the join waits for its real end.
+    JoinThreads(nullptr);
+    return true;
+}
+
+void NetFaxTransferManager::JoinThreads(const UpLoadNetFaxTransfer* job) {
+    std::vector<std::unique_ptr<NetFaxUploadThread>> ended;
+    {
+        std::lock_guard<std::mutex> lock(m_runningMutex);
+        for (auto it = m_threads.begin(); it != m_threads.end();) {
+            if (job && it->first != job) {
+                ++it;
+                continue;
+            }
+            ended.push_back(std::move(it->second));
+            it = m_threads.erase(it);
+        }
+    }
+    for (const auto& thread : ended) thread->Wait();
 }
 
 void NetFaxTransferManager::OnThreadExit(wxCommandEvent& event) {
-    std::unique_ptr<UpLoadNetFaxTransfer> job = TakeJob(static_cast<UpLoadNetFaxTransfer*>(event.GetClientData()));
+    auto* ended = static_cast<UpLoadNetFaxTransfer*>(event.GetClientData());
+    JoinThreads(ended);  // the thread queued this as it ended: the join is short
+    std::unique_ptr<UpLoadNetFaxTransfer> job = TakeJob(ended);
     if (!job) return;
     job->m_thread = nullptr;
     // Reported after the list is unlocked: a receiver may start the next fax at once.

@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include <wx/event.h>
@@ -11,6 +12,7 @@
 
 #include "FaxBeans.h"
 
+class NetFaxUploadThread;
 class UpLoadNetFaxTransfer;
 
 /// Starts one upload job per fax and reports each job's end on the GUI
@@ -31,8 +33,9 @@ public:
     size_t GetJobCount() const;
 
     /// Cancels every upload and waits until their threads have ended (at
-    /// most `timeoutMs`); true when none runs any more. Used at exit, so no
-    /// thread outlives the IM core; the cancelled jobs report a failure.
+    /// most `timeoutMs`) and joins them; true when none is left. The
+    /// client's shut-down chain calls it while wx and the IM core still run,
+    /// so no thread outlives them; the cancelled jobs report a failure.
     bool StopAndWait(int timeoutMs = 10000);
     /// Called by each upload thread as its very last step.
     void ThreadEnded();
@@ -49,6 +52,8 @@ private:
     NetFaxTransferManager();
     /// Takes the job out of the list; null when it is not there.
     std::unique_ptr<UpLoadNetFaxTransfer> TakeJob(const UpLoadNetFaxTransfer* job);
+    /// Joins the thread of `job` (null: every thread); each has passed ThreadEnded.
+    void JoinThreads(const UpLoadNetFaxTransfer* job);
 
     mutable wxMutex m_jobsMutex;
     std::vector<std::unique_ptr<UpLoadNetFaxTransfer>> m_jobs;
@@ -56,4 +61,6 @@ private:
     std::mutex m_runningMutex;
     std::condition_variable m_runningEnded;
     int m_running = 0;  // upload threads started and not yet ended
+    // Upload threads not yet joined, by job (guarded by m_runningMutex).
+    std::vector<std::pair<const UpLoadNetFaxTransfer*, std::unique_ptr<NetFaxUploadThread>>> m_threads;
 };

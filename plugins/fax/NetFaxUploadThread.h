@@ -5,9 +5,9 @@
 class NetFaxTransferManager;
 class UpLoadNetFaxTransfer;
 
-/// A detached thread bound to one job: uploads, then (in OnExit) sends the
+/// A joinable thread bound to one job: uploads, then (in OnExit) sends the
 /// fax request when the upload worked and queues the job's exit on the
-/// manager. Deletes itself when it ends.
+/// manager. The manager owns it and joins it. Named "fax-upload".
 class NetFaxUploadThread : public wxThread {
 public:
     NetFaxUploadThread(NetFaxTransferManager* manager, UpLoadNetFaxTransfer* job);

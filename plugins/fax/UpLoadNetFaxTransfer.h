@@ -36,7 +36,7 @@ public:
     wxString m_sipIp;
     wxRecipientBeanArray m_recipients;
     int m_result = -1;
-    NetFaxUploadThread* m_thread = nullptr;  // deletes itself when it ends
+    NetFaxUploadThread* m_thread = nullptr;  // owned and joined by the manager
     std::unique_ptr<talDaxFileTransfer> m_transfer;
 
     // The store's TLS rule and the IM core's CA file, read when the job is made.

@@ -21,6 +21,10 @@ Packet_Iq* OfflineOrgProvider::ParseIQ(Packet_Iq* packet) {
     const wxXml2Node x = copy->GetNode().GetFirstChildElement();
     if (!x) return nullptr;
     OrgDownload* download = OrgDownload::GetInstance();
+    if (download->GetRequestNumber() != m_requestNumber) {
+        m_requestNumber = download->GetRequestNumber();
+        m_chunks.clear();
+    }
 
     const wxString all = x.GetPropVal("downloadall");
     download->SetDownloadAll(IsNumericText(all) ? DecimalValue(all) : 0);

@@ -24,6 +24,8 @@ public:
 private:
     // The chunk numbers stored since the last start: a number sent twice counts once.
     std::set<int> m_chunks;
+    // OrgDownload's request number the chunks above belong to: a new request forgets them.
+    unsigned m_requestNumber = 0;
 
     wxDECLARE_DYNAMIC_CLASS(OfflineOrgProvider);
 };

@@ -1,6 +1,7 @@
 #include "OrgDownload.h"
 
 #include <array>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -27,7 +28,10 @@ namespace {
 
 /// The charset the server writes its records in (in place of the ANSI code
 /// page): UTF-8 unless the settings name another, GBK for older servers.
-wxString ConfiguredCharset() { return GetConfig_("orgdownload", "Charset", "UTF-8"); }
+wxString ConfiguredCharset() {
+    const wxString charset = GetConfig_("orgdownload", "Charset", "UTF-8").Strip(wxString::both);
+    return charset.empty() ? wxString("UTF-8") : charset;  // a blank setting names none
+}
 
 wxString UpdateSql(bool departId, bool userType, bool voipPhone) {
     wxString sql = "UPDATE daxuser_simple SET username = ?, abcname = ?, sex = ?";
@@ -51,6 +55,8 @@ wxString InsertSql(bool departId) {
 
 OrgDownload::OrgDownload() = default;
 
+OrgDownload::~OrgDownload() { StopAndWait(); }
+
 OrgDownload::OrgDownload(const OrgDownload& other) : wxObject(other) { CopyFrom(other); }
 
 OrgDownload& OrgDownload::operator=(const OrgDownload& other) {
@@ -65,7 +71,6 @@ void OrgDownload::CopyFrom(const OrgDownload& other) {
     {
         std::lock_guard<std::mutex> lock(other.m_chunkMutex);
         m_chunks = other.m_chunks;
-        m_thread = other.m_thread;
     }
     m_max = other.m_max.load();
     m_batch = other.m_batch.load();
@@ -76,6 +81,7 @@ void OrgDownload::CopyFrom(const OrgDownload& other) {
     m_downloadAll = other.m_downloadAll.load();
     m_finished = other.m_finished.load();
     m_timing = other.m_timing.load();
+    m_failed = other.m_failed.load();
 }
 
 OrgDownload* OrgDownload::GetInstance() {
@@ -86,7 +92,20 @@ void OrgDownload::SendDownloadOrg(const wxString& to, const wxString& downloadTi
     OfflineOrg request;
     request.SetRootTo(to);
     request.SetDownloadTime(downloadTime);
+    {
+        // Chunks of an earlier request that never completed would join this
+        // download, or keep its count from ever reaching the batch.
+        std::lock_guard<std::mutex> lock(m_chunkMutex);
+        m_chunks.clear();
+        ++m_requestNumber;
+    }
+    m_failed = false;  // an earlier failure is not this request's
     plugincommon::SendRequest(request, "get", plugincommon::Addressing::Unaddressed);
+}
+
+void OrgDownload::SetUserFolder(const wxString& folder) {
+    std::lock_guard<std::mutex> lock(m_chunkMutex);
+    m_userFolder = folder;
 }
 
 // ---- chunk store and run state ------------------------------------------------
@@ -115,9 +134,15 @@ void OrgDownload::Start() {
     m_stop = false;
     m_updateFlag = 1;
     m_finished = false;
-    const wxString charset = ConfiguredCharset();  // the settings are read on this (GUI) thread
+    m_failed = false;
+    // The settings and the IM core are read on this (GUI) thread, once per
+    // download: the thread never reaches into the IM core, which may be gone.
+    const wxString charset = ConfiguredCharset();
+    const wxString folder = DaxJabberJob::GetInstance()->GetUserLocal();
+    JoinEndedThreads();
     std::lock_guard<std::mutex> lock(m_chunkMutex);
     m_charset = charset;
+    m_userFolder = folder;
     if (m_closing) return;
     if (m_running) {
         // The running download writes these chunks too, or, when it is
@@ -129,15 +154,28 @@ void OrgDownload::Start() {
 }
 
 void OrgDownload::LaunchThread() {
-    m_thread = new OrgDownloadThread(this);
+    auto thread = std::make_unique<OrgDownloadThread>(this);
     m_running = true;
-    if (m_thread->Run() != wxTHREAD_NO_ERROR) {
+    if (thread->Run() != wxTHREAD_NO_ERROR) {
         chatkernel::LogError("organisation download: cannot start its thread");
-        delete m_thread;
-        m_thread = nullptr;
         m_running = false;
         m_ended.notify_all();
+        return;
     }
+    m_threads.push_back(std::move(thread));
+}
+
+void OrgDownload::JoinEndedThreads() {
+    std::vector<std::unique_ptr<OrgDownloadThread>> ended;
+    {
+        std::lock_guard<std::mutex> lock(m_chunkMutex);
+        // Every thread but a running last one has left OnThreadEnded (it held this lock there).
+        const size_t keep = m_running && !m_threads.empty() ? 1 : 0;
+        const auto last = m_threads.end() - static_cast<std::ptrdiff_t>(keep);
+        std::move(m_threads.begin(), last, std::back_inserter(ended));
+        m_threads.erase(m_threads.begin(), last);
+    }
+    for (const auto& thread : ended) thread->Wait();
 }
 
 std::map<int, wxString> OrgDownload::TakeChunks() {
@@ -150,7 +188,6 @@ std::map<int, wxString> OrgDownload::TakeChunks() {
 
 void OrgDownload::OnThreadEnded() {
     std::lock_guard<std::mutex> lock(m_chunkMutex);
-    m_thread = nullptr;
     if (m_startAsked && !m_closing) {
         m_startAsked = false;
         LaunchThread();
@@ -161,11 +198,16 @@ void OrgDownload::OnThreadEnded() {
 }
 
 void OrgDownload::StopAndWait(bool allowRestart) {
-    std::unique_lock<std::mutex> lock(m_chunkMutex);
-    m_closing = true;
-    m_startAsked = false;
-    m_stop = true;
-    m_ended.wait(lock, [this] { return !m_running; });
+    {
+        std::unique_lock<std::mutex> lock(m_chunkMutex);
+        m_closing = true;
+        m_startAsked = false;
+        m_stop = true;
+        m_ended.wait(lock, [this] { return !m_running; });
+    }
+    // The flag says the work is done; the join waits for the thread's real end.
+    JoinEndedThreads();
+    std::lock_guard<std::mutex> lock(m_chunkMutex);
     m_closing = !allowRestart;
 }
 
@@ -221,15 +263,20 @@ wxString OrgDownload::ChunkText(const wxString& chunk, int number) {
 
 void OrgDownload::SplitUsersInfo(wxString text, int start) {
     OrgUserDatabase* db = OrgUserDatabase::GetInstance();
-    db->SetFolder(DaxJabberJob::GetInstance()->GetUserLocal());
-    db->Begin();
     RecordHook hook;
     {
         std::lock_guard<std::mutex> lock(m_chunkMutex);
         hook = m_recordHook;
+        db->SetFolder(m_userFolder);
     }
+    db->Begin();
     // A file that cannot be used now is tried again at the next chunk, not at every record.
     const bool usable = db->EnsureOpen();
+    if (!usable) {
+        // Nothing of this chunk lands: the download must not pass for a success.
+        m_failed = true;
+        m_updateFlag = 0;
+    }
     int counter = start;
     for (const wxString& record : orgcache::SplitRecords(text)) {
         if (hook) hook(counter);

@@ -4,11 +4,12 @@
 
 class OrgDownload;
 
-/// A detached thread that runs OrgDownload::Download and frees itself; on
-/// exit it closes the user database and tells the download it ended.
+/// A joinable thread that runs OrgDownload::Download; on exit it closes the
+/// user database and tells the download it ended. The download owns it and
+/// joins it, so none outlives the shut-down chain. Named "org-download".
 class OrgDownloadThread : public wxThread {
 public:
-    explicit OrgDownloadThread(OrgDownload* download) : wxThread(wxTHREAD_DETACHED), m_download(download) {}
+    explicit OrgDownloadThread(OrgDownload* download) : wxThread(wxTHREAD_JOINABLE), m_download(download) {}
 
 protected:
     void OnExit() override;

@@ -7,7 +7,9 @@
 #include <cstdlib>
 #include <string>
 
+#include <wx/dir.h>
 #include <wx/filename.h>
+#include <wx/log.h>
 
 #include "ChatConfig.h"
 #include "CoreLog.h"
@@ -32,9 +34,12 @@ wxString HtmlEscape(const wxString& text) {
     return out;
 }
 
+const char* const kPagePrefix = "other-password-";
+const char* const kPageSuffix = ".html";
+
 /// Writes `text` as UTF-8 into a new file of its own (0600) in `folder`; the path, or empty.
 wxString WritePrivateFile(const wxString& folder, const wxString& text) {
-    std::string path = std::string(folder.fn_str()) + "/other-password-XXXXXX.html";
+    std::string path = std::string(folder.fn_str()) + "/" + kPagePrefix + "XXXXXX" + kPageSuffix;
     const int fd = mkstemps(path.data(), 5);  // 0600, never an existing file
     if (fd < 0) return wxString();
     const wxScopedCharBuffer utf8 = text.utf8_str();
@@ -129,6 +134,23 @@ void PasswordPostForms::RemoveExpired() {
         if (expired(p)) wxRemoveFile(p.path);
     m_pages.erase(std::remove_if(m_pages.begin(), m_pages.end(), expired), m_pages.end());
     ScheduleSweep();
+}
+
+int PasswordPostForms::RemoveLeftovers() {
+    const wxString folder = talGetRuntimeFolder();
+    if (folder.empty() || !wxDirExists(folder)) return 0;
+    wxArrayString pages;
+    {
+        wxLogNull quiet;
+        wxDir::GetAllFiles(folder, &pages, wxString(kPagePrefix) + "*" + kPageSuffix, wxDIR_FILES | wxDIR_HIDDEN);
+    }
+    int removed = 0;
+    for (const wxString& page : pages)
+        if (wxRemoveFile(page)) ++removed;
+    if (removed > 0)
+        chatkernel::LogWarning(wxString::Format("removed %d sign-in page(s) of web applications left by an earlier run",
+                                                removed));
+    return removed;
 }
 
 void PasswordPostForms::ScheduleSweep() {

@@ -36,6 +36,11 @@ public:
     /// Removes the pages older than their lifetime (the timer's work).
     void RemoveExpired();
 
+    /// Removes every sign-in page left in the runtime folder by an earlier
+    /// run that ended without its clean-up (a crash, a kill); the client
+    /// calls it as it starts. Answers how many it removed.
+    static int RemoveLeftovers();
+
 private:
     struct Page {
         wxString path;

@@ -93,4 +93,11 @@ TEST_F(Embedding, TheManagerKeepsReplacedHooksAlive) {
     // Its host may still hold the first one.
     EXPECT_FALSE(g_firstEnded);
     EXPECT_FALSE(first->IsDisableTaskbar());
+    // The shut-down chain frees every hook while wx still runs, not a static destructor after it.
+    bool lastEnded = false;
+    manager->SetDaxcframeSniffing(new Hook(false, false, false, &lastEnded));
+    DAXCSniffingManager::Release();
+    EXPECT_TRUE(g_firstEnded);
+    EXPECT_TRUE(lastEnded);
+    EXPECT_FALSE(DAXCSniffingManager::IsEmbedded()) << "a new, empty manager";
 }

@@ -1,7 +1,7 @@
 // Routes bytes through the IM core to the plug-in's three providers, as
 // replies to sent requests and as pushes from the server: many children,
 // deep nesting and huge numbers in `id` and `order` must neither crash nor
-// leak, and the stores stay consistent.
+// leak, and the stores stay consistent (checked after every input).
 #include <cstddef>
 #include <cstdint>
 
@@ -42,9 +42,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                : "<iq type=\"result\" id=\"r1\">" + payload + "</iq>";
     core->Route(text, who);
 
+    // The stores stay consistent: every entry has its key and is found under it,
+    // the ordered views hold every entry once, larger order first.
+    InterfaceLabelsManager* labels = InterfaceLabelsManager::GetInstance();
+    const LabelsStoreArray ordered = labels->PersisteGetLabelsByOrder();
+    for (size_t i = 0; i < ordered.GetCount(); ++i) {
+        InterfaceLabel found;
+        if (ordered[i].GetLabel().empty() || !labels->PersisteGetLabel(ordered[i].GetLabel(), found) ||
+            found.GetLabel() != ordered[i].GetLabel() || found.GetUrl() != ordered[i].GetUrl())
+            __builtin_trap();
+        if (i > 0 && ordered[i - 1].GetOrder() < ordered[i].GetOrder()) __builtin_trap();
+        for (size_t j = 0; j < i; ++j)
+            if (ordered[j].GetLabel() == ordered[i].GetLabel()) __builtin_trap();
+    }
+    for (const LectureBean& lecture : LectureManager::GetInstance()->GetLectures()) {
+        LectureBean found;
+        if (lecture.GetSessionId().empty() || !LectureManager::GetInstance()->GetLectureBean(lecture.GetSessionId(), found) ||
+            found.GetTitle() != lecture.GetTitle() || found.GetForbidUsers() != lecture.GetForbidUsers())
+            __builtin_trap();
+    }
+
     // Keep the stores from growing across runs.
-    InterfaceLabelsManager::GetInstance()->PersisteGetLabelsByOrder();
-    InterfaceLabelsManager::GetInstance()->PersisteClearlabels();
+    labels->PersisteClearlabels();
     LectureManager::GetInstance()->PersisteClearLecture();
     return 0;
 }

@@ -121,6 +121,37 @@ TEST_F(CorlanSession, LabelsAreAskedForWhileNoneAreStored) {
     EXPECT_EQ(Occurrences(s_server->Log(), request), before + 2);
 }
 
+TEST_F(CorlanSession, TwoLabelRequestsBeforeAReplySendTwo) {
+    // Nothing is stored until a reply came: each call asks the server.
+    const std::string request = "talvix-request get jabber:iq:getinterfacelabels from alice@localhost";
+    InterfaceLabelsManager* labels = InterfaceLabelsManager::GetInstance();
+    labels->PersisteClearlabels();
+    const size_t before = Occurrences(s_server->Log(), request);
+    labels->GetInterfacelabels();
+    labels->GetInterfacelabels();
+    ASSERT_TRUE(WaitFor(JabEVT_JABBER_INTERFACE_LABELS_DEFINE, 2)) << s_server->Log();
+    EXPECT_EQ(Occurrences(s_server->Log(), request), before + 2);
+    EXPECT_EQ(labels->PersisteGetLabelsByOrder().GetCount(), 3u) << "the second reply replaces, not adds";
+}
+
+TEST_F(CorlanSession, HitListRequestsWithoutTheirFieldsSendNothing) {
+    const std::string hitList = "jabber:iq:financehitlist from alice@localhost";
+    const size_t before = Occurrences(s_server->Log(), hitList);
+    HitListManager* hits = HitListManager::GetInstance();
+    hits->GetClientIP(wxEmptyString);
+    HitListPeerBean noAddress;
+    noAddress.SetPeerName("mallory");
+    hits->ThrowintoHitList(noAddress);
+    HitListPeerBean noName;
+    noName.SetPeerIp("192.0.2.7");
+    hits->ThrowintoHitList(noName);
+    // A complete request after them: once its answer is here, any earlier one would have arrived.
+    hits->GetClientIP("bob");
+    ASSERT_TRUE(WaitFor(JabEVT_JABBER_HITLIST_GETIP)) << s_server->Log();
+    EXPECT_EQ(Occurrences(s_server->Log(), hitList), before + 1) << s_server->Log();
+    EXPECT_EQ(m_events.Count(JabEVT_JABBER_HITLIST_ADDSUCCESS) + m_events.Count(JabEVT_JABBER_HITLIST_ADDFAIL), 0u);
+}
+
 TEST_F(CorlanSession, HitListAddsOnceAndAnswersAddresses) {
     HitListPeerBean peer;
     peer.SetPeerName("mallory");

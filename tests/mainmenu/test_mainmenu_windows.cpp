@@ -536,6 +536,7 @@ protected:
         m_download->SetIsTiming(false);
         m_download->SetIsStop(false);
         m_download->SetUpdateFlag(0);
+        m_download->SetIsFailed(false);
     }
     /// A reply of the plug-in arrived; the dialog's own timer is stopped so
     /// that the test drives the ticks.
@@ -569,6 +570,24 @@ TEST_F(DownloadProgress, CountedBeyondTheMaximumFinishesAndSavesTheTime) {
     long long saved = 0;
     ASSERT_TRUE(OrgUtil::GetInstance()->GetOrgDownloadTime(DaxJabberJob::GetInstance()->GetServername()).ToLongLong(&saved));
     EXPECT_GE(saved, before.GetValue());
+}
+
+TEST_F(DownloadProgress, ADownloadThatCouldNotWriteFailsAndSavesNoTime) {
+    // The records were counted to the end, but the user database took none of them.
+    m_download->SetDownloadAll(1);
+    m_download->SetMax(500);
+    m_download->SetUpdateVal(501);
+    m_download->SetIsTiming(true);
+    m_download->SetIsFinished(true);
+    m_download->SetUpdateFlag(0);
+    m_download->SetIsFailed(true);
+    DaxProgressDialog* dialog = Reply();
+    ASSERT_NE(nullptr, dialog);
+    MainWindow()->UpdateOrgProgrss();
+    EXPECT_EQ("Download Failure!", dialog->GetMessage());
+    EXPECT_EQ("0", OrgUtil::GetInstance()->GetOrgDownloadTime(DaxJabberJob::GetInstance()->GetServername()));
+    delete dialog;
+    EXPECT_TRUE(MenuEnabled()) << "the command can be given again";
 }
 
 TEST_F(DownloadProgress, NoCountingForTenTicksFails) {

@@ -205,6 +205,8 @@ TEST_F(NetFaxRules, ConfigurationReplies) {
         {"a push from the server", "<iq type='set' id='p4' from='localhost'><x xmlns='jabber:iq:getnetfaxconfig' "
                                    "action='available'><ftpurl>ftps://s/</ftpurl><password></password></x></iq>",
          true, "ftps://s/", "u", "", false, true},
+        {"a reply without a child clears only the availability", "<iq type='result' id='r1' from='localhost'/>", false,
+         "ftps://s/", "u", "", false, true},
     };
     for (const Step& s : steps) {
         RouteReply(ns, s.iq);

@@ -55,6 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             std::filesystem::remove_all(dir, ec);
         });
         DaxJabberJob::GetInstance()->SetMyJid("fuzz@localhost/f");
+        OrgDownload::GetInstance()->SetUserFolder(DaxJabberJob::GetInstance()->GetUserLocal());
         return new OfflineOrgProvider();
     }();
     if (size == 0) return 0;

@@ -208,6 +208,30 @@ TEST_F(OrgProvider, TheDownloadStartsWhenEveryAnnouncedChunkIsThere) {
     EXPECT_EQ(m_download->GetStoredChunkCount(), 0u);
 }
 
+TEST_F(OrgProvider, ANewRequestForgetsTheChunksOfAnInterruptedOne) {
+    talvix::test::TempAppHome home;
+    DaxJabberJob::GetInstance()->SetMyJid("alice@localhost/DAXJABBER");
+    const wxString path = wxFileName(DaxJabberJob::GetInstance()->GetUserLocal(), "User.db").GetFullPath();
+    m_download->SetIsStop(false);
+    // Three chunks of eight came, then the connection went: they never form a download.
+    for (const std::string num : {"5", "6", "7"})
+        Feed(DownloadReply(Base64("stale" + num + "@x||"), num, "100", "8"));
+    EXPECT_EQ(m_download->GetStoredChunkCount(), 3u);
+    // The user asks again (no session here: nothing goes out); the whole answer has three chunks.
+    m_download->SendDownloadOrg("localhost", "0");
+    EXPECT_EQ(m_download->GetStoredChunkCount(), 0u) << "the interrupted request's chunks are gone";
+    for (const std::string num : {"1", "2", "3"}) Feed(DownloadReply(Base64("new" + num + "@x||"), num, "100", "3"));
+    EXPECT_EQ(m_download->GetStoredChunkCount(), 0u) << "the third chunk started the download";
+    EXPECT_EQ(m_provider.GetChunkCount(), 0);
+    {
+        RawDb db(path);
+        ASSERT_TRUE(db.IsOk()) << path;
+        EXPECT_EQ(db.Count("daxuser_simple"), 3);
+        EXPECT_EQ(db.One("SELECT COUNT(*) FROM daxuser_simple WHERE userjid LIKE 'stale%';"), "0");
+    }
+    DaxJabberJob::GetInstance()->SetMyJid(wxString());
+}
+
 TEST_F(OrgProvider, AReplyWithoutBatchAndNothingPendingEndsADownloadAtOnce) {
     m_download->SetMax(42);
     m_download->SetUpdateVal(-1);
@@ -244,6 +268,7 @@ protected:
         DaxJabberJob::GetInstance()->SetMyJid("alice@localhost/DAXJABBER");
         m_folder = DaxJabberJob::GetInstance()->GetUserLocal();
         m_path = wxFileName(m_folder, "User.db").GetFullPath();
+        m_download->SetUserFolder(m_folder);  // as Start does for a download
     }
     void TearDown() override {
         OrgUserDatabase::GetInstance()->Close();
@@ -388,4 +413,33 @@ TEST_F(OrgWriting, AStartWhileADownloadRunsLetsTheRunningOneWriteTheNewChunks) {
     RawDb db(m_path);
     EXPECT_EQ(db.Count("daxuser_simple"), 2);
     EXPECT_EQ(m_download->GetUpdateVal(), 12);
+}
+
+TEST_F(OrgWriting, RecordsAreReadInTheConfiguredCharset) {
+    const std::string zhangSanGbk = "\xd5\xc5\xc8\xfd";        // 张三 in GBK
+    const std::string zhangSanUtf8 = "\xe5\xbc\xa0\xe4\xb8\x89";  // 张三 in UTF-8
+    struct Case {
+        const char* what;
+        const char* charset;  // [orgdownload] Charset; empty: not set
+        std::string name;     // the bytes the server wrote
+    };
+    const Case cases[] = {
+        {"UTF-8 when the setting is blank", "", zhangSanUtf8},
+        {"GBK for older servers", "GBK", zhangSanGbk},
+        {"the name in any case", "gbk", zhangSanGbk},
+        {"an unknown charset reads UTF-8", "x-no-such-charset", zhangSanUtf8},
+    };
+    m_download->SetMax(100);
+    int n = 0;
+    for (const Case& c : cases) {
+        SetConfig_("orgdownload", "Charset", c.charset);
+        m_download->SetIsStop(false);
+        const std::string jid = "p" + std::to_string(++n) + "@x";
+        m_download->StoreChunk(1, Base64(jid + "%%%%" + c.name + "||"));
+        m_download->Start();  // the setting is read here, on the GUI thread
+        ASSERT_TRUE(WaitForDownloadEnd()) << c.what;
+        RawDb db(m_path);
+        EXPECT_EQ(db.One("SELECT username FROM daxuser_simple WHERE userjid = ?", jid), zhangSanUtf8) << c.what;
+    }
+    SetConfig_("orgdownload", "Charset", "");
 }

@@ -282,10 +282,15 @@ TEST_F(OrgDownloadSession, AFileThatIsNotADatabaseIsReportedAndTheNextDownloadWo
     EXPECT_TRUE(m_download->GetIsFinished());
     EXPECT_NE(log.find("cannot use the user database"), std::string::npos) << log;
     EXPECT_LT(std::count(log.begin(), log.end(), '\n'), 10) << "one clear line, not one per record";
+    // The user is told (the progress window fails) and no download time is saved.
+    EXPECT_TRUE(m_download->GetIsFailed());
+    EXPECT_EQ(m_download->GetUpdateFlag(), 0);
 
     ASSERT_TRUE(wxRemoveFile(m_path));
     ASSERT_TRUE(Download());
     EXPECT_EQ(RawDb(m_path).Count("daxuser_simple"), kUsers);
+    EXPECT_FALSE(m_download->GetIsFailed());
+    EXPECT_EQ(m_download->GetUpdateFlag(), 1);
 }
 
 TEST_F(OrgDownloadSession, AReadOnlyFileIsReportedAndTheNextDownloadWorksOnceFixed) {

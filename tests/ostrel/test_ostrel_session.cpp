@@ -20,6 +20,7 @@
 #include <wx/filename.h>
 #include <wx/filesys.h>
 
+#include "ChatConfig.h"
 #include "DaxJabberJob.h"
 #include "IQProviderManager.h"
 #include "OstrelManager.h"
@@ -368,4 +369,29 @@ TEST_F(OstrelSession, APageGoesAwayAfterItsLifetime) {
     ASSERT_EQ(args.size(), 1u);
     const std::string page = PagePath(args[0]);
     EXPECT_TRUE(PumpUntil([&] { return !wxFileExists(page); }, kSlowWaitMs)) << page;
+}
+
+TEST_F(OstrelSession, PagesLeftByACrashedRunGoAtTheNextStart) {
+    // A runtime folder of its own: other programs' live pages are not this test's to remove.
+    m_home = std::make_unique<talvix::test::TempAppHome>();
+    const char* before = std::getenv("XDG_RUNTIME_DIR");
+    const std::string savedRuntime = before ? before : "";
+    setenv("XDG_RUNTIME_DIR", m_home->Dir().c_str(), 1);
+    struct Restore {
+        std::string value;
+        ~Restore() { value.empty() ? unsetenv("XDG_RUNTIME_DIR") : setenv("XDG_RUNTIME_DIR", value.c_str(), 1); }
+    } restore{savedRuntime};
+    // What a run killed within a page's lifetime leaves behind, beside files that are not pages.
+    const std::string folder = talGetRuntimeFolder().utf8_string();
+    ASSERT_FALSE(folder.empty());
+    const std::string left[] = {folder + "/other-password-Ab12Cd.html", folder + "/other-password-zz99zz.html"};
+    const std::string kept[] = {folder + "/other-password-notes.txt", folder + "/talvix.lock-test"};
+    for (const std::string& f : left) std::ofstream(f) << "<input name=\"userpassword\" value=\"secret\">";
+    for (const std::string& f : kept) std::ofstream(f) << "x";
+    EXPECT_EQ(ostrel::PasswordPostForms::RemoveLeftovers(), 2);
+    for (const std::string& f : left) EXPECT_FALSE(wxFileExists(f)) << f;
+    for (const std::string& f : kept) {
+        EXPECT_TRUE(wxFileExists(f)) << f;
+        wxRemoveFile(f);
+    }
 }

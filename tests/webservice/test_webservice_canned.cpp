@@ -334,9 +334,11 @@ TEST_F(WebserviceCanned, RepliesAreReadAsTheContractSays) {
         {"a client fault", Kind::String, Fault("SOAP-ENV:Client", "bad request"), "", SOAP_CLI_FAULT, "", "SOAP-ENV:Client", "bad request"},
         {"a server fault", Kind::String, Fault("SOAP-ENV:Server", "it broke"), "", SOAP_SVR_FAULT, "", "SOAP-ENV:Server", "it broke"},
         {"a fault of another code", Kind::Int, Fault("ns1:Busy", "later"), "", SOAP_FAULT, "0", "ns1:Busy", "later"},
-        // The runtime matches fault codes by the prefix "SOAP-ENV" of the reply (see the notes).
+        // The code is a qualified name: the namespace counts, not the prefix the reply chose.
         {"a client fault of an envelope under another prefix", Kind::String, Fault("soapenv:Client", "bad", "soapenv"), "",
-         SOAP_FAULT, "", "SOAP-ENV:Client", "bad", "soapenv"},
+         SOAP_CLI_FAULT, "", "SOAP-ENV:Client", "bad", "soapenv"},
+        {"a server fault of an envelope under another prefix", Kind::Int, Fault("soapenv:Server", "down", "soapenv"), "",
+         SOAP_SVR_FAULT, "0", "SOAP-ENV:Server", "down", "soapenv"},
         {"a version mismatch fault", Kind::Int, Fault("SOAP-ENV:VersionMismatch", "1.1 please"), "", SOAP_VERSIONMISMATCH, "0"},
         {"a must-understand fault", Kind::Int, Fault("SOAP-ENV:MustUnderstand", "header"), "", SOAP_MUSTUNDERSTAND, "0"},
         // headers
@@ -376,9 +378,12 @@ TEST_F(WebserviceCanned, RepliesAreReadAsTheContractSays) {
                   "><item href=\"#later\"/><item><username>u1</username></item></a>") +
              "<m id=\"later\" xsi:type=\"b:TalvixUser\"" + kBeans + "><username>u0</username></m>",
          "", 0, "[2] u0,u1"},
-        // The generated reader does not check an array's declared item type (see the notes).
+        // A declared item type must be the array's own, or any type.
         {"a string array of declared item type xsd:int", Kind::Strings,
-         Response("<a enc:arrayType=\"xsd:int[1]\"" + kEnc + "><item>1</item></a>"), "", 0, "[1] 1"},
+         Response("<a enc:arrayType=\"xsd:int[1]\"" + kEnc + "><item>1</item></a>"), "", SOAP_TYPE, "null"},
+        {"a user array of declared item type xsd:string", Kind::Users,
+         Response("<a enc:arrayType=\"xsd:string[1]\"" + kEnc + "><item><username>u0</username></item></a>"), "",
+         SOAP_TYPE, "null"},
         {"a string array of declared item type xsd:anyType", Kind::Strings,
          Response("<a enc:arrayType=\"xsd:anyType[2]\"" + kEnc + "><item>x</item><item>y</item></a>"), "", 0, "[2] x,y"},
         {"an array without a size", Kind::Strings, Response("<a><item>x</item><item>y</item><item>z</item></a>"), "", 0,
@@ -393,7 +398,8 @@ TEST_F(WebserviceCanned, RepliesAreReadAsTheContractSays) {
                   "</m>"),
          "", 0, "[3] string:n=int:42,string:u=user:mu/0/0/null,string:o=any:<z>1</z>"},
         // not a response
-        {"an empty body", Kind::String, "", "", -1, "", "SOAP-ENV:Client"},
+        {"an empty body", Kind::String, "", "", SOAP_NO_TAG, "", "SOAP-ENV:Client"},
+        {"an empty body where an int was asked", Kind::Int, "", "", SOAP_NO_TAG, "0", "SOAP-ENV:Client"},
     };
     for (const ReplyCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -402,11 +408,7 @@ TEST_F(WebserviceCanned, RepliesAreReadAsTheContractSays) {
         ws.SetEndpoint(s_server->Url());
         std::string rendered;
         const int status = CallAndRender(ws, c.kind, &rendered);
-        if (c.status >= 0) {
-            EXPECT_EQ(status, c.status);
-        } else {
-            EXPECT_NE(status, SOAP_OK) << status;  // the runtime's figure (see the notes)
-        }
+        EXPECT_EQ(status, c.status);
         EXPECT_EQ(rendered, c.rendered);
         if (!c.faultCode.empty()) {
             EXPECT_EQ(ws.FaultCode(), c.faultCode);

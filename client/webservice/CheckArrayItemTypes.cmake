@@ -1,0 +1,41 @@
+# Run on the generated readers (cmake -DFILE=soapC.cpp -P this file).
+#
+# A SOAP-encoded array read through a pointer (every array result) is read
+# without the item type its caller expects, so "xsd:int[1]" passed for a
+# string array. The pointer readers hand the expected item type on; the
+# array reader then refuses another one ("xsd:anyType" and "xsd:ur-type"
+# pass) with the type-mismatch status.
+cmake_minimum_required(VERSION 3.16)
+file(READ "${FILE}" code)
+set(marker "** SOAP_FMAC4 soap_in_PointerToArrayOf")
+set(untyped "(*a)->soap_in(soap, tag, NULL)")
+set(typed "(*a)->soap_in(soap, tag, type)")
+string(LENGTH "${marker}" markerLength)
+string(LENGTH "${untyped}" untypedLength)
+set(out "")
+set(rest "${code}")
+set(count 0)
+while(TRUE)
+  string(FIND "${rest}" "${marker}" at)
+  if(at EQUAL -1)
+    break()
+  endif()
+  math(EXPR after "${at} + ${markerLength}")
+  string(SUBSTRING "${rest}" 0 ${after} head)
+  string(APPEND out "${head}")
+  string(SUBSTRING "${rest}" ${after} -1 rest)
+  string(FIND "${rest}" "${untyped}" call)
+  if(call EQUAL -1)
+    message(FATAL_ERROR "${FILE}: a pointer-to-array reader is not as expected; check the item-type rewrite")
+  endif()
+  string(SUBSTRING "${rest}" 0 ${call} head)
+  string(APPEND out "${head}${typed}")
+  math(EXPR after "${call} + ${untypedLength}")
+  string(SUBSTRING "${rest}" ${after} -1 rest)
+  math(EXPR count "${count} + 1")
+endwhile()
+if(count LESS 6)
+  message(FATAL_ERROR "${FILE}: ${count} pointer-to-array readers, 6 expected; check the item-type rewrite")
+endif()
+string(APPEND out "${rest}")
+file(WRITE "${FILE}" "${out}")
