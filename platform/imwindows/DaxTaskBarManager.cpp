@@ -60,18 +60,25 @@ void DaxTaskBarManager::RegisterFlashIcon(const wxIcon& icon, int kind) {
     m_flashIcons[kind] = icon;
 }
 
-void DaxTaskBarManager::StartFlashTask(const wxString& title, const wxString& key, int kind) {
+void DaxTaskBarManager::StartFlashTask(const wxString& title, const wxString& key, int kind, const wxString& text) {
     if (key.empty() || IsFlashing(key)) return;
     m_tasks.push_back(FlashTask{title, key, kind, wxEmptyString});
     if (!m_flashTimer.IsRunning()) m_flashTimer.Start(kFlashPeriodMs);
+    NotifyWithoutTray(title.empty() ? key : title, text);
 }
 
 bool DaxTaskBarManager::StartGroupFlashTask(const wxString& title, const wxString& groupId, const wxString& creatorId,
-                                            int kind) {
+                                            int kind, const wxString& text) {
     if (groupId.empty() || IsFlashing(groupId)) return false;
     m_tasks.push_back(FlashTask{title, groupId, kind, creatorId});
     if (!m_flashTimer.IsRunning()) m_flashTimer.Start(kFlashPeriodMs);
+    NotifyWithoutTray(title.empty() ? groupId : title, text);
     return true;
+}
+
+void DaxTaskBarManager::NotifyWithoutTray(const wxString& summary, const wxString& body) {
+    if (m_trayIcon || !m_notifier) return;  // the flashing icon tells it
+    m_notifier(summary, body);
 }
 
 void DaxTaskBarManager::StopFlashTask(const wxString& key, int /*kind*/, const wxString& text) {
