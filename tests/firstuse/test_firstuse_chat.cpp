@@ -78,7 +78,7 @@ bool ClickAt(const wxPoint& at, int count = 1) {
     if (!OpenboxSession::Run({"xdotool", "mousemove", "--sync", std::to_string(at.x), std::to_string(at.y)}))
         return false;
     if (!PumpUntil([&] { return wxGetMousePosition() == at; })) return false;
-    return OpenboxSession::Run({"xdotool", "click", "--repeat", std::to_string(count), "--delay", "80", "1"});
+    return OpenboxSession::Run({"xdotool", "click", "--repeat", std::to_string(count), "--delay", "40", "1"});
 }
 
 class FirstUseChat : public ::testing::Test {
@@ -176,6 +176,10 @@ TEST_F(FirstUseChat, ADoubleClickReturnOrTheMenuKeyOnAPersonOpensTheirChat) {
     const wxTreeItemId bob = tree->FindUser("bob@localhost");
     const wxTreeItemId carol = tree->FindUser("carol@localhost");
     ASSERT_TRUE(bob.IsOk() && carol.IsOk());
+    // The rows stay where they are drawn: the opened branches are laid out first.
+    tree->Refresh();
+    tree->Update();
+    ASSERT_TRUE(Settled(tree->GetMainWindow()));
 
     ASSERT_TRUE(ClickAt(RowOnScreen(bob), 2));
     ASSERT_TRUE(PumpUntil([] { return ShownRoom("bob@localhost") != nullptr; }, kSlowWaitMs)) << "double click";
