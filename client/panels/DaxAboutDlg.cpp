@@ -45,6 +45,15 @@ DaxAboutDlg::DaxAboutDlg(wxWindow* parent, int id, const wxString& title, const 
     const wxString product = DaxBaseShowSetting::GetInstance()->GetShowContent("icontip");
     if (!product.empty()) SetTitle(_("About") + product);
 
+    // The skin's button may be larger than the layout's room for it: the dialog grows to hold it.
+    wxSize need = GetClientSize();
+    const int margin = 8;
+    for (const wxWindow* child : GetChildren()) {
+        const wxRect r = child->GetRect();
+        need.IncTo(wxSize(r.GetRight() + 1 + margin, r.GetBottom() + 1 + margin));
+    }
+    if (need != GetClientSize()) SetClientSize(need);
+
     const wxColour background = skin->GetColour("aboutdlg_background_color");
     SetBackgroundColour(background.IsOk() ? background : wxColour(230, 238, 246));
     SkinWindowEngine::Get()->Attach(this, "About_Frame", 2, 0);

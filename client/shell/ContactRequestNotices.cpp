@@ -81,7 +81,9 @@ void DAXCframe::OnContactAdd(wxCommandEvent& event) {
         auto* dialog = new wxFriendDialog(nullptr, *user, wxID_ANY, _("Add Friends"), wxDefaultPosition, kDialogSize);
         dialog->SetWindowStyleFlag(dialog->GetWindowStyleFlag() | wxSTAY_ON_TOP);
     }
-    DaxTaskBarManager::GetInstance()->StartFlashTask(_("Add Friend"), user->GetUserJid(), kFlashRequest);
+    DaxTaskBarManager::GetInstance()->StartFlashTask(
+        _("Add Friend"), user->GetUserJid(), kFlashRequest,
+        wxString::Format(_("%s asks to add you as a friend."), NameOf(*user)));
     event.Skip();
 }
 
@@ -91,7 +93,9 @@ void DAXCframe::OnGroupUserAdd(wxCommandEvent& event) {
     // One waiting invitation per inviter and group.
     if (!wxGroupInviteDialog::Find(user->GetUserJid(), user->GetGroupID()))
         new wxGroupInviteDialog(nullptr, *user, wxID_ANY, _("Add Group"), wxDefaultPosition, kDialogSize);
-    DaxTaskBarManager::GetInstance()->StartFlashTask(_("Add Friend"), user->GetUserJid(), kFlashRequest);
+    DaxTaskBarManager::GetInstance()->StartFlashTask(
+        _("Add Friend"), user->GetUserJid(), kFlashRequest,
+        wxString::Format(_("%s invites you to a group."), NameOf(*user)));
     event.Skip();
 }
 

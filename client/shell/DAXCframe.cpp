@@ -899,7 +899,14 @@ void DAXCframe::OnApplicationClose(wxCloseEvent& event) {
         QuitApplication();
         return;
     }
-    if (choice == 1) Hide();
+    if (choice == 1) {
+        // Hidden, the window comes back from the tray; without a tray host
+        // it would be lost, so it goes to the task bar instead.
+        if (DaxTaskBarManager::GetInstance()->HasTaskBar())
+            Hide();
+        else
+            Iconize(true);
+    }
     m_isClosing = false;
     refuse();
 }

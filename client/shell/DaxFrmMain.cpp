@@ -503,8 +503,13 @@ void DaxFrmMain::ReSetStatus() {
     if (look.known) {
         statusText = wxGetTranslation(wxString(look.statusText));
         DaxSkinResource* skin = DaxSkinResource::GetInstance();
-        if (SkinButton* status = m_renderer.GetSkinButton(ID_STATUS))
-            status->SetBitmap(talvix::paint::kNormal, skin->GetBitmap(look.statusBitmap));
+        if (SkinButton* status = m_renderer.GetSkinButton(ID_STATUS)) {
+            // Hovered and pressed, the button still shows the status the user has.
+            const wxBitmap picture = skin->GetBitmap(look.statusBitmap);
+            for (auto state : {talvix::paint::kNormal, talvix::paint::kHover, talvix::paint::kPressed})
+                status->SetBitmap(state, picture);
+            status->SetText(wxGetTranslation(wxString(look.buttonText)));
+        }
         DaxTaskBarManager* tray = DaxTaskBarManager::GetInstance();
         if (type == 2) {
             tray->SetTaskBar(skin->GetIcon(look.trayIcon), iconTip);

@@ -15,6 +15,7 @@
 #include "DaxJabberEventCenter.h"
 #include "DaxSkinResource.h"
 #include "DaxTaskBarManager.h"
+#include "DesktopNotification.h"
 #include "InterceptorHelper.h"
 #include "CorlanEventTypes.h"
 #include "FaxEventTypes.h"
@@ -89,6 +90,10 @@ DaxMainFrame::DaxMainFrame(wxWindow* parent)
         m_mainFrame->ShowTip(false);
     }
 
+    // Without a tray host, what would flash there also becomes a desktop notice.
+    DaxTaskBarManager::GetInstance()->SetNotifier([](const wxString& summary, const wxString& body) {
+        talvix::shell::SendDesktopNotification(summary, body);
+    });
     if (noTrayWanted) {
         DaxTaskBarManager::GetInstance()->SetMainFrame(m_mainFrame);
     } else {

@@ -5,11 +5,11 @@ namespace talvix::shell {
 PresenceLook LookOfPresence(int type) {
     switch (type) {
         case 0:
-            return {true, "[Onln]", "statusOnline", "ico_taskbar_online"};
+            return {true, "[Onln]", "statusOnline", "ico_taskbar_online", "Online"};
         case 1:
-            return {true, "[Away]", "statusAway", "ico_taskbar_away"};
+            return {true, "[Away]", "statusAway", "ico_taskbar_away", "Away"};
         case 2:
-            return {true, "[Offln]", "statusOffline", "ico_taskbar_offline"};
+            return {true, "[Offln]", "statusOffline", "ico_taskbar_offline", "Offline"};
         default:
             return {};
     }

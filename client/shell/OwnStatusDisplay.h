@@ -13,6 +13,7 @@ struct PresenceLook {
     const char* statusText = "[Onln]";  ///< before translation
     const char* statusBitmap = nullptr;
     const char* trayIcon = nullptr;
+    const char* buttonText = nullptr;  ///< the status button's caption, before translation
 };
 PresenceLook LookOfPresence(int type);
 

@@ -1,9 +1,15 @@
 #include "FileOffers.h"
 
+#include <cctype>
+#include <functional>
+#include <string>
+
 #include "ChatHelpers.h"
 #include "CoreLog.h"
 #include "DaxJabberEventCenter.h"
 #include "DaxJabberJob.h"
+#include "HttpFileTransfer.h"
+#include "MessageConfig.h"
 #include "wxXml2.h"
 
 wxDEFINE_EVENT(jabEVT_JABBER_FILE_COME, JabberEvent);
@@ -14,6 +20,7 @@ const char* const kSiNs = "http://jabber.org/protocol/si";
 const char* const kFileProfile = "http://jabber.org/protocol/si/profile/file-transfer";
 const char* const kBytestreams = "http://jabber.org/protocol/bytestreams";
 const char* const kFileOfferNs = "urn:talvix:file";
+const char* const kOobNs = "jabber:x:oob";
 // Longest stream id and address taken from a peer.
 const size_t kMaxSidChars = 128;
 const size_t kMaxUrlChars = 4096;
@@ -83,17 +90,75 @@ bool Dax_xml_StreamInitiation::ReadOfferMessage(const wxString& messageText) {
            m_url.length() <= kMaxUrlChars;
 }
 
+bool Dax_xml_StreamInitiation::ReadLinkMessage(const wxString& messageText, const wxString& uploadOrigin) {
+    wxXml2Document doc;
+    if (!doc.LoadFromString(messageText)) return false;
+    const wxXml2Node message = doc.GetRoot();
+    if (!message || message.GetName() != "message") return false;
+    const wxXml2Node oob = Child(message, "x", kOobNs);
+    const wxXml2Node url = oob ? Child(oob, "url", kOobNs) : wxXml2Node();
+    const wxString address = url ? url.GetNodeContent().Strip(wxString::both) : wxString();
+    if (address.empty() || address.length() > kMaxUrlChars) return false;
+    // Only a file on the server's own upload service is offered; other links stay text.
+    const std::string origin = talvix::httpfile::OriginOf(address.utf8_string());
+    if (origin.empty() || origin != talvix::httpfile::OriginOf(uploadOrigin.utf8_string())) return false;
+    m_from = message.GetPropVal("from");
+    m_iqId.clear();
+    m_url = address;
+    m_name = chatkernel::LinkFileName(address);
+    m_size = -1;  // a link tells no size; the download learns it
+    const wxXml2Node desc = Child(oob, "desc", kOobNs);
+    m_description = desc ? desc.GetNodeContent() : wxString();
+    // One stream per link: a link sent again is the same file.
+    m_sid = wxString::Format("oob-%016llx", static_cast<unsigned long long>(std::hash<std::string>()(address.utf8_string())));
+    return true;
+}
+
 namespace chatkernel {
+
+wxString LinkFileName(const wxString& url) {
+    wxString path = url.BeforeFirst('?').BeforeFirst('#');
+    path = path.AfterLast('/');
+    // Percent-encoded UTF-8, as upload services write names into addresses.
+    std::string bytes;
+    const std::string raw = path.utf8_string();
+    for (size_t i = 0; i < raw.size(); ++i) {
+        if (raw[i] == '%' && i + 2 < raw.size() && std::isxdigit(static_cast<unsigned char>(raw[i + 1])) &&
+            std::isxdigit(static_cast<unsigned char>(raw[i + 2]))) {
+            bytes += static_cast<char>(std::stoi(raw.substr(i + 1, 2), nullptr, 16));
+            i += 2;
+        } else {
+            bytes += raw[i];
+        }
+    }
+    wxString name = wxString::FromUTF8(bytes.c_str());
+    if (name.empty() || name == "." || name == ".." || name.find_first_of("/\\") != wxString::npos ||
+        name.find(wxUniChar(0)) != wxString::npos)
+        name = "download";
+    return name;
+}
 
 bool DispatchFileOfferMessage(const wxString& messageText) {
     // Every message passes here: chat lines are not parsed twice.
-    if (!messageText.Contains(kFileOfferNs)) return false;
+    const bool ours = messageText.Contains(kFileOfferNs);
+    if (!ours && !messageText.Contains(kOobNs)) return false;
     wxXml2Document doc;
-    if (!doc.LoadFromString(messageText) || !doc.GetRoot() || !Child(doc.GetRoot(), "file", kFileOfferNs))
-        return false;
+    if (!doc.LoadFromString(messageText) || !doc.GetRoot()) return false;
+    const bool isOffer = ours && Child(doc.GetRoot(), "file", kFileOfferNs);
+    if (!isOffer && !Child(doc.GetRoot(), "x", kOobNs)) return false;
     const wxString from = doc.GetRoot().GetPropVal("from");
     const wxString own = GetJidWithoutResource(DaxJabberJob::GetInstance()->GetMyJid());
-    if (ParseName(from).empty() || IsEqualJid(GetJidWithoutResource(from), own)) {
+    const bool fromOtherUser = !ParseName(from).empty() && !IsEqualJid(GetJidWithoutResource(from), own);
+    if (!isOffer) {
+        // A standard client's file link (XEP-0066): an offer like ours when
+        // it points at the server's upload service, else a chat line.
+        Dax_xml_StreamInitiation link;
+        if (!fromOtherUser || !link.ReadLinkMessage(messageText, GetFileShareOrigin())) return false;
+        JabberEvent event(jabEVT_JABBER_FILE_COME, 0, &link);
+        DaxJabberEventCenter::GetInstance()->SendEvent(event, 0);
+        return true;
+    }
+    if (!fromOtherUser) {
         LogWarning("file offer from " + from + " dropped: not another user");
         return true;
     }
@@ -109,9 +174,13 @@ bool DispatchFileOfferMessage(const wxString& messageText) {
 
 wxString MakeFileOfferMessage(const wxString& to, const wxString& sid, const wxString& name, wxLongLong size,
                               const wxString& url) {
-    return "<message type=\"chat\" to=\"" + wxXml2Escape(to) + "\" id=\"offer-" + wxXml2Escape(sid) +
-           "\"><file xmlns=\"" + kFileOfferNs + "\" sid=\"" + wxXml2Escape(sid) + "\" name=\"" +
-           wxXml2Escape(name) + "\" size=\"" + size.ToString() + "\" url=\"" + wxXml2Escape(url) + "\"/></message>";
+    // The address also goes as the body and as a link (XEP-0066), which is
+    // how other clients offer and show an uploaded file.
+    const wxString address = wxXml2Escape(url);
+    return "<message type=\"chat\" to=\"" + wxXml2Escape(to) + "\" id=\"offer-" + wxXml2Escape(sid) + "\"><body>" +
+           address + "</body><file xmlns=\"" + kFileOfferNs + "\" sid=\"" + wxXml2Escape(sid) + "\" name=\"" +
+           wxXml2Escape(name) + "\" size=\"" + size.ToString() + "\" url=\"" + address + "\"/><x xmlns=\"" + kOobNs +
+           "\"><url>" + address + "</url></x></message>";
 }
 
 bool DispatchFileOfferUtf8(const std::string& iqText) {

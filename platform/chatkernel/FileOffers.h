@@ -27,6 +27,11 @@ public:
     /// when it is none or incomplete (no sid, name, size or address). The
     /// name is kept as sent: it is made safe where a file is made of it.
     bool ReadOfferMessage(const wxString& messageText);
+    /// Reads a chat message whose link (XEP-0066) points at the upload
+    /// service at `uploadOrigin`, as standard clients offer an uploaded
+    /// file; false for any other message. The size is unknown (-1), the
+    /// stream id follows from the address.
+    bool ReadLinkMessage(const wxString& messageText, const wxString& uploadOrigin);
     /// Fills an offer by hand (records of offers read earlier).
     void Set(const wxString& from, const wxString& sid, const wxString& name, wxLongLong size, const wxString& url) {
         m_from = from;
@@ -66,9 +71,14 @@ bool DispatchFileOffer(const wxXml2Document& iq);
 
 /// Takes an offer message (urn:talvix:file) out of the message stream: from
 /// another user it becomes jabEVT_JABBER_FILE_COME; malformed ones and ones
-/// from the server or the own account are dropped (logged). False when
-/// `messageText` carries no offer. GUI thread.
+/// from the server or the own account are dropped (logged). Another user's
+/// link (XEP-0066) to a file on the upload service is taken as an offer
+/// too. False when `messageText` carries no offer. GUI thread.
 bool DispatchFileOfferMessage(const wxString& messageText);
+
+/// The file name a link's address ends in (percent-decoded), "download"
+/// when it names none that can be a file name.
+wxString LinkFileName(const wxString& url);
 
 /// The chat message offering `name` (`size` bytes, stream `sid`) at `url` to `to`.
 wxString MakeFileOfferMessage(const wxString& to, const wxString& sid, const wxString& name, wxLongLong size,

@@ -61,6 +61,9 @@ void Finish(CURL* curl, CURLcode code, Result* result) {
     if (code != CURLE_OK && result->error.empty()) result->error = curl_easy_strerror(code);
 }
 
+// The most a download of unknown size may bring.
+const int64_t kUnknownSizeCap = int64_t(4) << 30;
+
 struct DownloadState {
     CURL* curl = nullptr;
     int fd = -1;
@@ -95,6 +98,12 @@ size_t OnDownloadData(char* data, size_t size, size_t count, void* user) {
     long status = 0;
     curl_easy_getinfo(s->curl, CURLINFO_RESPONSE_CODE, &status);
     if (status != 200 && status != 206) return n;
+    if (s->limit < 0) {
+        // The offer told no size: the answer's length is the file's, within the cap.
+        curl_off_t length = -1;
+        curl_easy_getinfo(s->curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+        s->limit = length >= 0 && length <= kUnknownSizeCap ? static_cast<int64_t>(length) : kUnknownSizeCap;
+    }
     if (s->offset + s->written + static_cast<int64_t>(n) > s->limit) {
         s->error = "the server sent more than the offered size";
         return 0;
@@ -171,7 +180,8 @@ Result GetFile(const std::string& url, const std::string& partPath, int64_t expe
     state.fd = fd.Get();
     state.offset = static_cast<int64_t>(st.st_size);
     state.limit = expectedSize;
-    if (state.offset > expectedSize) {
+    const bool sizeKnown = expectedSize >= 0;
+    if (state.offset > expectedSize || (!sizeKnown && state.offset > 0)) {
         // Not the part of this file: start again.
         if (ftruncate(fd.Get(), 0) != 0) {
             result.error = "cannot restart the partial file";
@@ -179,7 +189,7 @@ Result GetFile(const std::string& url, const std::string& partPath, int64_t expe
         }
         state.offset = 0;
     }
-    if (state.offset == expectedSize) {
+    if (sizeKnown && state.offset == expectedSize) {
         result.ok = true;
         result.bytes = expectedSize;
         return result;
@@ -208,7 +218,9 @@ Result GetFile(const std::string& url, const std::string& partPath, int64_t expe
     Finish(curl.get(), code, &result);
     result.ranged = state.ranged;
     result.bytes = state.offset + state.written;
-    result.ok = code == CURLE_OK && (result.status == 200 || result.status == 206) && result.bytes == expectedSize;
+    // Without a known size curl's own check of the announced length stands.
+    result.ok = code == CURLE_OK && (result.status == 200 || result.status == 206) &&
+                (sizeKnown ? result.bytes == expectedSize : result.status == 200);
     if (!result.ok && result.error.empty())
         result.error = result.status == 200 || result.status == 206
                            ? "the file ended after " + std::to_string(result.bytes) + " bytes"

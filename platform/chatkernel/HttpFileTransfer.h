@@ -27,7 +27,9 @@ Result PutFile(const std::string& url, const std::vector<std::pair<std::string, 
 
 /// GETs `url` into `partPath`, continuing a part already there with a ranged
 /// request. Stops with an error when the answer would grow the file beyond
-/// `expectedSize`. Never follows redirects.
+/// `expectedSize`. An `expectedSize` of -1 (a link that told none) takes the
+/// answer's length, fetches the whole file again and stops at 4 GiB. Never
+/// follows redirects.
 Result GetFile(const std::string& url, const std::string& partPath, int64_t expectedSize, const Progress& progress);
 
 /// The origin of an http(s) address ("http://127.0.0.1:5280"), lower case; empty

@@ -26,6 +26,7 @@
 #include "FileTransferManager.h"
 #include "MessageManager.h"
 #include "RichLineExtension.h"
+#include "RoomMemberList.h"
 #include "RoomMembers.h"
 #include "SubjectTalkFrame.h"
 #include "VideoManager.h"
@@ -48,6 +49,19 @@ void AnnounceRoom(wxEventType type, const wxString& roomId, bool multiUser) {
 /// The clock part of a "YYYY-MM-DD HH:MM:SS" time, the whole text otherwise.
 wxString ClockOf(const wxString& time) {
     return time.length() == 19 ? time.Mid(11) : time;
+}
+/// A line as it leaves: the line ends (and blank lines) the user left at its end are not sent.
+wxString WithoutTrailingLineEnds(const wxString& text) {
+    size_t end = text.length();
+    while (end > 0) {
+        const size_t lineStart = text.find_last_of("\r\n", end - 1);
+        if (lineStart == wxString::npos) break;
+        // Only a line of nothing but blanks after the last line end goes.
+        const wxString tail = text.Mid(lineStart + 1, end - lineStart - 1);
+        if (!tail.Strip(wxString::both).empty()) break;
+        end = lineStart;
+    }
+    return text.Left(end);
 }
 /// The body of a rich line: its plain rendering without the last line end.
 wxString PlainBody(const DaxRichText& input) {
@@ -76,15 +90,24 @@ DaxChatRoom::DaxChatRoom(const wxString& roomId, const wxString& title, bool mul
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
     buttons->Add(faces, 0, wxRIGHT, 4);
     buttons->Add(picture, 0);
+    if (!m_multiUser) {
+        m_fileButton = new wxButton(panel, ID_SEND_FILE, _("Send File"));
+        buttons->Add(m_fileButton, 0, wxLEFT, 4);
+        m_fileButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { SendFile(); });
+    }
     buttons->AddStretchSpacer();
     buttons->Add(send, 0);
+    m_body = new wxBoxSizer(wxHORIZONTAL);
+    m_body->Add(m_transcript, 1, wxEXPAND);
+    if (m_multiUser) ShowMembers();
     auto* sizer = new wxBoxSizer(wxVERTICAL);
-    sizer->Add(m_transcript, 1, wxEXPAND | wxALL, 4);
+    sizer->Add(m_body, 1, wxEXPAND | wxALL, 4);
     sizer->Add(m_input, 0, wxEXPAND | wxLEFT | wxRIGHT, 4);
     sizer->Add(buttons, 0, wxEXPAND | wxALL, 4);
     panel->SetSizer(sizer);
     send->Bind(wxEVT_BUTTON, &DaxChatRoom::OnSend, this);
     faces->Bind(wxEVT_BUTTON, &DaxChatRoom::OnFaces, this);
+    m_input->Bind(wxEVT_KEY_DOWN, &DaxChatRoom::OnInputKey, this);
     picture->Bind(wxEVT_BUTTON, &DaxChatRoom::OnPicture, this);
     Bind(wxEVT_SHOW, &DaxChatRoom::OnShow, this);
     m_flushTimer.SetOwner(this);
@@ -318,7 +341,7 @@ void DaxChatRoom::AddGroup2ChatRoom(const wxArrayString& groups) {
 
 bool DaxChatRoom::SendInput() {
     const bool rich = m_input->GetRichTextObjectNum("animation") > 0;
-    const wxString text = rich ? PlainBody(*m_input) : m_input->GetValue();
+    const wxString text = WithoutTrailingLineEnds(rich ? PlainBody(*m_input) : m_input->GetValue());
     if (!rich && text.Strip(wxString::both).empty()) return false;
     MessageManager* messages = MessageManager::GetInstance();
     wxString extension;
@@ -374,6 +397,7 @@ void DaxChatRoom::SetMutlChatRoom(const wxString& roomId) {
     m_multiUser = true;
     SetTitle(roomId);
     MessageManager::GetInstance()->AdoptRoom(this);
+    ShowMembers();
     Join();
 }
 
@@ -455,4 +479,28 @@ void DaxChatRoom::ShowFrame(wxFrame* frame) {
     if (frame->IsIconized()) frame->Iconize(false);
     frame->Show();
     frame->Raise();
+}
+
+void DaxChatRoom::ShowMembers() {
+    if (m_members) {
+        m_members->SetRoom(m_roomId);
+        return;
+    }
+    m_members = new RoomMemberList(m_transcript->GetParent(), m_roomId);
+    m_body->Add(m_members, 0, wxEXPAND | wxLEFT, 4);
+    if (m_fileButton) m_fileButton->Hide();  // files go to one peer
+    m_transcript->GetParent()->Layout();
+}
+
+void DaxChatRoom::OnInputKey(wxKeyEvent& event) {
+    const int key = event.GetKeyCode();
+    if (key != WXK_RETURN && key != WXK_NUMPAD_ENTER) {
+        event.Skip();
+        return;
+    }
+    if (event.ShiftDown() || event.ControlDown()) {
+        m_input->WriteText("\n");  // a new line inside the message
+        return;
+    }
+    SendInput();
 }

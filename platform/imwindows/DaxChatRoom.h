@@ -11,6 +11,9 @@
 #include "RoomTalkFrmProxy.h"
 
 class DaxRichText;
+class RoomMemberList;
+class wxBoxSizer;
+class wxButton;
 class FaceSet;
 
 /// One line of a conversation as the room keeps it.
@@ -34,6 +37,8 @@ public:
     static constexpr size_t kEarlierPage = 50;
     /// Shortest time between two writes of received lines into the transcript.
     static constexpr std::chrono::milliseconds kFlushInterval{100};
+    /// The one-to-one window's button that offers a file to the peer.
+    enum { ID_SEND_FILE = wxID_HIGHEST + 901 };
 
     DaxChatRoom(const wxString& roomId, const wxString& title, bool multiUser);
     ~DaxChatRoom() override;
@@ -50,6 +55,8 @@ public:
     void AppendMessage(const wxString& sender, const wxString& text);
     /// The newest lines (at most kMaxLines, more only while the user reads back).
     const std::vector<ChatLine>& GetLines() const { return m_lines; }
+    /// A group chat's member list (null in a one-to-one window).
+    RoomMemberList* GetMemberList() const { return m_members; }
     /// The transcript as the window shows it, lines still on their way included.
     wxString GetTranscript();
     /// Whether received lines wait to be written into the transcript (a burst
@@ -129,6 +136,10 @@ public:
 
 private:
     void OnSend(wxCommandEvent& event);
+    /// Return sends; Shift+Return or Ctrl+Return starts a new line.
+    void OnInputKey(wxKeyEvent& event);
+    /// A group chat lists its members beside the transcript.
+    void ShowMembers();
     void OnFaces(wxCommandEvent& event);
     void OnPicture(wxCommandEvent& event);
     /// Writes one line into the transcript: its rich text when it has one.
@@ -164,4 +175,7 @@ private:
     wxArrayString m_invitedGroups;
     wxString m_roomInfo;
     RoomTalkFrmProxy m_frameProxy{*this};
+    wxBoxSizer* m_body = nullptr;            // the transcript and the member list
+    RoomMemberList* m_members = nullptr;     // group chats only; owned by wx
+    wxButton* m_fileButton = nullptr;        // one-to-one chats only; owned by wx
 };

@@ -2,6 +2,7 @@
 #include "DaxRecentUserTree.h"
 
 #include "DaxRecordManager.h"
+#include "PeopleTreeChats.h"
 #include "DaxUserSimpleInfo.h"
 
 namespace {
@@ -9,7 +10,9 @@ const int kRecentPeople = 30;
 }
 
 DaxRecentUserTree::DaxRecentUserTree(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, long style)
-    : dax::wxTreeListCtrl(parent, id, pos, size, style) {}
+    : dax::wxTreeListCtrl(parent, id, pos, size, style) {
+    OpenChatsFromTree(this);
+}
 
 void DaxRecentUserTree::OnInitData() {
     if (GetColumnCount() == 0) AddColumn("", 400);
@@ -23,7 +26,8 @@ void DaxRecentUserTree::LoadRecent() {
     m_jids.clear();
     for (const wxString& jid : DaxRecordManager::GetInstance()->LoadRecentPeers(RECORD_CHAT, kRecentPeople)) {
         const DaxUserSimpleInfo info = GetUserSimpleInfo(jid);
-        AppendItem(GetRootItem(), info.IsValid() && !info.GetNick().empty() ? info.GetNick() : jid);
+        const wxString name = info.IsValid() && !info.GetNick().empty() ? info.GetNick() : jid;
+        AppendItem(GetRootItem(), name, -1, -1, new OrtTreeList::ItemData(true, jid, name));
         m_jids.push_back(jid);
     }
 }

@@ -11,6 +11,7 @@ DaxSelectedTree::DaxSelectedTree(wxWindow* parent, wxWindowID id, const wxPoint&
                                  const wxValidator& validator, const wxString& name)
     : OrtTreeList(parent, id, pos, size, style, validator, name) {
     m_showsOrganisation = false;
+    m_opensChats = false;
     Bind(wxEVT_KEY_DOWN, &DaxSelectedTree::OnKeyDown, this);
 }
 

@@ -60,18 +60,29 @@ void DaxTaskBarManager::RegisterFlashIcon(const wxIcon& icon, int kind) {
     m_flashIcons[kind] = icon;
 }
 
-void DaxTaskBarManager::StartFlashTask(const wxString& title, const wxString& key, int kind) {
-    if (key.empty() || IsFlashing(key)) return;
+void DaxTaskBarManager::StartFlashTask(const wxString& title, const wxString& key, int kind, const wxString& text) {
+    if (key.empty()) return;
+    // Another kind of thing from the same person (a request after a chat) is news too.
+    const bool known = std::any_of(m_tasks.begin(), m_tasks.end(),
+                                   [&](const FlashTask& t) { return t.key == key && t.kind == kind; });
+    if (!known) NotifyWithoutTray(title.empty() ? key : title, text);
+    if (IsFlashing(key)) return;
     m_tasks.push_back(FlashTask{title, key, kind, wxEmptyString});
     if (!m_flashTimer.IsRunning()) m_flashTimer.Start(kFlashPeriodMs);
 }
 
 bool DaxTaskBarManager::StartGroupFlashTask(const wxString& title, const wxString& groupId, const wxString& creatorId,
-                                            int kind) {
+                                            int kind, const wxString& text) {
     if (groupId.empty() || IsFlashing(groupId)) return false;
     m_tasks.push_back(FlashTask{title, groupId, kind, creatorId});
     if (!m_flashTimer.IsRunning()) m_flashTimer.Start(kFlashPeriodMs);
+    NotifyWithoutTray(title.empty() ? groupId : title, text);
     return true;
+}
+
+void DaxTaskBarManager::NotifyWithoutTray(const wxString& summary, const wxString& body) {
+    if (m_trayIcon || !m_notifier) return;  // the flashing icon tells it
+    m_notifier(summary, body);
 }
 
 void DaxTaskBarManager::StopFlashTask(const wxString& key, int /*kind*/, const wxString& text) {

@@ -1,5 +1,6 @@
 #pragma once
 // The tray icon of the client and the flashing of waiting sessions.
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -47,10 +48,18 @@ public:
     void RegisterFlashIcon(const wxIcon& icon, int kind);
     bool HasFlashIcon(int kind) const { return m_flashIcons.count(kind) != 0; }
     /// Starts flashing for the session `key`; a key already waiting keeps its place.
-    void StartFlashTask(const wxString& title, const wxString& key, int kind);
+    /// Without a tray host a new entry also becomes a desktop notice (`title`,
+    /// and `text` when given), so that nothing waits unseen.
+    void StartFlashTask(const wxString& title, const wxString& key, int kind, const wxString& text = wxEmptyString);
+    /// Shows desktop notices for the tray entries while no tray host runs (the client shell's notifier).
+    using Notifier = std::function<void(const wxString& summary, const wxString& body)>;
+    void SetNotifier(Notifier notifier) { m_notifier = std::move(notifier); }
+    /// Without a tray host: hands `summary` and `body` to the notifier.
+    void NotifyWithoutTray(const wxString& summary, const wxString& body);
     /// Starts flashing for a group's join query, keyed by `groupId`; false
     /// when that group already waits (the caller then makes no new window).
-    bool StartGroupFlashTask(const wxString& title, const wxString& groupId, const wxString& creatorId, int kind);
+    bool StartGroupFlashTask(const wxString& title, const wxString& groupId, const wxString& creatorId, int kind,
+                             const wxString& text = wxEmptyString);
     /// Ends the flashing of every waiting entry of `key` (`kind` is informative);
     /// a non-empty `text` becomes the tip.
     void StopFlashTask(const wxString& key, int kind, const wxString& text);
@@ -115,4 +124,5 @@ private:
     bool m_flashOn = false;
     wxWindow* m_mainFrame = nullptr;
     wxWindow* m_loginPanel = nullptr;
+    Notifier m_notifier;
 };

@@ -22,8 +22,12 @@ FileOfferBar::FileOfferBar(DaxChatRoom* room, const Dax_xml_StreamInitiation& of
     : wxPanel(ContentOf(room), wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL, "fileoffer"),
       m_room(room),
       m_offer(offer) {
-    m_text = wxString::Format(_("%s offers the file \"%s\" (%s)."), offer.GetFrom().BeforeFirst('/'),
-                              offer.GetFileName(), wxFileName::GetHumanReadableSize(wxULongLong(offer.GetFileSize().GetValue())));
+    const wxString from = offer.GetFrom().BeforeFirst('/');
+    if (offer.GetFileSize() < 0)  // a link that told no size
+        m_text = wxString::Format(_("%s offers the file \"%s\"."), from, offer.GetFileName());
+    else
+        m_text = wxString::Format(_("%s offers the file \"%s\" (%s)."), from, offer.GetFileName(),
+                                  wxFileName::GetHumanReadableSize(wxULongLong(offer.GetFileSize().GetValue())));
     auto* row = new wxBoxSizer(wxHORIZONTAL);
     row->Add(new wxStaticText(this, wxID_ANY, m_text), 1, wxALIGN_CENTER_VERTICAL | wxALL, 2);
     auto* accept = new wxButton(this, wxID_YES, _("Accept"));

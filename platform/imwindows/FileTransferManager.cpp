@@ -130,7 +130,7 @@ bool FileTransferManager::PreDownLoad(const wxString& streamId, IGauge* gauge) {
         if (gauge) gauge->Fail();
         return false;
     }
-    if (!IsAllowedDownload(record.url) || record.size < 0) {
+    if (!IsAllowedDownload(record.url) || record.size < -1) {  // -1: a link that told no size
         chatkernel::LogWarning("download of stream " + streamId + " refused: " + record.url +
                                " is not on the upload service " + GetFileShareOrigin());
         if (gauge) gauge->Fail();

@@ -9,10 +9,12 @@
 
 #include "BroadcastWindows.h"
 #include "ChatHelpers.h"
+#include "ChatWindowPlacement.h"
 #include "DaxChatRoom.h"
 #include "DaxJabberJob.h"
 #include "DaxRecordManager.h"
 #include "DaxTaskBarManager.h"
+#include "DaxUserSimpleInfo.h"
 #include "DefaultInterceptorContext.h"
 #include "InterceptorHelper.h"
 #include "Dax_xml_Message.h"
@@ -49,6 +51,13 @@ wxString OwnExtensions(const MessageBean& message) {
 
 wxString Now() {
     return wxDateTime::Now().Format("%Y-%m-%d %H:%M:%S");
+}
+/// A one-to-one window's title: the person's name in the organisation,
+/// else the name the caller knows, else the address.
+wxString PersonTitle(const wxString& jid, const wxString& known) {
+    const DaxUserSimpleInfo user = GetUserSimpleInfo(jid);
+    if (user.IsValid() && !user.GetNick().empty()) return user.GetNick();
+    return known.empty() ? jid : known;
 }
 }  // namespace
 
@@ -151,6 +160,8 @@ bool MessageManager::DoInvitation(MessageBean& message) {
         message.GetSenderName().empty() ? GetJidWithoutResource(message.GetSender()) : message.GetSenderName();
     auto* tip = new RoomInviteDlg(key, inviter, message.GetTitle());
     tip->StartTip();
+    DaxTaskBarManager::GetInstance()->NotifyWithoutTray(
+        _("Group chat invitation"), wxString::Format(_("%s invites you to the group chat %s."), inviter, key));
     return true;
 }
 
@@ -181,7 +192,7 @@ bool MessageManager::DoNotice(MessageBean& message) {
 }
 
 void MessageManager::Announce(const wxString& key, int kind, const wxString& who, const wxString& text) {
-    DaxTaskBarManager::GetInstance()->StartFlashTask(who, key, kind);
+    DaxTaskBarManager::GetInstance()->StartFlashTask(who, key, kind, text);
     // One toaster per waiting session: a burst of lines updates it.
     ToasterBox* toaster = ToasterBox::ForSession(key);
     const bool fresh = !toaster;
@@ -262,7 +273,8 @@ DaxChatRoom* MessageManager::CreateRoom(const wxString& roomId, const wxString& 
     if (GetJidWithoutResource(roomId).empty()) return nullptr;
     const wxString key = RoomKey(roomId, multiUser);
     if (DaxChatRoom* existing = FindChatRoom(key)) return existing;
-    auto* room = new DaxChatRoom(key, title, multiUser);
+    auto* room = new DaxChatRoom(key, multiUser ? title : PersonTitle(key, title), multiUser);
+    PlaceNewChatWindow(room, static_cast<int>(m_rooms.size()));
     m_rooms[key] = room;
     room->Bind(wxEVT_ACTIVATE, [this, room](wxActivateEvent& event) {
         if (event.GetActive()) m_activeRoom = room;

@@ -14,6 +14,7 @@
 #include "OrgEventTypes.h"
 #include "OrgUtil.h"
 #include "PanelEventTypes.h"
+#include "PeopleTreeChats.h"
 #include "Presence.h"
 #include "PresenceManager.h"
 #include "ViewConfig.h"
@@ -101,6 +102,10 @@ OrtTreeList::OrtTreeList(wxWindow* parent, wxWindowID id, const wxPoint& pos, co
     DaxJabberEventCenter::GetInstance()->Register(this, cltEVT_VIEW_OPTIONS_CHANGED, "OrtTreeList",
                                                   "cltEVT_VIEW_OPTIONS_CHANGED");
     Bind(cltEVT_VIEW_OPTIONS_CHANGED, &OrtTreeList::OnViewOptions, this);
+    OpenChatsFromTree(this, [this](const wxTreeItemId& row) {
+        const auto* data = m_opensChats && row.IsOk() ? dynamic_cast<const ItemData*>(GetItemData(row)) : nullptr;
+        return data && data->isUser ? GetJidWithoutResource(data->id) : wxString();
+    });
 }
 
 OrtTreeList::~OrtTreeList() {

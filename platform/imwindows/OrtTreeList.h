@@ -137,6 +137,8 @@ protected:
     int m_showType = 0;
     bool m_onlineOnly = false;
     bool m_myDepartOnly = false;
+    /// A person's row opens their chat when activated (lists of picked people do not).
+    bool m_opensChats = true;
 
 private:
     /// The rows of one person: the organisation's row (none in a tree of

@@ -1,10 +1,13 @@
 // The usual-contacts tree of the contacts tabs.
 #include "UsualContactPersonTree.h"
 
+#include "PeopleTreeChats.h"
 #include "RosterContacts.h"
 
 UsualContactPersonTree::UsualContactPersonTree(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, long style)
-    : dax::wxTreeListCtrl(parent, id, pos, size, style) {}
+    : dax::wxTreeListCtrl(parent, id, pos, size, style) {
+    OpenChatsFromTree(this);
+}
 
 void UsualContactPersonTree::OnInitData() {
     if (GetColumnCount() == 0) AddColumn("", 400);
@@ -23,7 +26,8 @@ void UsualContactPersonTree::LoadGroup(int) {
         SetItemBold(item, true);
         for (const RosterContact& c : contacts) {
             if (c.groups.Index(group) == wxNOT_FOUND) continue;
-            AppendItem(item, c.name.empty() ? c.jid : c.name);
+            const wxString name = c.name.empty() ? c.jid : c.name;
+            AppendItem(item, name, -1, -1, new OrtTreeList::ItemData(true, c.jid, name));
             m_jids.push_back(c.jid);
         }
         Expand(item);

@@ -33,6 +33,7 @@ public:
     wxString GetText() const { return m_text; }
     /// Replaces the picture of one state.
     void SetBitmap(talvix::paint::ButtonState state, const wxBitmap& bitmap);
+    const wxBitmap& GetBitmap(talvix::paint::ButtonState state) const { return m_bitmaps[state]; }
 
     /// The state whose look is drawn now.
     talvix::paint::ButtonState GetDrawState() const;

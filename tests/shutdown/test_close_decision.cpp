@@ -37,7 +37,8 @@ TEST_F(CloseDecisionTest, ClosesThatDoNotQuitKeepTheClient) {
     };
     const Case cases[] = {
         {"screen locked", true, 2, false, true, false},
-        {"minimise", false, 1, true, false, false},
+        // No tray host here: the window goes to the task bar and stays shown.
+        {"minimise", false, 1, true, true, false},
         {"no choice", false, 0, true, true, true},
     };
     talvix::test::DialogRecorder dialogs(wxID_CANCEL);

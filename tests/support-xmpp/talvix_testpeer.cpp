@@ -16,6 +16,16 @@
 //   show MS              the next chat line received, shown as the chat window
 //                        shows it; waits up to MS for its pictures
 //                        -> ok FROM<TAB>PLAIN<TAB>face:KEY|picture:MD5|waiting|failed...
+//   send-link JID PATH   uploads the file and sends its address as a standard
+//                        client does: body and XEP-0066 link only -> ok URL
+//   accept-link MS       waits for a message with an XEP-0066 link, checks
+//                        that its body is the address, downloads it
+//                                                              -> ok NAME SIZE SHA256
+//   subscribe JID        asks for JID's presence (RFC 6121)    -> ok
+//   wait-presence JID SHOW MS
+//                        waits for an available presence of JID with SHOW
+//                        ("-" for none)                        -> ok
+//   clear-presences      forgets the presences received so far -> ok
 //   quit                 signs out and ends                    -> ok
 //
 // Pictures: the peer answers "msgctrl:getpic" for the pictures it sent to the
@@ -56,6 +66,7 @@ namespace {
 const char* const kFileNs = "urn:talvix:file";
 const char* const kUploadNs = "urn:xmpp:http:upload:0";
 const char* const kRichNs = "urn:talvix:richtext";
+const char* const kOobNs = "jabber:x:oob";
 
 std::string Sha256OfFile(const std::string& path, int64_t* size) {
     FILE* f = fopen(path.c_str(), "rb");
@@ -127,9 +138,22 @@ public:
         if (jid.empty() || path.empty() || stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
             return "error usage: send JID PATH (a regular file)";
         const std::string name = path.substr(path.rfind('/') + 1);
+        std::string getUrl;
+        const std::string error = Upload(path, st.st_size, &getUrl);
+        if (!error.empty()) return error;
+        const std::string sid = NextId("sid");
+        m_client.Send("<message type='chat' to='" + EscapeXml(jid) + "' id='" + NextId("offer") + "'><file xmlns='" +
+                      kFileNs + "' sid='" + sid + "' name='" + EscapeXml(name) + "' size='" +
+                      std::to_string(st.st_size) + "' url='" + EscapeXml(getUrl) + "'/></message>");
+        return "ok " + sid;
+    }
+
+    /// Uploads the file through the server's upload service (XEP-0363); "" or an error answer.
+    std::string Upload(const std::string& path, int64_t size, std::string* getUrl) {
+        const std::string name = path.substr(path.rfind('/') + 1);
         const std::string id = NextId("slot");
         m_client.Send("<iq type='get' id='" + id + "' to='upload." + EscapeXml(m_options.domain) + "'><request xmlns='" +
-                      kUploadNs + "' filename='" + EscapeXml(name) + "' size='" + std::to_string(st.st_size) +
+                      kUploadNs + "' filename='" + EscapeXml(name) + "' size='" + std::to_string(size) +
                       "' content-type='application/octet-stream'/></iq>");
         const std::string reply = m_client.WaitForIq(
             [&](const std::string& iq) { return iq.find("'" + id + "'") != std::string::npos || iq.find("\"" + id + "\"") != std::string::npos; },
@@ -144,11 +168,8 @@ public:
         const auto put_result = talvix::httpfile::PutFile(put->findAttribute("url"), headers, path,
                                                           "application/octet-stream", nullptr);
         if (!put_result.ok) return "error upload failed: " + put_result.error;
-        const std::string sid = NextId("sid");
-        m_client.Send("<message type='chat' to='" + EscapeXml(jid) + "' id='" + NextId("offer") + "'><file xmlns='" +
-                      kFileNs + "' sid='" + sid + "' name='" + EscapeXml(name) + "' size='" +
-                      std::to_string(st.st_size) + "' url='" + EscapeXml(get->findAttribute("url")) + "'/></message>");
-        return "ok " + sid;
+        *getUrl = get->findAttribute("url");
+        return "";
     }
 
     std::string Accept(std::istringstream& args) {
@@ -178,6 +199,80 @@ public:
         int64_t bytes = 0;
         const std::string hash = Sha256OfFile(target, &bytes);
         return "ok " + name + " " + std::to_string(bytes) + " " + hash;
+    }
+
+    std::string SendLink(std::istringstream& args) {
+        std::string jid, path;
+        args >> jid;
+        std::getline(args >> std::ws, path);
+        struct stat st{};
+        if (jid.empty() || path.empty() || stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+            return "error usage: send-link JID PATH (a regular file)";
+        std::string url;
+        const std::string error = Upload(path, st.st_size, &url);
+        if (!error.empty()) return error;
+        m_client.Send("<message type='chat' to='" + EscapeXml(jid) + "' id='" + NextId("link") + "'><body>" +
+                      EscapeXml(url) + "</body><x xmlns='" + kOobNs + "'><url>" + EscapeXml(url) + "</url></x></message>");
+        return "ok " + url;
+    }
+
+    std::string AcceptLink(std::istringstream& args) {
+        int ms = 10000;
+        args >> ms;
+        const std::string xml = m_client.WaitForMessage(
+            [&](const std::string& m) {
+                if (m_taken.count(m)) return false;
+                auto t = ParseTag(m);
+                return t && t->findChild("x", "xmlns", kOobNs) != nullptr;
+            },
+            ms);
+        if (xml.empty()) return "error no link";
+        m_taken.insert(xml);
+        auto tag = ParseTag(xml);
+        const gloox::Tag* url = tag->findChild("x", "xmlns", kOobNs)->findChild("url");
+        const gloox::Tag* body = tag->findChild("body");
+        if (!url || url->cdata().empty()) return "error a link without an address";
+        if (!body || body->cdata() != url->cdata()) return "error the body is not the address";
+        std::string name = url->cdata().substr(url->cdata().rfind('/') + 1);
+        if (name.empty() || name == "." || name == "..") name = "link";
+        const std::string target = m_options.downloads + "/" + name;
+        const auto got = talvix::httpfile::GetFile(url->cdata(), target + ".part", -1, nullptr);
+        if (!got.ok) return "error download failed: " + got.error;
+        if (rename((target + ".part").c_str(), target.c_str()) != 0) return "error cannot rename the download";
+        int64_t bytes = 0;
+        const std::string hash = Sha256OfFile(target, &bytes);
+        return "ok " + name + " " + std::to_string(bytes) + " " + hash;
+    }
+
+    std::string Subscribe(std::istringstream& args) {
+        std::string jid;
+        args >> jid;
+        if (jid.empty()) return "error usage: subscribe JID";
+        m_client.Send("<presence to='" + EscapeXml(jid) + "' type='subscribe'/>");
+        return "ok";
+    }
+
+    std::string WaitPresence(std::istringstream& args) {
+        std::string jid, show;
+        int ms = 10000;
+        args >> jid >> show >> ms;
+        if (jid.empty() || show.empty()) return "error usage: wait-presence JID SHOW MS";
+        const std::string xml = m_client.WaitForPresence(
+            [&](const std::string& p) {
+                auto t = ParseTag(p);
+                if (!t || !t->findAttribute("type").empty()) return false;
+                const std::string from = t->findAttribute("from");
+                if (from.substr(0, from.find('/')) != jid) return false;
+                const gloox::Tag* s = t->findChild("show");
+                return (s ? s->cdata() : std::string("-")) == show;
+            },
+            ms);
+        return xml.empty() ? "error no such presence" : "ok";
+    }
+
+    std::string ClearPresences(std::istringstream&) {
+        m_client.ClearPresences();
+        return "ok";
     }
 
     std::string Rich(std::istringstream& args) {
@@ -293,6 +388,11 @@ int RunPeer(Options& options, bool display) {
         {"accept", &Peer::Accept},
         {"rich", &Peer::Rich},
         {"show", &Peer::Show},
+        {"send-link", &Peer::SendLink},
+        {"accept-link", &Peer::AcceptLink},
+        {"subscribe", &Peer::Subscribe},
+        {"wait-presence", &Peer::WaitPresence},
+        {"clear-presences", &Peer::ClearPresences},
     };
     CommandReader reader;
     std::string line;

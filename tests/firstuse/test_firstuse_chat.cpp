@@ -1,0 +1,285 @@
+// Chats as a new user starts them, on real windows under openbox with the
+// real pointer and keyboard: a double click, Return or the menu key on a
+// person of the organisation tree opens their chat window (a department still
+// opens); the chat window sends on Return, keeps Shift+Return and
+// Ctrl+Return as new lines, sends no trailing line ends, is titled with the
+// person's name, opens wholly on the screen beside the main window and
+// cascaded; a group chat lists its members, a one-to-one chat offers files.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <wx/button.h>
+#include <wx/display.h>
+#include <wx/frame.h>
+#include <wx/richtext/richtextctrl.h>
+
+#include "DaxChatRoom.h"
+#include "DaxJabberJob.h"
+#include "DaxPeopleStore.h"
+#include "MessageManager.h"
+#include "OrgPanel.h"
+#include "OrgTabPanel.h"
+#include "OrgUtil.h"
+#include "OrtTreeList.h"
+#include "RoomMemberList.h"
+#include "DaxTaskBarManager.h"
+#include "bare_xmpp_client.h"
+#include "event_pump.h"
+#include "imcore_fixture.h"
+#include "openbox_session.h"
+#include "prosody_server.h"
+#include "wait_limits.h"
+#include "wxTreeListMainWindow.h"
+#include "xmpp_signin.h"
+
+using talvix::test::BareXmppClient;
+using talvix::test::OpenboxSession;
+using talvix::test::ProsodyOptions;
+using talvix::test::ProsodyServer;
+using talvix::test::PumpUntil;
+using talvix::test::kSlowWaitMs;
+
+namespace {
+
+const char* const kFixture = R"json({
+  "departments": [
+    {"id": "d1", "name": "Head office", "parent": "", "order": "1"},
+    {"id": "d2", "name": "Sales", "parent": "d1", "order": "2"},
+    {"id": "d3", "name": "Support", "parent": "d1", "order": "3"}
+  ],
+  "users": {
+    "alice@localhost": {"name": "Alice", "depart": "d2", "order": "1"},
+    "bob@localhost": {"name": "Bob Builder", "depart": "d2", "order": "2"},
+    "carol@localhost": {"name": "Carol", "depart": "d2", "order": "3"}
+  }
+})json";
+
+bool Key(const std::string& keys) { return OpenboxSession::Run({"xdotool", "key", "--clearmodifiers", keys}); }
+bool Type(const std::string& text) { return OpenboxSession::Run({"xdotool", "type", "--delay", "20", text}); }
+
+/// Waits until the window manager has put `window` in its place: its place
+/// on the screen stays the same for a few rounds.
+bool Settled(wxWindow* window) {
+    wxRect last;
+    int same = 0;
+    return PumpUntil([&] {
+        wxMilliSleep(50);
+        const wxRect now = window->GetScreenRect();
+        same = now == last ? same + 1 : 0;
+        last = now;
+        return window->IsShownOnScreen() && same >= 4;
+    }, kSlowWaitMs);
+}
+
+/// Puts the real pointer on the screen point `at` and clicks `count` times.
+bool ClickAt(const wxPoint& at, int count = 1) {
+    if (!OpenboxSession::Run({"xdotool", "mousemove", "--sync", std::to_string(at.x), std::to_string(at.y)}))
+        return false;
+    if (!PumpUntil([&] { return wxGetMousePosition() == at; })) return false;
+    return OpenboxSession::Run({"xdotool", "click", "--repeat", std::to_string(count), "--delay", "40", "1"});
+}
+
+class FirstUseChat : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        s_openbox = std::make_unique<OpenboxSession>();
+        ProsodyOptions o;
+        o.users = {{"alice", "secret"}, {"bob", "secret"}, {"carol", "secret"}};
+        o.fixtureJson = kFixture;
+        s_server = std::make_unique<ProsodyServer>(o);
+        ASSERT_TRUE(s_server->Start()) << s_server->Error();
+    }
+    static void TearDownTestSuite() {
+        s_server.reset();
+        s_openbox.reset();
+    }
+    void SetUp() override {
+        ASSERT_TRUE(s_openbox->Ready()) << "openbox did not start";
+        m_home = std::make_unique<talvix::test::TempAppHome>();
+        OrgUtil::GetInstance()->Reset();
+        // The main window stands at the left; chat windows open beside it.
+        m_frame = new wxFrame(nullptr, wxID_ANY, "contacts", wxPoint(20, 20), wxSize(260, 520));
+        m_tabs = new OrgTabPanel(m_frame, wxID_ANY);
+        m_frame->Show();
+        DaxTaskBarManager::GetInstance()->SetMainFrame(m_frame);
+        ASSERT_TRUE(Settled(m_frame));
+        m_frame->SendSizeEvent();
+        ASSERT_TRUE(talvix::test::SignIn(*s_server, "alice", "secret", kSlowWaitMs));
+        ASSERT_TRUE(PumpUntil([&] { return Tree() && Tree()->GetUserCount() == 3 && Tree()->IsFilled(); }, kSlowWaitMs));
+        m_tabs->SelectTab(1001);
+        ASSERT_TRUE(PumpUntil([&] {
+            // The skinned tab panel places its pages by the skin; here the tree simply fills the window.
+            m_tabs->SetSize(m_frame->GetClientSize());
+            Tree()->GetParent()->SetSize(m_frame->GetClientSize());
+            Tree()->SetSize(wxRect(wxPoint(0, 0), m_frame->GetClientSize()));
+            return Tree()->GetMainWindow()->GetClientSize().y > 100;
+        }, kSlowWaitMs)) << "the tree has no room";
+    }
+    void TearDown() override {
+        MessageManager::GetInstance()->DeleteAllPages();
+        DaxTaskBarManager::GetInstance()->SetMainFrame(nullptr);
+        delete m_frame;
+        talvix::test::PumpPending();
+        DaxJabberJob::Release();
+        DaxPeopleStore::Close();
+        m_home.reset();
+    }
+
+    OrtTreeList* Tree() const {
+        auto* org = dynamic_cast<OrgPanel*>(m_tabs->GetTabPanel(1001));
+        return org ? org->GetOrgTree() : nullptr;
+    }
+    /// A point on the screen where the tree finds `row` (scrolled into view).
+    wxPoint RowOnScreen(const wxTreeItemId& row) {
+        Tree()->EnsureVisible(row);
+        talvix::test::PumpPending();
+        wxWindow* area = Tree()->GetMainWindow();
+        const wxSize size = area->GetClientSize();
+        for (int y = 1; y < size.y; y += 2)
+            for (int x = 8; x < size.x; x += 8) {
+                const wxPoint screen = area->ClientToScreen(wxPoint(x, y));
+                int flags = 0, column = 0;
+                if (Tree()->HitTest(Tree()->ScreenToClient(screen), flags, column) == row) return screen + wxPoint(8, 0);
+            }
+        return wxPoint(-1, -1);
+    }
+    /// The room's input box: its editable rich-text control.
+    static wxRichTextCtrl* InputOf(wxWindow* window) {
+        for (wxWindow* child : window->GetChildren()) {
+            if (auto* text = dynamic_cast<wxRichTextCtrl*>(child); text && text->IsEditable()) return text;
+            if (wxRichTextCtrl* inner = InputOf(child)) return inner;
+        }
+        return nullptr;
+    }
+    static DaxChatRoom* ShownRoom(const wxString& jid) {
+        DaxChatRoom* room = MessageManager::GetInstance()->FindSingleRoom(jid);
+        return room && room->IsShownOnScreen() ? room : nullptr;
+    }
+
+    static std::unique_ptr<OpenboxSession> s_openbox;
+    static std::unique_ptr<ProsodyServer> s_server;
+    std::unique_ptr<talvix::test::TempAppHome> m_home;
+    wxFrame* m_frame = nullptr;
+    OrgTabPanel* m_tabs = nullptr;
+};
+std::unique_ptr<OpenboxSession> FirstUseChat::s_openbox;
+std::unique_ptr<ProsodyServer> FirstUseChat::s_server;
+
+}  // namespace
+
+TEST_F(FirstUseChat, ADoubleClickReturnOrTheMenuKeyOnAPersonOpensTheirChat) {
+    OrtTreeList* tree = Tree();
+    tree->Expand(tree->FindDepart("d1"));
+    tree->Expand(tree->FindDepart("d2"));
+    const wxTreeItemId bob = tree->FindUser("bob@localhost");
+    const wxTreeItemId carol = tree->FindUser("carol@localhost");
+    ASSERT_TRUE(bob.IsOk() && carol.IsOk());
+    // The rows stay where they are drawn: the opened branches are laid out first.
+    tree->Refresh();
+    tree->Update();
+    ASSERT_TRUE(Settled(tree->GetMainWindow()));
+
+    ASSERT_TRUE(ClickAt(RowOnScreen(bob), 2));
+    ASSERT_TRUE(PumpUntil([] { return ShownRoom("bob@localhost") != nullptr; }, kSlowWaitMs)) << "double click";
+    EXPECT_EQ(ShownRoom("bob@localhost")->GetTitle(), "Bob Builder");
+
+    ASSERT_TRUE(ClickAt(RowOnScreen(carol)));
+    ASSERT_TRUE(PumpUntil([&] { return tree->GetSelection() == carol && tree->GetMainWindow()->HasFocus(); }));
+    ASSERT_TRUE(Key("Return"));
+    ASSERT_TRUE(PumpUntil([] { return ShownRoom("carol@localhost") != nullptr; }, kSlowWaitMs)) << "Return";
+
+    MessageManager::GetInstance()->DeleteAllPages();
+    talvix::test::PumpPending();
+    ASSERT_TRUE(ClickAt(RowOnScreen(bob)));
+    ASSERT_TRUE(PumpUntil([&] { return tree->GetSelection() == bob && tree->GetMainWindow()->HasFocus(); }));
+    ASSERT_TRUE(Key("Menu"));
+    ASSERT_TRUE(PumpUntil([] { return ShownRoom("bob@localhost") != nullptr; }, kSlowWaitMs)) << "menu key";
+
+    // A department opens and closes on a double click and opens no chat.
+    const wxTreeItemId sales = tree->FindDepart("d2");
+    ASSERT_TRUE(tree->IsExpanded(sales));
+    const size_t rooms = MessageManager::GetInstance()->GetRoomCount();
+    ASSERT_TRUE(ClickAt(RowOnScreen(sales), 2));
+    EXPECT_TRUE(PumpUntil([&] { return !tree->IsExpanded(sales); }, kSlowWaitMs));
+    EXPECT_EQ(MessageManager::GetInstance()->GetRoomCount(), rooms);
+}
+
+TEST_F(FirstUseChat, TheChatWindowSendsOnReturnAndKeepsNewLinesInside) {
+    BareXmppClient bob("bob", "localhost", "secret", "desk", "127.0.0.1", s_server->Port(), s_server->CaFile());
+    ASSERT_TRUE(bob.SignIn(kSlowWaitMs));
+    MessageManager* rooms = MessageManager::GetInstance();
+    DaxChatRoom* room = rooms->CreateSingleUserChatRoom("bob@localhost");
+    ASSERT_NE(room, nullptr);
+    rooms->ShowRoom(room);
+    ASSERT_TRUE(Settled(room));
+    EXPECT_EQ(room->GetTitle(), "Bob Builder");
+    wxRichTextCtrl* input = InputOf(room);
+    ASSERT_NE(input, nullptr);
+    ASSERT_TRUE(ClickAt(input->GetScreenRect().GetPosition() + wxPoint(20, 10)));
+    ASSERT_TRUE(PumpUntil([&] { return input->HasFocus(); }, kSlowWaitMs));
+
+    ASSERT_TRUE(Type("first"));
+    ASSERT_TRUE(Key("shift+Return"));
+    ASSERT_TRUE(Type("second"));
+    ASSERT_TRUE(Key("ctrl+Return"));
+    ASSERT_TRUE(Type("third"));
+    ASSERT_TRUE(Key("shift+Return"));  // a line end at the end is not sent
+    ASSERT_TRUE(Key("Return"));
+    ASSERT_TRUE(Key("Return"));  // nothing to send
+    ASSERT_TRUE(Type("next"));
+    ASSERT_TRUE(Key("Return"));
+    std::vector<std::string> bodies;
+    ASSERT_TRUE(PumpUntil([&] {
+        bodies.clear();
+        for (const std::string& m : bob.Messages()) {
+            const size_t open = m.find("<body>");
+            if (open != std::string::npos) bodies.push_back(m.substr(open + 6, m.find("</body>") - open - 6));
+        }
+        return !bodies.empty() && bodies.back() == "next";
+    }, kSlowWaitMs)) << "the lines did not arrive";
+    EXPECT_EQ(bodies, (std::vector<std::string>{"first\nsecond\nthird", "next"}));
+    EXPECT_TRUE(input->GetValue().empty());
+}
+
+TEST_F(FirstUseChat, NewChatWindowsOpenOnTheScreenBesideTheMainWindowAndCascade) {
+    MessageManager* rooms = MessageManager::GetInstance();
+    const wxRect area = wxDisplay(0u).GetClientArea();
+    const wxRect main = m_frame->GetScreenRect();
+    std::vector<wxRect> placed;
+    for (const char* jid : {"bob@localhost", "carol@localhost", "dave@localhost"}) {
+        DaxChatRoom* room = rooms->CreateSingleUserChatRoom(jid);
+        rooms->ShowRoom(room);
+        ASSERT_TRUE(PumpUntil([&] { return room->IsShownOnScreen(); }, kSlowWaitMs));
+        placed.push_back(room->GetScreenRect());
+        EXPECT_TRUE(area.Contains(room->GetScreenRect())) << jid;
+        EXPECT_FALSE(main.Intersects(room->GetScreenRect())) << jid << " covers the main window";
+    }
+    EXPECT_EQ(rooms->FindSingleRoom("dave@localhost")->GetTitle(), "dave@localhost") << "no name: the address";
+    EXPECT_GT(placed[1].x, placed[0].x);
+    EXPECT_GT(placed[1].y, placed[0].y);
+    EXPECT_GT(placed[2].y, placed[1].y);
+}
+
+TEST_F(FirstUseChat, AGroupChatListsItsMembersAndAOneToOneChatOffersFiles) {
+    MessageManager* rooms = MessageManager::GetInstance();
+    DaxChatRoom* single = rooms->CreateSingleUserChatRoom("bob@localhost");
+    auto* file = dynamic_cast<wxButton*>(single->FindWindow(DaxChatRoom::ID_SEND_FILE));
+    ASSERT_NE(file, nullptr);
+    EXPECT_TRUE(file->IsShown());
+    EXPECT_EQ(single->GetMemberList(), nullptr);
+
+    DaxChatRoom* group = rooms->CreateMultiUserChatRoom("planning@conference.localhost");
+    ASSERT_NE(group, nullptr);
+    rooms->ShowRoom(group);
+    ASSERT_NE(group->GetMemberList(), nullptr);
+    EXPECT_EQ(group->FindWindow(DaxChatRoom::ID_SEND_FILE), nullptr);
+    BareXmppClient bob("bob", "localhost", "secret", "desk", "127.0.0.1", s_server->Port(), s_server->CaFile());
+    ASSERT_TRUE(bob.SignIn(kSlowWaitMs));
+    bob.Send("<presence to='planning@conference.localhost/bob'><x xmlns='http://jabber.org/protocol/muc'/></presence>");
+    RoomMemberList* members = group->GetMemberList();
+    EXPECT_TRUE(PumpUntil([&] { return wxJoin(members->GetMembers(), ',') == "alice,bob"; }, kSlowWaitMs));
+    bob.Send("<presence to='planning@conference.localhost/bob' type='unavailable'/>");
+    EXPECT_TRUE(PumpUntil([&] { return wxJoin(members->GetMembers(), ',') == "alice"; }, kSlowWaitMs));
+}

@@ -1,0 +1,156 @@
+// Files and presence between the client and a client that speaks only the
+// standard forms (talvix-testpeer's link and subscription commands), through
+// the test prosody and its upload service.
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "ContactRequests.h"
+#include "DaxJabberEventCenter.h"
+#include "DaxJabberJob.h"
+#include "DaxRecordManager.h"
+#include "FileOffers.h"
+#include "FileTransferManager.h"
+#include "JabberEvent.h"
+#include "Presence.h"
+#include "PresenceManager.h"
+#include "event_pump.h"
+#include "imcore_fixture.h"
+#include "prosody_server.h"
+#include "test_peer_process.h"
+#include "transfer_home.h"
+#include "xmpp_signin.h"
+
+using talvix::test::PumpUntil;
+namespace fs = std::filesystem;
+
+namespace {
+
+/// Keeps the offers the client hears, as the chat window's offer bar gets them.
+class OfferCatcher : public wxEvtHandler {
+public:
+    OfferCatcher() {
+        DaxJabberEventCenter::GetInstance()->Register(this, jabEVT_JABBER_FILE_COME, "test", "FILE_COME");
+        Bind(jabEVT_JABBER_FILE_COME, [this](JabberEvent& e) {
+            if (auto* offer = dynamic_cast<const Dax_xml_StreamInitiation*>(e.GetDaxXml())) offers.push_back(*offer);
+        });
+    }
+    ~OfferCatcher() override { DaxJabberEventCenter::GetInstance()->UnRegister(this, -1); }
+    std::vector<Dax_xml_StreamInitiation> offers;
+};
+
+/// Counts the friend requests the client hears.
+class RequestCatcher : public wxEvtHandler {
+public:
+    RequestCatcher() {
+        DaxJabberEventCenter::GetInstance()->Register(this, talEVT_JOINUSER_CONTACTADD, "test", "CONTACTADD");
+        Bind(talEVT_JOINUSER_CONTACTADD, [this](wxCommandEvent&) { ++heard; });
+    }
+    ~RequestCatcher() override { DaxJabberEventCenter::GetInstance()->UnRegister(this, -1); }
+    int heard = 0;
+};
+
+std::string Bytes(size_t size) {
+    std::string bytes(size, '\0');
+    std::mt19937 random(63);
+    for (char& c : bytes) c = static_cast<char>(random());
+    return bytes;
+}
+
+std::string ReadAll(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class FirstUsePeers : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        talvix::test::ProsodyOptions o;
+        o.users = {{"alice", "secret"}, {"bob", "secret"}};
+        o.upload = true;
+        s_server = std::make_unique<talvix::test::ProsodyServer>(o);
+        ASSERT_TRUE(s_server->Start()) << s_server->Error();
+    }
+    static void TearDownTestSuite() { s_server.reset(); }
+
+    void SetUp() override {
+        m_home = std::make_unique<talvix::test::TempAppHome>();
+        ASSERT_TRUE(talvix::test::SignIn(*s_server, "alice", "secret"));
+        m_downloads = talvix::test::PrepareTransferHome(*s_server, *m_home);
+        ASSERT_FALSE(m_downloads.empty()) << "the record store did not open";
+        m_bob = std::make_unique<talvix::test::TestPeerProcess>(*s_server, "bob", "secret");
+        ASSERT_TRUE(m_bob->Start()) << m_bob->Error();
+    }
+    void TearDown() override {
+        FileTransferManager::GetInstance()->StopAll();
+        m_bob.reset();
+        DaxRecordManager::Release();
+        DaxJabberJob::Release();
+        m_home.reset();
+    }
+
+    /// A peer command answered on the client's GUI loop (the client answers through it).
+    std::string Command(const std::string& line) {
+        m_bob->Send(line);
+        std::string answer;
+        PumpUntil([&] { return m_bob->ReadLine(0, &answer); }, talvix::test::kSlowWaitMs);
+        return answer;
+    }
+
+    static std::unique_ptr<talvix::test::ProsodyServer> s_server;
+    std::unique_ptr<talvix::test::TempAppHome> m_home;
+    std::unique_ptr<talvix::test::TestPeerProcess> m_bob;
+    fs::path m_downloads;
+};
+std::unique_ptr<talvix::test::ProsodyServer> FirstUsePeers::s_server;
+
+}  // namespace
+
+TEST_F(FirstUsePeers, AFileTheClientSendsArrivesAsALinkWithItsAddressInTheBody) {
+    const fs::path file = m_home->Dir() + std::string("/report 1.bin");
+    const std::string bytes = Bytes(300 * 1024 + 7);
+    std::ofstream(file, std::ios::binary) << bytes;
+    ASSERT_TRUE(FileTransferManager::GetInstance()->SendFile("bob@localhost", file.string()));
+    const std::string answer = Command("accept-link 60000");
+    ASSERT_EQ(answer.rfind("ok ", 0), 0u) << answer;
+    EXPECT_NE(answer.find(" " + std::to_string(bytes.size()) + " "), std::string::npos) << answer;
+}
+
+TEST_F(FirstUsePeers, AStandardClientsLinkToTheUploadServiceIsOfferedAndFetched) {
+    OfferCatcher catcher;
+    const fs::path file = fs::path(m_bob->Downloads()) / "minutes.txt";
+    const std::string bytes = Bytes(70 * 1024 + 3);
+    std::ofstream(file, std::ios::binary) << bytes;
+    const std::string sent = Command("send-link alice@localhost " + file.string());
+    ASSERT_EQ(sent.rfind("ok ", 0), 0u) << sent;
+    ASSERT_TRUE(PumpUntil([&] { return !catcher.offers.empty(); }, talvix::test::kSlowWaitMs)) << "no offer";
+    const Dax_xml_StreamInitiation offer = catcher.offers.front();
+    EXPECT_EQ(offer.GetFileName(), "minutes.txt");
+    EXPECT_EQ(offer.GetUrl(), wxString::FromUTF8(sent.substr(3)));
+    EXPECT_EQ(offer.GetFrom().BeforeFirst('/'), "bob@localhost");
+
+    FileTransferManager::GetInstance()->AcceptFile(offer);
+    const fs::path fetched = m_downloads / "minutes.txt";
+    // The name is taken at once; the content comes when the download ends.
+    EXPECT_TRUE(PumpUntil([&] { return ReadAll(fetched) == bytes; }, talvix::test::kSlowWaitMs)) << "not fetched";
+}
+
+TEST_F(FirstUsePeers, AStandardClientSubscribedToTheUserSeesTheUsersPresence) {
+    RequestCatcher requests;
+    ASSERT_EQ(Command("subscribe alice@localhost"), "ok");
+    ASSERT_TRUE(PumpUntil([&] { return requests.heard > 0; }, talvix::test::kSlowWaitMs)) << "no friend request";
+    // The user agrees, as the friend-request window does.
+    chatkernel::AnswerContactRequest("bob@localhost", true);
+    EXPECT_EQ(Command("wait-presence alice@localhost - 30000"), "ok");
+    PresenceManager::GetInstance()->SetMyPresence(PTYPE_AWAY);
+    EXPECT_EQ(Command("wait-presence alice@localhost away 30000"), "ok");
+    // Signed in again, the user's first presence reaches the subscriber too.
+    ASSERT_EQ(Command("clear-presences"), "ok");
+    DaxJabberJob::Release();
+    ASSERT_TRUE(talvix::test::SignIn(*s_server, "alice", "secret"));
+    EXPECT_EQ(Command("wait-presence alice@localhost - 30000"), "ok");
+}
