@@ -103,8 +103,9 @@ std::string DesktopExecQuote(const std::string& text)
 
 std::string NautilusScriptText(const std::string& command)
 {
-    // Nautilus passes the selection as arguments; the command takes the first.
-    return "#!/bin/sh\nexec " + ShellQuote(command) + " \"$@\"\n";
+    // Nautilus passes the selection as arguments; the command takes them all.
+    // "--" ends the options: a file may be named like one.
+    return "#!/bin/sh\nexec " + ShellQuote(command) + " -- \"$@\"\n";
 }
 
 std::string NemoActionText(const std::string& command, const std::string& verb)
@@ -113,7 +114,7 @@ std::string NemoActionText(const std::string& command, const std::string& verb)
     g_key_file_set_string(file, kNemoGroup, "Active", "true");
     g_key_file_set_string(file, kNemoGroup, "Name", verb.c_str());
     // Nemo splits the line as a shell would and puts the selection for %F.
-    g_key_file_set_string(file, kNemoGroup, "Exec", (ShellQuote(command) + " %F").c_str());
+    g_key_file_set_string(file, kNemoGroup, "Exec", (ShellQuote(command) + " -- %F").c_str());
     g_key_file_set_string(file, kNemoGroup, "Selection", "notnone");
     g_key_file_set_string(file, kNemoGroup, "Extensions", "any;");
     std::string text = KeyFileText(file);
@@ -130,7 +131,7 @@ std::string ServiceMenuText(const std::string& command, const std::string& verb)
     g_key_file_set_string(file, kEntryGroup, "MimeType", "all/allfiles;inode/directory;");
     g_key_file_set_string(file, kEntryGroup, "Actions", "sendToTalvix;");
     g_key_file_set_string(file, kActionGroup, "Name", verb.c_str());
-    g_key_file_set_string(file, kActionGroup, "Exec", (DesktopExecQuote(command) + " %F").c_str());
+    g_key_file_set_string(file, kActionGroup, "Exec", (DesktopExecQuote(command) + " -- %F").c_str());
     std::string text = KeyFileText(file);
     g_key_file_free(file);
     return text;

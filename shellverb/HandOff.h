@@ -1,5 +1,5 @@
 #pragma once
-// What the file-manager verb and the running client agree on: the two store
+// What the file-manager verb and the running client agree on: the store
 // values a click leaves, and the session-bus name the client answers on.
 namespace talvix::shellverb {
 
@@ -9,6 +9,9 @@ inline constexpr const char* kSendToClickId = "3";
 
 inline constexpr const char* kClickIdValue = "ExtMenuClickId";
 inline constexpr const char* kFilePathValue = "ExtMenuFilePath";
+/// Every file of the click, as file URIs separated by spaces (a URI has none
+/// of its own); the first of them is also the file path above.
+inline constexpr const char* kFileListValue = "ExtMenuFileList";
 
 /// Made from the hand-off interface's id; a bus-name element cannot start
 /// with a digit, so the id is prefixed.

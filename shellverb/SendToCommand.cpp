@@ -28,23 +28,19 @@ std::string CurrentFolder()
 
 }  // namespace
 
-std::string HandOffPath(const std::vector<std::string>& arguments, const std::string& workingFolder,
-                        std::string* error)
+namespace {
+
+std::string HandOffPath(const std::string& file, const std::string& workingFolder, std::string* error)
 {
-    if (arguments.empty()) {
-        *error = "no file given";
-        return std::string();
-    }
-    const std::string& first = arguments.front();
-    if (first.empty() || first.find_first_of("\r\n") != std::string::npos) {
+    if (file.empty() || file.find_first_of("\r\n") != std::string::npos) {
         *error = "the file name is empty or has a line break";
         return std::string();
     }
-    if (!g_utf8_validate(first.data(), static_cast<gssize>(first.size()), nullptr)) {
+    if (!g_utf8_validate(file.data(), static_cast<gssize>(file.size()), nullptr)) {
         *error = "the file name is not UTF-8";
         return std::string();
     }
-    std::string path = first.front() == '/' ? first : workingFolder + "/" + first;
+    std::string path = file.front() == '/' ? file : workingFolder + "/" + file;
     if (path.front() != '/') {
         *error = "the working folder is unknown";
         return std::string();
@@ -54,6 +50,39 @@ std::string HandOffPath(const std::vector<std::string>& arguments, const std::st
         return std::string();
     }
     return path;
+}
+
+}  // namespace
+
+std::vector<std::string> HandOffPaths(const std::vector<std::string>& files, const std::string& workingFolder,
+                                      std::string* error)
+{
+    if (files.empty()) {
+        *error = "no file given";
+        return {};
+    }
+    std::vector<std::string> paths;
+    for (const std::string& file : files) {
+        std::string path = HandOffPath(file, workingFolder, error);
+        if (path.empty())
+            return {};
+        paths.push_back(std::move(path));
+    }
+    return paths;
+}
+
+std::string FileList(const std::vector<std::string>& paths)
+{
+    std::string list;
+    for (const std::string& path : paths) {
+        std::unique_ptr<gchar, decltype(&g_free)> uri(g_filename_to_uri(path.c_str(), nullptr, nullptr), &g_free);
+        if (!uri)
+            continue;
+        if (!list.empty())
+            list += ' ';
+        list += uri.get();
+    }
+    return list;
 }
 
 bool NotifyClient()
@@ -77,8 +106,35 @@ bool NotifyClient()
     return true;
 }
 
+namespace {
+
+int HandOff(const std::vector<std::string>& files)
+{
+    std::string error;
+    const std::vector<std::string> paths = HandOffPaths(files, CurrentFolder(), &error);
+    if (paths.empty()) {
+        std::fprintf(stderr, "talvix-sendto: %s\n", error.c_str());
+        return kSendToBadArguments;
+    }
+    if (!WriteRegistryValue(kTalvixRegistryKey, kClickIdValue, kSendToClickId, &error) ||
+        !WriteRegistryValue(kTalvixRegistryKey, kFilePathValue, paths.front(), &error) ||
+        !WriteRegistryValue(kTalvixRegistryKey, kFileListValue, FileList(paths), &error)) {
+        std::fprintf(stderr, "talvix-sendto: %s\n", error.c_str());
+        return kSendToStoreFailed;
+    }
+    // No client running, or no bus: the values wait for the next one.
+    NotifyClient();
+    return kSendToDone;
+}
+
+}  // namespace
+
 int RunSendTo(const std::vector<std::string>& arguments)
 {
+    if (!arguments.empty() && arguments.front() == "--") {
+        // Everything after it is a file, whatever its name.
+        return HandOff(std::vector<std::string>(arguments.begin() + 1, arguments.end()));
+    }
     if (!arguments.empty() && arguments.front() == "--query") {
         std::string clickId;
         std::string path;
@@ -87,20 +143,7 @@ int RunSendTo(const std::vector<std::string>& arguments)
         std::printf("%s=%s\n%s=%s\n", kClickIdValue, clickId.c_str(), kFilePathValue, path.c_str());
         return kSendToDone;
     }
-    std::string error;
-    const std::string path = HandOffPath(arguments, CurrentFolder(), &error);
-    if (path.empty()) {
-        std::fprintf(stderr, "talvix-sendto: %s\n", error.c_str());
-        return kSendToBadArguments;
-    }
-    if (!WriteRegistryValue(kTalvixRegistryKey, kClickIdValue, kSendToClickId, &error) ||
-        !WriteRegistryValue(kTalvixRegistryKey, kFilePathValue, path, &error)) {
-        std::fprintf(stderr, "talvix-sendto: %s\n", error.c_str());
-        return kSendToStoreFailed;
-    }
-    // No client running, or no bus: the values wait for the next one.
-    NotifyClient();
-    return kSendToDone;
+    return HandOff(arguments);
 }
 
 }  // namespace talvix::shellverb

@@ -84,9 +84,12 @@ long ReadLeadingDecimal(const wxString& text) {
     return Saturate(std::strtoll(utf8.data(), nullptr, 10));
 }
 
-void ReadRoomsDocument(const wxString& text, std::vector<RoomItem>* rooms) {
+bool ReadRoomsDocument(const wxString& text, std::vector<RoomItem>* rooms) {
     wxXml2Document document;
     const wxXml2Node root = RootNamed(document, text, "rooms");
+    size_t named = 0;
+    for (wxXml2Node room = root.GetFirstChildElement(); room.IsOk(); room = room.GetNextElement())
+        if (room.GetName() == "room" && ++named > kMaxRoomsPerDocument) return false;
     for (wxXml2Node room = root.GetFirstChildElement(); room.IsOk(); room = room.GetNextElement()) {
         if (room.GetName() != "room") continue;
         RoomItem item;
@@ -97,6 +100,7 @@ void ReadRoomsDocument(const wxString& text, std::vector<RoomItem>* rooms) {
         const bool plainId = !item.id.Contains("@");
         if (item.type == 3 || ((item.type == 1 || item.type == 5) && plainId)) rooms->push_back(std::move(item));
     }
+    return true;
 }
 
 void ReadMessagesDocument(const wxString& text, std::vector<MessageItem>* messages) {

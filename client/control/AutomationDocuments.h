@@ -48,8 +48,12 @@ struct MessageTypeItem {
 /// (leading blanks and a sign allowed), kept within 32 bits; 0 without digits.
 long ReadLeadingDecimal(const wxString& text);
 
-/// Appends the rooms of a "rooms" document to `rooms`.
-void ReadRoomsDocument(const wxString& text, std::vector<RoomItem>* rooms);
+/// The most rooms one document may name: each opens a window.
+constexpr size_t kMaxRoomsPerDocument = 500;
+
+/// Appends the rooms of a "rooms" document to `rooms`. A document naming more
+/// than kMaxRoomsPerDocument rooms is refused whole: false, nothing appended.
+bool ReadRoomsDocument(const wxString& text, std::vector<RoomItem>* rooms);
 /// Appends the messages of a "messages" document to `messages`.
 void ReadMessagesDocument(const wxString& text, std::vector<MessageItem>* messages);
 /// A chat window's command ("room" root). `command` is written only on success.

@@ -10,6 +10,7 @@
 #include <wx/uri.h>
 
 #include "AutomationEventTypes.h"
+#include "AwayFromGui.h"
 #include "ChatHelpers.h"
 #include "ChatRoomPeople.h"
 #include "ChatSessionMgr.h"
@@ -321,14 +322,30 @@ wchar_t* GetBatchStateImpl(const wchar_t* userNames) {
         chatkernel::LogWarning("state check not sent: no server to ask (" + endpoint + ")");
         return wcsdup(L"");
     }
-    WebserviceClient ws;
-    ws.SetEndpoint(std::string(endpoint.ToAscii()));
-    std::wstring response;
-    if (ws.ns1__requestXMLData(talvix::hostmsg::BatchStateRequest(Wide(userNames)).ToStdWstring(), response) != 0) {
-        chatkernel::LogWarning("state check at " + endpoint + " failed: " + wxString::FromUTF8(ws.FaultText()));
-        response.clear();
-    }
-    return wcsdup(talvix::hostmsg::ResultOfResponse(response).wc_str());
+    // A fresh proxy on a thread of its own: a slow service holds the caller
+    // (up to the call's deadline), never the client's windows.
+    struct Outcome {
+        bool ok = false;
+        std::wstring response;
+        std::string fault;
+    };
+    const WebserviceSettings settings = WebserviceSettings::Load();
+    const std::string address(endpoint.ToAscii());
+    const std::wstring request = talvix::hostmsg::BatchStateRequest(Wide(userNames)).ToStdWstring();
+    const Outcome outcome = talvix::RunAwayFromGui<Outcome>([settings, address, request] {
+        WebserviceClient ws(settings);
+        ws.SetEndpoint(address);
+        Outcome o;
+        o.ok = ws.ns1__requestXMLData(request, o.response) == 0;
+        if (!o.ok) {
+            o.fault = ws.FaultText();
+            o.response.clear();
+        }
+        return o;
+    });
+    if (!outcome.ok)
+        chatkernel::LogWarning("state check at " + endpoint + " failed: " + wxString::FromUTF8(outcome.fault));
+    return wcsdup(talvix::hostmsg::ResultOfResponse(outcome.response).wc_str());
 }
 
 // The process-wide handler carries the answers (see CheckAnswerHandler): an

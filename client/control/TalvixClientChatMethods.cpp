@@ -18,6 +18,7 @@
 #include "DAXCframe.h"
 #include "DaxMainFrame.h"
 #include "HostMessageFunctions.h"
+#include "Journal.h"
 
 using comlite::E_FAIL;
 using comlite::E_INVALIDARG;
@@ -62,8 +63,12 @@ CTalvixClient::HRESULT CTalvixClient::OpenChat(const BStr& rooms, long* count) {
     if (!HasImSession()) return E_FAIL;
     if (!rooms || !count) return E_INVALIDARG;
     std::vector<RoomItem> items;
-    ReadRoomsDocument(*rooms, &items);
     *count = 0;
+    if (!ReadRoomsDocument(*rooms, &items)) {
+        talvix::JournalNote("ITalvixClient::OpenChat refused: the document names more than " +
+                            std::to_string(kMaxRoomsPerDocument) + " rooms");
+        return E_INVALIDARG;
+    }
     ChatSessionMgr* chats = ChatSessionMgr::GetInstance();
     for (const RoomItem& room : items) {
         int opened = 0;
@@ -82,8 +87,12 @@ CTalvixClient::HRESULT CTalvixClient::CloseChat(const BStr& rooms, long* count) 
     if (!HasImSession()) return E_FAIL;
     if (!rooms || !count) return E_INVALIDARG;
     std::vector<RoomItem> items;
-    ReadRoomsDocument(*rooms, &items);
     *count = 0;
+    if (!ReadRoomsDocument(*rooms, &items)) {
+        talvix::JournalNote("ITalvixClient::CloseChat refused: the document names more than " +
+                            std::to_string(kMaxRoomsPerDocument) + " rooms");
+        return E_INVALIDARG;
+    }
     ChatSessionMgr* chats = ChatSessionMgr::GetInstance();
     for (const RoomItem& room : items) {
         int closed = 0;

@@ -8,6 +8,7 @@
 #include <wx/weakref.h>
 
 #include "AuiBookEvents.h"
+#include "BrowserAddress.h"
 #include "ChatWindowConfig.h"
 #include "DAXCframe.h"
 #include "DaxAppProxy.h"
@@ -212,8 +213,10 @@ void DaxMainWorkPanel::OnSize(wxSizeEvent&) {
     FitSelectedPage();
 }
 
-void DaxMainWorkPanel::AddVisitedAddress(const wxString& url) {
+void DaxMainWorkPanel::AddVisitedAddress(const wxString& visited) {
     if (!m_addressBox) return;
+    // A page opened with the user's password keeps it out of the address list.
+    const wxString url = BrowserAddress::WithoutPassword(visited);
     m_addressBox->SetValue(url);
     if (!url.empty() && m_addressBox->FindString(url, true) == wxNOT_FOUND) m_addressBox->Append(url);
 }

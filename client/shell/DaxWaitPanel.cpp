@@ -20,6 +20,8 @@ wxIMPLEMENT_DYNAMIC_CLASS(DaxWaitPanel, wxPanel);
 
 namespace {
 const int ID_CANCEL_LOGIN = 20100;
+// Where "Cancel" sits while no cause line needs the room.
+const int kCancelTop = 360;
 }
 
 DaxWaitPanel::DaxWaitPanel() = default;
@@ -68,7 +70,7 @@ void DaxWaitPanel::CreateControls() {
     m_statusInfo->Hide();
 
     // Styled like the login panel's buttons: exact fit, label drawn, picture scaled.
-    m_cancelButton = new QBitmapButton(this, ID_CANCEL_LOGIN, skin->GetBitmap("PublicBtn"), wxPoint(96, 360),
+    m_cancelButton = new QBitmapButton(this, ID_CANCEL_LOGIN, skin->GetBitmap("PublicBtn"), wxPoint(96, kCancelTop),
                                        wxSize(60, 22), wxBU_EXACTFIT | wxBU_AUTODRAW | 0x80 | 0x100 | wxTRANSPARENT_WINDOW,
                                        wxDefaultValidator, "button");
     m_cancelButton->SetBitmapLabel(skin->GetBitmap("PublicBtn"), skin->GetBitmapTransColour("PublicBtn"));
@@ -118,6 +120,11 @@ void DaxWaitPanel::PlaceStatus() {
     const wxSize best = m_statusInfo->GetBestSize();
     const wxRect account = m_accountInfo->GetRect();
     m_statusInfo->SetSize((GetClientSize().x - best.x) / 2, account.GetBottom() + 10, best.x, best.y);
+    // "Cancel" stays below the cause, however many lines it wraps to.
+    if (!m_cancelButton) return;
+    int top = kCancelTop;
+    if (m_statusInfo->IsShown()) top = std::max(top, m_statusInfo->GetRect().GetBottom() + 10);
+    m_cancelButton->Move(m_cancelButton->GetPosition().x, top);
 }
 
 void DaxWaitPanel::OnCancelLogin(wxCommandEvent&) {
@@ -135,8 +142,8 @@ void DaxWaitPanel::OnSize(wxSizeEvent& event) {
         m_accountInfo->CentreOnParent(wxHORIZONTAL);
         if (m_waitAnimation) m_accountInfo->Move(m_accountInfo->GetPosition().x, size.y / 2);
     }
-    PlaceStatus();
     if (m_cancelButton) m_cancelButton->CentreOnParent(wxHORIZONTAL);
+    PlaceStatus();
     if (m_bottomLink) {
         const wxRect link = m_bottomLink->GetRect();
         m_bottomLink->SetSize(link.x, size.y - 30, link.width, link.height, wxSIZE_AUTO);

@@ -16,6 +16,9 @@
 #include <dlfcn.h>
 #include <sys/stat.h>
 
+#include <gio/gio.h>
+
+#include <wx/arrstr.h>
 #include <wx/log.h>
 #include <wx/msgdlg.h>
 
@@ -131,9 +134,35 @@ void ExploreMenuCenter::OnMenuEvent(wxCommandEvent&)
     if (!IsOnline())
         return;
     const std::string clickId = ReadHandOff(talvix::shellverb::kClickIdValue);
-    const std::string path = ReadHandOff(talvix::shellverb::kFilePathValue);
-    if (clickId.empty() || path.empty())
+    if (clickId.empty())
         return;
+    for (const std::string& path : HandedFiles())
+        OfferFile(path);
+}
+
+std::vector<std::string> ExploreMenuCenter::HandedFiles()
+{
+    // Every file the file manager passed; a store written by an older
+    // command holds only the one path.
+    std::vector<std::string> paths;
+    const std::string list = ReadHandOff(talvix::shellverb::kFileListValue);
+    for (const wxString& uri : wxSplit(wxString::FromUTF8(list), ' ', 0)) {
+        if (uri.empty())
+            continue;
+        std::unique_ptr<gchar, decltype(&g_free)> path(g_filename_from_uri(uri.utf8_str(), nullptr, nullptr), &g_free);
+        if (path)
+            paths.emplace_back(path.get());
+    }
+    if (list.empty()) {
+        const std::string path = ReadHandOff(talvix::shellverb::kFilePathValue);
+        if (!path.empty())
+            paths.push_back(path);
+    }
+    return paths;
+}
+
+void ExploreMenuCenter::OfferFile(const std::string& path)
+{
     // Any program of the user may leave a path: only what resolves to a
     // regular file is offered for sending.
     std::unique_ptr<char, decltype(&free)> resolved(realpath(path.c_str(), nullptr), &free);

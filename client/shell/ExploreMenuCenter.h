@@ -4,6 +4,8 @@
 // and sends the handed-over file.
 #include <atomic>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include <wx/dynlib.h>
 #include <wx/event.h>
@@ -28,8 +30,13 @@ public:
     void OnMenuEvent(wxCommandEvent& event);
     /// Brings the main window to the front and has the user pick the contacts.
     void SendFile(const wxString& path);
+    /// The files of the last click, as the file manager passed them.
+    static std::vector<std::string> HandedFiles();
 
 private:
+    /// Sends one handed file, or tells why it cannot go (a folder, no file).
+    void OfferFile(const std::string& path);
+
     ExploreMenuCenter();
     void LoadDll();
     void PostNotice();

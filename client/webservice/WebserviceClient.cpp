@@ -62,8 +62,10 @@ void WebserviceClient::ApplySettings(const WebserviceSettings& settings) {
     soap->connect_timeout = timeout;
     soap->send_timeout = timeout;
     soap->recv_timeout = timeout;
+    soap->transfer_timeout = RuntimeTimeout(settings.transferTimeoutMs);
     soap->socket_flags = MSG_NOSIGNAL;
-    // A reply past these limits fails the call instead of exhausting memory.
+    // A reply past these limits fails the call instead of exhausting memory
+    // (the reply's size counts its bytes after decompression).
     soap->recv_maxlength = static_cast<ULONG64>(settings.maxReplyBytes);
     soap->maxlength = settings.maxTextLength;
     soap->maxoccurs = static_cast<size_t>(settings.maxItems);

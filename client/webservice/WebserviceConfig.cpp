@@ -32,6 +32,8 @@ WebserviceSettings WebserviceSettings::Load() {
     s.defaultEndpoint = StringSetting("DefaultEndpoint", s.defaultEndpoint);
     const long timeoutSeconds = PositiveSetting("TimeoutSeconds", s.timeoutMs / 1000);
     s.timeoutMs = static_cast<int>(std::min(timeoutSeconds, 3600L) * 1000);
+    const long transferSeconds = PositiveSetting("TransferTimeoutSeconds", s.transferTimeoutMs / 1000);
+    s.transferTimeoutMs = static_cast<int>(std::min(transferSeconds, 3600L) * 1000);
     s.maxReplyBytes = PositiveSetting("MaxReplyBytes", s.maxReplyBytes);
     s.maxTextLength = PositiveSetting("MaxTextLength", s.maxTextLength);
     s.maxItems = PositiveSetting("MaxItems", s.maxItems);

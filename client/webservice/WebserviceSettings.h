@@ -12,7 +12,11 @@ struct WebserviceSettings {
     std::string defaultEndpoint;
     /// Connect, send and receive time-out of one call.
     int timeoutMs = 10000;
-    /// Largest reply (bytes), longest text in a reply, most items in one array or map.
+    /// The whole call, from connecting to the reply's last byte: a server that
+    /// answers a byte now and then must not hold the caller for ever.
+    int transferTimeoutMs = 60000;
+    /// Largest reply (bytes, as received and after decompression), longest
+    /// text in a reply, most items in one array or map.
     long maxReplyBytes = 64L * 1024 * 1024;
     long maxTextLength = 16L * 1024 * 1024;
     long maxItems = 1000000;

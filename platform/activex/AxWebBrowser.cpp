@@ -755,9 +755,13 @@ void AxWebBrowser::OnLoaded(wxWebViewEvent& e) {
 
 void AxWebBrowser::OnPageFailed(const wxString& url) {
     if (!m_view) return;
+    m_failedUrl = url;
+    ShowErrorPage(url);
+}
+
+void AxWebBrowser::ShowErrorPage(const wxString& url) {
     // Once the engine has finished with the page, announce the engine's error
     // page the way handlers know it, so they may load their own instead.
-    m_failedUrl = url;
     const std::shared_ptr<bool> alive = m_alive;
     m_view->CallAfter([this, alive, url] {
         if (!*alive) return;
@@ -846,10 +850,10 @@ void AxWebBrowser::LoseDocument() {
 
 void AxWebBrowser::OnWebProcessGone() {
     if (!m_view) return;
-    const std::shared_ptr<bool> alive = m_alive;
-    m_view->CallAfter([this, alive] {
-        if (*alive) LoseDocument();
-    });
+    // The page's process ended (it crashed, or the engine ended it for what
+    // the page did): the window stays, with an error page for the document.
+    // Only the client or a page allowed to close its window ends the document.
+    ShowErrorPage(m_committed);
 }
 
 void AxWebBrowser::OnMouseTarget(const wxString& link) { FireTextEvent(DISPID_STATUSTEXTCHANGE, link); }

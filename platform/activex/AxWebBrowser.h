@@ -132,8 +132,11 @@ private:
     bool AdmitEngineWindow(const wxString& url);
     /// Raises NewWindow2 and opens `url` where the handlers said.
     void HandleNewWindow(const wxString& url);
-    /// The page closed itself or its web process died.
+    /// The client quit the browser, or a page allowed to close its window did.
     void LoseDocument();
+    /// Announces the engine's error page for `url` (handlers may load their
+    /// own instead), else shows a plain one.
+    void ShowErrorPage(const wxString& url);
 
     // The page bridge (called from the WebKit side).
 public:

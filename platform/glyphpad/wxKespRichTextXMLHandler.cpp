@@ -5,6 +5,11 @@
 #include "wxKespRichTextAnimation.h"
 #include "wxKespRichTextText.h"
 
+void wxKespRichTextXMLHandler::SetFaceFolder(FaceLookup pathOfKey, FaceLookup keyOfPath) {
+    m_pathOfKey = std::move(pathOfKey);
+    m_keyOfPath = std::move(keyOfPath);
+}
+
 wxRichTextObject* wxKespRichTextXMLHandler::CreateObjectForXMLName(wxRichTextObject* parent,
                                                                    const wxString& name) const {
     if (name == "animation") return new wxKespRichTextAnimation(parent, GetAnimationOwner());
@@ -29,7 +34,7 @@ bool wxKespRichTextXMLHandler::ExportXML(wxOutputStream& stream, wxRichTextObjec
     wxRichTextXMLHelper::OutputIndentation(stream, level);
     wxString out = "<animation><animationKey>";
     stream.Write(out.utf8_str().data(), out.utf8_str().length());
-    GetHelper().OutputStringEnt(stream, animation->GetAnimationFile());
+    GetHelper().OutputStringEnt(stream, FaceKey(animation->GetAnimationFile()));
     out = wxString::Format("</animationKey><animationType>%d</animationType></animation>", animation->GetType());
     stream.Write(out.utf8_str().data(), out.utf8_str().length());
     return true;
@@ -40,7 +45,7 @@ bool wxKespRichTextXMLHandler::ExportXML(wxXmlNode* parent, wxRichTextObject& ob
     if (!animation) return false;
     auto* element = new wxXmlNode(parent, wxXML_ELEMENT_NODE, "animation");
     auto* key = new wxXmlNode(element, wxXML_ELEMENT_NODE, "animationKey");
-    new wxXmlNode(key, wxXML_TEXT_NODE, wxEmptyString, animation->GetAnimationFile());
+    new wxXmlNode(key, wxXML_TEXT_NODE, wxEmptyString, FaceKey(animation->GetAnimationFile()));
     auto* type = new wxXmlNode(element, wxXML_ELEMENT_NODE, "animationType");
     new wxXmlNode(type, wxXML_TEXT_NODE, wxEmptyString, wxString::Format("%d", animation->GetType()));
     return true;
@@ -55,7 +60,7 @@ bool wxKespRichTextXMLHandler::ImportObjects(wxRichTextBuffer*, wxRichTextObject
     auto* animation = dynamic_cast<wxKespRichTextAnimation*>(obj);
     if (!animation) return false;
     for (wxXmlNode* child = node->GetChildren(); child; child = child->GetNext()) {
-        if (child->GetName().IsSameAs("animationKey", false)) animation->SetAnimationFile(child->GetNodeContent());
+        if (child->GetName().IsSameAs("animationKey", false)) animation->SetAnimationFile(FacePath(child->GetNodeContent()));
         long type = 0;
         if (child->GetName().IsSameAs("animationType", false) && child->GetNodeContent().ToLong(&type))
             animation->SetType(static_cast<int>(type));

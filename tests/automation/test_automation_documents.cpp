@@ -71,9 +71,29 @@ TEST(AutomationDocuments, RoomsKeepOrderAndPassOverWhatDoesNotFit) {
     }
     // The list is appended to.
     std::vector<RoomItem> rooms{{1, "kept", ""}};
+    EXPECT_TRUE(ReadRoomsDocument("<rooms><room type='5' id='r0'/></rooms>", &rooms));
+    rooms.pop_back();
     ReadRoomsDocument("<rooms><room type='5' id='r' extra='x'/></rooms>", &rooms);
     ASSERT_EQ(rooms.size(), 2u);
     EXPECT_EQ(rooms[1].extra, "x");
+}
+
+TEST(AutomationDocuments, ADocumentOfTooManyRoomsIsRefusedWhole) {
+    // Every room opens a window: 200,000 of them would take the client down.
+    auto document = [](size_t n) {
+        wxString text = "<rooms>";
+        for (size_t i = 0; i < n; ++i) text << "<room type='1' id='u" << i << "'/>";
+        return text + "</rooms>";
+    };
+    std::vector<RoomItem> rooms;
+    EXPECT_TRUE(ReadRoomsDocument(document(kMaxRoomsPerDocument), &rooms));
+    EXPECT_EQ(rooms.size(), kMaxRoomsPerDocument);
+    for (size_t n : {kMaxRoomsPerDocument + 1, size_t{200000}}) {
+        SCOPED_TRACE(n);
+        std::vector<RoomItem> refused{{1, "kept", ""}};
+        EXPECT_FALSE(ReadRoomsDocument(document(n), &refused));
+        ASSERT_EQ(refused.size(), 1u) << "nothing appended";
+    }
 }
 
 TEST(AutomationDocuments, MessagesNeedTheirAddressForTheirRoomType) {

@@ -310,15 +310,20 @@ TEST_F(BrowserTest, WindowCloseRaisesOnQuitAndTheCloseWatchClosesTheFrame) {
     main->Destroy();
 }
 
-TEST_F(BrowserTest, DeadWebProcessRaisesOnQuit) {
+TEST_F(BrowserTest, DeadWebProcessShowsAnErrorPageAndKeepsTheFrame) {
     View v;
     server.Add("/p.html", "<!doctype html>p");
     ASSERT_TRUE(v.Load(server.Url("/p.html")));
     wxWeakRef<wxFrame> frame(v.frame);
+    // What a page can bring about (a crash, a load the engine ends its
+    // process for) must not take the window with it.
     v.Ax()->TerminateWebProcess();
-    ASSERT_TRUE(PumpUntil([&] { return v.quits == 1; }, kSlowWaitMs));
-    EXPECT_TRUE(PumpUntil([&] { return Closed(frame); }, kSlowWaitMs));
-    v.frame = nullptr;
+    ASSERT_TRUE(PumpUntil([&] { return v.ie->GetTitle() == "The page cannot be displayed"; }, kSlowWaitMs));
+    EXPECT_FALSE(PumpUntil([&] { return Closed(frame); }, 500));
+    EXPECT_EQ(v.quits, 0);
+    EXPECT_TRUE(v.Ax()->HasDocument());
+    // The view works on: the next page loads.
+    ASSERT_TRUE(v.Load(server.Url("/p.html")));
 }
 
 TEST_F(BrowserTest, DocumentsFromStringsAreUtf8AndTheDocumentCanBeRead) {

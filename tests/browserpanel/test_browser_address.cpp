@@ -116,10 +116,16 @@ TEST_F(AddressTest, PlaceholdersFilledOnlyBehindTrustedHosts) {
         wxString out;
     };
     const wxString base = "http://portal.example.org:8080/";
+    const wxString secure = "https://mail.example.org/";
     const Case cases[] = {
-        {base + "?u=" + all, BrowserAddress::kPageCall, base + "?u=alice/p&ss w/rd/p%26ss%20w%2Frd/SESSION42"},
+        {secure + "?u=" + all, BrowserAddress::kPageCall, secure + "?u=alice/p&ss w/rd/p%26ss%20w%2Frd/SESSION42"},
+        {secure + "?u=" + all, BrowserAddress::kNavigate,
+         secure + "?u=alice/talvix_user_password/p%26ss%20w%2Frd/talvix_session_id"},
+        // A trusted http address gets no password in clear, nor its key.
+        {base + "?u=" + all, BrowserAddress::kPageCall,
+         base + "?u=alice/talvix_user_password/talvix_user_key/SESSION42"},
         {base + "?u=" + all, BrowserAddress::kNavigate,
-         base + "?u=alice/talvix_user_password/p%26ss%20w%2Frd/talvix_session_id"},
+         base + "?u=alice/talvix_user_password/talvix_user_key/talvix_session_id"},
         {base + "a?x=talvix_user_name&y=talvix_user_name", BrowserAddress::kNavigate, base + "a?x=alice&y=alice"},
         // Foreign origins keep their placeholders: nothing of the user leaves.
         {"http://evil.test/?p=talvix_user_password&k=talvix_user_key", BrowserAddress::kPageCall,
@@ -134,6 +140,10 @@ TEST_F(AddressTest, PlaceholdersFilledOnlyBehindTrustedHosts) {
         SCOPED_TRACE(c.in);
         EXPECT_EQ(BrowserAddress::FillPlaceholders(c.in, c.use), c.out);
     }
+    // What the client keeps of an address it opened carries no password.
+    EXPECT_EQ(BrowserAddress::WithoutPassword(secure + "?p=p&ss w/rd&k=p%26ss%20w%2Frd"),
+              secure + "?p=talvix_user_password&k=talvix_user_password");
+    EXPECT_EQ(BrowserAddress::WithoutPassword(secure + "page"), secure + "page");
     // A trusted name never reaches into the host part.
     EXPECT_EQ(BrowserAddress::FillPlaceholders("http://talvix_user_name.example.org/talvix_user_name",
                                                BrowserAddress::kPageCall, "x", "", "", ""),

@@ -219,7 +219,8 @@ TEST_F(BrowserPanelTest, PageCallsReachTheirHandlers) {
     EXPECT_EQ(Eval(IE(), "external.OpenUrl('" + wxString::FromUTF8(own) + "', 'Title')"), "");
     EXPECT_EQ(Eval(IE(), "external.OpenIE('" + wxString::FromUTF8(own) + "')"), "");
     ASSERT_EQ(openUrl.strs.size(), 1u);
-    EXPECT_EQ(openUrl.strs[0], wxString::FromUTF8(server.Url("/app?u=alice&k=secret%20pw&p=secret pw")));
+    // The page is served over plain http: no password goes into its address.
+    EXPECT_EQ(openUrl.strs[0], wxString::FromUTF8(server.Url("/app?u=alice&k=talvix_user_key&p=talvix_user_password")));
     ASSERT_EQ(openIE.strs.size(), 1u);
     EXPECT_EQ(openIE.strs[0], openUrl.strs[0]);
 
@@ -433,6 +434,52 @@ TEST_F(IEFrameTest, LoadsWhenShownAndClosesOnPageRequest) {
         }
         EXPECT_EQ(Gone(weak, c.closes ? kSlowWaitMs : 300), c.closes);
     }
+}
+
+TEST_F(IEFrameTest, AnUntrustedPageCannotCloseItsFrame) {
+    // An untrusted page sends the frame to an address its server answers
+    // with a redirect to a local file: the engine refuses it (or ends the
+    // page's process); the frame shows the error page and stays.
+    LoopbackServer other;
+    other.Add("/foreign.html", "<!doctype html><title>Foreign</title>");
+    other.AddRedirect("/to-file", "file:///etc/passwd");
+    const wxString foreign = wxString::FromUTF8(other.Url("/foreign.html"));
+    auto* f = new wxIEFrame(foreign, nullptr, -1, "t");
+    wxWeakRef<wxIEFrame> weak(f);
+    f->Show();
+    ASSERT_TRUE(WaitLoaded(f->GetIE(), foreign));
+    Eval(f->GetIE(), "location.href='/to-file'; 'ok'");
+    ASSERT_TRUE(PumpUntil([&] { return other.Hits("/to-file") == 1; }, kSlowWaitMs));
+    ASSERT_TRUE(PumpUntil([&] { return !weak || CurrentUrl(f->GetIE()) == wxIEPanel::LocalErrorPage(); }, kSlowWaitMs))
+        << CurrentUrl(f->GetIE());
+    ASSERT_TRUE(weak);
+    EXPECT_FALSE(Gone(weak, 1500));
+    EXPECT_TRUE(f->IsShown());
+
+    // Nor by asking: its window.close() is refused.
+    ASSERT_TRUE(Navigate(server.Url("/page.html")));  // the fixture's panel still works meanwhile
+    f->LoadUrl(foreign);
+    ASSERT_TRUE(WaitLoaded(f->GetIE(), foreign));
+    Eval(f->GetIE(), "window.close(); 'ok'");
+    EXPECT_FALSE(Gone(weak, 1500));
+    // A trusted page may: the frame closes through its own close.
+    const wxString own = wxString::FromUTF8(server.Url("/page.html"));
+    f->LoadUrl(own);
+    ASSERT_TRUE(WaitLoaded(f->GetIE(), own));
+    Eval(f->GetIE(), "window.close(); 'ok'");
+    EXPECT_TRUE(Gone(weak, kSlowWaitMs));
+}
+
+TEST_F(IEFrameTest, AFrameThatHidesOnCloseIsHiddenWhenItsPageCloses) {
+    auto* f = new wxIEFrame(wxString::FromUTF8(server.Url("/page.html")), nullptr, -1, "t");
+    wxWeakRef<wxIEFrame> weak(f);
+    f->HideWhenCose(true);
+    f->Show();
+    ASSERT_TRUE(WaitLoaded(f->GetIE(), wxString::FromUTF8(server.Url("/page.html"))));
+    Eval(f->GetIE(), "window.close(); 'ok'");
+    ASSERT_TRUE(PumpUntil([&] { return !weak || !f->IsShown(); }, kSlowWaitMs));
+    EXPECT_FALSE(Gone(weak, 500)) << "hidden, not destroyed";
+    if (weak) f->Destroy();
 }
 
 TEST_F(IEFrameTest, HiddenOnCloseKeepsItsPage) {

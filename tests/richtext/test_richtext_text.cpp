@@ -8,6 +8,7 @@
 #include <wx/filename.h>
 #include <wx/frame.h>
 #include <wx/image.h>
+#include <wx/richtext/richtextbuffer.h>
 
 #include "DaxFaceLoader.h"
 #include "DaxRichText.h"
@@ -222,6 +223,17 @@ TEST_F(RichText, HostileMessageXmlShowsTheFailurePictureOrPlainText) {
     for (int i = 0; i < 200; ++i) deep << "<b>";
     for (int i = 0; i < 200; ++i) deep << "</b>";
     deep << kTail;
+    // Closing marks hidden where no tag is, then 35,000 real levels: far
+    // past the limit, under the size cap, and deep enough to exhaust the
+    // stack of a recursive walk over the document.
+    auto hiddenClosers = [](const wxString& open, const wxString& close) {
+        wxString xml = "<richtext>" + open;
+        for (int i = 0; i < 35000; ++i) xml << "</";
+        xml << close;
+        for (int i = 0; i < 35000; ++i) xml << "<b>";
+        for (int i = 0; i < 35000; ++i) xml << "</b>";
+        return xml + "</richtext>";
+    };
     const wxString bomb = "<?xml version=\"1.0\"?><!DOCTYPE richtext [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b "
                           "\"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\"><!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\">]>"
                           "<richtext><paragraphlayout><paragraph><text>&c;&c;&c;</text></paragraph></paragraphlayout></richtext>";
@@ -240,6 +252,9 @@ TEST_F(RichText, HostileMessageXmlShowsTheFailurePictureOrPlainText) {
         {"no picture", kHead + "<animation><data>" + HexOf("hello there") + "</data>" + gifType + "</animation>" + kTail, true},
         {"unknown type", kHead + "<animation><data>" + HexOf(gif) + "</data><animationType>999</animationType></animation>" + kTail, true},
         {"deep nesting", deep, false},
+        {"deep behind closers in CDATA", hiddenClosers("<![CDATA[", "]]>"), false},
+        {"deep behind closers in a comment", hiddenClosers("<!--", "-->"), false},
+        {"deep behind a closer in an attribute", hiddenClosers("<x a='", "'/>"), false},
         {"entity bomb", bomb, false},
         {"not UTF-8", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><richtext>" + wxString::From8BitData("\xff\xfe\xfd") + "</x>", false},
     };
@@ -261,6 +276,77 @@ TEST_F(RichText, HostileMessageXmlShowsTheFailurePictureOrPlainText) {
     // Only the inline pictures that were pictures could have reached the cache: none did.
     EXPECT_TRUE(FolderEntries(m_cache).empty());
     EXPECT_TRUE(m_sent.Messages().empty());
+}
+
+TEST_F(RichText, MarkupThatOpensNothingIsNoNesting) {
+    wxString empties, opensInCdata;
+    for (int i = 0; i < 70; ++i) empties << "<text/>";
+    for (int i = 0; i < 70; ++i) opensInCdata << "<i";
+    struct Case {
+        const char* what;
+        wxString body;
+        wxString shows;
+    } cases[] = {
+        {"seventy empty elements", "<text>a</text>" + empties, "a"},
+        {"seventy opening marks in CDATA", "<text><![CDATA[" + opensInCdata + "]]></text>", opensInCdata},
+        {"seventy opening marks in a comment, an attribute with '/>'",
+         "<!--" + opensInCdata + "--><text a=\"x/>\">b</text>", "b"},
+    };
+    for (const Case& c : cases) {
+        const wxString xml = kHead + c.body + kTail;
+        EXPECT_TRUE(DaxRichText::IsAcceptableMessage(xml)) << c.what;
+        DaxRichText* reader = MakeText();
+        ASSERT_TRUE(reader->FromXML(xml, false)) << c.what;
+        EXPECT_EQ(reader->GetObjectsValue().BeforeFirst('\n').Trim(), c.shows) << c.what;
+    }
+}
+
+TEST_F(RichText, PastedRichTextShowsOnlyFacesOfTheFaceFolder) {
+    MakeText();  // registers the handler of copied and pasted rich text
+    DaxRichText* writer = MakeText();
+    ASSERT_TRUE(writer->InsertFace("smile.gif"));
+    // Copying writes the face by its key, never the file's path.
+    wxRichTextBufferDataObject copied(new wxRichTextBuffer(writer->GetBuffer()));
+    const size_t size = copied.GetDataSize();
+    std::string bytes(size, '\0');
+    ASSERT_TRUE(copied.GetDataHere(bytes.data()));
+    const wxString copiedXml = wxString::FromUTF8(bytes.c_str());
+    EXPECT_NE(copiedXml.Find("<animationKey>smile.gif</animationKey>"), wxNOT_FOUND) << copiedXml;
+    EXPECT_EQ(copiedXml.Find(m_faces->GetFolder()), wxNOT_FOUND);
+
+    const wxString secret = m_root + "/secret.gif";
+    WriteBytes(secret, RealGif());
+    struct Case {
+        const char* what;
+        wxString key;
+        wxString shows;
+    } cases[] = {
+        {"a face key", "smile.gif", m_faces->GetFacePath("smile.gif")},
+        {"a local path", secret, ""},
+        {"a path out of the face folder", "../../../../../../" + secret, ""},
+        {"a device", "/dev/zero", ""},
+    };
+    for (const Case& c : cases) {
+        const wxString xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><richtext version=\"1.0.0.0\" "
+                             "xmlns=\"http://www.wxwidgets.org\"><paragraphlayout><paragraph><animation><animationKey>" +
+                             c.key + "</animationKey><animationType>" +
+                             wxString::Format("%d", int(wxBITMAP_TYPE_GIF)) +
+                             "</animationType></animation></paragraph></paragraphlayout></richtext>";
+        const wxScopedCharBuffer utf8 = xml.utf8_str();
+        wxRichTextBufferDataObject pasted;
+        ASSERT_TRUE(pasted.SetData(utf8.length(), utf8.data())) << c.what;
+        wxRichTextBuffer* buffer = pasted.GetRichTextBuffer();
+        ASSERT_NE(buffer, nullptr) << c.what;
+        std::vector<wxKespRichTextAnimation*> found;
+        for (auto p = buffer->GetChildren().GetFirst(); p; p = p->GetNext())
+            if (auto* paragraph = dynamic_cast<wxRichTextParagraph*>(p->GetData()))
+                for (auto o = paragraph->GetChildren().GetFirst(); o; o = o->GetNext())
+                    if (auto* a = dynamic_cast<wxKespRichTextAnimation*>(o->GetData())) found.push_back(a);
+        ASSERT_EQ(found.size(), 1u) << c.what;
+        EXPECT_EQ(found[0]->GetAnimationFile(), c.shows) << c.what;
+        EXPECT_EQ(found[0]->IsLoaded(), !c.shows.empty()) << c.what;
+        delete buffer;
+    }
 }
 
 TEST_F(RichText, InsertedPicturesAreCopiedUnderTheirMd5) {

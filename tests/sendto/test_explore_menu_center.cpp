@@ -118,6 +118,14 @@ TEST(ExploreMenuCenter, HandsOverFilesAndRefusesTheRest)
     ASSERT_EQ(recorder.dialogs.size(), 1u);
     EXPECT_EQ(recorder.dialogs.front().text, wxString::FromUTF8(second));
 
+    // One click on several files offers each of them, in the order passed.
+    recorder.dialogs.clear();
+    ASSERT_EQ(RunProgram({kSendTo, "--", file, second, home.Root()}).exitCode, 0);
+    ASSERT_TRUE(PumpUntil([&] { return recorder.dialogs.size() == 3; }));
+    EXPECT_EQ(recorder.dialogs[0].text, wxString::FromUTF8(file));
+    EXPECT_EQ(recorder.dialogs[1].text, wxString::FromUTF8(second));
+    EXPECT_EQ(recorder.dialogs[2].text, kFolderTip);
+
     // Stop: the name is free for another owner, our actions are gone.
     bridge->Stop();
     EXPECT_FALSE(bridge->IsLoadDll());

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <climits>
 #include <string>
@@ -29,12 +30,20 @@ ProgramResult SendTo(const std::vector<std::string>& files, const std::string& f
     return RunProgram(argv, folder, env);
 }
 
-TEST(SendToCommand, HandsOverTheFirstFileMadeAbsolute)
+std::string StoredList()
+{
+    std::string list;
+    talvix::ReadRegistryValue(talvix::kTalvixRegistryKey, "ExtMenuFileList", &list);
+    return list;
+}
+
+TEST(SendToCommand, HandsOverEveryFileMadeAbsolute)
 {
     SendToHome home;
     const ProgramResult run = SendTo({"first file", "/second", "third"}, home.Root());
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(StoredPath(), home.Root() + "/first file");
+    EXPECT_EQ(StoredList(), "file://" + home.Root() + "/first%20file file:///second file://" + home.Root() + "/third");
     std::string clickId;
     ASSERT_TRUE(talvix::ReadRegistryValue(talvix::kTalvixRegistryKey, "ExtMenuClickId", &clickId));
     EXPECT_EQ(clickId, "3");
@@ -43,6 +52,17 @@ TEST(SendToCommand, HandsOverTheFirstFileMadeAbsolute)
     const ProgramResult query = RunProgram({kSendTo, "--query"});
     ASSERT_EQ(query.exitCode, 0);
     EXPECT_EQ(query.out, "ExtMenuClickId=3\nExtMenuFilePath=" + home.Root() + "/first file\n");
+}
+
+TEST(SendToCommand, AfterTheEndOfOptionsEveryArgumentIsAFile)
+{
+    SendToHome home;
+    const ProgramResult run = SendTo({"--", "--query", "--"}, home.Root());
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, "") << "no query";
+    EXPECT_EQ(StoredPath(), home.Root() + "/--query");
+    EXPECT_EQ(StoredList(), "file://" + home.Root() + "/--query file://" + home.Root() + "/--");
+    EXPECT_EQ(SendTo({"--"}).exitCode, 2) << "no file";
 }
 
 TEST(SendToCommand, BadArgumentsLeaveTheStoreAlone)
@@ -57,6 +77,7 @@ TEST(SendToCommand, BadArgumentsLeaveTheStoreAlone)
         {"/tmp/a\nb"},
         {"/tmp/a\rb"},
         {"/tmp/\xff\xfe"},
+        {"/tmp/good", "/tmp/a\nb"},  // one bad file refuses the hand-off
     };
     for (const auto& files : cases) {
         const ProgramResult run = SendTo(files);
@@ -106,9 +127,13 @@ TEST(SendToCommand, TwoRunsAtOnceLeaveAWholeFile)
         ASSERT_EQ(waitpid(pid, &status, 0), pid);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     }
+    // Each value whole, from one run or the other.
     const std::string text = StoreText();
     const std::string key = "[HKEY_LOCAL_MACHINE\\Software\\Talvix]\nExtMenuClickId=3\nExtMenuFilePath=";
-    EXPECT_TRUE(text == key + "/srv/one\n" || text == key + "/srv/two\n") << text;
+    ASSERT_EQ(text.rfind(key, 0), 0u) << text;
+    EXPECT_TRUE(StoredPath() == "/srv/one" || StoredPath() == "/srv/two") << text;
+    EXPECT_TRUE(StoredList() == "file:///srv/one" || StoredList() == "file:///srv/two") << text;
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 4) << text;
 }
 
 TEST(SendToCommand, NotifiesTheOwnerOfTheHandOffName)

@@ -1,6 +1,7 @@
 // Registering the verb with the file managers: the library loaded from an
 // install folder whose name needs quoting, each action's command run for real.
 #include "HandOff.h"
+#include "RegistryStore.h"
 #include "sendto_fixture.h"
 
 #include <gtest/gtest.h>
@@ -127,7 +128,7 @@ TEST_F(ShellVerbRegistration, EveryActionRunsTheHandOffCommand)
 
         const std::string picked = m_home.Root() + "/picked by " + action.group;
         const std::vector<std::string> argv = ExecFor(action.file, action.group, action.desktopEntry, picked);
-        ASSERT_EQ(argv, (std::vector<std::string>{command, picked})) << action.file;
+        ASSERT_EQ(argv, (std::vector<std::string>{command, "--", picked})) << action.file;
         const ProgramResult run = RunProgram(argv);
         ASSERT_EQ(run.exitCode, 0) << run.err;
         EXPECT_EQ(StoredPath(), picked);
@@ -165,6 +166,17 @@ TEST_F(ShellVerbRegistration, NautilusScriptHandsOverHostileNamesUntouched)
     EXPECT_FALSE(fs::exists(work + "/x"));
     EXPECT_FALSE(fs::exists(m_install + "/x"));
     EXPECT_FALSE(fs::exists("x"));
+
+    // A file named like the command's option is a file too, and every
+    // selected file is handed over.
+    PhoneTempHome::WriteFile(work + "/--query", "payload");
+    const ProgramResult option = RunProgram({script, "--query", "second"}, work);
+    ASSERT_EQ(option.exitCode, 0) << option.err;
+    EXPECT_EQ(option.out, "");
+    EXPECT_EQ(StoredPath(), work + "/--query");
+    std::string list;
+    ASSERT_TRUE(talvix::ReadRegistryValue(talvix::kTalvixRegistryKey, "ExtMenuFileList", &list));
+    EXPECT_EQ(list, "file://" + work + "/--query file://" + work + "/second");
 }
 
 }  // namespace

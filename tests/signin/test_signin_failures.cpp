@@ -21,6 +21,7 @@
 #include "DaxTaskBarManager.h"
 #include "DaxWaitPanel.h"
 #include "PresenceManager.h"
+#include "QBitmapButton.h"
 #include "box_catcher.h"
 #include "event_pump.h"
 #include "notification_daemon.h"
@@ -146,6 +147,11 @@ TEST_P(SignInFailures, OneBoxOrTheCountdownWithTheCauseAndANotification) {
             << status->GetLabel();
         EXPECT_TRUE(shown().StartsWith(DaxTaskBarManager::GetInstance()->GetTip())) << "the tray's tip, then why";
         EXPECT_TRUE(MainWindow()->GetWaitPanel()->IsShown());
+        // "Cancel" is below the cause, on the page, not over its last lines.
+        const wxRect cancel = MainWindow()->GetWaitPanel()->GetCancelButton()->GetRect();
+        EXPECT_GT(cancel.GetTop(), status->GetRect().GetBottom()) << "cancel " << cancel.GetTop() << ", cause ends "
+                                                                  << status->GetRect().GetBottom();
+        EXPECT_TRUE(wxRect(MainWindow()->GetWaitPanel()->GetClientSize()).Contains(cancel));
         EXPECT_TRUE(boxes.boxes.empty());
     }
     const std::string expected(cause.utf8_str().data());

@@ -98,6 +98,15 @@ void CannedSoapServer::SetSilent(bool silent) {
         fs::remove(flag, ec);
 }
 
+void CannedSoapServer::SetDrip(int ms) {
+    const fs::path flag = fs::path(m_dir) / "drip";
+    std::error_code ec;
+    if (ms > 0)
+        WriteFile(flag, std::to_string(ms));
+    else
+        fs::remove(flag, ec);
+}
+
 std::string CannedSoapServer::Request(int n) const {
     return ReadFile(fs::path(m_dir) / ("request-" + std::to_string(n)));
 }

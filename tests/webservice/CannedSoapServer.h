@@ -28,6 +28,8 @@ public:
     void SetReply(const std::string& bytes);
     /// Following requests get no answer at all (true) or the reply (false).
     void SetSilent(bool silent);
+    /// Following replies go out one byte every `ms` milliseconds (0: at once).
+    void SetDrip(int ms);
     /// The n-th request received (from 1), whole; empty when there was none.
     std::string Request(int n) const;
     /// How many requests arrived so far.

@@ -7,11 +7,14 @@ Prints its port on a line of its own once it listens. For each connection it
 reads one request (headers and a Content-Length body), stores it as
 FOLDER/request-N (N counting from 1, written whole before anything is sent
 back), then answers the bytes of FOLDER/reply as they stand and closes. While
-FOLDER/silent exists it answers nothing and waits for the client to give up.
+FOLDER/silent exists it answers nothing and waits for the client to give up;
+while FOLDER/drip exists (holding a number of milliseconds) it sends the reply
+one byte at a time, that long apart.
 """
 import os
 import socket
 import sys
+import time
 
 
 def read_request(conn):
@@ -63,7 +66,15 @@ def main():
             with open(os.path.join(folder, "reply"), "rb") as f:
                 reply = f.read()
             try:
-                conn.sendall(reply)
+                drip = os.path.join(folder, "drip")
+                if os.path.exists(drip):
+                    with open(drip) as f:
+                        pause = int(f.read()) / 1000.0
+                    for i in range(len(reply)):
+                        conn.sendall(reply[i:i + 1])
+                        time.sleep(pause)
+                else:
+                    conn.sendall(reply)
                 conn.shutdown(socket.SHUT_WR)
             except OSError:
                 pass

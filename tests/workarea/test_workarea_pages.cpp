@@ -176,6 +176,19 @@ TEST_F(WorkAreaTest, PagesFollowTheirDocumentsInTabTextAddressBoxAndButtons) {
     EXPECT_EQ(ones, 1);
 }
 
+TEST_F(WorkAreaTest, TheAddressBoxKeepsNoPassword) {
+    // A page opened with the user's password in its address (a page call
+    // filling the placeholder): the box shows and keeps the placeholder.
+    DaxJabberJob::GetInstance()->SetMyPassWord("s3cret pw");
+    ASSERT_TRUE(panel->OpenUrl(Url("/one.html?p=s3cret%20pw"), ""));
+    ASSERT_TRUE(WaitTitle(0, "One"));
+    wxComboBox* box = panel->GetAddressBox();
+    const wxString kept = Url("/one.html?p=talvix_user_password");
+    ASSERT_TRUE(PumpUntil([&] { return box->GetValue() == kept; }, kSlowWaitMs)) << box->GetValue();
+    for (unsigned i = 0; i < box->GetCount(); ++i) EXPECT_FALSE(box->GetString(i).Contains("s3cret")) << box->GetString(i);
+    DaxJabberJob::GetInstance()->SetMyPassWord(wxString());
+}
+
 TEST_F(WorkAreaTest, LongTitlesAreCutWhereTheyReachAHundredPixels) {
     const std::string title(200, 'W');
     server.Add("/long.html", "<!doctype html><title>" + title + "</title>");

@@ -8,12 +8,37 @@
 #include "DaxJabberJob.h"
 #include "WebUrlChecker.h"
 
+namespace {
+const char kPasswordPlaceholder[] = "talvix_user_password";
+const char kKeyPlaceholder[] = "talvix_user_key";
+
+bool IsHttps(const wxString& address) {
+    WebOrigin origin;
+    return WebUrlChecker::Parse(address, &origin) && origin.scheme == "https";
+}
+}  // namespace
+
 wxString BrowserAddress::FillPlaceholders(const wxString& address, Use use) {
     if (!WebUrlChecker::IsTrustedOrigin(address)) return address;
     DaxJabberJob* job = DaxJabberJob::GetInstance();
-    const wxString password = job->GetMyPassWord();
-    const wxString key = (use == kNavigate && IsEncryptUserPwd()) ? password : UrlEncode(password);
+    wxString password = kPasswordPlaceholder, key = kKeyPlaceholder;
+    // The password travels only encrypted: in clear it would reach every
+    // proxy and server log on the way.
+    if (IsHttps(address)) {
+        password = job->GetMyPassWord();
+        key = (use == kNavigate && IsEncryptUserPwd()) ? password : UrlEncode(password);
+    }
     return FillPlaceholders(address, use, ParseName(job->GetMyJid()), password, key, GetTalvixSession());
+}
+
+wxString BrowserAddress::WithoutPassword(const wxString& address) {
+    const wxString password = DaxJabberJob::GetInstance()->GetMyPassWord();
+    size_t rest = 0;
+    if (password.empty() || !WebUrlChecker::Parse(address, nullptr, &rest)) return address;
+    wxString tail = address.Mid(rest);
+    tail.Replace(UrlEncode(password), kPasswordPlaceholder);
+    tail.Replace(password, kPasswordPlaceholder);
+    return address.Left(rest) + tail;
 }
 
 wxString BrowserAddress::FillPlaceholders(const wxString& address, Use use, const wxString& name,

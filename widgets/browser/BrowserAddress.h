@@ -14,8 +14,13 @@ public:
     /// placeholders, every occurrence, in the fixed order. Only addresses of a
     /// trusted origin get them, and only after their scheme and host, so a
     /// value can never change where the address leads; other addresses come
-    /// back unchanged.
+    /// back unchanged. The password (and the key made of it) goes only into
+    /// https addresses; an http address keeps those placeholders.
     static wxString FillPlaceholders(const wxString& address, Use use);
+    /// The address as the client may keep or show it (an address list, a
+    /// history): the signed-in user's password, plain or URL-encoded, after
+    /// the host turned back into its placeholder.
+    static wxString WithoutPassword(const wxString& address);
     /// The same for given values (the origin check is the caller's).
     static wxString FillPlaceholders(const wxString& address, Use use, const wxString& name,
                                      const wxString& password, const wxString& key, const wxString& session);

@@ -137,27 +137,25 @@ void wxIEHtmlWin::OnNavigationKey(wxNavigationKeyEvent& event) {
 
 void wxIEHtmlWin::OnKillSelf(wxTimerEvent&) {
     const bool noBrowser = m_webBrowser == nullptr;
+    // The document goes only when the client quits the browser or a trusted
+    // page closes its window (a failed load or a dead web process shows an
+    // error page instead).
     if (!noBrowser && m_webBrowser->HasDocument()) return;
     // A script call into the page waits in an event loop of its own; the
     // frame stays until it has its answer, as it would while a blocking
     // call runs.
     if (!noBrowser && m_webBrowser->IsWaitingForScript()) return;
     m_timer->Stop();
+    // The frame around the browser (through its panel, or holding it
+    // directly) closes as its user would close it, so its close handling
+    // (hide instead of close) applies. The casts are checked: the parent
+    // chain holds panels as well as frames.
     wxWindow* p = GetParent();
     wxWindow* g = p ? p->GetParent() : nullptr;
     wxWindow* top = wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
-    auto closeFrame = [](wxWindow* w) {
-        if (!w || !wxDynamicCast(w, wxFrame)) return;
-        w->Show(false);
-        w->Destroy();
-    };
-    if (noBrowser) {
-        if (g && g != top) closeFrame(g);
-        else closeFrame(p);
-    } else {
-        if (g && g != top && wxDynamicCast(g, wxFrame)) closeFrame(g);
-        else closeFrame(p);
-    }
+    auto* outer = dynamic_cast<wxFrame*>(g);
+    wxFrame* frame = outer && outer != top ? outer : dynamic_cast<wxFrame*>(p);
+    if (frame) frame->Close();
 }
 
 bool wxIEHtmlWin::LoadStream(IStreamAdaptorBase* adaptor) {

@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <string_view>
+
 #include <wx/filename.h>
 #include <wx/image.h>
 #include <wx/log.h>
@@ -17,6 +19,7 @@
 #include "DaxFaceLoader.h"
 #include "DaxJabberJob.h"
 #include "FaceInfoHandle.h"
+#include "FaceSet.h"
 #include "PicWire.h"
 #include "PictureKind.h"
 #include "PresenceManager.h"
@@ -30,21 +33,69 @@ constexpr int kMaxMessageDepth = 64;
 constexpr size_t kMaxMessageXmlChars = 512 * 1024;
 constexpr size_t kMaxPlainChars = 64 * 1024;
 
+/// Whether the markup nests no deeper than `limit`, read as an XML parser
+/// reads it: comments, CDATA sections and processing instructions are passed
+/// whole, quoted attribute values may hold ">" and "/", and an empty-element
+/// tag opens nothing. Declarations (DTDs) and markup that does not close are
+/// refused.
+bool NestsWithin(const wxString& xml, int limit) {
+    const wxScopedCharBuffer utf8 = xml.utf8_str();  // markup characters are single bytes
+    const std::string_view text(utf8.data(), utf8.length());
+    size_t at = 0;
+    auto skipPast = [&](std::string_view end) {
+        const size_t found = text.find(end, at);
+        if (found == std::string_view::npos) return false;
+        at = found + end.size();
+        return true;
+    };
+    int depth = 0;
+    while ((at = text.find('<', at)) != std::string_view::npos) {
+        ++at;
+        const std::string_view rest = text.substr(at);
+        if (rest.substr(0, 3) == "!--") {
+            if (!skipPast("-->")) return false;
+            continue;
+        }
+        if (rest.substr(0, 8) == "![CDATA[") {
+            if (!skipPast("]]>")) return false;
+            continue;
+        }
+        if (rest.substr(0, 1) == "?") {
+            if (!skipPast("?>")) return false;
+            continue;
+        }
+        if (rest.substr(0, 1) == "!") return false;
+        const bool closing = rest.substr(0, 1) == "/";
+        char quote = 0, last = 0;
+        for (; at < text.size(); ++at) {
+            const char c = text[at];
+            if (quote) {
+                if (c == quote) quote = 0;
+            } else if (c == '"' || c == '\'') {
+                quote = c;
+            } else if (c == '>') {
+                break;
+            }
+            last = c;
+        }
+        if (at == text.size()) return false;
+        ++at;
+        if (closing) {
+            if (--depth < 0) return false;
+        } else if (last != '/' && ++depth > limit) {
+            return false;
+        }
+    }
+    return true;
+}
+
 /// Refuses documents a message never is: DTDs (entity expansion) and
 /// nesting deeper than a message needs. A cheap look before the parser.
 bool LooksLikeMessage(const wxString& xml) {
     if (xml.length() > kMaxMessageXmlChars) return false;
     if (xml.find("<!DOCTYPE") != wxString::npos || xml.find("<!ENTITY") != wxString::npos) return false;
-    int depth = 0;
-    for (size_t i = 0; i + 1 < xml.length(); ++i) {
-        if (xml[i] != '<') continue;
-        const wxUniChar next = xml[i + 1];
-        if (next == '/') --depth;
-        else if (next != '?' && next != '!' && ++depth > kMaxMessageDepth) return false;
-    }
-    return true;
+    return NestsWithin(xml, kMaxMessageDepth);
 }
-
 
 wxString PictureExtension(glyphpad::PictureKind kind) {
     switch (kind) {
@@ -69,7 +120,12 @@ void RegisterHandlersOnce() {
     if (done) return;
     done = true;
     wxInitAllImageHandlers();
-    wxRichTextBuffer::AddHandler(new wxKespRichTextXMLHandler);
+    // The handler of copied and pasted rich text: faces by key, as messages.
+    auto* handler = new wxKespRichTextXMLHandler;
+    auto faces = std::make_shared<FaceSet>();
+    handler->SetFaceFolder([faces](const wxString& key) { return faces->GetFacePath(key); },
+                           [faces](const wxString& path) { return faces->GetFaceKey(path); });
+    wxRichTextBuffer::AddHandler(handler);
 }
 }  // namespace
 
@@ -168,10 +224,10 @@ bool DaxRichText::DoPutStream(wxRichTextBuffer* buffer, wxOutputStream& out) {
 }
 
 bool DaxRichText::DoGetStream(wxInputStream& in, wxOutputStream& out, bool) {
-    return DoLoadFile(in, out);
+    return DoLoadFile(in, &out);
 }
 
-bool DaxRichText::DoLoadFile(wxInputStream& in, wxOutputStream& out) {
+bool DaxRichText::DoLoadFile(wxInputStream& in, wxOutputStream* out) {
     if (!in.IsOk()) return false;
     wxLogNull quiet;
     wxXmlDocument doc;
@@ -192,7 +248,7 @@ bool DaxRichText::DoLoadFile(wxInputStream& in, wxOutputStream& out) {
         GetBuffer().Invalidate(wxRICHTEXT_ALL);
         loaded = true;
     }
-    doc.Save(out, 1);
+    if (out) doc.Save(*out, 1);  // only for a caller that reads the document back
     return loaded;
 }
 
@@ -212,8 +268,12 @@ bool DaxRichText::FromXML(const wxString& xml, bool plainFallback, wxString* out
     wxString collected;
     if (LooksLikeMessage(xml)) {
         wxStringInputStream in(xml);
-        wxStringOutputStream out(&collected, wxConvUTF8);
-        loaded = DoGetStream(in, out, true);
+        if (output) {
+            wxStringOutputStream out(&collected, wxConvUTF8);
+            loaded = DoGetStream(in, out, true);
+        } else {
+            loaded = DoLoadFile(in, nullptr);
+        }
     }
     if (output) *output = loaded ? collected : wxString();
     if (!loaded && plainFallback) {

@@ -83,7 +83,8 @@ protected:
 
 private:
     void Init();
-    bool DoLoadFile(wxInputStream& in, wxOutputStream& out);
+    /// Loads a message; `out`, when given, receives the parsed document.
+    bool DoLoadFile(wxInputStream& in, wxOutputStream* out);
     /// The child elements of an exported animation, in order.
     std::vector<std::pair<wxString, wxString>> AnimationElements(wxKespRichTextAnimation& animation);
     /// The picture of an "animation" element, by the first rule that applies.
