@@ -1,5 +1,7 @@
 #include "DaxChatRoom.h"
 
+#include <algorithm>
+
 #include <wx/button.h>
 #include <wx/datetime.h>
 #include <wx/filedlg.h>
@@ -23,6 +25,7 @@
 #include "DaxTaskBarManager.h"
 #include "FileTransferManager.h"
 #include "MessageManager.h"
+#include "MsgUnreadManager.h"
 #include "RichLineExtension.h"
 #include "RoomMembers.h"
 #include "SubjectTalkFrame.h"
@@ -266,6 +269,28 @@ void DaxChatRoom::ShowRoom() {
     Raise();
 }
 
+size_t DaxChatRoom::LoadUnreadLines(int limit) {
+    const std::vector<MessageRecord> records = DaxRecordManager::GetInstance()->LoadUnreadRecords(m_roomId, limit);
+    for (const MessageRecord& record : records) {
+        ChatLine line;
+        line.sender = record.sender;
+        line.senderJid = record.sender;
+        line.senderName = record.senderName;
+        line.time = record.time;
+        line.text = record.body;
+        line.extension = record.extension;
+        line.outgoing = record.outgoing;
+        if (AppendLine(line)) NoteStoredLine(record.id);  // (no echo is awaited yet)
+    }
+    return records.size();
+}
+
+void DaxChatRoom::NoteStoredLine(int64_t recordId) {
+    if (recordId <= 0) return;
+    if (m_firstRecordId == 0 || recordId < m_firstRecordId) m_firstRecordId = recordId;
+    m_lastRecordId = std::max(m_lastRecordId, recordId);
+}
+
 void DaxChatRoom::CloseRoom() {
     Destroy();
     MessageManager::GetInstance()->ForgetRoom(this);
@@ -300,8 +325,10 @@ void DaxChatRoom::OnSend(wxCommandEvent&) {
 void DaxChatRoom::OnShow(wxShowEvent& event) {
     event.Skip();
     if (!event.IsShown()) return;
-    // Shown: the waiting entry and its toaster have done their work.
-    DaxRecordManager::GetInstance()->MarkRead(m_roomId);
+    // Shown: the lines it holds are read; the waiting entry and its toaster
+    // have done their work.
+    if (m_lastRecordId > 0) DaxRecordManager::GetInstance()->MarkRead(m_roomId, m_firstRecordId, m_lastRecordId);
+    MsgUnreadManager::GetInstance()->ConversationRead(m_roomId);
     DaxTaskBarManager::GetInstance()->StopFlashTask(m_roomId, m_multiUser ? 4 : 0, wxEmptyString);
     qTipFrmManager::GetInstance()->UnRegister(m_roomId);
 }
