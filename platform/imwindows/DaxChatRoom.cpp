@@ -324,7 +324,8 @@ void DaxChatRoom::OnSend(wxCommandEvent&) {
 
 void DaxChatRoom::OnShow(wxShowEvent& event) {
     event.Skip();
-    if (!event.IsShown()) return;
+    // GTK may report an earlier show once the window maps, after it was hidden again.
+    if (!event.IsShown() || !IsShown()) return;
     // Shown: the lines it holds are read; the waiting entry and its toaster
     // have done their work.
     if (m_lastRecordId > 0) DaxRecordManager::GetInstance()->MarkRead(m_roomId, m_firstRecordId, m_lastRecordId);

@@ -224,10 +224,12 @@ TEST_F(NoticesServer, UnreadAndOfflineCountersGoUpWithWaitingLinesAndDownWhenRea
         << Counter(1251) << " " << Counter(1252);
     EXPECT_EQ(records->CountUnread("bob@localhost"), 0);
 
-    // Hidden again, the next line counts again.
-    room->Hide();
-    bob->Send("<message to='alice@localhost/DAXJABBER' type='chat'><body>one more</body></message>");
+    // A line from someone else, whose window is not open, counts again.
+    auto carol = Peer("carol");
+    ASSERT_TRUE(carol);
+    carol->Send("<message to='alice@localhost/DAXJABBER' type='chat'><body>hello from carol</body></message>");
     EXPECT_TRUE(PumpUntil([&] { return Counter(1251) == "[1]"; }, talvix::test::kSlowWaitMs)) << Counter(1251);
+    EXPECT_EQ(Counter(1252), "[0]");
 }
 
 TEST_F(NoticesServer, NoOfflineMessagesChangeNothing) {
