@@ -46,6 +46,7 @@
 #include "WebInfoIEFrame.h"
 #include "DetailsWeatherControllor.h"
 #include "PanelEventTypes.h"
+#include "MySecretaryManager.h"
 #include "wxXml2.h"
 #include "event_pump.h"
 #include "recorder_desktop.h"
@@ -629,4 +630,53 @@ TEST_F(MainActionsWindows, FaxSelectionChecksTheChoiceBeforeAnyUpload) {
     wxRemoveFile(document);
     fax->SetNetFaxConfig(false);
     fax->SetSendRight(false);
+}
+
+TEST_F(MainActionsWindows, SecretaryStatesShowTheirButtonsAndTheRealignmentMovesThirtyNinePixels) {
+    SkinButton* subject = Button(1121);
+    SkinButton* on = Button(1219);
+    SkinButton* off = Button(1220);
+    SkinButton* mark = Button(1254);
+    ASSERT_TRUE(subject && on && off && mark);
+    const wxSize size = Panel()->GetSize();
+
+    // The subject button shown: a secretary button on its row moves 39 down,
+    // one elsewhere keeps its place.
+    subject->Show(true);
+    const wxRect row = subject->GetRect(size);
+    wxRect onRect = on->GetRect(size);
+    onRect.y = row.y;
+    on->SetRect(onRect);
+    wxRect offRect = off->GetRect(size);
+    offRect.y = row.y + 5;
+    off->SetRect(offRect);
+
+    const struct {
+        const char* reply;
+        bool on, off, mark;
+    } states[] = {
+        {"state='0'/>", false, false, false},
+        {"state='2'/>", true, false, false},  // on, nobody listed: no mark
+        {"state='2'><secretary jid='bob@corp.example'/></query>", true, false, true},
+        {"state='3'/>", false, true, false},
+    };
+    for (size_t k = 0; k < std::size(states); ++k) {
+        const auto& c = states[k];
+        SCOPED_TRACE(c.reply);
+        wxXml2Document doc;
+        ASSERT_TRUE(doc.LoadFromString(wxString("<query xmlns='jabber:iq:talvix:secretary' ") + c.reply));
+        ASSERT_TRUE(MySecretaryManager::GetInstance()->TakeReply(doc.GetRoot()));
+        JabberEvent come(jabEVT_JABBER_SECRETARY_COME, 0);
+        Panel()->GetEventHandler()->ProcessEvent(come);
+        EXPECT_EQ(on->IsShown(), c.on);
+        EXPECT_EQ(off->IsShown(), c.off);
+        EXPECT_EQ(mark->IsShown(), c.mark);
+        if (k == 0) {
+            EXPECT_EQ(on->GetRect(size).y, row.y + 39);
+            EXPECT_EQ(off->GetRect(size).y, row.y + 5);
+        }
+    }
+    // Moved off the subject button's row, it stays where it is.
+    EXPECT_EQ(on->GetRect(size).y, row.y + 39);
+    MySecretaryManager::GetInstance()->Clear();
 }
