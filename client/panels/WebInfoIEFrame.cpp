@@ -1,23 +1,21 @@
 #include "WebInfoIEFrame.h"
 
+#include <algorithm>
 #include <mutex>
 
+#include <wx/display.h>
 #include <wx/log.h>
 
 #include "BrowserAddress.h"
 #include "DaxWindowManager.h"
 #include "SkinWindowEngine.h"
+#include "WindowUrgency.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(WebInfoIEPanel, wxIEPanel);
 wxIMPLEMENT_DYNAMIC_CLASS(WebInfoIEFrame, wxFrame);
 
 namespace {
 WebInfoIEFrame* instance = nullptr;  // the frame owns itself; cleared by its destructor
-
-std::vector<WebInfoIEFrame::Request>& WebInfoRequests() {
-    static std::vector<WebInfoIEFrame::Request> requests;
-    return requests;
-}
 }  // namespace
 
 WebInfoIEPanel::WebInfoIEPanel(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, long style,
@@ -55,6 +53,10 @@ WebInfoIEFrame::WebInfoIEFrame(wxWindow* parent, wxWindowID id, const wxString& 
     SkinWindowEngine::Get()->Attach(this, "Search_Frame", 2, 0);
     SetWindowStyleFlag(GetWindowStyleFlag() & ~wxRESIZE_BORDER);
     Bind(wxEVT_SIZE, &WebInfoIEFrame::OnSize, this);
+    Bind(wxEVT_ACTIVATE, [this](wxActivateEvent& event) {
+        if (event.GetActive()) SetWindowUrgency(*this, false);  // the user came
+        event.Skip();
+    });
 }
 
 WebInfoIEFrame::~WebInfoIEFrame() {
@@ -72,16 +74,44 @@ void WebInfoIEFrame::OnSize(wxSizeEvent& event) {
     event.Skip();
 }
 
-void WebInfoIEFrame::ShowPage(const wxString& title, const wxString& address) {
-    WebInfoRequests().push_back({title, address});
-    WebInfoIEFrame* frame = GetInstance();
-    frame->SetTitle(title);
-    frame->Centre(wxBOTH);
-    frame->Show();
-    frame->Raise();  // (the toolkit's attention request crashes on a frame shown this moment)
-    frame->Navigate(address);
+void WebInfoIEFrame::Present(const wxString& title, const wxString& address) {
+    SetTitle(title);
+    Show();
+    Raise();
+    // The hint blinks the task entry until the user comes to the frame (the
+    // toolkit's own attention request crashes on a frame shown this moment).
+    SetWindowUrgency(*this, true);
+    m_address = address;
+    Navigate(address);
 }
 
-const std::vector<WebInfoIEFrame::Request>& WebInfoIEFrame::GetRequests() { return WebInfoRequests(); }
+WebInfoIEFrame* WebInfoIEFrame::ShowPage(const wxString& title, const wxString& address, const wxSize& size) {
+    WebInfoIEFrame* frame = GetInstance();
+    if (size.IsFullySpecified()) frame->SetSize(size);
+    frame->Centre(wxBOTH | wxCENTRE_ON_SCREEN);
+    frame->Present(title, address);
+    return frame;
+}
 
-void WebInfoIEFrame::ClearRequests() { WebInfoRequests().clear(); }
+WebInfoIEFrame* WebInfoIEFrame::ShowBeside(const wxString& title, const wxString& address, const wxWindow* mainWindow) {
+    WebInfoIEFrame* frame = GetInstance();
+    if (mainWindow)
+        frame->Move(WebInfoPlaceBeside(wxGetDisplaySize().x, mainWindow->GetScreenRect(), frame->GetSize(),
+                                       frame->GetPosition(), wxGetClientDisplayRect()));
+    frame->Present(title, address);
+    return frame;
+}
+
+wxPoint WebInfoPlaceBeside(int display, const wxRect& main, const wxSize& frame, const wxPoint& current,
+                           const wxRect& area) {
+    wxPoint place = current;
+    if (main.x < display / 2) {
+        place = wxPoint(main.x + main.width - 1, main.y);
+    } else if (main.x > display / 2 && main.x < display && main.x - frame.x > 0) {
+        place = wxPoint(main.x - frame.x, main.y);
+    }
+    // A main window near an edge would push the frame off the display.
+    place.x = std::max(area.x, std::min(place.x, area.GetRight() + 1 - frame.x));
+    place.y = std::max(area.y, std::min(place.y, area.GetBottom() + 1 - frame.y));
+    return place;
+}

@@ -1,7 +1,5 @@
 #pragma once
 // The web-information frame: a server page in a frame of its own.
-#include <vector>
-
 #include <wx/frame.h>
 #include <wx/string.h>
 
@@ -20,6 +18,14 @@ private:
     wxDECLARE_DYNAMIC_CLASS(WebInfoIEPanel);
 };
 
+/// Where the web-information frame of size `frame` goes beside the main
+/// window `main` on a display `display` wide: to the right of a main window in
+/// the left half of the display, to the left of one in the right half (when
+/// that stays on the display), else where it is (`current`); always kept
+/// inside `area`, the display's usable area.
+wxPoint WebInfoPlaceBeside(int display, const wxRect& main, const wxSize& frame, const wxPoint& current,
+                           const wxRect& area);
+
 /// One frame for the whole process in which the main panel shows its
 /// web-information pages (daily information, customer state, messages to do).
 class WebInfoIEFrame : public wxFrame {
@@ -34,20 +40,23 @@ public:
     void Navigate(const wxString& url);
     WebInfoIEPanel* GetPage() const { return m_page; }
 
-    struct Request {
-        wxString title;
-        wxString address;
-    };
-    /// Shows the frame with `title`, centred and raised, and loads `address`.
-    static void ShowPage(const wxString& title, const wxString& address);
-    /// What ShowPage was asked so far (for the main panel's tests).
-    static const std::vector<Request>& GetRequests();
-    static void ClearRequests();
+    /// The address the frame was last asked to show.
+    const wxString& GetAddress() const { return m_address; }
+    /// Shows the frame with `title` (and `size`, when given), centred on the
+    /// screen, raised and asking for attention, and loads `address`.
+    static WebInfoIEFrame* ShowPage(const wxString& title, const wxString& address, const wxSize& size = wxDefaultSize);
+    /// Shows the frame with `title` beside `mainWindow` (see
+    /// WebInfoPlaceBeside; where it is without one), asking for attention,
+    /// and loads `address`.
+    static WebInfoIEFrame* ShowBeside(const wxString& title, const wxString& address, const wxWindow* mainWindow);
 
 private:
     void OnSize(wxSizeEvent& event);
+    /// Titles, shows and raises the frame, asks for attention, loads `address`.
+    void Present(const wxString& title, const wxString& address);
 
     WebInfoIEPanel* m_page = nullptr;  // child window
+    wxString m_address;
 
     wxDECLARE_DYNAMIC_CLASS(WebInfoIEFrame);
 };

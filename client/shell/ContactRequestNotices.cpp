@@ -135,6 +135,12 @@ void DAXCframe::OnAddMyContact(wxCommandEvent&) {
 void DAXCframe::OnContactAddAgree(wxCommandEvent& event) {
     const auto* user = dynamic_cast<const QJoinUser*>(event.GetClientObject());
     if (!user) return;
+    // An answer code of no known kind says nothing the user could be shown:
+    // it is no refusal, and a user's JID is no chat to flash for.
+    if (event.GetInt() < 1 || event.GetInt() > 6) {
+        event.Skip();
+        return;
+    }
     const AnswerRow row = RowOf(event.GetInt());
     const wxString message = AnswerMessage(row, NameOf(*user));
     if (!wxFileRespDlg::Find(user->GetUserJid(), message)) {

@@ -83,6 +83,7 @@
 #include "UserRightsManager.h"
 #include "wxFlatMenuSkin.h"
 #include "wxFlatMenuSkinManager.h"
+#include "QGroupManager.h"
 #include "qTipFrmManager.h"
 #include "wxFlatMenu.h"
 #include "wxFlatMenuBar.h"
@@ -190,6 +191,7 @@ DAXCframe::~DAXCframe() {
     DaxHotKeyMonitor::Get()->Detach(this);
     DaxTaskBarManager::GetInstance()->ForgetWindow(this);
     if (DaxLockCenter::GetInstance()->GetMainFrm() == this) DaxLockCenter::GetInstance()->RegistMainFrm(nullptr);
+    QGroupManager::GetInstance(1)->Release();  // the groups belong to the signed-in user of this window
     m_pluginMenuIds.clear();
 }
 
@@ -239,7 +241,7 @@ void DAXCframe::Init() {
     m_pluginToolBar = nullptr;
     m_menuBar = nullptr;
     m_panelHolder = nullptr;
-    m_cooperationFrame = nullptr;
+    m_cooperationFrame.Release();
     m_workPanel = nullptr;
     m_pluginSettingsMenu = nullptr;
     m_pluginsMenu = nullptr;
@@ -581,15 +583,7 @@ void DAXCframe::OpenSession(const wxString& id, int kind) {
         case 10:
             DaxResultNetFaxManager::GetInstance()->ShowResultSession(id);
             break;
-        case 11:
-        case 12:
-        case 13:
-        case 14:
-        case 15:
-        case 16:
-            ShowWaitingRequests(id, kind);
-            break;
-        default:
+        default:  // 6, and 11 to 16: the tray's own library shows a waiting request
             break;
     }
 }

@@ -8,6 +8,7 @@
 #include <wx/frame.h>
 #include <wx/panel.h>
 #include <wx/timer.h>
+#include <wx/weakref.h>
 
 #include "EdgeDocking.h"
 #include "IProgressUsers.h"
@@ -322,7 +323,9 @@ private:
     wxPanel* m_panelHolder = nullptr;
     bool m_isClosing = false;
     bool m_isAutoAway = false;
-    wxWindow* m_cooperationFrame = nullptr;
+    // The cooperation window has no parent and may outlive this one: a weak
+    // reference forgets it when it goes, and binds nothing to it.
+    wxWeakRef<wxWindow> m_cooperationFrame;
     wxPoint m_cooperationSavedPos{0, 0};
     bool m_cooperationRight = true;  // the side it was last docked on
     DaxMainWorkPanel* m_workPanel = nullptr;

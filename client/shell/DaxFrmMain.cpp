@@ -517,6 +517,7 @@ void DaxFrmMain::ReSetStatus() {
             MsgUnreadManager* unread = MsgUnreadManager::GetInstance();
             unread->ResetUnreadNums(0);
             unread->ResetOfflineNums(0);
+            unread->ResetUnreadEmailNums(0);  // the server's count no longer holds
         } else {
             tray->SetTaskBar(skin->GetIcon(look.trayIcon), tip);
         }

@@ -20,13 +20,13 @@
 #include "InterfaceLabelsManager.h"
 #include "JabberEvent.h"
 #include "LectureListFrm.h"
-#include "MainPanelSeams.h"
 #include "MessageManager.h"
 #include "MyWebManager.h"
 #include "NetDiskFrame.h"
 #include "NetDiskManager.h"
 #include "OfflineMsgFrm.h"
 #include "ScreenDlg.h"
+#include "SecretaryButtons.h"
 #include "SystemConfigManage.h"
 #include "ChatWindowConfig.h"
 #include "WebInfoIEFrame.h"
@@ -115,7 +115,7 @@ void DaxFrmMain::OnIconButton(wxCommandEvent& event) {
             break;
         case 1128: {
             const wxString address = SsoAddress("today_info");
-            if (!address.empty()) WebInfoIEFrame::ShowPage(_("Today Info"), address);
+            if (!address.empty()) WebInfoIEFrame::ShowBeside(_("Today Info"), address, MainWindow());
             break;
         }
         case 1209:
@@ -150,8 +150,8 @@ void DaxFrmMain::OnTabButton2(wxCommandEvent& event) {
         LectureListFrm::GetInstance()->ShowLectureList();
     } else if (id == 1121) {
         ShowSubjectChatRoom();
-    } else {
-        mainpanel::seams::TabButton2(id);
+    } else if (id == 1219 || id == 1220) {
+        mainpanel::OpenSecretaryFrame();
     }
     // The tab column keeps showing which page is in view.
     for (const auto& entry : m_tabPages) {
@@ -218,7 +218,7 @@ void DaxFrmMain::OnQuickClick(wxCommandEvent& event) {
             }
             break;
         case 1271:
-            WebInfoIEFrame::ShowPage(_("Customer State"), AddressOfKey("Talvixseathead"));
+            WebInfoIEFrame::ShowPage(_("Customer State"), AddressOfKey("Talvixseathead"), wxSize(650, 480));
             break;
         case 1272:
             WebInfoIEFrame::ShowPage(_("Message to do"), AddressOfKey("messagetodo"));
@@ -302,5 +302,5 @@ void DaxFrmMain::OnUserRoleChange(wxCommandEvent&) {
 
 void DaxFrmMain::OnSecretaryCome(JabberEvent&) {
     RealignSecretaryButtons();
-    mainpanel::seams::SecretaryButtons(m_renderer);
+    mainpanel::ShowSecretaryButtons(m_renderer);
 }

@@ -23,6 +23,7 @@
 #include "MessageBean.h"
 #include "MessageConfig.h"
 #include "MessageManager.h"
+#include "MsgUnreadManager.h"
 #include "MyWebManager.h"
 #include "PanelEventTypes.h"
 #include "PellamToasterBox.h"
@@ -111,12 +112,15 @@ void DaxFrmMain::OnResetUnreadEmail(wxCommandEvent& event) {
 
 void DaxFrmMain::OnUnReadEmailNumCome(JabberEvent& event) {
     ShowCounter(kEmailCounter, event.GetInt());
+    MsgUnreadManager::GetInstance()->NoteUnreadEmailCount(event.GetInt());
 }
 
 void DaxFrmMain::OnOfflineMsgNumCome(JabberEvent& event) {
     const int count = event.GetInt();
     if (count <= 0) return;
     ShowCounter(kOfflineCounter, count);
+    // From here the count goes down as the user reads those messages.
+    MsgUnreadManager::GetInstance()->ServerOfflineCount(count);
     DaxTaskBarManager::GetInstance()->StartFlashTask(_("Offline message"), "system", TASK_FLASH_OFFLINE);
     const wxString own = GetJidWithoutResource(DaxJabberJob::GetInstance()->GetMyJid());
     auto* toaster = new PellamToasterBox(wxTheApp ? wxTheApp->GetTopWindow() : nullptr, 0);  // frees itself

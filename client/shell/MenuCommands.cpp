@@ -193,17 +193,13 @@ void DAXCframe::ShowWebPhone(bool dock) {
     if (m_cooperationFrame && !m_cooperationFrame->IsShown()) return;
     const wxRect client = wxGetClientDisplayRect();
     if (!m_cooperationFrame) {
-        m_cooperationFrame = DaxCooperationFrm::GetInstance();
         // Forgotten when the user closes it: the next call makes a new one.
-        m_cooperationFrame->Bind(wxEVT_DESTROY, [this](wxWindowDestroyEvent& event) {
-            if (event.GetEventObject() == m_cooperationFrame) m_cooperationFrame = nullptr;
-            event.Skip();
-        });
+        m_cooperationFrame = DaxCooperationFrm::GetInstance();
         m_cooperationFrame->SetSize(client.x, client.y + 2, client.width - GetSize().x, client.height);
         return;
     }
     if (dock) m_cooperationSavedPos = m_cooperationFrame->GetPosition();
-    auto* frame = dynamic_cast<wxTopLevelWindow*>(m_cooperationFrame);
+    auto* frame = dynamic_cast<wxTopLevelWindow*>(m_cooperationFrame.get());
     if (frame && frame->IsMaximized()) return;
     talvix::shell::CooperationInput in;
     in.displayWidth = wxGetDisplaySize().x;

@@ -61,6 +61,9 @@ void DAXCframe::OnMyContactUpdate(wxCommandEvent&) {
 
 void DAXCframe::OnOrgDownload(wxCommandEvent&) {
     EnableOrgDownloadItem(false);
+    // The stall watch starts afresh with each download.
+    m_lastValue = -1;
+    m_repeatCount = 0;
     OrgDownload* download = OrgDownload::GetInstance();
     download->SendDownloadOrg(OrgUtil::GetInstance()->GetOrgSelServer(), "0");
     download->SetUpdateVal(0);
@@ -101,8 +104,9 @@ void DAXCframe::UpdateOrgProgrss() {
     } else {
         ++m_repeatCount;
     }
-    // Ten ticks without progress: the download counts as failed.
-    if (m_repeatCount == 10) {
+    // Ten ticks without progress: the download counts as failed (and stays
+    // failed on every later tick the dialog may still give).
+    if (m_repeatCount >= 10) {
         CancelProgDownload();
     } else {
         IsProgDownloadFailure();

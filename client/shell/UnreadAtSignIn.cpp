@@ -12,6 +12,7 @@
 #include "MessageConfig.h"
 #include "MessageManager.h"
 #include "MsgRecvFrame.h"
+#include "MsgUnreadManager.h"
 #include "SysMsgRecDlg.h"
 
 namespace {
@@ -19,6 +20,9 @@ namespace {
 constexpr int kMultiUserChat = 1;
 constexpr int kGroupChat = 2;
 constexpr int kFrameNone = 2;
+// The most unread lines a prepared window loads; older ones stay unread in
+// the records (and in the history window).
+constexpr int kPreparedLines = 200;
 
 int FlashKindOfUser(const wxString& jid) {
     switch (GetUserSimpleInfo(GetJidWithoutResource(jid)).GetGender()) {
@@ -36,6 +40,7 @@ void DAXCframe::LoadUnReadMessage() {
                                                 {RECORD_BROADCAST, &DAXCframe::OnUnreadBroadcasts},
                                                 {RECORD_NOTICE, &DAXCframe::OnUnreadSystemMessages}};
     DaxRecordManager* records = DaxRecordManager::GetInstance();
+    MsgUnreadManager::GetInstance()->CountUnreadLines();
     for (const auto& search : searches) {
         const Handler handler = search.second;
         // Delivered on the GUI thread, and only while this window is registered.
@@ -49,6 +54,7 @@ void DAXCframe::OnUnreadChats(const std::vector<MessageRecord>& records) {
     for (const MessageRecord& record : records) {
         if (messages->FindSingleRoom(record.peer)) continue;
         DaxChatRoom* room = messages->CreateSingleUserChatRoom(record.peer, record.senderName);
+        if (room) room->LoadUnreadLines(kPreparedLines);
         if (room && !room->IsShown())
             DaxTaskBarManager::GetInstance()->StartFlashTask(wxEmptyString, record.peer, FlashKindOfUser(record.peer));
     }
@@ -64,6 +70,7 @@ void DAXCframe::OnUnreadRooms(const std::vector<MessageRecord>& records) {
         } else if (GetChatFrameType(kMultiUserChat) != kFrameNone) {
             room = messages->CreateMultiUserChatRoom(record.peer);
         }
+        if (room) room->LoadUnreadLines(kPreparedLines);
         if (room && !room->IsShown())
             DaxTaskBarManager::GetInstance()->StartFlashTask(wxEmptyString, room->GetRoomId(), TASK_FLASH_MULTICHAT);
     }

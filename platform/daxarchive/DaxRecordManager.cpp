@@ -169,6 +169,29 @@ bool DaxRecordManager::MarkRead(const wxString& peer) {
     return s.Step() == SQLITE_DONE;
 }
 
+bool DaxRecordManager::MarkRead(const wxString& peer, int64_t firstId, int64_t lastId) {
+    Stmt s(m_db, "UPDATE records SET unread = 0 WHERE peer = ? AND unread <> 0 AND id BETWEEN ? AND ?");
+    if (!s) return false;
+    s.Bind(1, peer);
+    s.Bind(2, firstId);
+    s.Bind(3, lastId);
+    return s.Step() == SQLITE_DONE;
+}
+
+int DaxRecordManager::CountUnreadConversationLines() const {
+    Stmt s(m_db, "SELECT count(*) FROM records WHERE unread <> 0 AND kind IN (?, ?)");
+    if (!s) return 0;
+    s.Bind(1, static_cast<int64_t>(RECORD_CHAT));
+    s.Bind(2, static_cast<int64_t>(RECORD_GROUPCHAT));
+    return s.Step() == SQLITE_ROW ? static_cast<int>(s.Int(0)) : 0;
+}
+
+std::vector<MessageRecord> DaxRecordManager::LoadUnreadRecords(const wxString& peer, int limit) const {
+    std::vector<MessageRecord> out = Query("peer = ? AND unread <> 0", peer, limit);
+    std::reverse(out.begin(), out.end());
+    return out;
+}
+
 int DaxRecordManager::CountUnread(const wxString& peer) const {
     Stmt s(m_db, "SELECT count(*) FROM records WHERE peer = ? AND unread <> 0");
     if (!s) return 0;

@@ -59,7 +59,14 @@ public:
     void CommitBatch();
     /// Marks every record of `peer` read.
     bool MarkRead(const wxString& peer);
+    /// Marks read the records of `peer` whose ids lie in [firstId, lastId]
+    /// (the lines a window has shown); false when nothing could be written.
+    bool MarkRead(const wxString& peer, int64_t firstId, int64_t lastId);
     int CountUnread(const wxString& peer) const;
+    /// Unread records of one-to-one chats and rooms, all conversations together.
+    int CountUnreadConversationLines() const;
+    /// The newest `limit` unread records of `peer`, oldest first.
+    std::vector<MessageRecord> LoadUnreadRecords(const wxString& peer, int limit) const;
     /// The last `limit` records of `peer`, oldest first.
     std::vector<MessageRecord> LoadRecords(const wxString& peer, int limit) const;
     /// Up to `limit` records of `peer` older than its newest `skip`, oldest

@@ -25,6 +25,7 @@
 #include "DaxTaskBarManager.h"
 #include "FileTransferManager.h"
 #include "MessageManager.h"
+#include "MsgUnreadManager.h"
 #include "RichLineExtension.h"
 #include "RoomMemberList.h"
 #include "RoomMembers.h"
@@ -385,6 +386,31 @@ void DaxChatRoom::ShowRoom() {
     Raise();
 }
 
+size_t DaxChatRoom::LoadUnreadLines(int limit) {
+    // No more than the window keeps: older unread lines stay unread (and are
+    // not marked read) until the user reads them back.
+    limit = std::min(limit, static_cast<int>(kMaxLines));
+    const std::vector<MessageRecord> records = DaxRecordManager::GetInstance()->LoadUnreadRecords(m_roomId, limit);
+    for (const MessageRecord& record : records) {
+        ChatLine line;
+        line.sender = record.sender;
+        line.senderJid = record.sender;
+        line.senderName = record.senderName;
+        line.time = record.time;
+        line.text = record.body;
+        line.extension = record.extension;
+        line.outgoing = record.outgoing;
+        if (AppendLine(line)) NoteStoredLine(record.id);  // (no echo is awaited yet)
+    }
+    return records.size();
+}
+
+void DaxChatRoom::NoteStoredLine(int64_t recordId) {
+    if (recordId <= 0) return;
+    if (m_firstRecordId == 0 || recordId < m_firstRecordId) m_firstRecordId = recordId;
+    m_lastRecordId = std::max(m_lastRecordId, recordId);
+}
+
 void DaxChatRoom::CloseRoom() {
     Destroy();
     MessageManager::GetInstance()->ForgetRoom(this);
@@ -419,9 +445,12 @@ void DaxChatRoom::OnSend(wxCommandEvent&) {
 
 void DaxChatRoom::OnShow(wxShowEvent& event) {
     event.Skip();
-    if (!event.IsShown()) return;
-    // Shown: the waiting entry and its toaster have done their work.
-    DaxRecordManager::GetInstance()->MarkRead(m_roomId);
+    // GTK may report an earlier show once the window maps, after it was hidden again.
+    if (!event.IsShown() || !IsShown()) return;
+    // Shown: the lines it holds are read; the waiting entry and its toaster
+    // have done their work.
+    if (m_lastRecordId > 0) DaxRecordManager::GetInstance()->MarkRead(m_roomId, m_firstRecordId, m_lastRecordId);
+    MsgUnreadManager::GetInstance()->ConversationRead(m_roomId);
     DaxTaskBarManager::GetInstance()->StopFlashTask(m_roomId, m_multiUser ? 4 : 0, wxEmptyString);
     qTipFrmManager::GetInstance()->UnRegister(m_roomId);
 }

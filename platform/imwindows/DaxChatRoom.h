@@ -1,6 +1,7 @@
 #pragma once
 // A chat window for one conversation: transcript, input box, send.
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -81,6 +82,12 @@ public:
 
     /// Shows the window, brings it forward and marks its lines read.
     void ShowRoom();
+    /// Puts the conversation's unread lines of the message records (the
+    /// newest `limit`) into the window, as received lines; the number loaded.
+    size_t LoadUnreadLines(int limit);
+    /// A line of this window went to the message records as `recordId`:
+    /// it is marked read once the window has been shown.
+    void NoteStoredLine(int64_t recordId);
     /// Closes the window (a group chat is left).
     void CloseRoom();
     /// Turns this one-to-one chat into the group chat `roomId`: the window
@@ -174,6 +181,10 @@ private:
     wxArrayString m_invitedDeparts;
     wxArrayString m_invitedGroups;
     wxString m_roomInfo;
+    // The stored records this window holds (0: none); only these are marked
+    // read when it shows, never lines of the conversation it never held.
+    int64_t m_firstRecordId = 0;
+    int64_t m_lastRecordId = 0;
     RoomTalkFrmProxy m_frameProxy{*this};
     wxBoxSizer* m_body = nullptr;            // the transcript and the member list
     RoomMemberList* m_members = nullptr;     // group chats only; owned by wx

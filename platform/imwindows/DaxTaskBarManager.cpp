@@ -8,6 +8,7 @@
 #include "DaxTaskBarIcon.h"
 #include "wxTaskEvent.h"
 #include "wxTaskMenuEvent.h"
+#include "wxFriendDialog.h"
 
 namespace {
 DaxTaskBarManager* s_taskBarManager = nullptr;
@@ -129,10 +130,20 @@ void DaxTaskBarManager::ShowCurrentIcon() {
     m_trayIcon->SetIcon(shown, first.title.empty() ? m_tip : first.title);
 }
 
+namespace {
+/// A waiting contact or group request (kinds 11 to 16) is answered in its
+/// own window, which this library keeps: the answered entry shows it here,
+/// before the main window hears of the activation.
+void ShowRequestsOf(const wxString& key, int kind) {
+    if (kind >= 11 && kind <= 16) ShowWaitingRequests(key, kind);
+}
+}  // namespace
+
 void DaxTaskBarManager::LeftDClick() {
     wxTaskEvent event(wxEVT_TASK_MSG);
     event.SetActivate(true);
     if (!m_tasks.empty()) {
+        ShowRequestsOf(m_tasks.front().key, m_tasks.front().kind);
         event.SetSession(true);
         event.SetSessionId(m_tasks.front().key);
         event.SetSessionKind(m_tasks.front().kind);
@@ -141,6 +152,7 @@ void DaxTaskBarManager::LeftDClick() {
 }
 
 void DaxTaskBarManager::OpenSession(const wxString& key, int kind) {
+    ShowRequestsOf(key, kind);
     wxTaskEvent event(wxEVT_TASK_MSG);
     event.SetActivate(true);
     event.SetSession(true);

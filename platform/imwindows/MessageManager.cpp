@@ -22,6 +22,7 @@
 #include "MessageBean.h"
 #include "MessageConfig.h"
 #include "MsgRecvFrame.h"
+#include "MsgUnreadManager.h"
 #include "RoomInviteDlg.h"
 #include "RoomManager.h"
 #include "FileOfferBar.h"
@@ -146,7 +147,8 @@ bool MessageManager::DoChat(MessageBean& message) {
     line.senderJid = from;
     if (!room->AppendLine(line)) return true;  // the room's echo of an own line
     const bool hidden = !room->IsShown();
-    RecordLine(*room, line, hidden);
+    room->NoteStoredLine(RecordLine(*room, line, hidden));
+    if (hidden) MsgUnreadManager::GetInstance()->LineWaiting(room->GetRoomId(), message.GetOffline());
     if (hidden) Announce(room->GetRoomId(), group ? TASK_FLASH_MULTICHAT : TASK_FLASH_SINGLECHAT, line.senderName, line.text);
     return true;
 }
@@ -202,7 +204,7 @@ void MessageManager::Announce(const wxString& key, int kind, const wxString& who
     if (fresh) toaster->StartTip();
 }
 
-void MessageManager::RecordLine(const DaxChatRoom& room, const ChatLine& line, bool unread) {
+int64_t MessageManager::RecordLine(const DaxChatRoom& room, const ChatLine& line, bool unread) {
     MessageRecord record;
     record.peer = room.GetRoomId();
     record.sender = line.sender;
@@ -213,7 +215,7 @@ void MessageManager::RecordLine(const DaxChatRoom& room, const ChatLine& line, b
     record.outgoing = line.outgoing;
     record.unread = unread;
     record.kind = room.IsMultiUser() ? RECORD_GROUPCHAT : RECORD_CHAT;
-    DaxRecordManager::GetInstance()->AddRecord(record);
+    return DaxRecordManager::GetInstance()->AddRecord(record);
 }
 
 DaxChatRoom* MessageManager::FindChatRoom(const wxString& roomId) const {

@@ -1,5 +1,6 @@
 #pragma once
 // The chat windows of the client, one per conversation.
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -98,8 +99,8 @@ public:
     bool Invite(const wxString& roomKey, const wxString& jid);
     /// The own nick in group chats: the user part of the own JID.
     wxString GetOwnNick() const;
-    /// Stores a shown or sent line in the message records.
-    void RecordLine(const DaxChatRoom& room, const ChatLine& line, bool unread);
+    /// Stores a shown or sent line in the message records; its record id, or 0.
+    int64_t RecordLine(const DaxChatRoom& room, const ChatLine& line, bool unread);
 
     /// The key of a conversation: a bare JID, or a group chat's address.
     static wxString RoomKey(const wxString& roomId, bool multiUser);

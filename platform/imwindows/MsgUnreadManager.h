@@ -1,8 +1,21 @@
 #pragma once
 // Counters of unread and offline messages, and the panel that shows them.
-class wxWindow;
+#include <map>
 
-/// The unread and offline message counts the main panel shows. GUI thread only.
+#include <wx/event.h>
+#include <wx/string.h>
+
+/// The unread-message counter is to show the event's integer.
+wxDECLARE_EXPORTED_EVENT(WXEXPORT, talEVT_RESET_UNREAD_MSG, wxCommandEvent);
+/// The offline-message counter is to show the event's integer.
+wxDECLARE_EXPORTED_EVENT(WXEXPORT, talEVT_RESET_OFFLINE_MSG, wxCommandEvent);
+/// The unread e-mail counter is to show the event's integer.
+wxDECLARE_EXPORTED_EVENT(WXEXPORT, talEVT_RESET_UNREAD_EMAIL, wxCommandEvent);
+
+/// The unread, offline and e-mail counts the main panel shows. Each change
+/// reaches the head panel as its reset event. Unread lines are those of chats
+/// and rooms in the message records; offline lines are those the server kept
+/// while the user was away. GUI thread only.
 class MsgUnreadManager {
 public:
     /// The shared instance; null until made (callers make it first).
@@ -14,14 +27,38 @@ public:
     void SetHeadPanel(wxWindow* panel) { m_headPanel = panel; }
     wxWindow* GetHeadPanel() const { return m_headPanel; }
 
-    void ResetUnreadNums(int count) { m_unread = count; }
-    void ResetOfflineNums(int count) { m_offline = count; }
+    void ResetUnreadNums(int count);
+    /// 0 also forgets the offline lines still waiting (the session ended).
+    void ResetOfflineNums(int count);
+    /// The server's e-mail count no longer holds once signed out (0).
+    void ResetUnreadEmailNums(int count);
     int GetUnreadNums() const { return m_unread; }
     int GetOfflineNums() const { return m_offline; }
+    int GetUnreadEmailNums() const { return m_email; }
+
+    /// Counts the unread lines of the message records again.
+    void CountUnreadLines();
+    /// A line of `conversation` was stored unread; `offline` when the server
+    /// had kept it while the user was away. A burst updates the counter once.
+    void LineWaiting(const wxString& conversation, bool offline);
+    /// The user has seen the lines of `conversation`: the counters go down.
+    void ConversationRead(const wxString& conversation);
+    /// The server's count of the offline messages it delivered at sign-in;
+    /// those the user has read since are not counted again.
+    void ServerOfflineCount(int count);
+    /// The server's unread e-mail count, shown by the panel as it came.
+    void NoteUnreadEmailCount(int count);
 
 private:
     MsgUnreadManager() = default;
+    void Send(wxEventType type, int count) const;
+    void SendUnreadLater();
+
     wxWindow* m_headPanel = nullptr;  // the main panel; it clears itself before it goes
     int m_unread = 0;
     int m_offline = 0;
+    int m_email = 0;
+    int m_offlineRead = 0;                     // offline lines read since sign-in
+    std::map<wxString, int> m_offlineWaiting;  // offline lines not yet seen, by conversation
+    bool m_unreadUpdateQueued = false;
 };

@@ -125,6 +125,12 @@ void bmPhoneControlCenter::OnLoadFailed(const wxString& error) {
                  wxOK | wxCENTRE, nullptr);
 }
 
+void bmPhoneControlCenter::NoteRequest(const wxString& request) {
+    // Only the latest few: the list must not grow for the life of the process.
+    if (m_requests.size() >= kKeptRequests) m_requests.erase(m_requests.begin());
+    m_requests.push_back(request);
+}
+
 int bmPhoneControlCenter::GetCallState() const {
     const std::shared_ptr<PhoneLibrary> library = Library();
     return library ? library->GetCallState() : m_callState;
@@ -140,7 +146,7 @@ bool bmPhoneControlCenter::OnCallDial(wxCommandEvent& event) {
     if (const auto* data = dynamic_cast<wxStringClientData*>(event.GetClientObject())) number = data->GetData();
     if (GetCallState() != CALL_NONE || !IsDialable(number)) return false;
     m_dialled = number;
-    m_requests.push_back("dial " + number);
+    NoteRequest("dial " + number);
     PhoneRecordStore::Add(PhoneCallRecord::Outgoing, number);
     RaiseCallEvent("outcalling", 0, number, nullptr);
     if (const std::shared_ptr<PhoneLibrary> library = Library()) library->MakeCall(number.utf8_str());
@@ -158,7 +164,7 @@ bool bmPhoneControlCenter::CallUser(const wxString& jid) {
 
 void bmPhoneControlCenter::OnCallHangUp(wxCommandEvent&) {
     m_callState = CALL_NONE;
-    m_requests.push_back("hangup");
+    NoteRequest("hangup");
     if (const std::shared_ptr<PhoneLibrary> library = Library()) library->ClearCall();
     RefreshPanel();
 }
@@ -167,7 +173,7 @@ bool bmPhoneControlCenter::MakeVideoCall(const wxString& number, const wxString&
                                          int remoteWindow) {
     if (GetCallState() != CALL_NONE || !IsDialable(number) || (!host.empty() && !IsDialable(host))) return false;
     m_dialled = number;
-    m_requests.push_back(host.empty() ? "video " + number : "video " + number + " " + host);
+    NoteRequest(host.empty() ? "video " + number : "video " + number + " " + host);
     PhoneRecordStore::Add(PhoneCallRecord::Outgoing, number);
     RaiseCallEvent("outcalling", 0, number, nullptr);
     if (const std::shared_ptr<PhoneLibrary> library = Library())
@@ -184,7 +190,7 @@ void bmPhoneControlCenter::AnswerVideoCall(int localWindow, int remoteWindow) {
 void bmPhoneControlCenter::TakeVideoCall() {
     const VideoAnswer answer = m_videoAnswer;
     m_videoAnswer = VideoAnswer();
-    m_requests.push_back("video-take");
+    NoteRequest("video-take");
     if (const std::shared_ptr<PhoneLibrary> library = Library()) {
         library->TakeCall();
         library->StartVideo(answer.local, answer.remote);
@@ -195,12 +201,12 @@ void bmPhoneControlCenter::TakeVideoCall() {
 void bmPhoneControlCenter::OnP2PHangUp() {
     m_videoAnswer = VideoAnswer();
     m_callState = CALL_NONE;
-    m_requests.push_back("p2p-hangup");
+    NoteRequest("p2p-hangup");
     if (const std::shared_ptr<PhoneLibrary> library = Library()) library->HangUp_P2pCall();
 }
 
 void bmPhoneControlCenter::TakeCall() {
-    m_requests.push_back("take");
+    NoteRequest("take");
     if (const std::shared_ptr<PhoneLibrary> library = Library()) library->TakeCall();
     RefreshPanel();
 }
@@ -209,7 +215,7 @@ void bmPhoneControlCenter::ToggleHold() {
     const int state = GetCallState();
     if (state != CALL_TALKING && state != CALL_HELD) return;
     const bool hold = state == CALL_TALKING;
-    m_requests.push_back(hold ? "hold" : "retrieve");
+    NoteRequest(hold ? "hold" : "retrieve");
     if (const std::shared_ptr<PhoneLibrary> library = Library()) library->HoldCall(hold ? 1 : 0);
 }
 

@@ -84,17 +84,20 @@ public:
     /// Why the library could not be loaded; empty when it could.
     const wxString& GetLoadError() const { return m_loadError; }
     SoftPhonePanel* GetPanel() const { return m_panel; }
-    /// The dial, answer and hang-up requests so far ("dial <number>",
-    /// "video <number> [<host>]", "take", "video-take", "hangup",
-    /// "p2p-hangup", "hold", "retrieve").
+    /// The latest dial, answer and hang-up requests, oldest first, at most
+    /// kKeptRequests ("dial <number>", "video <number> [<host>]", "take",
+    /// "video-take", "hangup", "p2p-hangup", "hold", "retrieve").
     const std::vector<wxString>& GetRequests() const { return m_requests; }
     void ClearRequests() { m_requests.clear(); }
 
     /// An event of the library, on the GUI thread.
     void OnPhoneEvent(int code, const wxString& text);
 
+    static constexpr size_t kKeptRequests = 32;
+
 private:
     bmPhoneControlCenter() = default;
+    void NoteRequest(const wxString& request);
     std::shared_ptr<PhoneLibrary> Library() const;
     void LoadOnWorker(const wxString& path, const std::string& host, int port, const std::string& user,
                       const std::string& password);

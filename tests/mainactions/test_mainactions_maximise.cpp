@@ -10,6 +10,7 @@
 #include "ChatWindowConfig.h"
 #include "DAXCframe.h"
 #include "DaxFrmMain.h"
+#include "MainPanelEvents.h"
 #include "SkinButton.h"
 #include "event_pump.h"
 #include "openbox_session.h"
@@ -80,4 +81,23 @@ TEST_F(MainActionsMaximise, CallCenterButtonsMaximiseAndRestoreTheMainWindow) {
                 << frame->GetSize().x << " of " << area.width;
         }
     }
+}
+
+// A request to show the main window leaves an iconised one where the user put
+// it; a hidden one comes back.
+TEST_F(MainActionsMaximise, ShowFrameRequestLeavesAnIconisedMainWindowAlone) {
+    DAXCframe* frame = MainWindow();
+    ASSERT_TRUE(PumpUntil([&] { return frame->IsShownOnScreen(); }));
+    frame->Iconize(true);
+    ASSERT_TRUE(PumpUntil([&] { return frame->IsIconized(); })) << "the window manager did not iconise it";
+    wxCommandEvent show(talEVT_SHOW_FRAME, 0);
+    Panel()->GetEventHandler()->ProcessEvent(show);
+    PumpUntil([&] { return !frame->IsIconized(); }, 500);
+    EXPECT_TRUE(frame->IsIconized());
+
+    frame->Iconize(false);
+    ASSERT_TRUE(PumpUntil([&] { return !frame->IsIconized(); }));
+    frame->Hide();
+    Panel()->GetEventHandler()->ProcessEvent(show);
+    EXPECT_TRUE(PumpUntil([&] { return frame->IsShownOnScreen(); }));
 }

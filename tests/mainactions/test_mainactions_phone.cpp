@@ -136,7 +136,9 @@ TEST_F(MainActionsPhone, RefusalsAndPageCommandsAsTables) {
         panel->GetEventHandler()->ProcessEvent(dpx);
         EXPECT_EQ(deskPhone->IsShown(), value == 0) << value;
     }
-    EXPECT_EQ(panel->IsCallCenterConfig(), panel->GetRenderer().GetSkinButton(DaxFrmMain::ID_WEB_OFF) ? 1 : 0);
+    // The default skin has no button 1213: the panel is not configured for call-centre mode.
+    ASSERT_EQ(panel->GetRenderer().GetSkinButton(1213), nullptr);
+    EXPECT_EQ(panel->IsCallCenterConfig(), 0);
 }
 
 TEST_F(MainActionsPhone, MissingLibraryIsRefusedWithABox) {

@@ -12,6 +12,8 @@
 #include <wx/filename.h>
 #include <wx/listctrl.h>
 
+#include <gtk/gtk.h>
+
 #include "ChatWindowConfig.h"
 #include "DAXCframe.h"
 #include "DAXSetFrm.h"
@@ -38,13 +40,13 @@
 #include "JabberEvent.h"
 #include "CorlanEventTypes.h"
 #include "MainPanelEvents.h"
-#include "MainPanelSeams.h"
 #include "MyWebManager.h"
 #include "SkinButton.h"
 #include "WeatherManager.h"
 #include "WebInfoIEFrame.h"
 #include "DetailsWeatherControllor.h"
 #include "PanelEventTypes.h"
+#include "MySecretaryManager.h"
 #include "wxXml2.h"
 #include "event_pump.h"
 #include "recorder_desktop.h"
@@ -79,8 +81,6 @@ protected:
     void SetUp() override {
         TopFrameFixture::SetUp();
         Start();
-        mainpanel::seams::ClearRequests();
-        WebInfoIEFrame::ClearRequests();
         s_desktop->Forget();
     }
     void TearDown() override {
@@ -96,6 +96,16 @@ protected:
         Panel()->GetEventHandler()->ProcessEvent(click);
     }
     SkinButton* Button(int id) const { return Panel()->GetRenderer().GetSkinButton(id); }
+    /// The web-information frame when it is shown, else null.
+    static WebInfoIEFrame* ShownInfoFrame() {
+        for (wxWindow* w : wxTopLevelWindows)
+            if (auto* frame = dynamic_cast<WebInfoIEFrame*>(w); frame && frame->IsShown() && !frame->IsBeingDeleted())
+                return frame;
+        return nullptr;
+    }
+    static void HideInfoFrame() {
+        if (WebInfoIEFrame* frame = ShownInfoFrame()) frame->Hide();
+    }
 
     static std::unique_ptr<RecorderDesktop> s_desktop;
 };
@@ -137,20 +147,21 @@ TEST_F(MainActionsWindows, ActionIdsOpenTheirAddressOrWindow) {
         {1272, "Message to do", "https://todo.example.org/"},
     };
     for (const auto& c : pages) {
-        WebInfoIEFrame::ClearRequests();
+        HideInfoFrame();
         Click(c.id);
-        ASSERT_EQ(WebInfoIEFrame::GetRequests().size(), 1u) << c.id;
-        EXPECT_EQ(WebInfoIEFrame::GetRequests()[0].title, c.title);
-        EXPECT_EQ(WebInfoIEFrame::GetRequests()[0].address, c.address);
+        WebInfoIEFrame* frame = ShownInfoFrame();
+        ASSERT_NE(frame, nullptr) << c.id;
+        EXPECT_EQ(frame->GetTitle(), c.title);
+        EXPECT_EQ(frame->GetAddress(), c.address);
     }
 
-    // The head picture and 1222 open the settings frame (1222 on its system
-    // page; the frame has no page 1024 of its own yet, so the head picture
-    // leaves the page as it is).
+    // The head picture opens the settings frame on the personal page, 1222
+    // on its system page.
     Click(1001);
     DAXSetFrm* settings = DAXSetFrm::GetFrame("", false);
     ASSERT_NE(settings, nullptr);
     EXPECT_TRUE(settings->IsShown());
+    EXPECT_EQ(settings->GetShownPanel(), static_cast<int>(DAXSetFrm::PAGE_PERSONAL));
     Click(1222);
     EXPECT_EQ(settings->GetShownPanel(), static_cast<int>(DAXSetFrm::PAGE_SYSTEM));
 
@@ -166,9 +177,10 @@ TEST_F(MainActionsWindows, ActionIdsOpenTheirAddressOrWindow) {
 
 TEST_F(MainActionsWindows, EmptySignOnAddressOpensNothingAndAnInterceptorSwallowsClicks) {
     MyWebManager::GetInstance()->SetLinks({{"TalvixMyBlog", "https://blog.example.org/"}});
+    HideInfoFrame();
     Click(1127);  // no "ssologin": "&label=..." is no address
     Click(1128);
-    EXPECT_TRUE(WebInfoIEFrame::GetRequests().empty());
+    EXPECT_EQ(ShownInfoFrame(), nullptr);
     Click(1701);
     EXPECT_EQ(s_desktop->Recorded(), std::vector<std::string>{"https://blog.example.org/"});
 
@@ -178,11 +190,62 @@ TEST_F(MainActionsWindows, EmptySignOnAddressOpensNothingAndAnInterceptorSwallow
     Click(1128);
     Click(1221);
     EXPECT_EQ(swallow.calls, 2);
-    EXPECT_TRUE(WebInfoIEFrame::GetRequests().empty());
+    EXPECT_EQ(ShownInfoFrame(), nullptr);
     EXPECT_EQ(DaxNetFaxSelectDlg::Find(), nullptr);
     UnRegisterInterceptor("DaxFrmMain::OnIconButton", &swallow);
     Click(1128);
-    EXPECT_EQ(WebInfoIEFrame::GetRequests().size(), 1u);
+    ASSERT_NE(ShownInfoFrame(), nullptr);
+    EXPECT_EQ(ShownInfoFrame()->GetAddress(), "https://sso.example.org/go&label=today_info");
+}
+
+TEST_F(MainActionsWindows, TodayInfoOpensBesideTheMainWindowAndCustomerStateAtItsSize) {
+    MyWebManager::GetInstance()->SetLinks(
+        {{"ssologin", "https://sso.example.org/go"}, {"Talvixseathead", "https://crm.example.org/seat"}});
+    DAXCframe* main = MainWindow();
+    main->Show();
+    const wxSize display = wxGetDisplaySize();
+    const struct {
+        wxPoint mainAt;
+        int mainWidth;
+        const char* why;
+    } cases[] = {
+        {{100, 50}, 300, "left half: to the right of the main window"},
+        {{display.x - 400, 80}, 300, "right half: to the left of it"},
+        {{display.x / 2 - 100, 60}, 300, "left half, no room on the right: kept on the display"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        HideInfoFrame();
+        main->SetSize(c.mainAt.x, c.mainAt.y, c.mainWidth, main->GetSize().y);
+        ASSERT_TRUE(PumpUntil([&] { return main->GetScreenPosition() == c.mainAt; }, talvix::test::kSlowWaitMs));
+        Click(1128);
+        WebInfoIEFrame* frame = ShownInfoFrame();
+        ASSERT_NE(frame, nullptr);
+        EXPECT_EQ(frame->GetTitle(), "Today Info");
+        const wxSize size = frame->GetSize();
+        wxPoint expected(c.mainAt.x + c.mainWidth - 1, c.mainAt.y);
+        if (c.mainAt.x > display.x / 2) expected.x = c.mainAt.x - size.x;
+        expected.x = std::min(expected.x, display.x - size.x);
+        EXPECT_TRUE(PumpUntil([&] { return frame->GetScreenPosition() == expected; }, talvix::test::kSlowWaitMs))
+            << frame->GetScreenPosition().x << "," << frame->GetScreenPosition().y << " not " << expected.x << ","
+            << expected.y;
+        EXPECT_TRUE(frame->GetScreenRect().Intersect(wxRect(wxPoint(0, 0), display)) == frame->GetScreenRect());
+        // It asks for the user's attention: the window's urgency hint.
+        EXPECT_TRUE(gtk_window_get_urgency_hint(GTK_WINDOW(frame->GetHandle())));
+    }
+
+    HideInfoFrame();
+    Click(1271);
+    WebInfoIEFrame* frame = ShownInfoFrame();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->GetTitle(), "Customer State");
+    EXPECT_TRUE(PumpUntil([&] { return frame->GetSize() == wxSize(650, 480); }, talvix::test::kSlowWaitMs))
+        << frame->GetSize().x << "x" << frame->GetSize().y;
+    // Centred on the screen.
+    EXPECT_TRUE(PumpUntil(
+        [&] { return frame->GetScreenPosition() == wxPoint((display.x - 650) / 2, (display.y - 480) / 2); },
+        talvix::test::kSlowWaitMs))
+        << frame->GetScreenPosition().x << "," << frame->GetScreenPosition().y;
 }
 
 TEST_F(MainActionsWindows, UnreadButtonOpensTheFlashingSessionAndStopsIt) {
@@ -231,7 +294,6 @@ TEST_F(MainActionsWindows, FaxRightsGateTheFaxButton) {
     };
     for (const auto& c : cases) {
         ModalAnswer answer(nullptr);
-        mainpanel::seams::ClearRequests();
         fax->SetNetFaxConfig(c.available);
         fax->SetSendRight(c.send);
         fax->SetRecvRight(c.recv);
@@ -260,7 +322,7 @@ TEST_F(MainActionsWindows, LabelsRolesAndButtonTexts) {
         const char* label;
         long index;
         long order;
-    } defined[] = {{"Portal", "l1", 31001, 3}, {"Wiki", "l2", 31002, 2}, {"Mail", "l3", 31003, 1}};
+    } defined[] = {{"Portal", "l1", 31001, 3}, {"Wiki", "l2", 31060, 2}, {"Mail", "l3", 31003, 1}};
     for (const auto& d : defined) {
         InterfaceLabel label;
         label.SetName(d.name);
@@ -270,20 +332,33 @@ TEST_F(MainActionsWindows, LabelsRolesAndButtonTexts) {
         label.SetUrl("https://labels.example.org/");
         labels->PersisteSaveLabel(label);
     }
+    // The template button at y = 100: the first label at 100, the second
+    // (no skin button of its index) left out but counted, the third at 176.
+    SkinButton* templ = Button(DaxFrmMain::ID_LABEL_TEMPLATE);
+    ASSERT_NE(templ, nullptr);
+    wxRect templRect = templ->GetRect(wxSize(0, 0));
+    templRect.y = 100;
+    templ->SetRect(templRect);
     JabberEvent definedEvent(JabEVT_JABBER_INTERFACE_LABELS_DEFINE, 0);
     Panel()->GetEventHandler()->ProcessEvent(definedEvent);
-    SkinButton* templ = Button(DaxFrmMain::ID_LABEL_TEMPLATE);
-    const int top = templ ? templ->GetRect(wxSize(0, 0)).y : 204;
-    size_t shown = 0;
-    for (size_t k = 0; k < 3; ++k) {
-        SkinButton* button = Button(static_cast<int>(defined[k].index));
-        if (!button) continue;
-        ++shown;
-        EXPECT_TRUE(button->IsShown());
-        EXPECT_EQ(button->GetText(), defined[k].name);
-        EXPECT_EQ(button->GetRect(wxSize(0, 0)).y, top + 38 * static_cast<int>(k));
+    const struct {
+        long index;
+        bool shown;
+        int y;
+        const char* text;
+    } placed[] = {{31001, true, 100, "Portal"}, {31002, false, 0, ""}, {31003, true, 176, "Mail"}};
+    ASSERT_EQ(Button(31060), nullptr);
+    for (const auto& p : placed) {
+        SkinButton* button = Button(static_cast<int>(p.index));
+        ASSERT_NE(button, nullptr) << p.index;
+        EXPECT_EQ(button->IsShown(), p.shown) << p.index;
+        if (!p.shown) continue;
+        EXPECT_EQ(button->GetText(), p.text);
+        EXPECT_EQ(button->GetRect(wxSize(0, 0)).y, p.y) << p.index;
     }
-    EXPECT_EQ(Panel()->GetLabelButtonIds().GetCount(), shown);
+    ASSERT_EQ(Panel()->GetLabelButtonIds().GetCount(), 2u);
+    EXPECT_EQ(Panel()->GetLabelButtonIds()[0], 31001);
+    EXPECT_EQ(Panel()->GetLabelButtonIds()[1], 31003);
     for (const auto& d : defined) labels->PersisteDeleteLabel(d.label);
 
     // A script sets a button's text.
@@ -555,4 +630,53 @@ TEST_F(MainActionsWindows, FaxSelectionChecksTheChoiceBeforeAnyUpload) {
     wxRemoveFile(document);
     fax->SetNetFaxConfig(false);
     fax->SetSendRight(false);
+}
+
+TEST_F(MainActionsWindows, SecretaryStatesShowTheirButtonsAndTheRealignmentMovesThirtyNinePixels) {
+    SkinButton* subject = Button(1121);
+    SkinButton* on = Button(1219);
+    SkinButton* off = Button(1220);
+    SkinButton* mark = Button(1254);
+    ASSERT_TRUE(subject && on && off && mark);
+    const wxSize size = Panel()->GetSize();
+
+    // The subject button shown: a secretary button on its row moves 39 down,
+    // one elsewhere keeps its place.
+    subject->Show(true);
+    const wxRect row = subject->GetRect(size);
+    wxRect onRect = on->GetRect(size);
+    onRect.y = row.y;
+    on->SetRect(onRect);
+    wxRect offRect = off->GetRect(size);
+    offRect.y = row.y + 5;
+    off->SetRect(offRect);
+
+    const struct {
+        const char* reply;
+        bool on, off, mark;
+    } states[] = {
+        {"state='0'/>", false, false, false},
+        {"state='2'/>", true, false, false},  // on, nobody listed: no mark
+        {"state='2'><secretary jid='bob@corp.example'/></query>", true, false, true},
+        {"state='3'/>", false, true, false},
+    };
+    for (size_t k = 0; k < std::size(states); ++k) {
+        const auto& c = states[k];
+        SCOPED_TRACE(c.reply);
+        wxXml2Document doc;
+        ASSERT_TRUE(doc.LoadFromString(wxString("<query xmlns='jabber:iq:talvix:secretary' ") + c.reply));
+        ASSERT_TRUE(MySecretaryManager::GetInstance()->TakeReply(doc.GetRoot()));
+        JabberEvent come(jabEVT_JABBER_SECRETARY_COME, 0);
+        Panel()->GetEventHandler()->ProcessEvent(come);
+        EXPECT_EQ(on->IsShown(), c.on);
+        EXPECT_EQ(off->IsShown(), c.off);
+        EXPECT_EQ(mark->IsShown(), c.mark);
+        if (k == 0) {
+            EXPECT_EQ(on->GetRect(size).y, row.y + 39);
+            EXPECT_EQ(off->GetRect(size).y, row.y + 5);
+        }
+    }
+    // Moved off the subject button's row, it stays where it is.
+    EXPECT_EQ(on->GetRect(size).y, row.y + 39);
+    MySecretaryManager::GetInstance()->Clear();
 }

@@ -618,6 +618,31 @@ TEST_F(DownloadProgress, NoCountingForTenTicksFails) {
     EXPECT_EQ("0", OrgUtil::GetInstance()->GetOrgDownloadTime(DaxJabberJob::GetInstance()->GetServername()));
 }
 
+TEST_F(DownloadProgress, ASecondStalledDownloadFailsAfterItsOwnTenTicks) {
+    m_download->SetDownloadAll(1);
+    m_download->SetMax(500);
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run == 0 ? "first download" : "second download");
+        {
+            BoxCatcher any;
+            wxCommandEvent start(wxEVT_MENU, wxXmlResource::GetXRCID("operator_org_download"));
+            MainWindow()->GetEventHandler()->ProcessEvent(start);
+        }
+        m_download->SetIsStop(false);
+        m_download->SetUpdateVal(30);  // both stall at the same count
+        DaxProgressDialog* dialog = Reply();
+        ASSERT_NE(nullptr, dialog);
+        for (int tick = 0; tick < 10; ++tick) MainWindow()->UpdateOrgProgrss();
+        EXPECT_NE("Download Failure!", dialog->GetMessage());
+        MainWindow()->UpdateOrgProgrss();
+        EXPECT_EQ("Download Failure!", dialog->GetMessage());
+        EXPECT_TRUE(m_download->GetIsStop());
+        EXPECT_TRUE(MenuEnabled());
+        delete dialog;
+        ASSERT_EQ(nullptr, MainWindow()->GetProgDialog());
+    }
+}
+
 TEST_F(DownloadProgress, PartialDownloadFinishesAtTheFirstTickOnceFinished) {
     m_download->SetDownloadAll(0);
     m_download->SetMax(40);

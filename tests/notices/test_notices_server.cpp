@@ -35,6 +35,7 @@
 #include "DaxTaskBarManager.h"
 #include "Dax_xml_Configfile.h"
 #include "MessageManager.h"
+#include "MsgUnreadManager.h"
 #include "MyWebManager.h"
 #include "OrgUtil.h"
 #include "PellamToasterBox.h"
@@ -119,6 +120,7 @@ protected:
         DaxRecordManager::Release();
         MyWebManager::GetInstance()->Clear();
         TopFrameFixture::TearDown();
+        MsgUnreadManager::Release();  // its counts belong to this test's user
     }
     bool SignIn() {
         SetConfig_SelectServer(1);
@@ -190,6 +192,44 @@ TEST_F(NoticesServer, MessagesLeftWhileOfflineAreCountedFlashedAndToastedOnce) {
     EXPECT_EQ(LiveOfflineToasters(), 1u);
     // bob's room exists already: the unread search adds no second one.
     EXPECT_NE(MessageManager::GetInstance()->FindSingleRoom("bob@localhost"), nullptr);
+}
+
+TEST_F(NoticesServer, UnreadAndOfflineCountersGoUpWithWaitingLinesAndDownWhenRead) {
+    auto bob = Peer("bob");
+    ASSERT_TRUE(bob);
+    for (int i = 1; i <= 2; ++i)
+        bob->Send("<message to='alice@localhost' type='chat'><body>kept for you " + std::to_string(i) +
+                  "</body></message>");
+    bob->Send("<message to='bob@localhost/desk' type='chat'><body>sync</body></message>");
+    ASSERT_FALSE(bob->WaitForMessage([](const std::string& m) { return Has(m, "sync"); }, talvix::test::kSlowWaitMs).empty());
+
+    ASSERT_TRUE(SignIn());
+    DaxRecordManager* records = DaxRecordManager::GetInstance();
+    ASSERT_TRUE(PumpUntil([&] { return records->CountUnread("bob@localhost") == 2; }, talvix::test::kSlowWaitMs));
+    wxTimerEvent tick(MainWindow()->GetOfflineTimer());
+    MainWindow()->GetEventHandler()->ProcessEvent(tick);
+    ASSERT_TRUE(PumpUntil([&] { return Counter(1251) == "[2]" && Counter(1252) == "[2]"; }, talvix::test::kSlowWaitMs))
+        << Counter(1251) << " " << Counter(1252);
+
+    // A line while the window stays hidden: one more unread, no more offline.
+    bob->Send("<message to='alice@localhost/DAXJABBER' type='chat'><body>and now</body></message>");
+    ASSERT_TRUE(PumpUntil([&] { return Counter(1251) == "[3]"; }, talvix::test::kSlowWaitMs)) << Counter(1251);
+    EXPECT_EQ(Counter(1252), "[2]");
+
+    // alice reads the conversation: both counters go down, the lines are read.
+    DaxChatRoom* room = MessageManager::GetInstance()->FindSingleRoom("bob@localhost");
+    ASSERT_NE(room, nullptr);
+    MessageManager::GetInstance()->ShowRoom(room);
+    ASSERT_TRUE(PumpUntil([&] { return Counter(1251) == "[0]" && Counter(1252) == "[0]"; }, talvix::test::kSlowWaitMs))
+        << Counter(1251) << " " << Counter(1252);
+    EXPECT_EQ(records->CountUnread("bob@localhost"), 0);
+
+    // A line from someone else, whose window is not open, counts again.
+    auto carol = Peer("carol");
+    ASSERT_TRUE(carol);
+    carol->Send("<message to='alice@localhost/DAXJABBER' type='chat'><body>hello from carol</body></message>");
+    EXPECT_TRUE(PumpUntil([&] { return Counter(1251) == "[1]"; }, talvix::test::kSlowWaitMs)) << Counter(1251);
+    EXPECT_EQ(Counter(1252), "[0]");
 }
 
 TEST_F(NoticesServer, NoOfflineMessagesChangeNothing) {

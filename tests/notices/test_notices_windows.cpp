@@ -27,6 +27,7 @@
 #include "MessageConfig.h"
 #include "MessageManager.h"
 #include "MsgRecvFrame.h"
+#include "MsgUnreadManager.h"
 #include "OfflineMsgFrm.h"
 #include "bmPhoneControlCenter.h"
 #include "OrgEventTypes.h"
@@ -45,6 +46,10 @@
 #include "SysMsgRecDlg.h"
 #include "TopFrameEventTypes.h"
 #include "WebInfoIEFrame.h"
+#include "QGroupManager.h"
+#include "ContactRequests.h"
+#include "wxFriendDialog.h"
+#include "wxTaskEvent.h"
 #include "event_pump.h"
 #include "topframe_fixture.h"
 #include "wxIEPanel.h"
@@ -94,8 +99,8 @@ protected:
         MessageManager::GetInstance()->SetStanzaSender(nullptr);
         DaxTaskBarManager::GetInstance()->StopFlashTask();
         DaxRecordManager::Release();
-        WebInfoIEFrame::ClearRequests();
         TopFrameFixture::TearDown();
+        MsgUnreadManager::Release();  // its counts belong to this test's user
     }
     DaxFrmMain* Panel() const { return MainWindow()->GetFrmMain(); }
     wxString Counter(int id) const {
@@ -254,12 +259,9 @@ TEST_F(NoticesWindows, HideShowHistoryLinksAndToDoPage) {
     wxCommandEvent hide(talEVT_HIDE_FRAME, 0);
     ToPanel(hide);
     EXPECT_FALSE(main->IsShown());
-    main->Iconize(true);
+    // (An iconised main window is left alone: that needs a window manager,
+    // see the call-centre tests under openbox.)
     wxCommandEvent show(talEVT_SHOW_FRAME, 0);
-    ToPanel(show);
-    if (main->IsIconized()) EXPECT_FALSE(main->IsShown());  // iconised: nothing
-    main->Iconize(false);
-    main->Hide();
     ToPanel(show);
     EXPECT_TRUE(main->IsShown());
 
@@ -277,8 +279,10 @@ TEST_F(NoticesWindows, HideShowHistoryLinksAndToDoPage) {
     timer.SetId(DaxFrmMain::ID_TODAYINFO_TIMER);
     timer.SetEventType(wxEVT_TIMER);
     ToPanel(timer);
-    ASSERT_EQ(WebInfoIEFrame::GetRequests().size(), 1u);
-    EXPECT_EQ(WebInfoIEFrame::GetRequests()[0].title, "Message to do");
+    WebInfoIEFrame* todo = WebInfoIEFrame::GetInstance();
+    EXPECT_TRUE(todo->IsShown());
+    EXPECT_EQ(todo->GetTitle(), "Message to do");
+    todo->Destroy();
 }
 
 TEST_F(NoticesWindows, RoomDeparturesLeaveTheRecentListOnlyForOwnRoomsThatListMe) {
@@ -552,4 +556,103 @@ TEST_F(NoticesWindows, CompanyNamePbxRecordsAndFinishedTransfersReachTheirOwners
     JabberEvent complete(jabEVT_JABBER_FILE_TRANSFER_COMPLETE, 0, nullptr, &finished);
     DaxJabberEventCenter::GetInstance()->SendEvent(complete, 0);
     EXPECT_EQ(FileTransferManager::GetInstance()->GetCompleted(), std::vector<wxString>{"s9"});
+}
+
+TEST_F(NoticesWindows, PreparedChatWindowShowsItsUnreadLinesAndMarksOnlyThoseRead) {
+    DaxRecordManager* records = DaxRecordManager::GetInstance();
+    MessageRecord earlier = Unread("bob@corp.example", "bob@corp.example", RECORD_CHAT, "read last week");
+    earlier.unread = false;
+    records->AddRecord(earlier);
+    records->AddRecord(Unread("bob@corp.example", "bob@corp.example", RECORD_CHAT, "first while you were away"));
+    records->AddRecord(Unread("bob@corp.example", "bob@corp.example", RECORD_CHAT, "second while you were away"));
+    LoadUnread();
+    ASSERT_TRUE(PumpUntil([] { return MessageManager::GetInstance()->FindSingleRoom("bob@corp.example") != nullptr; },
+                          talvix::test::kSlowWaitMs));
+    DaxChatRoom* room = MessageManager::GetInstance()->FindSingleRoom("bob@corp.example");
+    EXPECT_FALSE(room->IsShown());
+    const wxString waiting = room->GetTranscript();
+    EXPECT_TRUE(waiting.Contains("first while you were away")) << waiting;
+    EXPECT_TRUE(waiting.Contains("second while you were away")) << waiting;
+    EXPECT_EQ(records->CountUnread("bob@corp.example"), 2);  // prepared, not yet seen
+
+    // A line of the conversation the window never held stays unread when it shows.
+    records->AddRecord(Unread("bob@corp.example", "bob@corp.example", RECORD_CHAT, "stored elsewhere"));
+    MessageManager::GetInstance()->ShowRoom(room);
+    ASSERT_TRUE(PumpUntil([&] { return records->CountUnread("bob@corp.example") == 1; }, talvix::test::kSlowWaitMs))
+        << records->CountUnread("bob@corp.example");
+    const std::vector<MessageRecord> last = records->LoadUnreadRecords("bob@corp.example", 10);
+    ASSERT_EQ(last.size(), 1u);
+    EXPECT_EQ(last[0].body, "stored elsewhere");
+}
+
+TEST_F(NoticesWindows, AnswerWithAnUnknownCodeShowsAndFlashesNothing) {
+    const QJoinUser bob("bob@corp.example", "Bob");
+    const auto answer = [&](int code) {
+        wxCommandEvent event(talEVT_CONTACTADD_AGREE, 0);
+        event.SetInt(code);
+        event.SetClientObject(new QJoinUser(bob));
+        MainWindow()->GetEventHandler()->ProcessEvent(event);
+    };
+    for (int code : {0, 7, -1, 99}) answer(code);
+    EXPECT_EQ(Live<wxFileRespDlg>(), 0u);
+    EXPECT_FALSE(DaxTaskBarManager::GetInstance()->IsFlashing("bob@corp.example"));
+    answer(2);  // a refusal is shown
+    EXPECT_NE(wxFileRespDlg::Find("bob@corp.example", "Bob refuse to be your friend."), nullptr);
+    EXPECT_EQ(DaxTaskBarManager::GetInstance()->GetFlashKind("bob@corp.example"), 14);
+    for (wxWindow* w : wxTopLevelWindows)
+        if (dynamic_cast<wxFileRespDlg*>(w)) w->Destroy();
+}
+
+TEST_F(NoticesWindows, RequestEntriesOpenFromTheTrayNotFromTheMainWindow) {
+    const QJoinUser carol("carol@corp.example", "Carol");
+    wxCommandEvent request(talEVT_JOINUSER_CONTACTADD, 0);
+    request.SetClientObject(new QJoinUser(carol));
+    MainWindow()->GetEventHandler()->ProcessEvent(request);
+    wxFriendDialog* dialog = wxFriendDialog::Find("carol@corp.example");
+    ASSERT_NE(dialog, nullptr);
+    DaxTaskBarManager* tray = DaxTaskBarManager::GetInstance();
+    ASSERT_EQ(tray->GetFlashKind("carol@corp.example"), 11);
+
+    // The main window told of an activated request entry opens nothing (the
+    // tray's library shows its own windows); the entry stops flashing.
+    wxTaskEvent activated(wxEVT_TASK_MSG);
+    activated.SetActivate(true);
+    activated.SetSession(true);
+    activated.SetSessionId("carol@corp.example");
+    activated.SetSessionKind(11);
+    MainWindow()->GetEventHandler()->ProcessEvent(activated);
+    EXPECT_FALSE(dialog->IsShown());
+    EXPECT_FALSE(tray->IsFlashing("carol@corp.example"));
+
+    // The user answering the tray entry sees the waiting request.
+    tray->OpenSession("carol@corp.example", 11);
+    EXPECT_TRUE(dialog->IsShown());
+    dialog->Destroy();
+}
+
+TEST_F(NoticesWindows, ClosingTheMainWindowReleasesTheGroupManager) {
+    QGroupManager::GetInstance(1)->SetGroupUsers(GetMyContactGroupId(), wxArrayString(1, "bob@corp.example"));
+    ASSERT_NE(QGroupManager::GetInstance(0), nullptr);
+    delete m_top;  // the main window goes with the top frame, as the host ends it
+    m_top = nullptr;
+    ASSERT_TRUE(PumpUntil([] { return Live<DAXCframe>() == 0; }, talvix::test::kSlowWaitMs));
+    EXPECT_EQ(QGroupManager::GetInstance(0), nullptr);
+}
+
+// The cooperation window has no parent: closing it after the main window has
+// gone must not reach back into the destroyed main window (caught by the
+// address sanitizer build as a use after free).
+TEST_F(NoticesWindows, CooperationWindowClosesAfterTheMainWindowHasGone) {
+    DAXCframe* main = MainWindow();
+    main->ShowWebPhone(true);  // made and placed
+    wxWindow* cooperation = main->GetCooperationFrame();
+    ASSERT_NE(cooperation, nullptr);
+    cooperation->Show();
+    main->ShowWebPhone(true);  // docked
+    delete m_top;
+    m_top = nullptr;
+    ASSERT_TRUE(PumpUntil([] { return Live<DAXCframe>() == 0; }, talvix::test::kSlowWaitMs));
+    ASSERT_EQ(Live<DaxCooperationFrm>(), 1u);
+    cooperation->Destroy();
+    EXPECT_TRUE(PumpUntil([] { return Live<DaxCooperationFrm>() == 0; }, talvix::test::kSlowWaitMs));
 }

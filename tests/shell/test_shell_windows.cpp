@@ -33,6 +33,7 @@
 #include "DaxHotKeyEvent.h"
 #include "DaxHotKeyMonitor.h"
 #include "DaxMainFrame.h"
+#include "DaxSmsComposer.h"
 #include "DaxSmsManager.h"
 #include "DaxTaskBarManager.h"
 #include "DaxWaitPanel.h"
@@ -347,6 +348,15 @@ TEST_F(HotKeys, SessionKeysDoNothingBeforeSignIn) {
     ASSERT_TRUE(Run("xdotool key ctrl+alt+s"));
     PumpUntil([] { return false; }, 300);
     EXPECT_EQ(DaxSmsManager::GetComposerCount(), before);
+
+    // Signed in, the same key opens the composer.
+    MainWindow()->SetLoginSuccess(true);
+    ASSERT_TRUE(Run("xdotool key ctrl+alt+s"));
+    EXPECT_TRUE(PumpUntil([&] { return DaxSmsManager::GetComposerCount() == before + 1; }, kSlowWaitMs))
+        << DaxSmsManager::GetComposerCount();
+    MainWindow()->SetLoginSuccess(false);
+    for (wxWindow* w : wxTopLevelWindows)
+        if (dynamic_cast<DaxSmsComposer*>(w)) w->Destroy();
 }
 
 TEST_F(HotKeys, SettingsRebindAKey) {

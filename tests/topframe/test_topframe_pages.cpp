@@ -89,6 +89,10 @@ TEST_F(TopFramePages, FetchUsersAnswersThePageWithThePickedUsers) {
         return answer;
     });
 
+    // Without a parameter the picker does not open.
+    EXPECT_EQ(Eval(Page(), "external.FetchUsers()"), "");
+    EXPECT_TRUE(picked.empty());
+
     // Cancelled: nothing reaches the page.
     EXPECT_EQ(Eval(Page(), "external.FetchUsers('first')"), "");
     ASSERT_EQ(picked.size(), 1u);

@@ -587,6 +587,13 @@ TEST_F(TopFrameWindows, HistoryRequestsOpenTheHistoryWindow) {
     IQMucSessionProvider().ParseIQ(&page);
     EXPECT_NE(window->GetShownText().Find("or dinner?"), wxNOT_FOUND);
 
+    // Kind 1 opens the room panel.
+    HistoryViewRequest rooms{1, ""};
+    event.SetClientData(&rooms);
+    SendThroughCentre(event);
+    ASSERT_NE(MsgManager::GetInstance()->GetFrame(), nullptr);
+    EXPECT_EQ(MsgManager::GetInstance()->GetFrame()->GetPanel(), MsgMgrFrame::PANEL_GROUPS);
+
     HistoryViewRequest search{2, "noon"};
     event.SetClientData(&search);
     SendThroughCentre(event);

@@ -16,6 +16,10 @@ void IProgressUsers::ClearProgDownload() {
 
 void IProgressUsers::StartProgDownload(wxWindow* parent) {
     if (m_dialog) return;
+    // A new download starts its stall watch afresh: what an earlier one
+    // stalled at says nothing about this one.
+    m_lastValue = -1;
+    m_repeatCount = 0;
     m_dialog = new DaxProgressDialog(this, m_max, parent, wxPD_APP_MODAL | wxPD_REMAINING_TIME);
     daxfoundation::SetSkinnedWindowSize(m_dialog, "orgdownload_Frame", wxSize(290, 200));
     m_dialog->FitMessage();

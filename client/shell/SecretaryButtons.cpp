@@ -1,4 +1,4 @@
-#include "MainPanelSeams.h"
+#include "SecretaryButtons.h"
 
 #include <utility>
 
@@ -6,30 +6,16 @@
 #include "DaxSecretaryFrm.h"
 #include "MySecretaryManager.h"
 
-namespace mainpanel::seams {
+namespace mainpanel {
 
-namespace {
-std::vector<wxString>& SeamRequests() {
-    static std::vector<wxString> requests;
-    return requests;
-}
-void Record(const wxString& request) {
-    SeamRequests().push_back(request);
-}
-}  // namespace
-
-void TabButton2(int id) {
-    if (id == 1219 || id == 1220) {
-        DaxSecretaryFrm* secretary = DaxSecretaryFrm::GetInstance();
-        secretary->Centre(wxBOTH);
-        secretary->Show();
-        secretary->Raise();
-        return;
-    }
-    Record(wxString::Format("TabButton2 %d", id));
+void OpenSecretaryFrame() {
+    DaxSecretaryFrm* secretary = DaxSecretaryFrm::GetInstance();
+    secretary->Centre(wxBOTH);
+    secretary->Show();
+    secretary->Raise();
 }
 
-void SecretaryButtons(BitmapPanelRenderer& renderer) {
+void ShowSecretaryButtons(BitmapPanelRenderer& renderer) {
     MySecretaryManager* manager = MySecretaryManager::GetInstance();
     const int state = manager->GetState();
     bool on = false, off = false, mark = false;
@@ -53,12 +39,4 @@ void SecretaryButtons(BitmapPanelRenderer& renderer) {
     if (wxWindow* panel = renderer.GetWindow()) panel->Refresh(false);
 }
 
-const std::vector<wxString>& GetRequests() {
-    return SeamRequests();
-}
-
-void ClearRequests() {
-    SeamRequests().clear();
-}
-
-}  // namespace mainpanel::seams
+}  // namespace mainpanel
