@@ -57,6 +57,7 @@ DaxAboutDlg::DaxAboutDlg(wxWindow* parent, int id, const wxString& title, const 
     const wxColour background = skin->GetColour("aboutdlg_background_color");
     SetBackgroundColour(background.IsOk() ? background : wxColour(230, 238, 246));
     SkinWindowEngine::Get()->Attach(this, "About_Frame", 2, 0);
+    SkinWindowEngine::Get()->KeepContentSize(this);
     DaxWindowManager::Get()->Register(this);
     DaxJabberEventCenter::GetInstance()->Register(this, cltEVT_TALVIX_CLOSED, "DaxAboutDlg", "cltEVT_TALVIX_CLOSED");
 

@@ -51,6 +51,7 @@ DaxQuitConfirm::DaxQuitConfirm()
     const wxColour background = DaxSkinResource::GetInstance()->GetColour("quitprompt_bg_color");
     if (background.IsOk()) SetBackgroundColour(background);
     SkinWindowEngine::Get()->Attach(this, "About_Frame", 3, 0);
+    SkinWindowEngine::Get()->KeepContentSize(this);
 
     // Cancel and the close box end the dialog without a choice.
     SetEscapeId(ID_CANCEL);

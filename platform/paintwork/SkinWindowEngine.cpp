@@ -128,6 +128,14 @@ void SkinWindowEngine::InstallStyle(const WindowDesc& desc) {
     m_styled[desc.name] = true;
 }
 
+void SkinWindowEngine::KeepContentSize(wxWindow* window) {
+    GtkWidget* widget = static_cast<GtkWidget*>(window->GetHandle());
+    if (!widget || !GTK_IS_WINDOW(widget) || gtk_window_get_resizable(GTK_WINDOW(widget))) return;
+    const wxSize content = window->GetClientSize();
+    if (GtkWidget* child = gtk_bin_get_child(GTK_BIN(widget)))
+        gtk_widget_set_size_request(child, content.x, content.y);
+}
+
 bool SkinWindowEngine::AttachTopLevel(wxWindow* window, const WindowDesc& desc, int mode) {
     auto* topLevel = wxDynamicCast(window, wxTopLevelWindow);
     if (!topLevel) return false;
@@ -168,12 +176,6 @@ bool SkinWindowEngine::AttachTopLevel(wxWindow* window, const WindowDesc& desc, 
     gtk_style_context_add_class(gtk_widget_get_style_context(widget), clsUtf8.data());
     gtk_widget_show(bar);
     gtk_window_set_titlebar(gtkWindow, bar);  // the window owns the bar
-    if (!gtk_window_get_resizable(gtkWindow)) {
-        // GTK sizes a window the user cannot resize to what its content asks
-        // for, and wx's content asks for nothing: without this a fixed-size
-        // dialog would shrink to its caption.
-        if (GtkWidget* content = gtk_bin_get_child(GTK_BIN(widget))) gtk_widget_set_size_request(content, client.x, client.y);
-    }
     if (realized) gtk_widget_realize(widget);
     topLevel->SetClientSize(client);
     if (shown) {

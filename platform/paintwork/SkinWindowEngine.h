@@ -35,6 +35,11 @@ public:
     /// Forgets `window`; its caption stays as it is until it is destroyed.
     void Detach(wxWindow* window);
     bool IsAttached(wxWindow* window) const { return m_attached.count(window) != 0; }
+    /// A skinned window the user cannot resize keeps its present client
+    /// size: GTK would shrink it to what wx's content asks for, which for
+    /// controls placed by position is nothing (the window would collapse to
+    /// its caption).
+    void KeepContentSize(wxWindow* window);
 
 private:
     SkinWindowEngine() = default;

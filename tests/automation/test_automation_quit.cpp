@@ -49,7 +49,9 @@ TEST_F(AutomationQuitTest, QuitWithoutForceAnswersZeroWhenTheCloseIsDeclined) {
         int stored;  // the remembered answer; 0 asks (the dialog is cancelled)
         bool shown;
     };
-    const Case cases[] = {{"hide", 1, false}, {"no choice", 0, true}};
+    // No tray host here: the remembered "minimise" sends the window to the
+    // task bar, where it stays shown.
+    const Case cases[] = {{"minimise", 1, true}, {"no choice", 0, true}};
     talvix::test::DialogRecorder dialogs(wxID_CANCEL);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
