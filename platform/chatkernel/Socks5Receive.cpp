@@ -24,11 +24,12 @@ public:
         : m_out(out),
           m_proxy(this, new gloox::ConnectionTCPClient(m_log, host.host, host.port), m_log, address, 0) {}
 
-    /// Waits until the host took the stream or refused it.
-    bool Open(int deadlineMs) {
+    /// Waits until the host took the stream or refused it (or `progress` says stop).
+    bool Open(int deadlineMs, int64_t expected, const Progress& progress) {
         if (m_proxy.connect() != gloox::ConnNoError) return false;
         const auto deadline = Clock::now() + std::chrono::milliseconds(deadlineMs);
-        while (!m_connected && !m_closed && Clock::now() < deadline) m_proxy.recv(kPollMicros);
+        while (!m_connected && !m_closed && Clock::now() < deadline && (!progress || progress(0, expected)))
+            m_proxy.recv(kPollMicros);
         return m_connected && !m_closed;
     }
 
@@ -42,13 +43,14 @@ public:
                 result->error = "the sender sent more than the offered size";
                 break;
             }
-            if (m_bytes != before) {
+            // Asked also while nothing comes: a stop must not wait for the stall.
+            if (progress && !progress(m_bytes, expected)) {
+                result->error = "cancelled";
+                break;
+            }
+            if (m_bytes != before)
                 lastByte = Clock::now();
-                if (progress && !progress(m_bytes, expected)) {
-                    result->error = "cancelled";
-                    break;
-                }
-            } else if (Clock::now() - lastByte > std::chrono::milliseconds(stallMs)) {
+            else if (Clock::now() - lastByte > std::chrono::milliseconds(stallMs)) {
                 result->error = "the sender stalled";
                 break;
             }
@@ -97,7 +99,7 @@ ReceiveResult Receive(const ReceiveRequest& request, const Connected& connected,
     for (const StreamHost& host : request.hosts) {
         if (host.host.empty() || host.port <= 0 || host.port > 65535) continue;
         HostAttempt attempt(host, address, out.get());
-        if (!attempt.Open(request.stallMs)) continue;
+        if (!attempt.Open(request.stallMs, request.expectedSize, progress)) continue;
         result.usedHost = host.jid;
         if (connected && !connected(host)) {
             result.error = "cancelled";
