@@ -14,6 +14,7 @@
 
 wxDEFINE_EVENT(jabEVT_JABBER_FILE_COME, JabberEvent);
 wxDEFINE_EVENT(jabEVT_JABBER_FILE_TRANSFER_COMPLETE, JabberEvent);
+wxDEFINE_EVENT(jabEVT_JABBER_BYTESTREAM_COME, JabberEvent);
 
 namespace {
 const char* const kSiNs = "http://jabber.org/protocol/si";
@@ -33,6 +34,13 @@ wxXml2Node Child(const wxXml2Node& parent, const wxString& name, const wxString&
 
 bool IsStreamInitiation(const wxXml2Node& iq) {
     return iq && iq.GetName() == "iq" && iq.GetPropVal("type") == "set" && Child(iq, "si", kSiNs);
+}
+
+// Most stream hosts read from one offer.
+const size_t kMaxStreamHosts = 8;
+
+bool IsBytestreamRequest(const wxXml2Node& iq) {
+    return iq && iq.GetName() == "iq" && iq.GetPropVal("type") == "set" && Child(iq, "query", kBytestreams);
 }
 
 void Send(const wxString& xml) { DaxJabberJob::GetInstance()->StringSend(xml); }
@@ -185,18 +193,54 @@ wxString MakeFileOfferMessage(const wxString& to, const wxString& sid, const wxS
 
 bool DispatchFileOfferUtf8(const std::string& iqText) {
     // Only a text naming the namespace is converted and parsed (see below).
-    return iqText.find(kSiNs) != std::string::npos && DispatchFileOffer(wxString::FromUTF8(iqText.c_str()));
+    return (iqText.find(kSiNs) != std::string::npos || iqText.find(kBytestreams) != std::string::npos) &&
+           DispatchFileOffer(wxString::FromUTF8(iqText.c_str()));
 }
 
 bool DispatchFileOffer(const wxString& iqText) {
     // Every IQ passes here: those that cannot be an offer are not parsed twice.
     // The session writes namespaces out plainly, never as character references.
-    if (!iqText.Contains(kSiNs)) return false;
+    if (!iqText.Contains(kSiNs) && !iqText.Contains(kBytestreams)) return false;
     wxXml2Document doc;
     return doc.LoadFromString(iqText) && DispatchFileOffer(doc);
 }
 
+namespace {
+/// The stream hosts of an accepted offer's stream go to the file transfers;
+/// the transfers refuse a stream they do not expect.
+bool DispatchBytestreamRequest(const wxXml2Node& iq) {
+    chatkernel::BytestreamRequest request;
+    request.from = iq.GetPropVal("from");
+    request.iqId = iq.GetPropVal("id");
+    const wxXml2Node query = Child(iq, "query", kBytestreams);
+    request.sid = query.GetPropVal("sid");
+    if (request.from.empty()) return true;
+    if (request.sid.empty() || request.sid.length() > kMaxSidChars || request.iqId.empty() ||
+        query.GetPropVal("mode") == "udp") {
+        LogWarning("bytestream from " + request.from + " refused: malformed");
+        Refuse(request.from, request.iqId, "modify", "bad-request");
+        return true;
+    }
+    for (wxXml2Node host = query.GetFirstChildElement(); host && request.hosts.size() < kMaxStreamHosts;
+         host = host.GetNextElement()) {
+        long port = 0;
+        if (host.GetName() != "streamhost" || !host.GetPropVal("port").ToLong(&port) || port <= 0 || port > 65535)
+            continue;
+        request.hosts.push_back({host.GetPropVal("jid").utf8_string(), host.GetPropVal("host").utf8_string(),
+                                 static_cast<int>(port)});
+    }
+    JabberEvent event(jabEVT_JABBER_BYTESTREAM_COME, 0, nullptr, &request);
+    DaxJabberEventCenter::GetInstance()->SendEvent(event, 0);
+    if (!request.taken) {
+        LogWarning("bytestream " + request.sid + " from " + request.from + " refused: no such accepted offer");
+        Refuse(request.from, request.iqId, "cancel", "item-not-found");
+    }
+    return true;
+}
+}  // namespace
+
 bool DispatchFileOffer(const wxXml2Document& doc) {
+    if (IsBytestreamRequest(doc.GetRoot())) return DispatchBytestreamRequest(doc.GetRoot());
     if (!IsStreamInitiation(doc.GetRoot())) return false;
     const wxString from = doc.GetRoot().GetPropVal("from");
     const wxString id = doc.GetRoot().GetPropVal("id");
@@ -228,6 +272,16 @@ void AnswerFileOffer(const Dax_xml_StreamInitiation& offer, bool accept) {
          "\"><si xmlns=\"" + kSiNs + "\"><feature xmlns=\"http://jabber.org/protocol/feature-neg\">"
          "<x xmlns=\"jabber:x:data\" type=\"submit\"><field var=\"stream-method\"><value>" + kBytestreams +
          "</value></field></x></feature></si></iq>");
+}
+
+void AnswerStreamHostUsed(const BytestreamRequest& request, const wxString& hostJid) {
+    Send("<iq type=\"result\" to=\"" + wxXml2Escape(request.from) + "\" id=\"" + wxXml2Escape(request.iqId) +
+         "\"><query xmlns=\"" + kBytestreams + "\" sid=\"" + wxXml2Escape(request.sid) +
+         "\"><streamhost-used jid=\"" + wxXml2Escape(hostJid) + "\"/></query></iq>");
+}
+
+void RefuseBytestream(const wxString& to, const wxString& iqId, const char* condition) {
+    Refuse(to, iqId, "cancel", condition);
 }
 
 }  // namespace chatkernel

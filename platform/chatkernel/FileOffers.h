@@ -2,6 +2,7 @@
 // File offers of other users (XEP-0095 stream initiation, XEP-0096 file
 // transfer profile): the received offer and the user's answer.
 #include <string>
+#include <vector>
 
 #include <wx/event.h>
 #include <wx/longlong.h>
@@ -9,6 +10,7 @@
 
 #include "Dax_Xml2.h"
 #include "JabberEvent.h"
+#include "Socks5Receive.h"
 
 /// A file another user offers: the payload of jabEVT_JABBER_FILE_COME.
 class Dax_xml_StreamInitiation : public Dax_Xml2 {
@@ -54,6 +56,19 @@ private:
 
 /// A file offer came: GetDaxXml() is the Dax_xml_StreamInitiation (valid during delivery).
 wxDECLARE_EXPORTED_EVENT(WXEXPORT, jabEVT_JABBER_FILE_COME, JabberEvent);
+namespace chatkernel {
+/// The stream hosts a sender offers for the stream of an offer (XEP-0065):
+/// the payload of jabEVT_JABBER_BYTESTREAM_COME, answered with AnswerStreamHostUsed or RefuseBytestream.
+struct BytestreamRequest {
+    wxString from;  ///< the sender's full JID
+    wxString iqId;
+    wxString sid;
+    std::vector<talvix::socks5::StreamHost> hosts;  ///< in the sender's order
+    bool taken = false;  ///< set by the transfer that expected the stream (it answers); else refused
+};
+}  // namespace chatkernel
+/// A sender offers stream hosts: GetData() points at a BytestreamRequest (valid during delivery).
+wxDECLARE_EXPORTED_EVENT(WXEXPORT, jabEVT_JABBER_BYTESTREAM_COME, JabberEvent);
 /// A file transfer ended: GetData() points at a wxString naming it (valid during delivery).
 wxDECLARE_EXPORTED_EVENT(WXEXPORT, jabEVT_JABBER_FILE_TRANSFER_COMPLETE, JabberEvent);
 
@@ -87,5 +102,10 @@ wxString MakeFileOfferMessage(const wxString& to, const wxString& sid, const wxS
 /// Answers an offer: accept chooses SOCKS5 bytestreams (XEP-0065) for the
 /// stream, decline refuses it ("forbidden").
 void AnswerFileOffer(const Dax_xml_StreamInitiation& offer, bool accept);
+
+/// Tells the sender which stream host took the stream: it may send.
+void AnswerStreamHostUsed(const BytestreamRequest& request, const wxString& hostJid);
+/// Tells the sender no stream host could be used, or the stream is unknown.
+void RefuseBytestream(const wxString& to, const wxString& iqId, const char* condition);
 
 }  // namespace chatkernel

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <ctime>
 
 #include <wx/app.h>
@@ -77,6 +78,9 @@ FileTransferManager* FileTransferManager::GetInstance() {
 }
 
 FileTransferManager::FileTransferManager() {
+    m_streamEvents.Bind(jabEVT_JABBER_BYTESTREAM_COME, [this](JabberEvent& e) {
+        if (auto* request = static_cast<chatkernel::BytestreamRequest*>(e.GetData())) OnBytestream(*request);
+    });
     IQProviderManager::GetInstance()->RegisterProvider(kUploadNs, "IQFileShareProvider");
 }
 
@@ -108,7 +112,10 @@ void FileTransferManager::NoteOffer(const Dax_xml_StreamInitiation& offer) {
 
 void FileTransferManager::AcceptFile(const Dax_xml_StreamInitiation& offer) {
     m_accepted.push_back(offer.GetSid());
-    if (offer.GetUrl().empty()) return;  // a stream initiation: no engine for it here
+    if (offer.GetUrl().empty()) {
+        AcceptStreamOffer(offer);
+        return;
+    }
     NoteOffer(offer);
     PreDownLoad(offer.GetSid(), nullptr);
 }
@@ -326,4 +333,91 @@ void FileTransferManager::OnUploadDone(const wxString& streamId, bool ok, const 
         DaxJabberJob::GetInstance()->StringSend(chatkernel::MakeFileOfferMessage(peer, streamId, name, size, getUrl));
     RaiseTransferEnd("SendFile", offered, path, peer);
     if (gauge) gauge->Succeed(path);
+}
+
+// Files offered by stream initiation (XEP-0095/0096) come over a SOCKS5
+// bytestream (XEP-0065) the sender opens after the acceptance.
+
+void FileTransferManager::AcceptStreamOffer(const Dax_xml_StreamInitiation& offer) {
+    const wxString sid = offer.GetSid();
+    if (OwnBareJid().empty() || GetTransferFromSession(sid)) return;
+    // The event centre is made anew per session: registering again is harmless.
+    DaxJabberEventCenter::GetInstance()->Register(&m_streamEvents, jabEVT_JABBER_BYTESTREAM_COME, "FileTransferManager",
+                                                  "jabEVT_JABBER_BYTESTREAM_COME");
+    const int64_t size = offer.GetFileSize().GetValue();
+    const wxString folder = GetDownFilePath();
+    if (!wxFileName::DirExists(folder)) wxFileName::Mkdir(folder, 0700, wxPATH_MKDIR_FULL);
+    wxLongLong free = 0;
+    const bool knowsFree = wxGetDiskSpace(folder, nullptr, &free);
+    wxString refusal;
+    if (size > m_streamMaxBytes)
+        refusal = wxString::Format("%lld bytes are more than the %lld allowed", static_cast<long long>(size),
+                                   static_cast<long long>(m_streamMaxBytes));
+    else if (knowsFree && size > free.GetValue())
+        refusal = "not enough free space in " + folder;
+    const wxString target = refusal.empty() ? chatkernel::ReserveDownloadFile(folder, offer.GetFileName()) : wxString();
+    if (refusal.empty() && target.empty()) refusal = "cannot make a file in " + folder;
+    if (!refusal.empty()) {
+        chatkernel::LogWarning("file " + offer.GetFileName() + " from " + offer.GetFrom() + " not received: " + refusal);
+        GaugeManager::GetInstance()->PostFail(sid);
+        return;
+    }
+    FileComeRecord record;
+    record.owner = OwnBareJid();
+    record.stream = sid;
+    record.sender = GetJidWithoutResource(offer.GetFrom());
+    record.name = offer.GetFileName();
+    record.size = size;
+    record.time = static_cast<int64_t>(std::time(nullptr));
+    DaxRecordManager::GetInstance()->SaveRecordA(0, record);
+    auto transfer = std::make_unique<Transfer>();
+    transfer->streamId = sid;
+    transfer->peer = offer.GetFrom();  // the full JID: the stream must come from it
+    transfer->name = offer.GetFileName();
+    transfer->path = target;
+    transfer->size = size;
+    m_transfers[sid] = std::move(transfer);
+    GaugeManager::GetInstance()->PostRange(sid, size);
+    GaugeManager::GetInstance()->PostSavePath(sid, target);
+}
+
+void FileTransferManager::OnBytestream(chatkernel::BytestreamRequest& request) {
+    Transfer* transfer = GetTransferFromSession(request.sid);
+    if (!transfer || transfer->sending || transfer->worker.joinable() || transfer->peer != request.from) return;
+    request.taken = true;
+    talvix::socks5::ReceiveRequest receive;
+    receive.sid = request.sid.utf8_string();
+    receive.initiator = request.from.utf8_string();
+    receive.target = DaxJabberJob::GetInstance()->GetMyJid().utf8_string();
+    receive.hosts = request.hosts;
+    receive.partPath = (transfer->path + ".part").utf8_string();
+    receive.expectedSize = transfer->size.GetValue();
+    receive.stallMs = m_streamStallMs;
+    const wxString id = transfer->streamId.Clone();
+    transfer->worker = std::thread([id, receive = std::move(receive), answer = request,
+                                    progress = GaugeProgress(id, transfer->cancel)] {
+        const auto connected = [&answer](const talvix::socks5::StreamHost& host) {
+            CallOnGuiThread([answer, used = wxString::FromUTF8(host.jid)] {
+                chatkernel::AnswerStreamHostUsed(answer, used);
+            });
+            return true;
+        };
+        const auto result = talvix::socks5::Receive(receive, connected, progress);
+        CallOnGuiThread([id, answer, result] {
+            // The sender waits for an answer while no host took the stream.
+            if (result.usedHost.empty()) chatkernel::RefuseBytestream(answer.from, answer.iqId, "item-not-found");
+            GetInstance()->OnStreamDone(id, result.ok, wxString::FromUTF8(result.error));
+        });
+    });
+}
+
+void FileTransferManager::OnStreamDone(const wxString& streamId, bool ok, const wxString& error) {
+    Transfer* transfer = GetTransferFromSession(streamId);
+    if (!transfer) return;
+    // A stream is never resumed: a failed one leaves neither its part nor its reserved name.
+    if (!ok || transfer->cancel) {
+        std::remove((transfer->path + ".part").utf8_str());
+        std::remove(transfer->path.utf8_str());
+    }
+    OnDownloadDone(streamId, ok, error);
 }

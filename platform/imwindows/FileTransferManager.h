@@ -9,10 +9,12 @@
 #include <utility>
 #include <vector>
 
+#include <wx/event.h>
 #include <wx/longlong.h>
 #include <wx/string.h>
 
 class Dax_xml_StreamInitiation;
+namespace chatkernel { struct BytestreamRequest; }
 class IGauge;
 struct FileComeRecord;
 
@@ -56,6 +58,13 @@ public:
     void StopTrans(const wxString& streamId);
     /// Whether the finished download of `streamId` continued an earlier part (a ranged request).
     bool WasResumed(const wxString& streamId) const;
+    /// Bounds of files offered by stream initiation: the largest offered
+    /// size taken (2 GiB by default) and how long a sender may send nothing
+    /// before the transfer ends (60 s by default).
+    void SetStreamLimits(int64_t maxBytes, int stallMs) {
+        m_streamMaxBytes = maxBytes;
+        m_streamStallMs = stallMs;
+    }
     /// Cancels every transfer and waits for the workers (shut-down).
     void StopAll();
 
@@ -84,6 +93,12 @@ private:
     /// Runs on the GUI thread when a worker ended: joins it and forgets the transfer.
     void Finished(const wxString& streamId);
     void OnDownloadDone(const wxString& streamId, bool ok, const wxString& error);
+    /// A stream-initiation offer the user accepted: a file is reserved and
+    /// the transfer waits for the sender's stream hosts.
+    void AcceptStreamOffer(const Dax_xml_StreamInitiation& offer);
+    /// The sender's stream hosts for an accepted offer: a worker receives the file.
+    void OnBytestream(chatkernel::BytestreamRequest& request);
+    void OnStreamDone(const wxString& streamId, bool ok, const wxString& error);
     void OnUploadDone(const wxString& streamId, bool ok, const wxString& getUrl, const wxString& error);
 
     std::map<wxString, std::unique_ptr<Transfer>> m_transfers;
@@ -92,4 +107,7 @@ private:
     std::vector<wxString> m_accepted;
     std::vector<wxString> m_completed;
     std::vector<std::pair<wxString, wxString>> m_requested;
+    int64_t m_streamMaxBytes = int64_t(2) << 30;
+    int m_streamStallMs = 60000;
+    wxEvtHandler m_streamEvents;  // receives the senders' stream hosts
 };

@@ -1,0 +1,51 @@
+#pragma once
+// Receiving one file over a SOCKS5 bytestream (XEP-0065) as the target: the
+// offered stream hosts are tried in order (the sender's own first, then a
+// proxy), the first that takes the stream carries the file. gloox's own
+// connection classes make the SOCKS5 handshake. No wx; blocking, run on a worker.
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace talvix::socks5 {
+
+/// One stream host as the sender listed it.
+struct StreamHost {
+    std::string jid;
+    std::string host;
+    int port = 0;
+};
+
+struct ReceiveRequest {
+    std::string sid;        ///< the stream id
+    std::string initiator;  ///< the sender's full JID
+    std::string target;     ///< our full JID
+    std::vector<StreamHost> hosts;
+    std::string partPath;   ///< written from the start; removed when the transfer fails
+    int64_t expectedSize = 0;
+    int stallMs = 60000;    ///< no byte for so long ends the transfer
+};
+
+struct ReceiveResult {
+    bool ok = false;
+    std::string usedHost;  ///< the JID of the stream host that carried the stream
+    std::string error;     ///< why it failed, for the log and the user
+    int64_t bytes = 0;
+};
+
+/// The SOCKS5 address of a stream: hex SHA-1 of sid, initiator and target.
+std::string StreamAddress(const std::string& sid, const std::string& initiator, const std::string& target);
+
+/// Called once a host took the stream (the sender must then be told which);
+/// answering false gives up.
+using Connected = std::function<bool(const StreamHost& host)>;
+/// Called while bytes come: done and total; answer false to stop.
+using Progress = std::function<bool(int64_t done, int64_t total)>;
+
+/// Receives the file: exactly `expectedSize` bytes, then the sender closes.
+/// A stream that ends short, brings more or stalls fails and its part is removed.
+ReceiveResult Receive(const ReceiveRequest& request, const Connected& connected, const Progress& progress);
+
+}  // namespace talvix::socks5

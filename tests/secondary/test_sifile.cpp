@@ -1,0 +1,306 @@
+// Files offered by stream initiation (XEP-0095/0096) and received over a
+// SOCKS5 bytestream (XEP-0065): a bare XMPP client on the test prosody offers
+// them and serves the bytes from its own stream host on loopback, as a sender
+// with a direct host does; the signed-in client accepts, declines or fails.
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <thread>
+
+#include "DaxJabberEventCenter.h"
+#include "DaxJabberJob.h"
+#include "DaxRecordManager.h"
+#include "FileOffers.h"
+#include "FileTransferManager.h"
+#include "Socks5Receive.h"
+#include "bare_xmpp_client.h"
+#include "event_pump.h"
+#include "imcore_fixture.h"
+#include "prosody_server.h"
+#include "transfer_home.h"
+#include "xmpp_signin.h"
+
+using talvix::test::BareXmppClient;
+using talvix::test::ProsodyServer;
+using talvix::test::PumpUntil;
+namespace fs = std::filesystem;
+
+namespace {
+
+const int kWaitMs = 20000;
+
+std::string RandomBytes(size_t size, unsigned seed) {
+    std::string bytes(size, '\0');
+    std::mt19937 random(seed);
+    for (char& c : bytes) c = static_cast<char>(random());
+    return bytes;
+}
+
+std::vector<fs::path> FilesIn(const fs::path& folder) {
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::directory_iterator(folder)) files.push_back(entry.path());
+    return files;
+}
+
+bool ReadExactly(int fd, std::string* out, size_t n) {
+    out->resize(n);
+    for (size_t got = 0; got < n;) {
+        const ssize_t r = read(fd, &(*out)[got], n - got);
+        if (r <= 0) return false;
+        got += static_cast<size_t>(r);
+    }
+    return true;
+}
+
+bool WriteAll(int fd, const std::string& bytes) {
+    for (size_t sent = 0; sent < bytes.size();) {
+        const ssize_t w = write(fd, bytes.data() + sent, bytes.size() - sent);
+        if (w <= 0) return false;
+        sent += static_cast<size_t>(w);
+    }
+    return true;
+}
+
+/// The sender's own SOCKS5 stream host on loopback: takes one connection for
+/// `address`, then, once `mayWrite` says the target was told, writes `bytes`,
+/// holds the connection for `holdMs` and closes it.
+class DirectStreamHost {
+public:
+    DirectStreamHost() {
+        m_listen = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bind(m_listen, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        socklen_t len = sizeof a;
+        getsockname(m_listen, reinterpret_cast<sockaddr*>(&a), &len);
+        m_port = ntohs(a.sin_port);
+        listen(m_listen, 4);
+    }
+    ~DirectStreamHost() {
+        shutdown(m_listen, SHUT_RDWR);
+        close(m_listen);
+        if (m_thread.joinable()) m_thread.join();
+    }
+    int Port() const { return m_port; }
+    std::atomic<bool> handshaken{false};
+    std::atomic<bool> addressMatched{false};
+
+    void Serve(const std::string& address, const std::string& bytes, int holdMs, std::function<bool()> mayWrite) {
+        m_thread = std::thread([this, address, bytes, holdMs, mayWrite] {
+            const int fd = accept(m_listen, nullptr, nullptr);
+            if (fd < 0) return;
+            std::string greeting, request, host;
+            if (ReadExactly(fd, &greeting, 2) && ReadExactly(fd, &request, static_cast<unsigned char>(greeting[1])) &&
+                WriteAll(fd, std::string("\x05\x00", 2)) && ReadExactly(fd, &request, 5) &&
+                ReadExactly(fd, &host, static_cast<unsigned char>(request[4]) + 2)) {
+                addressMatched = host.substr(0, host.size() - 2) == address;
+                const std::string reply = std::string("\x05\x00\x00\x03", 4) + request.substr(4, 1) + host;
+                handshaken = WriteAll(fd, reply);
+                if (addressMatched && handshaken && mayWrite()) {
+                    WriteAll(fd, bytes);
+                    std::this_thread::sleep_for(std::chrono::milliseconds(holdMs));
+                }
+            }
+            close(fd);
+        });
+    }
+
+private:
+    int m_listen = -1;
+    int m_port = 0;
+    std::thread m_thread;
+};
+
+/// The offers that reached the client, and the files it finished.
+class OfferRecorder : public wxEvtHandler {
+public:
+    OfferRecorder() {
+        DaxJabberEventCenter::GetInstance()->Register(this, jabEVT_JABBER_FILE_COME, "test", "FILE_COME");
+        DaxJabberEventCenter::GetInstance()->Register(this, jabEVT_JABBER_FILE_TRANSFER_COMPLETE, "test", "COMPLETE");
+        Bind(jabEVT_JABBER_FILE_COME, [this](JabberEvent& e) {
+            if (auto* offer = dynamic_cast<const Dax_xml_StreamInitiation*>(e.GetDaxXml())) offers.push_back(*offer);
+        });
+        Bind(jabEVT_JABBER_FILE_TRANSFER_COMPLETE, [this](JabberEvent& e) {
+            if (auto* text = static_cast<const wxString*>(e.GetData())) completed.push_back(*text);
+        });
+    }
+    ~OfferRecorder() override { DaxJabberEventCenter::GetInstance()->UnRegister(this, -1); }
+    std::vector<Dax_xml_StreamInitiation> offers;
+    std::vector<wxString> completed;
+};
+
+class StreamFileOffers : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        talvix::test::ProsodyOptions o;
+        o.users = {{"alice", "secret"}, {"bob", "secret"}};
+        s_server = std::make_unique<ProsodyServer>(o);
+        ASSERT_TRUE(s_server->Start()) << s_server->Error();
+    }
+    static void TearDownTestSuite() { s_server.reset(); }
+
+    void SetUp() override {
+        m_home = std::make_unique<talvix::test::TempAppHome>();
+        ASSERT_TRUE(talvix::test::SignIn(*s_server, "alice", "secret"));
+        m_downloads = talvix::test::PrepareTransferHome(*s_server, *m_home);
+        ASSERT_FALSE(m_downloads.empty()) << "the record store did not open";
+        m_alice = DaxJabberJob::GetInstance()->GetMyJid().utf8_string();
+        m_bob = std::make_unique<BareXmppClient>("bob", "localhost", "secret", "sender", "127.0.0.1", s_server->Port(),
+                                                 s_server->CaFile());
+        ASSERT_TRUE(m_bob->SignIn(kWaitMs));
+        ASSERT_TRUE(m_bob->Sync(kWaitMs));
+    }
+    void TearDown() override {
+        FileTransferManager::GetInstance()->StopAll();
+        FileTransferManager::GetInstance()->SetStreamLimits(int64_t(2) << 30, 60000);
+        m_bob.reset();
+        talvix::test::PumpPending();
+        DaxRecordManager::Release();
+        DaxJabberJob::Release();
+        m_home.reset();
+    }
+
+    /// Bob offers `name` of `size` bytes as stream `sid`; the offer as the client got it.
+    Dax_xml_StreamInitiation Offer(OfferRecorder& recorder, const std::string& sid, const std::string& name,
+                                   size_t size) {
+        const size_t before = recorder.offers.size();
+        m_bob->Send("<iq type='set' to='" + m_alice + "' id='offer-" + sid +
+                    "'><si xmlns='http://jabber.org/protocol/si' id='" + sid +
+                    "' profile='http://jabber.org/protocol/si/profile/file-transfer'>"
+                    "<file xmlns='http://jabber.org/protocol/si/profile/file-transfer' name='" + name + "' size='" +
+                    std::to_string(size) +
+                    "'/><feature xmlns='http://jabber.org/protocol/feature-neg'><x xmlns='jabber:x:data' type='form'>"
+                    "<field var='stream-method' type='list-single'><option><value>"
+                    "http://jabber.org/protocol/bytestreams</value></option></field></x></feature></si></iq>");
+        EXPECT_TRUE(PumpUntil([&] { return recorder.offers.size() > before; }));
+        return recorder.offers.size() > before ? recorder.offers.back() : Dax_xml_StreamInitiation();
+    }
+
+    /// Bob offers his direct stream host for `sid`.
+    void OfferStreamHost(const std::string& sid, int port) {
+        m_bob->Send("<iq type='set' to='" + m_alice + "' id='hosts-" + sid +
+                    "'><query xmlns='http://jabber.org/protocol/bytestreams' sid='" + sid +
+                    "' mode='tcp'><streamhost jid='bob@localhost/sender' host='127.0.0.1' port='" +
+                    std::to_string(port) + "'/></query></iq>");
+    }
+
+    /// Bob's answer to his iq `id` ("" when none came in `timeoutMs`); any thread.
+    std::string WaitAnswer(const std::string& id, int timeoutMs = kWaitMs) {
+        return m_bob->WaitForIq([&](const std::string& iq) { return iq.find("id='" + id + "'") != std::string::npos ||
+                                                                   iq.find("id=\"" + id + "\"") != std::string::npos; },
+                                timeoutMs);
+    }
+    /// The same on the GUI thread, which goes on delivering the client's stanzas meanwhile.
+    std::string AnswerTo(const std::string& id) {
+        std::string answer;
+        PumpUntil([&] { return !(answer = WaitAnswer(id, 0)).empty(); });
+        return answer;
+    }
+
+    /// Whether the transfer of `sid` ended (its worker joined, its record kept).
+    bool Ended(const std::string& sid) {
+        return !FileTransferManager::GetInstance()->GetTransferFromSession(wxString::FromUTF8(sid));
+    }
+
+    static std::unique_ptr<ProsodyServer> s_server;
+    std::unique_ptr<talvix::test::TempAppHome> m_home;
+    fs::path m_downloads;
+    std::string m_alice;
+    std::unique_ptr<BareXmppClient> m_bob;
+};
+std::unique_ptr<ProsodyServer> StreamFileOffers::s_server;
+
+TEST_F(StreamFileOffers, AcceptedFileArrivesIntactOverTheSendersDirectHost) {
+    OfferRecorder recorder;
+    const std::string bytes = RandomBytes(700 * 1024 + 3, 11);
+    const Dax_xml_StreamInitiation offer = Offer(recorder, "sid-direct", "report 2026.bin", bytes.size());
+    chatkernel::AnswerFileOffer(offer, true);
+    FileTransferManager::GetInstance()->AcceptFile(offer);
+    ASSERT_NE(AnswerTo("offer-sid-direct").find("type='result'"), std::string::npos);
+
+    DirectStreamHost host;
+    host.Serve(talvix::socks5::StreamAddress("sid-direct", "bob@localhost/sender", m_alice), bytes, 0,
+               [&] { return WaitAnswer("hosts-sid-direct").find("streamhost-used") != std::string::npos; });
+    OfferStreamHost("sid-direct", host.Port());
+    ASSERT_TRUE(PumpUntil([&] { return !recorder.completed.empty(); }));
+    EXPECT_TRUE(host.addressMatched);
+    const fs::path file = m_downloads / "report 2026.bin";
+    EXPECT_EQ(fs::path(recorder.completed.back().utf8_string()), file);
+    std::ifstream in(file, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), bytes);
+    EXPECT_EQ(FilesIn(m_downloads).size(), 1u) << "the partial file stayed";
+}
+
+// A stream that ends short, brings more than offered or stalls fails and
+// leaves neither its partial file nor its reserved name behind.
+TEST_F(StreamFileOffers, FailedStreamLeavesNoFile) {
+    struct Case {
+        const char* sid;
+        size_t offered;
+        size_t sent;
+        int holdMs;
+    };
+    const Case cases[] = {
+        {"sid-short", 200000, 150000, 0},
+        {"sid-long", 1000, 5000, 0},
+        {"sid-stall", 200000, 100000, 8000},  // the sender holds the stream open, silent
+    };
+    FileTransferManager::GetInstance()->SetStreamLimits(int64_t(2) << 30, 1500);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sid);
+        OfferRecorder recorder;
+        const Dax_xml_StreamInitiation offer = Offer(recorder, c.sid, std::string(c.sid) + ".bin", c.offered);
+        chatkernel::AnswerFileOffer(offer, true);
+        FileTransferManager::GetInstance()->AcceptFile(offer);
+        DirectStreamHost host;
+        const std::string hostsId = std::string("hosts-") + c.sid;
+        host.Serve(talvix::socks5::StreamAddress(c.sid, "bob@localhost/sender", m_alice), RandomBytes(c.sent, 5),
+                   c.holdMs, [&] { return WaitAnswer(hostsId).find("streamhost-used") != std::string::npos; });
+        OfferStreamHost(c.sid, host.Port());
+        ASSERT_TRUE(PumpUntil([&] { return host.handshaken.load() && Ended(c.sid); }));
+        EXPECT_TRUE(recorder.completed.empty());
+        EXPECT_TRUE(FilesIn(m_downloads).empty()) << FilesIn(m_downloads).front();
+    }
+}
+
+TEST_F(StreamFileOffers, DeclinedOrTooLargeOfferTakesNoStream) {
+    OfferRecorder recorder;
+    const Dax_xml_StreamInitiation declined = Offer(recorder, "sid-declined", "no.bin", 100);
+    chatkernel::AnswerFileOffer(declined, false);
+    EXPECT_NE(AnswerTo("offer-sid-declined").find("forbidden"), std::string::npos);
+    OfferStreamHost("sid-declined", 9);
+    EXPECT_NE(AnswerTo("hosts-sid-declined").find("item-not-found"), std::string::npos);
+
+    FileTransferManager::GetInstance()->SetStreamLimits(1000, 60000);
+    const Dax_xml_StreamInitiation large = Offer(recorder, "sid-large", "large.bin", 1001);
+    FileTransferManager::GetInstance()->AcceptFile(large);
+    OfferStreamHost("sid-large", 9);
+    EXPECT_NE(AnswerTo("hosts-sid-large").find("item-not-found"), std::string::npos);
+    EXPECT_TRUE(FilesIn(m_downloads).empty());
+}
+
+TEST_F(StreamFileOffers, NameWithFoldersIsRefused) {
+    OfferRecorder recorder;
+    for (const std::string name : {"../../escape.bin", "sub/dir.bin", "..\\win.bin"}) {
+        SCOPED_TRACE(name);
+        const std::string id = "sid-" + std::to_string(std::hash<std::string>()(name));
+        m_bob->Send("<iq type='set' to='" + m_alice + "' id='offer-" + id +
+                    "'><si xmlns='http://jabber.org/protocol/si' id='" + id +
+                    "' profile='http://jabber.org/protocol/si/profile/file-transfer'>"
+                    "<file xmlns='http://jabber.org/protocol/si/profile/file-transfer' name='" + name +
+                    "' size='10'/></si></iq>");
+        EXPECT_NE(AnswerTo("offer-" + id).find("bad-request"), std::string::npos);
+    }
+    talvix::test::PumpPending();
+    EXPECT_TRUE(recorder.offers.empty());
+    EXPECT_TRUE(FilesIn(m_downloads).empty());
+}
+
+}  // namespace
