@@ -206,6 +206,21 @@ void DaxChatRoom::WriteKeptLine(const ChatLine& line) {
               line.senderJid.empty() ? line.sender : line.senderJid);
 }
 
+namespace {
+/// A stored line as the window shows it.
+ChatLine LineOfRecord(const MessageRecord& r) {
+    ChatLine line;
+    line.sender = r.sender;
+    line.senderJid = r.sender;
+    line.senderName = r.senderName;
+    line.time = r.time;
+    line.text = r.body;
+    line.extension = r.extension;
+    line.outgoing = r.outgoing;
+    return line;
+}
+}  // namespace
+
 size_t DaxChatRoom::ShowEarlierLines() {
     DaxRecordManager* records = DaxRecordManager::Find();
     if (!records || !records->IsOpen()) return 0;
@@ -217,15 +232,7 @@ size_t DaxChatRoom::ShowEarlierLines() {
     std::vector<ChatLine> lines;
     lines.reserve(earlier.size() + m_lines.size());
     for (const MessageRecord& r : earlier) {
-        ChatLine line;
-        line.sender = r.sender;
-        line.senderJid = r.sender;
-        line.senderName = r.senderName;
-        line.time = r.time;
-        line.text = r.body;
-        line.extension = r.extension;
-        line.outgoing = r.outgoing;
-        lines.push_back(std::move(line));
+        lines.push_back(LineOfRecord(r));
     }
     lines.insert(lines.end(), m_lines.begin(), m_lines.end());
     m_lines.swap(lines);
@@ -392,15 +399,7 @@ size_t DaxChatRoom::LoadUnreadLines(int limit) {
     limit = std::min(limit, static_cast<int>(kMaxLines));
     const std::vector<MessageRecord> records = DaxRecordManager::GetInstance()->LoadUnreadRecords(m_roomId, limit);
     for (const MessageRecord& record : records) {
-        ChatLine line;
-        line.sender = record.sender;
-        line.senderJid = record.sender;
-        line.senderName = record.senderName;
-        line.time = record.time;
-        line.text = record.body;
-        line.extension = record.extension;
-        line.outgoing = record.outgoing;
-        if (AppendLine(line)) NoteStoredLine(record.id);  // (no echo is awaited yet)
+        if (AppendLine(LineOfRecord(record))) NoteStoredLine(record.id);  // (no echo is awaited yet)
     }
     return records.size();
 }
