@@ -162,6 +162,8 @@ private:
         // The parser drops declarations of the reserved namespaces.
         if (a.value() == reinterpret_cast<const char*>(XML_XML_NAMESPACE) || a.value() == "http://www.w3.org/2000/xmlns/")
             return false;
+        // The parser keeps an ampersand in a namespace name as "&#38;".
+        if (a.value().find('&') != std::string::npos) return false;
         const ValueScan scan = ScanValue(a.value());
         if (!scan.ok || scan.blanks) return false;
         // Null when the node already declares the prefix: a repeated attribute.

@@ -634,6 +634,7 @@ TEST(ReceivedStanzas, TreeBecomesTheDocumentItsTextGives) {
         {"<iq type='get' id='1' id='2'/>", false},
         {"<iq type='get' id='cr'><x xmlns='urn:x'>a&#13;b</x></iq>", false},
         {"<iq type='get' id='en'><x xmlns=''/></iq>", false},
+        {"<iq type='get' id='amp'><x xmlns='urn:a &amp; &lt;b&gt;'/></iq>", false},
         {"<iq type='get' id='d'><x xmlns='urn:x' xmlns:a='urn:p' xmlns:b='urn:p' a:k='1' b:k='2'/></iq>", false},
         {"<iq type='get' id='b' typ\xC5='set'/>", false},  // broken UTF-8 in a name
     };
