@@ -3,10 +3,12 @@
 // that live only while their event is delivered.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <thread>
 #include <vector>
 
 #include "DaxJabberEventCenter.h"
+#include "PluginEvents.h"
 #include "echo_feature.h"
 
 namespace {
@@ -117,6 +119,9 @@ TEST(PluginFrame, FieldValuesAreEscapedAndTheStanzaStaysWellFormed) {
     EXPECT_EQ(request.GetChildElementXML().Find("<items>"), wxNOT_FOUND) << "an empty list is left out";
 }
 
+// The payload is the sender's: it changes and dies right after delivery. A
+// handler that kept the pointer would read "changed" (or freed memory, which
+// AddressSanitizer reports) instead of what was delivered.
 TEST(PluginFrame, AHandlerKeepsACopyNotThePointer) {
     EchoListener listener;
     IQEchoProvider provider;
@@ -125,9 +130,21 @@ TEST(PluginFrame, AHandlerKeepsACopyNotThePointer) {
                                               "'><name>kept</name><items><item>1</item><item>2</item></items></x>");
         provider.ParseIQ(&reply);
     }
-    // The provider's bean is gone with its stack frame; the copy lives on.
-    ASSERT_EQ(listener.seen.size(), 1u);
+    auto payload = std::make_unique<EchoBean>();
+    payload->name = "sent";
+    payload->items.Add("3");
+    plugincommon::SendPluginEvent(JabEVT_TEST_ECHO, payload->name, payload.get());
+    ASSERT_EQ(listener.seen.size(), 2u) << "every handler runs before the sender goes on";
+    payload->name = "changed";
+    payload->items.Clear();
+    EXPECT_EQ(listener.seen[1].name, "sent");
+    ASSERT_EQ(listener.seen[1].items.size(), 1u);
+    EXPECT_EQ(listener.seen[1].items[0], "3");
+    payload.reset();
+
+    // The provider's bean is gone with its stack frame, the sent one with its owner.
     EXPECT_EQ(listener.seen[0].name, "kept");
     ASSERT_EQ(listener.seen[0].items.size(), 2u);
     EXPECT_EQ(listener.seen[0].items[1], "2");
+    EXPECT_EQ(listener.seen[1].name, "sent");
 }
