@@ -95,6 +95,7 @@
 #include "DaxQuitConfirm.h"
 #include "DaxUserConfig.h"
 #include "DaxWindowManager.h"
+#include "FileTransferManager.h"
 #include "ForceQuit.h"
 #include "AppExit.h"
 #include "GarbageCollectThread.h"
@@ -917,6 +918,9 @@ void DAXCframe::OnCollectGarbage(wxCommandEvent&) {
     // their library hooks come only after wx has taken its threads down.
     if (OrgDownload* download = OrgDownload::m_instance.load()) download->StopAndWait();
     if (NetFaxTransferManager* fax = NetFaxTransferManager::m_Instance.load()) fax->StopAndWait();
+    // So do the client's own: the record searches and the file transfers.
+    if (DaxRecordManager* records = DaxRecordManager::Find()) records->WaitForSearches();
+    FileTransferManager::GetInstance()->StopAll();
     JournalStep("release 2 timers");
     m_autoHideTimer.Stop();
     m_statusTimer.Stop();

@@ -1,6 +1,7 @@
 #include "DaxRecordManager.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -73,8 +74,13 @@ DaxRecordManager* DaxRecordManager::Find() { return s_manager.get(); }
 DaxRecordManager::DaxRecordManager() : m_statements(std::make_unique<talvix::SqliteStmtCache>()) {}
 
 DaxRecordManager::~DaxRecordManager() {
-    for (std::thread& worker : m_workers) worker.join();
+    WaitForSearches();
     CloseConn();
+}
+
+void DaxRecordManager::WaitForSearches() {
+    for (std::thread& worker : m_workers) worker.join();
+    m_workers.clear();
 }
 
 void DaxRecordManager::RegistAsyncSessionKey(wxEvtHandler* handler) {
@@ -281,6 +287,7 @@ void DaxRecordManager::SearchDistinctUnreadAsync(wxEvtHandler* owner, int kind, 
     CommitBatch();
     const std::string file = path.utf8_string();
     m_workers.emplace_back([file, kind, deliver] {
+        pthread_setname_np(pthread_self(), "unread-search");  // found by name in a process's task list
         std::vector<MessageRecord> records;
         sqlite3* db = nullptr;
         if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) == SQLITE_OK) {
@@ -288,7 +295,9 @@ void DaxRecordManager::SearchDistinctUnreadAsync(wxEvtHandler* owner, int kind, 
             records = DistinctUnread(db, kind);
         }
         sqlite3_close(db);
-        wxTheApp->CallAfter([deliver, records = std::move(records)]() mutable { deliver(std::move(records)); });
+        // Outside the shut-down chain's wait (a store released late) wx may have ended.
+        if (wxAppConsole* app = wxAppConsole::GetInstance())
+            app->CallAfter([deliver, records = std::move(records)]() mutable { deliver(std::move(records)); });
     });
 }
 

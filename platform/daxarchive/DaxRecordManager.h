@@ -85,6 +85,10 @@ public:
     /// `done` runs on the GUI thread while `owner` is registered (see
     /// RegistAsyncSessionKey), else never.
     void SearchDistinctUnreadAsync(wxEvtHandler* owner, int kind, RecordsCallback done);
+    /// Waits for the searches' worker threads ("unread-search") to end. The
+    /// shut-down chain calls it while wx runs: a worker still busy after wx
+    /// had ended would post its answer to an application that is gone.
+    void WaitForSearches();
     /// Deletes the records `remote` (a bare JID; in a room its nick is the
     /// user part) wrote in the room `roomId`; the number deleted.
     int DeleteRoomRecordsOf(const wxString& roomId, const wxString& remote);

@@ -3,17 +3,24 @@
 // thread is busy. The first argument chooses the work:
 //   download  an organisation download, held at record 1500 until the quit stops it
 //   upload    a fax upload to a store that takes the connection and never answers
+//   search    the client's search for unread records, kept waiting by a store
+//             that answers only once wx has ended (or after 10 seconds)
 // The second is the password of the signed-in profile. It prints
 // "userdb <path>" once signed in and, after wx has ended, "left <names>"
 // of the plug-in worker threads still in the process ("left none").
 #include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <memory>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <mutex>
 #include <thread>
 
 #include <wx/app.h>
@@ -23,6 +30,7 @@
 #include "DaxJabberJob.h"
 #include "DaxMainFrame.h"
 #include "DaxNetFaxManager.h"
+#include "DaxRecordManager.h"
 #include "FaxBeans.h"
 #include "CTalvixClient.h"
 #include "NetFaxTransferManager.h"
@@ -35,6 +43,41 @@ namespace {
 constexpr int kHeldRecord = 1500;
 std::atomic<bool> g_recordHeld{false};
 
+/// A record store that a search's worker opens and waits on (a FIFO blocks
+/// the opening until a writer comes): it answers once wx has ended, or after
+/// 10 seconds, so a shut-down chain that waits for the worker still ends.
+class SlowStore {
+public:
+    void Open(const std::string& folder) {
+        m_path = folder + "/Msg.db";
+        if (::mkfifo(m_path.c_str(), 0600) != 0) std::fprintf(stderr, "the search did not start: no FIFO\n");
+        m_answerer = std::thread([this] {
+            {
+                std::unique_lock<std::mutex> lock(m_mutex);
+                m_wake.wait_for(lock, std::chrono::seconds(10), [this] { return m_wxEnded; });
+            }
+            const int fd = ::open(m_path.c_str(), O_WRONLY);  // the worker's open returns; it reads an empty store
+            if (fd >= 0) ::close(fd);
+        });
+    }
+    void WxEnded() {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_wxEnded = true;
+        }
+        m_wake.notify_all();
+        if (m_answerer.joinable()) m_answerer.join();
+    }
+
+private:
+    std::string m_path;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    bool m_wxEnded = false;
+    std::thread m_answerer;
+};
+SlowStore g_slowStore;
+
 /// The plug-in worker threads of this process, by the names they give themselves.
 std::string WorkerThreadsLeft() {
     std::string left;
@@ -45,7 +88,7 @@ std::string WorkerThreadsLeft() {
         std::ifstream comm(std::string("/proc/self/task/") + task->d_name + "/comm");
         std::string name;
         std::getline(comm, name);
-        if (name == "org-download" || name == "fax-upload") left += (left.empty() ? "" : ",") + name;
+        if (name == "org-download" || name == "fax-upload" || name == "unread-search") left += (left.empty() ? "" : ",") + name;
     }
     closedir(tasks);
     return left.empty() ? "none" : left;
@@ -128,11 +171,23 @@ void QuitDuringWork::BeginWork() {
         one.Add(RecipientBean("Bob", "5550100"));
         if (NetFaxTransferManager::GetInstance()->SendFile("quit", file, "", "", one).empty())
             std::fprintf(stderr, "the upload did not start\n");
+    } else if (m_work == "search") {
+        DaxRecordManager* records = DaxRecordManager::GetInstance();
+        if (!records->IsOpen()) std::fprintf(stderr, "the search did not start: no record store\n");
+        // The search reads the store of the record folder on a connection of its own.
+        const wxString folder = records->GetRecordPath();
+        const wxString slow = wxFileName(folder, "slow").GetFullPath();
+        wxFileName::Mkdir(slow, 0700, wxPATH_MKDIR_FULL);
+        g_slowStore.Open(slow.utf8_string());
+        records->SetRecordPath(slow);
+        records->SearchDistinctUnreadAsync(GetTopWindow(), RECORD_CHAT, [](std::vector<MessageRecord>) {});
+        records->SetRecordPath(folder);
     }
 }
 
 bool QuitDuringWork::WorkIsBusy() const {
     if (m_work == "download") return g_recordHeld.load();
+    if (m_work == "search") return WorkerThreadsLeft() == "unread-search";
     // The upload has connected and waits for the store's greeting.
     return m_store && m_store->HasCaller();
 }
@@ -143,6 +198,7 @@ wxIMPLEMENT_APP_NO_MAIN(QuitDuringWork);
 
 int main(int argc, char** argv) {
     const int status = wxEntry(argc, argv);
+    g_slowStore.WxEnded();
     // wx and every library hook have ended: no worker of a plug-in may be left.
     std::printf("left %s\n", WorkerThreadsLeft().c_str());
     std::fflush(stdout);

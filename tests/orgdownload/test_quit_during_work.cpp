@@ -1,7 +1,8 @@
 // Quitting the real client while a plug-in's worker thread is busy: the
 // client, in a process of its own, is quit through the automation quit in
-// the middle of an organisation download and of a fax upload. It must exit
-// with 0, leave no worker thread behind and leave whole committed rows.
+// the middle of an organisation download, of a fax upload and of its own
+// search for unread records. It must exit with 0, leave no worker thread
+// behind and leave whole committed rows.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -112,6 +113,17 @@ TEST_F(QuitDuringWork, DuringAnOrganisationDownloadTheClientExitsCleanlyWithItsC
 TEST_F(QuitDuringWork, DuringAFaxUploadTheClientExitsCleanly) {
     int exitCode = -1;
     const std::string output = RunClient("upload", &exitCode);
+    EXPECT_EQ(exitCode, 0) << output;
+    EXPECT_EQ(LineValue(output, "left"), "none") << output;
+    EXPECT_EQ(output.find("did not start"), std::string::npos) << output;
+}
+
+// The search's worker, kept waiting by a store that answers once wx has
+// ended, is waited for in the shut-down chain: ended after wx, it would post
+// its answer to an application that is gone (the process died of it).
+TEST_F(QuitDuringWork, DuringASearchForUnreadRecordsTheClientExitsCleanly) {
+    int exitCode = -1;
+    const std::string output = RunClient("search", &exitCode);
     EXPECT_EQ(exitCode, 0) << output;
     EXPECT_EQ(LineValue(output, "left"), "none") << output;
     EXPECT_EQ(output.find("did not start"), std::string::npos) << output;
