@@ -4,6 +4,7 @@
 
 #include "H264Codec.h"
 #include "ReHeaders.h"
+#include "SdpBuilder.h"
 #include "UaLog.h"
 #include "VideoStream.h"
 
@@ -127,20 +128,6 @@ std::unique_ptr<VideoTransport> CreateTransport(const struct sa& bind, uint16_t&
     if (fd < 0 || setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &size, sizeof(size)) != 0)
         UaLog(3, "Error setting SO_RCVBUF: %s [%d]", std::strerror(errno), errno);
     return transport;
-}
-
-/// The peer's H.264 format under payload type 98, the only one the codec
-/// takes: an offer may list H.264 under other payload types before it.
-const struct sdp_format* RemoteH264Format(const struct sdp_media* video)
-{
-    if (!video)
-        return nullptr;
-    for (struct le* le = list_head(sdp_media_format_lst(video, false)); le; le = le->next) {
-        const auto* format = static_cast<const struct sdp_format*>(le->data);
-        if (H264Codec::Accepts(format->pt) && format->name && str_casecmp(format->name, "H264") == 0)
-            return format;
-    }
-    return nullptr;
 }
 
 /// Counts the media lines of an SDP body that decodes.
@@ -352,7 +339,7 @@ void StartVideoStream(int callId, const struct sdp_media* video)
         UaLog(3, "Video: no call %d for a video stream", callId);
         return;
     }
-    const struct sdp_format* format = RemoteH264Format(video);
+    const struct sdp_format* format = sipua::PeerH264Format(video);
     const struct sa* raddr = video ? sdp_media_raddr(video) : nullptr;
     if (!format || sdp_media_rport(video) == 0 || !sa_isset(raddr, SA_ALL)) {
         UaLog(3, "Video: call %d has no usable remote video line; it stays an audio call", callId);
