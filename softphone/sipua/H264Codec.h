@@ -27,6 +27,8 @@ class H264Codec : public FrameDecoder {
 public:
     static constexpr int kPayloadType = 98;
     static constexpr const char* kId = "H264/9000/1";
+    /// The clock of the codec's RTP timestamps (the SDP line says 90000).
+    static constexpr uint32_t kClockRate = 9000;
 
     /// The codec answers for payload type 98 only.
     static bool Accepts(int payloadType) { return payloadType == kPayloadType; }

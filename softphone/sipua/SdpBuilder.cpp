@@ -53,6 +53,25 @@ bool SdpBuilder::Create(const struct sa* laddr, uint16_t rtpPort, const std::vec
     return true;
 }
 
+const struct sdp_format* PeerH264Format(const struct sdp_media* video)
+{
+    if (!video)
+        return nullptr;
+    for (struct le* le = list_head(sdp_media_format_lst(video, false)); le; le = le->next) {
+        const auto* format = static_cast<const struct sdp_format*>(le->data);
+        if (H264Codec::Accepts(format->pt) && format->name && str_casecmp(format->name, "H264") == 0)
+            return format;
+    }
+    return nullptr;
+}
+
+void SdpBuilder::OfferDecoded()
+{
+    const bool offersVideo = m_video && list_head(sdp_media_format_lst(m_video, false)) != nullptr;
+    if (offersVideo)
+        sdp_media_set_disabled(m_video, PeerH264Format(m_video) == nullptr);
+}
+
 void SdpBuilder::SetHold(bool hold)
 {
     if (m_audio)

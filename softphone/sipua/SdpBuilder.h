@@ -8,12 +8,18 @@
 
 struct sdp_session;
 struct sdp_media;
+struct sdp_format;
 struct sa;
 
 namespace sipua {
 
 /// Telephone events ride on this payload type.
 constexpr int kTelephoneEventPt = 101;
+
+/// The peer's H.264 format under payload type 98, the only one the video
+/// codec takes (an offer may list H.264 under other payload types too), or
+/// null.
+const struct sdp_format* PeerH264Format(const struct sdp_media* video);
 
 /// One call's SDP session: an audio line with the offered codecs in
 /// priority order and telephone events; the direction says hold or not.
@@ -29,6 +35,11 @@ public:
     /// "H264/90000", sendrecv). The video codec never enters the audio line.
     bool Create(const struct sa* laddr, uint16_t rtpPort, const std::vector<CodecEntry>& codecs,
         uint16_t videoPort = 0);
+    /// After the peer's offer is decoded: a video line it offers without
+    /// H.264 under payload type 98 is refused in our answer (port 0) rather
+    /// than answered with a format no stream would run; a later offer with it
+    /// takes the line up again.
+    void OfferDecoded();
     /// sendrecv, or sendonly while we hold the call.
     void SetHold(bool hold);
     struct sdp_session* Session() const { return m_session; }

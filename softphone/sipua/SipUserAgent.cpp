@@ -178,6 +178,8 @@ struct SipUserAgent::Glue {
             ua.m_calls.Free(id);
             return;
         }
+        if (offered)
+            s.sdp.OfferDecoded();
         s.invite = msg;
         ua.on_incoming_call(ua.m_haveAccount ? kRegistrarAccountId : kLocalAccountId, id, msg);
         if (ua.m_calls.InUse(id))
@@ -191,8 +193,10 @@ struct SipUserAgent::Glue {
         int err = 0;
         if (mbuf_get_left(msg->mb) > 0) {
             err = sdp_decode(s->sdp.Session(), msg->mb, true);
-            if (!err)
+            if (!err) {
+                s->sdp.OfferDecoded();
                 err = sdp_encode(descp, s->sdp.Session(), false);
+            }
         } else {
             err = sdp_encode(descp, s->sdp.Session(), true);
         }

@@ -15,6 +15,7 @@ VideoReceiver::VideoReceiver(FrameDecoder& decoder, size_t frameCapacity, size_t
 void VideoReceiver::Reset()
 {
     m_sequence.Reset();
+    m_timing.Reset();
     ResetReassembly();
 }
 
@@ -52,7 +53,8 @@ VideoReceiver::Control VideoReceiver::ControlOf(const uint8_t* payload, size_t s
 }
 
 VideoReceiver::Control VideoReceiver::ReceiveRtp(
-    int payloadType, uint32_t ssrc, uint16_t seq, const uint8_t* payload, size_t size)
+    int payloadType, uint32_t ssrc, uint16_t seq, const uint8_t* payload, size_t size, uint32_t timestamp,
+    uint32_t arrival)
 {
     switch (m_sequence.Update(ssrc, seq)) {
     case RtpSequenceCheck::Verdict::Reject:
@@ -62,10 +64,13 @@ VideoReceiver::Control VideoReceiver::ReceiveRtp(
         // handshake payload is still answered.
         UaLog(4, "Jitter buffer reset");
         ResetReassembly();
+        m_timing.RestartJitter();
+        m_timing.Arrived(timestamp, arrival);
         if (payloadType != H264Codec::kPayloadType || !payload || size == 0)
             return Control::None;
         return ControlOf(payload, size);
     case RtpSequenceCheck::Verdict::Accept:
+        m_timing.Arrived(timestamp, arrival);
         break;
     }
     return Receive(payloadType, payload, size);

@@ -4,6 +4,7 @@
 /// every length is checked against the packet and the buffers.
 
 #include "H264Codec.h"
+#include "RtcpReport.h"
 #include "RtpSequenceCheck.h"
 #include "VideoFragment.h"
 #include "VideoRingBuffer.h"
@@ -26,8 +27,10 @@ public:
     void SetPictureSink(PictureSink sink) { m_sink = std::move(sink); }
     /// One RTP packet: its sequence is checked first; duplicates, late
     /// packets and unconfirmed jumps go no further, and a restarted sequence
-    /// resets the reassembly ("Jitter buffer reset").
-    Control ReceiveRtp(int payloadType, uint32_t ssrc, uint16_t seq, const uint8_t* payload, size_t size);
+    /// resets the reassembly ("Jitter buffer reset"). `timestamp` (the RTP
+    /// timestamp) and `arrival` (in the same clock's units) feed the jitter.
+    Control ReceiveRtp(int payloadType, uint32_t ssrc, uint16_t seq, const uint8_t* payload, size_t size,
+        uint32_t timestamp = 0, uint32_t arrival = 0);
     /// One payload of the given RTP payload type, its sequence already checked.
     Control Receive(int payloadType, const uint8_t* payload, size_t size);
     /// Forgets the last fragment, the key frame and the sequence (the stream's end).
@@ -41,6 +44,18 @@ public:
     uint64_t OutOfSequence() const { return m_sequence.Rejected(); }
     uint64_t JitterResets() const { return m_sequence.Restarts(); }
 
+    /// The peer's sender report (its NTP time) arrived at `now`.
+    void SenderReportReceived(uint32_t ntpSeconds, uint32_t ntpFraction, ReceptionTiming::Clock::time_point now)
+    {
+        m_timing.SenderReportReceived(ntpSeconds, ntpFraction, now);
+    }
+    /// The reception report block for the next RTCP report; none before the
+    /// peer's source has passed the sequence check's probation.
+    std::optional<ReceptionReport> NextReport(ReceptionTiming::Clock::time_point now)
+    {
+        return m_timing.NextReport(m_sequence, now);
+    }
+
 private:
     static Control ControlOf(const uint8_t* payload, size_t size);
     void ResetReassembly();
@@ -50,6 +65,7 @@ private:
 
     FrameDecoder& m_decoder;
     RtpSequenceCheck m_sequence;
+    ReceptionTiming m_timing;
     PictureSink m_sink;
     VideoRingBuffer m_ring;
     std::vector<uint8_t> m_frame;

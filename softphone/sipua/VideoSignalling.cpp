@@ -4,6 +4,7 @@
 
 #include "H264Codec.h"
 #include "ReHeaders.h"
+#include "SdpBuilder.h"
 #include "UaLog.h"
 #include "VideoStream.h"
 
@@ -86,6 +87,13 @@ void OnVideoRtp(const struct sa* src, const struct rtp_header* hdr, struct mbuf*
         stream->Receive(src, hdr, mb);
 }
 
+void OnVideoRtcp(const struct sa* src, struct rtcp_msg* msg, void* arg)
+{
+    auto* transport = static_cast<VideoTransport*>(arg);
+    if (auto stream = CurrentForCall(transport->slot))
+        stream->ReceiveRtcp(src, msg);
+}
+
 bool PreListener(const struct sip_msg* msg, void* /*arg*/)
 {
     return video_on_rx_request(msg);
@@ -105,7 +113,7 @@ std::unique_ptr<VideoTransport> CreateTransport(const struct sa& bind, uint16_t&
     auto transport = std::make_unique<VideoTransport>();
     transport->slot = slot;
     for (int tries = 0; tries < kPortTries && !transport->rtp; ++tries) {
-        if (rtp_listen(&transport->rtp, IPPROTO_UDP, &bind, port, port + 2, true, &OnVideoRtp, nullptr,
+        if (rtp_listen(&transport->rtp, IPPROTO_UDP, &bind, port, port + 2, true, &OnVideoRtp, &OnVideoRtcp,
                 transport.get()) == 0) {
             transport->port = port;
         } else {
@@ -188,6 +196,9 @@ std::shared_ptr<VideoStream> TakeStream()
     if (st.shakeThread.joinable())
         st.shakeThread.join();
     if (taken) {
+        // The reports end with the stream: a last one says BYE, and the
+        // transport (kept for the next call) sends nothing more.
+        taken->StopReports();
         taken->ResetReceive();
         UaLog(4, "Video: stream ended");
     }
@@ -328,9 +339,9 @@ void StartVideoStream(int callId, const struct sdp_media* video)
         UaLog(3, "Video: no call %d for a video stream", callId);
         return;
     }
-    const struct sdp_format* format = video ? sdp_media_rformat(video, "H264") : nullptr;
+    const struct sdp_format* format = sipua::PeerH264Format(video);
     const struct sa* raddr = video ? sdp_media_raddr(video) : nullptr;
-    if (!format || !H264Codec::Accepts(format->pt) || sdp_media_rport(video) == 0 || !sa_isset(raddr, SA_ALL)) {
+    if (!format || sdp_media_rport(video) == 0 || !sa_isset(raddr, SA_ALL)) {
         UaLog(3, "Video: call %d has no usable remote video line; it stays an audio call", callId);
         return;
     }
@@ -341,6 +352,9 @@ void StartVideoStream(int callId, const struct sdp_media* video)
     auto stream = std::make_shared<VideoStream>(st.transports[static_cast<size_t>(callId)]->rtp, *raddr, width, height);
     stream->PauseSending();
     stream->SetPictureSink(&OnRemoteVideoFrame);
+    struct sa rtcpPeer;
+    sdp_media_raddr_rtcp(video, &rtcpPeer); // the a=rtcp line, else the RTP port + 1
+    stream->StartReports(rtcpPeer);
     {
         std::lock_guard<std::mutex> lock(st.videoMutex);
         std::lock_guard<std::mutex> pointer(st.pointerLock);

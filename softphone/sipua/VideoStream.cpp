@@ -11,7 +11,15 @@ namespace sipua {
 
 namespace {
 constexpr size_t kRtpHeaderBytes = 12;
+
+/// Now in units of the codec's RTP clock, for the jitter.
+uint32_t ArrivalInClockUnits()
+{
+    const auto now = std::chrono::duration_cast<std::chrono::microseconds>(
+        std::chrono::steady_clock::now().time_since_epoch());
+    return static_cast<uint32_t>(static_cast<uint64_t>(now.count()) * H264Codec::kClockRate / 1000000);
 }
+} // namespace
 
 VideoStream::VideoStream(struct rtp_sock* rtp, const struct sa& remote, int width, int height,
     const std::string& codecFolder)
@@ -26,6 +34,7 @@ VideoStream::VideoStream(struct rtp_sock* rtp, const struct sa& remote, int widt
 
 VideoStream::~VideoStream()
 {
+    StopReports();
     std::lock_guard<std::mutex> guard(m_sendLock);
     mem_deref(m_packet);
 }
@@ -62,9 +71,14 @@ bool VideoStream::SendPacket(bool marker, uint32_t timestamp, const uint8_t* pay
         return false;
     m_packet->pos = kRtpHeaderBytes;
     const int err = rtp_send(m_rtp, m_remote.get(), false, marker, H264Codec::kPayloadType, timestamp, m_packet);
-    if (err)
+    if (err) {
         UaLog(4, "Video: RTP send failed: %d", err);
-    return err == 0;
+        return false;
+    }
+    ++m_packetsSent;
+    m_octetsSent += static_cast<uint32_t>(size);
+    m_sentSinceReport = true;
+    return true;
 }
 
 bool VideoStream::SendRaw(const void* bytes, size_t size)
@@ -120,7 +134,8 @@ void VideoStream::Receive(const struct sa* src, const struct rtp_header* hdr, st
     VideoReceiver::Control control;
     {
         std::lock_guard<std::mutex> guard(m_receiveLock);
-        control = m_receiver.ReceiveRtp(hdr->pt, hdr->ssrc, hdr->seq, mbuf_buf(mb), mbuf_get_left(mb));
+        control = m_receiver.ReceiveRtp(hdr->pt, hdr->ssrc, hdr->seq, mbuf_buf(mb), mbuf_get_left(mb), hdr->ts,
+            ArrivalInClockUnits());
     }
     switch (control) {
     case VideoReceiver::Control::Invite:
@@ -137,3 +152,62 @@ void VideoStream::Receive(const struct sa* src, const struct rtp_header* hdr, st
 }
 
 } // namespace sipua
+
+void VideoStream::StartReports(const struct sa& rtcpPeer, std::chrono::milliseconds interval)
+{
+    std::lock_guard<std::mutex> guard(m_reporterLock);
+    if (m_reporter || !m_rtp || !rtcp_sock(m_rtp))
+        return;
+    m_rtcpPeer = std::make_unique<struct sa>(rtcpPeer);
+    // A name of the stream alone: nothing of the user or the machine.
+    char cname[32];
+    re_snprintf(cname, sizeof(cname), "talvix-%08x%08x", rand_u32(), rand_u32());
+    m_cname = cname;
+    m_reporter = std::make_unique<RtcpReporter>(interval, [this](bool last) { SendReport(last); });
+}
+
+void VideoStream::StopReports()
+{
+    std::lock_guard<std::mutex> guard(m_reporterLock);
+    if (m_reporter)
+        m_reporter->Stop();
+}
+
+void VideoStream::SendReport(bool last)
+{
+    std::optional<ReceptionReport> block;
+    {
+        std::lock_guard<std::mutex> guard(m_receiveLock);
+        block = m_receiver.NextReport(ReceptionTiming::Clock::now());
+    }
+    std::optional<SenderFigures> sender;
+    if (m_sentSinceReport.exchange(false)) {
+        sender = NtpNow();
+        sender->rtpTimestamp = m_timestamp;
+        sender->packets = m_packetsSent;
+        sender->octets = m_octetsSent;
+    }
+    const std::vector<uint8_t> packet = EncodeRtcpReport(rtp_sess_ssrc(m_rtp), sender, block, m_cname, last);
+    struct mbuf* mb = mbuf_alloc(packet.size());
+    if (!mb)
+        return;
+    int err = mbuf_write_mem(mb, packet.data(), packet.size());
+    mb->pos = 0;
+    if (!err)
+        err = udp_send(static_cast<struct udp_sock*>(rtcp_sock(m_rtp)), m_rtcpPeer.get(), mb);
+    mem_deref(mb);
+    if (err)
+        UaLog(4, "Video: RTCP send failed: %d", err);
+    else
+        ++m_reportsSent;
+}
+
+void VideoStream::ReceiveRtcp(const struct sa* src, const struct rtcp_msg* msg)
+{
+    if (!src || !msg || !sa_cmp(src, m_remote.get(), SA_ADDR))
+        return;
+    if (msg->hdr.pt != RTCP_SR)
+        return;
+    std::lock_guard<std::mutex> guard(m_receiveLock);
+    m_receiver.SenderReportReceived(msg->r.sr.ntp_sec, msg->r.sr.ntp_frac, ReceptionTiming::Clock::now());
+}

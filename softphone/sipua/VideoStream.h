@@ -5,6 +5,7 @@
 /// "INVITE" and "OK" carry the start-up handshake on the same stream.
 
 #include "H264Codec.h"
+#include "RtcpReporter.h"
 #include "VideoReceiver.h"
 
 #include <atomic>
@@ -15,6 +16,7 @@
 
 struct rtp_sock;
 struct rtp_header;
+struct rtcp_msg;
 struct mbuf;
 struct sa;
 
@@ -24,6 +26,8 @@ class VideoStream {
 public:
     /// Pause between two fragments of a frame, to soften bursts.
     static constexpr std::chrono::milliseconds kFragmentPacing{2};
+    /// Time between two RTCP reports of the stream.
+    static constexpr std::chrono::milliseconds kReportInterval{5000};
 
     /// Sends on `rtp` (not owned; it outlives the stream) to `remote`. The
     /// codec libraries are looked for in `codecFolder`.
@@ -51,6 +55,19 @@ public:
     /// Packets refused because they came from another address.
     uint64_t ForeignPackets() const { return m_foreignPackets; }
 
+    /// Sends an RTCP report to `rtcpPeer` every `interval` from the
+    /// transport's RTCP socket: a sender report while the stream sends, a
+    /// receiver report otherwise, each with the reception figures of the
+    /// peer's source once it has some.
+    void StartReports(const struct sa& rtcpPeer, std::chrono::milliseconds interval = kReportInterval);
+    /// Ends the reports with a last one carrying BYE; none follows. Called
+    /// by the destructor too.
+    void StopReports();
+    /// On the stack's thread: an RTCP packet from `src`; the peer's sender
+    /// reports give the next reports their delay figures.
+    void ReceiveRtcp(const struct sa* src, const struct rtcp_msg* msg);
+    uint64_t ReportsSent() const { return m_reportsSent; }
+
     void SetPictureSink(VideoReceiver::PictureSink sink);
     /// Forgets the receive state (the stream's end).
     void ResetReceive();
@@ -61,6 +78,8 @@ public:
 private:
     /// `rtp_send` is not thread-safe: every packet leaves under this lock.
     bool SendPacket(bool marker, uint32_t timestamp, const uint8_t* payload, size_t size);
+    /// Builds and sends one RTCP report (on the reporter's thread).
+    void SendReport(bool last);
 
     struct rtp_sock* m_rtp;
     std::unique_ptr<struct sa> m_remote;
@@ -75,6 +94,15 @@ private:
     std::atomic<uint32_t> m_timestamp{0}; // read by control payloads on other threads
     bool m_marker = true;
     std::atomic<uint64_t> m_foreignPackets{0};
+    // Sending figures for the sender reports.
+    std::atomic<uint32_t> m_packetsSent{0};
+    std::atomic<uint32_t> m_octetsSent{0};
+    std::atomic<bool> m_sentSinceReport{false};
+    std::atomic<uint64_t> m_reportsSent{0};
+    std::unique_ptr<struct sa> m_rtcpPeer;
+    std::string m_cname;
+    std::mutex m_reporterLock;
+    std::unique_ptr<RtcpReporter> m_reporter;
 };
 
 } // namespace sipua

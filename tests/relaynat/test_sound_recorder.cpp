@@ -1,6 +1,10 @@
 // The sound recorder against a real ALSA capture source: a PCM of the test's
 // own ~/.asoundrc, the file plugin over "null" whose capture returns the bytes
 // of a raw file the test writes (a 1 kHz tone, 16-bit stereo, with noise).
+// Two more PCMs of the same kind fail on purpose: one is unplugged between
+// being listed and being opened (its source file goes away just before the
+// open, so the real open fails), one opens but fails while capturing (the
+// copy of what it captures goes to /dev/full).
 // There is no sound card, so the mixer is scripted for the MP3 path.
 #include "Mp3Decoding.h"
 #include "Mp3FileWriter.h"
@@ -10,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+#include <portaudio.h>
 
 #include <chrono>
 #include <cmath>
@@ -30,6 +35,8 @@ using namespace wavcapture;
 namespace {
 
 const char* const kSource = "talvix_source";
+const char* const kUnplugged = "talvix_unplugged";
+const char* const kFailingRead = "talvix_failing_read";
 
 std::vector<uint8_t> ReadFile(const fs::path& path)
 {
@@ -67,6 +74,7 @@ uint32_t Le32(const std::vector<uint8_t>& bytes, size_t at)
 class SourceHome : public ::testing::Environment {
 public:
     static fs::path Folder() { return s_folder; }
+    static fs::path UnpluggedSource() { return s_folder / "unplugged.raw"; }
     static const std::vector<uint8_t>& Source() { return s_source; }
 
     void SetUp() override
@@ -86,9 +94,17 @@ public:
         }
         std::ofstream(s_folder / "source.raw", std::ios::binary)
             .write(reinterpret_cast<const char*>(s_source.data()), static_cast<std::streamsize>(s_source.size()));
-        std::ofstream(s_folder / ".asoundrc") << "pcm." << kSource << " {\n  type file\n  slave.pcm \"null\"\n"
-                                              << "  file \"/dev/null\"\n  infile \"" << (s_folder / "source.raw").string()
-                                              << "\"\n  format \"raw\"\n}\n";
+        std::ofstream rc(s_folder / ".asoundrc");
+        const std::pair<const char*, std::string> pcms[] = {
+            {kSource, "/dev/null"},
+            {kUnplugged, "/dev/null"},
+            {kFailingRead, "/dev/full"},
+        };
+        fs::copy_file(s_folder / "source.raw", UnpluggedSource());
+        for (const auto& [name, copy] : pcms)
+            rc << "pcm." << name << " {\n  type file\n  slave.pcm \"null\"\n  file \"" << copy << "\"\n  infile \""
+               << (name == kUnplugged ? UnpluggedSource() : s_folder / "source.raw").string()
+               << "\"\n  format \"raw\"\n}\n";
         setenv("HOME", s_folder.c_str(), 1);
         // PortAudio also asks JACK; no server is to be started for that.
         setenv("JACK_NO_START_SERVER", "1", 1);
@@ -103,6 +119,31 @@ private:
 };
 
 const auto* const g_home = ::testing::AddGlobalTestEnvironment(new SourceHome);
+
+} // namespace
+
+/// The program's Pa_OpenStream, ahead of PortAudio's: it unplugs the
+/// unplugged device (its source file goes aside) for the one real open.
+extern "C" PaError Pa_OpenStream(PaStream** stream, const PaStreamParameters* input,
+                                 const PaStreamParameters* output, double sampleRate, unsigned long framesPerBuffer,
+                                 PaStreamFlags flags, PaStreamCallback* callback, void* userData)
+{
+    using OpenStream = PaError (*)(PaStream**, const PaStreamParameters*, const PaStreamParameters*, double,
+                                   unsigned long, PaStreamFlags, PaStreamCallback*, void*);
+    static const auto real = reinterpret_cast<OpenStream>(dlsym(RTLD_NEXT, "Pa_OpenStream"));
+    const PaDeviceInfo* info = input ? Pa_GetDeviceInfo(input->device) : nullptr;
+    const bool unplug = info && std::string(info->name) == kUnplugged;
+    const fs::path source = SourceHome::UnpluggedSource();
+    const fs::path aside = source.string() + ".aside";
+    if (unplug)
+        fs::rename(source, aside);
+    const PaError result = real(stream, input, output, sampleRate, framesPerBuffer, flags, callback, userData);
+    if (unplug)
+        fs::rename(aside, source);
+    return result;
+}
+
+namespace {
 
 /// The one stand-in: a mixer whose lines, source choice, volumes and mutes
 /// the test sets and reads.
@@ -395,6 +436,40 @@ TEST_F(RecorderCore, StartDuringAWavRecordingFinishesItFirst)
     m_recorder->Stop();
     ExpectFinishedWav(second, 8000);
     EXPECT_TRUE(Reports().empty());
+}
+
+TEST_F(RecorderCore, AWavStartWhoseInputCannotOpenLeavesTheExistingFileAlone)
+{
+    {
+        // The device is listed and takes the format: only its opening fails.
+        PortAudioSession session;
+        ASSERT_TRUE(session.Ok());
+        ASSERT_TRUE(FindInputDevice(kUnplugged, kWavInputFormat).has_value());
+    }
+    const fs::path wav = m_folder / "take.wav";
+    const std::string precious = "the user's own recording";
+    std::ofstream(wav, std::ios::binary) << precious;
+    m_recorder->Start(wav.string(), kUnplugged);
+    const std::vector<std::string> reports = Reports();
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports.front().rfind("waveInOpen: ", 0), 0u) << reports.front();
+    const std::vector<uint8_t> after = ReadFile(wav);
+    EXPECT_EQ(std::string(after.begin(), after.end()), precious);
+    m_recorder->Stop();
+    EXPECT_EQ(Reports().size(), 1u);
+}
+
+TEST_F(RecorderCore, ACaptureReadErrorIsReportedAndTheFileIsFinished)
+{
+    const fs::path wav = m_folder / "take.wav";
+    m_recorder->Start(wav.string(), kFailingRead);
+    ASSERT_TRUE(WaitFor([&] { return !Reports().empty(); })) << "the read error was never reported";
+    const std::vector<std::string> reports = Reports();
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports.front().rfind("Error reading the WaveIN device: ", 0), 0u) << reports.front();
+    m_recorder->Stop();
+    ExpectFinishedWav(wav, 0);
+    EXPECT_EQ(Reports().size(), 1u);
 }
 
 /// The loaded library, its exports and its failure lines on standard output.

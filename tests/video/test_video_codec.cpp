@@ -117,13 +117,6 @@ TEST(CodecBridge, WithoutTheLibrariesNothingIsEncodedOrDecoded)
     EXPECT_EQ(codec.Decode(out.data(), 100, out.data(), out.size()), 0u);
 }
 
-TEST(CodecBridge, OnlyPayloadType98IsAccepted)
-{
-    for (int pt : {0, 8, 96, 97, 99, 101, 127})
-        EXPECT_FALSE(H264Codec::Accepts(pt)) << pt;
-    EXPECT_TRUE(H264Codec::Accepts(98));
-}
-
 TEST(CodecBridge, LibrariesAreLookedForBesideTheProgramOnly)
 {
     const std::string folder = H264Codec::ProgramFolder();

@@ -2,11 +2,15 @@
 // frames as a table of packet sequences, and bad fragments dropped without
 // reading or writing outside the packet or the buffers.
 #include "FragmentMaker.h"
+#include "ReHeaders.h"
+#include "RtcpReport.h"
 #include "RtpSequenceCheck.h"
 #include "VideoReceiver.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -321,6 +325,195 @@ TEST(RtpSequence, ProbationDuplicatesLateJumpsAndWrapping)
     EXPECT_EQ(check.Update(1, 1), V::Accept);
     EXPECT_EQ(check.Rejected(), 5u);
     EXPECT_EQ(check.Restarts(), 1u);
+}
+
+struct FiguresCase {
+    const char* name;
+    std::vector<std::pair<uint32_t, uint16_t>> packets; // (source, sequence) in arrival order
+    bool validated;
+    uint32_t source;
+    uint32_t extendedHighest;
+    int32_t lost;
+    uint8_t fraction;
+};
+
+/// `count` packets of `source` from `first` on, leaving out those in `lost`.
+std::vector<std::pair<uint32_t, uint16_t>> Packets(uint32_t source, uint16_t first, int count,
+    std::initializer_list<int> lost = {})
+{
+    std::vector<std::pair<uint32_t, uint16_t>> out;
+    for (int i = 0; i < count; ++i)
+        if (std::find(lost.begin(), lost.end(), i) == lost.end())
+            out.push_back({source, static_cast<uint16_t>(first + i)});
+    return out;
+}
+
+std::vector<std::pair<uint32_t, uint16_t>> Join(std::initializer_list<std::vector<std::pair<uint32_t, uint16_t>>> parts)
+{
+    std::vector<std::pair<uint32_t, uint16_t>> out;
+    for (const auto& part : parts)
+        out.insert(out.end(), part.begin(), part.end());
+    return out;
+}
+
+// The figures are counted from the packet that ends the probation: the
+// expected packets run from there to the highest sequence, wraps included.
+const FiguresCase kFiguresCases[] = {
+    {"OnePacketIsStillOnProbation", Packets(1, 500, 1), false, 0, 0, 0, 0},
+    {"LossAcrossTheWrap", Packets(1, 65530, 30, {10, 11, 12}), true, 1, 65536 + 23, 3, 3 * 256 / 29},
+    // 105 after 106 (late) and 107 twice: both arrived, so the loss is -1.
+    {"LateAndDuplicatePacketsCountAsReceived",
+        Join({Packets(1, 100, 5), Packets(1, 106, 1), Packets(1, 105, 1), Packets(1, 107, 1), Packets(1, 107, 4)}), true, 1, 110, -1,
+        0},
+    {"AConfirmedJumpStartsTheFiguresAgain", Join({Packets(1, 100, 5, {3}), Packets(1, 30000, 6, {4})}), true, 1, 30005, 1,
+        1 * 256 / 5},
+    {"ANewSourceStartsTheFiguresAgain", Join({Packets(1, 100, 5, {3}), Packets(2, 500, 4, {2})}), true, 2, 503, 1,
+        1 * 256 / 3},
+};
+
+class ReportFigures : public ::testing::TestWithParam<FiguresCase> {};
+
+TEST_P(ReportFigures, LossAndHighestSequenceFollowThePackets)
+{
+    const FiguresCase& c = GetParam();
+    RtpSequenceCheck check;
+    for (const auto& [source, seq] : c.packets)
+        check.Update(source, seq);
+    ASSERT_EQ(check.Validated(), c.validated);
+    ReceptionTiming timing;
+    const auto report = timing.NextReport(check, ReceptionTiming::Clock::now());
+    ASSERT_EQ(report.has_value(), c.validated);
+    if (!report)
+        return;
+    EXPECT_EQ(report->ssrc, c.source);
+    EXPECT_EQ(report->loss.extendedHighestSeq, c.extendedHighest);
+    EXPECT_EQ(report->loss.cumulativeLost, c.lost);
+    EXPECT_EQ(report->loss.fractionLost, c.fraction);
+    // The next interval: nothing new expected, nothing lost in it.
+    const auto next = timing.NextReport(check, ReceptionTiming::Clock::now());
+    ASSERT_TRUE(next);
+    EXPECT_EQ(next->loss.fractionLost, 0);
+    EXPECT_EQ(next->loss.cumulativeLost, c.lost);
+}
+
+INSTANTIATE_TEST_SUITE_P(Video, ReportFigures, ::testing::ValuesIn(kFiguresCases),
+    [](const ::testing::TestParamInfo<FiguresCase>& info) { return std::string(info.param.name); });
+
+TEST(ReportFigures, FractionCoversOnlyTheLatestInterval)
+{
+    RtpSequenceCheck check;
+    for (const auto& [source, seq] : Packets(1, 0, 11, {5}))
+        check.Update(source, seq);
+    EXPECT_EQ(check.NextLossFigures().fractionLost, 1 * 256 / 10);
+    for (const auto& [source, seq] : Packets(1, 11, 20, {0, 1, 2, 3, 4}))
+        check.Update(source, seq);
+    const auto figures = check.NextLossFigures();
+    EXPECT_EQ(figures.fractionLost, 5 * 256 / 20);
+    EXPECT_EQ(figures.cumulativeLost, 6);
+    EXPECT_EQ(figures.extendedHighestSeq, 30u);
+}
+
+TEST(ReceptionTiming, JitterFollowsTheTransitChangesAndTheSenderReportItsDelay)
+{
+    RtpSequenceCheck check;
+    check.Update(1, 1);
+    check.Update(1, 2);
+    ReceptionTiming steady;
+    ReceptionTiming bursty;
+    for (uint32_t i = 0; i < 200; ++i) {
+        steady.Arrived(i * 900, 7000 + i * 900); // the transit never changes
+        bursty.Arrived(i * 900, 7000 + (i / 2) * 1800); // pairs sent 900 apart arrive together
+    }
+    EXPECT_EQ(steady.Jitter(), 0u);
+    // |D| alternates 0 and 1800: the estimate settles near their mean.
+    EXPECT_NEAR(bursty.Jitter(), 900.0, 60.0);
+
+    const auto now = ReceptionTiming::Clock::now();
+    auto report = steady.NextReport(check, now);
+    ASSERT_TRUE(report);
+    EXPECT_EQ(report->lastSenderReport, 0u);
+    EXPECT_EQ(report->delaySinceLastSenderReport, 0u);
+    steady.SenderReportReceived(0x11223344, 0x55667788, now);
+    report = steady.NextReport(check, now + std::chrono::milliseconds(1500));
+    ASSERT_TRUE(report);
+    EXPECT_EQ(report->lastSenderReport, 0x33445566u);
+    EXPECT_EQ(report->delaySinceLastSenderReport, 3u * 65536 / 2);
+}
+
+TEST(RtcpReport, CompoundPacketsDecodeAsSentWithTheirBlockSdesAndBye)
+{
+    ReceptionReport block;
+    block.ssrc = 0xc0ffee;
+    block.loss = {65559, -2, 26};
+    block.jitter = 321;
+    block.lastSenderReport = 0x33445566;
+    block.delaySinceLastSenderReport = 98304;
+    SenderFigures sender{0xe1000000, 0x80000000, 123456, 77, 9999};
+    struct Case {
+        const char* name;
+        std::optional<SenderFigures> sender;
+        std::optional<ReceptionReport> block;
+        bool bye;
+    };
+    const Case cases[] = {
+        {"receiver report with a block", std::nullopt, block, false},
+        {"receiver report without a block", std::nullopt, std::nullopt, false},
+        {"sender report with a block and BYE", sender, block, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto bytes = EncodeRtcpReport(0xabcdef01, c.sender, c.block, "talvix-0123456789abcdef", c.bye);
+        struct mbuf* mb = mbuf_alloc(bytes.size());
+        mbuf_write_mem(mb, bytes.data(), bytes.size());
+        mb->pos = 0;
+        std::vector<int> types;
+        while (mbuf_get_left(mb) > 0) {
+            struct rtcp_msg* msg = nullptr;
+            ASSERT_EQ(rtcp_decode(&msg, mb), 0);
+            types.push_back(msg->hdr.pt);
+            const struct rtcp_rr* blocks = nullptr;
+            if (msg->hdr.pt == RTCP_SR) {
+                EXPECT_EQ(msg->r.sr.ssrc, 0xabcdef01u);
+                EXPECT_EQ(msg->r.sr.ntp_sec, sender.ntpSeconds);
+                EXPECT_EQ(msg->r.sr.ntp_frac, sender.ntpFraction);
+                EXPECT_EQ(msg->r.sr.rtp_ts, sender.rtpTimestamp);
+                EXPECT_EQ(msg->r.sr.psent, sender.packets);
+                EXPECT_EQ(msg->r.sr.osent, sender.octets);
+                blocks = msg->r.sr.rrv;
+            } else if (msg->hdr.pt == RTCP_RR) {
+                EXPECT_EQ(msg->r.rr.ssrc, 0xabcdef01u);
+                blocks = msg->r.rr.rrv;
+            } else if (msg->hdr.pt == RTCP_SDES) {
+                ASSERT_EQ(msg->hdr.count, 1u);
+                EXPECT_EQ(msg->r.sdesv[0].src, 0xabcdef01u);
+                ASSERT_EQ(msg->r.sdesv[0].n, 1u);
+                EXPECT_EQ(msg->r.sdesv[0].itemv[0].type, RTCP_SDES_CNAME);
+                EXPECT_EQ(std::string(msg->r.sdesv[0].itemv[0].data, msg->r.sdesv[0].itemv[0].length),
+                    "talvix-0123456789abcdef");
+            } else if (msg->hdr.pt == RTCP_BYE) {
+                ASSERT_EQ(msg->hdr.count, 1u);
+                EXPECT_EQ(msg->r.bye.srcv[0], 0xabcdef01u);
+            }
+            if (msg->hdr.pt == RTCP_SR || msg->hdr.pt == RTCP_RR) {
+                ASSERT_EQ(msg->hdr.count, c.block ? 1u : 0u);
+                if (c.block) {
+                    EXPECT_EQ(blocks[0].ssrc, block.ssrc);
+                    EXPECT_EQ(blocks[0].fraction, 26u);
+                    EXPECT_EQ(blocks[0].lost, -2);
+                    EXPECT_EQ(blocks[0].last_seq, 65559u);
+                    EXPECT_EQ(blocks[0].jitter, 321u);
+                    EXPECT_EQ(blocks[0].lsr, 0x33445566u);
+                    EXPECT_EQ(blocks[0].dlsr, 98304u);
+                }
+            }
+            mem_deref(msg);
+        }
+        mem_deref(mb);
+        std::vector<int> expected = {c.sender ? RTCP_SR : RTCP_RR, RTCP_SDES};
+        if (c.bye)
+            expected.push_back(RTCP_BYE);
+        EXPECT_EQ(types, expected);
+    }
 }
 
 TEST(VideoRing, HoldsAllButOneByteAndCopiesWithoutConsuming)

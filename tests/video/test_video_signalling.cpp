@@ -1,18 +1,26 @@
 // Peer-video signalling against sipp: video offers set the media type, our
-// answers and offers carry one video line with our video port, the stream
-// starts at CONFIRMED and its handshake ends without an answer, a second
-// caller leaves the video call alone, and the call's end ends the stream.
+// answers and offers carry one video line with our video port, only payload
+// type 98 starts a stream, the stream starts at CONFIRMED and its handshake
+// ends without an answer, a second caller leaves the video call alone, the
+// stream's RTCP reports carry the reception figures of the caller's video
+// (the test plays the caller's media on sipp's address), and the call's end
+// ends the stream and its reports.
 #include "SipTestSupport.h"
 
 #include "Eventually.h"
 #include "PatternFrames.h"
+#include "ReHeaders.h"
 #include "VideoSignalling.h"
+#include "VideoStream.h"
 #include "bmPhoneControlCenter.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+
+#include <optional>
 
 #include <fstream>
 #include <regex>
@@ -42,6 +50,22 @@ std::string ScenarioWithPort(const std::string& name, uint16_t port)
     return path;
 }
 
+/// The caller's offer of a video line with `payloadTypes` and their
+/// `rtpmaps`; sipp checks our answer against `answerVideo` and keeps the call
+/// until our BYE.
+std::string OfferScenario(const std::string& payloadTypes, const std::string& rtpmaps, const std::string& answerVideo)
+{
+    std::ifstream in(VideoScenario("video_offer_until_bye.xml.in"));
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string scenario = std::regex_replace(text.str(), std::regex("@PAYLOADTYPES@"), payloadTypes);
+    scenario = std::regex_replace(scenario, std::regex("@RTPMAPS@"), rtpmaps);
+    scenario = std::regex_replace(scenario, std::regex("@ANSWERVIDEO@"), answerVideo);
+    const std::string path = TempDir() + "/video_offer_until_bye.xml";
+    std::ofstream(path) << scenario;
+    return path;
+}
+
 /// Keeps a UDP port of 127.0.0.1 busy for the test's life.
 class BusyPort {
 public:
@@ -60,6 +84,107 @@ private:
     int m_fd;
     bool m_bound = false;
 };
+
+/// A UDP socket of the test on the caller's media address 127.0.0.2.
+class CallerSocket {
+public:
+    explicit CallerSocket(uint16_t port) : m_fd(socket(AF_INET, SOCK_DGRAM, 0))
+    {
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(port);
+        inet_pton(AF_INET, "127.0.0.2", &a.sin_addr);
+        m_bound = bind(m_fd, reinterpret_cast<sockaddr*>(&a), sizeof(a)) == 0;
+    }
+    ~CallerSocket() { close(m_fd); }
+    bool Bound() const { return m_bound; }
+    void SendTo(uint16_t port, const std::vector<uint8_t>& bytes)
+    {
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(port);
+        inet_pton(AF_INET, "127.0.0.1", &a.sin_addr);
+        sendto(m_fd, bytes.data(), bytes.size(), 0, reinterpret_cast<sockaddr*>(&a), sizeof(a));
+    }
+    /// The next datagram within `timeoutMs`, none after it.
+    std::optional<std::vector<uint8_t>> Receive(int timeoutMs)
+    {
+        pollfd p{m_fd, POLLIN, 0};
+        if (poll(&p, 1, timeoutMs) != 1)
+            return std::nullopt;
+        std::vector<uint8_t> bytes(2048);
+        const ssize_t n = recv(m_fd, bytes.data(), bytes.size(), 0);
+        if (n < 0)
+            return std::nullopt;
+        bytes.resize(static_cast<size_t>(n));
+        return bytes;
+    }
+
+private:
+    int m_fd;
+    bool m_bound = false;
+};
+
+void PutWord(std::vector<uint8_t>& out, uint32_t value)
+{
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.push_back(static_cast<uint8_t>(value >> shift));
+}
+
+/// An RTP packet of the caller's video: payload type 98 and 16 bytes that are
+/// no fragment (the receive path drops them after the sequence check).
+std::vector<uint8_t> CallerRtp(uint32_t ssrc, uint16_t seq, uint32_t timestamp)
+{
+    std::vector<uint8_t> packet = {0x80, 98, static_cast<uint8_t>(seq >> 8), static_cast<uint8_t>(seq)};
+    PutWord(packet, timestamp);
+    PutWord(packet, ssrc);
+    packet.resize(packet.size() + 16, 0xee);
+    return packet;
+}
+
+/// The caller's sender report (no report blocks) with its NTP time.
+std::vector<uint8_t> CallerSenderReport(uint32_t ssrc, uint32_t ntpSeconds, uint32_t ntpFraction)
+{
+    std::vector<uint8_t> packet = {0x80, 200, 0, 6};
+    for (uint32_t word : {ssrc, ntpSeconds, ntpFraction, 0u, 0u, 0u})
+        PutWord(packet, word);
+    return packet;
+}
+
+/// What one compound RTCP packet of ours says.
+struct OurReport {
+    bool decoded = true;
+    bool bye = false;
+    std::optional<struct rtcp_rr> block; // the block about `source`, if any
+};
+
+OurReport ReadReport(const std::vector<uint8_t>& bytes, uint32_t source)
+{
+    OurReport report;
+    struct mbuf* mb = mbuf_alloc(bytes.size());
+    mbuf_write_mem(mb, bytes.data(), bytes.size());
+    mb->pos = 0;
+    while (mbuf_get_left(mb) >= 4) {
+        struct rtcp_msg* msg = nullptr;
+        if (rtcp_decode(&msg, mb) != 0) {
+            report.decoded = false;
+            break;
+        }
+        const struct rtcp_rr* blocks = nullptr;
+        if (msg->hdr.pt == RTCP_SR)
+            blocks = msg->r.sr.rrv;
+        else if (msg->hdr.pt == RTCP_RR)
+            blocks = msg->r.rr.rrv;
+        else if (msg->hdr.pt == RTCP_BYE)
+            report.bye = true;
+        for (unsigned i = 0; blocks && i < msg->hdr.count; ++i)
+            if (blocks[i].ssrc == source)
+                report.block = blocks[i];
+        mem_deref(msg);
+    }
+    mem_deref(mb);
+    return report;
+}
 
 size_t Count(const std::string& text, const std::string& what)
 {
@@ -189,6 +314,113 @@ INSTANTIATE_TEST_SUITE_P(Video, VideoOfferTest,
     ::testing::Values(OfferCase{"AudioCall", CALLTYPE_NONE, 0}, OfferCase{"PeerVideo", CALLTYPE_P2P_VIDEO, 1},
         OfferCase{"CountedAsVideo", CALLTYPE_VIDEO_OTHER, 1}),
     [](const ::testing::TestParamInfo<OfferCase>& info) { return std::string(info.param.name); });
+
+struct PayloadCase {
+    const char* name;
+    std::string payloadTypes;
+    std::string rtpmaps;
+    std::string answerVideo; // what sipp requires of our answer
+    bool video;
+};
+
+class CodecBridge : public VideoSignallingTest, public ::testing::WithParamInterface<PayloadCase> {};
+
+// The codec takes payload type 98 only: an offer whose video has H.264 under
+// another payload type (or no H.264) has its video line refused in our answer
+// and stays an audio call; one that offers 98 among others gets 98 in the
+// answer and its video stream.
+TEST_P(CodecBridge, OnlyPayloadType98IsAccepted)
+{
+    const PayloadCase& c = GetParam();
+    ASSERT_EQ(Start(), 0);
+    Sipp caller(OfferScenario(c.payloadTypes, c.rtpmaps, c.answerVideo), {"127.0.0.1:5060"});
+    const int call = AnswerRinging();
+    ASSERT_GE(call, 0) << caller.Log();
+    ASSERT_TRUE(WaitState(CALLSTATE_TALKING));
+    EXPECT_EQ(VideoStreamRunning(), c.video);
+    ASSERT_EQ(ua.HangupCall(call), 0);
+    EXPECT_EQ(caller.Wait(kSlowWaitMs), 0) << caller.Log();
+    EXPECT_TRUE(WaitState(CALLSTATE_IDLE));
+    EXPECT_FALSE(VideoStreamRunning());
+}
+
+INSTANTIATE_TEST_SUITE_P(Video, CodecBridge,
+    ::testing::Values(PayloadCase{"H264UnderAnotherPayloadType", "97", "a=rtpmap:97 H264/90000", "m=video 0 ", false},
+        PayloadCase{"NoH264", "96 98", "a=rtpmap:96 VP8/90000\na=rtpmap:98 VP8/90000", "m=video 0 ", false},
+        PayloadCase{"PayloadType98AmongOthers", "96 97 98",
+            "a=rtpmap:96 VP8/90000\na=rtpmap:97 H264/90000\na=rtpmap:98 H264/90000",
+            "m=video 6000 RTP/AVP 98[[:space:]]+a=rtpmap:98 H264/90000", true}),
+    [](const ::testing::TestParamInfo<PayloadCase>& info) { return std::string(info.param.name); });
+
+TEST_F(VideoSignallingTest, ReportsCarryTheReceptionFiguresOfTheCallersVideoAndEndWithTheCall)
+{
+    // Sipp offers video on 7002, so its RTCP goes to 7003: the test's.
+    CallerSocket callerRtcp(7003);
+    ASSERT_TRUE(callerRtcp.Bound());
+    CallerSocket callerRtp(0);
+    ASSERT_TRUE(callerRtp.Bound());
+    ASSERT_EQ(Start(), 0);
+    Sipp caller(OfferScenario("98", "a=rtpmap:98 H264/90000", "m=video 6000 RTP/AVP 98"), {"127.0.0.1:5060"});
+    const int call = AnswerRinging();
+    ASSERT_GE(call, 0) << caller.Log();
+    ASSERT_TRUE(WaitState(CALLSTATE_TALKING));
+    ASSERT_TRUE(Eventually([] { return VideoStreamRunning(); }));
+
+    // The caller's video across the sequence wrap, 100 ms of timestamps
+    // apart yet sent at once (a jitter to report), with three packets lost:
+    // 65530 starts the source, 65531 confirms it, then 29 expected, 26 came.
+    constexpr uint32_t kSource = 0xc0ffee;
+    uint16_t seq = 65530;
+    uint32_t timestamp = 5000;
+    for (int i = 0; i < 30; ++i, ++seq, timestamp += 900) {
+        if (i < 10 || i > 12)
+            callerRtp.SendTo(GetVideoRtpPort(call), CallerRtp(kSource, seq, timestamp));
+    }
+    const uint32_t highest = 65536 + 23;
+    callerRtcp.SendTo(GetVideoRtpPort(call) + 1, CallerSenderReport(kSource, 0x11223344, 0x55667788));
+
+    std::optional<struct rtcp_rr> block;
+    bool firstBlock = true;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kSlowWaitMs);
+    while (!block && std::chrono::steady_clock::now() < until) {
+        const auto datagram = callerRtcp.Receive(1000);
+        if (!datagram)
+            continue;
+        const OurReport report = ReadReport(*datagram, kSource);
+        ASSERT_TRUE(report.decoded);
+        EXPECT_FALSE(report.bye);
+        if (!report.block)
+            continue;
+        // The first report about the source covers the whole burst: its
+        // fraction is the burst's loss.
+        if (firstBlock && report.block->last_seq == highest)
+            EXPECT_EQ(report.block->fraction, 3u * 256 / 29);
+        firstBlock = false;
+        if (report.block->last_seq == highest && report.block->lsr != 0)
+            block = report.block;
+    }
+    ASSERT_TRUE(block) << "no report with the figures of the caller's video";
+    EXPECT_EQ(block->lost, 3);
+    EXPECT_GT(block->jitter, 100u);
+    EXPECT_LE(block->jitter, 1800u); // loose: the arrivals are the machine's
+    // The middle of the caller's NTP time, and a delay since it under 10 s.
+    EXPECT_EQ(block->lsr, 0x33445566u);
+    EXPECT_LT(block->dlsr, 10u * 65536);
+
+    // The call's end: a last report says BYE, and nothing follows it.
+    ASSERT_EQ(ua.HangupCall(call), 0);
+    bool bye = false;
+    while (!bye) {
+        const auto datagram = callerRtcp.Receive(kSlowWaitMs);
+        ASSERT_TRUE(datagram) << "no RTCP BYE at the call's end";
+        bye = ReadReport(*datagram, kSource).bye;
+    }
+    EXPECT_FALSE(VideoStreamRunning());
+    const auto silence = VideoStream::kReportInterval * 3 / 2;
+    EXPECT_FALSE(callerRtcp.Receive(static_cast<int>(silence.count()))) << "a report after the stream ended";
+    EXPECT_EQ(caller.Wait(kSlowWaitMs), 0) << caller.Log();
+    EXPECT_TRUE(WaitState(CALLSTATE_IDLE));
+}
 
 TEST_F(VideoSignallingTest, OurVideoCallSendsFramesAndTheNextCallNumbersThemFromZero)
 {
