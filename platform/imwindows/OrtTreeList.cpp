@@ -493,7 +493,7 @@ void OrtTreeList::OnOrgCome(JabberEvent& event) {
     event.Skip();
     const auto* chunk = static_cast<const OrgChunk*>(event.GetData());
     if (!m_showsOrganisation || !chunk || chunk->server.CmpNoCase(m_serverName) != 0) return;
-    if (chunk->depart != "0") {
+    if (chunk->depart != "0" && !chunk->more) {  // the department's last page
         if (m_fetching.erase(chunk->depart)) --m_inFlight;
         if (!chunk->failed) m_departsWithUsers.insert(chunk->depart);
     }
