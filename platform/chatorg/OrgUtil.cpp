@@ -115,7 +115,7 @@ void OrgUtil::GetDepart(const wxString& depart, const wxString& updateTime, cons
 bool OrgUtil::RequestDepartPage(const wxString& server, const wxString& depart, const wxString& since, long first) {
     std::vector<std::pair<wxString, wxString>> attrs{{"depart", depart}};
     if (first > 0) attrs.emplace_back("first", wxString::Format("%ld", first));
-    attrs.emplace_back("max", wxString::Format("%d", kDepartUsersPerPage));
+    attrs.emplace_back("max", wxString::Format("%d", first > 0 ? kDepartUsersPerPage : kDepartUsersOnFirstPage));
     if (!since.empty()) attrs.emplace_back("since", since);
     if (!server.empty()) attrs.emplace_back("server", server);
     const wxString id = SendIqGet(kNsDeparts, attrs);

@@ -46,9 +46,9 @@ public:
     /// The records of several users in one request; nothing for an empty list.
     void GetUserInfo(const wxArrayString& jids);
     /// Departments: `depart` "0" asks for every department without users,
-    /// another id for that department with its users, in pages of
-    /// kDepartUsersPerPage that follow one another (a server that does not
-    /// page answers all at once). `server` empty: the signed-in server.
+    /// another id for that department with its users, in pages (the first of
+    /// kDepartUsersOnFirstPage users, the others of kDepartUsersPerPage) that
+    /// follow one another (a server that does not page answers all at once). `server` empty: the signed-in server.
     /// `updateTime` is the time of the stored copy ("0": none).
     void GetDepart(const wxString& depart, const wxString& updateTime, const wxString& server,
                    const wxString& reserved);
@@ -111,6 +111,9 @@ public:
     /// Users asked for per department request: a page the GUI thread takes in
     /// one go, as it takes a slice of the stored tree.
     static constexpr int kDepartUsersPerPage = 2000;
+    /// The first page is smaller (a usual department whole): its rows, the
+    /// own one among them, show while the server prepares the larger pages.
+    static constexpr int kDepartUsersOnFirstPage = 200;
 
 private:
     OrgUtil();

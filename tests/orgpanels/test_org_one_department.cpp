@@ -189,6 +189,7 @@ TEST_F(OrgOneDepartment, SignsInOnceWithTheWholeTree) {
     EXPECT_EQ(losses, 0);
     // The department came page after page, none larger than a page, the last one saying so.
     ASSERT_GE(chunks.pages.size(), static_cast<size_t>(kPeople / OrgUtil::kDepartUsersPerPage));
+    EXPECT_LE(chunks.pages.front().users, static_cast<size_t>(OrgUtil::kDepartUsersOnFirstPage));
     size_t users = 0;
     for (size_t i = 0; i < chunks.pages.size(); ++i) {
         const BigChunks::Page& p = chunks.pages[i];
