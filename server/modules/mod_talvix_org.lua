@@ -252,6 +252,31 @@ local function available_presences(bare)
 	return list;
 end
 
+-- The members of a department that may be online: all of them, or, when
+-- fewer users are signed in than the department has members, the signed-in
+-- ones of the department (a department of 100,000 is not walked per request).
+local function online_members(depart)
+	local members = users_by_depart(data).by_depart[depart] or {};
+	local host = prosody.hosts[module.host];
+	local nodes = {};
+	for node in pairs(host and host.sessions or {}) do
+		if #nodes >= #members then
+			local all = {};
+			for i, bare in ipairs(members) do all[i] = bare; end
+			return all;
+		end
+		nodes[#nodes + 1] = node;
+	end
+	local online = {};
+	for _, node in ipairs(nodes) do
+		local bare = node .. "@" .. module.host;
+		local u = (data.users or {})[bare];
+		if type(u) == "table" and (text(u.depart) or "") == depart then online[#online + 1] = bare; end
+	end
+	table.sort(online);
+	return online;
+end
+
 local function send_presence_copy(to, from, stanza)
 	local session = prosody.full_sessions[to];
 	if not session then return; end
@@ -280,9 +305,7 @@ local function getpresence_reply(origin, stanza)
 		return st.error_reply(stanza, "modify", "bad-request", "departid or username needed");
 	end
 	local members = {};
-	if depart and depart ~= "" then
-		for _, bare in ipairs(users_by_depart(data).by_depart[depart] or {}) do members[#members + 1] = bare; end
-	end
+	if depart and depart ~= "" then members = online_members(depart); end
 	if username and username ~= "" then
 		if not username:find("@", 1, true) then username = username .. "@" .. module.host; end
 		username = jid_bare(username) or username;
