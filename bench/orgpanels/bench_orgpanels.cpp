@@ -1,5 +1,6 @@
 // Signing in to organisations of 10,000 and 100,000 users on loopback, in
-// teams of 100 and all 100,000 in one department (one reply of about 11 MB):
+// teams of 100 and all 100,000 in one department (asked for in pages of
+// 2,000 users; the bare client asks for it whole, one reply of about 13 MB):
 // time from sign-in to a usable tree (top levels and the own department
 // shown) and to a full tree, the longest GUI-thread stall, memory (growth and
 // peak), and the same data
@@ -9,8 +10,9 @@
 // 1,000-member department shown after expanding it in a 100,000-user tree.
 // Targets: the full tree within 1.5x of the bare client at both sizes and
 // in both shapes; at 100,000 users with nothing stored a usable tree under
-// 250 ms (both shapes) and no GUI stall over 100 ms; the burst with the top
-// frame within 1.2x of without.
+// 250 ms and no GUI stall over 100 ms (both shapes), and the one department's
+// heap in use no more than the teams'; the burst with the top frame within
+// 1.2x of without.
 //   xvfb-run -a build/bin/bench_orgpanels
 #include <benchmark/benchmark.h>
 
@@ -541,6 +543,8 @@ BENCHMARK(BM_DepartmentPresence)->Unit(benchmark::kMillisecond)->UseRealTime()->
     talvix::bench::TargetBound("orgpanels-stall-100k-ms", "BM_TalvixOrgSignIn/100000/0/0:longest_stall_ms", 100);
     talvix::bench::TargetRatio("orgpanels-full-100k-one-department", "BM_TalvixOrgSignIn/100000/0/1:full_ms", "BM_BareGlooxOrgFetch/100000/1:full_ms", 1.5);
     talvix::bench::TargetBound("orgpanels-usable-100k-one-department-ms", "BM_TalvixOrgSignIn/100000/0/1:usable_ms", 250);
+    talvix::bench::TargetBound("orgpanels-stall-100k-one-department-ms", "BM_TalvixOrgSignIn/100000/0/1:longest_stall_ms", 100);
+    talvix::bench::TargetRatio("orgpanels-heap-100k-one-department", "BM_TalvixOrgSignIn/100000/0/1:heap_in_use_MB", "BM_TalvixOrgSignIn/100000/0/0:heap_in_use_MB", 1.0);
     talvix::bench::TargetRatio("orgpanels-presence-burst", "BM_PresenceBurst/1:last_shown_ms", "BM_PresenceBurst/0:last_shown_ms", 1.2);
     return true;
 }();

@@ -101,15 +101,26 @@ void OrgUtil::GetUserInfo(const wxArrayString& jids) {
 
 void OrgUtil::GetDepart(const wxString& depart, const wxString& updateTime, const wxString& server,
                         const wxString&) {
-    std::vector<std::pair<wxString, wxString>> attrs;
-    if (depart == "0" || depart.empty()) {
-        attrs.emplace_back("users", "none");
-    } else {
-        attrs.emplace_back("depart", depart);
+    const wxString since = updateTime != "0" ? updateTime : wxString();
+    if (depart != "0" && !depart.empty()) {
+        RequestDepartPage(server, depart, since, 0);
+        return;
     }
-    if (!updateTime.empty() && updateTime != "0") attrs.emplace_back("since", updateTime);
+    std::vector<std::pair<wxString, wxString>> attrs{{"users", "none"}};
+    if (!since.empty()) attrs.emplace_back("since", since);
     if (!server.empty()) attrs.emplace_back("server", server);
-    Track(SendIqGet(kNsDeparts, attrs), Pending{Kind::Departs, server, depart.empty() ? "0" : depart, wxString()});
+    Track(SendIqGet(kNsDeparts, attrs), Pending{Kind::Departs, server, "0", wxString()});
+}
+
+bool OrgUtil::RequestDepartPage(const wxString& server, const wxString& depart, const wxString& since, long first) {
+    std::vector<std::pair<wxString, wxString>> attrs{{"depart", depart}};
+    if (first > 0) attrs.emplace_back("first", wxString::Format("%ld", first));
+    attrs.emplace_back("max", wxString::Format("%d", first > 0 ? kDepartUsersPerPage : kDepartUsersOnFirstPage));
+    if (!since.empty()) attrs.emplace_back("since", since);
+    if (!server.empty()) attrs.emplace_back("server", server);
+    const wxString id = SendIqGet(kNsDeparts, attrs);
+    Track(id, Pending{Kind::Departs, server, depart, wxString(), since, first});
+    return !id.empty();
 }
 
 void OrgUtil::GetTotalOnlineUserNum(const wxString& server) {
@@ -359,6 +370,21 @@ void OrgUtil::OnDeparts(const Pending& p, const wxXml2Node* query) {
     chunk.server = p.server;
     chunk.depart = p.depart;
     chunk.failed = query == nullptr;
+    if (query && p.depart != "0" && query->HasProp("next")) {
+        // More users follow: the next page is asked for before this one is
+        // read, so the server prepares it meanwhile. A position that does not
+        // advance would ask for ever: the department ends here, incomplete.
+        long next = 0;
+        if (!query->GetPropVal("next").ToLong(&next) || next <= p.first) {
+            chatkernel::LogWarning("department " + p.depart + ": the next page's position '" + query->GetPropVal("next") +
+                              "' does not advance");
+            chunk.failed = true;
+        } else if (RequestDepartPage(p.server, p.depart, p.since, next)) {
+            chunk.more = true;
+        } else {
+            chunk.failed = true;  // signed out meanwhile: asked for again at the next sign-in
+        }
+    }
     if (query) {
         // Records go straight into their place: a record moved is a record
         // copied (the toolkit's strings have no move), and a growing vector

@@ -23,6 +23,7 @@ struct OrgChunk {
     wxString server;  ///< the server key asked for; empty for the signed-in server
     wxString depart;  ///< the department asked for; "0" for every department
     bool failed = false;
+    bool more = false;  ///< a page of the department's users: further pages follow
     std::vector<OrgDepartRecord> departs;
     std::vector<OrgUserRecord> users;
 };
@@ -45,8 +46,10 @@ public:
     /// The records of several users in one request; nothing for an empty list.
     void GetUserInfo(const wxArrayString& jids);
     /// Departments: `depart` "0" asks for every department without users,
-    /// another id for that department with its users. `server` empty: the
-    /// signed-in server. `updateTime` is the time of the stored copy ("0": none).
+    /// another id for that department with its users, in pages (the first of
+    /// kDepartUsersOnFirstPage users, the others of kDepartUsersPerPage) that
+    /// follow one another (a server that does not page answers all at once). `server` empty: the signed-in server.
+    /// `updateTime` is the time of the stored copy ("0": none).
     void GetDepart(const wxString& depart, const wxString& updateTime, const wxString& server,
                    const wxString& reserved);
     /// Asks for the number of users online on `server`.
@@ -105,6 +108,13 @@ public:
     /// Forgets servers and requests (sign-out, tests).
     void Reset();
 
+    /// Users asked for per department request: a page the GUI thread takes in
+    /// one go, as it takes a slice of the stored tree.
+    static constexpr int kDepartUsersPerPage = 2000;
+    /// The first page is smaller (a usual department whole): its rows, the
+    /// own one among them, show while the server prepares the larger pages.
+    static constexpr int kDepartUsersOnFirstPage = 200;
+
 private:
     OrgUtil();
     enum class Kind { Servers, ServerCheck, UserInfo, Departs, Online, CheckUsers };
@@ -113,7 +123,11 @@ private:
         wxString server;
         wxString depart;
         wxString display;  ///< CheckUsers: the action name
+        wxString since;    ///< Departs: the stored copy's time, asked with every page
+        long first = 0;    ///< Departs: the position of the page's first user
     };
+    /// Asks for the page of `depart`'s users from position `first`; false when not sent.
+    bool RequestDepartPage(const wxString& server, const wxString& depart, const wxString& since, long first);
     void Track(const wxString& id, Pending pending);
     /// A time kept per server in "orgupdatetime.ini" under `group`.
     wxString ReadServerTime(const wxString& group, const wxString& server) const;

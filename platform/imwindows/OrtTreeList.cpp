@@ -472,12 +472,15 @@ void OrtTreeList::AddUsers(const std::vector<OrgUserRecord>& users) {
 }
 
 void OrtTreeList::FetchNext() {
-    // Until the own department's request has gone, few others go: it must not
-    // queue behind many at the server. Once it is out (first in the server's
-    // queue, so answered first) the rest may follow at once.
+    // Until the own department has been answered, few others go: the server
+    // reads the requests that arrive together and writes the answers once it
+    // has handled them all, so the own department's answer, though first,
+    // would wait for every request sent with it. Once it is in, the rest may
+    // follow at once.
     auto window = [this] {
-        const bool myDepartOut = !m_wantMyDepart || m_fetching.count(m_myDepartAwaited);
-        return myDepartOut ? kFetchesInFlightFilling : kFetchesInFlight;
+        const bool awaitingMyDepart = m_wantMyDepart && !m_myDepartAwaited.empty() &&
+                                      !m_departsWithUsers.count(m_myDepartAwaited);
+        return awaitingMyDepart ? kFetchesInFlight : kFetchesInFlightFilling;
     };
     while (m_inFlight < window() && !m_toFetch.empty()) {
         const wxString depart = m_toFetch.front();
@@ -493,7 +496,7 @@ void OrtTreeList::OnOrgCome(JabberEvent& event) {
     event.Skip();
     const auto* chunk = static_cast<const OrgChunk*>(event.GetData());
     if (!m_showsOrganisation || !chunk || chunk->server.CmpNoCase(m_serverName) != 0) return;
-    if (chunk->depart != "0") {
+    if (chunk->depart != "0" && !chunk->more) {  // the department's last page
         if (m_fetching.erase(chunk->depart)) --m_inFlight;
         if (!chunk->failed) m_departsWithUsers.insert(chunk->depart);
     }

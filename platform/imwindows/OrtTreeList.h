@@ -92,9 +92,9 @@ public:
 
     /// Users per stored slice and departments fetched at once: more in flight
     /// fills sooner but makes longer batches of replies on the GUI thread.
-    /// Few go out until the own department's request has gone (it must not
-    /// queue behind many others at the server), more after it, so that the
-    /// server always has the next request in hand.
+    /// Few go out until the own department is shown (its answer must not
+    /// wait for many others the server reads with it), more after it, so
+    /// that the server always has the next request in hand.
     static constexpr int kUsersPerSlice = 2000;
     static constexpr int kFetchesInFlight = 4;
     static constexpr int kFetchesInFlightFilling = 256;

@@ -134,13 +134,20 @@ local function users_by_depart(org)
 	for bare in pairs(org.users or {}) do index.all[#index.all + 1] = bare; end
 	table.sort(index.all);
 	for _, bare in ipairs(index.all) do
-		local d = text(org.users[bare].depart) or "";
+		local u = org.users[bare];
+		local d = type(u) == "table" and text(u.depart) or "";
 		local list = index.by_depart[d];
 		if not list then list = {}; index.by_depart[d] = list; end
 		list[#list + 1] = bare;
 	end
 	org._index = index;
 	return index;
+end
+-- Made at load: otherwise the first department request after a start waits
+-- for the whole organisation's sort.
+users_by_depart(data);
+for _, branch in pairs(data.branches or {}) do
+	if type(branch) == "table" then users_by_depart(branch); end
 end
 
 local function departments_reply(stanza)
@@ -150,19 +157,40 @@ local function departments_reply(stanza)
 	local wanted = query.attr.depart;
 	if wanted == "" then wanted = nil; end
 	local with_users = query.attr.users ~= "none";
+	-- Paging: `max` users from position `first` (0-based); `next` on the
+	-- reply says where the next page starts. Without `max`, every user.
+	local first, max = 0, nil;
+	if query.attr.first ~= nil then
+		first = tonumber(query.attr.first);
+		if not first or first < 0 or first % 1 ~= 0 then
+			return st.error_reply(stanza, "modify", "bad-request", "first is not a position");
+		end
+	end
+	if query.attr.max ~= nil then
+		max = tonumber(query.attr.max);
+		if not max or max < 1 or max % 1 ~= 0 then
+			return st.error_reply(stanza, "modify", "bad-request", "max is not a positive count");
+		end
+	end
 	local reply = st.reply(stanza):tag("query", { xmlns = NS_DEPARTMENTS });
 	if query.attr.server then reply.attr.server = query.attr.server; end
-	for _, d in ipairs(org.departments or {}) do
-		if not wanted or text(d.id) == wanted or text(d.parent) == wanted then
-			reply:tag("depart", { id = text(d.id), name = text(d.name), parent = text(d.parent),
-				order = text(d.order) }):up();
+	if first == 0 then  -- the departments come with the first page only
+		for _, d in ipairs(org.departments or {}) do
+			if not wanted or text(d.id) == wanted or text(d.parent) == wanted then
+				reply:tag("depart", { id = text(d.id), name = text(d.name), parent = text(d.parent),
+					order = text(d.order) }):up();
+			end
 		end
 	end
 	if not with_users then return reply; end
 	local index = users_by_depart(org);
-	for _, bare in ipairs(wanted and (index.by_depart[wanted] or {}) or index.all) do
+	local list = wanted and (index.by_depart[wanted] or {}) or index.all;
+	local last = max and math.min(#list, first + max) or #list;
+	for i = first + 1, last do
+		local bare = list[i];
 		reply:tag("user", user_attrs(bare, org.users[bare])):up();
 	end
+	if last < #list then reply.tags[1].attr.next = tostring(last); end
 	return reply;
 end
 
@@ -224,6 +252,31 @@ local function available_presences(bare)
 	return list;
 end
 
+-- The members of a department that may be online: all of them, or, when
+-- fewer users are signed in than the department has members, the signed-in
+-- ones of the department (a department of 100,000 is not walked per request).
+local function online_members(depart)
+	local members = users_by_depart(data).by_depart[depart] or {};
+	local host = prosody.hosts[module.host];
+	local nodes = {};
+	for node in pairs(host and host.sessions or {}) do
+		if #nodes >= #members then
+			local all = {};
+			for i, bare in ipairs(members) do all[i] = bare; end
+			return all;
+		end
+		nodes[#nodes + 1] = node;
+	end
+	local online = {};
+	for _, node in ipairs(nodes) do
+		local bare = node .. "@" .. module.host;
+		local u = (data.users or {})[bare];
+		if type(u) == "table" and (text(u.depart) or "") == depart then online[#online + 1] = bare; end
+	end
+	table.sort(online);
+	return online;
+end
+
 local function send_presence_copy(to, from, stanza)
 	local session = prosody.full_sessions[to];
 	if not session then return; end
@@ -252,9 +305,7 @@ local function getpresence_reply(origin, stanza)
 		return st.error_reply(stanza, "modify", "bad-request", "departid or username needed");
 	end
 	local members = {};
-	if depart and depart ~= "" then
-		for _, bare in ipairs(users_by_depart(data).by_depart[depart] or {}) do members[#members + 1] = bare; end
-	end
+	if depart and depart ~= "" then members = online_members(depart); end
 	if username and username ~= "" then
 		if not username:find("@", 1, true) then username = username .. "@" .. module.host; end
 		username = jid_bare(username) or username;

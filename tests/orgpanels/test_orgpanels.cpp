@@ -498,9 +498,11 @@ private:
 
 }  // namespace
 
-// The own department is asked for first and answered first; the other
-// departments' requests went out right behind it, not a round trip later.
-TEST_F(OrgPanels, OtherDepartmentsAreAskedForWithoutAwaitingTheOwnOne) {
+// The own department is asked for first and answered first, with only a few
+// other requests beside it: the server writes the answers to requests it read
+// together once it has handled them all, so the own department's answer would
+// otherwise wait for every department's. The rest go once it is in.
+TEST_F(OrgPanels, TheOwnDepartmentIsAnsweredBeforeMostOthersAreAskedFor) {
     ProsodyOptions o;
     o.users = {{"alice", "secret"}};
     o.fixtureJson = kSevenDepartsFixture;
@@ -518,8 +520,9 @@ TEST_F(OrgPanels, OtherDepartmentsAreAskedForWithoutAwaitingTheOwnOne) {
     ASSERT_GE(order.size(), 2u);
     EXPECT_EQ(order[0], "0");
     EXPECT_EQ(order[1], "a5");
-    // All seven were out (six once the tree took alice's): not four.
-    EXPECT_GE(inFlightAtOwn, 6);
+    // The own department and at most a few others were out, not all seven.
+    EXPECT_GE(inFlightAtOwn, 1);
+    EXPECT_LE(inFlightAtOwn, OrtTreeList::kFetchesInFlight);
 }
 
 namespace {
