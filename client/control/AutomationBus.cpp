@@ -34,6 +34,8 @@ bool AutomationBus::Start(std::weak_ptr<BusReceiver> receiver) {
     if (!m_connected) {
         lock.unlock();
         m_thread.join();
+        m_loop = nullptr;
+        m_context = nullptr;
     }
     return m_connected;
 }
@@ -48,6 +50,8 @@ void AutomationBus::Stop() {
         },
         m_loop);
     m_thread.join();
+    m_loop = nullptr;
+    m_context = nullptr;
 }
 
 void AutomationBus::ReportReady(bool connected) {
@@ -119,8 +123,8 @@ void AutomationBus::Run(std::string address) {
     g_main_context_pop_thread_default(m_context);
     g_main_loop_unref(m_loop);
     g_main_context_unref(m_context);
-    m_loop = nullptr;
-    m_context = nullptr;
+    // The members are cleared by the joining thread: Stop reads them while
+    // this thread ends, ordered only by GLib's invisible context lock.
     m_sameUser.clear();
 }
 

@@ -3,6 +3,9 @@
 #include "AutomationInterfaceXml.h"
 #include "GVariantArgs.h"
 
+#include <atomic>
+#include <new>
+
 namespace talvix::automation {
 
 SignalTarget::SignalTarget(GDBusConnection* connection, std::string destination, std::string objectPath)
@@ -87,6 +90,10 @@ struct QueueSource {
     // milliseconds by itself, so the raising thread need not wake it.
     bool polling;          // under the mutex
     gint64 lastBatch;      // bus thread only (monotonic, us)
+    // Set once the fields above are made. The bus thread reads it before
+    // them: the source reaches that thread through GLib's context lock,
+    // which the thread sanitizer cannot see.
+    std::atomic<bool> published;
 };
 
 constexpr gint kPollMs = 2;
@@ -94,8 +101,15 @@ constexpr gint64 kKeepPollingUs = 100 * 1000;
 
 QueueSource* AsQueue(GSource* source) { return reinterpret_cast<QueueSource*>(source); }
 
-gboolean QueuePrepare(GSource* source, gint* timeout) {
+/// The source as the bus thread sees it: everything its maker wrote.
+QueueSource* Published(GSource* source) {
     QueueSource* self = AsQueue(source);
+    self->published.load(std::memory_order_acquire);
+    return self;
+}
+
+gboolean QueuePrepare(GSource* source, gint* timeout) {
+    QueueSource* self = Published(source);
     std::lock_guard<std::mutex> lock(*self->mutex);
     if (!self->pending->Empty()) return TRUE;
     // Decided under the lock: a signal queued after this wakes the thread
@@ -106,13 +120,13 @@ gboolean QueuePrepare(GSource* source, gint* timeout) {
 }
 
 gboolean QueueCheck(GSource* source) {
-    QueueSource* self = AsQueue(source);
+    QueueSource* self = Published(source);
     std::lock_guard<std::mutex> lock(*self->mutex);
     return !self->pending->Empty();
 }
 
 gboolean QueueDispatch(GSource* source, GSourceFunc, gpointer) {
-    QueueSource* self = AsQueue(source);
+    QueueSource* self = Published(source);
     {
         // The two batches trade places: each keeps its room for the next burst.
         std::lock_guard<std::mutex> lock(*self->mutex);
@@ -124,7 +138,7 @@ gboolean QueueDispatch(GSource* source, GSourceFunc, gpointer) {
 }
 
 void QueueFinalize(GSource* source) {
-    QueueSource* self = AsQueue(source);
+    QueueSource* self = Published(source);
     delete self->writing;
     delete self->pending;
     delete self->mutex;
@@ -142,6 +156,8 @@ SignalQueue::SignalQueue(GMainContext* emitter)
     queue->writing = new SignalBatch;
     queue->polling = false;
     queue->lastBatch = 0;
+    new (&queue->published) std::atomic<bool>(false);
+    queue->published.store(true, std::memory_order_release);
     g_source_attach(m_source, m_emitter);
 }
 

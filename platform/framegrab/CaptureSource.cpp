@@ -9,6 +9,7 @@
 #include <gst/app/gstappsink.h>
 #include <gst/video/videooverlay.h>
 
+#include <atomic>
 #include <mutex>
 
 namespace framegrab {
@@ -24,6 +25,10 @@ public:
         if (width <= 0 || height <= 0 || frameRate <= 0 || width % 2 || height % 2)
             return kInvalidArg;
         Close();
+        // The streaming threads come from GStreamer's pool and may have run
+        // for an earlier source: they see this one through GStreamer's state
+        // change, under GLib's locks, which the thread sanitizer cannot see.
+        m_published.store(true, std::memory_order_release);
         m_width = width;
         m_height = height;
         if (!m_window)
@@ -121,6 +126,7 @@ private:
         if (!sample)
             return GST_FLOW_OK;
         auto* source = static_cast<CaptureSource*>(self);
+        source->m_published.load(std::memory_order_acquire);
         GstBuffer* buffer = gst_sample_get_buffer(sample);
         GstMapInfo map {};
         if (buffer && gst_buffer_map(buffer, &map, GST_MAP_READ)) {
@@ -155,6 +161,7 @@ private:
     std::mutex m_sinkLock;
     FrameSink* m_sink = nullptr;
     int m_cookie = 0;
+    std::atomic<bool> m_published {false};
 };
 
 } // namespace

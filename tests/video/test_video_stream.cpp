@@ -65,13 +65,16 @@ protected:
             }
             return true;
         }));
-        a.stream = MakeStream(a, b.port);
-        b.stream = MakeStream(b, a.port);
-        b.stream->SetPictureSink([this](const uint8_t* picture, size_t size) {
-            std::lock_guard<std::mutex> guard(lock);
-            pictures.emplace_back(picture, picture + size);
-            changed.notify_all();
-        });
+        // Made on the loop's thread, which reads them for every packet.
+        ASSERT_TRUE(stack.Run([this] {
+            a.stream = MakeStream(a, b.port);
+            b.stream = MakeStream(b, a.port);
+            b.stream->SetPictureSink([this](const uint8_t* picture, size_t size) {
+                std::lock_guard<std::mutex> guard(lock);
+                pictures.emplace_back(picture, picture + size);
+                changed.notify_all();
+            });
+        }));
     }
 
     void TearDown() override
@@ -158,7 +161,7 @@ TEST_F(StreamTest, PatternPicturesArriveThroughTheRealCodec)
 
 TEST_F(StreamTest, FramesLeaveAsNumberedFragmentsOfAtMost1288Bytes)
 {
-    b.record = true;
+    stack.Run([&] { b.record = true; });
     a.stream->Start();
     for (int n = 0; n < 3; ++n) {
         const auto picture = PatternI420(n);
@@ -273,7 +276,14 @@ TEST_F(StreamTest, MalformedPacketsAreDroppedAndPicturesStillCome)
     // Nothing of theirs became a picture, and the real stream's pictures come.
     a.stream->Start();
     ASSERT_TRUE(SendUntilPictures(3));
-    EXPECT_EQ(b.stream->Receiver().Pictures(), pictures.size());
+    uint64_t decoded = 0;
+    size_t shown = 0;
+    stack.Run([&] {
+        decoded = b.stream->Receiver().Pictures();
+        std::lock_guard<std::mutex> guard(lock);
+        shown = pictures.size();
+    });
+    EXPECT_EQ(decoded, shown);
 }
 
 TEST_F(StreamTest, OnlyThePeersAddressIsHeard)
