@@ -53,7 +53,15 @@ DaxJabberJob* CurrentJob() {
 struct DaxJabberJob::PresenceQueue {
     std::mutex mutex;
     std::vector<chatkernel::PresenceNote> notes;
+    std::shared_ptr<chatkernel::ReceiveBacklog> backlog;  // told of every presence taken off the queue
 };
+
+namespace {
+template <class Item>
+void TakeFromBacklog(const std::shared_ptr<chatkernel::ReceiveBacklog>& backlog, const Item& item) {
+    if (backlog) backlog->Take(chatkernel::ReceiveBacklog::SizeOf(item));
+}
+}  // namespace
 
 /// The session's other outcomes (sign-in results, IQs, messages) waiting for
 /// the GUI thread, in arrival order. A burst of messages travels in one hop
@@ -70,6 +78,7 @@ struct DaxJabberJob::ResultQueue {
     std::mutex mutex;
     std::deque<chatkernel::SessionResult> results;
     bool hopQueued = false;  // a call to DeliverResults is on its way
+    std::shared_ptr<chatkernel::ReceiveBacklog> backlog;  // told of every result taken off the queue
 };
 
 DaxJabberJob::DaxJabberJob()
@@ -80,7 +89,10 @@ DaxJabberJob::DaxJabberJob()
     auto onPresence = [alive, queue = m_presences](std::vector<chatkernel::PresenceNote>&& batch) {
         // Session thread: one hop carries everything that arrives before the GUI thread takes it.
         wxAppConsole* app = wxAppConsole::GetInstance();
-        if (!app || alive.expired()) return;
+        if (!app || alive.expired()) {
+            for (const chatkernel::PresenceNote& n : batch) TakeFromBacklog(queue->backlog, n);
+            return;
+        }
         bool post = false;
         {
             std::lock_guard<std::mutex> lock(queue->mutex);
@@ -100,7 +112,10 @@ DaxJabberJob::DaxJabberJob()
     auto onResult = [alive, queue = m_results](chatkernel::SessionResult&& result) {
         // Session thread: queue the outcome; the GUI thread is called once per batch.
         wxAppConsole* app = wxAppConsole::GetInstance();
-        if (!app || alive.expired()) return;
+        if (!app || alive.expired()) {
+            TakeFromBacklog(queue->backlog, result);
+            return;
+        }
         bool post = false;
         {
             std::lock_guard<std::mutex> lock(queue->mutex);
@@ -116,6 +131,9 @@ DaxJabberJob::DaxJabberJob()
         });
     };
     m_session = std::make_unique<chatkernel::JabberSession>(onResult, onPresence);
+    // Set before anything can be received: the session connects on request only.
+    m_presences->backlog = m_session->Backlog();
+    m_results->backlog = m_session->Backlog();
 }
 
 DaxJabberJob::~DaxJabberJob() {
@@ -139,6 +157,8 @@ void DaxJabberJob::Release() {
     IQProviderManager::GetInstance()->ForgetSent();
     chatkernel::SetSessionToken(wxString());
 }
+
+const chatkernel::ReceiveBacklog& DaxJabberJob::GetReceiveBacklog() const { return *m_session->Backlog(); }
 
 bool DaxJabberJob::SendEvent(wxEvent& event, int mode) {
     return DaxJabberEventCenter::GetInstance()->SendEvent(event, mode);
@@ -448,6 +468,7 @@ void DaxJabberJob::DeliverResults(bool resumed) {
             result = std::move(queue->results.front());
             queue->results.pop_front();
         }
+        TakeFromBacklog(queue->backlog, result);
         OnSessionResult(result);
         if (!alive.lock()) return;  // the job was released by the handler
     }
@@ -464,6 +485,7 @@ void DaxJabberJob::DeliverPresences() {
         std::lock_guard<std::mutex> lock(m_presences->mutex);
         notes.swap(m_presences->notes);
     }
+    for (const chatkernel::PresenceNote& n : notes) TakeFromBacklog(m_presences->backlog, n);
     for (const chatkernel::PresenceNote& n : notes) {
         if (n.attempt != m_attempt || m_state != 2) return;  // the session they belong to is over
         Presence presence;

@@ -15,6 +15,7 @@ namespace chatkernel {
 class JabberSession;
 struct SessionResult;
 struct PresenceNote;
+class ReceiveBacklog;
 }  // namespace chatkernel
 
 /// The XMPP session of the signed-in user.
@@ -61,6 +62,8 @@ public:
     bool IsConnected() const { return m_state == 2; }
     /// True while a session is signing in or signed in.
     bool IsJabberSessionExisting() const { return m_state != 0; }
+    /// The received stanzas waiting for the GUI thread, and their peak (read-only figures).
+    const chatkernel::ReceiveBacklog& GetReceiveBacklog() const;
     /// Why the last attempt or session failed, in the user's words; empty
     /// after a sign-in, a sign-out or a cancelled attempt. Set before the
     /// failure's event is sent.

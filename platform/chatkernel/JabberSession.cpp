@@ -298,7 +298,7 @@ public:
         if (m_presences.empty()) return;
         std::vector<PresenceNote> batch;
         batch.swap(m_presences);
-        if (!m_silent && m_owner.m_onPresence) m_owner.m_onPresence(std::move(batch));
+        if (!m_silent) m_owner.DeliverPresences(std::move(batch));
     }
 
     void SendRaw(const std::string& xml) {
@@ -331,7 +331,7 @@ public:
         if (!raw || m_silent) return false;
         SessionResult result{SessionResult::Iq, m_attempt, std::string()};
         raw->MoveInto(result);
-        if (m_owner.m_onResult) m_owner.m_onResult(std::move(result));
+        m_owner.Deliver(std::move(result));
         // A request is answered by the core once its provider ran.
         return iq.subtype() == gloox::IQ::Get || iq.subtype() == gloox::IQ::Set;
     }
@@ -439,7 +439,7 @@ private:
     }
 
     void Report(SessionResult::Kind kind, const std::string& text, FailureCause cause = FailureCause::None) {
-        if (m_owner.m_onResult) m_owner.m_onResult(SessionResult{kind, m_attempt, text, cause});
+        m_owner.Deliver(SessionResult{kind, m_attempt, text, cause});
     }
 
     /// The user's side of a refused certificate.
@@ -510,6 +510,62 @@ void JabberSession::WaitAndPoll(Worker& worker, int timeoutMs) {
     worker.Poll(0);
 }
 
+void JabberSession::WaitForRoom(int timeoutMs) {
+    pollfd fds[2] = {{m_backlog->RoomFd(), POLLIN, 0}, {m_wakeFd, POLLIN, 0}};
+    if (poll(fds, 2, timeoutMs) > 0) {
+        if (fds[0].revents & POLLIN) m_backlog->ClearRoomSignal();
+        if (fds[1].revents & POLLIN) {
+            eventfd_t ignored = 0;
+            eventfd_read(m_wakeFd, &ignored);  // the commands are taken at the top of the loop
+        }
+    }
+}
+
+void JabberSession::Deliver(SessionResult&& result) {
+    if (!m_onResult) return;
+    const size_t bytes = ReceiveBacklog::SizeOf(result);
+    if (m_held.empty() && m_backlog->Fits(bytes)) {
+        m_backlog->Add(bytes);
+        m_onResult(std::move(result));
+    } else {
+        m_held.push_back(std::move(result));
+    }
+}
+
+void JabberSession::DeliverPresences(std::vector<PresenceNote>&& batch) {
+    if (!m_onPresence || batch.empty()) return;
+    if (!m_heldPresences.empty()) {
+        m_heldPresences.insert(m_heldPresences.end(), std::make_move_iterator(batch.begin()),
+                               std::make_move_iterator(batch.end()));
+        return;
+    }
+    size_t fitting = 0;
+    for (; fitting < batch.size(); ++fitting) {
+        const size_t bytes = ReceiveBacklog::SizeOf(batch[fitting]);
+        if (!m_backlog->Fits(bytes)) break;
+        m_backlog->Add(bytes);
+    }
+    if (fitting < batch.size()) {
+        m_heldPresences.assign(std::make_move_iterator(batch.begin() + fitting), std::make_move_iterator(batch.end()));
+        batch.resize(fitting);
+    }
+    if (!batch.empty()) m_onPresence(std::move(batch));
+}
+
+void JabberSession::ForwardHeld() {
+    while (!m_held.empty()) {
+        const size_t bytes = ReceiveBacklog::SizeOf(m_held.front());
+        if (!m_backlog->Fits(bytes)) return;
+        m_backlog->Add(bytes);
+        SessionResult result = std::move(m_held.front());
+        m_held.pop_front();
+        if (m_onResult) m_onResult(std::move(result));
+    }
+    std::vector<PresenceNote> presences;
+    presences.swap(m_heldPresences);
+    DeliverPresences(std::move(presences));
+}
+
 void JabberSession::Connect(const SessionParams& params, uint64_t attempt) {
     Command c{Command::Connect, params, attempt, false, {}};
     Queue(std::move(c));
@@ -539,7 +595,7 @@ void JabberSession::Run() {
         std::deque<Command> commands;
         {
             std::unique_lock<std::mutex> lock(m_mutex);
-            if (!worker || !worker->Active())
+            if ((!worker || !worker->Active()) && !HoldsAny())
                 m_wake.wait(lock, [this] { return m_stop || !m_queue.empty(); });
             if (m_stop) break;
             commands.swap(m_queue);
@@ -548,6 +604,8 @@ void JabberSession::Run() {
             switch (c.kind) {
                 case Command::Connect:
                     worker.reset();  // a new attempt ends the old one without a report
+                    m_held.clear();  // and what it read is no longer wanted
+                    m_heldPresences.clear();
                     worker = std::make_unique<Worker>(*this, c.attempt);
                     worker->Start(c.params);
                     break;
@@ -561,16 +619,21 @@ void JabberSession::Run() {
         }
         // A queued command ends the wait on the socket: replies to requests
         // sent in answer to earlier replies are not held back by the wait.
-        if (worker && worker->Active()) {
+        ForwardHeld();
+        if (worker && worker->Active() && MayRead()) {
             WaitAndPoll(*worker, 10);
             worker->CheckSignInDeadline();
             // Whatever else is already buffered joins the same batch.
-            for (int i = 0; i < 256 && worker->Active() && worker->PendingPresences() < 4096; ++i) {
+            for (int i = 0; i < 256 && worker->Active() && MayRead() && worker->PendingPresences() < 4096; ++i) {
                 const size_t before = worker->PendingPresences();
                 worker->Poll(0);
                 if (worker->PendingPresences() == before) break;
             }
             worker->FlushPresences();
+        } else if ((worker && worker->Active()) || HoldsAny()) {
+            // The GUI thread is behind: the server keeps the rest until it catches up.
+            WaitForRoom(100);
+            if (worker) worker->CheckSignInDeadline();
         }
         if (worker && !worker->Active()) worker.reset();
     }

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "ReceiveBacklog.h"
 #include "StanzaDocument.h"
 
 namespace chatkernel {
@@ -90,6 +91,10 @@ int PresenceTypeFromStanza(const std::string& type, const std::string& show);
 /// Runs the XMPP session on its own thread. Other threads only queue
 /// commands; results come back through the callback on the session thread,
 /// tagged with the attempt they belong to.
+///
+/// Whoever receives the results and presences tells Backlog() when it takes
+/// each for handling (ReceiveBacklog::Take with its SizeOf): while too many
+/// wait, the session holds what it has read and reads no more.
 class JabberSession {
 public:
     using ResultFn = std::function<void(SessionResult&&)>;
@@ -110,6 +115,8 @@ public:
     bool IsSignedIn() const;
     /// Stops the thread; no result is delivered afterwards.
     void Stop();
+    /// What was handed on and not yet taken; outlives the session for late takers.
+    const std::shared_ptr<ReceiveBacklog>& Backlog() const { return m_backlog; }
 
 private:
     struct Command {
@@ -128,6 +135,16 @@ private:
     void WaitAndPoll(Worker& worker, int timeoutMs);
     /// Whether a stop, connect or disconnect waits (an attempt in progress gives way).
     bool HasNewerCommand() const;
+    // Session thread: hand outcomes on while the backlog has room, hold them otherwise.
+    void Deliver(SessionResult&& result);
+    void DeliverPresences(std::vector<PresenceNote>&& batch);
+    /// Hands on what was held, as far as the backlog has room.
+    void ForwardHeld();
+    bool HoldsAny() const { return !m_held.empty() || !m_heldPresences.empty(); }
+    /// Whether the socket may be read: nothing held and the backlog open.
+    bool MayRead() const { return !HoldsAny() && m_backlog->Open(); }
+    /// Waits up to `timeoutMs` for room in the backlog or a queued command.
+    void WaitForRoom(int timeoutMs);
 
     ResultFn m_onResult;
     PresenceFn m_onPresence;
@@ -137,6 +154,9 @@ private:
     std::deque<Command> m_queue;
     bool m_stop = false;
     std::atomic<bool> m_signedIn{false};
+    std::shared_ptr<ReceiveBacklog> m_backlog = std::make_shared<ReceiveBacklog>();
+    std::deque<SessionResult> m_held;           // session thread: read, waiting for room
+    std::vector<PresenceNote> m_heldPresences;  // session thread: read, waiting for room
     std::thread m_thread;
 };
 

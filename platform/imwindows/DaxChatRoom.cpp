@@ -51,6 +51,32 @@ void AnnounceRoom(wxEventType type, const wxString& roomId, bool multiUser) {
 wxString ClockOf(const wxString& time) {
     return time.length() == 19 ? time.Mid(11) : time;
 }
+
+/// Writes `lines` from `first` on at the end of `transcript`; plain lines in
+/// a row go in as one text (each write finds the caret anew, which costs a
+/// device context and a walk through the buffer), others through `writeRich`.
+template <class WriteRich>
+void WriteLines(wxRichTextCtrl* transcript, const std::vector<ChatLine>& lines, size_t first, WriteRich writeRich) {
+    wxString plain;
+    auto writePlain = [&] {
+        if (plain.empty()) return;
+        transcript->SetInsertionPointEnd();
+        transcript->WriteText(plain);
+        plain.clear();
+    };
+    for (size_t i = first; i < lines.size(); ++i) {
+        const ChatLine& line = lines[i];
+        if (!line.extension.empty()) {
+            writePlain();
+            writeRich(line);
+            continue;
+        }
+        const wxString who = line.senderName.empty() ? line.sender : line.senderName;
+        plain << who << "  " << ClockOf(line.time) << "\n" << line.text << "\n";
+    }
+    writePlain();
+}
+
 /// A line as it leaves: the line ends (and blank lines) the user left at its end are not sent.
 wxString WithoutTrailingLineEnds(const wxString& text) {
     size_t end = text.length();
@@ -187,7 +213,7 @@ void DaxChatRoom::FlushTranscript() {
     if (m_written + pending > 2 * kMaxLines) {
         RewriteTranscript();
     } else {
-        for (size_t i = m_lines.size() - pending; i < m_lines.size(); ++i) WriteKeptLine(m_lines[i]);
+        WriteLines(m_transcript, m_lines, m_lines.size() - pending, [this](const ChatLine& line) { WriteKeptLine(line); });
         m_written += pending;
     }
     m_transcript->Thaw();
@@ -196,7 +222,7 @@ void DaxChatRoom::FlushTranscript() {
 
 void DaxChatRoom::RewriteTranscript() {
     m_transcript->Clear();
-    for (const ChatLine& line : m_lines) WriteKeptLine(line);
+    WriteLines(m_transcript, m_lines, 0, [this](const ChatLine& line) { WriteKeptLine(line); });
     m_written = m_lines.size();
 }
 

@@ -11,6 +11,8 @@
 #include <chrono>
 #include <memory>
 #include <mutex>
+#include <thread>
+#include <vector>
 
 #include <wx/thread.h>
 
@@ -19,6 +21,7 @@
 #include "Dax_xml_Configfile.h"
 #include "IQProvider.h"
 #include "IQProviderManager.h"
+#include "JabberSession.h"
 #include "MyWebManager.h"
 #include "Packet_Iq.h"
 #include "Presence.h"
@@ -453,4 +456,120 @@ TEST_F(ImCoreSession, StringSendIsSafeFromWorkerThreadsAndRefusesNonStanzas) {
     ASSERT_TRUE(sent);
     ASSERT_TRUE(PumpUntil([] { return Seen().size() >= 3; }, kSlowWaitMs));
     EXPECT_TRUE(job->IsConnected());
+}
+
+namespace {
+
+/// What the core's session hands on, kept until the test takes it as the GUI thread would.
+class SlowReceiver {
+public:
+    chatkernel::JabberSession::ResultFn Callback() {
+        return [this](chatkernel::SessionResult&& r) {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_handedOn.push_back(std::move(r));
+        };
+    }
+    size_t HandedOn() const {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_handedOn.size();
+    }
+    /// Takes up to `n` outcomes off the backlog, in the order they came.
+    void Take(chatkernel::ReceiveBacklog& backlog, size_t n) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        for (; n > 0 && m_taken < m_handedOn.size(); --n, ++m_taken)
+            backlog.Take(chatkernel::ReceiveBacklog::SizeOf(m_handedOn[m_taken]));
+    }
+    size_t Taken() const {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_taken;
+    }
+    std::vector<chatkernel::SessionResult::Kind> Kinds() const {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        std::vector<chatkernel::SessionResult::Kind> kinds;
+        for (const auto& r : m_handedOn) kinds.push_back(r.kind);
+        return kinds;
+    }
+    std::string Text(size_t i) const {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_handedOn.at(i).text;
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    std::vector<chatkernel::SessionResult> m_handedOn;
+    size_t m_taken = 0;
+};
+
+template <class Pred>
+bool WaitFor(Pred done, int timeoutMs = kSlowWaitMs) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+}  // namespace
+
+TEST_F(ImCoreSession, AReceiverFallingBehindStopsTheReadingAndLosesNothing) {
+    SlowReceiver receiver;
+    chatkernel::JabberSession session(receiver.Callback());
+    chatkernel::ReceiveBacklog& backlog = *session.Backlog();
+    chatkernel::SessionParams p;
+    p.user = "alice";
+    p.domain = "localhost";
+    p.host = "127.0.0.1";
+    p.port = s_server->Port();
+    p.resource = "core";
+    p.password = "secret";
+    p.caFiles = {s_server->CaFile()};
+    session.Connect(p, 1);
+    ASSERT_TRUE(WaitFor([&] { return receiver.HandedOn() == 1; }));
+    ASSERT_EQ(receiver.Kinds()[0], chatkernel::SessionResult::SignedIn) << receiver.Text(0);
+    receiver.Take(backlog, 1);
+
+    auto bob = Other("bob");
+    ASSERT_TRUE(bob->SignIn(kSlowWaitMs));
+    constexpr size_t kFlood = 10000;
+    std::string burst;
+    for (size_t i = 0; i < kFlood; ++i)
+        burst += "<message to='alice@localhost/core' type='chat'><body>n" + std::to_string(i) + "</body></message>";
+    bob->Send(burst);
+
+    // Nothing taken: the session hands on up to the bound, then reads no more.
+    ASSERT_TRUE(WaitFor([&] { return backlog.Pauses() >= 1; }));
+    const size_t bound = chatkernel::ReceiveBacklog::kMaxStanzas;
+    const size_t handedOn = receiver.HandedOn();
+    EXPECT_EQ(backlog.Waiting(), bound);
+    EXPECT_EQ(handedOn - receiver.Taken(), bound);
+    // Still so a few seconds later: the server keeps the rest.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (std::chrono::steady_clock::now() < until) {
+        ASSERT_EQ(receiver.HandedOn(), handedOn);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+
+    // Taken a little at a time, everything comes, in order, the session signed in throughout.
+    const std::string lastBody = "<body>n" + std::to_string(kFlood - 1) + "</body>";
+    ASSERT_TRUE(WaitFor([&] {
+        receiver.Take(backlog, 37);
+        EXPECT_LE(backlog.Waiting(), bound);
+        const size_t n = receiver.HandedOn();
+        return receiver.Taken() == n && receiver.Text(n - 1).find(lastBody) != std::string::npos;
+    }, 4 * kSlowWaitMs));
+    EXPECT_LE(backlog.PeakWaiting(), bound);
+    EXPECT_GE(backlog.Pauses(), 2u);
+    const std::vector<chatkernel::SessionResult::Kind> kinds = receiver.Kinds();
+    size_t next = 0;
+    for (size_t i = 1; i < kinds.size(); ++i) {
+        ASSERT_NE(kinds[i], chatkernel::SessionResult::Closed) << receiver.Text(i);
+        if (kinds[i] != chatkernel::SessionResult::Message) continue;
+        ASSERT_NE(receiver.Text(i).find("<body>n" + std::to_string(next) + "</body>"), std::string::npos)
+            << receiver.Text(i);
+        ++next;
+    }
+    EXPECT_EQ(next, kFlood);
+    EXPECT_TRUE(session.IsSignedIn());
+    EXPECT_EQ(backlog.Waiting(), 0u);
 }

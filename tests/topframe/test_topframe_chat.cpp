@@ -3,19 +3,24 @@
 // echo, and the own user's information on its way to the main panel.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <map>
 #include <memory>
 #include <set>
+#include <thread>
 
 #include <wx/timer.h>
 
 #include "DaxChatRoom.h"
+#include "DaxJabberEventCenter.h"
 #include "DaxRecordManager.h"
 #include "DaxSmsManager.h"
 #include "DaxTaskBarManager.h"
 #include "DaxUserSimpleInfo.h"
+#include "JabberEventTypes.h"
 #include "MessageConfig.h"
 #include "MessageManager.h"
+#include "ReceiveBacklog.h"
 #include "RoomInviteDlg.h"
 #include "ToasterBox.h"
 #include "bare_xmpp_client.h"
@@ -62,6 +67,20 @@ std::string PumpForMessage(BareXmppClient& peer, Pred match, int timeoutMs) {
     }, timeoutMs);
     return found;
 }
+
+/// Counts the connection losses the event centre announces.
+class LossWatch : public wxEvtHandler {
+public:
+    LossWatch() {
+        DaxJabberEventCenter::GetInstance()->Register(this, jabEVT_JABBER_CONNECTION_LOST, "test", "lost");
+        Bind(jabEVT_JABBER_CONNECTION_LOST, [this](JabberEvent& e) {
+            ++losses;
+            e.Skip();
+        });
+    }
+    ~LossWatch() override { DaxJabberEventCenter::GetInstance()->UnRegister(this, -1); }
+    int losses = 0;
+};
 
 }  // namespace
 
@@ -182,6 +201,55 @@ TEST_F(TopFrameChat, AFloodOfChatsIsStoredWholeWhileTheWindowKeepsItsCapAndTheGu
               wxString::Format("flood %d", kFlood - int(DaxChatRoom::kMaxLines + DaxChatRoom::kEarlierPage)));
     EXPECT_EQ(room->GetLines().back().text, last);
     EXPECT_NE(room->GetTranscript().Find(room->GetLines().front().text + "\n"), wxNOT_FOUND);
+}
+
+TEST_F(TopFrameChat, AFloodWhileTheGuiIsBusyWaitsAtTheServerAndArrivesWholeInOrder) {
+    auto bob = Peer("bob");
+    ASSERT_TRUE(bob);
+    constexpr int kFlood = 10000;
+    std::string burst;
+    for (int i = 0; i < kFlood; ++i)
+        burst += "<message to='alice@localhost/DAXJABBER' type='chat'><body>burst " + std::to_string(i) +
+                 "</body></message>";
+    const chatkernel::ReceiveBacklog& backlog = DaxJabberJob::GetInstance()->GetReceiveBacklog();
+    using chatkernel::ReceiveBacklog;
+    LossWatch watch;
+    bob->Send(burst);
+
+    // The GUI thread is held busy: the session fills the backlog, stops
+    // reading and stays there, however long the GUI takes.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kSlowWaitMs);
+    while (backlog.Pauses() == 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_GE(backlog.Pauses(), 1u);
+    const auto busyUntil = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    while (std::chrono::steady_clock::now() < busyUntil) {
+        ASSERT_LE(backlog.Waiting(), ReceiveBacklog::kMaxStanzas);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_LE(backlog.WaitingBytes(), ReceiveBacklog::kMaxBytes);
+
+    // Then a slow GUI (busy 25 ms of every 50) works it down, the session reading on as it catches up.
+    wxEvtHandler slowHandler;
+    wxTimer slow(&slowHandler);
+    slowHandler.Bind(wxEVT_TIMER, [](wxTimerEvent&) { std::this_thread::sleep_for(std::chrono::milliseconds(25)); });
+    slow.Start(50);
+    const wxString last = wxString::Format("burst %d", kFlood - 1);
+    ASSERT_TRUE(PumpUntil([&] { return HasLine(Room("bob@localhost"), last); }, 4 * kSlowWaitMs));
+    slow.Stop();
+    EXPECT_LE(backlog.PeakWaiting(), ReceiveBacklog::kMaxStanzas);
+    EXPECT_GE(backlog.Pauses(), 2u);  // filled again under the slow GUI, not just once
+
+    // Nothing lost, nothing reordered, and alice never left.
+    const std::vector<MessageRecord> stored = DaxRecordManager::GetInstance()->LoadRecords("bob@localhost", 2 * kFlood);
+    ASSERT_EQ(stored.size(), static_cast<size_t>(kFlood));
+    for (int i = 0; i < kFlood; ++i) ASSERT_EQ(stored[i].body, wxString::Format("burst %d", i));
+    EXPECT_TRUE(DaxJabberJob::GetInstance()->IsConnected());
+    EXPECT_EQ(watch.losses, 0);
+    DaxChatRoom* room = Room("bob@localhost");
+    room->SetInput("all read");
+    ASSERT_TRUE(room->SendInput());
+    EXPECT_FALSE(PumpForMessage(*bob, [](const std::string& m) { return Has(m, "all read"); }, kSlowWaitMs).empty());
 }
 
 TEST_F(TopFrameChat, PushedSmsAndSecretaryQueriesFromTheServerOnly) {
