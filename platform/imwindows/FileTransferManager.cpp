@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 
@@ -344,6 +345,8 @@ void FileTransferManager::AcceptStreamOffer(const Dax_xml_StreamInitiation& offe
     // The event centre is made anew per session: registering again is harmless.
     DaxJabberEventCenter::GetInstance()->Register(&m_streamEvents, jabEVT_JABBER_BYTESTREAM_COME, "FileTransferManager",
                                                   "jabEVT_JABBER_BYTESTREAM_COME");
+    // Known by the time the sender's hosts come, which may name the server's proxy.
+    m_proxies.Discover();
     const int64_t size = offer.GetFileSize().GetValue();
     const wxString folder = GetDownFilePath();
     if (!wxFileName::DirExists(folder)) wxFileName::Mkdir(folder, 0700, wxPATH_MKDIR_FULL);
@@ -390,6 +393,15 @@ void FileTransferManager::OnBytestream(chatkernel::BytestreamRequest& request) {
     receive.initiator = request.from.utf8_string();
     receive.target = DaxJabberJob::GetInstance()->GetMyJid().utf8_string();
     receive.hosts = request.hosts;
+    // The sender's own hosts first: a proxy relays every byte through the server.
+    const std::string sender = request.from.utf8_string();
+    std::stable_partition(receive.hosts.begin(), receive.hosts.end(),
+                          [&sender](const talvix::socks5::StreamHost& host) { return host.jid == sender; });
+    // The server's own proxy is reached where the server says, whatever address the sender saw.
+    for (talvix::socks5::StreamHost& host : receive.hosts) {
+        talvix::socks5::StreamHost known;
+        if (host.jid != sender && m_proxies.Find(host.jid, &known)) host = known;
+    }
     receive.partPath = (transfer->path + ".part").utf8_string();
     receive.expectedSize = transfer->size.GetValue();
     receive.stallMs = m_streamStallMs;

@@ -13,6 +13,8 @@
 #include <wx/longlong.h>
 #include <wx/string.h>
 
+#include "StreamProxies.h"
+
 class Dax_xml_StreamInitiation;
 namespace chatkernel { struct BytestreamRequest; }
 class IGauge;
@@ -65,6 +67,8 @@ public:
         m_streamMaxBytes = maxBytes;
         m_streamStallMs = stallMs;
     }
+    /// The server's bytestream proxies, as far as discovered.
+    const StreamProxies& GetStreamProxies() const { return m_proxies; }
     /// Cancels every transfer and waits for the workers (shut-down).
     void StopAll();
 
@@ -110,4 +114,5 @@ private:
     int64_t m_streamMaxBytes = int64_t(2) << 30;
     int m_streamStallMs = 60000;
     wxEvtHandler m_streamEvents;  // receives the senders' stream hosts
+    StreamProxies m_proxies;
 };
