@@ -14,11 +14,15 @@
 #include <random>
 #include <thread>
 
+#include "ChatConfig.h"
+#include "DaxChatRoom.h"
 #include "DaxJabberEventCenter.h"
 #include "DaxJabberJob.h"
 #include "DaxRecordManager.h"
+#include "FileOfferBar.h"
 #include "FileOffers.h"
 #include "FileTransferManager.h"
+#include "MessageManager.h"
 #include "Socks5Receive.h"
 #include "bare_xmpp_client.h"
 #include "event_pump.h"
@@ -180,7 +184,7 @@ protected:
     }
     void TearDown() override {
         FileTransferManager::GetInstance()->StopAll();
-        FileTransferManager::GetInstance()->SetStreamLimits(int64_t(2) << 30, 60000);
+        MessageManager::GetInstance()->DeleteAllPages();
         m_bob.reset();
         talvix::test::PumpPending();
         DaxRecordManager::Release();
@@ -252,6 +256,14 @@ protected:
         std::string answer;
         PumpUntil([&] { return !(answer = WaitAnswer(id, 0)).empty(); });
         return answer;
+    }
+
+    /// The lines of Bob's chat window, one text.
+    static std::string BobsWindow() {
+        std::string text;
+        if (DaxChatRoom* room = MessageManager::GetInstance()->FindSingleRoom("bob@localhost"))
+            for (const ChatLine& line : room->GetLines()) text += line.text.utf8_string() + "\n";
+        return text;
     }
 
     /// Whether the transfer of `sid` ended (its worker joined, its record kept).
@@ -371,7 +383,7 @@ TEST_F(StreamFileOffers, FailedStreamLeavesNoFile) {
         {"sid-long", 1000, 5000, 0},
         {"sid-stall", 200000, 100000, 8000},  // the sender holds the stream open, silent
     };
-    FileTransferManager::GetInstance()->SetStreamLimits(int64_t(2) << 30, 1500);
+    SetConfig_("file", "StreamStallSeconds", "2");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.sid);
         OfferRecorder recorder;
@@ -386,6 +398,8 @@ TEST_F(StreamFileOffers, FailedStreamLeavesNoFile) {
         ASSERT_TRUE(PumpUntil([&] { return host.handshaken.load() && Ended(c.sid); }));
         EXPECT_TRUE(recorder.completed.empty());
         EXPECT_TRUE(FilesIn(m_downloads).empty()) << FilesIn(m_downloads).front();
+        const std::string note = std::string("The file \"") + c.sid + ".bin\" was not received";
+        EXPECT_NE(BobsWindow().find(note), std::string::npos) << BobsWindow();
     }
 }
 
@@ -397,12 +411,75 @@ TEST_F(StreamFileOffers, DeclinedOrTooLargeOfferTakesNoStream) {
     OfferStreamHost("sid-declined", 9);
     EXPECT_NE(AnswerTo("hosts-sid-declined").find("item-not-found"), std::string::npos);
 
-    FileTransferManager::GetInstance()->SetStreamLimits(1000, 60000);
+    SetConfig_("file", "StreamMaxBytes", "1000");
     const Dax_xml_StreamInitiation large = Offer(recorder, "sid-large", "large.bin", 1001);
     FileTransferManager::GetInstance()->AcceptFile(large);
     OfferStreamHost("sid-large", 9);
     EXPECT_NE(AnswerTo("hosts-sid-large").find("item-not-found"), std::string::npos);
     EXPECT_TRUE(FilesIn(m_downloads).empty());
+}
+
+// The offer bar checks the size before it answers: a file larger than the
+// setting is declined, so the sender never opens a stream for it, and the
+// window says why.
+TEST_F(StreamFileOffers, OfferBarDeclinesAFileLargerThanTheSetting) {
+    SetConfig_("file", "StreamMaxBytes", "1000");
+    OfferRecorder recorder;
+    const Dax_xml_StreamInitiation large = Offer(recorder, "sid-bar-large", "bar large.bin", 1001);
+    FileOfferBar* bar = MessageManager::GetInstance()->DoFileComing(large);
+    ASSERT_NE(bar, nullptr);
+    bar->Answer(true);
+    EXPECT_NE(AnswerTo("offer-sid-bar-large").find("forbidden"), std::string::npos);
+    EXPECT_NE(BobsWindow().find("The file \"bar large.bin\" cannot be received"), std::string::npos) << BobsWindow();
+    EXPECT_TRUE(Ended("sid-bar-large"));
+    EXPECT_TRUE(FilesIn(m_downloads).empty());
+
+    const Dax_xml_StreamInitiation fits = Offer(recorder, "sid-bar-fits", "fits.bin", 1000);
+    bar = MessageManager::GetInstance()->DoFileComing(fits);
+    ASSERT_NE(bar, nullptr);
+    bar->Answer(true);
+    EXPECT_NE(AnswerTo("offer-sid-bar-fits").find("type='result'"), std::string::npos);
+}
+
+// A sender that accepted nothing further: no stream hosts come, the wait
+// ends after the stall setting, the reserved name goes and the window says
+// why; hosts that come later are refused.
+TEST_F(StreamFileOffers, SenderThatNeverSendsHostsTimesOut) {
+    SetConfig_("file", "StreamStallSeconds", "1");
+    OfferRecorder recorder;
+    const Dax_xml_StreamInitiation offer = Offer(recorder, "sid-silent", "silent.bin", 100);
+    chatkernel::AnswerFileOffer(offer, true);
+    FileTransferManager::GetInstance()->AcceptFile(offer);
+    ASSERT_FALSE(Ended("sid-silent"));
+    ASSERT_TRUE(PumpUntil([&] { return Ended("sid-silent"); }));
+    EXPECT_TRUE(FilesIn(m_downloads).empty()) << FilesIn(m_downloads).front();
+    EXPECT_NE(BobsWindow().find("The file \"silent.bin\" was not received: the sender did not open the stream"),
+              std::string::npos)
+        << BobsWindow();
+    OfferStreamHost("sid-silent", 9);
+    EXPECT_NE(AnswerTo("hosts-sid-silent").find("item-not-found"), std::string::npos);
+}
+
+// The bounds are settings; what is no usable number keeps the default.
+TEST_F(StreamFileOffers, LimitsComeFromTheSettings) {
+    EXPECT_EQ(GetStreamFileMaxBytes(), int64_t(2) << 30);
+    EXPECT_EQ(GetStreamFileStallSeconds(), 60);
+    struct Case {
+        const char* value;
+        int64_t bytes;
+        int seconds;
+    };
+    const Case cases[] = {
+        {"5000000000", 5000000000, 60}, {"30", 30, 30},          {"0", int64_t(2) << 30, 60},
+        {"-4", int64_t(2) << 30, 60},   {"lots", int64_t(2) << 30, 60}, {"999999999", 999999999, 60},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        SetConfig_("file", "StreamMaxBytes", c.value);
+        SetConfig_("file", "StreamStallSeconds", c.value);
+        EXPECT_EQ(GetStreamFileMaxBytes(), c.bytes);
+        EXPECT_EQ(GetStreamFileStallSeconds(), c.seconds);
+    }
 }
 
 TEST_F(StreamFileOffers, NameWithFoldersIsRefused) {
