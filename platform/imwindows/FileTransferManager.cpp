@@ -241,9 +241,15 @@ void FileTransferManager::StopTrans(const wxString& streamId) {
     if (Transfer* transfer = GetTransferFromSession(streamId)) transfer->cancel = true;
     for (auto it = m_slotRequests.begin(); it != m_slotRequests.end();)
         it = it->second == streamId ? m_slotRequests.erase(it) : std::next(it);
-    // A send still waiting for its slot has no worker to end it.
+    // A send still waiting for its slot, or an accepted offer still waiting
+    // for its stream, has no worker to end it.
     if (Transfer* transfer = GetTransferFromSession(streamId); transfer && !transfer->worker.joinable()) {
-        RaiseTransferEnd("SendFile", false, transfer->path, transfer->peer);
+        if (transfer->awaitingHosts) {
+            // Only the name and its part were reserved.
+            std::remove((transfer->path + ".part").utf8_str());
+            std::remove(transfer->path.utf8_str());
+        }
+        RaiseTransferEnd(transfer->sending ? "SendFile" : "RecvFile", false, transfer->path, transfer->peer);
         Finished(streamId);
         GaugeManager::GetInstance()->PostStop(streamId, 0);
     }

@@ -460,6 +460,21 @@ TEST_F(StreamFileOffers, SenderThatNeverSendsHostsTimesOut) {
     EXPECT_NE(AnswerTo("hosts-sid-silent").find("item-not-found"), std::string::npos);
 }
 
+// The user stops a transfer still waiting for the sender's stream: the
+// reserved name goes, and hosts that come later are refused.
+TEST_F(StreamFileOffers, StopWhileWaitingForHostsLeavesNoFile) {
+    OfferRecorder recorder;
+    const Dax_xml_StreamInitiation offer = Offer(recorder, "sid-stopped", "stopped.bin", 100);
+    chatkernel::AnswerFileOffer(offer, true);
+    FileTransferManager::GetInstance()->AcceptFile(offer);
+    ASSERT_FALSE(Ended("sid-stopped"));
+    FileTransferManager::GetInstance()->StopTrans("sid-stopped");
+    EXPECT_TRUE(Ended("sid-stopped"));
+    EXPECT_TRUE(FilesIn(m_downloads).empty()) << FilesIn(m_downloads).front();
+    OfferStreamHost("sid-stopped", 9);
+    EXPECT_NE(AnswerTo("hosts-sid-stopped").find("item-not-found"), std::string::npos);
+}
+
 // The bounds are settings; what is no usable number keeps the default.
 TEST_F(StreamFileOffers, LimitsComeFromTheSettings) {
     EXPECT_EQ(GetStreamFileMaxBytes(), int64_t(2) << 30);
