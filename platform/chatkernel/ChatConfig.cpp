@@ -288,6 +288,18 @@ wxString GetDownFilePath() {
 }
 void SetDownFilePath(const wxString& path) { SetConfig_("file", "DownloadPath", path); }
 
+int64_t GetStreamFileMaxBytes() {
+    const int64_t kDefault = int64_t(2) << 30;
+    wxLongLong_t bytes = 0;
+    return GetConfig_("file", "StreamMaxBytes").ToLongLong(&bytes) && bytes > 0 ? bytes : kDefault;
+}
+
+int GetStreamFileStallSeconds() {
+    const int seconds = GetConfig_Int("file", "StreamStallSeconds", 60);
+    // A day at most: the wait is counted in milliseconds.
+    return seconds > 0 && seconds <= 86400 ? seconds : 60;
+}
+
 // ---- stored passwords -------------------------------------------------------
 
 namespace {

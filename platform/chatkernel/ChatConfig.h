@@ -1,5 +1,7 @@
 #pragma once
 // The IM core's settings, folders and stored-password helpers.
+#include <cstdint>
+
 #include <wx/string.h>
 
 // ---- folders ------------------------------------------------------------
@@ -94,6 +96,14 @@ void SetTalLastSelectQuit(int choice);
 /// folder. Default: the desktop's download folder.
 wxString GetDownFilePath();
 void SetDownFilePath(const wxString& path);
+/// The largest file another client may offer by stream initiation, in
+/// bytes ("file"/"StreamMaxBytes"; default and for a value that is no
+/// positive number: 2 GiB).
+int64_t GetStreamFileMaxBytes();
+/// How long such a sender may send nothing before the transfer ends, in
+/// seconds ("file"/"StreamStallSeconds"; default and for a value that is no
+/// number from 1 to 86400: 60).
+int GetStreamFileStallSeconds();
 
 // ---- stored passwords -------------------------------------------------------
 

@@ -7,7 +7,8 @@
 class DaxChatRoom;
 
 /// One offer: its text and two buttons. Answering sends the answer to the
-/// sender (accept also hands the stream to FileTransferManager), notes it
+/// sender (accept, once the file fits, also hands the stream to
+/// FileTransferManager; one that does not fit is declined), notes it
 /// in the transcript and removes the bar.
 class FileOfferBar : public wxPanel {
 public:

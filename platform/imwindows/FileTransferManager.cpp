@@ -3,15 +3,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 
 #include <wx/app.h>
 #include <wx/filename.h>
+#include <wx/intl.h>
 
 #include "ChatConfig.h"
 #include "ChatHelpers.h"
 #include "CoreLog.h"
+#include "DaxChatRoom.h"
 #include "DaxFileComeSearchCondition.h"
 #include "DaxJabberEventCenter.h"
 #include "DaxJabberJob.h"
@@ -23,6 +26,7 @@
 #include "HttpFileTransfer.h"
 #include "IGauge.h"
 #include "IQProviderManager.h"
+#include "MessageManager.h"
 #include "InterceptorHelper.h"
 #include "MessageConfig.h"
 #include "ResumeFileManager.h"
@@ -31,6 +35,8 @@
 namespace {
 const char* const kUploadNs = "urn:xmpp:http:upload:0";
 const char* const kContentType = "application/octet-stream";
+// How often the accepted stream offers are checked for a sender that sends no stream hosts.
+const int kHostsCheckMs = 500;
 
 wxString OwnBareJid() { return GetJidWithoutResource(DaxJabberJob::GetInstance()->GetMyJid()); }
 
@@ -81,13 +87,22 @@ FileTransferManager::FileTransferManager() {
     m_streamEvents.Bind(jabEVT_JABBER_BYTESTREAM_COME, [this](JabberEvent& e) {
         if (auto* request = static_cast<chatkernel::BytestreamRequest*>(e.GetData())) OnBytestream(*request);
     });
+    m_streamEvents.Bind(wxEVT_TIMER, &FileTransferManager::OnHostsTimer, this);
     IQProviderManager::GetInstance()->RegisterProvider(kUploadNs, "IQFileShareProvider");
 }
 
 FileTransferManager::~FileTransferManager() { StopAll(); }
 
 void FileTransferManager::StopAll() {
-    for (auto& entry : m_transfers) entry.second->cancel = true;
+    m_hostsTimer.reset();
+    for (auto& entry : m_transfers) {
+        entry.second->cancel = true;
+        // An offer still waiting for its stream has only reserved its name and part.
+        if (entry.second->awaitingHosts) {
+            std::remove((entry.second->path + ".part").utf8_str());
+            std::remove(entry.second->path.utf8_str());
+        }
+    }
     for (auto& entry : m_transfers)
         if (entry.second->worker.joinable()) entry.second->worker.join();
     m_transfers.clear();
@@ -226,9 +241,15 @@ void FileTransferManager::StopTrans(const wxString& streamId) {
     if (Transfer* transfer = GetTransferFromSession(streamId)) transfer->cancel = true;
     for (auto it = m_slotRequests.begin(); it != m_slotRequests.end();)
         it = it->second == streamId ? m_slotRequests.erase(it) : std::next(it);
-    // A send still waiting for its slot has no worker to end it.
+    // A send still waiting for its slot, or an accepted offer still waiting
+    // for its stream, has no worker to end it.
     if (Transfer* transfer = GetTransferFromSession(streamId); transfer && !transfer->worker.joinable()) {
-        RaiseTransferEnd("SendFile", false, transfer->path, transfer->peer);
+        if (transfer->awaitingHosts) {
+            // Only the name and its part were reserved.
+            std::remove((transfer->path + ".part").utf8_str());
+            std::remove(transfer->path.utf8_str());
+        }
+        RaiseTransferEnd(transfer->sending ? "SendFile" : "RecvFile", false, transfer->path, transfer->peer);
         Finished(streamId);
         GaugeManager::GetInstance()->PostStop(streamId, 0);
     }
@@ -338,28 +359,42 @@ void FileTransferManager::OnUploadDone(const wxString& streamId, bool ok, const 
 // Files offered by stream initiation (XEP-0095/0096) come over a SOCKS5
 // bytestream (XEP-0065) the sender opens after the acceptance.
 
+bool FileTransferManager::CanReceive(const Dax_xml_StreamInitiation& offer, wxString* refusal) const {
+    if (!offer.GetUrl().empty()) return true;
+    const int64_t size = offer.GetFileSize().GetValue();
+    const int64_t allowed = GetStreamFileMaxBytes();
+    const wxString folder = GetDownFilePath();
+    if (!wxFileName::DirExists(folder)) wxFileName::Mkdir(folder, 0700, wxPATH_MKDIR_FULL);
+    wxLongLong free = 0;
+    if (size > allowed)
+        *refusal = wxString::Format(_("it is larger than the %s allowed"),
+                                    wxFileName::GetHumanReadableSize(wxULongLong(allowed)));
+    else if (wxGetDiskSpace(folder, nullptr, &free) && size > free.GetValue())
+        *refusal = wxString::Format(_("there is not enough free space in %s"), folder);
+    else
+        return true;
+    return false;
+}
+
 void FileTransferManager::AcceptStreamOffer(const Dax_xml_StreamInitiation& offer) {
     const wxString sid = offer.GetSid();
     if (OwnBareJid().empty() || GetTransferFromSession(sid)) return;
     // The event centre is made anew per session: registering again is harmless.
     DaxJabberEventCenter::GetInstance()->Register(&m_streamEvents, jabEVT_JABBER_BYTESTREAM_COME, "FileTransferManager",
                                                   "jabEVT_JABBER_BYTESTREAM_COME");
+    // Known by the time the sender's hosts come, which may name the server's proxy.
+    m_proxies.Discover();
     const int64_t size = offer.GetFileSize().GetValue();
     const wxString folder = GetDownFilePath();
-    if (!wxFileName::DirExists(folder)) wxFileName::Mkdir(folder, 0700, wxPATH_MKDIR_FULL);
-    wxLongLong free = 0;
-    const bool knowsFree = wxGetDiskSpace(folder, nullptr, &free);
+    // Asked again: the offer bar checked before it answered, but space may have gone since.
     wxString refusal;
-    if (size > m_streamMaxBytes)
-        refusal = wxString::Format("%lld bytes are more than the %lld allowed", static_cast<long long>(size),
-                                   static_cast<long long>(m_streamMaxBytes));
-    else if (knowsFree && size > free.GetValue())
-        refusal = "not enough free space in " + folder;
-    const wxString target = refusal.empty() ? chatkernel::ReserveDownloadFile(folder, offer.GetFileName()) : wxString();
-    if (refusal.empty() && target.empty()) refusal = "cannot make a file in " + folder;
+    const wxString target = CanReceive(offer, &refusal) ? chatkernel::ReserveDownloadFile(folder, offer.GetFileName())
+                                                        : wxString();
+    if (refusal.empty() && target.empty()) refusal = wxString::Format(_("cannot make a file in %s"), folder);
     if (!refusal.empty()) {
         chatkernel::LogWarning("file " + offer.GetFileName() + " from " + offer.GetFrom() + " not received: " + refusal);
         GaugeManager::GetInstance()->PostFail(sid);
+        ReportStreamFailure(offer.GetFrom(), offer.GetFileName(), refusal);
         return;
     }
     FileComeRecord record;
@@ -376,23 +411,73 @@ void FileTransferManager::AcceptStreamOffer(const Dax_xml_StreamInitiation& offe
     transfer->name = offer.GetFileName();
     transfer->path = target;
     transfer->size = size;
+    transfer->awaitingHosts = true;
+    transfer->hostsDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(GetStreamFileStallSeconds());
     m_transfers[sid] = std::move(transfer);
     GaugeManager::GetInstance()->PostRange(sid, size);
     GaugeManager::GetInstance()->PostSavePath(sid, target);
+    if (!m_hostsTimer) m_hostsTimer = std::make_unique<wxTimer>(&m_streamEvents);
+    if (!m_hostsTimer->IsRunning()) m_hostsTimer->Start(kHostsCheckMs);
+}
+
+void FileTransferManager::OnHostsTimer(wxTimerEvent&) {
+    const auto now = std::chrono::steady_clock::now();
+    std::vector<wxString> late;
+    bool waiting = false;
+    for (const auto& entry : m_transfers) {
+        if (!entry.second->awaitingHosts) continue;
+        if (now >= entry.second->hostsDeadline)
+            late.push_back(entry.first);
+        else
+            waiting = true;
+    }
+    if (!waiting && m_hostsTimer) m_hostsTimer->Stop();
+    for (const wxString& sid : late) {
+        Transfer* transfer = GetTransferFromSession(sid);
+        if (!transfer) continue;
+        const wxString peer = transfer->peer, name = transfer->name;
+        // Only the name and its part were reserved: nothing of the file came.
+        std::remove((transfer->path + ".part").utf8_str());
+        std::remove(transfer->path.utf8_str());
+        RaiseTransferEnd("RecvFile", false, transfer->path, peer);
+        Finished(sid);
+        const wxString reason = _("the sender did not open the stream");
+        chatkernel::LogWarning("file " + name + " from " + peer + " not received: " + reason);
+        GaugeManager::GetInstance()->PostFail(sid);
+        ReportStreamFailure(peer, name, reason);
+    }
+}
+
+void FileTransferManager::ReportStreamFailure(const wxString& peer, const wxString& name, const wxString& reason) {
+    MessageManager* rooms = MessageManager::GetInstance();
+    const wxString sender = GetJidWithoutResource(peer);
+    DaxChatRoom* room = rooms->FindSingleRoom(sender);
+    if (!room) room = rooms->CreateSingleUserChatRoom(sender);
+    if (room) room->AppendMessage(wxEmptyString, wxString::Format(_("The file \"%s\" was not received: %s."), name, reason));
 }
 
 void FileTransferManager::OnBytestream(chatkernel::BytestreamRequest& request) {
     Transfer* transfer = GetTransferFromSession(request.sid);
-    if (!transfer || transfer->sending || transfer->worker.joinable() || transfer->peer != request.from) return;
+    if (!transfer || !transfer->awaitingHosts || transfer->peer != request.from) return;
     request.taken = true;
+    transfer->awaitingHosts = false;
     talvix::socks5::ReceiveRequest receive;
     receive.sid = request.sid.utf8_string();
     receive.initiator = request.from.utf8_string();
     receive.target = DaxJabberJob::GetInstance()->GetMyJid().utf8_string();
     receive.hosts = request.hosts;
+    // The sender's own hosts first: a proxy relays every byte through the server.
+    const std::string sender = request.from.utf8_string();
+    std::stable_partition(receive.hosts.begin(), receive.hosts.end(),
+                          [&sender](const talvix::socks5::StreamHost& host) { return host.jid == sender; });
+    // The server's own proxy is reached where the server says, whatever address the sender saw.
+    for (talvix::socks5::StreamHost& host : receive.hosts) {
+        talvix::socks5::StreamHost known;
+        if (host.jid != sender && m_proxies.Find(host.jid, &known)) host = known;
+    }
     receive.partPath = (transfer->path + ".part").utf8_string();
     receive.expectedSize = transfer->size.GetValue();
-    receive.stallMs = m_streamStallMs;
+    receive.stallMs = GetStreamFileStallSeconds() * 1000;
     const wxString id = transfer->streamId.Clone();
     transfer->worker = std::thread([id, receive = std::move(receive), answer = request,
                                     progress = GaugeProgress(id, transfer->cancel)] {
@@ -419,5 +504,8 @@ void FileTransferManager::OnStreamDone(const wxString& streamId, bool ok, const 
         std::remove((transfer->path + ".part").utf8_str());
         std::remove(transfer->path.utf8_str());
     }
+    const bool failed = !ok && !transfer->cancel;
+    const wxString peer = transfer->peer, name = transfer->name;
     OnDownloadDone(streamId, ok, error);
+    if (failed) ReportStreamFailure(peer, name, error);
 }

@@ -3,6 +3,7 @@
 // service (XEP-0363) and offered in a chat message, and received offers
 // fetched into the download folder, resumable.
 #include <atomic>
+#include <chrono>
 #include <map>
 #include <memory>
 #include <thread>
@@ -12,6 +13,9 @@
 #include <wx/event.h>
 #include <wx/longlong.h>
 #include <wx/string.h>
+#include <wx/timer.h>
+
+#include "StreamProxies.h"
 
 class Dax_xml_StreamInitiation;
 namespace chatkernel { struct BytestreamRequest; }
@@ -34,12 +38,20 @@ public:
         wxString name;        ///< the file's name (sending) or the offered name
         wxString path;        ///< the file sent, or the file being received
         wxLongLong size = 0;
+        /// An accepted stream offer waits for the sender's stream hosts until then.
+        bool awaitingHosts = false;
+        std::chrono::steady_clock::time_point hostsDeadline;
         std::atomic<bool> cancel{false};
         std::thread worker;
     };
 
     /// An offer arrived: it is kept as a received-file record of the signed-in user.
     void NoteOffer(const Dax_xml_StreamInitiation& offer);
+    /// Whether a file offered by stream initiation can be taken: its size
+    /// against the size setting and the download folder's free space.
+    /// False with the reason, for the user, when not. The offer bar asks
+    /// before it answers; an offer of an uploaded file is always taken.
+    bool CanReceive(const Dax_xml_StreamInitiation& offer, wxString* refusal) const;
     /// An offer the user accepted in a chat window: it is fetched into the download folder.
     void AcceptFile(const Dax_xml_StreamInitiation& offer);
     /// A transfer ended (the file-complete notice's text).
@@ -58,13 +70,8 @@ public:
     void StopTrans(const wxString& streamId);
     /// Whether the finished download of `streamId` continued an earlier part (a ranged request).
     bool WasResumed(const wxString& streamId) const;
-    /// Bounds of files offered by stream initiation: the largest offered
-    /// size taken (2 GiB by default) and how long a sender may send nothing
-    /// before the transfer ends (60 s by default).
-    void SetStreamLimits(int64_t maxBytes, int stallMs) {
-        m_streamMaxBytes = maxBytes;
-        m_streamStallMs = stallMs;
-    }
+    /// The server's bytestream proxies, as far as discovered.
+    const StreamProxies& GetStreamProxies() const { return m_proxies; }
     /// Cancels every transfer and waits for the workers (shut-down).
     void StopAll();
 
@@ -99,6 +106,10 @@ private:
     /// The sender's stream hosts for an accepted offer: a worker receives the file.
     void OnBytestream(chatkernel::BytestreamRequest& request);
     void OnStreamDone(const wxString& streamId, bool ok, const wxString& error);
+    /// Ends the accepted stream offers whose sender sent no stream hosts in time.
+    void OnHostsTimer(wxTimerEvent& event);
+    /// Tells the user in the sender's chat window why a file did not come.
+    void ReportStreamFailure(const wxString& peer, const wxString& name, const wxString& reason);
     void OnUploadDone(const wxString& streamId, bool ok, const wxString& getUrl, const wxString& error);
 
     std::map<wxString, std::unique_ptr<Transfer>> m_transfers;
@@ -107,7 +118,7 @@ private:
     std::vector<wxString> m_accepted;
     std::vector<wxString> m_completed;
     std::vector<std::pair<wxString, wxString>> m_requested;
-    int64_t m_streamMaxBytes = int64_t(2) << 30;
-    int m_streamStallMs = 60000;
     wxEvtHandler m_streamEvents;  // receives the senders' stream hosts
+    StreamProxies m_proxies;
+    std::unique_ptr<wxTimer> m_hostsTimer;  // runs while an accepted offer waits for hosts
 };

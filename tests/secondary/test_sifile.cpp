@@ -3,6 +3,7 @@
 // them and serves the bytes from its own stream host on loopback, as a sender
 // with a direct host does; the signed-in client accepts, declines or fails.
 #include <gtest/gtest.h>
+#include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -13,11 +14,15 @@
 #include <random>
 #include <thread>
 
+#include "ChatConfig.h"
+#include "DaxChatRoom.h"
 #include "DaxJabberEventCenter.h"
 #include "DaxJabberJob.h"
 #include "DaxRecordManager.h"
+#include "FileOfferBar.h"
 #include "FileOffers.h"
 #include "FileTransferManager.h"
+#include "MessageManager.h"
 #include "Socks5Receive.h"
 #include "bare_xmpp_client.h"
 #include "event_pump.h"
@@ -118,6 +123,25 @@ private:
     std::thread m_thread;
 };
 
+/// Connects to the SOCKS5 stream host on loopback `port` for `address` as a
+/// client does; the socket once the host took it, else -1.
+int Socks5Connect(int port, const std::string& address) {
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<uint16_t>(port));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    std::string reply;
+    const std::string request = std::string("\x05\x01\x00\x03", 4) + static_cast<char>(address.size()) + address +
+                                std::string("\0\0", 2);
+    if (connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 && WriteAll(fd, std::string("\x05\x01\x00", 3)) &&
+        ReadExactly(fd, &reply, 2) && reply[1] == 0 && WriteAll(fd, request) &&
+        ReadExactly(fd, &reply, request.size()) && reply[1] == 0)
+        return fd;
+    close(fd);
+    return -1;
+}
+
 /// The offers that reached the client, and the files it finished.
 class OfferRecorder : public wxEvtHandler {
 public:
@@ -141,6 +165,7 @@ protected:
     static void SetUpTestSuite() {
         talvix::test::ProsodyOptions o;
         o.users = {{"alice", "secret"}, {"bob", "secret"}};
+        o.proxy65 = true;
         s_server = std::make_unique<ProsodyServer>(o);
         ASSERT_TRUE(s_server->Start()) << s_server->Error();
     }
@@ -159,7 +184,7 @@ protected:
     }
     void TearDown() override {
         FileTransferManager::GetInstance()->StopAll();
-        FileTransferManager::GetInstance()->SetStreamLimits(int64_t(2) << 30, 60000);
+        MessageManager::GetInstance()->DeleteAllPages();
         m_bob.reset();
         talvix::test::PumpPending();
         DaxRecordManager::Release();
@@ -191,6 +216,35 @@ protected:
                     std::to_string(port) + "'/></query></iq>");
     }
 
+    /// Bob, once the client named the proxy for `sid`, connects to it too,
+    /// activates the stream and sends `bytes` (a sender's part).
+    std::thread SendOverProxy(const std::string& sid, const std::string& bytes, std::atomic<bool>* activated) {
+        return std::thread([this, sid, bytes, activated] {
+            if (WaitAnswer("hosts-" + sid).find("jid='proxy.localhost'") == std::string::npos) return;
+            const int fd = Socks5Connect(s_server->Proxy65Port(),
+                                         talvix::socks5::StreamAddress(sid, "bob@localhost/sender", m_alice));
+            if (fd < 0) return;
+            m_bob->Send("<iq type='set' to='proxy.localhost' id='activate-" + sid +
+                        "'><query xmlns='http://jabber.org/protocol/bytestreams' sid='" + sid + "'><activate>" +
+                        m_alice + "</activate></query></iq>");
+            *activated = WaitAnswer("activate-" + sid).find("type='result'") != std::string::npos;
+            if (*activated) WriteAll(fd, bytes);
+            close(fd);
+        });
+    }
+
+    /// Bob offers the server's proxy (at `proxyPort`, its own by default),
+    /// and after it his direct host when `directPort` is set.
+    void OfferProxy(const std::string& sid, int directPort = 0, int proxyPort = 0) {
+        const std::string direct = directPort ? "<streamhost jid='bob@localhost/sender' host='127.0.0.1' port='" +
+                                                    std::to_string(directPort) + "'/>"
+                                              : std::string();
+        m_bob->Send("<iq type='set' to='" + m_alice + "' id='hosts-" + sid +
+                    "'><query xmlns='http://jabber.org/protocol/bytestreams' sid='" + sid +
+                    "' mode='tcp'><streamhost jid='proxy.localhost' host='127.0.0.1' port='" +
+                    std::to_string(proxyPort ? proxyPort : s_server->Proxy65Port()) + "'/>" + direct + "</query></iq>");
+    }
+
     /// Bob's answer to his iq `id` ("" when none came in `timeoutMs`); any thread.
     std::string WaitAnswer(const std::string& id, int timeoutMs = kWaitMs) {
         return m_bob->WaitForIq([&](const std::string& iq) { return iq.find("id='" + id + "'") != std::string::npos ||
@@ -202,6 +256,14 @@ protected:
         std::string answer;
         PumpUntil([&] { return !(answer = WaitAnswer(id, 0)).empty(); });
         return answer;
+    }
+
+    /// The lines of Bob's chat window, one text.
+    static std::string BobsWindow() {
+        std::string text;
+        if (DaxChatRoom* room = MessageManager::GetInstance()->FindSingleRoom("bob@localhost"))
+            for (const ChatLine& line : room->GetLines()) text += line.text.utf8_string() + "\n";
+        return text;
     }
 
     /// Whether the transfer of `sid` ended (its worker joined, its record kept).
@@ -238,6 +300,75 @@ TEST_F(StreamFileOffers, AcceptedFileArrivesIntactOverTheSendersDirectHost) {
     EXPECT_EQ(FilesIn(m_downloads).size(), 1u) << "the partial file stayed";
 }
 
+// The sender offers only the server's proxy: the client takes the stream
+// there, and the sender connects too, activates it and sends, as a sender
+// behind a firewall does.
+TEST_F(StreamFileOffers, AcceptedFileArrivesIntactOverTheServersProxy) {
+    OfferRecorder recorder;
+    const std::string bytes = RandomBytes(900 * 1024 + 7, 12);
+    const Dax_xml_StreamInitiation offer = Offer(recorder, "sid-proxy", "via proxy.bin", bytes.size());
+    chatkernel::AnswerFileOffer(offer, true);
+    FileTransferManager::GetInstance()->AcceptFile(offer);
+    ASSERT_NE(AnswerTo("offer-sid-proxy").find("type='result'"), std::string::npos);
+
+    std::atomic<bool> activated{false};
+    std::thread sender = SendOverProxy("sid-proxy", bytes, &activated);
+    OfferProxy("sid-proxy");
+    const bool completed = PumpUntil([&] { return !recorder.completed.empty(); });
+    sender.join();
+    ASSERT_TRUE(completed);
+    EXPECT_TRUE(activated);
+    const fs::path file = m_downloads / "via proxy.bin";
+    EXPECT_EQ(fs::path(recorder.completed.back().utf8_string()), file);
+    std::ifstream in(file, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), bytes);
+    EXPECT_EQ(FilesIn(m_downloads).size(), 1u) << "the partial file stayed";
+}
+
+// A sender that lists the proxy before its own host: the direct host is
+// tried first, and the proxy is left alone.
+TEST_F(StreamFileOffers, DirectHostIsTriedBeforeTheProxy) {
+    OfferRecorder recorder;
+    const std::string bytes = RandomBytes(5000, 13);
+    const Dax_xml_StreamInitiation offer = Offer(recorder, "sid-order", "order.bin", bytes.size());
+    chatkernel::AnswerFileOffer(offer, true);
+    FileTransferManager::GetInstance()->AcceptFile(offer);
+    DirectStreamHost host;
+    std::string used;
+    host.Serve(talvix::socks5::StreamAddress("sid-order", "bob@localhost/sender", m_alice), bytes, 0, [&] {
+        used = WaitAnswer("hosts-sid-order");
+        return used.find("streamhost-used") != std::string::npos;
+    });
+    OfferProxy("sid-order", host.Port());
+    ASSERT_TRUE(PumpUntil([&] { return !recorder.completed.empty(); }));
+    EXPECT_NE(used.find("jid='bob@localhost/sender'"), std::string::npos) << used;
+}
+
+// The sender names the server's proxy with an address that does not reach
+// it from here: the client found the proxy by service discovery and
+// connects where the server says it is.
+TEST_F(StreamFileOffers, ServersProxyIsReachedAtTheDiscoveredAddress) {
+    OfferRecorder recorder;
+    const std::string bytes = RandomBytes(64 * 1024, 14);
+    const Dax_xml_StreamInitiation offer = Offer(recorder, "sid-disco", "disco.bin", bytes.size());
+    chatkernel::AnswerFileOffer(offer, true);
+    FileTransferManager::GetInstance()->AcceptFile(offer);
+    const auto& proxies = FileTransferManager::GetInstance()->GetStreamProxies();
+    ASSERT_TRUE(PumpUntil([&] { return !proxies.Known().empty(); })) << "no proxy discovered";
+    EXPECT_EQ(proxies.Known().front().jid, "proxy.localhost");
+    EXPECT_EQ(proxies.Known().front().port, s_server->Proxy65Port());
+
+    std::atomic<bool> activated{false};
+    std::thread sender = SendOverProxy("sid-disco", bytes, &activated);
+    OfferProxy("sid-disco", 0, talvix::test::FindFreePort());
+    const bool completed = PumpUntil([&] { return !recorder.completed.empty(); });
+    sender.join();
+    ASSERT_TRUE(completed);
+    EXPECT_TRUE(activated);
+    std::ifstream in(m_downloads / "disco.bin", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), bytes);
+}
+
 // A stream that ends short, brings more than offered or stalls fails and
 // leaves neither its partial file nor its reserved name behind.
 TEST_F(StreamFileOffers, FailedStreamLeavesNoFile) {
@@ -252,7 +383,7 @@ TEST_F(StreamFileOffers, FailedStreamLeavesNoFile) {
         {"sid-long", 1000, 5000, 0},
         {"sid-stall", 200000, 100000, 8000},  // the sender holds the stream open, silent
     };
-    FileTransferManager::GetInstance()->SetStreamLimits(int64_t(2) << 30, 1500);
+    SetConfig_("file", "StreamStallSeconds", "2");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.sid);
         OfferRecorder recorder;
@@ -267,6 +398,8 @@ TEST_F(StreamFileOffers, FailedStreamLeavesNoFile) {
         ASSERT_TRUE(PumpUntil([&] { return host.handshaken.load() && Ended(c.sid); }));
         EXPECT_TRUE(recorder.completed.empty());
         EXPECT_TRUE(FilesIn(m_downloads).empty()) << FilesIn(m_downloads).front();
+        const std::string note = std::string("The file \"") + c.sid + ".bin\" was not received";
+        EXPECT_NE(BobsWindow().find(note), std::string::npos) << BobsWindow();
     }
 }
 
@@ -278,12 +411,90 @@ TEST_F(StreamFileOffers, DeclinedOrTooLargeOfferTakesNoStream) {
     OfferStreamHost("sid-declined", 9);
     EXPECT_NE(AnswerTo("hosts-sid-declined").find("item-not-found"), std::string::npos);
 
-    FileTransferManager::GetInstance()->SetStreamLimits(1000, 60000);
+    SetConfig_("file", "StreamMaxBytes", "1000");
     const Dax_xml_StreamInitiation large = Offer(recorder, "sid-large", "large.bin", 1001);
     FileTransferManager::GetInstance()->AcceptFile(large);
     OfferStreamHost("sid-large", 9);
     EXPECT_NE(AnswerTo("hosts-sid-large").find("item-not-found"), std::string::npos);
     EXPECT_TRUE(FilesIn(m_downloads).empty());
+}
+
+// The offer bar checks the size before it answers: a file larger than the
+// setting is declined, so the sender never opens a stream for it, and the
+// window says why.
+TEST_F(StreamFileOffers, OfferBarDeclinesAFileLargerThanTheSetting) {
+    SetConfig_("file", "StreamMaxBytes", "1000");
+    OfferRecorder recorder;
+    const Dax_xml_StreamInitiation large = Offer(recorder, "sid-bar-large", "bar large.bin", 1001);
+    FileOfferBar* bar = MessageManager::GetInstance()->DoFileComing(large);
+    ASSERT_NE(bar, nullptr);
+    bar->Answer(true);
+    EXPECT_NE(AnswerTo("offer-sid-bar-large").find("forbidden"), std::string::npos);
+    EXPECT_NE(BobsWindow().find("The file \"bar large.bin\" cannot be received"), std::string::npos) << BobsWindow();
+    EXPECT_TRUE(Ended("sid-bar-large"));
+    EXPECT_TRUE(FilesIn(m_downloads).empty());
+
+    const Dax_xml_StreamInitiation fits = Offer(recorder, "sid-bar-fits", "fits.bin", 1000);
+    bar = MessageManager::GetInstance()->DoFileComing(fits);
+    ASSERT_NE(bar, nullptr);
+    bar->Answer(true);
+    EXPECT_NE(AnswerTo("offer-sid-bar-fits").find("type='result'"), std::string::npos);
+}
+
+// A sender that accepted nothing further: no stream hosts come, the wait
+// ends after the stall setting, the reserved name goes and the window says
+// why; hosts that come later are refused.
+TEST_F(StreamFileOffers, SenderThatNeverSendsHostsTimesOut) {
+    SetConfig_("file", "StreamStallSeconds", "1");
+    OfferRecorder recorder;
+    const Dax_xml_StreamInitiation offer = Offer(recorder, "sid-silent", "silent.bin", 100);
+    chatkernel::AnswerFileOffer(offer, true);
+    FileTransferManager::GetInstance()->AcceptFile(offer);
+    ASSERT_FALSE(Ended("sid-silent"));
+    ASSERT_TRUE(PumpUntil([&] { return Ended("sid-silent"); }));
+    EXPECT_TRUE(FilesIn(m_downloads).empty()) << FilesIn(m_downloads).front();
+    EXPECT_NE(BobsWindow().find("The file \"silent.bin\" was not received: the sender did not open the stream"),
+              std::string::npos)
+        << BobsWindow();
+    OfferStreamHost("sid-silent", 9);
+    EXPECT_NE(AnswerTo("hosts-sid-silent").find("item-not-found"), std::string::npos);
+}
+
+// The user stops a transfer still waiting for the sender's stream: the
+// reserved name goes, and hosts that come later are refused.
+TEST_F(StreamFileOffers, StopWhileWaitingForHostsLeavesNoFile) {
+    OfferRecorder recorder;
+    const Dax_xml_StreamInitiation offer = Offer(recorder, "sid-stopped", "stopped.bin", 100);
+    chatkernel::AnswerFileOffer(offer, true);
+    FileTransferManager::GetInstance()->AcceptFile(offer);
+    ASSERT_FALSE(Ended("sid-stopped"));
+    FileTransferManager::GetInstance()->StopTrans("sid-stopped");
+    EXPECT_TRUE(Ended("sid-stopped"));
+    EXPECT_TRUE(FilesIn(m_downloads).empty()) << FilesIn(m_downloads).front();
+    OfferStreamHost("sid-stopped", 9);
+    EXPECT_NE(AnswerTo("hosts-sid-stopped").find("item-not-found"), std::string::npos);
+}
+
+// The bounds are settings; what is no usable number keeps the default.
+TEST_F(StreamFileOffers, LimitsComeFromTheSettings) {
+    EXPECT_EQ(GetStreamFileMaxBytes(), int64_t(2) << 30);
+    EXPECT_EQ(GetStreamFileStallSeconds(), 60);
+    struct Case {
+        const char* value;
+        int64_t bytes;
+        int seconds;
+    };
+    const Case cases[] = {
+        {"5000000000", 5000000000, 60}, {"30", 30, 30},          {"0", int64_t(2) << 30, 60},
+        {"-4", int64_t(2) << 30, 60},   {"lots", int64_t(2) << 30, 60}, {"999999999", 999999999, 60},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        SetConfig_("file", "StreamMaxBytes", c.value);
+        SetConfig_("file", "StreamStallSeconds", c.value);
+        EXPECT_EQ(GetStreamFileMaxBytes(), c.bytes);
+        EXPECT_EQ(GetStreamFileStallSeconds(), c.seconds);
+    }
 }
 
 TEST_F(StreamFileOffers, NameWithFoldersIsRefused) {

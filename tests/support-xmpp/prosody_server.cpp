@@ -240,6 +240,10 @@ bool ProsodyServer::WriteConfig() {
         args.insert(args.end(), {"--upload-port", std::to_string(m_uploadPort), "--upload-limit",
                                  std::to_string(m_options.uploadLimit)});
     }
+    if (m_options.proxy65) {
+        if (m_proxy65Port == 0) m_proxy65Port = FindFreePort();
+        args.insert(args.end(), {"--proxy65-port", std::to_string(m_proxy65Port)});
+    }
     if (RunProgram(args, m_dir + "/prosody.out") != 0) {
         m_error = "make-prosody-config failed: " + Log();
         return false;
@@ -309,7 +313,9 @@ bool ProsodyServer::Start() {
                 m_pid = -1;
                 break;
             }
-            if (CanConnect(m_port) && (m_uploadPort == 0 || CanConnect(m_uploadPort))) return true;
+            if (CanConnect(m_port) && (m_uploadPort == 0 || CanConnect(m_uploadPort)) &&
+                (m_proxy65Port == 0 || CanConnect(m_proxy65Port)))
+                return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
         if (m_pid > 0) {
@@ -319,6 +325,7 @@ bool ProsodyServer::Start() {
         }
         m_port = FindFreePort();
         m_uploadPort = 0;
+        m_proxy65Port = 0;
         if (!WriteConfig()) return false;
     }
     m_error = "prosody exited at start: " + Log();

@@ -52,6 +52,9 @@ struct ProsodyOptions {
     /// port of 127.0.0.1 (UploadPort()), taking files up to `uploadLimit` bytes.
     bool upload = false;
     long long uploadLimit = 10 * 1024 * 1024;
+    /// The bytestream proxy "proxy.<domain>" (XEP-0065) on a free port of
+    /// 127.0.0.1 (Proxy65Port()), for the server's signed-in users.
+    bool proxy65 = false;
 };
 
 class ProsodyServer {
@@ -73,6 +76,8 @@ public:
     int Port() const { return m_port; }
     /// The upload service's http port (0 without `upload`).
     int UploadPort() const { return m_uploadPort; }
+    /// The bytestream proxy's port (0 without `proxy65`).
+    int Proxy65Port() const { return m_proxy65Port; }
     const std::string& Domain() const { return m_options.domain; }
     /// PEM of the CA that signed the server's certificate (empty without TLS).
     std::string CaFile() const;
@@ -91,6 +96,7 @@ private:
     std::string m_config;
     int m_port = 0;
     int m_uploadPort = 0;
+    int m_proxy65Port = 0;
     pid_t m_pid = -1;
     std::string m_error;
 };
