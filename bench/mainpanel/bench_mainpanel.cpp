@@ -2,6 +2,9 @@
 // main panel brought up as at load complete, and its web views loaded from
 // loopback. Reports the time and the growth of resident memory, and the
 // memory of the client with all its processes at the login page and after.
+// The counters split each run: the client made (constructed_ms), signed in
+// (signed_in_ms), the panel shown (panel_shown_ms) and its page fetched
+// (page_fetched_ms), each from the run's start.
 // Target: the main panel shown under 500 ms after the sign-in starts.
 #include <stdlib.h>
 #include <unistd.h>
@@ -101,6 +104,13 @@ double ProcessTreePssMiB() {
     return kib / 1024.0;
 }
 
+/// When each step of a run was reached, summed over the runs.
+struct Phases {
+    wxLongLong start;
+    double constructed = 0, signedIn = 0, panelShown = 0, pageFetched = 0;
+    double Since() const { return (wxGetLocalTimeMillis() - start).ToDouble(); }
+};
+
 /// A private prosody serving alice and a loopback web server with the main
 /// panel's pages, and the client's settings pointing at them.
 struct SignInRig {
@@ -141,7 +151,7 @@ struct SignInRig {
     /// Signs alice in from the shown login page and waits until the main
     /// panel shows and its page has been fetched; false (and the benchmark
     /// told why) otherwise.
-    bool SignInToMainPanel(DAXCframe* frame, benchmark::State& state) {
+    bool SignInToMainPanel(DAXCframe* frame, benchmark::State& state, Phases* phases = nullptr) {
         const int hitsBefore = web.Hits("/mypanel.html");
         SetConfig_SelectServer(1);
         SetConfig_ServerIP("127.0.0.1");
@@ -160,6 +170,7 @@ struct SignInRig {
             state.SkipWithError("sign-in failed");
             return false;
         }
+        if (phases) phases->signedIn += phases->Since();
         // The sign-in lifecycle shows the main panel once the organisation has loaded.
         DaxFrmMain* panel = frame->GetFrmMain();
         frame->Show();
@@ -167,11 +178,13 @@ struct SignInRig {
             state.SkipWithError("the main panel was not shown");
             return false;
         }
+        if (phases) phases->panelShown += phases->Since();
         panel->ShowTab(1103);
         if (!PumpUntil([&] { return web.Hits("/mypanel.html") > hitsBefore; }, 15000)) {
             state.SkipWithError("the main panel's page did not load");
             return false;
         }
+        if (phases) phases->pageFetched += phases->Since();
         return true;
     }
 };
@@ -187,12 +200,15 @@ void BM_SignInToMainPanel(benchmark::State& state) {
     SignInRig rig;
     if (!rig.Start(state)) return;
     double rssGrowth = 0;
+    Phases phases;
     for (auto _ : state) {
         const double before = ResidentMiB();
         MyWebManager::GetInstance()->Clear();
         SetTalLoadCompleted(false);
+        phases.start = wxGetLocalTimeMillis();
         auto* top = new DaxMainFrame(nullptr);
-        if (!rig.SignInToMainPanel(top->GetMainFrame(), state)) break;
+        phases.constructed += phases.Since();
+        if (!rig.SignInToMainPanel(top->GetMainFrame(), state, &phases)) break;
         rssGrowth = std::max(rssGrowth, ResidentMiB() - before);  // the first run loads the most
 
         state.PauseTiming();
@@ -202,6 +218,11 @@ void BM_SignInToMainPanel(benchmark::State& state) {
     // The client process only: the web views' own processes are not counted.
     state.counters["rss_growth_MiB"] = rssGrowth;
     state.counters["rss_MiB"] = ResidentMiB();
+    const double runs = std::max<double>(1, static_cast<double>(state.iterations()));
+    state.counters["constructed_ms"] = phases.constructed / runs;
+    state.counters["signed_in_ms"] = phases.signedIn / runs;
+    state.counters["panel_shown_ms"] = phases.panelShown / runs;
+    state.counters["page_fetched_ms"] = phases.pageFetched / runs;
 }
 BENCHMARK(BM_SignInToMainPanel)->Unit(benchmark::kMillisecond)->Iterations(3);
 

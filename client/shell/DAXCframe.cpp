@@ -67,6 +67,7 @@
 #include "Presence.h"
 #include "ShellEvents.h"
 #include "SignInRules.h"
+#include "SignInStartedEvent.h"
 #include "SignInEvents.h"
 #include "SkinWindowEngine.h"
 #include "SysMsgRecDlg.h"
@@ -210,6 +211,7 @@ void DAXCframe::BindEvents() {
     Bind(wxEVT_TASK_MENU_MSG, &DAXCframe::OnTaskMenu, this);
     Bind(cltEVT_SHOW_SESSION, &DAXCframe::OnShowSession, this);
     Bind(jabEVT_JABBER_IQ, &DAXCframe::Swallow, this);
+    Bind(jabEVT_JABBER_SIGNIN_STARTED, &DAXCframe::OnSignInStarted, this);
     Bind(jabEVT_JABBER_LOGIN_SUCCESS, &DAXCframe::OnLoginSuccess, this);
     Bind(jabEVT_JABBER_LOGIN_ERROR, &DAXCframe::OnLoginError, this);
     Bind(jabEVT_JABBER_CONNECTION_LOST, &DAXCframe::OnConnectionLost, this);
@@ -262,6 +264,7 @@ void DAXCframe::Init() {
     centre->Register(this, jabEVT_JABBER_IQ, "DAXCframe", "jabEVT_JABBER_IQ");
     centre->Register(this, jabEVT_JABBER_LOGIN_SUCCESS, "DAXCframe", "jabEVT_JABBER_LOGIN_SUCCESS");
     centre->Register(this, jabEVT_JABBER_LOGIN_ERROR, "DAXCframe", "jabEVT_JABBER_LOGIN_ERROR");
+    centre->Register(this, jabEVT_JABBER_SIGNIN_STARTED, "DAXCframe", "jabEVT_JABBER_SIGNIN_STARTED");
     centre->Register(this, jabEVT_JABBER_CONNECTION_LOST, "DAXCframe", "jabEVT_JABBER_CONNECTION_LOST");
     centre->Register(this, cltEVT_MAINFRM_STAYONTOP_CHANGED, "DAXCframe", "cltEVT_MAINFRM_STAYONTOP_CHANGED");
     centre->Register(this, cltEVT_SHOW_SESSION, "DAXCframe", "cltEVT_SHOW_SESSION");
@@ -1057,6 +1060,14 @@ void DAXCframe::ReleaseKeyHook() {
     using UnhookFn = void (*)();
     if (auto unhook = reinterpret_cast<UnhookFn>(keyHookLibrary->GetSymbol("Unhook"))) unhook();
     keyHookLibrary.reset();
+}
+
+void DAXCframe::OnSignInStarted(JabberEvent& event) {
+    event.Skip();
+    // The web process of the first browser page takes longer to start than
+    // the server takes to answer: start it now, hidden, so that the page
+    // opens at once in the signed-in panel.
+    if (m_mainPanel) m_mainPanel->PrepareFirstBrowserPage();
 }
 
 void DAXCframe::OnLoginSuccess(JabberEvent& event) {

@@ -146,6 +146,7 @@ public:
     bool IsManualUpdate() const { return m_isManualUpdate; }
 
     class GarbageCollectThread;
+    void OnSignInStarted(JabberEvent& event);
     void OnLoginSuccess(JabberEvent& event);
     void OnLoginError(JabberEvent& event);
     void OnConnectionLost(JabberEvent& event);

@@ -397,6 +397,10 @@ void DaxFrmMain::ShowDefaultWindow() {
     }
 }
 
+void DaxFrmMain::PrepareFirstBrowserPage() {
+    if (auto* page = dynamic_cast<wxIEPanel*>(GetTabPage(ID_TAB_MYPANEL))) page->PrepareBrowser();
+}
+
 void DaxFrmMain::ReLoadPanel(int id) {
     auto it = m_tabPages.find(id);
     if (it != m_tabPages.end()) {

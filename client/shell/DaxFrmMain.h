@@ -62,6 +62,10 @@ public:
     void ReLoadPanel(int id);
     /// Returns to the organisation tab (a posted click) after sign-in or a search.
     void ShowDefaultWindow();
+    /// Makes the engine of the first browser page (my panel) while the user
+    /// waits for the sign-in: its web process starts then, not when the
+    /// page is first opened. The page loads nothing until it is opened.
+    void PrepareFirstBrowserPage();
     /// Places the pages, the search box and the web-notice page at the skin's points.
     void Relayout();
     void OnSize(wxSizeEvent& event);

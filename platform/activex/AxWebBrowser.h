@@ -94,6 +94,10 @@ public:
     /// Ends the page's web process (as a crash would).
     void TerminateWebProcess();
 
+    /// Makes the engine's view now, as its host's first paint would: its web
+    /// process starts while the user waits for something else. False when
+    /// no view can be made (not in place, or made and gone before).
+    bool PrepareView() { return EnsureView(); }
     wxWebView* GetView() const { return m_view; }
     /// Nesting depth of page calls being answered now.
     int GetPageCallDepth() const { return m_pageCallDepth; }

@@ -33,6 +33,7 @@
 #include "PresenceManager.h"
 #include "ProxyConfig.h"
 #include "SessionIdentity.h"
+#include "SignInStartedEvent.h"
 #include "wxXml2.h"
 
 namespace {
@@ -283,6 +284,9 @@ bool DaxJabberJob::Connect(const wxString& clusterHost, const wxString& clusterP
     IQProviderManager::GetInstance()->ForgetSent();
     m_state = 1;
     m_session->Connect(p, ++m_attempt);
+    // What the signed-in client needs first can get ready while the server answers.
+    JabberEvent started(jabEVT_JABBER_SIGNIN_STARTED, 0);
+    SendEvent(started, 1);
     return true;
 }
 

@@ -22,6 +22,7 @@ class ReceiveBacklog;
 ///
 /// The connection runs on a session thread of its own; every outcome comes
 /// back to the GUI thread and is delivered through the event centre:
+/// jabEVT_JABBER_SIGNIN_STARTED once an attempt is under way, then
 /// jabEVT_JABBER_LOGIN_SUCCESS, jabEVT_JABBER_LOGIN_ERROR (code in the
 /// integer), jabEVT_JABBER_CONNECTION_LOST (reason in the string). Other
 /// users' presences go out one by one as jabEVT_JABBER_PRESENCE, those that

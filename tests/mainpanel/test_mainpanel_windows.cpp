@@ -11,6 +11,7 @@
 #include <wx/weakref.h>
 #include <wx/xrc/xmlres.h>
 
+#include "AxWebBrowser.h"
 #include "ChatHelpers.h"
 #include "DAXCframe.h"
 #include "DaxFrmMain.h"
@@ -37,6 +38,7 @@
 #include "mainpanel_fixture.h"
 #include "wxFlatMenuBar.h"
 #include "wxFlatMenuSkin.h"
+#include "wxIEHtmlWin.h"
 #include "wxIEPanel.h"
 
 using talvix::test::PumpPending;
@@ -187,6 +189,34 @@ TEST_F(MainPanel, WebPagesLoadTheirKeysOnceOrEveryTime) {
     panel->ShowTab(31007);
     EXPECT_TRUE(PumpUntil([&] { return hits("/label.html") == 1; }, kSlowWaitMs));
     InterfaceLabelsManager::GetInstance()->PersisteDeleteLabel("label7");
+}
+
+TEST_F(MainPanel, SignInStartsTheFirstBrowserPagesEngineAhead) {
+    const int hitsBefore = s_web->Hits("/mypanel.html");
+    ASSERT_TRUE(SignIn());
+    ShowMainPanel();
+    DaxFrmMain* panel = Panel();
+    auto* page = dynamic_cast<wxIEPanel*>(panel->GetTabPage(DaxFrmMain::ID_TAB_MYPANEL));
+    ASSERT_NE(page, nullptr);
+    auto* browser = dynamic_cast<AxWebBrowser*>(page->GetIEWindow()->GetBrowser());
+    ASSERT_NE(browser, nullptr);
+    // Made while the sign-in was under way, though the page was never opened:
+    // hidden, blank, nothing fetched.
+    wxWebView* prepared = browser->GetView();
+    EXPECT_NE(prepared, nullptr);
+    EXPECT_FALSE(page->IsShown());
+    EXPECT_FALSE(page->GetIEWindow()->IsShown());
+    EXPECT_EQ(browser->GetCommittedAddress(), "about:blank");
+    EXPECT_FALSE(panel->IsMyPanelLoaded());
+    EXPECT_EQ(s_web->Hits("/mypanel.html"), hitsBefore);
+
+    // Opened, the page loads in that same view.
+    panel->ShowTab(DaxFrmMain::ID_TAB_MYPANEL);
+    EXPECT_TRUE(PumpUntil([&] { return s_web->Hits("/mypanel.html") > hitsBefore; }, kSlowWaitMs));
+    EXPECT_TRUE(page->GetIEWindow()->IsShown());
+    EXPECT_EQ(browser->GetView(), prepared);
+    EXPECT_TRUE(PumpUntil([&] { return browser->GetCommittedAddress().EndsWith("/mypanel.html"); }, kSlowWaitMs))
+        << browser->GetCommittedAddress();
 }
 
 TEST_F(MainPanel, ReloadingTheOrganisationTabAndScriptedClicks) {

@@ -87,6 +87,10 @@ AxControl* wxIEHtmlWin::GetBrowser() const { return GetControl(); }
 
 AxDispatch* wxIEHtmlWin::GetApplication() const { return m_webBrowser ? m_webBrowser->GetApplication() : nullptr; }
 
+void wxIEHtmlWin::PrepareEngine() {
+    if (m_webBrowser) m_webBrowser->PrepareView();
+}
+
 void wxIEHtmlWin::LoadUrl(const wxString& url) { LoadUrl(url, wxString()); }
 
 void wxIEHtmlWin::LoadUrl(const wxString& url, const wxString& targetFrame) {

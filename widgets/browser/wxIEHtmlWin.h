@@ -34,6 +34,8 @@ public:
     /// The browser's application object, for a new window to open in.
     AxDispatch* GetApplication() const;
 
+    /// Makes the engine's view now instead of at the first paint or page.
+    void PrepareEngine();
     void LoadUrl(const wxString& url);
     void LoadUrl(const wxString& url, const wxString& targetFrame);
     bool GoBack();

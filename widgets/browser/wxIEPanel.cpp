@@ -82,6 +82,11 @@ void wxIEPanel::CreateInnerBrowser() {
 
 wxIEHtmlWin* wxIEPanel::GetIEWindow() const { return m_browser; }
 
+void wxIEPanel::PrepareBrowser() {
+    if (!m_browser) CreateInnerBrowser();
+    m_browser->PrepareEngine();
+}
+
 wxString wxIEPanel::LocalErrorPage() {
     LanguageHandler* languages = LanguageHandler::GetInstance();
     wxFileName page(daxfoundation::GetInstallFolder(), kErrorPageName);

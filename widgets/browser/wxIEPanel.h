@@ -29,6 +29,9 @@ public:
     /// Shows the inner browser and loads the address (nothing for an empty one).
     void OnNavigate(const wxString address);
     wxIEHtmlWin* GetIEWindow() const;
+    /// Makes the browser's engine (and starts its web process) ahead of the
+    /// first address; the inner browser stays hidden and blank.
+    void PrepareBrowser();
     int GetNewWindowFlag() const { return m_newWindowFlag; }
     void SetNewWindowFlag(int flag) { m_newWindowFlag = flag; }
     /// The label of the last client navigation that named one.
