@@ -283,8 +283,6 @@ public:
     void OnVideoCreate(JabberEvent& event);
     /// Forgets the rooms and their multicast receivers (the session ended).
     static void ClearRooms();
-    /// How often the own record started the soft phone (this window's life).
-    int GetSoftPhoneStarts() const { return m_softPhoneStarts; }
 
     /// Public static state used by the idle watch.
     static long lastMoveTime;
@@ -343,7 +341,6 @@ private:
     bool m_isLockQuit = false;
     std::unique_ptr<wxFlatMenu> m_statusPopup;
     wxString m_audioServerIp;
-    int m_softPhoneStarts = 0;
     wxTimer m_statusTimer;
     wxTimer m_autoHideTimer;
     wxTimer m_offlineTimer;

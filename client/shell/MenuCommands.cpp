@@ -23,6 +23,7 @@
 #include "DaxMenuProvider.h"
 #include "DoOpenFile.h"
 #include "DownloadFolder.h"
+#include "HelpFrame.h"
 #include "InstallPaths.h"
 #include "InterceptorHelper.h"
 #include "JabberEvent.h"
@@ -94,12 +95,13 @@ void DAXCframe::OnUnsupportedFunction(wxCommandEvent&) {
     box.ShowModal();
 }
 
-// The help pages of the selected language, in the desktop's browser.
+// The help pages of the selected language, in the client's own browser
+// window: the desktop's handler for web pages cannot be relied on to show one.
 void DAXCframe::OnHelpHelp(wxCommandEvent&) {
     LanguageHandler* languages = LanguageHandler::GetInstance();
     const wxString folder = languages->GetLanguageLocal(languages->GetSelected());
     if (folder.empty()) return;
-    DoOpenFile(talvix::shell::InstallPath(folder + "/help/index.html"), this);
+    HelpFrame::ShowPage(talvix::shell::InstallPath(folder + "/help/index.html"));
 }
 
 void DAXCframe::OnHelpAbout(wxCommandEvent&) {

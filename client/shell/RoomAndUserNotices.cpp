@@ -62,8 +62,6 @@ void DAXCframe::OnUserCome(JabberEvent& event) {
     event.Skip();
     const auto* users = dynamic_cast<const DepartUser*>(event.GetDaxXml());
     if (!users || !m_mainPanel || users->GetJids().size() != 1) return;
-    if (IsEqualJid(users->GetJids()[0], GetJidWithoutResource(DaxJabberJob::GetInstance()->GetMyJid()))) {
-        ++m_softPhoneStarts;
+    if (IsEqualJid(users->GetJids()[0], GetJidWithoutResource(DaxJabberJob::GetInstance()->GetMyJid())))
         m_mainPanel->LoadSoftPhone();
-    }
 }

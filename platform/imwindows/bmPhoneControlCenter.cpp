@@ -126,9 +126,7 @@ void bmPhoneControlCenter::OnLoadFailed(const wxString& error) {
 }
 
 void bmPhoneControlCenter::NoteRequest(const wxString& request) {
-    // Only the latest few: the list must not grow for the life of the process.
-    if (m_requests.size() >= kKeptRequests) m_requests.erase(m_requests.begin());
-    m_requests.push_back(request);
+    if (m_requestWatcher) m_requestWatcher(request);
 }
 
 int bmPhoneControlCenter::GetCallState() const {

@@ -1,9 +1,9 @@
 #pragma once
 // The client-side phone control centre: drives the phone API library.
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
-#include <vector>
 
 #include <wx/event.h>
 #include <wx/string.h>
@@ -84,16 +84,16 @@ public:
     /// Why the library could not be loaded; empty when it could.
     const wxString& GetLoadError() const { return m_loadError; }
     SoftPhonePanel* GetPanel() const { return m_panel; }
-    /// The latest dial, answer and hang-up requests, oldest first, at most
-    /// kKeptRequests ("dial <number>", "video <number> [<host>]", "take",
-    /// "video-take", "hangup", "p2p-hangup", "hold", "retrieve").
-    const std::vector<wxString>& GetRequests() const { return m_requests; }
-    void ClearRequests() { m_requests.clear(); }
+    /// Hands each dial, answer and hang-up request ("dial <number>",
+    /// "video <number> [<host>]", "take", "video-take", "hangup",
+    /// "p2p-hangup", "hold", "retrieve") to `watcher` as it is made, with or
+    /// without a phone library; an empty watcher ends it. Nothing is kept:
+    /// by default no one watches.
+    using RequestWatcher = std::function<void(const wxString& request)>;
+    void SetRequestWatcher(RequestWatcher watcher) { m_requestWatcher = std::move(watcher); }
 
     /// An event of the library, on the GUI thread.
     void OnPhoneEvent(int code, const wxString& text);
-
-    static constexpr size_t kKeptRequests = 32;
 
 private:
     bmPhoneControlCenter() = default;
@@ -120,7 +120,7 @@ private:
     bool m_startSwitch = false;
     wxWeakRef<SoftPhonePanel> m_panel;  // child of its page; wx destroys it
 
-    std::vector<wxString> m_requests;
+    RequestWatcher m_requestWatcher;
     int m_registerEvent = 0;
     int m_callState = CALL_NONE;
     int m_sessionType = SESSION_NONE;

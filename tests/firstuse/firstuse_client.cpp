@@ -1,24 +1,31 @@
 // The client as the host starts it, signed in as far as closing is concerned,
 // for the first-use window tests. The first argument chooses what it does:
 //   "close"  waits for the window manager to close the main window;
-//   "about"  opens Help > About.
+//   "about"  opens Help > About;
+//   "trayquit" picks Quit from the tray menu once the window manager has
+//            iconised the main window.
 // Each dialog, once on the screen, goes to the journal ($TALVIX_JOURNAL):
 //   "dialog <title>" then "control <id> <x> <y> <w> <h>" per control (screen),
 //   then "dialog shown"; and "main iconized", "main hidden", "about ended",
-//   "exit".
+//   "exit"; the quit's hook notes "quit starts restored" or "quit starts
+//   iconized" (after waiting for the window manager a while).
 #include <memory>
 #include <string>
 
 #include <wx/app.h>
 #include <wx/dialog.h>
 #include <wx/modalhook.h>
+#include <wx/time.h>
 #include <wx/timer.h>
+#include <wx/utils.h>
 #include <wx/xrc/xmlres.h>
 
 #include "ChatConfig.h"
 #include "ChatHelpers.h"
 #include "DAXCframe.h"
 #include "DaxMainFrame.h"
+#include "DaxTaskBarManager.h"
+#include "Interceptor.h"
 #include "Journal.h"
 #include "fixture_folder.h"
 #include "test_skin.h"
@@ -71,16 +78,37 @@ private:
     int m_stable = 0;
 };
 
+/// Notes, as the quit begins, whether the main window was brought back from
+/// the task bar: the window manager's answer may take a moment, so it waits.
+class QuitStartWatch : public Interceptor {
+public:
+    explicit QuitStartWatch(DAXCframe* main) : m_main(main) {}
+    int intercept(DefaultInterceptorPoint*) override {
+        const wxLongLong end = wxGetLocalTimeMillis() + 10000;
+        while (m_main->IsIconized() && wxGetLocalTimeMillis() < end) {
+            wxTheApp->Yield(true);
+            wxMilliSleep(20);
+        }
+        talvix::JournalNote(m_main->IsIconized() ? "quit starts iconized" : "quit starts restored");
+        return 0;
+    }
+
+private:
+    DAXCframe* m_main;
+};
+
 class FirstUseClient : public wxApp {
 public:
     bool OnInit() override;
     int OnExit() override {
         talvix::JournalNote("exit");
+        if (m_quitWatch) UnRegisterInterceptor(m_quitWatch.get());
         return wxApp::OnExit();
     }
 
 private:
     std::unique_ptr<DialogReporter> m_reporter;
+    std::unique_ptr<QuitStartWatch> m_quitWatch;
 };
 
 bool FirstUseClient::OnInit() {
@@ -111,6 +139,16 @@ bool FirstUseClient::OnInit() {
         event.Skip();
     });
     talvix::JournalNote("ready");
+    if (scenario == "trayquit") {
+        m_quitWatch = std::make_unique<QuitStartWatch>(main);
+        RegisterInerceptor("QuitApplication", m_quitWatch.get());
+        main->Bind(wxEVT_ICONIZE, [](wxIconizeEvent& event) {
+            // As the tray menu's Quit does.
+            if (event.IsIconized())
+                wxTheApp->CallAfter([] { DaxTaskBarManager::GetInstance()->SendTaskMenu(true, false); });
+            event.Skip();
+        });
+    }
     if (scenario == "about") {
         main->CallAfter([main] {
             wxCommandEvent about(wxEVT_MENU, wxXmlResource::GetXRCID("help_about"));

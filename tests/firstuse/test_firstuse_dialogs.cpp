@@ -238,3 +238,17 @@ TEST_F(FirstUseDialogs, AboutShowsItsButtonInsideAndClosesWithIt) {
     ASSERT_TRUE(Click(ok.CentreX(), ok.CentreY()));
     EXPECT_TRUE(WaitFor([&] { return Has("about ended"); }, talvix::test::kSlowWaitMs)) << Journal();
 }
+
+TEST_F(FirstUseDialogs, TrayQuitWhileIconisedRestoresTheWindowBeforeTheQuitStarts) {
+    ASSERT_NO_FATAL_FAILURE(Start("trayquit"));
+    const std::string shown = "xdotool search --onlyvisible --name '^" + std::string(kMainTitle) + "$' 2>/dev/null";
+    ASSERT_TRUE(WaitFor([&] { return !Output(shown).empty(); }, 30000)) << "no main window";
+    // The window manager iconises the window; the client then picks Quit from its tray menu.
+    ASSERT_TRUE(WaitFor([&] { return RunTool({"sh", "-c", shown + " | head -n1 | xargs -r xdotool windowminimize"}) &&
+                                     WaitFor([&] { return Has("main iconized"); }, 2000); },
+                        talvix::test::kSlowWaitMs))
+        << Journal();
+    EXPECT_EQ(WaitForExit(60000), 0) << Journal();
+    EXPECT_TRUE(Has("quit starts restored")) << Journal();
+    EXPECT_TRUE(Has("quit 1 QuitApplication hook")) << Journal();
+}

@@ -117,7 +117,6 @@ protected:
         SystemConfigManage::GetInstance()->SetVoiceConfig(VoiceConfig());
         bmPhoneControlCenter* phone = Phone();
         phone->SetLibraryPath(wxString());
-        phone->ClearRequests();
     }
     void TearDown() override {
         bmPhoneControlCenter* phone = Phone();

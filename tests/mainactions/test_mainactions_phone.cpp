@@ -38,6 +38,7 @@
 #include "event_pump.h"
 #include "mainpanel_fixture.h"
 #include "phone_fixture.h"
+#include "phone_requests.h"
 #include "recording_callback.h"
 #include "topframe_fixture.h"
 
@@ -65,6 +66,7 @@ TEST_F(MainActionsPhone, RefusalsAndPageCommandsAsTables) {
     DaxFrmMain* panel = Panel();
     ASSERT_NE(panel, nullptr);
     bmPhoneControlCenter* phone = Phone();
+    talvix::test::PhoneRequests requests;
     const struct {
         bool page;  // a page's MakeCall, else a dial-panel call
         int registered;
@@ -92,7 +94,7 @@ TEST_F(MainActionsPhone, RefusalsAndPageCommandsAsTables) {
         phone->SetRegisterEvent(c.registered);
         phone->SetCallState(c.callState);
         phone->SetCallSessionType(c.sessionType);
-        phone->ClearRequests();
+        requests.Clear();
         if (c.page)
             EXPECT_EQ(PageCall(c.number), wxString());
         else
@@ -103,7 +105,7 @@ TEST_F(MainActionsPhone, RefusalsAndPageCommandsAsTables) {
         else
             EXPECT_EQ(answer.messages, std::vector<wxString>{box}) << c.number;
         const wxString dialled = c.dialled;
-        EXPECT_EQ(phone->GetRequests().empty() ? wxString() : phone->GetRequests().back(), dialled) << c.number;
+        EXPECT_EQ(requests.Last(), dialled) << c.number;
     }
     // The dial-panel call brings the soft-phone tab forward.
     PumpUntil([panel] { return panel->GetTabPage(DaxFrmMain::ID_TAB_SOFTPHONE)->IsShown(); },
@@ -116,14 +118,14 @@ TEST_F(MainActionsPhone, RefusalsAndPageCommandsAsTables) {
     EXPECT_FALSE(panel->JScriptCheck("OpenIE"));
     {
         ModalAnswer answer(nullptr);
-        phone->ClearRequests();
+        requests.Clear();
         phone->SetRegisterEvent(0);
         EXPECT_EQ(panel->JScriptProcess("MakeCall", wxArrayString()), wxString());
         wxArrayString one;
         one.Add("7");
         EXPECT_EQ(panel->JScriptProcess("OpenBBSSection", one), wxString());
         EXPECT_TRUE(answer.messages.empty());
-        EXPECT_TRUE(phone->GetRequests().empty());
+        EXPECT_TRUE(requests.Empty());
     }
 
     // The desk-phone tab shows for the integer 0 only.
@@ -213,10 +215,10 @@ TEST_F(MainActionsPhone, RegistersCallsFromTabPageAndDirectoryAndHangsUpOnClose)
     // From a page; a page's "12a" dials nothing.
     {
         ModalAnswer answer(nullptr);
-        const size_t before = phone->GetRequests().size();
+        talvix::test::PhoneRequests requests;
         EXPECT_EQ(PageCall("12a"), wxString());
         EXPECT_EQ(answer.messages.size(), 1u);
-        EXPECT_EQ(phone->GetRequests().size(), before);
+        EXPECT_TRUE(requests.Empty());
         EXPECT_EQ(phone->GetCallState(), bmPhoneControlCenter::CALL_NONE);
     }
     EXPECT_EQ(PageCall("2001"), wxString());

@@ -42,6 +42,8 @@
 #include "MainPanelEvents.h"
 #include "MyWebManager.h"
 #include "SkinButton.h"
+#include "DaxSkinManager.h"
+#include "SkinWindowEngine.h"
 #include "WeatherManager.h"
 #include "WebInfoIEFrame.h"
 #include "DetailsWeatherControllor.h"
@@ -96,6 +98,49 @@ protected:
         Panel()->GetEventHandler()->ProcessEvent(click);
     }
     SkinButton* Button(int id) const { return Panel()->GetRenderer().GetSkinButton(id); }
+    /// Stores three server labels, larger order first: "Portal" (31001),
+    /// "Wiki" (31060, which no skin button has) and "Mail" (31003); defines
+    /// them, and checks the first placed at `first` and the third at `third`,
+    /// the second left out but counted.
+    void ExpectLabelsPlacedFrom(int first, int third) {
+        InterfaceLabelsManager* labels = InterfaceLabelsManager::GetInstance();
+        const struct {
+            const char* name;
+            const char* label;
+            long index;
+            long order;
+        } defined[] = {{"Portal", "l1", 31001, 3}, {"Wiki", "l2", 31060, 2}, {"Mail", "l3", 31003, 1}};
+        for (const auto& d : defined) {
+            InterfaceLabel label;
+            label.SetName(d.name);
+            label.SetLabel(d.label);
+            label.SetIndex(d.index);
+            label.SetOrder(d.order);
+            label.SetUrl("https://labels.example.org/");
+            labels->PersisteSaveLabel(label);
+        }
+        JabberEvent definedEvent(JabEVT_JABBER_INTERFACE_LABELS_DEFINE, 0);
+        Panel()->GetEventHandler()->ProcessEvent(definedEvent);
+        for (const auto& d : defined) labels->PersisteDeleteLabel(d.label);
+        const struct {
+            long index;
+            bool shown;
+            int y;
+            const char* text;
+        } placed[] = {{31001, true, first, "Portal"}, {31002, false, 0, ""}, {31003, true, third, "Mail"}};
+        ASSERT_EQ(Button(31060), nullptr);
+        for (const auto& p : placed) {
+            SkinButton* button = Button(static_cast<int>(p.index));
+            ASSERT_NE(button, nullptr) << p.index;
+            EXPECT_EQ(button->IsShown(), p.shown) << p.index;
+            if (!p.shown) continue;
+            EXPECT_EQ(button->GetText(), p.text);
+            EXPECT_EQ(button->GetRect(wxSize(0, 0)).y, p.y) << p.index;
+        }
+        ASSERT_EQ(Panel()->GetLabelButtonIds().GetCount(), 2u);
+        EXPECT_EQ(Panel()->GetLabelButtonIds()[0], 31001);
+        EXPECT_EQ(Panel()->GetLabelButtonIds()[1], 31003);
+    }
     /// The web-information frame when it is shown, else null.
     static WebInfoIEFrame* ShownInfoFrame() {
         for (wxWindow* w : wxTopLevelWindows)
@@ -316,22 +361,6 @@ TEST_F(MainActionsWindows, FaxRightsGateTheFaxButton) {
 }
 
 TEST_F(MainActionsWindows, LabelsRolesAndButtonTexts) {
-    InterfaceLabelsManager* labels = InterfaceLabelsManager::GetInstance();
-    const struct {
-        const char* name;
-        const char* label;
-        long index;
-        long order;
-    } defined[] = {{"Portal", "l1", 31001, 3}, {"Wiki", "l2", 31060, 2}, {"Mail", "l3", 31003, 1}};
-    for (const auto& d : defined) {
-        InterfaceLabel label;
-        label.SetName(d.name);
-        label.SetLabel(d.label);
-        label.SetIndex(d.index);
-        label.SetOrder(d.order);
-        label.SetUrl("https://labels.example.org/");
-        labels->PersisteSaveLabel(label);
-    }
     // The template button at y = 100: the first label at 100, the second
     // (no skin button of its index) left out but counted, the third at 176.
     SkinButton* templ = Button(DaxFrmMain::ID_LABEL_TEMPLATE);
@@ -339,27 +368,7 @@ TEST_F(MainActionsWindows, LabelsRolesAndButtonTexts) {
     wxRect templRect = templ->GetRect(wxSize(0, 0));
     templRect.y = 100;
     templ->SetRect(templRect);
-    JabberEvent definedEvent(JabEVT_JABBER_INTERFACE_LABELS_DEFINE, 0);
-    Panel()->GetEventHandler()->ProcessEvent(definedEvent);
-    const struct {
-        long index;
-        bool shown;
-        int y;
-        const char* text;
-    } placed[] = {{31001, true, 100, "Portal"}, {31002, false, 0, ""}, {31003, true, 176, "Mail"}};
-    ASSERT_EQ(Button(31060), nullptr);
-    for (const auto& p : placed) {
-        SkinButton* button = Button(static_cast<int>(p.index));
-        ASSERT_NE(button, nullptr) << p.index;
-        EXPECT_EQ(button->IsShown(), p.shown) << p.index;
-        if (!p.shown) continue;
-        EXPECT_EQ(button->GetText(), p.text);
-        EXPECT_EQ(button->GetRect(wxSize(0, 0)).y, p.y) << p.index;
-    }
-    ASSERT_EQ(Panel()->GetLabelButtonIds().GetCount(), 2u);
-    EXPECT_EQ(Panel()->GetLabelButtonIds()[0], 31001);
-    EXPECT_EQ(Panel()->GetLabelButtonIds()[1], 31003);
-    for (const auto& d : defined) labels->PersisteDeleteLabel(d.label);
+    ExpectLabelsPlacedFrom(100, 176);
 
     // A script sets a button's text.
     Panel()->OnSetLableValue(1250, "From a page");
@@ -387,6 +396,47 @@ TEST_F(MainActionsWindows, LabelsRolesAndButtonTexts) {
         EXPECT_TRUE(on->IsShown());
         EXPECT_FALSE(off->IsShown());
     }
+}
+
+/// The main panel of a skin without the label template button (31000).
+class MainActionsWithoutLabelTemplate : public MainActionsWindows {
+protected:
+    void SetUp() override {
+        TopFrameFixture::SetUp();
+        SkinInfo* skin = DaxSkinManager::GetInstance()->GetSkinInfo(DaxSkinManager::GetInstance()->GetSelectedSkin());
+        ASSERT_NE(skin, nullptr);
+        m_skinConfig = skin->GetSkinConfig();
+        wxString text;
+        wxFile original(m_skinConfig);
+        ASSERT_TRUE(original.IsOpened() && original.ReadAll(&text));
+        wxString without;
+        bool left = false;
+        for (const wxString& line : wxSplit(text, '\n', 0)) {
+            if (line.Contains("<button id=\"31000\"")) {
+                left = true;
+                continue;
+            }
+            without += line + "\n";
+        }
+        ASSERT_TRUE(left) << "the skin has no button 31000 to leave out";
+        const wxString copy = wxString::FromUTF8(m_home) + "/skinconfig-without-31000.xml";
+        wxFile out(copy, wxFile::write);
+        ASSERT_TRUE(out.IsOpened() && out.Write(without));
+        out.Close();
+        ASSERT_TRUE(SkinWindowEngine::Get()->LoadConfig(copy));
+        Start();
+        s_desktop->Forget();
+    }
+    void TearDown() override {
+        MainActionsWindows::TearDown();
+        if (!m_skinConfig.empty()) SkinWindowEngine::Get()->LoadConfig(m_skinConfig);
+    }
+    wxString m_skinConfig;
+};
+
+TEST_F(MainActionsWithoutLabelTemplate, LabelsStartAt204) {
+    ASSERT_EQ(Button(DaxFrmMain::ID_LABEL_TEMPLATE), nullptr);
+    ExpectLabelsPlacedFrom(204, 280);
 }
 
 TEST_F(MainActionsWindows, WeatherPictureShowsOnlyWithASkinPictureAndLinksToTheWeatherPage) {

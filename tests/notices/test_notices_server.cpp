@@ -50,6 +50,7 @@
 #include "wxFriendDialog.h"
 #include "event_pump.h"
 #include "prosody_server.h"
+#include "bmPhoneControlCenter.h"
 #include "topframe_fixture.h"
 
 using talvix::test::BareXmppClient;
@@ -382,8 +383,15 @@ TEST_F(NoticesServer, SignInStartsTheSoftPhoneFromTheOwnRecordAndForgetsTheOffli
     SetConfig_("offlinelogin", "account", "alice@127.0.0.1");
     SetConfig_("offlinelogin", "time", "2026-12-14 08:00:00");
     SetConfig_("status", "AutoAwayTime", "7");
+    // With its start switch on the phone takes the own record's VoIP number as its account when started.
+    bmPhoneControlCenter* phone = bmPhoneControlCenter::GetInstance();
+    SetUserSimpleInfo(DaxUserSimpleInfo("alice@localhost", "Alice Archer", 0, "", "7001"));
+    phone->SetStartSwitch(true);
+    phone->SetNumber("");
     ASSERT_TRUE(SignIn());
-    EXPECT_TRUE(PumpUntil([&] { return MainWindow()->GetSoftPhoneStarts() >= 1; }, 10000));
+    EXPECT_TRUE(PumpUntil([&] { return phone->GetNumber() == "7001"; }, 10000));
+    phone->SetStartSwitch(false);
+    phone->SetNumber("");
     EXPECT_TRUE(PumpUntil([] { return GetConfig_("offlinelogin", "account").empty(); }, 5000));
     EXPECT_TRUE(GetConfig_("offlinelogin", "time").empty());
     EXPECT_EQ(GetConfig_("status", "AutoAwayTime"), "7");

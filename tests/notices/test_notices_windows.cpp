@@ -20,6 +20,7 @@
 #include "DaxRecentConnectController.h"
 #include "DaxRecordManager.h"
 #include "DaxTaskBarManager.h"
+#include "DaxUserSimpleInfo.h"
 #include "JabberEvent.h"
 #include "JabberEventTypes.h"
 #include "MainPanelEvents.h"
@@ -51,6 +52,7 @@
 #include "wxFriendDialog.h"
 #include "wxTaskEvent.h"
 #include "event_pump.h"
+#include "phone_requests.h"
 #include "topframe_fixture.h"
 #include "wxIEPanel.h"
 #include "wait_limits.h"
@@ -333,12 +335,19 @@ TEST_F(NoticesWindows, OnlyTheOwnSingleRecordStartsTheSoftPhone) {
         JabberEvent event(jabEVT_JABBER_USER_COME, 0, &stanza);
         DaxJabberEventCenter::GetInstance()->SendEvent(event, 0);
     };
-    const int before = MainWindow()->GetSoftPhoneStarts();
+    // With its start switch on the phone takes the own VoIP number as its account when started.
+    bmPhoneControlCenter* phone = bmPhoneControlCenter::GetInstance();
+    const wxString me = GetJidWithoutResource(DaxJabberJob::GetInstance()->GetMyJid());
+    SetUserSimpleInfo(DaxUserSimpleInfo(me, "Alice", 0, "", "7001"));
+    phone->SetStartSwitch(true);
+    phone->SetNumber("");
     userCome("<user jid='bob@corp.example'/>");
     userCome("<user jid='alice@corp.example'/><user jid='bob@corp.example'/>");
-    EXPECT_EQ(MainWindow()->GetSoftPhoneStarts(), before);
+    EXPECT_EQ(phone->GetNumber(), "");
     userCome("<user jid='alice@corp.example/desk'/>");
-    EXPECT_EQ(MainWindow()->GetSoftPhoneStarts(), before + 1);
+    EXPECT_EQ(phone->GetNumber(), "7001");
+    phone->SetStartSwitch(false);
+    phone->SetNumber("");
 }
 
 TEST_F(NoticesWindows, LostConnectionHangsUpACallAndEmptiesTheOfflineList) {
@@ -347,18 +356,18 @@ TEST_F(NoticesWindows, LostConnectionHangsUpACallAndEmptiesTheOfflineList) {
         JabberEvent lost(jabEVT_JABBER_CONNECTION_LOST, 0);
         DaxJabberEventCenter::GetInstance()->SendEvent(lost, 0);
     };
+    talvix::test::PhoneRequests requests;
     for (int state : {bmPhoneControlCenter::CALL_NONE, bmPhoneControlCenter::CALL_TALKING}) {
-        phone->ClearRequests();
+        requests.Clear();
         phone->SetCallState(state);
         OfflineMsgFrm::Get()->AddOfflineMsg("bob: are you there?");
         lose();
         EXPECT_EQ(phone->GetCallState(), bmPhoneControlCenter::CALL_NONE);
         const std::vector<wxString> expected =
             state ? std::vector<wxString>{"hangup", "p2p-hangup"} : std::vector<wxString>{};
-        EXPECT_EQ(phone->GetRequests(), expected) << state;
+        EXPECT_EQ(requests.All(), expected) << state;
         EXPECT_EQ(OfflineMsgFrm::Get()->GetCount(), 0u);
     }
-    phone->ClearRequests();
 }
 
 TEST_F(NoticesWindows, ScreenLockOpensWithTheAccountPasswordOnly) {

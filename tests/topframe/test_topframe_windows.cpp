@@ -55,6 +55,7 @@
 #include "ChatWindowConfig.h"
 #include "bmPhoneControlCenter.h"
 #include "event_pump.h"
+#include "phone_requests.h"
 #include "topframe_fixture.h"
 
 using talvix::test::ModalAnswer;
@@ -122,7 +123,6 @@ protected:
             stanzas.push_back(xml);
             return true;
         });
-        bmPhoneControlCenter::GetInstance()->ClearRequests();
         Start();
     }
     void TearDown() override {
@@ -141,6 +141,7 @@ protected:
     bool SendThroughCentre(wxEvent& event) { return DaxJabberEventCenter::GetInstance()->SendEvent(event, 0); }
 
     std::vector<wxString> stanzas;
+    talvix::test::PhoneRequests phoneRequests;
 };
 
 TEST_F(TopFrameWindows, MessagesReachTheirRoomsWithSoundByTheRules) {
@@ -389,7 +390,7 @@ TEST_F(TopFrameWindows, ConferenceNoticesDialShowOrReportByCreator) {
             return wxID_OK;
         });
         phone->SetCallState(c.callState);
-        phone->ClearRequests();
+        phoneRequests.Clear();
         const size_t tips = Windows<AudioConferenceDlg>().size();
         AudioData data = c.data;
         wxCommandEvent event(c.type, 0);
@@ -407,8 +408,7 @@ TEST_F(TopFrameWindows, ConferenceNoticesDialShowOrReportByCreator) {
             }
         }
         const wxString dialled = c.dialled;
-        EXPECT_EQ(phone->GetRequests().empty() ? wxString() : phone->GetRequests().back(), dialled)
-            << c.data.GetAudioRoomID();
+        EXPECT_EQ(phoneRequests.Last(), dialled) << c.data.GetAudioRoomID();
         EXPECT_EQ(static_cast<int>(Windows<AudioConferenceDlg>().size() - tips), c.conferenceTips);
         phone->SetCallState(0);
     }
@@ -447,13 +447,11 @@ TEST_F(TopFrameWindows, RequestTipsAcceptAndJoinByTheirButtons) {
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0]->GetPeer(), "bob@corp.example");
     // Nobody knows bob's VoIP number here: nothing is dialled.
-    bmPhoneControlCenter::GetInstance()->ClearRequests();
     ASSERT_TRUE(ClickButton(calls[0], _("Accept")));
-    EXPECT_TRUE(bmPhoneControlCenter::GetInstance()->GetRequests().empty());
+    EXPECT_TRUE(phoneRequests.Empty());
     EXPECT_TRUE(Windows<PhoneRequestDlg>().empty());
 
     // A conference someone else opened: "Join" dials its room and closes the tip.
-    bmPhoneControlCenter* phone = bmPhoneControlCenter::GetInstance();
     AudioData created;
     created.SetAudioCreater("bob@corp.example");
     created.SetAudioRoomID("9010");
@@ -462,10 +460,9 @@ TEST_F(TopFrameWindows, RequestTipsAcceptAndJoinByTheirButtons) {
     Send(notice);
     std::vector<AudioConferenceDlg*> tips = Windows<AudioConferenceDlg>();
     ASSERT_EQ(tips.size(), 1u);
-    EXPECT_TRUE(phone->GetRequests().empty());
+    EXPECT_TRUE(phoneRequests.Empty());
     ASSERT_TRUE(ClickButton(tips[0], _("Join")));
-    ASSERT_EQ(phone->GetRequests().size(), 1u);
-    EXPECT_EQ(phone->GetRequests().back(), "dial 9010");
+    EXPECT_EQ(phoneRequests.All(), std::vector<wxString>{"dial 9010"});
     EXPECT_TRUE(Windows<AudioConferenceDlg>().empty());
 }
 
@@ -491,7 +488,7 @@ TEST_F(TopFrameWindows, VideoChoicesOpenTheCallWindowForTheirTransport) {
     for (const auto& c : cases) {
         SetP2PVideoOpen(c.p2pOpen);
         phone->SetRegisterEvent(c.registered);
-        phone->ClearRequests();
+        phoneRequests.Clear();
         VideoIQ video;
         video.SetRootFrom("bob@corp.example/desk");
         video.SetVideoType(c.type);
@@ -502,9 +499,9 @@ TEST_F(TopFrameWindows, VideoChoicesOpenTheCallWindowForTheirTransport) {
         Send(event);
         const std::string request = c.request;
         if (request.empty())
-            EXPECT_TRUE(phone->GetRequests().empty()) << c.type << ": " << phone->GetRequests().front();
+            EXPECT_TRUE(phoneRequests.Empty()) << c.type << ": " << phoneRequests.All().front();
         else
-            EXPECT_EQ(phone->GetRequests(), std::vector<wxString>{request}) << c.type;
+            EXPECT_EQ(phoneRequests.All(), std::vector<wxString>{request}) << c.type;
         EXPECT_EQ(phone->IsAwaitingVideoCall(), c.awaiting) << c.type;
         VideoCallFrame* frame = VideoCallFrame::Current();
         ASSERT_EQ(frame != nullptr, c.window) << c.type;
@@ -514,17 +511,16 @@ TEST_F(TopFrameWindows, VideoChoicesOpenTheCallWindowForTheirTransport) {
         EXPECT_NE(frame->GetRemoteWindowId(), frame->GetLocalWindowId());
         // "Hang up" ends the call and the window.
         ASSERT_TRUE(ClickButton(frame, _("Hang up")));
-        EXPECT_EQ(phone->GetRequests().back(), "p2p-hangup");
+        EXPECT_EQ(phoneRequests.Last(), "p2p-hangup");
         EXPECT_FALSE(phone->IsAwaitingVideoCall());
         EXPECT_EQ(VideoCallFrame::Current(), nullptr);
     }
     // A refused call (no number) leaves no window behind.
-    phone->ClearRequests();
+    phoneRequests.Clear();
     VideoManager::SendAudioSoft("bob@corp.example", "");
     EXPECT_EQ(VideoCallFrame::Current(), nullptr);
     SetP2PVideoOpen(false);
     phone->SetRegisterEvent(0);
-    phone->ClearRequests();
 }
 
 TEST(VideoAddress, HostOfAPeerAddress) {
