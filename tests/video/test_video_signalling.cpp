@@ -393,8 +393,9 @@ TEST_F(VideoSignallingTest, ReportsCarryTheReceptionFiguresOfTheCallersVideoAndE
             continue;
         // The first report about the source covers the whole burst: its
         // fraction is the burst's loss.
-        if (firstBlock && report.block->last_seq == highest)
+        if (firstBlock && report.block->last_seq == highest) {
             EXPECT_EQ(report.block->fraction, 3u * 256 / 29);
+        }
         firstBlock = false;
         if (report.block->last_seq == highest && report.block->lsr != 0)
             block = report.block;
