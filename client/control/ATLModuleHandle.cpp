@@ -37,9 +37,11 @@ int ATLModuleHandle::RunRegistrationSwitch(const wxString& commandLine, wxString
 
 bool ATLModuleHandle::InitATL(bool) {
     m_initialised = true;
-    if (wxTheApp) {
+    // The command line is the console application's: a host without windows
+    // (a console tool, a test) has no wxApp to cast to.
+    if (wxAppConsole* app = wxAppConsole::GetInstance()) {
         wxString commandLine;
-        for (int i = 0; i < wxTheApp->argc; ++i) commandLine += (i ? " " : "") + wxTheApp->argv[i];
+        for (int i = 0; i < app->argc; ++i) commandLine += (i ? " " : "") + app->argv[i];
         wxString message;
         if (RunRegistrationSwitch(commandLine, &message) >= 0) {
             m_initialised = false;

@@ -149,7 +149,8 @@ bool AutomationBus::SameUser(const char* sender) {
 
 void AutomationBus::Hop(GDBusMethodInvocation* invocation) {
     std::weak_ptr<BusReceiver> receiver = m_receiver;
-    wxTheApp->CallAfter([receiver, invocation] {
+    // The console application's queue: a host without windows serves the bus too.
+    wxAppConsole::GetInstance()->CallAfter([receiver, invocation] {
         if (auto alive = receiver.lock()) {
             alive->OnCall(invocation);
         } else {
@@ -209,7 +210,7 @@ void AutomationBus::OnNameOwnerChanged(GDBusConnection*, const gchar*, const gch
     bus->m_sameUser.erase(name);
     std::weak_ptr<BusReceiver> receiver = bus->m_receiver;
     const std::string gone = name;
-    wxTheApp->CallAfter([receiver, gone] {
+    wxAppConsole::GetInstance()->CallAfter([receiver, gone] {
         if (auto alive = receiver.lock()) alive->OnPeerGone(gone);
     });
 }

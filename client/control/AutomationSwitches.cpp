@@ -43,7 +43,8 @@ bool HasEmbeddingSwitch(const wxArrayString& args) {
 }
 
 bool StartedByTheBus() {
-    return wxTheApp && HasEmbeddingSwitch(wxTheApp->argv.GetArguments());
+    const wxAppConsole* app = wxAppConsole::GetInstance();
+    return app && HasEmbeddingSwitch(app->argv.GetArguments());
 }
 
 }  // namespace talvix::automation

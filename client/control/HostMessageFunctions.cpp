@@ -73,10 +73,8 @@ wxString Wide(const wchar_t* text) { return text ? wxString(text) : wxString(); 
 /// lives to the process end, like the table it serves.
 class CheckAnswerHandler : public wxEvtHandler {
 public:
-    static void Ensure() {
-        static CheckAnswerHandler* handler = new CheckAnswerHandler;
-        (void)handler;
-    }
+    static void Ensure() { static CheckAnswerHandler handler; }
+    ~CheckAnswerHandler() override { DaxJabberEventCenter::GetInstance()->UnRegister(this, -1); }
 
 private:
     CheckAnswerHandler() {

@@ -137,7 +137,8 @@ void OrgTabPanel::OnSize(wxSizeEvent& event) {
 }
 
 void OrgTabPanel::OnTreeScroll(wxScrollEvent& event) {
-    if (auto* main = wxDynamicCast(GetParent(), DaxFrmMain)) {
+    // Not wxDynamicCast: it converts to DaxFrmMain before it checks the type.
+    if (auto* main = dynamic_cast<DaxFrmMain*>(GetParent())) {
         wxMoveEvent move(wxPoint(0, 0), 0);
         main->OnMove(move);
     }

@@ -1,5 +1,6 @@
 #include "ChangeUser.h"
 
+#include <spawn.h>
 #include <unistd.h>
 
 #include <vector>
@@ -58,10 +59,15 @@ wxString RestartSeedPath() {
 }
 
 void StartRestartProgram(const wxString& restartProgram, const wxString& ini) {
-    const wxString program = restartProgram;
-    const wxString file = ini;
-    const wchar_t* argv[] = {program.wc_str(), file.wc_str(), nullptr};
-    wxExecute(argv, wxEXEC_ASYNC);
+    // Started apart from wx: the restart program waits for this process to
+    // end, so wx would keep its record of an asynchronous child until exit
+    // and leave it behind.
+    const wxCharBuffer program = restartProgram.fn_str();
+    const wxCharBuffer file = ini.fn_str();
+    char* argv[] = {const_cast<char*>(program.data()), const_cast<char*>(file.data()), nullptr};
+    pid_t pid = 0;
+    if (posix_spawn(&pid, program.data(), nullptr, nullptr, argv, environ) != 0)
+        wxLogWarning(_("Cannot start %s."), restartProgram);
 }
 
 }  // namespace talvix::shell

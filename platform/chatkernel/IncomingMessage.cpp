@@ -70,7 +70,8 @@ wxString SenderName(const wxString& bareJid) {
 
 /// The application's top window (the top frame), when there is a GUI application.
 wxWindow* TopWindow() {
-    wxApp* app = wxDynamicCast(wxAppConsole::GetInstance(), wxApp);
+    // Not wxDynamicCast: it converts to wxApp before it checks the type.
+    wxApp* app = dynamic_cast<wxApp*>(wxAppConsole::GetInstance());
     return app ? app->GetTopWindow() : nullptr;
 }
 

@@ -215,7 +215,10 @@ TEST_F(StateFiles, MemoryOnlyKeepsTheSessionKeyOutOfTheFile) {
             bool ok = !wxFileName::FileExists(path);
             WriteFile(path, "[ssl]\nusername=eve\nsessionkey=other\n");
             ok = ok && GetSslUserName() == "bob" && GetSslSessionKey() == "secret";
-            std::exit(ok ? 0 : 1);
+            // Ends without the exit handlers: wx, set up by the parent, is
+            // never cleaned up in the child, and the leak check would take
+            // what it still holds for leaks of this code.
+            ::_exit(ok ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
 }

@@ -72,7 +72,7 @@ TEST_P(HostileStream, ClientRefusesOrSkipsSaysWhyAndKeepsItsMemory) {
     job->GetConfigFile()->SelectProfile(job->GetConfigFile()->GetFirstProfile());
     job->SetMyPassWord("secret");
 
-    const long startKb = StatusKb("VmRSS");
+    [[maybe_unused]] const long startKb = StatusKb("VmRSS");
     ResetPeak();
     // The first attempt and two reconnects meet the same server. A refusal
     // met every time ends the reconnects: the third is a sign-in error that
@@ -108,8 +108,12 @@ TEST_P(HostileStream, ClientRefusesOrSkipsSaysWhyAndKeepsItsMemory) {
     }
     EXPECT_EQ(server.AttacksStarted(), 3);
     EXPECT_EQ(server.ClientAlwaysClosedEarly(), refused);
+#if !defined(__SANITIZE_ADDRESS__)
+    // AddressSanitizer keeps freed memory in quarantine and adds its shadow:
+    // the peak says nothing about the client's own use there.
     const long peakKb = StatusKb("VmHWM");
     EXPECT_LT(peakKb - startKb, 50 * 1024) << "start " << startKb << " kB, peak " << peakKb << " kB";
+#endif
 }
 
 INSTANTIATE_TEST_SUITE_P(Attacks, HostileStream, ::testing::ValuesIn(kCases),

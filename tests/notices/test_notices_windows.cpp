@@ -597,9 +597,11 @@ TEST_F(NoticesWindows, PreparedChatWindowShowsItsUnreadLinesAndMarksOnlyThoseRea
 TEST_F(NoticesWindows, AnswerWithAnUnknownCodeShowsAndFlashesNothing) {
     const QJoinUser bob("bob@corp.example", "Bob");
     const auto answer = [&](int code) {
+        // The sender keeps the user, as the IM core does: events own no client object.
+        QJoinUser user(bob);
         wxCommandEvent event(talEVT_CONTACTADD_AGREE, 0);
         event.SetInt(code);
-        event.SetClientObject(new QJoinUser(bob));
+        event.SetClientObject(&user);
         MainWindow()->GetEventHandler()->ProcessEvent(event);
     };
     for (int code : {0, 7, -1, 99}) answer(code);
@@ -615,7 +617,8 @@ TEST_F(NoticesWindows, AnswerWithAnUnknownCodeShowsAndFlashesNothing) {
 TEST_F(NoticesWindows, RequestEntriesOpenFromTheTrayNotFromTheMainWindow) {
     const QJoinUser carol("carol@corp.example", "Carol");
     wxCommandEvent request(talEVT_JOINUSER_CONTACTADD, 0);
-    request.SetClientObject(new QJoinUser(carol));
+    QJoinUser sent(carol);
+    request.SetClientObject(&sent);
     MainWindow()->GetEventHandler()->ProcessEvent(request);
     wxFriendDialog* dialog = wxFriendDialog::Find("carol@corp.example");
     ASSERT_NE(dialog, nullptr);
