@@ -61,6 +61,8 @@ public:
     /// 0 signed out, 1 signing in, 2 signed in.
     int GetSessionState() const { return m_state; }
     bool IsConnected() const { return m_state == 2; }
+    /// Changes with every connection attempt: what was asked on an earlier one gets no answer.
+    uint64_t GetConnectionAttempt() const { return m_attempt.load(); }
     /// True while a session is signing in or signed in.
     bool IsJabberSessionExisting() const { return m_state != 0; }
     /// The received stanzas waiting for the GUI thread, and their peak (read-only figures).

@@ -28,9 +28,12 @@ void StreamProxies::Discover() {
         m_proxies.clear();
         m_pending.clear();
     }
+    // Requests of an ended connection are never answered: they must not hold back a new discovery.
+    if (job->GetConnectionAttempt() != m_askedOn) m_pending.clear();
     if (!m_proxies.empty() || (!m_pending.empty() && std::chrono::steady_clock::now() - m_lastAsk < kAnswerWait))
         return;
     m_pending.clear();
+    m_askedOn = job->GetConnectionAttempt();
     // The event centre is made anew per session: registering again is harmless.
     DaxJabberEventCenter::GetInstance()->Register(this, jabEVT_JABBER_IQ, "StreamProxies", "jabEVT_JABBER_IQ");
     Ask(domain, kDiscoItems);

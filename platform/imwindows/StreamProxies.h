@@ -32,5 +32,6 @@ private:
     wxString m_domain;
     std::map<wxString, wxString> m_pending;  // request id -> namespace asked
     std::chrono::steady_clock::time_point m_lastAsk;
+    uint64_t m_askedOn = 0;  // the connection attempt the pending requests went out on
     std::vector<talvix::socks5::StreamHost> m_proxies;
 };
