@@ -2,6 +2,7 @@
 #include "SdpBuilder.h"
 
 #include "H264Codec.h"
+#include "H264SdpFormat.h"
 #include "ReHeaders.h"
 
 #include <string>
@@ -51,18 +52,6 @@ bool SdpBuilder::Create(const struct sa* laddr, uint16_t rtpPort, const std::vec
         return false;
     sdp_media_set_ldir(m_video, SDP_SENDRECV);
     return true;
-}
-
-const struct sdp_format* PeerH264Format(const struct sdp_media* video)
-{
-    if (!video)
-        return nullptr;
-    for (struct le* le = list_head(sdp_media_format_lst(video, false)); le; le = le->next) {
-        const auto* format = static_cast<const struct sdp_format*>(le->data);
-        if (H264Codec::Accepts(format->pt) && format->name && str_casecmp(format->name, "H264") == 0)
-            return format;
-    }
-    return nullptr;
 }
 
 void SdpBuilder::OfferDecoded()

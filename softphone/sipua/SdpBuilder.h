@@ -8,18 +8,12 @@
 
 struct sdp_session;
 struct sdp_media;
-struct sdp_format;
 struct sa;
 
 namespace sipua {
 
 /// Telephone events ride on this payload type.
 constexpr int kTelephoneEventPt = 101;
-
-/// The peer's H.264 format under payload type 98, the only one the video
-/// codec takes (an offer may list H.264 under other payload types too), or
-/// null.
-const struct sdp_format* PeerH264Format(const struct sdp_media* video);
 
 /// One call's SDP session: an audio line with the offered codecs in
 /// priority order and telephone events; the direction says hold or not.

@@ -255,7 +255,7 @@ void SipUserAgent::app_destroy()
     StopRingTone();
     IAXSoundPlayer::WaitIdle(kRingEndWaitMs);
     m_bridge.Stop();
-    DestroyVideoMutex();
+    EndAnyVideoStream();
     m_ringbackSlot = m_ringSlot = -1;
     m_started = false;
     default_config();

@@ -42,8 +42,9 @@ using VideoDialogFilter = std::function<bool(const struct sip_msg* invite)>;
 bool StartVideoModule(struct sip* sip, const std::string& bindAddress, int slots, VideoDialogFilter filter);
 /// On the stack's thread: ends any stream, releases transports and listener.
 void StopVideoModule();
-/// Ends what the module leaves behind at the stack's end.
-void DestroyVideoMutex();
+/// At the phone's end, after the stack's: ends a video stream still running,
+/// with its handshake thread.
+void EndAnyVideoStream();
 /// The local RTP port of a slot's video transport, or kVideoBasePort when
 /// the slot has none.
 uint16_t GetVideoRtpPort(int slot);

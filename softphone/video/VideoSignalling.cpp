@@ -3,8 +3,8 @@
 #include "VideoSignalling.h"
 
 #include "H264Codec.h"
+#include "H264SdpFormat.h"
 #include "ReHeaders.h"
-#include "SdpBuilder.h"
 #include "UaLog.h"
 #include "VideoStream.h"
 
@@ -295,9 +295,8 @@ void StopVideoModule()
     st.filter = nullptr;
 }
 
-void DestroyVideoMutex()
+void EndAnyVideoStream()
 {
-    // The mutex lives as long as the process; what it guarded is gone.
     TakeStream();
 }
 

@@ -151,7 +151,6 @@ void VideoStream::Receive(const struct sa* src, const struct rtp_header* hdr, st
     }
 }
 
-} // namespace sipua
 
 void VideoStream::StartReports(const struct sa& rtcpPeer, std::chrono::milliseconds interval)
 {
@@ -211,3 +210,5 @@ void VideoStream::ReceiveRtcp(const struct sa* src, const struct rtcp_msg* msg)
     std::lock_guard<std::mutex> guard(m_receiveLock);
     m_receiver.SenderReportReceived(msg->r.sr.ntp_sec, msg->r.sr.ntp_frac, ReceptionTiming::Clock::now());
 }
+
+} // namespace sipua
