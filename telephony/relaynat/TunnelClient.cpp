@@ -205,12 +205,12 @@ int TunnelClient::Register()
 
 int TunnelClient::ReRegister()
 {
-    bool connected;
+    bool unconnected;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        connected = m_sock < 0 || m_phase == Phase::Connected;
+        unconnected = m_sock >= 0 && m_phase != Phase::Connected;
     }
-    if (!connected)
+    if (unconnected)
         Connect();
     const int keep[] = {Socket(), SignalRelay::Instance().UdpSocket(), SignalRelay::Instance().ListenSocket()};
     xtlUnregisterAllExcept(keep, 3);
