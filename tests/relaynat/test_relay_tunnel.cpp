@@ -65,6 +65,16 @@ void OnRegistered()
     ++g_registerCalls;
 }
 
+std::atomic<int (*)()> g_closeTunnel {nullptr};
+
+/// A loader that closes the tunnel from its register callback, on the
+/// library's own thread, inside the tunnel's read event.
+void CloseOnRegistered()
+{
+    g_closeTunnel.load()();
+    ++g_registerCalls;
+}
+
 class RelayTunnel : public ::testing::Test {
 protected:
     void SetUp() override
@@ -389,6 +399,24 @@ TEST_F(RelayTunnel, ClosingTheTunnelEndsASendThatWaits)
     EXPECT_EQ(sending.wait_for(kPrompt), std::future_status::ready);
     // The tunnel is closed, not re-opened.
     EXPECT_FALSE(m_server.Accept(1500));
+}
+
+TEST_F(RelayTunnel, RegisterCallbackMayCloseTheTunnel)
+{
+    AllowEndpoints("127.0.0.1");
+    m_library = std::make_unique<RelayLibrary>();
+    g_closeTunnel = reinterpret_cast<int (*)()>(m_library->Symbol("closeTunnelSocket"));
+    m_library->RegisterCallback(&CloseOnRegistered);
+    ASSERT_EQ(m_library->tcspcInit(kServerIp, kTunnelPort), 0);
+    ASSERT_TRUE(m_server.Accept());
+    ASSERT_EQ(m_server.ReadMessage().size(), 43u);
+    m_server.Send(RegisterResponse(kServerMediaPort, kServerControlPort, 1));
+    ASSERT_TRUE(WaitFor([] { return g_registerCalls.load() == 1; }));
+    // The server sees its tunnel closed, and it is not opened again.
+    EXPECT_TRUE(m_server.ReadMessage(5000).empty());
+    EXPECT_FALSE(m_server.Accept(1500));
+    EXPECT_EQ(m_library->isRegistered(), 1);
+    WaitForMediaRelay();
 }
 
 TEST_F(RelayTunnel, SignalPortTakenLeavesTheHostRunning)
