@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <future>
 #include <memory>
@@ -58,6 +59,16 @@ bool WaitsInSend(pid_t tid)
     std::string number;  // "running" while it runs
     in >> number;
     return number == std::to_string(SYS_sendto);
+}
+
+/// Some thread of this process waits inside a send call.
+bool SomeThreadWaitsInSend()
+{
+    std::error_code error;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", error))
+        if (WaitsInSend(static_cast<pid_t>(std::stol(task.path().filename().string()))))
+            return true;
+    return false;
 }
 
 void OnRegistered()
@@ -399,6 +410,26 @@ TEST_F(RelayTunnel, ClosingTheTunnelEndsASendThatWaits)
     EXPECT_EQ(sending.wait_for(kPrompt), std::future_status::ready);
     // The tunnel is closed, not re-opened.
     EXPECT_FALSE(m_server.Accept(1500));
+}
+
+TEST_F(RelayTunnel, UnloadingEndsASendThatWaits)
+{
+    AllowEndpoints("127.0.0.1:5070");
+    Register();
+    ASSERT_TRUE(WaitFor([] { return UdpPortBound(kUdpSignalPort); }));
+    const int small = 1;  // the least the system allows
+    ASSERT_EQ(::setsockopt(m_server.Tunnel(), SOL_SOCKET, SO_RCVBUF, &small, sizeof(small)), 0);
+    // The library's own thread forwards the phone's datagrams into a tunnel
+    // the server no longer reads, until its send waits.
+    Fd phone = UdpBind(kEndpointIp, 5070);
+    const Bytes datagram(1000, 'x');
+    ASSERT_TRUE(WaitFor([&] {
+        SendDatagram(phone.Get(), datagram, kEndpointIp, kUdpSignalPort);
+        return SomeThreadWaitsInSend();
+    }));
+    auto unloading = std::async(std::launch::async, [this] { m_library.reset(); });
+    ASSERT_EQ(unloading.wait_for(kPrompt), std::future_status::ready);
+    EXPECT_EQ(ThreadCount(), m_threadsBefore);
 }
 
 TEST_F(RelayTunnel, RegisterCallbackMayCloseTheTunnel)
