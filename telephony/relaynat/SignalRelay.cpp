@@ -243,8 +243,10 @@ int SignalRelay::SendTcpToEndpoint(int handle, const uint8_t* payload, size_t le
     std::printf("handle=%d\n", handle);
     std::fflush(stdout);
     // Only connections the relay opened or accepted: a handle never reaches
-    // another socket of the process.
-    if (!Owns(handle))
+    // another socket of the process. Kept open while written, even when the
+    // endpoint's side is closed meanwhile.
+    XtlSocketUse use(XtlScheduler::Instance(), handle);
+    if (!use || !Owns(handle))
         return -1;
     size_t done = 0;
     while (done < length) {

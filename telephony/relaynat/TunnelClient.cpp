@@ -1,7 +1,6 @@
 #include "TunnelClient.h"
 
 #include "EndpointAllowList.h"
-#include "KvUtils.h"
 #include "LocalAddress.h"
 #include "MediaRelay.h"
 #include "SignalRelay.h"
@@ -13,24 +12,15 @@
 #include <cstring>
 #include <vector>
 
-#include <netdb.h>
 #include <sys/socket.h>
 
 namespace {
 
-constexpr const char* kTraceHandle = "relaynat";
-constexpr int kTraceLevel = 7;
 constexpr char kRegisterField[16] = "talvix-relay";
 
-void TraceMessage(const char* what, const uint8_t* message, size_t length)
+FramedStream NewAssembler()
 {
-    std::string text = what;
-    char byte[4];
-    for (size_t i = 0; i < length; ++i) {
-        std::snprintf(byte, sizeof(byte), "%02x ", message[i]);
-        text += byte;
-    }
-    KVTrace(kTraceHandle, kTraceLevel, text.c_str());
+    return FramedStream(FrameFormat {5, 3, true, tunnel::kMaxMessage});
 }
 
 }  // namespace
@@ -47,27 +37,34 @@ std::string TunnelClient::ServerIp() const
     return std::string(m_server.ip, strnlen(m_server.ip, sizeof(m_server.ip)));
 }
 
+int TunnelClient::Socket() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_sock;
+}
+
 int TunnelClient::Init(const char* host, uint16_t port)
 {
     char ip[16] = {};
     if (tcspcHostToIp(host, ip) != 0 && host)
         std::strncpy(ip, host, sizeof(ip) - 1);
+    int earlier;
     {
-        std::lock_guard<std::recursive_mutex> schedulerLock(XtlScheduler::Instance().Lock());
-        // What an earlier init left (the tunnel, the signal relay's ports,
-        // endpoint connections) is closed, not just forgotten: a forgotten
-        // socket would keep its port, and the next registration could not
-        // start the signal relay again.
-        XtlScheduler::Instance().CloseAll();
+        std::lock_guard<std::mutex> lock(m_mutex);
+        earlier = DetachLocked();
+    }
+    if (earlier >= 0)
+        Retire(earlier);
+    // What an earlier init left (the signal relay's ports, endpoint
+    // connections) is closed, not just forgotten: a forgotten socket would
+    // keep its port, and the next registration could not start the signal
+    // relay again.
+    XtlScheduler::Instance().CloseAll();
+    {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_server = MakeXtlAddress(ip, port);
         std::memset(m_registerField, 0, sizeof(m_registerField));
         std::memcpy(m_registerField, kRegisterField, sizeof(kRegisterField));
-        // A tunnel of an earlier init, no longer watched after the list was emptied.
-        const int old = m_sock.exchange(-1);
-        if (old >= 0)
-            xtlClose(old);
-        m_assembler = FramedStream(FrameFormat {5, 3, true, tunnel::kMaxMessage});
     }
     m_registered = false;
     CachedLocalHostIp(true);
@@ -76,7 +73,24 @@ int TunnelClient::Init(const char* host, uint16_t port)
     const int sock = xtlOpen(0);
     if (sock < 0)
         return -1;
-    m_sock = sock;
+    int displaced = -1;
+    bool stopping;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        stopping = m_stopping;
+        if (!stopping) {
+            // This init wins over a re-open that ran meanwhile.
+            displaced = DetachLocked();
+            m_sock = sock;
+            m_phase = Phase::Unconnected;
+        }
+    }
+    if (stopping) {
+        xtlClose(sock);
+        return -1;
+    }
+    if (displaced >= 0)
+        Retire(displaced);
     if (!Connect()) {
         std::printf("Network error!!! Please check your network facility first\n");
         std::fflush(stdout);
@@ -85,108 +99,171 @@ int TunnelClient::Init(const char* host, uint16_t port)
     return 0;
 }
 
+int TunnelClient::DetachLocked()
+{
+    const int sock = m_sock;
+    m_sock = -1;
+    m_phase = Phase::None;
+    m_assembler = NewAssembler();
+    return sock;
+}
+
+int TunnelClient::Retire(int sock)
+{
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        if (m_connecting == sock) {
+            ::shutdown(sock, SHUT_RDWR);  // the connect gives up at once
+            m_changed.wait(lock, [&] { return m_connecting != sock; });
+        }
+    }
+    // A send or callback still using it wakes now; the close follows its end.
+    return XtlScheduler::Instance().Close(sock);
+}
+
 void TunnelClient::Watch(int sock)
 {
     // Watched only once connected: an unconnected socket polls as hung up.
-    std::lock_guard<std::recursive_mutex> lock(XtlScheduler::Instance().Lock());
     XtlScheduler::Instance().Unregister(sock, XTL_EVENT_READ);
     XtlScheduler::Instance().Unregister(sock, XTL_EVENT_CONNECTED);
     xtlRegister(sock, XTL_EVENT_READ, tcspcTunnelReceiver, nullptr);
     xtlRegister(sock, XTL_EVENT_CONNECTED, tcspcTunnelReceiver, nullptr);
 }
 
-bool TunnelClient::PauseInterrupted(int ms)
+void TunnelClient::PauseUnlessStopped(int ms)
 {
-    std::unique_lock<std::mutex> lock(m_stopMutex);
-    return m_stopWake.wait_for(lock, std::chrono::milliseconds(ms), [this] { return m_stopping; });
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_changed.wait_for(lock, std::chrono::milliseconds(ms), [this] { return m_stopping; });
 }
 
 void TunnelClient::RequestStop()
 {
     {
-        std::lock_guard<std::mutex> lock(m_stopMutex);
+        std::lock_guard<std::mutex> lock(m_mutex);
         m_stopping = true;
+        // Under the lock the sockets are still ours: the scheduler tells
+        // Forget, which waits for it, before it closes one.
+        if (m_connecting >= 0)
+            ::shutdown(m_connecting, SHUT_RDWR);
+        if (m_sock >= 0 && m_sock != m_connecting)
+            ::shutdown(m_sock, SHUT_RDWR);
     }
-    m_stopWake.notify_all();
+    m_changed.notify_all();
 }
 
 int TunnelClient::Connect()
 {
-    const int sock = m_sock.load();
-    if (sock < 0)
-        return 0;
+    int sock;
     XtlAddress server;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        server = m_server;
-    }
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        if (xtlConnect(sock, server) == 0) {
-            Watch(sock);
+        if (m_stopping || m_sock < 0 || m_connecting >= 0)
+            return 0;  // nothing to connect, or a connect already runs
+        if (m_phase == Phase::Connected)
             return 1;
-        }
+        sock = m_sock;
+        server = m_server;
+        m_connecting = sock;
+        m_phase = Phase::Connecting;
     }
-    PauseInterrupted(3000);
+    bool connected = false;
+    bool current = true;
+    for (int attempt = 0; attempt < 3 && !connected && current; ++attempt) {
+        connected = xtlConnect(sock, server) == 0;
+        std::lock_guard<std::mutex> lock(m_mutex);
+        current = m_sock == sock && !m_stopping;
+    }
+    connected = connected && current;
+    if (connected)
+        Watch(sock);  // before the connect ends: a close waits for it
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_connecting = -1;
+        if (m_sock == sock)
+            m_phase = connected ? Phase::Connected : Phase::Unconnected;
+    }
+    m_changed.notify_all();
+    if (connected)
+        return 1;
+    if (current)
+        PauseUnlessStopped(3000);
     return 0;
 }
 
 int TunnelClient::Register()
 {
-    uint8_t message[tunnel::kRegisterRequestSize];
+    uint8_t field[sizeof(m_registerField)];
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        tunnel::BuildRegisterRequest(m_registerField, CachedLocalHostIp(true).c_str(), message);
+        std::memcpy(field, m_registerField, sizeof(field));
     }
-    TraceMessage("TCSPC>>>> register request: ", message, sizeof(message));
+    uint8_t message[tunnel::kRegisterRequestSize];
+    tunnel::BuildRegisterRequest(field, CachedLocalHostIp(true).c_str(), message);
+    tunnel::Trace("TCSPC>>>> register request: ", message, sizeof(message));
     return Send(message, sizeof(message)) ? 0 : -1;
 }
 
 int TunnelClient::ReRegister()
 {
-    const int sock = m_sock.load();
-    XtlAddress peer {};
-    if (sock >= 0 && xtlGetRemoteAddr(sock, &peer).port == 0)
+    bool unconnected;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        unconnected = m_sock >= 0 && m_phase != Phase::Connected;
+    }
+    if (unconnected)
         Connect();
-    const int keep[] = {m_sock.load(), SignalRelay::Instance().UdpSocket(), SignalRelay::Instance().ListenSocket()};
+    const int keep[] = {Socket(), SignalRelay::Instance().UdpSocket(), SignalRelay::Instance().ListenSocket()};
     xtlUnregisterAllExcept(keep, 3);
     return 1;
 }
 
 void TunnelClient::Reopen(int failedSock)
 {
-    std::lock_guard<std::recursive_mutex> schedulerLock(XtlScheduler::Instance().Lock());
-    if (failedSock < 0 || m_sock.load() != failedSock)
-        return;  // already re-opened by another failure
-    if (XtlScheduler::Instance().IsRegistered(failedSock))
-        xtlUnregister(failedSock, -1);
-    else
-        xtlClose(failedSock);
+    bool reopen;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        m_sock = -1;
-        m_assembler = FramedStream(FrameFormat {5, 3, true, tunnel::kMaxMessage});
-        if (m_reopens >= kMaxReopens) {
+        if (failedSock < 0 || m_sock != failedSock)
+            return;  // closed, or already re-opened by another failure
+        DetachLocked();
+        if (m_reopens >= kMaxReopens)
             std::fprintf(stderr, "TCSPC>>>> tunnel lost, no re-opens left\n");
-            return;
-        }
-        ++m_reopens;
+        reopen = !m_stopping && m_reopens < kMaxReopens;
+        if (reopen)
+            ++m_reopens;
     }
+    Retire(failedSock);
+    if (!reopen)
+        return;
     const int sock = xtlOpen(0);
     if (sock < 0)
         return;
-    m_sock = sock;
+    bool installed;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        installed = !m_stopping && m_sock < 0;
+        if (installed) {
+            m_sock = sock;
+            m_phase = Phase::Unconnected;
+        }
+    }
+    if (!installed) {
+        xtlClose(sock);  // a stop or a new init came first
+        return;
+    }
     ReRegister();
 }
 
 bool TunnelClient::Send(const uint8_t* message, size_t length)
 {
-    int sock;
+    const int sock = Socket();
     ssize_t written = -1;
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        sock = m_sock.load();
-        if (sock >= 0)
+    if (sock >= 0) {
+        // The tunnel stays open while it is written, even when closed meanwhile.
+        XtlSocketUse use(XtlScheduler::Instance(), sock);
+        if (use && Socket() == sock) {
+            std::lock_guard<std::mutex> oneWriter(m_writeMutex);
             written = xtlTcpWrite(sock, message, static_cast<int>(length));
+        }
     }
     if (written == static_cast<ssize_t>(length))
         return true;
@@ -199,12 +276,15 @@ int TunnelClient::OnEvent(int sock, int kind)
 {
     if (kind == XTL_EVENT_CONNECTED)
         return Register();
-    if (kind != XTL_EVENT_READ || sock != m_sock.load())
+    if (kind != XTL_EVENT_READ)
         return 0;
     std::vector<std::vector<uint8_t>> messages;
     bool lost = false;
     {
+        // The scheduler keeps `sock` open while this callback runs.
         std::lock_guard<std::mutex> lock(m_mutex);
+        if (sock != m_sock)
+            return 0;
         const ssize_t n = ::recv(sock, m_assembler.Space(), m_assembler.SpaceSize(), MSG_DONTWAIT);
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
             return 0;
@@ -333,145 +413,19 @@ void (*TunnelClient::SetRegisterCallback(void (*callback)()))()
 
 int TunnelClient::CloseSocket()
 {
-    std::lock_guard<std::recursive_mutex> schedulerLock(XtlScheduler::Instance().Lock());
-    const int sock = m_sock.load();
-    if (sock < 0)
-        return 0;
-    XtlScheduler::Instance().Unregister(sock, XTL_EVENT_READ);
-    XtlScheduler::Instance().Unregister(sock, XTL_EVENT_CONNECTED);
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_sock = -1;
-    return xtlClose(sock);
+    int sock;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        sock = DetachLocked();
+    }
+    return sock < 0 ? 0 : Retire(sock);
 }
 
 void TunnelClient::Forget(int sock)
 {
-    int expected = sock;
-    m_sock.compare_exchange_strong(expected, -1);
-}
-
-// Exports.
-
-extern "C" int tcspcInit(const char* host, uint16_t port)
-{
-    return TunnelClient::Instance().Init(host, port);
-}
-
-extern "C" int tcspcConnect()
-{
-    return TunnelClient::Instance().Connect();
-}
-
-extern "C" int tcspcRegister()
-{
-    return TunnelClient::Instance().Register();
-}
-
-extern "C" int tcspcReRegister()
-{
-    return TunnelClient::Instance().ReRegister();
-}
-
-extern "C" int tcspcTunnelReceiver(int sock, int kind)
-{
-    return TunnelClient::Instance().OnEvent(sock, kind);
-}
-
-extern "C" int tcspcParserMsg(const uint8_t* message, int length)
-{
-    return length < 0 ? 0 : TunnelClient::Instance().Parse(message, static_cast<size_t>(length));
-}
-
-extern "C" int tcspcDeliverMsg(const uint8_t* message, int length)
-{
-    if (message && length > 0)
-        TunnelClient::Instance().Send(message, static_cast<size_t>(length));
-    return 0;
-}
-
-extern "C" int tcspcBuildTcpSigMsg(XtlAddress endpoint, uint16_t handle, const uint8_t* payload, uint8_t* out,
-                                   int* length)
-{
-    if (!out || !length || *length < 0)
-        return 0;
-    *length = static_cast<int>(tunnel::BuildTcpSignal(endpoint, handle, payload, static_cast<size_t>(*length), out));
-    return *length;
-}
-
-extern "C" int tcspcBuildUdpSigMsg(XtlAddress endpoint, const uint8_t* payload, uint8_t* out, int* length)
-{
-    if (!out || !length || *length < 0)
-        return 0;
-    *length = static_cast<int>(tunnel::BuildUdpSignal(endpoint, payload, static_cast<size_t>(*length), out));
-    return *length;
-}
-
-extern "C" int tcspcNotifyTcpSigTunnelIn(XtlAddress endpoint, uint16_t handle, const uint8_t* data, int length)
-{
-    uint8_t message[tunnel::kMaxMessage];
-    const size_t total = length < 0 ? 0 : tunnel::BuildTcpSignal(endpoint, handle, data, static_cast<size_t>(length), message);
-    if (total == 0)
-        return 0;
-    TraceMessage("TCSPC>>>> tcp signal: ", message, total);
-    return tcspcDeliverMsg(message, static_cast<int>(total));
-}
-
-extern "C" int tcspcNotifyUdpSigTunnelIn(XtlAddress endpoint, const uint8_t* data, int length)
-{
-    uint8_t message[tunnel::kMaxMessage];
-    const size_t total = length < 0 ? 0 : tunnel::BuildUdpSignal(endpoint, data, static_cast<size_t>(length), message);
-    if (total == 0)
-        return 0;
-    TraceMessage("TCSPC>>>> udp signal: ", message, total);
-    return tcspcDeliverMsg(message, static_cast<int>(total));
-}
-
-extern "C" int tcspcCreateTcpConn(XtlAddress endpoint, uint16_t proxyId)
-{
-    return TunnelClient::Instance().CreateTcpConn(endpoint, proxyId);
-}
-
-extern "C" int tcspcCreateTcpConnResponse(int sock, uint16_t proxyId, uint16_t result)
-{
-    return TunnelClient::Instance().CreateTcpConnResponse(sock, proxyId, result);
-}
-
-extern "C" int tcspcCloseTcpConn(int handle)
-{
-    return TunnelClient::Instance().CloseTcpConn(handle);
-}
-
-extern "C" int tcspcCloseTcpConnResponse(uint16_t handle, uint16_t result)
-{
-    return TunnelClient::Instance().CloseTcpConnResponse(handle, result);
-}
-
-extern "C" int tcspcHostToIp(const char* host, char* ipText)
-{
-    if (!host || !ipText)
-        return -1;
-    addrinfo hints {};
-    hints.ai_family = AF_INET;
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo* result = nullptr;
-    if (::getaddrinfo(host, nullptr, &hints, &result) != 0 || !result)
-        return -1;
-    FormatIpText(reinterpret_cast<const sockaddr_in*>(result->ai_addr)->sin_addr.s_addr, ipText, 16);
-    ::freeaddrinfo(result);
-    return 0;
-}
-
-extern "C" int isRegistered()
-{
-    return TunnelClient::Instance().IsRegistered() ? 1 : 0;
-}
-
-extern "C" RelayRegisterCallback RegisterCallback(RelayRegisterCallback callback)
-{
-    return TunnelClient::Instance().SetRegisterCallback(callback);
-}
-
-extern "C" int closeTunnelSocket()
-{
-    return TunnelClient::Instance().CloseSocket();
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_sock == sock) {
+        m_sock = -1;
+        m_phase = Phase::None;
+    }
 }

@@ -1,8 +1,22 @@
 #include "TunnelMessages.h"
 
+#include "KvUtils.h"
+
+#include <cstdio>
 #include <cstring>
 
 namespace tunnel {
+
+void Trace(const char* what, const uint8_t* message, size_t length)
+{
+    std::string text = what;
+    char byte[4];
+    for (size_t i = 0; i < length; ++i) {
+        std::snprintf(byte, sizeof(byte), "%02x ", message[i]);
+        text += byte;
+    }
+    KVTrace("relaynat", 7, text.c_str());
+}
 
 void PutHeader(uint8_t* out, uint8_t type, uint8_t subtype, uint8_t extra, uint16_t length)
 {

@@ -55,6 +55,9 @@ size_t BuildCreateResponse(const char* localIp, uint16_t localPort, uint16_t han
                            uint16_t result, uint8_t* out);
 size_t BuildCloseResponse(uint16_t handle, uint16_t result, uint8_t* out);
 
+/// A byte dump of a tunnel message to the trace log (diagnostics only).
+void Trace(const char* what, const uint8_t* message, size_t length);
+
 /// A message from the relay server, its fields read out. Fields a kind does
 /// not carry stay zero; the payload points into the message.
 struct Incoming {

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include <sys/eventfd.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 namespace {
@@ -63,11 +64,61 @@ void XtlScheduler::Relink()
         previous->next = nullptr;
 }
 
-void XtlScheduler::CloseSocket(int sock)
+int XtlScheduler::CloseSocket(int sock)
 {
     if (m_closeObserver)
         m_closeObserver(sock);
-    ::close(sock);
+    if (m_uses.count(sock) != 0) {
+        // Woken now, closed when its user is done with it.
+        ::shutdown(sock, SHUT_RDWR);
+        m_closeWhenUnused.insert(sock);
+        return 0;
+    }
+    return ::close(sock);
+}
+
+int XtlScheduler::Close(int sock)
+{
+    if (sock < 0)
+        return -1;
+    int result;
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_mutex);
+        const size_t before = m_nodes.size();
+        m_nodes.remove_if([sock](const XtlRbNode& node) { return node.sock == sock; });
+        if (m_nodes.size() != before) {
+            ++m_removals;
+            Relink();
+        }
+        result = CloseSocket(sock);
+    }
+    Wake();
+    return result;
+}
+
+bool XtlScheduler::Acquire(int sock)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    if (!std::any_of(m_nodes.begin(), m_nodes.end(), [sock](const XtlRbNode& node) { return node.sock == sock; }))
+        return false;
+    ++m_uses[sock];
+    return true;
+}
+
+void XtlScheduler::Release(int sock)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    ReleaseLocked(sock);
+}
+
+void XtlScheduler::ReleaseLocked(int sock)
+{
+    auto use = m_uses.find(sock);
+    if (use == m_uses.end() || --use->second > 0)
+        return;
+    m_uses.erase(use);
+    if (m_closeWhenUnused.erase(sock) != 0)
+        ::close(sock);
 }
 
 int XtlScheduler::Register(int sock, int kind, XtlCallback callback, void* user)
@@ -216,7 +267,7 @@ int XtlScheduler::RunPass(int timeoutMs)
             writable.push_back(fds[i].fd);
     }
 
-    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    std::unique_lock<std::recursive_mutex> lock(m_mutex);
     // A socket closed behind the scheduler's back: forget it rather than spin.
     for (int sock : invalid) {
         m_nodes.remove_if([sock](const XtlRbNode& node) { return node.sock == sock; });
@@ -225,31 +276,46 @@ int XtlScheduler::RunPass(int timeoutMs)
     }
     int calls = 0;
     for (auto it = m_nodes.begin(); it != m_nodes.end();) {
-        const auto next = std::next(it);
         const XtlRbNode node = *it;
+        const bool readDue = IsReadKind(node.kind) && Contains(readable, node.sock);
+        const bool connectDue = node.kind == XTL_EVENT_CONNECTED && Contains(writable, node.sock) &&
+                                !Contains(readable, node.sock);
+        if (!readDue && !connectDue) {
+            ++it;
+            continue;
+        }
+        ++calls;
         const uint64_t removalsBefore = m_removals;
-        if (IsReadKind(node.kind) && Contains(readable, node.sock)) {
-            ++calls;
-            if (node.callback(node.sock, node.kind) == -1) {
-                Unregister(node.sock, -1);
-                break;
-            }
-        } else if (node.kind == XTL_EVENT_CONNECTED && Contains(writable, node.sock) &&
-                   !Contains(readable, node.sock)) {
-            ++calls;
-            node.callback(node.sock, node.kind);
-            if (m_removals == removalsBefore) {
+        // The callback runs without the list's lock (it may connect or send);
+        // its socket stays open until it returns.
+        ++m_uses[node.sock];
+        lock.unlock();
+        const int result = node.callback(node.sock, node.kind);
+        lock.lock();
+        // `it` is still valid only while nothing was removed meanwhile.
+        const bool listKept = m_removals == removalsBefore;
+        if (readDue && result == -1) {
+            Unregister(node.sock, -1);
+            ReleaseLocked(node.sock);
+            break;
+        }
+        if (connectDue) {
+            if (listKept) {
+                const auto next = std::next(it);
                 m_nodes.erase(it);
                 Relink();
+                ReleaseLocked(node.sock);
                 it = next;
                 continue;
             }
             Unregister(node.sock, XTL_EVENT_CONNECTED);
+            ReleaseLocked(node.sock);
             break;
         }
-        if (m_removals != removalsBefore)
+        ReleaseLocked(node.sock);
+        if (!listKept)
             break;
-        it = next;
+        ++it;
     }
     return calls;
 }

@@ -3,12 +3,20 @@
 // when its socket becomes readable, accepts or completes a connect. Waits in
 // poll together with a wake eventfd, so that list changes and a stop request
 // reach it at once.
+//
+// The list's lock guards the list alone and is never held across a call that
+// may block: passes decide under it and run the callbacks outside it. A
+// socket closed while its callback runs, or while a caller uses it
+// (XtlSocketUse), stays open until that use ends, so that its number is not
+// handed to a new socket under the user's feet.
 #include "relaynat.h"
 
 #include <atomic>
 #include <cstdint>
 #include <list>
+#include <map>
 #include <mutex>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -32,6 +40,9 @@ public:
     /// Removes the socket's nodes of `kind` (every node when -1, then closing
     /// the socket once). -1 when the list is empty, else 0.
     int Unregister(int sock, int kind);
+    /// Removes every node of a socket of ours and closes it, registered or
+    /// not (once its uses end). The close result, 0 when put off.
+    int Close(int sock);
     /// Drops every node; the sockets stay open.
     void Clear();
     int CloseAll();
@@ -54,18 +65,22 @@ public:
     /// The sockets the next pass watches, read set then write set.
     void WatchSets(std::vector<int>* readSet, std::vector<int>* writeSet);
 
-    /// The list's lock: held by passes while callbacks run; callbacks may
-    /// register and unregister.
-    std::recursive_mutex& Lock() { return m_mutex; }
+    /// Marks a registered socket as in use; false when it is not registered.
+    bool Acquire(int sock);
+    void Release(int sock);
 
 private:
     void Run();
     void Wake();
     void DrainWake();
     void Relink();
-    void CloseSocket(int sock);
+    int CloseSocket(int sock);
+    /// After a callback: its socket's use ends.
+    void ReleaseLocked(int sock);
 
     std::recursive_mutex m_mutex;
+    std::map<int, int> m_uses;      ///< sockets in use, and by how many
+    std::set<int> m_closeWhenUnused;
     std::list<XtlRbNode> m_nodes;
     uint64_t m_removals = 0;
     size_t m_turn = 0;
@@ -73,4 +88,26 @@ private:
     std::atomic<bool> m_stop {false};
     std::thread m_thread;
     void (*m_closeObserver)(int) = nullptr;
+};
+
+/// A registered socket kept open for one use outside the list's lock.
+class XtlSocketUse {
+public:
+    XtlSocketUse(XtlScheduler& scheduler, int sock)
+        : m_scheduler(scheduler), m_sock(sock >= 0 && scheduler.Acquire(sock) ? sock : -1)
+    {
+    }
+    ~XtlSocketUse()
+    {
+        if (m_sock >= 0)
+            m_scheduler.Release(m_sock);
+    }
+    XtlSocketUse(const XtlSocketUse&) = delete;
+    XtlSocketUse& operator=(const XtlSocketUse&) = delete;
+    /// The socket is registered and stays open while this lives.
+    explicit operator bool() const { return m_sock >= 0; }
+
+private:
+    XtlScheduler& m_scheduler;
+    int m_sock;
 };

@@ -13,10 +13,14 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstring>
+#include <future>
 #include <map>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -367,6 +371,65 @@ TEST_F(SchedulerPass, ExceptKeepsExactlyTheListedSockets)
     EXPECT_NE(fcntl(socks[3], F_GETFD), -1);
     m_scheduler.CloseAll();
     EXPECT_EQ(m_scheduler.Head(), nullptr);
+}
+
+/// A callback that waits until released, noting whether its socket was
+/// still open when it went on.
+struct WaitingCallback {
+    static int Run(int sock, int)
+    {
+        s_self->ran = true;
+        s_self->entered.set_value();
+        s_self->release.wait();
+        s_self->openWhenReleased = fcntl(sock, F_GETFD) != -1;
+        return 0;
+    }
+    static WaitingCallback* s_self;
+    std::promise<void> entered;
+    std::shared_future<void> release;
+    std::atomic<bool> ran {false};
+    bool openWhenReleased = false;
+};
+WaitingCallback* WaitingCallback::s_self = nullptr;
+
+TEST_F(SchedulerPass, ACallbackThatWaitsLeavesTheListFreeAndItsSocketOpen)
+{
+    constexpr auto kPrompt = std::chrono::seconds(10);
+    ConnectedPair pair;
+    std::promise<void> release;
+    WaitingCallback waiting;
+    waiting.release = release.get_future().share();
+    WaitingCallback::s_self = &waiting;
+    auto entered = waiting.entered.get_future();
+    m_scheduler.Register(pair.server, XTL_EVENT_READ, &WaitingCallback::Run, nullptr);
+    ASSERT_EQ(::write(pair.client, "x", 1), 1);
+    std::thread pass([this, &waiting] {
+        for (int i = 0; i < 100 && !waiting.ran; ++i)
+            m_scheduler.RunPass(100);
+    });
+    struct Ending {
+        std::promise<void>& release;
+        std::thread& pass;
+        ~Ending()
+        {
+            release.set_value();
+            pass.join();
+        }
+    } ending {release, pass};
+
+    ASSERT_EQ(entered.wait_for(kPrompt), std::future_status::ready);
+    // Another thread unregisters and closes the socket while its callback waits.
+    auto closing = std::async(std::launch::async, [this, &pair] { return m_scheduler.Unregister(pair.server, -1); });
+    ASSERT_EQ(closing.wait_for(kPrompt), std::future_status::ready);
+    EXPECT_EQ(m_scheduler.Head(), nullptr);
+    // The number stays taken until the callback is done with it.
+    EXPECT_NE(fcntl(pair.server, F_GETFD), -1);
+    release.set_value();
+    release = std::promise<void>();
+    pass.join();
+    pass = std::thread([] {});
+    EXPECT_TRUE(waiting.openWhenReleased);
+    EXPECT_EQ(fcntl(pair.server, F_GETFD), -1);
 }
 
 TEST(XtlSocket, BindToZeroMeansAnyAddress)

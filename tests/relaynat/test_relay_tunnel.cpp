@@ -8,10 +8,16 @@
 
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <future>
 #include <memory>
+#include <sstream>
 
 namespace {
 
@@ -20,10 +26,63 @@ constexpr uint16_t kTcpSignalPort = 3720;
 constexpr uint16_t kMediaPort = 8888;
 constexpr uint16_t kControlPort = 8889;
 
+// A call that ends a connect or a send that waits on the server must come
+// back at once; the waits it ends last minutes.
+constexpr auto kPrompt = std::chrono::seconds(10);
+
 std::atomic<int> g_registerCalls {0};
+
+/// A connect of this namespace to the server's `port` waits for the
+/// server's answer (a socket in SYN_SENT in /proc/net/tcp).
+bool ConnectWaitingFor(uint16_t port)
+{
+    constexpr unsigned long kSynSent = 2;
+    std::ifstream in("/proc/net/tcp");
+    std::string line;
+    std::getline(in, line);  // the column names
+    while (std::getline(in, line)) {
+        std::istringstream fields(line);
+        std::string slot, local, remote, state;
+        fields >> slot >> local >> remote >> state;
+        const auto colon = remote.find(':');
+        if (colon != std::string::npos && std::stoul(remote.substr(colon + 1), nullptr, 16) == port &&
+            std::stoul(state, nullptr, 16) == kSynSent)
+            return true;
+    }
+    return false;
+}
+
+/// Thread `tid` of this process waits inside a send call.
+bool WaitsInSend(pid_t tid)
+{
+    std::ifstream in("/proc/self/task/" + std::to_string(tid) + "/syscall");
+    std::string number;  // "running" while it runs
+    in >> number;
+    return number == std::to_string(SYS_sendto);
+}
+
+/// Some thread of this process waits inside a send call.
+bool SomeThreadWaitsInSend()
+{
+    std::error_code error;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", error))
+        if (WaitsInSend(static_cast<pid_t>(std::stol(task.path().filename().string()))))
+            return true;
+    return false;
+}
 
 void OnRegistered()
 {
+    ++g_registerCalls;
+}
+
+std::atomic<int (*)()> g_closeTunnel {nullptr};
+
+/// A loader that closes the tunnel from its register callback, on the
+/// library's own thread, inside the tunnel's read event.
+void CloseOnRegistered()
+{
+    g_closeTunnel.load()();
     ++g_registerCalls;
 }
 
@@ -67,6 +126,19 @@ protected:
     {
         m_server.Send(CreateRequest(ip, port, proxyId));
         return m_server.ReadMessage();
+    }
+
+    /// The server takes no more connections (a filler holds its one queue
+    /// place) and closes the tunnel: the library's reconnect waits in its
+    /// connect for an answer that does not come.
+    Fd StartAReconnectThatWaits()
+    {
+        EXPECT_EQ(::listen(m_server.Listener(), 0), 0);
+        Fd filler = TcpConnect(kServerIp, kTunnelPort);
+        EXPECT_GE(filler.Get(), 0);
+        m_server.CloseTunnel();
+        EXPECT_TRUE(WaitFor([] { return ConnectWaitingFor(kTunnelPort); }));
+        return filler;
     }
 
     /// A round trip through the tunnel: everything sent before it was handled.
@@ -288,6 +360,94 @@ TEST_F(RelayTunnel, ServerClosingTheTunnelReconnectsAtMostThreeTimes)
     EXPECT_FALSE(m_server.Accept(1500));
     // The loader's process lives on; the relays still run.
     EXPECT_EQ(m_library->isRegistered(), 1);
+}
+
+TEST_F(RelayTunnel, ClosingTheTunnelEndsAReconnectThatWaits)
+{
+    AllowEndpoints("127.0.0.1");
+    Register();
+    const Fd filler = StartAReconnectThatWaits();
+    const auto closeTunnel = reinterpret_cast<int (*)()>(m_library->Symbol("closeTunnelSocket"));
+    auto closing = std::async(std::launch::async, closeTunnel);
+    ASSERT_EQ(closing.wait_for(kPrompt), std::future_status::ready);
+    // The connect ended with it.
+    EXPECT_TRUE(WaitFor([] { return !ConnectWaitingFor(kTunnelPort); }, 5000));
+}
+
+TEST_F(RelayTunnel, UnloadingEndsAReconnectThatWaits)
+{
+    AllowEndpoints("127.0.0.1");
+    Register();
+    const Fd filler = StartAReconnectThatWaits();
+    auto unloading = std::async(std::launch::async, [this] { m_library.reset(); });
+    ASSERT_EQ(unloading.wait_for(kPrompt), std::future_status::ready);
+    EXPECT_FALSE(ConnectWaitingFor(kTunnelPort));
+    EXPECT_EQ(ThreadCount(), m_threadsBefore);
+}
+
+TEST_F(RelayTunnel, ClosingTheTunnelEndsASendThatWaits)
+{
+    AllowEndpoints("127.0.0.1");
+    Register();
+    const auto deliver = reinterpret_cast<int (*)(const uint8_t*, int)>(m_library->Symbol("tcspcDeliverMsg"));
+    const auto closeTunnel = reinterpret_cast<int (*)()>(m_library->Symbol("closeTunnelSocket"));
+    // The server reads nothing more and keeps a small receive buffer: the
+    // loader's signals fill the tunnel's buffers and its next send waits.
+    const int small = 1;  // the least the system allows
+    ASSERT_EQ(::setsockopt(m_server.Tunnel(), SOL_SOCKET, SO_RCVBUF, &small, sizeof(small)), 0);
+    std::atomic<bool> closed {false};
+    std::atomic<pid_t> sender {0};
+    auto sending = std::async(std::launch::async, [&] {
+        sender = static_cast<pid_t>(::syscall(SYS_gettid));
+        const Bytes message = UdpSignal(kEndpointIp, 5060, Bytes(1000, 'x'));
+        for (int i = 0; i < 20000 && !closed; ++i)
+            deliver(message.data(), static_cast<int>(message.size()));
+    });
+    ASSERT_TRUE(WaitFor([&] { return sender != 0 && WaitsInSend(sender); }));
+    auto closing = std::async(std::launch::async, closeTunnel);
+    ASSERT_EQ(closing.wait_for(kPrompt), std::future_status::ready);
+    closed = true;
+    EXPECT_EQ(sending.wait_for(kPrompt), std::future_status::ready);
+    // The tunnel is closed, not re-opened.
+    EXPECT_FALSE(m_server.Accept(1500));
+}
+
+TEST_F(RelayTunnel, UnloadingEndsASendThatWaits)
+{
+    AllowEndpoints("127.0.0.1:5070");
+    Register();
+    ASSERT_TRUE(WaitFor([] { return UdpPortBound(kUdpSignalPort); }));
+    const int small = 1;  // the least the system allows
+    ASSERT_EQ(::setsockopt(m_server.Tunnel(), SOL_SOCKET, SO_RCVBUF, &small, sizeof(small)), 0);
+    // The library's own thread forwards the phone's datagrams into a tunnel
+    // the server no longer reads, until its send waits.
+    Fd phone = UdpBind(kEndpointIp, 5070);
+    const Bytes datagram(1000, 'x');
+    ASSERT_TRUE(WaitFor([&] {
+        SendDatagram(phone.Get(), datagram, kEndpointIp, kUdpSignalPort);
+        return SomeThreadWaitsInSend();
+    }));
+    auto unloading = std::async(std::launch::async, [this] { m_library.reset(); });
+    ASSERT_EQ(unloading.wait_for(kPrompt), std::future_status::ready);
+    EXPECT_EQ(ThreadCount(), m_threadsBefore);
+}
+
+TEST_F(RelayTunnel, RegisterCallbackMayCloseTheTunnel)
+{
+    AllowEndpoints("127.0.0.1");
+    m_library = std::make_unique<RelayLibrary>();
+    g_closeTunnel = reinterpret_cast<int (*)()>(m_library->Symbol("closeTunnelSocket"));
+    m_library->RegisterCallback(&CloseOnRegistered);
+    ASSERT_EQ(m_library->tcspcInit(kServerIp, kTunnelPort), 0);
+    ASSERT_TRUE(m_server.Accept());
+    ASSERT_EQ(m_server.ReadMessage().size(), 43u);
+    m_server.Send(RegisterResponse(kServerMediaPort, kServerControlPort, 1));
+    ASSERT_TRUE(WaitFor([] { return g_registerCalls.load() == 1; }));
+    // The server sees its tunnel closed, and it is not opened again.
+    EXPECT_TRUE(m_server.ReadMessage(5000).empty());
+    EXPECT_FALSE(m_server.Accept(1500));
+    EXPECT_EQ(m_library->isRegistered(), 1);
+    WaitForMediaRelay();
 }
 
 TEST_F(RelayTunnel, SignalPortTakenLeavesTheHostRunning)

@@ -10,6 +10,7 @@
 #include "Mp3FileWriter.h"
 #include "SoundRecorder.h"
 #include "Wavcapture.h"
+#include "wait_limits.h"
 
 #include <gtest/gtest.h>
 
@@ -51,11 +52,12 @@ uintmax_t SizeOf(const fs::path& path)
     return error ? 0 : size;
 }
 
-/// Waits for a condition (polled), at most 30 s.
+/// Waits for a condition (polled), as long as the tests' other waits: the
+/// first MP3 buffer takes many seconds under a sanitizer on a loaded machine.
 template <typename Condition>
 bool WaitFor(Condition condition)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(talvix::test::kSlowWaitMs);
     while (!condition()) {
         if (std::chrono::steady_clock::now() > deadline)
             return false;
