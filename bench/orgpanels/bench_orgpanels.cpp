@@ -49,6 +49,7 @@
 #include "bare_xmpp_client.h"
 #include "presence_crowd.h"
 #include "prosody_server.h"
+#include "signed_in_client.h"
 #include "xmpp_signin.h"
 #include "bench_targets.h"
 
@@ -204,7 +205,7 @@ void BM_TalvixOrgSignIn(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         ClearHome();
-        OrgUtil::GetInstance()->Reset();
+        talvix::test::ForgetOrganisation();
         auto* frame = new wxFrame(nullptr, wxID_ANY, "bench", wxDefaultPosition, wxSize(260, 600));
         if (stored) {  // an earlier sign-in filled the store
             auto* warm = new OrgTabPanel(frame, wxID_ANY);
@@ -384,7 +385,7 @@ void BM_PresenceBurst(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         ClearHome();
-        OrgUtil::GetInstance()->Reset();
+        talvix::test::ForgetOrganisation();
         auto* frame = new wxFrame(nullptr, wxID_ANY, "bench", wxDefaultPosition, wxSize(260, 600));
         OrtTreeList* tree = ShowOrgPage(frame);
         DaxMainFrame* top = nullptr;
@@ -490,7 +491,7 @@ void BM_DepartmentPresence(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         ClearHome();
-        OrgUtil::GetInstance()->Reset();
+        talvix::test::ForgetOrganisation();
         auto* frame = new wxFrame(nullptr, wxID_ANY, "bench", wxDefaultPosition, wxSize(260, 600));
         OrtTreeList* tree = ShowOrgPage(frame);
         PresenceWatch watch;

@@ -37,6 +37,7 @@
 #include "bench_gui_main.h"
 #include "event_pump.h"
 #include "prosody_server.h"
+#include "signed_in_client.h"
 #include "xmpp_signin.h"
 #include "test_skin.h"
 #include "bench_targets.h"
@@ -124,8 +125,7 @@ private:
 };
 
 bool SignInAlice(talvix::test::ProsodyServer* server) {
-    return talvix::test::SignIn(*server, "alice", "secret", 15000,
-                                [] { return DaxRecordManager::GetInstance()->IsOpen(); });
+    return talvix::test::SignInWithRecords(*server, "alice", "secret", 15000);
 }
 
 void BM_TalvixShowsAndStores(benchmark::State& state) {
@@ -173,10 +173,7 @@ void BM_TalvixShowsAndStores(benchmark::State& state) {
             break;
         }
         bob->Disconnect();
-        MessageManager::GetInstance()->DeleteAllPages();
-        DaxJabberJob::Release();
-        DaxRecordManager::Release();
-        DaxPeopleStore::Close();
+        talvix::test::EndSignedInSession();
         delete top;
         wxTheApp->ProcessIdle();
         std::error_code ec;
@@ -244,12 +241,7 @@ int main(int argc, char** argv) {
     std::filesystem::create_directories(home);
     setenv("TALVIX_HOME", home.c_str(), 1);
     setenv("TALVIX_NO_KEYRING", "1", 1);
-    const int rc = talvix::bench::RunGuiBenchmarks(argc, argv, [] {
-        MessageManager::GetInstance()->DeleteAllPages();
-        DaxJabberJob::Release();
-        DaxRecordManager::Release();
-        DaxPeopleStore::Close();
-    });
+    const int rc = talvix::bench::RunGuiBenchmarks(argc, argv, [] { talvix::test::EndSignedInSession(); });
     std::error_code ec;
     std::filesystem::remove_all(home, ec);
     const std::map<std::string, double>& r = Results();

@@ -47,22 +47,13 @@ using talvix::test::BareXmppClient;
 using talvix::test::kSlowWaitMs;
 using talvix::test::ModalAnswer;
 using talvix::test::ProsodyOptions;
+using talvix::test::PumpForMessage;
 using talvix::test::PumpUntil;
 
 namespace {
 
 using talvix::test::Has;
 using talvix::test::kFixture;
-
-template <class Pred>
-std::string PumpForMessage(BareXmppClient& peer, Pred match, int timeoutMs) {
-    std::string found;
-    PumpUntil([&] {
-        found = peer.WaitForMessage(match, 0);
-        return !found.empty();
-    }, timeoutMs);
-    return found;
-}
 
 /// What the picker is made to choose, or a cancel.
 struct Pick {

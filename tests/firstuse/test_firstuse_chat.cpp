@@ -16,20 +16,18 @@
 #include <wx/richtext/richtextctrl.h>
 
 #include "DaxChatRoom.h"
-#include "DaxJabberJob.h"
-#include "DaxPeopleStore.h"
 #include "MessageManager.h"
-#include "OrgPanel.h"
 #include "OrgTabPanel.h"
-#include "OrgUtil.h"
 #include "OrtTreeList.h"
 #include "RoomMemberList.h"
 #include "DaxTaskBarManager.h"
 #include "bare_xmpp_client.h"
+#include "contacts_window.h"
 #include "event_pump.h"
 #include "imcore_fixture.h"
 #include "openbox_session.h"
 #include "prosody_server.h"
+#include "signed_in_client.h"
 #include "wait_limits.h"
 #include "wxTreeListMainWindow.h"
 #include "xmpp_signin.h"
@@ -98,11 +96,11 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(s_openbox->Ready()) << "openbox did not start";
         m_home = std::make_unique<talvix::test::TempAppHome>();
-        OrgUtil::GetInstance()->Reset();
+        talvix::test::ForgetOrganisation();
         // The main window stands at the left; chat windows open beside it.
-        m_frame = new wxFrame(nullptr, wxID_ANY, "contacts", wxPoint(20, 20), wxSize(260, 520));
-        m_tabs = new OrgTabPanel(m_frame, wxID_ANY);
-        m_frame->Show();
+        m_contacts = std::make_unique<talvix::test::ContactsWindow>(wxPoint(20, 20));
+        m_frame = m_contacts->Frame();
+        m_tabs = m_contacts->Tabs();
         DaxTaskBarManager::GetInstance()->SetMainFrame(m_frame);
         ASSERT_TRUE(Settled(m_frame));
         m_frame->SendSizeEvent();
@@ -120,17 +118,13 @@ protected:
     void TearDown() override {
         MessageManager::GetInstance()->DeleteAllPages();
         DaxTaskBarManager::GetInstance()->SetMainFrame(nullptr);
-        delete m_frame;
+        m_contacts.reset();
         talvix::test::PumpPending();
-        DaxJabberJob::Release();
-        DaxPeopleStore::Close();
+        talvix::test::EndSignedInSession();
         m_home.reset();
     }
 
-    OrtTreeList* Tree() const {
-        auto* org = dynamic_cast<OrgPanel*>(m_tabs->GetTabPanel(1001));
-        return org ? org->GetOrgTree() : nullptr;
-    }
+    OrtTreeList* Tree() const { return m_contacts->Tree(); }
     /// A point on the screen where the tree finds `row` (scrolled into view).
     wxPoint RowOnScreen(const wxTreeItemId& row) {
         Tree()->EnsureVisible(row);
@@ -161,6 +155,7 @@ protected:
     static std::unique_ptr<OpenboxSession> s_openbox;
     static std::unique_ptr<ProsodyServer> s_server;
     std::unique_ptr<talvix::test::TempAppHome> m_home;
+    std::unique_ptr<talvix::test::ContactsWindow> m_contacts;
     wxFrame* m_frame = nullptr;
     OrgTabPanel* m_tabs = nullptr;
 };

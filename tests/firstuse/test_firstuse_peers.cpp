@@ -66,32 +66,21 @@ std::string ReadAll(const fs::path& path) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-class FirstUsePeers : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        talvix::test::ProsodyOptions o;
-        o.users = {{"alice", "secret"}, {"bob", "secret"}};
+class FirstUsePeers : public talvix::test::SignedInTransfers<FirstUsePeers> {
+public:
+    static talvix::test::ProsodyOptions ServerOptions() {
+        talvix::test::ProsodyOptions o = talvix::test::SuiteServerOptions({"alice", "bob"});
         o.upload = true;
-        s_server = std::make_unique<talvix::test::ProsodyServer>(o);
-        ASSERT_TRUE(s_server->Start()) << s_server->Error();
+        return o;
     }
-    static void TearDownTestSuite() { s_server.reset(); }
 
+protected:
     void SetUp() override {
-        m_home = std::make_unique<talvix::test::TempAppHome>();
-        ASSERT_TRUE(talvix::test::SignIn(*s_server, "alice", "secret"));
-        m_downloads = talvix::test::PrepareTransferHome(*s_server, *m_home);
-        ASSERT_FALSE(m_downloads.empty()) << "the record store did not open";
+        ASSERT_NO_FATAL_FAILURE(SignedInTransfers::SetUp());
         m_bob = std::make_unique<talvix::test::TestPeerProcess>(*s_server, "bob", "secret");
         ASSERT_TRUE(m_bob->Start()) << m_bob->Error();
     }
-    void TearDown() override {
-        FileTransferManager::GetInstance()->StopAll();
-        m_bob.reset();
-        DaxRecordManager::Release();
-        DaxJabberJob::Release();
-        m_home.reset();
-    }
+    void ReleasePeers() override { m_bob.reset(); }
 
     /// A peer command answered on the client's GUI loop (the client answers through it).
     std::string Command(const std::string& line) {
@@ -101,12 +90,8 @@ protected:
         return answer;
     }
 
-    static std::unique_ptr<talvix::test::ProsodyServer> s_server;
-    std::unique_ptr<talvix::test::TempAppHome> m_home;
     std::unique_ptr<talvix::test::TestPeerProcess> m_bob;
-    fs::path m_downloads;
 };
-std::unique_ptr<talvix::test::ProsodyServer> FirstUsePeers::s_server;
 
 }  // namespace
 

@@ -50,6 +50,7 @@
 #include "event_pump.h"
 #include "prosody_server.h"
 #include "shell_fixture.h"
+#include "signed_in_client.h"
 #include "suite_prosody.h"
 #include "wait_limits.h"
 #include "wxXml2.h"
@@ -91,9 +92,7 @@ protected:
         for (wxWindow* w : wxTopLevelWindows)
             if (w != m_top && w != MainWindow()) w->Destroy();
         PumpPending();
-        MessageManager::GetInstance()->DeleteAllPages();
-        DaxJabberJob::Release();
-        DaxPeopleStore::Close();
+        talvix::test::EndSignedInSession();
         ShellFixture::TearDown();
     }
     /// Sends the menu command of `name` to the main window as a click would;
@@ -547,7 +546,7 @@ public:
 protected:
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(SuiteProsody::SetUp());
-        OrgUtil::GetInstance()->Reset();
+        talvix::test::ForgetOrganisation();
     }
     static bool SignIn() { return talvix::test::SignIn(*s_server, "alice", kSuitePassword); }
     /// The receivers the module logged for broadcast `id`.

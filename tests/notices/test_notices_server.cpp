@@ -33,11 +33,9 @@
 #include "FileTransferManager.h"
 #include "DaxSelectUser.h"
 #include "DaxTaskBarManager.h"
-#include "Dax_xml_Configfile.h"
 #include "MessageManager.h"
 #include "MsgUnreadManager.h"
 #include "MyWebManager.h"
-#include "OrgUtil.h"
 #include "PellamToasterBox.h"
 #include "QGroupManager.h"
 #include "SkinButton.h"
@@ -50,6 +48,7 @@
 #include "wxFriendDialog.h"
 #include "event_pump.h"
 #include "prosody_server.h"
+#include "signed_in_client.h"
 #include "bmPhoneControlCenter.h"
 #include "topframe_fixture.h"
 
@@ -105,7 +104,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(s_server && s_server->IsRunning());
         TopFrameFixture::SetUp();
-        OrgUtil::GetInstance()->Reset();
+        talvix::test::ForgetOrganisation();
         Start();
     }
     void TearDown() override {
@@ -114,32 +113,12 @@ protected:
             if (dynamic_cast<wxFriendDialog*>(w) || dynamic_cast<wxFileRespDlg*>(w) ||
                 dynamic_cast<wxGroupInviteDialog*>(w) || dynamic_cast<wxGroupDialog*>(w))
                 w->Destroy();
-        MessageManager::GetInstance()->DeleteAllPages();
-        DaxTaskBarManager::GetInstance()->StopFlashTask();
-        DaxJabberJob::Release();
-        DaxPeopleStore::Close();
-        DaxRecordManager::Release();
+        talvix::test::EndSignedInSession();
         MyWebManager::GetInstance()->Clear();
         TopFrameFixture::TearDown();
         MsgUnreadManager::Release();  // its counts belong to this test's user
     }
-    bool SignIn() {
-        SetConfig_SelectServer(1);
-        SetConfig_ServerIP("127.0.0.1");
-        SetConfig_ServerPort(wxString::Format("%d", s_server->Port()));
-        SetConfig_XmppDomain(s_server->Domain());
-        SetConfig_CAFile(s_server->CaFile());
-        DaxJabberJob* job = DaxJabberJob::GetInstance();
-        Dax_xml_Configfile* profiles = job->GetConfigFile();
-        if (!profiles->GetFirstProfile()) profiles->CreateProfile("alice@127.0.0.1");
-        profiles->SelectProfile(profiles->GetFirstProfile());
-        profiles->Selected_SetResource("DAXJABBER");
-        profiles->SaveConfigfile();
-        job->RefreshFile();
-        job->SetMyPassWord("secret");
-        if (!job->JabberSessionConnect()) return false;
-        return PumpUntil([&] { return job->IsConnected() && DaxRecordManager::GetInstance()->IsOpen(); }, talvix::test::kSlowWaitMs);
-    }
+    static bool SignIn() { return talvix::test::SignInWithRecords(*s_server); }
     std::unique_ptr<BareXmppClient> Peer(const std::string& user) {
         auto peer = std::make_unique<BareXmppClient>(user, "localhost", "secret", "desk", "127.0.0.1", s_server->Port(),
                                                      s_server->CaFile());

@@ -7,24 +7,22 @@
 // page of users at a time.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <sstream>
-
-#include <wx/frame.h>
 
 #include "DaxJabberEventCenter.h"
 #include "DaxJabberJob.h"
-#include "DaxPeopleStore.h"
 #include "IQProviderManager.h"
 #include "JabberEventTypes.h"
 #include "OrgEventTypes.h"
-#include "OrgPanel.h"
-#include "OrgTabPanel.h"
 #include "OrgUtil.h"
 #include "OrtTreeList.h"
 #include "StreamGuard.h"
 #include "bare_xmpp_client.h"
+#include "contacts_window.h"
 #include "event_pump.h"
 #include "imcore_fixture.h"
+#include "signed_in_client.h"
 #include "suite_prosody.h"
 #include "xmpp_signin.h"
 
@@ -169,11 +167,9 @@ TEST_F(OrgOneDepartment, SignsInOnceWithTheWholeTree) {
     talvix::test::TempAppHome home;
     talvix::test::EventRecorder recorder;
     BigChunks chunks;
-    OrgUtil::GetInstance()->Reset();
-    auto* frame = new wxFrame(nullptr, wxID_ANY, "contacts", wxDefaultPosition, wxSize(260, 520));
-    auto* tabs = new OrgTabPanel(frame, wxID_ANY);
-    frame->Show();
-    OrtTreeList* tree = dynamic_cast<OrgPanel*>(tabs->GetTabPanel(1001))->GetOrgTree();
+    talvix::test::ForgetOrganisation();
+    auto contacts = std::make_unique<talvix::test::ContactsWindow>();
+    OrtTreeList* tree = contacts->Tree();
     ASSERT_TRUE(talvix::test::SignIn(*s_server, "alice", talvix::test::kSuitePassword));
     const bool filled = PumpUntil([&] { return tree->GetUserCount() == static_cast<size_t>(kPeople) && tree->IsFilled(); },
                                   300000);
@@ -199,7 +195,6 @@ TEST_F(OrgOneDepartment, SignsInOnceWithTheWholeTree) {
         users += p.users;
     }
     EXPECT_EQ(users, static_cast<size_t>(kPeople));
-    delete frame;
-    DaxJabberJob::Release();
-    DaxPeopleStore::Close();
+    contacts.reset();
+    talvix::test::EndSignedInSession();
 }

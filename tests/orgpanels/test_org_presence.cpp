@@ -12,18 +12,14 @@
 #include <memory>
 #include <string>
 
-#include <wx/frame.h>
-
 #include "DaxJabberJob.h"
-#include "DaxPeopleStore.h"
-#include "OrgPanel.h"
-#include "OrgTabPanel.h"
-#include "OrgUtil.h"
 #include "OrtTreeList.h"
 #include "PresenceManager.h"
+#include "contacts_window.h"
 #include "event_pump.h"
 #include "imcore_fixture.h"
 #include "prosody_server.h"
+#include "signed_in_client.h"
 #include "xmpp_signin.h"
 #include "wait_limits.h"
 
@@ -126,24 +122,18 @@ protected:
         m_home = std::make_unique<talvix::test::TempAppHome>();
         m_bobHome = std::make_unique<talvix::test::TempAppHome>();  // the later one is TALVIX_HOME...
         setenv("TALVIX_HOME", m_home->Dir().c_str(), 1);             // ...so alice's is set again
-        OrgUtil::GetInstance()->Reset();
-        m_frame = new wxFrame(nullptr, wxID_ANY, "contacts", wxDefaultPosition, wxSize(260, 520));
-        m_tabs = new OrgTabPanel(m_frame, wxID_ANY);
-        m_frame->Show();
+        talvix::test::ForgetOrganisation();
+        m_contacts = std::make_unique<talvix::test::ContactsWindow>();
     }
     void TearDown() override {
-        delete m_frame;
-        DaxJabberJob::Release();
-        DaxPeopleStore::Close();
+        m_contacts.reset();
+        talvix::test::EndSignedInSession();
         m_bobHome.reset();
         m_home.reset();
         m_server.reset();
     }
 
-    OrtTreeList* Tree() const {
-        auto* org = dynamic_cast<OrgPanel*>(m_tabs->GetTabPanel(1001));
-        return org ? org->GetOrgTree() : nullptr;
-    }
+    OrtTreeList* Tree() const { return m_contacts->Tree(); }
 
     bool SignInAlice() { return talvix::test::SignIn(*m_server, "alice", "secret", talvix::test::kSlowWaitMs); }
 
@@ -160,8 +150,7 @@ protected:
     std::unique_ptr<ProsodyServer> m_server;
     std::unique_ptr<talvix::test::TempAppHome> m_home;
     std::unique_ptr<talvix::test::TempAppHome> m_bobHome;
-    wxFrame* m_frame = nullptr;
-    OrgTabPanel* m_tabs = nullptr;
+    std::unique_ptr<talvix::test::ContactsWindow> m_contacts;
 };
 
 TEST_F(ColleaguesPresence, EachSeesTheOtherOnlineAwayAndOfflineAlsoAfterAReconnect) {

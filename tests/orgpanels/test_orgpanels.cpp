@@ -33,9 +33,11 @@
 #include "JabberSimpleEvent.h"
 #include "Presence.h"
 #include "bare_xmpp_client.h"
+#include "contacts_window.h"
 #include "event_pump.h"
 #include "imcore_fixture.h"
 #include "prosody_server.h"
+#include "signed_in_client.h"
 #include "suite_prosody.h"
 #include "xmpp_signin.h"
 
@@ -121,22 +123,20 @@ protected:
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(SuiteProsody::SetUp());
         m_home = std::make_unique<talvix::test::TempAppHome>();
-        OrgUtil::GetInstance()->Reset();
-        m_frame = new wxFrame(nullptr, wxID_ANY, "contacts", wxDefaultPosition, wxSize(260, 520));
-        m_tabs = new OrgTabPanel(m_frame, wxID_ANY);
-        m_frame->Show();
+        talvix::test::ForgetOrganisation();
+        m_contacts = std::make_unique<talvix::test::ContactsWindow>();
+        m_tabs = m_contacts->Tabs();
         m_counter = std::make_unique<LoadCompleteCounter>([this] { return Tree() ? Tree()->GetDepartCount() : 0; });
     }
     void TearDown() override {
         m_counter.reset();
-        delete m_frame;
-        DaxJabberJob::Release();
-        DaxPeopleStore::Close();
+        m_contacts.reset();
+        talvix::test::EndSignedInSession();
         m_home.reset();
     }
 
-    OrgPanel* Org() const { return dynamic_cast<OrgPanel*>(m_tabs->GetTabPanel(1001)); }
-    OrtTreeList* Tree() const { return Org() ? Org()->GetOrgTree() : nullptr; }
+    OrgPanel* Org() const { return m_contacts->Org(); }
+    OrtTreeList* Tree() const { return m_contacts->Tree(); }
 
     static bool SignIn(const wxString& user = "alice") {
         return talvix::test::SignIn(*s_server, user, talvix::test::kSuitePassword);
@@ -180,7 +180,7 @@ protected:
     }
 
     std::unique_ptr<talvix::test::TempAppHome> m_home;
-    wxFrame* m_frame = nullptr;
+    std::unique_ptr<talvix::test::ContactsWindow> m_contacts;
     OrgTabPanel* m_tabs = nullptr;
     std::unique_ptr<LoadCompleteCounter> m_counter;
 };
@@ -539,8 +539,7 @@ protected:
     }
     void TearDown() override {
         delete m_frame;
-        DaxJabberJob::Release();
-        DaxPeopleStore::Close();
+        talvix::test::EndSignedInSession();
         m_home.reset();
     }
     /// One department's reply: the departments d1, d2 (below d1) and `users`.

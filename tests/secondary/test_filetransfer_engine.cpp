@@ -28,6 +28,7 @@
 #include "xmpp_signin.h"
 
 using talvix::test::BareXmppClient;
+using talvix::test::OfferRecorder;
 using talvix::test::ProsodyServer;
 using talvix::test::PumpUntil;
 using talvix::test::TestPeerProcess;
@@ -47,24 +48,6 @@ std::string ReadAll(const fs::path& path) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-/// The offers that reached the client.
-class OfferRecorder : public wxEvtHandler {
-public:
-    OfferRecorder() {
-        DaxJabberEventCenter::GetInstance()->Register(this, jabEVT_JABBER_FILE_COME, "test", "FILE_COME");
-        DaxJabberEventCenter::GetInstance()->Register(this, jabEVT_JABBER_FILE_TRANSFER_COMPLETE, "test", "COMPLETE");
-        Bind(jabEVT_JABBER_FILE_COME, [this](JabberEvent& e) {
-            if (auto* offer = dynamic_cast<const Dax_xml_StreamInitiation*>(e.GetDaxXml())) offers.push_back(*offer);
-        });
-        Bind(jabEVT_JABBER_FILE_TRANSFER_COMPLETE, [this](JabberEvent& e) {
-            if (auto* text = static_cast<const wxString*>(e.GetData())) completed.push_back(*text);
-        });
-    }
-    ~OfferRecorder() override { DaxJabberEventCenter::GetInstance()->UnRegister(this, -1); }
-    std::vector<Dax_xml_StreamInitiation> offers;
-    std::vector<wxString> completed;
-};
-
 /// A progress display recording what it was told, as the manager window's rows do.
 class RecordingGauge : public IGauge {
 public:
@@ -82,33 +65,21 @@ public:
     bool failed = false, stopped = false;
 };
 
-class FileTransferEngine : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        talvix::test::ProsodyOptions o;
-        o.users = {{"alice", "secret"}, {"bob", "secret"}, {"carol", "secret"}};
+class FileTransferEngine : public talvix::test::SignedInTransfers<FileTransferEngine> {
+public:
+    static talvix::test::ProsodyOptions ServerOptions() {
+        talvix::test::ProsodyOptions o = talvix::test::SuiteServerOptions({"alice", "bob", "carol"});
         o.upload = true;
-        s_server = std::make_unique<ProsodyServer>(o);
-        ASSERT_TRUE(s_server->Start()) << s_server->Error();
+        return o;
     }
-    static void TearDownTestSuite() { s_server.reset(); }
 
+protected:
     void SetUp() override {
-        m_home = std::make_unique<talvix::test::TempAppHome>();
-        ASSERT_TRUE(talvix::test::SignIn(*s_server, "alice", "secret"));
-        m_downloads = talvix::test::PrepareTransferHome(*s_server, *m_home);
-        ASSERT_FALSE(m_downloads.empty()) << "the record store did not open";
+        ASSERT_NO_FATAL_FAILURE(SignedInTransfers::SetUp());
         m_bob = std::make_unique<TestPeerProcess>(*s_server, "bob", "secret");
         ASSERT_TRUE(m_bob->Start()) << m_bob->Error();
     }
-    void TearDown() override {
-        FileTransferManager::GetInstance()->StopAll();
-        m_bob.reset();
-        talvix::test::PumpPending();
-        DaxRecordManager::Release();
-        DaxJabberJob::Release();
-        m_home.reset();
-    }
+    void ReleasePeers() override { m_bob.reset(); }
 
     /// Bob sends `bytes` as `name`; the offer as the client received it.
     Dax_xml_StreamInitiation OfferFromBob(OfferRecorder& recorder, const std::string& name, const std::string& bytes) {
@@ -127,12 +98,8 @@ protected:
         return found.empty() ? FileComeRecord() : found.front();
     }
 
-    static std::unique_ptr<ProsodyServer> s_server;
-    std::unique_ptr<talvix::test::TempAppHome> m_home;
     std::unique_ptr<TestPeerProcess> m_bob;
-    fs::path m_downloads;
 };
-std::unique_ptr<ProsodyServer> FileTransferEngine::s_server;
 
 TEST_F(FileTransferEngine, OfferFromTestPeerIsRecordedAndFetchedWithProgress) {
     OfferRecorder recorder;

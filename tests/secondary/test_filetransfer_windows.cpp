@@ -92,22 +92,17 @@ public:
     int offers = 0;
 };
 
-class FileManagerWindow : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        talvix::test::ProsodyOptions o;
-        o.users = {{"alice", "secret"}, {"bob", "secret"}};
+class FileManagerWindow : public talvix::test::SignedInTransfers<FileManagerWindow> {
+public:
+    static talvix::test::ProsodyOptions ServerOptions() {
+        talvix::test::ProsodyOptions o = talvix::test::SuiteServerOptions({"alice", "bob"});
         o.upload = true;
-        s_server = std::make_unique<talvix::test::ProsodyServer>(o);
-        ASSERT_TRUE(s_server->Start()) << s_server->Error();
+        return o;
     }
-    static void TearDownTestSuite() { s_server.reset(); }
 
+protected:
     void SetUp() override {
-        m_home = std::make_unique<talvix::test::TempAppHome>();
-        ASSERT_TRUE(talvix::test::SignIn(*s_server, "alice", "secret"));
-        m_downloads = talvix::test::PrepareTransferHome(*s_server, *m_home);
-        ASSERT_FALSE(m_downloads.empty()) << "the record store did not open";
+        ASSERT_NO_FATAL_FAILURE(SignedInTransfers::SetUp());
         SetUserSimpleInfo(DaxUserSimpleInfo("bob@localhost", "Bob", 0, ""));
         SetTipWhenCloseOther(true);
         m_bob = std::make_unique<talvix::test::TestPeerProcess>(*s_server, "bob", "secret");
@@ -118,12 +113,11 @@ protected:
         if (FileManagerFrame* frame = FileManagerFrame::Find()) frame->Close(true);
         PumpPending();
         SetTipWhenCloseOther(true);
-        FileTransferManager::GetInstance()->StopAll();
+        SignedInTransfers::TearDown();
+    }
+    void ReleasePeers() override {
         m_bob.reset();
         ClearUserSimpleInfo();
-        DaxRecordManager::Release();
-        DaxJabberJob::Release();
-        m_home.reset();
     }
 
     /// Bob sends files of these names; each becomes a received-file record.
@@ -165,12 +159,8 @@ protected:
         button->GetEventHandler()->ProcessEvent(click);
     }
 
-    static std::unique_ptr<talvix::test::ProsodyServer> s_server;
-    std::unique_ptr<talvix::test::TempAppHome> m_home;
     std::unique_ptr<talvix::test::TestPeerProcess> m_bob;
-    fs::path m_downloads;
 };
-std::unique_ptr<talvix::test::ProsodyServer> FileManagerWindow::s_server;
 
 TEST_F(FileManagerWindow, ReceivedFileIsFetchedWithProgressAndStaysDownloaded) {
     ReceiveFromBob({"plan.bin"});

@@ -32,6 +32,7 @@
 #include "xmpp_signin.h"
 
 using talvix::test::BareXmppClient;
+using talvix::test::OfferRecorder;
 using talvix::test::ProsodyServer;
 using talvix::test::PumpUntil;
 namespace fs = std::filesystem;
@@ -142,54 +143,26 @@ int Socks5Connect(int port, const std::string& address) {
     return -1;
 }
 
-/// The offers that reached the client, and the files it finished.
-class OfferRecorder : public wxEvtHandler {
+class StreamFileOffers : public talvix::test::SignedInTransfers<StreamFileOffers> {
 public:
-    OfferRecorder() {
-        DaxJabberEventCenter::GetInstance()->Register(this, jabEVT_JABBER_FILE_COME, "test", "FILE_COME");
-        DaxJabberEventCenter::GetInstance()->Register(this, jabEVT_JABBER_FILE_TRANSFER_COMPLETE, "test", "COMPLETE");
-        Bind(jabEVT_JABBER_FILE_COME, [this](JabberEvent& e) {
-            if (auto* offer = dynamic_cast<const Dax_xml_StreamInitiation*>(e.GetDaxXml())) offers.push_back(*offer);
-        });
-        Bind(jabEVT_JABBER_FILE_TRANSFER_COMPLETE, [this](JabberEvent& e) {
-            if (auto* text = static_cast<const wxString*>(e.GetData())) completed.push_back(*text);
-        });
-    }
-    ~OfferRecorder() override { DaxJabberEventCenter::GetInstance()->UnRegister(this, -1); }
-    std::vector<Dax_xml_StreamInitiation> offers;
-    std::vector<wxString> completed;
-};
-
-class StreamFileOffers : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        talvix::test::ProsodyOptions o;
-        o.users = {{"alice", "secret"}, {"bob", "secret"}};
+    static talvix::test::ProsodyOptions ServerOptions() {
+        talvix::test::ProsodyOptions o = talvix::test::SuiteServerOptions({"alice", "bob"});
         o.proxy65 = true;
-        s_server = std::make_unique<ProsodyServer>(o);
-        ASSERT_TRUE(s_server->Start()) << s_server->Error();
+        return o;
     }
-    static void TearDownTestSuite() { s_server.reset(); }
 
+protected:
     void SetUp() override {
-        m_home = std::make_unique<talvix::test::TempAppHome>();
-        ASSERT_TRUE(talvix::test::SignIn(*s_server, "alice", "secret"));
-        m_downloads = talvix::test::PrepareTransferHome(*s_server, *m_home);
-        ASSERT_FALSE(m_downloads.empty()) << "the record store did not open";
+        ASSERT_NO_FATAL_FAILURE(SignedInTransfers::SetUp());
         m_alice = DaxJabberJob::GetInstance()->GetMyJid().utf8_string();
         m_bob = std::make_unique<BareXmppClient>("bob", "localhost", "secret", "sender", "127.0.0.1", s_server->Port(),
                                                  s_server->CaFile());
         ASSERT_TRUE(m_bob->SignIn(kWaitMs));
         ASSERT_TRUE(m_bob->Sync(kWaitMs));
     }
-    void TearDown() override {
-        FileTransferManager::GetInstance()->StopAll();
+    void ReleasePeers() override {
         MessageManager::GetInstance()->DeleteAllPages();
         m_bob.reset();
-        talvix::test::PumpPending();
-        DaxRecordManager::Release();
-        DaxJabberJob::Release();
-        m_home.reset();
     }
 
     /// Bob offers `name` of `size` bytes as stream `sid`; the offer as the client got it.
@@ -271,13 +244,9 @@ protected:
         return !FileTransferManager::GetInstance()->GetTransferFromSession(wxString::FromUTF8(sid));
     }
 
-    static std::unique_ptr<ProsodyServer> s_server;
-    std::unique_ptr<talvix::test::TempAppHome> m_home;
-    fs::path m_downloads;
     std::string m_alice;
     std::unique_ptr<BareXmppClient> m_bob;
 };
-std::unique_ptr<ProsodyServer> StreamFileOffers::s_server;
 
 TEST_F(StreamFileOffers, AcceptedFileArrivesIntactOverTheSendersDirectHost) {
     OfferRecorder recorder;

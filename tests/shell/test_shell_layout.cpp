@@ -10,6 +10,18 @@ using namespace talvix::shell;
 namespace {
 const wxSize kDisplay(1280, 1024);
 const wxSize kWindow(225, 600);
+
+/// The main column alone, 225 wide at (800, 10), its holder shown under a menu bar.
+CallCenterInput NarrowColumnWithHolder() {
+    CallCenterInput in;
+    in.framePos = wxPoint(800, 10);
+    in.outerSize = kWindow;
+    in.clientSize = kWindow;
+    in.hasHolder = true;
+    in.holderShown = true;
+    in.menuBarSize = wxSize(225, 22);
+    return in;
+}
 }  // namespace
 
 TEST(MainFrameLayout, MenuBarHolderAndPagesStackWithTheExtraPixel) {
@@ -38,13 +50,7 @@ TEST(MainFrameLayout, HostBuiltContentWithoutHolderPlacesNothing) {
 }
 
 TEST(CallCenterLayout, NarrowWindowGrowsToTheLeftKeepingItsRightEdge) {
-    CallCenterInput in;
-    in.framePos = wxPoint(800, 10);
-    in.outerSize = wxSize(225, 600);
-    in.clientSize = wxSize(225, 600);
-    in.hasHolder = true;
-    in.holderShown = true;
-    in.menuBarSize = wxSize(225, 22);
+    CallCenterInput in = NarrowColumnWithHolder();
     in.workAreaSize = wxSize(1240, 944);
     in.mainOnRight = true;
     const CallCenterLayout out = ComputeCallCenterLayout(in);
@@ -57,13 +63,10 @@ TEST(CallCenterLayout, NarrowWindowGrowsToTheLeftKeepingItsRightEdge) {
 }
 
 TEST(CallCenterLayout, MainColumnOnTheLeftPutsTheWorkPanelRight) {
-    CallCenterInput in;
+    CallCenterInput in = NarrowColumnWithHolder();  // then already wide, at the origin
     in.framePos = wxPoint(0, 0);
     in.outerSize = wxSize(1240, 944);
     in.clientSize = wxSize(1240, 920);
-    in.hasHolder = true;
-    in.holderShown = true;
-    in.menuBarSize = wxSize(225, 22);
     in.workAreaSize = wxSize(1240, 944);
     in.mainOnRight = false;
     const CallCenterLayout out = ComputeCallCenterLayout(in);
@@ -96,14 +99,7 @@ TEST(CallCenterLayout, WorkAreaFollowsTheDisplayAndNeverNarrowsBelow1010) {
 }
 
 TEST(CallCenterLayout, WithoutAWorkAreaTheNarrowWindowKeepsItsSize) {
-    CallCenterInput in;
-    in.framePos = wxPoint(800, 10);
-    in.outerSize = wxSize(225, 600);
-    in.clientSize = wxSize(225, 600);
-    in.hasHolder = true;
-    in.holderShown = true;
-    in.menuBarSize = wxSize(225, 22);
-    const CallCenterLayout out = ComputeCallCenterLayout(in);
+    const CallCenterLayout out = ComputeCallCenterLayout(NarrowColumnWithHolder());
     EXPECT_FALSE(out.frame);
     EXPECT_EQ(*out.holder, wxRect(0, 22, 225, 579));
 }

@@ -1,15 +1,10 @@
 #pragma once
 // The started client of TopFrameFixture signed in as alice to the suite's
 // private prosody, her records open, before each test; released after it.
-#include "DaxJabberJob.h"
-#include "DaxPeopleStore.h"
-#include "DaxRecordManager.h"
-#include "DaxTaskBarManager.h"
 #include "MessageManager.h"
-#include "OrgUtil.h"
+#include "signed_in_client.h"
 #include "suite_prosody.h"
 #include "topframe_fixture.h"
-#include "xmpp_signin.h"
 
 namespace talvix::test {
 
@@ -22,26 +17,20 @@ protected:
 
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(Server::SetUp());
-        OrgUtil::GetInstance()->Reset();
+        ForgetOrganisation();
         this->Start();
         ASSERT_TRUE(SignInAlice());
     }
     void TearDown() override {
         ClosePages();
-        DaxTaskBarManager::GetInstance()->StopFlashTask();
-        DaxJabberJob::Release();
-        DaxPeopleStore::Close();
-        DaxRecordManager::Release();
+        EndSignedInSession();
         Server::TearDown();
     }
     /// Closes the chat windows; a suite whose windows hold more (pictures) releases it here too.
     virtual void ClosePages() { MessageManager::GetInstance()->DeleteAllPages(); }
 
     /// Signs alice in and waits until her records are open.
-    static bool SignInAlice() {
-        return SignIn(*Server::s_server, "alice", kSuitePassword, kSlowWaitMs,
-                      [] { return DaxRecordManager::GetInstance()->IsOpen(); });
-    }
+    static bool SignInAlice() { return SignInWithRecords(*Server::s_server); }
 };
 
 }  // namespace talvix::test

@@ -31,6 +31,8 @@
 using talvix::test::BareXmppClient;
 using talvix::test::kSlowWaitMs;
 using talvix::test::ProsodyOptions;
+using talvix::test::LossWatch;
+using talvix::test::PumpForMessage;
 using talvix::test::PumpUntil;
 
 namespace {
@@ -56,31 +58,6 @@ std::string Canonical(const wxString& xml) {
     return doc.LoadFromString(xml) ? Canonical(doc.GetRoot()) : "(not xml) " + xml.ToStdString();
 }
 
-/// Waits for a message to `peer` while the GUI loop runs (the client's
-/// outcomes reach it through that loop).
-template <class Pred>
-std::string PumpForMessage(BareXmppClient& peer, Pred match, int timeoutMs) {
-    std::string found;
-    PumpUntil([&] {
-        found = peer.WaitForMessage(match, 0);
-        return !found.empty();
-    }, timeoutMs);
-    return found;
-}
-
-/// Counts the connection losses the event centre announces.
-class LossWatch : public wxEvtHandler {
-public:
-    LossWatch() {
-        DaxJabberEventCenter::GetInstance()->Register(this, jabEVT_JABBER_CONNECTION_LOST, "test", "lost");
-        Bind(jabEVT_JABBER_CONNECTION_LOST, [this](JabberEvent& e) {
-            ++losses;
-            e.Skip();
-        });
-    }
-    ~LossWatch() override { DaxJabberEventCenter::GetInstance()->UnRegister(this, -1); }
-    int losses = 0;
-};
 
 }  // namespace
 

@@ -23,6 +23,7 @@
 using talvix::test::BareXmppClient;
 using talvix::test::kSlowWaitMs;
 using talvix::test::ProsodyOptions;
+using talvix::test::LossWatch;
 using talvix::test::PumpUntil;
 
 namespace {
@@ -43,19 +44,6 @@ std::string Chat(const std::string& body) {
     return "<message to='alice@localhost' type='chat'><body>" + body + "</body></message>";
 }
 
-/// Counts the connection losses the event centre announces.
-class LossWatch : public wxEvtHandler {
-public:
-    LossWatch() {
-        DaxJabberEventCenter::GetInstance()->Register(this, jabEVT_JABBER_CONNECTION_LOST, "test", "lost");
-        Bind(jabEVT_JABBER_CONNECTION_LOST, [this](JabberEvent& e) {
-            ++losses;
-            e.Skip();
-        });
-    }
-    ~LossWatch() override { DaxJabberEventCenter::GetInstance()->UnRegister(this, -1); }
-    int losses = 0;
-};
 
 /// Standard error of this process, copied to a file while it lives.
 class StderrCapture {
