@@ -13,6 +13,7 @@
 
 #include "DaxChatRoom.h"
 #include "DaxJabberEventCenter.h"
+#include "DaxJabberJob.h"
 #include "DaxRecordManager.h"
 #include "JabberEventTypes.h"
 #include "MessageManager.h"
