@@ -43,7 +43,6 @@
 #include "DaxRecentConnectController.h"
 #include "DaxRecordManager.h"
 #include "DaxNetFaxManager.h"
-#include "DaxResultNetFaxManager.h"
 #include "DaxSkinResource.h"
 #include "DaxSmsManager.h"
 #include "MsnCenter.h"
@@ -57,7 +56,6 @@
 #include "JabberEventTypes.h"
 #include "LectureManager.h"
 #include "MessageManager.h"
-#include "MsgRecvFrame.h"
 #include "OfflineMsgFrm.h"
 #include "NetFaxTransferManager.h"
 #include "OrgDownload.h"
@@ -65,12 +63,12 @@
 #include "OstrelManager.h"
 #include "PresenceManager.h"
 #include "Presence.h"
+#include "SessionWindow.h"
 #include "ShellEvents.h"
 #include "SignInRules.h"
 #include "SignInStartedEvent.h"
 #include "SignInEvents.h"
 #include "SkinWindowEngine.h"
-#include "SysMsgRecDlg.h"
 #include "MainFrameLayout.h"
 #include "MainMenuStates.h"
 #include "MainPanelEvents.h"
@@ -562,34 +560,7 @@ void DAXCframe::OnUpdateStayTop(wxUpdateUIEvent&) {
 // ---- tray, hot keys and session activation --------------------------------------------
 
 void DAXCframe::OpenSession(const wxString& id, int kind) {
-    switch (kind) {
-        case 0:
-        case 2:
-        case 3:
-        case 4:
-        case 8: {
-            MessageManager* messages = MessageManager::GetInstance();
-            messages->ShowRoom(messages->FindChatRoom(id));
-            break;
-        }
-        case 1:
-            if (MsgRecvFrame* frame = MsgRecvFrame::GetFrame(id)) frame->Show();
-            break;
-        case 5:
-            DaxSmsManager::ShowReceSms(DaxSmsManager::FindReceSms(id));
-            break;
-        case 7:
-            if (SysMsgRecDlg* dialog = SysMsgRecDlg::GetFrame(id)) dialog->Show();
-            break;
-        case 9:
-            OfflineMsgFrm::Get()->ShowOfflineMsg();
-            break;
-        case 10:
-            DaxResultNetFaxManager::GetInstance()->ShowResultSession(id);
-            break;
-        default:  // 6, and 11 to 16: the tray's own library shows a waiting request
-            break;
-    }
+    talvix::shell::OpenSessionWindow(id, kind);
 }
 
 void DAXCframe::OnTaskCommand(wxTaskEvent& event) {
