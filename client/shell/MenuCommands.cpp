@@ -13,19 +13,17 @@
 #include "DaxAboutDlg.h"
 #include "DaxCooperationFrm.h"
 #include "DaxEmailManager.h"
-#include "DaxRecordManager.h"
 #include "DaxSmsManager.h"
 #include "MsgManager.h"
+#include "OwnHistory.h"
 #include "PresenceManager.h"
 #include "DaxFrmMain.h"
-#include "DaxJabberJob.h"
 #include "DaxMainWorkPanel.h"
 #include "DaxMenuProvider.h"
 #include "DoOpenFile.h"
 #include "DownloadFolder.h"
 #include "HelpFrame.h"
 #include "InstallPaths.h"
-#include "InterceptorHelper.h"
 #include "JabberEvent.h"
 #include "LanguageHandler.h"
 #include "OrgCacheEvents.h"
@@ -142,19 +140,8 @@ void DAXCframe::OnOperatorEmailSend(wxCommandEvent&) {
 }
 
 void DAXCframe::OnOperatorViewMessage(wxCommandEvent&) {
-    if (!DaxRecordManager::GetInstance()->GetEnableHistory()) {
-        wxMessageDialog sorry(this, _("I'm sorry for that you cann't use this module!"), _("Message:"),
-                              wxOK | wxCENTRE);
-        sorry.ShowModal();
-        return;
-    }
-    DaxJabberJob* job = DaxJabberJob::GetInstance();
-    // Signed in without a server, the history is the offline account's.
-    const wxString jid = PresenceManager::GetInstance()->GetNextPresence() == 2 ? job->GetMyOfflineJid() : job->GetMyJid();
-    int options = InterceptorHelper::execute("GetHistoryViewOptions");
-    if (options == 0) options = 127;
-    MsgManager* history = MsgManager::GetInstance();
-    history->ShowMsgMgrPanel(history->CreateMsgMgrFrm(jid, options), 1, wxEmptyString);
+    MsgManager::GetInstance()->ShowMsgMgrPanel(talvix::shell::OpenOwnHistory(this, talvix::shell::HistoryOwner::FullJid),
+                                               1, wxEmptyString);
 }
 
 void DAXCframe::OnHelpUpdate(wxCommandEvent&) {
