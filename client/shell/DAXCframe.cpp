@@ -64,6 +64,7 @@
 #include "PresenceManager.h"
 #include "Presence.h"
 #include "SessionWindow.h"
+#include "SettingsPage.h"
 #include "ShellEvents.h"
 #include "SignInRules.h"
 #include "SignInStartedEvent.h"
@@ -1198,11 +1199,7 @@ void DAXCframe::OnInitPwdProg(wxTimerEvent&) {
     // The prompt waits for the loaded client and for no modal loop above the main one.
     if (InterceptorHelper::execute("IsNotMainLoopActive") != 0 || !GetTalLoadCompleted()) return;
     m_checkPassTimer.Stop();
-    DAXSetFrm* settings = DAXSetFrm::GetFrame(wxEmptyString, true);
-    if (!settings) return;
-    settings->Centre(wxBOTH);
-    settings->ShowTop();
-    settings->ShowPanel(DAXSetFrm::PAGE_PASSWORD);
+    talvix::shell::ShowSettingsPage(DAXSetFrm::PAGE_PASSWORD, talvix::shell::SettingsPlacement::Centred);
 }
 
 void DAXCframe::OnOfflineTimer(wxTimerEvent& event) {

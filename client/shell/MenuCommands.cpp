@@ -30,6 +30,7 @@
 #include "PanelEventTypes.h"
 #include "QPhoneStatusFrame.h"
 #include "ReplyMessageManager.h"
+#include "SettingsPage.h"
 #include "wxFlatMenuBar.h"
 
 namespace {
@@ -108,22 +109,12 @@ void DAXCframe::OnHelpAbout(wxCommandEvent&) {
     about.ShowModal();
 }
 
-namespace {
-void ShowSettingsPage(int page) {
-    DAXSetFrm* settings = DAXSetFrm::GetFrame(wxEmptyString, true);
-    if (!settings) return;
-    settings->Centre(wxBOTH);
-    settings->ShowTop();
-    settings->ShowPanel(page);
-}
-}  // namespace
-
 void DAXCframe::OnStatusPersonSet(wxCommandEvent&) {
-    ShowSettingsPage(1024);
+    talvix::shell::ShowSettingsPage(1024, talvix::shell::SettingsPlacement::Centred);
 }
 
 void DAXCframe::OnStatusSystemSset(wxCommandEvent&) {
-    ShowSettingsPage(DAXSetFrm::PAGE_SYSTEM);
+    talvix::shell::ShowSettingsPage(DAXSetFrm::PAGE_SYSTEM, talvix::shell::SettingsPlacement::Centred);
 }
 
 void DAXCframe::OnStateOnline(wxCommandEvent&) {
