@@ -31,7 +31,6 @@
 #include "OrgUtil.h"
 #include "OstrelManager.h"
 #include "ReceiverList.h"
-#include "SniffingEvtHandler.h"
 #include "WebserviceClient.h"
 #include "wxXml2.h"
 
@@ -344,12 +343,6 @@ wchar_t* GetBatchStateImpl(const wchar_t* userNames) {
     if (!outcome.ok)
         chatkernel::LogWarning("state check at " + endpoint + " failed: " + wxString::FromUTF8(outcome.fault));
     return wcsdup(talvix::hostmsg::ResultOfResponse(outcome.response).wc_str());
-}
-
-// The process-wide handler carries the answers (see CheckAnswerHandler): an
-// automation object's tap has nothing more to do with them.
-void SniffingEvtHandler::OnCheckUsers(JabberEvent& event) {
-    event.Skip();
 }
 
 namespace talvix::hostmsg {

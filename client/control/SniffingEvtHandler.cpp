@@ -188,3 +188,9 @@ void SniffingEvtHandler::OnSniffingEvt(wxCommandEvent& event) {
         default: break;
     }
 }
+
+// The process-wide handler carries the answers (CheckAnswerHandler in
+// HostMessageFunctions.cpp): an automation object's tap has nothing more to do with them.
+void SniffingEvtHandler::OnCheckUsers(JabberEvent& event) {
+    event.Skip();
+}

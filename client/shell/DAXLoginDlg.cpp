@@ -33,6 +33,7 @@
 #include "PresenceManager.h"
 #include "QBitmapButton.h"
 #include "ReplyMessageManager.h"
+#include "SettingsPage.h"
 #include "SignInEvents.h"
 #include "SignInGuard.h"
 #include "SignInRules.h"
@@ -384,10 +385,7 @@ bool DAXLoginDlg::DoLogin(bool interactive, bool fresh) {
     m_lastPassword = password;
     TakeServerAddress(select);
     if (m_serverIp.empty() || m_serverPort.empty()) {
-        if (DAXSetFrm* frame = DAXSetFrm::GetFrame(wxEmptyString, true)) {
-            frame->ShowTop();
-            frame->ShowPanel(DAXSetFrm::PAGE_SYSTEM);
-        }
+        talvix::shell::ShowSettingsPage(DAXSetFrm::PAGE_SYSTEM, talvix::shell::SettingsPlacement::AsItIs);
         EnableInputs(true);
         m_state = STATE_IDLE;
         return false;

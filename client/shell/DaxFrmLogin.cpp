@@ -10,6 +10,7 @@
 #include "DaxJabberEventCenter.h"
 #include "DaxSkinResource.h"
 #include "DaxTaskBarManager.h"
+#include "SettingsPage.h"
 #include "wxLinkText.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(DaxFrmLogin, DaxPanelBase);
@@ -85,10 +86,7 @@ void DaxFrmLogin::OnCommandLogin(wxCommandEvent&) {
 }
 
 void DaxFrmLogin::ShowSet() {
-    DAXSetFrm* frame = DAXSetFrm::GetFrame(wxEmptyString, true);
-    if (!frame) return;
-    frame->ShowTop();
-    frame->ShowPanel(DAXSetFrm::PAGE_SYSTEM);
+    talvix::shell::ShowSettingsPage(DAXSetFrm::PAGE_SYSTEM, talvix::shell::SettingsPlacement::AsItIs);
 }
 
 void DaxFrmLogin::OnStaticLinkButton(wxCommandEvent&) {

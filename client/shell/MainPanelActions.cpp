@@ -7,7 +7,7 @@
 
 #include "BrowserAddress.h"
 #include "DAXCframe.h"
-#include "DAXSetFrm.h"
+#include "SettingsPage.h"
 #include "DaxChatRoom.h"
 #include "DaxEmailManager.h"
 #include "DaxFrmMain.h"
@@ -105,10 +105,7 @@ void DaxFrmMain::OnIconButton(wxCommandEvent& event) {
     if (InterceptedClick(id)) return;
     switch (id) {
         case ID_HEAD:
-            if (DAXSetFrm* settings = DAXSetFrm::GetFrame("", true)) {
-                settings->ShowTop();
-                settings->ShowPanel(1024);
-            }
+            talvix::shell::ShowSettingsPage(1024, talvix::shell::SettingsPlacement::AsItIs);
             break;
         case 1127:
             OpenInBrowser(SsoAddress("online_bussniss_hall_emp"));
@@ -212,10 +209,7 @@ void DaxFrmMain::OnQuickClick(wxCommandEvent& event) {
             break;
         }
         case 1222:
-            if (DAXSetFrm* settings = DAXSetFrm::GetFrame("", true)) {
-                settings->ShowTop();
-                settings->ShowPanel(4);
-            }
+            talvix::shell::ShowSettingsPage(4, talvix::shell::SettingsPlacement::AsItIs);
             break;
         case 1271:
             WebInfoIEFrame::ShowPage(_("Customer State"), AddressOfKey("Talvixseathead"), wxSize(650, 480));

@@ -1,6 +1,5 @@
 // The main panel's soft phone, external calls, desk-phone notice, call-centre
 // test and the commands its pages send to the client.
-#include <wx/clntdata.h>
 #include <wx/intl.h>
 #include <wx/msgdlg.h>
 #include <wx/scrolwin.h>
@@ -11,6 +10,7 @@
 #include "DaxJabberJob.h"
 #include "DaxUserSimpleInfo.h"
 #include "JabberEvent.h"
+#include "PhoneDial.h"
 #include "SectionManager.h"
 #include "SystemConfigManage.h"
 #include "bmPhoneControlCenter.h"
@@ -18,13 +18,6 @@
 namespace {
 void PhoneBox(const wxString& text, const wxString& caption) {
     wxMessageBox(text, caption, wxOK | wxCENTRE, nullptr);
-}
-
-void Dial(const wxString& number) {
-    wxCommandEvent dial(wxEVT_NULL, 0);
-    wxStringClientData data(number);  // a command event does not own its client object
-    dial.SetClientObject(&data);
-    bmPhoneControlCenter::GetInstance()->OnCallDial(dial);
 }
 
 /// The VoIP number of the own user record; empty without a record.
@@ -78,7 +71,7 @@ void DaxFrmMain::OnExternalCalMake(wxCommandEvent& event) {
         click.SetEventObject(this);
         AddPendingEvent(click);
     }
-    Dial(number);
+    talvix::shell::Dial(number);
 }
 
 void DaxFrmMain::OnDpxCome(JabberEvent& event) {
@@ -104,7 +97,7 @@ wxString DaxFrmMain::JScriptProcess(const wxString name, wxArrayString args) {
                 PhoneBox(_("The page asked to dial something that is no phone number; nothing was dialled."),
                          _("Message:"));
             else
-                Dial(number);
+                talvix::shell::Dial(number);
         }
     } else if (name.CmpNoCase("OpenBBSSection") == 0 && args.size() >= 2) {
         SectionManager::GetInstance()->OpenSectionFrm(args[0], args[1]);

@@ -3,14 +3,10 @@
 
 #include <wx/utils.h>
 
-#include "DaxChatRoom.h"
 #include "DaxFrmMain.h"
 #include "DaxMenuProvider.h"
-#include "DaxSmsManager.h"
 #include "DaxTaskBarManager.h"
-#include "MessageManager.h"
-#include "MsgRecvFrame.h"
-#include "SysMsgRecDlg.h"
+#include "SessionWindow.h"
 
 void DaxFrmMain::ShowStatusMenu() {
     const auto choices = std::make_unique<wxMenu>();
@@ -28,26 +24,8 @@ void DaxFrmMain::OpenFlashingSession() {
     // Copied: stopping the flash below drops the task.
     const wxString key = task->key;
     const int kind = task->kind;
-    switch (kind) {
-        case 0:
-        case 2:
-        case 3:
-        case 4: {
-            MessageManager* messages = MessageManager::GetInstance();
-            if (DaxChatRoom* room = messages->FindChatRoom(key)) messages->ShowRoom(room);
-            break;
-        }
-        case 1:
-            if (MsgRecvFrame* frame = MsgRecvFrame::GetFrame(key)) frame->Show(true);
-            break;
-        case 5:
-            if (const auto* sms = DaxSmsManager::FindReceSms(key)) DaxSmsManager::ShowReceSms(sms);
-            break;
-        case 7:
-            if (SysMsgRecDlg* dialog = SysMsgRecDlg::GetFrame(key)) dialog->Show(true);
-            break;
-        default:
-            break;
-    }
+    // The button opens the kinds up to the system message only; every kind stops flashing.
+    constexpr int kLastKindOpened = 7;
+    if (kind <= kLastKindOpened) talvix::shell::OpenSessionWindow(key, kind);
     tray->StopFlashTask(key, kind, wxEmptyString);
 }

@@ -13,25 +13,24 @@
 #include "DaxAboutDlg.h"
 #include "DaxCooperationFrm.h"
 #include "DaxEmailManager.h"
-#include "DaxRecordManager.h"
 #include "DaxSmsManager.h"
 #include "MsgManager.h"
+#include "OwnHistory.h"
 #include "PresenceManager.h"
 #include "DaxFrmMain.h"
-#include "DaxJabberJob.h"
 #include "DaxMainWorkPanel.h"
 #include "DaxMenuProvider.h"
 #include "DoOpenFile.h"
 #include "DownloadFolder.h"
 #include "HelpFrame.h"
 #include "InstallPaths.h"
-#include "InterceptorHelper.h"
 #include "JabberEvent.h"
 #include "LanguageHandler.h"
 #include "OrgCacheEvents.h"
 #include "PanelEventTypes.h"
 #include "QPhoneStatusFrame.h"
 #include "ReplyMessageManager.h"
+#include "SettingsPage.h"
 #include "wxFlatMenuBar.h"
 
 namespace {
@@ -110,22 +109,12 @@ void DAXCframe::OnHelpAbout(wxCommandEvent&) {
     about.ShowModal();
 }
 
-namespace {
-void ShowSettingsPage(int page) {
-    DAXSetFrm* settings = DAXSetFrm::GetFrame(wxEmptyString, true);
-    if (!settings) return;
-    settings->Centre(wxBOTH);
-    settings->ShowTop();
-    settings->ShowPanel(page);
-}
-}  // namespace
-
 void DAXCframe::OnStatusPersonSet(wxCommandEvent&) {
-    ShowSettingsPage(1024);
+    talvix::shell::ShowSettingsPage(1024, talvix::shell::SettingsPlacement::Centred);
 }
 
 void DAXCframe::OnStatusSystemSset(wxCommandEvent&) {
-    ShowSettingsPage(DAXSetFrm::PAGE_SYSTEM);
+    talvix::shell::ShowSettingsPage(DAXSetFrm::PAGE_SYSTEM, talvix::shell::SettingsPlacement::Centred);
 }
 
 void DAXCframe::OnStateOnline(wxCommandEvent&) {
@@ -142,19 +131,8 @@ void DAXCframe::OnOperatorEmailSend(wxCommandEvent&) {
 }
 
 void DAXCframe::OnOperatorViewMessage(wxCommandEvent&) {
-    if (!DaxRecordManager::GetInstance()->GetEnableHistory()) {
-        wxMessageDialog sorry(this, _("I'm sorry for that you cann't use this module!"), _("Message:"),
-                              wxOK | wxCENTRE);
-        sorry.ShowModal();
-        return;
-    }
-    DaxJabberJob* job = DaxJabberJob::GetInstance();
-    // Signed in without a server, the history is the offline account's.
-    const wxString jid = PresenceManager::GetInstance()->GetNextPresence() == 2 ? job->GetMyOfflineJid() : job->GetMyJid();
-    int options = InterceptorHelper::execute("GetHistoryViewOptions");
-    if (options == 0) options = 127;
-    MsgManager* history = MsgManager::GetInstance();
-    history->ShowMsgMgrPanel(history->CreateMsgMgrFrm(jid, options), 1, wxEmptyString);
+    MsgManager::GetInstance()->ShowMsgMgrPanel(talvix::shell::OpenOwnHistory(this, talvix::shell::HistoryOwner::FullJid),
+                                               1, wxEmptyString);
 }
 
 void DAXCframe::OnHelpUpdate(wxCommandEvent&) {

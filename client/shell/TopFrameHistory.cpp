@@ -1,7 +1,6 @@
 // The top frame's net-fax results, history views, lectures and user lists.
 #include <wx/app.h>
 #include <wx/intl.h>
-#include <wx/msgdlg.h>
 
 #include <memory>
 
@@ -10,15 +9,13 @@
 #include "DaxDataCollect.h"
 #include "DaxJabberJob.h"
 #include "DaxMainFrame.h"
-#include "DaxRecordManager.h"
 #include "DaxResultNetFaxManager.h"
 #include "DaxTaskBarManager.h"
 #include "IQNetFaxAction.h"
-#include "InterceptorHelper.h"
 #include "MessageManager.h"
 #include "MsgManager.h"
 #include "OrgEventTypes.h"
-#include "PresenceManager.h"
+#include "OwnHistory.h"
 #include "ToasterBox.h"
 #include "TopFramePackets.h"
 
@@ -47,21 +44,9 @@ void DaxMainFrame::OnHistoryFrameShow(JabberEvent& event) {
 void DaxMainFrame::OnShowSelectHistoryMsg(wxCommandEvent& event) {
     const auto* request = static_cast<const HistoryViewRequest*>(event.GetClientData());
     if (!request) return;
-    if (!DaxRecordManager::GetInstance()->GetEnableHistory()) {
-        wxMessageDialog sorry(this, _("I'm sorry for that you cann't use this module!"), _("Message:"),
-                              wxOK | wxCENTRE);
-        sorry.ShowModal();
-        return;
-    }
-    DaxJabberJob* job = DaxJabberJob::GetInstance();
-    const wxString jid = PresenceManager::GetInstance()->GetNextPresence() == PTYPE_OFFLINE
-                             ? job->GetMyOfflineJid()
-                             : GetJidWithoutResource(job->GetMyJid());
-    int mask = InterceptorHelper::execute("GetHistoryViewOptions");
-    if (mask == 0) mask = 127;
-    MsgManager* history = MsgManager::GetInstance();
-    MsgMgrFrame* window = history->CreateMsgMgrFrm(jid, mask);
+    MsgMgrFrame* window = talvix::shell::OpenOwnHistory(this, talvix::shell::HistoryOwner::JidWithoutResource);
     if (!window) return;
+    MsgManager* history = MsgManager::GetInstance();
     switch (request->kind) {
         case 0: history->ShowMsgMgrPanel(window, 1, request->text); break;
         case 1: history->ShowMsgMgrPanel(window, 2, request->text); break;

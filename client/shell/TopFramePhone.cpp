@@ -1,6 +1,5 @@
 // The top frame's phone, audio-conference, video and assistance requests.
 #include <wx/app.h>
-#include <wx/clntdata.h>
 #include <wx/intl.h>
 #include <wx/msgdlg.h>
 
@@ -15,6 +14,7 @@
 #include "MessageConfig.h"
 #include "MessageManager.h"
 #include "OrgUtil.h"
+#include "PhoneDial.h"
 #include "PhoneIncomingDlg.h"
 #include "PhoneRequestDlg.h"
 #include "TopFrameEventTypes.h"
@@ -25,14 +25,6 @@
 #include "bmPhoneControlCenter.h"
 
 namespace {
-
-/// Dials a conference room through the phone control centre.
-void DialRoom(const wxString& roomId) {
-    wxCommandEvent dial(wxEVT_NULL, 0);
-    wxStringClientData room(roomId);  // a command event does not own its client object
-    dial.SetClientObject(&room);
-    bmPhoneControlCenter::GetInstance()->OnCallDial(dial);
-}
 
 bool IsOwnJid(const wxString& jid) {
     return IsEqualJid(jid, DaxJabberJob::GetInstance()->GetMyJid());
@@ -111,7 +103,7 @@ void DaxMainFrame::OnAudioRoomCreate(wxCommandEvent& event) {
     }
     if (data->GetAudioRoomID().empty()) return;
     if (IsOwnJid(data->GetAudioCreater()))
-        DialRoom(data->GetAudioRoomID());
+        talvix::shell::Dial(data->GetAudioRoomID());
     else
         (new AudioConferenceDlg(*data, nullptr, nullptr))->StartTip();
 }
@@ -136,7 +128,7 @@ void DaxMainFrame::OnAudioRoomRecall(wxCommandEvent& event) {
     bmPhoneControlCenter* phone = bmPhoneControlCenter::GetInstance();
     if (!data || phone->GetRegisterEvent() != bmPhoneControlCenter::REGISTERED) return;
     if (!data->GetAudioCode().empty()) return;
-    if (phone->GetCallState() == bmPhoneControlCenter::CALL_NONE) DialRoom(data->GetAudioRoomID());
+    if (phone->GetCallState() == bmPhoneControlCenter::CALL_NONE) talvix::shell::Dial(data->GetAudioRoomID());
 }
 
 void DaxMainFrame::OnAudioStateCome(wxCommandEvent& event) {
