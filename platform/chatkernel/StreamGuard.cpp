@@ -239,7 +239,7 @@ void StreamGuard::EndTag(bool selfClosing) {
         return;
     }
     // A self-closed element below the root still has to fit the depth limit.
-    if (m_depth > m_limits.maxDepth) Breach("elements nested more than " + std::to_string(m_limits.maxDepth) + " deep");
+    if (m_depth > m_limits.maxDepth) BreachDepth();
 }
 
 void StreamGuard::OpenElement() {
@@ -252,8 +252,13 @@ void StreamGuard::OpenElement() {
         --m_restartsLeft;
         return;
     }
-    if (++m_depth - 1 > m_limits.maxDepth)
-        Breach("elements nested more than " + std::to_string(m_limits.maxDepth) + " deep");
+    if (++m_depth - 1 > m_limits.maxDepth) BreachDepth();
+}
+
+void StreamGuard::BreachDepth() {
+    // A skipped stanza may open millions of elements: no text is made for each.
+    if (m_skipping) return;
+    Breach("elements nested more than " + std::to_string(m_limits.maxDepth) + " deep");
 }
 
 void StreamGuard::Breach(const std::string& what) {

@@ -78,6 +78,7 @@ private:
     void OpenElement();
     /// A limit broken: the stanza is skipped when held, else the stream refused.
     void Breach(const std::string& why);
+    void BreachDepth();
     void Fail(const std::string& why);
     void StartStanza();
     void EndStanza(std::string* admitted);

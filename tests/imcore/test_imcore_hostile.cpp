@@ -16,6 +16,7 @@
 #include "imcore_fixture.h"
 
 using talvix::test::HostileXmppServer;
+using talvix::test::kOwnCodeSlowdown;
 using talvix::test::PumpUntil;
 
 namespace {
@@ -89,7 +90,8 @@ TEST_P(HostileStream, ClientRefusesOrSkipsSaysWhyAndKeepsItsMemory) {
                         return true;
                 return false;
             },
-            60000))
+            // The client reads up to 80 MiB before the server gives up.
+            60000 * kOwnCodeSlowdown))
             << "attempt " << attempt;
         const auto& lost = recorder.records.back();
         if (refused && attempt == 3) {
@@ -104,7 +106,7 @@ TEST_P(HostileStream, ClientRefusesOrSkipsSaysWhyAndKeepsItsMemory) {
         else
             EXPECT_EQ(job->GetLastFailure().Find("ended:"), wxNOT_FOUND) << job->GetLastFailure();
         EXPECT_EQ(job->GetSessionState(), 0);
-        ASSERT_TRUE(PumpUntil([&] { return server.FinishedConnections() >= attempt; }, 30000));
+        ASSERT_TRUE(PumpUntil([&] { return server.FinishedConnections() >= attempt; }, 30000 * kOwnCodeSlowdown));
     }
     EXPECT_EQ(server.AttacksStarted(), 3);
     EXPECT_EQ(server.ClientAlwaysClosedEarly(), refused);

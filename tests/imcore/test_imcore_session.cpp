@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <memory>
@@ -551,9 +552,12 @@ TEST_F(ImCoreSession, AReceiverFallingBehindStopsTheReadingAndLosesNothing) {
     }
 
     // Taken a little at a time, everything comes, in order, the session signed in throughout.
+    // Slower than the session reads, so that it fills the backlog again: a
+    // build whose every access is checked reads about ten times slower.
+    const size_t takenAtOnce = std::max<size_t>(1, 37 / talvix::test::kOwnCodeSlowdown);
     const std::string lastBody = "<body>n" + std::to_string(kFlood - 1) + "</body>";
     ASSERT_TRUE(WaitFor([&] {
-        receiver.Take(backlog, 37);
+        receiver.Take(backlog, takenAtOnce);
         EXPECT_LE(backlog.Waiting(), bound);
         const size_t n = receiver.HandedOn();
         return receiver.Taken() == n && receiver.Text(n - 1).find(lastBody) != std::string::npos;

@@ -103,7 +103,8 @@ TEST_F(OrgOneDepartment, TheDepartmentsReplyIsLargerThanAnUnaskedStanzaAndWithin
     bob->Send("<iq type='get' id='big' to='localhost'><query xmlns='jabber:iq:talvix:departments' depart='big'/></iq>");
     const std::string reply = bob->WaitForIq([](const std::string& iq) { return iq.find("id='big'") != std::string::npos ||
                                                                                  iq.find("id=\"big\"") != std::string::npos; },
-                                             talvix::test::kSlowWaitMs);
+                                             // Megabytes parsed here, under interceptors in a sanitized build.
+                                             talvix::test::kSlowWaitMs * talvix::test::kOwnCodeSlowdown);
     ASSERT_FALSE(reply.empty());
     const chatkernel::StreamLimits limits;
     std::cout << "one department of " << kPeople << " people: a reply of " << reply.size() << " bytes" << std::endl;

@@ -8,4 +8,21 @@ namespace talvix::test {
 /// and a wait ends as soon as its condition holds.
 inline constexpr int kSlowWaitMs = 60000;
 
+#if defined(__SANITIZE_THREAD__)
+#define TALVIX_TEST_TSAN 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define TALVIX_TEST_TSAN 1
+#endif
+#endif
+
+/// How many times longer work bound by our own code's speed takes in this
+/// build: ThreadSanitizer checks every memory access, about ten times the
+/// cost (a wait for megabytes our parser reads byte by byte, not for a peer).
+#if defined(TALVIX_TEST_TSAN)
+inline constexpr int kOwnCodeSlowdown = 10;
+#else
+inline constexpr int kOwnCodeSlowdown = 1;
+#endif
+
 }  // namespace talvix::test
