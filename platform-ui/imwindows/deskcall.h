@@ -1,7 +1,8 @@
 #pragma once
 // The desk-phone call library's interface to its host: the exported
 // functions (C linkage, so a loader finds them by name), the callbacks the
-// library calls and the contact record they exchange.
+// library calls and the contact record they exchange. It lives beside its
+// loader (DeskcallLibrary): the library, a floor above, builds on it.
 #include <wx/bitmap.h>
 #include <wx/object.h>
 #include <wx/string.h>
