@@ -1,5 +1,6 @@
 #include "SignalQueue.h"
 
+#include <atomic>
 #include <deque>
 #include <mutex>
 
@@ -62,11 +63,18 @@ SignalQueue::SignalQueue(GMainContext* emitter)
     struct Callback {
         GSource* source;
         std::shared_ptr<Waiting> waiting;
+        // Stored once the fields above are made; the bus thread reads it
+        // first. The callback reaches that thread through GLib's context
+        // lock, which the thread sanitizer cannot see.
+        std::atomic<bool> published{false};
     };
+    auto* callback = new Callback{m_wake, m_waiting};
+    callback->published.store(true, std::memory_order_release);
     g_source_set_callback(
         m_wake,
         [](gpointer data) -> gboolean {
             auto* self = static_cast<Callback*>(data);
+            self->published.load(std::memory_order_acquire);
             // Asleep again before the queue is taken: a signal pushed after
             // the take finds it empty and wakes the thread anew.
             g_source_set_ready_time(self->source, -1);
@@ -78,7 +86,13 @@ SignalQueue::SignalQueue(GMainContext* emitter)
             for (const EventSignal& signal : ready) Emit(signal);
             return G_SOURCE_CONTINUE;
         },
-        new Callback{m_wake, m_waiting}, [](gpointer data) { delete static_cast<Callback*>(data); });
+        callback, [](gpointer data) {
+            auto* self = static_cast<Callback*>(data);
+            // Taken once so the bus thread's last dispatch is seen to end
+            // before the queue goes, whichever thread lets it go.
+            { std::lock_guard<std::mutex> lock(self->waiting->mutex); }
+            delete self;
+        });
     g_source_attach(m_wake, m_emitter);
 }
 
