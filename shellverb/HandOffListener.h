@@ -2,13 +2,12 @@
 // The client's end of the file-manager hand-off: owns the hand-off name on the
 // session bus from a thread of its own (own GLib main context) and answers
 // each "Notify" at once, telling its owner from that thread.
-#include <condition_variable>
 #include <functional>
-#include <mutex>
 #include <string>
-#include <thread>
 
 #include <gio/gio.h>
+
+#include "SessionBusThread.h"
 
 namespace talvix::shellverb {
 
@@ -30,24 +29,19 @@ public:
     void Stop();
 
 private:
-    void Run(std::string address);
-    void Ready(bool owned, const std::string& error);
-    bool SameUser(const char* sender);
+    void Attach(GDBusConnection* connection);
+    void Detach(GDBusConnection* connection);
 
     static void OnMethodCall(GDBusConnection*, const gchar* sender, const gchar*, const gchar*, const gchar*,
                              GVariant*, GDBusMethodInvocation* invocation, gpointer self);
 
     std::function<void()> m_onNotify;
-    std::thread m_thread;
-    GMainContext* m_context = nullptr;
-    GMainLoop* m_loop = nullptr;
-    GDBusConnection* m_connection = nullptr;
+    talvix::automation::SessionBusThread m_bus;
 
-    std::mutex m_mutex;
-    std::condition_variable m_readyChanged;
-    bool m_ready = false;
+    // Bus thread only.
+    GDBusNodeInfo* m_node = nullptr;
+    guint m_registration = 0;
     bool m_owned = false;
-    std::string m_error;
 };
 
 }  // namespace talvix::shellverb

@@ -1,7 +1,5 @@
 #include "AutomationBus.h"
 
-#include <unistd.h>
-
 #include <cstring>
 
 #include <wx/app.h>
@@ -20,131 +18,60 @@ constexpr char kDenied[] = "org.freedesktop.DBus.Error.AccessDenied";
 AutomationBus::~AutomationBus() { Stop(); }
 
 bool AutomationBus::Start(std::weak_ptr<BusReceiver> receiver) {
-    if (m_thread.joinable()) return m_connected;
+    if (m_bus.Context()) return true;
     const std::string address = SessionBusAddress();
     if (address.empty()) {
         wxLogMessage("Automation is off: no session bus (DBUS_SESSION_BUS_ADDRESS unset, no $XDG_RUNTIME_DIR/bus).");
         return false;
     }
     m_receiver = std::move(receiver);
-    m_ready = false;
-    m_thread = std::thread(&AutomationBus::Run, this, address);
-    std::unique_lock<std::mutex> lock(m_readyMutex);
-    m_readyChanged.wait(lock, [this] { return m_ready; });
-    if (!m_connected) {
-        lock.unlock();
-        m_thread.join();
-        m_loop = nullptr;
-        m_context = nullptr;
+    SessionBusThread::Handlers handlers;
+    handlers.attach = [this](GDBusConnection* connection) { Attach(connection); };
+    handlers.detach = [this](GDBusConnection* connection) { Detach(connection); };
+    handlers.peerGone = [this](const std::string& uniqueName) { PeerGone(uniqueName); };
+    std::string error;
+    if (!m_bus.Start(address, std::move(handlers), &error)) {
+        wxLogMessage("Automation is off: %s.", wxString::FromUTF8(error));
+        return false;
     }
-    return m_connected;
+    return true;
 }
 
-void AutomationBus::Stop() {
-    if (!m_thread.joinable()) return;
-    g_main_context_invoke(
-        m_context,
-        [](gpointer loop) -> gboolean {
-            g_main_loop_quit(static_cast<GMainLoop*>(loop));
-            return G_SOURCE_REMOVE;
+void AutomationBus::Stop() { m_bus.Stop(); }
+
+void AutomationBus::Attach(GDBusConnection* connection) {
+    m_node = g_dbus_node_info_new_for_xml(kIntrospectionXml, nullptr);
+    static const GDBusSubtreeVTable vtable = {&AutomationBus::Enumerate, &AutomationBus::Introspect,
+                                              &AutomationBus::Dispatch, {}};
+    m_subtree = g_dbus_connection_register_subtree(connection, kRootPath, &vtable,
+                                                   G_DBUS_SUBTREE_FLAGS_DISPATCH_TO_UNENUMERATED_NODES, this,
+                                                   nullptr, nullptr);
+    // Ready once the bus answered either way: without the name the server
+    // still serves the objects it is asked for directly.
+    m_owner = g_bus_own_name_on_connection(
+        connection, kBusName, G_BUS_NAME_OWNER_FLAGS_DO_NOT_QUEUE,
+        [](GDBusConnection*, const gchar*, gpointer self) {
+            auto* bus = static_cast<AutomationBus*>(self);
+            bus->m_ownsName = true;
+            bus->m_bus.Ready(true);
         },
-        m_loop);
-    m_thread.join();
-    m_loop = nullptr;
-    m_context = nullptr;
+        [](GDBusConnection*, const gchar*, gpointer self) {
+            auto* bus = static_cast<AutomationBus*>(self);
+            if (!bus->m_ownsName) wxLogMessage("Automation: another client owns %s; this one runs without it.", kBusName);
+            bus->m_ownsName = false;
+            bus->m_bus.Ready(true);
+        },
+        this, nullptr);
 }
 
-void AutomationBus::ReportReady(bool connected) {
-    std::lock_guard<std::mutex> lock(m_readyMutex);
-    if (m_ready) return;
-    m_connected = connected;
-    m_ready = true;
-    m_readyChanged.notify_all();
-}
-
-void AutomationBus::Run(std::string address) {
-    m_context = g_main_context_new();
-    m_loop = g_main_loop_new(m_context, FALSE);
-    g_main_context_push_thread_default(m_context);
-
-    GError* error = nullptr;
-    m_connection = g_dbus_connection_new_for_address_sync(
-        address.c_str(),
-        GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                             G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-        nullptr, nullptr, &error);
-    guint subtree = 0, watch = 0, owner = 0;
-    if (!m_connection) {
-        wxLogMessage("Automation is off: the session bus cannot be reached (%s).", error ? error->message : "");
-        g_clear_error(&error);
-    } else {
-        g_dbus_connection_set_exit_on_close(m_connection, FALSE);
-        m_node = g_dbus_node_info_new_for_xml(kIntrospectionXml, nullptr);
-        static const GDBusSubtreeVTable vtable = {&AutomationBus::Enumerate, &AutomationBus::Introspect,
-                                                  &AutomationBus::Dispatch, {}};
-        subtree = g_dbus_connection_register_subtree(m_connection, kRootPath, &vtable,
-                                                     G_DBUS_SUBTREE_FLAGS_DISPATCH_TO_UNENUMERATED_NODES, this,
-                                                     nullptr, nullptr);
-        watch = g_dbus_connection_signal_subscribe(m_connection, "org.freedesktop.DBus", "org.freedesktop.DBus",
-                                                   "NameOwnerChanged", "/org/freedesktop/DBus", nullptr,
-                                                   G_DBUS_SIGNAL_FLAGS_NONE, &AutomationBus::OnNameOwnerChanged,
-                                                   this, nullptr);
-        owner = g_bus_own_name_on_connection(
-            m_connection, kBusName, G_BUS_NAME_OWNER_FLAGS_DO_NOT_QUEUE,
-            [](GDBusConnection*, const gchar*, gpointer self) {
-                auto* bus = static_cast<AutomationBus*>(self);
-                bus->m_ownsName = true;
-                bus->ReportReady(true);
-            },
-            [](GDBusConnection*, const gchar*, gpointer self) {
-                auto* bus = static_cast<AutomationBus*>(self);
-                if (!bus->m_ownsName) wxLogMessage("Automation: another client owns %s; this one runs without it.", kBusName);
-                bus->m_ownsName = false;
-                bus->ReportReady(true);
-            },
-            this, nullptr);
-        g_main_loop_run(m_loop);
-
-        g_bus_unown_name(owner);
-        m_ownsName = false;
-        g_dbus_connection_signal_unsubscribe(m_connection, watch);
-        g_dbus_connection_unregister_subtree(m_connection, subtree);
-        g_dbus_connection_flush_sync(m_connection, nullptr, nullptr);
-        g_dbus_connection_close_sync(m_connection, nullptr, nullptr);
-        // Callbacks still queued on this context hold references; let them run.
-        while (g_main_context_iteration(m_context, FALSE)) {
-        }
-        g_object_unref(m_connection);
-        m_connection = nullptr;
-        g_dbus_node_info_unref(m_node);
-        m_node = nullptr;
-    }
-    ReportReady(false);
-    g_main_context_pop_thread_default(m_context);
-    g_main_loop_unref(m_loop);
-    g_main_context_unref(m_context);
-    // The members are cleared by the joining thread: Stop reads them while
-    // this thread ends, ordered only by GLib's invisible context lock.
-    m_sameUser.clear();
-}
-
-bool AutomationBus::SameUser(const char* sender) {
-    if (!sender) return false;
-    const auto known = m_sameUser.find(sender);
-    if (known != m_sameUser.end()) return known->second;
-    GVariant* reply = g_dbus_connection_call_sync(
-        m_connection, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
-        "GetConnectionUnixUser", g_variant_new("(s)", sender), G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, -1,
-        nullptr, nullptr);
-    bool same = false;
-    if (reply) {
-        guint32 uid = 0;
-        g_variant_get(reply, "(u)", &uid);
-        g_variant_unref(reply);
-        same = uid == getuid();
-    }
-    m_sameUser[sender] = same;
-    return same;
+void AutomationBus::Detach(GDBusConnection* connection) {
+    g_bus_unown_name(m_owner);
+    m_owner = 0;
+    m_ownsName = false;
+    g_dbus_connection_unregister_subtree(connection, m_subtree);
+    m_subtree = 0;
+    g_dbus_node_info_unref(m_node);
+    m_node = nullptr;
 }
 
 void AutomationBus::Hop(GDBusMethodInvocation* invocation) {
@@ -165,7 +92,7 @@ void AutomationBus::OnMethodCall(GDBusConnection*, const gchar* sender, const gc
     auto* bus = static_cast<AutomationBus*>(self);
     // The bus is the user's own, but other users may reach it when its
     // policy lets them: they get nothing from this client.
-    if (!bus->SameUser(sender)) {
+    if (!bus->m_bus.SameUser(sender)) {
         g_dbus_method_invocation_return_dbus_error(invocation, kDenied, "Only the user's own programs may drive the client.");
         return;
     }
@@ -199,19 +126,10 @@ const GDBusInterfaceVTable* AutomationBus::Dispatch(GDBusConnection*, const gcha
     return &vtable;
 }
 
-void AutomationBus::OnNameOwnerChanged(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*,
-                                       GVariant* parameters, gpointer self) {
-    auto* bus = static_cast<AutomationBus*>(self);
-    const gchar* name = nullptr;
-    const gchar* oldOwner = nullptr;
-    const gchar* newOwner = nullptr;
-    g_variant_get(parameters, "(&s&s&s)", &name, &oldOwner, &newOwner);
-    if (name[0] != ':' || newOwner[0] != '\0') return;
-    bus->m_sameUser.erase(name);
-    std::weak_ptr<BusReceiver> receiver = bus->m_receiver;
-    const std::string gone = name;
-    wxAppConsole::GetInstance()->CallAfter([receiver, gone] {
-        if (auto alive = receiver.lock()) alive->OnPeerGone(gone);
+void AutomationBus::PeerGone(const std::string& uniqueName) {
+    std::weak_ptr<BusReceiver> receiver = m_receiver;
+    wxAppConsole::GetInstance()->CallAfter([receiver, uniqueName] {
+        if (auto alive = receiver.lock()) alive->OnPeerGone(uniqueName);
     });
 }
 

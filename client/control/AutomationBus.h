@@ -3,17 +3,12 @@
 // of its own with its own GLib main context; every call from the bus is
 // checked (same user only) and then handed to the GUI thread, which answers.
 #include <atomic>
-#include <condition_variable>
-#include <functional>
-#include <map>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <thread>
 
 #include <gio/gio.h>
 
-#include "SessionBusAddress.h"
+#include "SessionBusThread.h"
 
 namespace talvix::automation {
 
@@ -43,15 +38,15 @@ public:
 
     bool OwnsName() const { return m_ownsName; }
     /// The connection while started (for signals); not owned.
-    GDBusConnection* Connection() const { return m_connection; }
+    GDBusConnection* Connection() const { return m_bus.Connection(); }
     /// The context the bus thread runs.
-    GMainContext* Context() const { return m_context; }
+    GMainContext* Context() const { return m_bus.Context(); }
 
 private:
-    void Run(std::string address);
-    void ReportReady(bool connected);
-    bool SameUser(const char* sender);
+    void Attach(GDBusConnection* connection);
+    void Detach(GDBusConnection* connection);
     void Hop(GDBusMethodInvocation* invocation);
+    void PeerGone(const std::string& uniqueName);
 
     static void OnMethodCall(GDBusConnection*, const gchar* sender, const gchar* path, const gchar* interface,
                              const gchar* method, GVariant* parameters, GDBusMethodInvocation* invocation,
@@ -60,24 +55,15 @@ private:
     static GDBusInterfaceInfo** Introspect(GDBusConnection*, const gchar*, const gchar*, const gchar* node, gpointer self);
     static const GDBusInterfaceVTable* Dispatch(GDBusConnection*, const gchar*, const gchar*, const gchar*,
                                                 const gchar*, gpointer* userData, gpointer self);
-    static void OnNameOwnerChanged(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*,
-                                   GVariant* parameters, gpointer self);
 
-    std::thread m_thread;
+    SessionBusThread m_bus;
     std::weak_ptr<BusReceiver> m_receiver;
-    GMainContext* m_context = nullptr;
-    GMainLoop* m_loop = nullptr;
-    GDBusConnection* m_connection = nullptr;
-    GDBusNodeInfo* m_node = nullptr;
     std::atomic<bool> m_ownsName{false};
 
-    std::mutex m_readyMutex;
-    std::condition_variable m_readyChanged;
-    bool m_ready = false;
-    bool m_connected = false;
-
     // Bus thread only.
-    std::map<std::string, bool> m_sameUser;
+    GDBusNodeInfo* m_node = nullptr;
+    guint m_subtree = 0;
+    guint m_owner = 0;
 };
 
 }  // namespace talvix::automation

@@ -68,13 +68,9 @@ private:
     /// building and writing the message is left to the bus thread.
     template <class... Args>
     void Emit(const char* name, const Args&... args) {
-        if (m_queue) {
-            m_queue->Push(m_target, name, args...);
-            return;
-        }
-        SignalBatch now;
-        now.Append(m_target, name, args...);
-        now.EmitAll();
+        EventSignal signal = MakeEventSignal(m_target, name, args...);
+        if (m_queue) m_queue->Push(std::move(signal));
+        else talvix::automation::Emit(signal);
     }
 
     std::shared_ptr<const SignalTarget> m_target;

@@ -1,13 +1,11 @@
 #pragma once
 // Event signals on their way from the thread that raised them to the bus
 // thread, which builds and writes them in the order they were queued. The
-// raising thread only appends the arguments to a buffer that keeps its room
-// (no allocation per event); a burst wakes the bus thread once.
-#include <cstddef>
-#include <cstring>
+// raising thread only copies the arguments; the first signal of a burst
+// wakes the bus thread, the rest ride along.
 #include <memory>
-#include <mutex>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include <gio/gio.h>
@@ -28,46 +26,29 @@ struct SignalTarget {
     std::string objectPath;
 };
 
-/// How an argument was written down.
-enum class SignalArgKind : unsigned char { kNumber, kNullText, kText };
+/// One argument of an event signal: a number ("i") or a text that may be
+/// null ("(bs)").
+using SignalArg = std::variant<gint32, comlite::BStr>;
 
-/// Signals written down: each its target, its name (a literal) and its
-/// arguments, numbers ("i") and texts ("(bs)").
-class SignalBatch {
-public:
-    template <class... Args>
-    void Append(const std::shared_ptr<const SignalTarget>& target, const char* name, const Args&... args) {
-        m_targets.push_back(target);
-        Put(name);
-        Put(static_cast<unsigned char>(sizeof...(args)));
-        (Put(args), ...);
-    }
-    bool Empty() const { return m_targets.empty(); }
-    /// Builds and writes every signal in order, then empties (keeping the room).
-    void EmitAll();
-    void Swap(SignalBatch& other) {
-        m_targets.swap(other.m_targets);
-        m_bytes.swap(other.m_bytes);
-    }
+inline SignalArg ToSignalArg(long number) { return static_cast<gint32>(number); }
+inline SignalArg ToSignalArg(const comlite::BStr& text) { return text; }
 
-private:
-    template <class T>
-    void PutRaw(const T& value) {
-        const std::size_t at = m_bytes.size();
-        m_bytes.resize(at + sizeof(T));
-        std::memcpy(m_bytes.data() + at, &value, sizeof(T));
-    }
-    void Put(const char* name) { PutRaw(name); }
-    void Put(unsigned char count) { PutRaw(count); }
-    void Put(long number) {
-        PutRaw(SignalArgKind::kNumber);
-        PutRaw(static_cast<gint32>(number));
-    }
-    void Put(const comlite::BStr& text);
-
-    std::vector<std::shared_ptr<const SignalTarget>> m_targets;
-    std::vector<unsigned char> m_bytes;
+/// An event signal written down: its target, its name (a literal) and its
+/// arguments.
+struct EventSignal {
+    std::shared_ptr<const SignalTarget> target;
+    const char* name;
+    std::vector<SignalArg> args;
 };
+
+template <class... Args>
+EventSignal MakeEventSignal(const std::shared_ptr<const SignalTarget>& target, const char* name,
+                            const Args&... args) {
+    return EventSignal{target, name, {ToSignalArg(args)...}};
+}
+
+/// Builds `signal`'s message and writes it to its target.
+void Emit(const EventSignal& signal);
 
 class SignalQueue {
 public:
@@ -77,26 +58,15 @@ public:
     SignalQueue(const SignalQueue&) = delete;
     SignalQueue& operator=(const SignalQueue&) = delete;
 
-    template <class... Args>
-    void Push(const std::shared_ptr<const SignalTarget>& target, const char* name, const Args&... args) {
-        bool wake;
-        {
-            std::lock_guard<std::mutex> lock(Mutex());
-            // Only the first of a burst wakes the bus thread, and only when it
-            // is not looking for signals by itself; the rest ride along.
-            wake = Pending().Empty() && !BusThreadPolls();
-            Pending().Append(target, name, args...);
-        }
-        if (wake) g_main_context_wakeup(m_emitter);
-    }
+    /// Any thread: queues `signal` behind those queued before it.
+    void Push(EventSignal signal);
 
 private:
-    std::mutex& Mutex();
-    SignalBatch& Pending();
-    bool BusThreadPolls();  // under the mutex
+    struct Waiting;
 
     GMainContext* m_emitter;
-    GSource* m_source;  // holds the waiting signals
+    std::shared_ptr<Waiting> m_waiting;
+    GSource* m_wake;  // made ready when the queue stops being empty
 };
 
 }  // namespace talvix::automation

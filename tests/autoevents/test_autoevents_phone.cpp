@@ -54,13 +54,18 @@ TEST_F(PhoneEventsOnTheBus, RegisterCallHoldAndHangUpReachTheSubscriber) {
     EXPECT_TRUE(s->WaitFor("OnAudioCallOutSuccess"));
     EXPECT_TRUE(s->WaitFor("OnAudioAnswerSuccess"));
 
+    // The panel enables its buttons after the call state changed, later
+    // still on a slow or sanitized run.
+    ASSERT_TRUE(PumpUntil([small] { return small->GetHoldButton()->IsEnabled(); }, kSlowWaitMs));
     ASSERT_TRUE(ClickButton(small->GetHoldButton()));
     ASSERT_TRUE(WaitCallState(bmPhoneControlCenter::CALL_HELD)) << sipp.Log();
     EXPECT_TRUE(s->WaitFor("OnAudioHoldSuccess"));
+    ASSERT_TRUE(PumpUntil([small] { return small->GetHoldButton()->IsEnabled(); }, kSlowWaitMs));
     ASSERT_TRUE(ClickButton(small->GetHoldButton()));
     ASSERT_TRUE(WaitCallState(bmPhoneControlCenter::CALL_TALKING)) << sipp.Log();
     EXPECT_TRUE(s->WaitFor("OnAudioGetHoldSuccess"));
 
+    ASSERT_TRUE(PumpUntil([small] { return small->GetHangUpButton()->IsEnabled(); }, kSlowWaitMs));
     ASSERT_TRUE(ClickButton(small->GetHangUpButton()));
     ASSERT_TRUE(WaitCallState(bmPhoneControlCenter::CALL_NONE)) << sipp.Log();
     EXPECT_TRUE(s->WaitFor("OnAudioHangUp"));

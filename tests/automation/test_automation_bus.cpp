@@ -13,6 +13,7 @@
 #include "AutomationInterfaceXml.h"
 #include "AutomationServer.h"
 #include "HResult.h"
+#include "SessionBusAddress.h"
 #include "TalvixModule.h"
 #include "bus_client.h"
 #include "event_pump.h"

@@ -10,6 +10,8 @@
 #include "ServiceFiles.h"
 #include "ProcessStateTable.h"
 #include "bus_client.h"
+#include "child_program.h"
+#include "wait_limits.h"
 #include "wxIniFileEx.h"
 #include "event_pump.h"
 
@@ -54,9 +56,15 @@ wxString StoredState(unsigned long pid) {
     return table.GetString("TALVIX_CONFIG", wxString::Format("%lu", pid));
 }
 
-long RunClient(const char* argument) {
-    const wxString command = wxString::Format("'%s' %s", TALVIX_PROGRAM, argument);
-    return wxExecute(command, wxEXEC_SYNC | wxEXEC_NOEVENTS);
+/// Runs the client with `argument` to its end; its exit code, -1 when it did
+/// not end in time. Waited for by its process id: a wait on wx's child signal
+/// never ends under the thread sanitizer, which holds signals back from a
+/// thread blocked in select().
+int RunClient(const char* argument) {
+    talvix::test::ChildProgram client({TALVIX_PROGRAM, argument});
+    if (!client.Wait(talvix::test::kSlowWaitMs)) return -1;
+    EXPECT_EQ(client.ExitCode(), 0) << client.Output();
+    return client.ExitCode();
 }
 
 }  // namespace
