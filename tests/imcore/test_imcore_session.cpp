@@ -37,6 +37,7 @@ using talvix::test::EventRecorder;
 using talvix::test::ProsodyOptions;
 using talvix::test::ProsodyServer;
 using talvix::test::PumpUntil;
+using talvix::test::kSanitizerSlowdown;
 using talvix::test::kSlowWaitMs;
 
 namespace {
@@ -325,7 +326,8 @@ TEST_F(ImCoreSession, CancelWhileServerDoesNotAnswerIsPromptAndSilent) {
     const auto start = std::chrono::steady_clock::now();
     job->JabberSessionDisconnect("");
     DaxJabberJob::Release();  // joins the session thread
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    // Well under the 15 s connect limit it would otherwise wait out.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2) * kSanitizerSlowdown);
     PumpUntil([] { return false; }, 200);
     EXPECT_TRUE(m_recorder->records.empty());
     for (int fd : fillers) close(fd);
@@ -551,17 +553,22 @@ TEST_F(ImCoreSession, AReceiverFallingBehindStopsTheReadingAndLosesNothing) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
 
+    // Worked down to half, the reading resumes until the bound stops it
+    // again. Waited for, not raced for: how many pauses a steady taker meets
+    // depends on which of the two threads is faster.
+    receiver.Take(backlog, bound / 2);
+    ASSERT_TRUE(WaitFor([&] { return backlog.Pauses() >= 2; }, kSlowWaitMs * kSanitizerSlowdown));
+    EXPECT_EQ(backlog.Waiting(), bound);
+
     // Taken a little at a time, everything comes, in order, the session signed in throughout.
-    // Slower than the session reads, so that it fills the backlog again: a
-    // build whose every access is checked reads about ten times slower.
-    const size_t takenAtOnce = std::max<size_t>(1, 37 / talvix::test::kOwnCodeSlowdown);
+    const size_t takenAtOnce = 37;
     const std::string lastBody = "<body>n" + std::to_string(kFlood - 1) + "</body>";
     ASSERT_TRUE(WaitFor([&] {
         receiver.Take(backlog, takenAtOnce);
         EXPECT_LE(backlog.Waiting(), bound);
         const size_t n = receiver.HandedOn();
         return receiver.Taken() == n && receiver.Text(n - 1).find(lastBody) != std::string::npos;
-    }, 4 * kSlowWaitMs));
+    }, 4 * kSlowWaitMs * kSanitizerSlowdown));
     EXPECT_LE(backlog.PeakWaiting(), bound);
     EXPECT_GE(backlog.Pauses(), 2u);
     const std::vector<chatkernel::SessionResult::Kind> kinds = receiver.Kinds();

@@ -25,4 +25,23 @@ inline constexpr int kOwnCodeSlowdown = 10;
 inline constexpr int kOwnCodeSlowdown = 1;
 #endif
 
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define TALVIX_TEST_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define TALVIX_TEST_SANITIZED 1
+#endif
+#endif
+
+/// How many times longer a wait may take in a sanitized build, whose code
+/// runs several times slower; the same factor as the test programs' own
+/// time limits there (cmake/TalvixTesting.cmake). For the waits on the
+/// client's own bulk work (tens of megabytes parsed, thousands of stanzas),
+/// which the instrumentation slows the most.
+#if defined(TALVIX_TEST_SANITIZED)
+inline constexpr int kSanitizerSlowdown = 3;
+#else
+inline constexpr int kSanitizerSlowdown = 1;
+#endif
+
 }  // namespace talvix::test
