@@ -86,6 +86,7 @@ DAXCframe::~DAXCframe() {
         std::lock_guard<std::mutex> lock(m_garbageTarget->mutex);
         m_garbageTarget->frame = nullptr;
     }
+    JoinGarbageThread();
     if (CheckThread::GetInstance()->GetTarget() == this) CheckThread::GetInstance()->SetTarget(nullptr);
     DaxJabberEventCenter::GetInstance()->UnRegister(this, -1);
     for (wxTimer* timer : {&m_autoHideTimer, &m_statusTimer, &m_offlineTimer, &m_checkPassTimer}) {

@@ -140,6 +140,8 @@ public:
     void OnLockQuitTalvix(wxCommandEvent& event);
     /// The final release, ending with the process exit.
     void OnCollectGarbage(wxCommandEvent& event);
+    /// Waits for the quit's waiting thread to end, when one runs.
+    void JoinGarbageThread();
     bool IsClosing() const { return m_isClosing; }
     /// The update check was asked for by the user (its "no update" answer is shown).
     void SetManualUpdate(bool manual) { m_isManualUpdate = manual; }
@@ -350,6 +352,8 @@ private:
     bool m_isQuitting = false;
     // Where the shut-down's waiting thread posts; cleared when this window goes.
     std::shared_ptr<GarbageCollectTarget> m_garbageTarget;
+    /// The quit's waiting thread, joined by the final release (or the destructor).
+    std::unique_ptr<GarbageCollectThread> m_garbageThread;
 
     wxDECLARE_DYNAMIC_CLASS_NO_COPY(DAXCframe);
 };

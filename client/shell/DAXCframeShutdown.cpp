@@ -63,12 +63,19 @@ void DAXCframe::QuitApplication() {
     JournalStep("quit 6 Hide");
     Hide();
     JournalStep("quit 7 GarbageCollectThread");
-    auto* thread = new GarbageCollectThread(m_garbageTarget);
-    if (thread->Create() != wxTHREAD_NO_ERROR || thread->Run() != wxTHREAD_NO_ERROR) {
+    auto thread = std::make_unique<GarbageCollectThread>(m_garbageTarget);
+    if (thread->Create() == wxTHREAD_NO_ERROR && thread->Run() == wxTHREAD_NO_ERROR) {
+        m_garbageThread = std::move(thread);
+    } else {
         // Without the thread nothing would post the notice: post it now.
-        delete thread;
         GarbageCollectThread::PostNotice(*m_garbageTarget);
     }
+}
+
+void DAXCframe::JoinGarbageThread() {
+    if (!m_garbageThread) return;
+    m_garbageThread->Wait();
+    m_garbageThread.reset();
 }
 
 void DAXCframe::OnApplicationClose(wxCloseEvent& event) {
@@ -125,6 +132,8 @@ void DAXCframe::OnLockQuitTalvix(wxCommandEvent&) {
 }
 
 void DAXCframe::OnCollectGarbage(wxCommandEvent&) {
+    // The waiting thread posted this notice as its last act: its end is near.
+    JoinGarbageThread();
     JournalStep("release 1 CheckThread::Stop");
     CheckThread::GetInstance()->Stop();
     // The plug-ins' workers end here, while wx and the IM core still run:

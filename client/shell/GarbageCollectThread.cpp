@@ -5,7 +5,7 @@
 #include "QuitEventTypes.h"
 
 DAXCframe::GarbageCollectThread::GarbageCollectThread(std::shared_ptr<GarbageCollectTarget> target)
-    : wxThread(wxTHREAD_DETACHED), m_target(std::move(target)) {}
+    : wxThread(wxTHREAD_JOINABLE), m_target(std::move(target)) {}
 
 void DAXCframe::GarbageCollectThread::PostNotice(GarbageCollectTarget& target) {
     std::lock_guard<std::mutex> lock(target.mutex);

@@ -16,7 +16,8 @@ struct GarbageCollectTarget {
 
 /// Waits while the hook "IsNotMainLoopActive" answers non-zero (at most 11
 /// runs, 1000 ms after each), then posts talEVT_CMD_COLLECTGARBAGE to the
-/// main window. Detached: it deletes itself when it ends.
+/// main window. Joinable: the final release waits for its end, so that no
+/// thread of ours is still finishing while the process takes wx down.
 class DAXCframe::GarbageCollectThread : public wxThread {
 public:
     static constexpr int kMaxRuns = 11;
