@@ -8,11 +8,19 @@ namespace talvix::test {
 /// and a wait ends as soon as its condition holds.
 inline constexpr int kSlowWaitMs = 60000;
 
+// Which sanitizer this build runs under (GCC names it by a macro, clang by a feature).
 #if defined(__SANITIZE_THREAD__)
 #define TALVIX_TEST_TSAN 1
 #elif defined(__has_feature)
 #if __has_feature(thread_sanitizer)
 #define TALVIX_TEST_TSAN 1
+#endif
+#endif
+#if defined(TALVIX_TEST_TSAN) || defined(__SANITIZE_ADDRESS__)
+#define TALVIX_TEST_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TALVIX_TEST_SANITIZED 1
 #endif
 #endif
 
@@ -23,14 +31,6 @@ inline constexpr int kSlowWaitMs = 60000;
 inline constexpr int kOwnCodeSlowdown = 10;
 #else
 inline constexpr int kOwnCodeSlowdown = 1;
-#endif
-
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define TALVIX_TEST_SANITIZED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define TALVIX_TEST_SANITIZED 1
-#endif
 #endif
 
 /// How many times longer a wait may take in a sanitized build, whose code
