@@ -48,6 +48,11 @@ DaxJabberJob* CurrentJob() {
     std::lock_guard<std::mutex> lock(s_jobMutex);
     return s_job.get();
 }
+// Connection attempts are numbered across the process, not per job: a job
+// made after a released one must not repeat its numbers, or what waits on an
+// ended session's attempt would take the new session for it.
+std::atomic<uint64_t> s_lastAttempt{0};
+uint64_t NextAttempt() { return ++s_lastAttempt; }
 }  // namespace
 
 /// Presences waiting for the GUI thread; a hop is under way while it is not empty.
@@ -283,7 +288,8 @@ bool DaxJabberJob::Connect(const wxString& clusterHost, const wxString& clusterP
     }
     IQProviderManager::GetInstance()->ForgetSent();
     m_state = 1;
-    m_session->Connect(p, ++m_attempt);
+    m_attempt = NextAttempt();
+    m_session->Connect(p, m_attempt);
     // What the signed-in client needs first can get ready while the server answers.
     JabberEvent started(jabEVT_JABBER_SIGNIN_STARTED, 0);
     SendEvent(started, 1);
@@ -292,7 +298,7 @@ bool DaxJabberJob::Connect(const wxString& clusterHost, const wxString& clusterP
 
 void DaxJabberJob::JabberSessionDisconnect(const wxString&) {
     if (m_state == 1) {
-        ++m_attempt;  // whatever the cancelled attempt reports is dropped
+        m_attempt = NextAttempt();  // whatever the cancelled attempt reports is dropped
         m_state = 0;
         m_session->Disconnect(false);
         return;
