@@ -1,11 +1,17 @@
-// Sign-in to the main panel shown: a real sign-in to a private prosody, the
-// main panel brought up as at load complete, and its web views loaded from
-// loopback. Reports the time and the growth of resident memory, and the
-// memory of the client with all its processes at the login page and after.
-// The counters split each run: the client made (constructed_ms), signed in
-// (signed_in_ms), the panel shown (panel_shown_ms) and its page fetched
-// (page_fetched_ms), each from the run's start.
-// Target: the main panel shown under 500 ms after the sign-in starts.
+// Sign-in to the main panel shown: a real sign-in to a private prosody from
+// the login page on screen, the main panel brought up as at load complete,
+// and its web views loaded from loopback. The clock runs from the sign-in's
+// start until the main panel is on screen and painted; the first page of the
+// panel (fetched from loopback) follows as the engine's web process comes up.
+// Reports the time and the growth of resident memory, and the memory of the
+// client with all its processes at the login page and after. The counters
+// split each run, each from the sign-in's start: the panel painted
+// (panel_shown_ms) and its first page fetched (page_fetched_ms);
+// login_page_ms is the client made and its login page on screen, before the
+// clock.
+// Targets: the main panel shown under 500 ms after the sign-in starts; its
+// first page fetched no later than 705 ms after it, what the whole run from
+// the client's construction took when first measured.
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -104,10 +110,11 @@ double ProcessTreePssMiB() {
     return kib / 1024.0;
 }
 
-/// When each step of a run was reached, summed over the runs.
+/// When each step of a run was reached, from the sign-in's start, summed
+/// over the runs.
 struct Phases {
     wxLongLong start;
-    double constructed = 0, signedIn = 0, panelShown = 0, pageFetched = 0;
+    double loginPage = 0, panelShown = 0, pageFetched = 0;
     double Since() const { return (wxGetLocalTimeMillis() - start).ToDouble(); }
 };
 
@@ -148,10 +155,18 @@ struct SignInRig {
         if (!home.empty()) wxFileName::Rmdir(home, wxPATH_RMDIR_RECURSIVE);
     }
 
-    /// Signs alice in from the shown login page and waits until the main
-    /// panel shows and its page has been fetched; false (and the benchmark
-    /// told why) otherwise.
-    bool SignInToMainPanel(DAXCframe* frame, benchmark::State& state, Phases* phases = nullptr) {
+    /// Shows the login page and waits until it is on screen and has settled.
+    static void ShowLoginPage(DAXCframe* frame) {
+        frame->Show();
+        PumpUntil([frame] { return frame->IsShownOnScreen(); }, 5000);
+        PumpUntil([] { return false; }, 300);  // its first paints and idle work done
+    }
+
+    /// Signs alice in from the login page on screen and waits until the main
+    /// panel is shown and painted and its page has been fetched; false (and
+    /// the benchmark told why) otherwise. `phases->start` is set at the
+    /// sign-in's start.
+    bool SignInToMainPanel(DAXCframe* frame, benchmark::State& state, Phases* phases) {
         const int hitsBefore = web.Hits("/mypanel.html");
         SetConfig_SelectServer(1);
         SetConfig_ServerIP("127.0.0.1");
@@ -165,26 +180,30 @@ struct SignInRig {
         profiles->SaveConfigfile();
         job->RefreshFile();
         job->SetMyPassWord("secret");
-        if (!job->JabberSessionConnect() || !PumpUntil([job] { return job->IsConnected(); }, 15000) ||
-            !PumpUntil([] { return !MyWebManager::GetInstance()->GetURL("mypanel").empty(); }, 10000)) {
-            state.SkipWithError("sign-in failed");
-            return false;
-        }
-        if (phases) phases->signedIn += phases->Since();
         // The sign-in lifecycle shows the main panel once the organisation has loaded.
         DaxFrmMain* panel = frame->GetFrmMain();
-        frame->Show();
-        if (!PumpUntil([panel] { return panel->IsShown(); }, 15000)) {
-            state.SkipWithError("the main panel was not shown");
+        bool painted = false;
+        auto onPaint = [&painted](wxPaintEvent& e) {
+            painted = true;
+            e.Skip();
+        };
+        panel->Bind(wxEVT_PAINT, onPaint);
+        phases->start = wxGetLocalTimeMillis();
+        const bool started = job->JabberSessionConnect();
+        const bool shown = started && PumpUntil([&] { return painted && panel->IsShownOnScreen(); }, 15000);
+        const double panelShown = phases->Since();
+        panel->Unbind(wxEVT_PAINT, onPaint);
+        if (!shown || !job->IsConnected() || MyWebManager::GetInstance()->GetURL("mypanel").empty()) {
+            state.SkipWithError(started && job->IsConnected() ? "the main panel was not shown" : "sign-in failed");
             return false;
         }
-        if (phases) phases->panelShown += phases->Since();
+        phases->panelShown = panelShown;
         panel->ShowTab(1103);
         if (!PumpUntil([&] { return web.Hits("/mypanel.html") > hitsBefore; }, 15000)) {
             state.SkipWithError("the main panel's page did not load");
             return false;
         }
-        if (phases) phases->pageFetched += phases->Since();
+        phases->pageFetched = phases->Since();
         return true;
     }
 };
@@ -200,31 +219,33 @@ void BM_SignInToMainPanel(benchmark::State& state) {
     SignInRig rig;
     if (!rig.Start(state)) return;
     double rssGrowth = 0;
-    Phases phases;
+    Phases sums;
     for (auto _ : state) {
         const double before = ResidentMiB();
         MyWebManager::GetInstance()->Clear();
         SetTalLoadCompleted(false);
-        phases.start = wxGetLocalTimeMillis();
+        const wxLongLong made = wxGetLocalTimeMillis();
         auto* top = new DaxMainFrame(nullptr);
-        phases.constructed += phases.Since();
-        if (!rig.SignInToMainPanel(top->GetMainFrame(), state, &phases)) break;
+        SignInRig::ShowLoginPage(top->GetMainFrame());
+        Phases run;
+        run.loginPage = (wxGetLocalTimeMillis() - made).ToDouble();
+        if (!rig.SignInToMainPanel(top->GetMainFrame(), state, &run)) break;
+        state.SetIterationTime(run.panelShown / 1000.0);
         rssGrowth = std::max(rssGrowth, ResidentMiB() - before);  // the first run loads the most
-
-        state.PauseTiming();
+        sums.loginPage += run.loginPage;
+        sums.panelShown += run.panelShown;
+        sums.pageFetched += run.pageFetched;
         CloseClient(top);
-        state.ResumeTiming();
     }
     // The client process only: the web views' own processes are not counted.
     state.counters["rss_growth_MiB"] = rssGrowth;
     state.counters["rss_MiB"] = ResidentMiB();
     const double runs = std::max<double>(1, static_cast<double>(state.iterations()));
-    state.counters["constructed_ms"] = phases.constructed / runs;
-    state.counters["signed_in_ms"] = phases.signedIn / runs;
-    state.counters["panel_shown_ms"] = phases.panelShown / runs;
-    state.counters["page_fetched_ms"] = phases.pageFetched / runs;
+    state.counters["login_page_ms"] = sums.loginPage / runs;
+    state.counters["panel_shown_ms"] = sums.panelShown / runs;
+    state.counters["page_fetched_ms"] = sums.pageFetched / runs;
 }
-BENCHMARK(BM_SignInToMainPanel)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SignInToMainPanel)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
 // The memory a user's machine gives the client, all processes counted: at the
 // login page (before any web page is shown) and once the main panel's page
@@ -238,11 +259,11 @@ void BM_MemoryAtLoginAndSignedIn(benchmark::State& state) {
         SetTalLoadCompleted(false);
         auto* top = new DaxMainFrame(nullptr);
         DAXCframe* frame = top->GetMainFrame();
-        frame->Show();
-        PumpUntil([frame] { return frame->IsShownOnScreen(); }, 5000);
+        SignInRig::ShowLoginPage(frame);
         PumpUntil([] { return false; }, 3000);  // what starts with the login page has started
         atLogin = ProcessTreePssMiB();
-        if (!rig.SignInToMainPanel(frame, state)) break;
+        Phases run;
+        if (!rig.SignInToMainPanel(frame, state, &run)) break;
         PumpUntil([] { return false; }, 3000);  // the page rendered
         signedIn = ProcessTreePssMiB();
         state.PauseTiming();
@@ -259,6 +280,7 @@ BENCHMARK(BM_MemoryAtLoginAndSignedIn)->Unit(benchmark::kMillisecond)->Iteration
 // The targets scripts/bench checks.
 [[maybe_unused]] const bool kTargets = [] {
     talvix::bench::TargetBound("signin-to-mainpanel-ms", "BM_SignInToMainPanel", 500);
+    talvix::bench::TargetBound("signin-to-mainpanel-page-ms", "BM_SignInToMainPanel:page_fetched_ms", 705);
     return true;
 }();
 

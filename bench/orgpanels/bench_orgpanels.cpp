@@ -61,11 +61,12 @@ constexpr int kTopDeparts = 10;
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
-/// 10 top departments, leaves of 100 users under them; "alice" sits in the
-/// middle leaf. With `bigTeam`, the first `bigTeam` users are in one team
-/// "big" under the first division instead (their leaves stay, empty, unless
-/// the team holds everybody: then it is the one department).
-std::string Fixture(int users, int bigTeam = 0) {
+/// 10 top departments, leaves of 100 users under them; the signing-in user
+/// `own` sits in the middle leaf. With `bigTeam`, the first `bigTeam` users
+/// are in one team "big" under the first division instead (their leaves
+/// stay, empty, unless the team holds everybody: then it is the one
+/// department).
+std::string Fixture(int users, int bigTeam = 0, const std::string& own = "alice") {
     const int leaves = bigTeam >= users ? 0 : users / kUsersPerDepart;
     std::ostringstream out;
     out << "{\"servers\": [{\"name\": \"Main\", \"key\": \"localhost\", \"kind\": \"local\"}], \"departments\": [";
@@ -75,7 +76,7 @@ std::string Fixture(int users, int bigTeam = 0) {
     if (bigTeam > 0) out << ",{\"id\":\"big\",\"name\":\"Big team\",\"parent\":\"t0\"}";
     out << "], \"users\": {";
     for (int u = 0; u < users; ++u)
-        out << (u ? "," : "") << "\"" << (u == users / 2 ? std::string("alice") : "u" + std::to_string(u))
+        out << (u ? "," : "") << "\"" << (u == users / 2 ? own : "u" + std::to_string(u))
             << "@localhost\":{\"name\":\"Person " << u << "\",\"title\":\"Staff\",\"depart\":\""
             << (u < bigTeam ? std::string("big") : "l" + std::to_string(u / kUsersPerDepart)) << "\",\"mobile\":\"+1 555 " << u << "\"}";
     out << "}}";
@@ -180,8 +181,10 @@ public:
     int loaded = 0;
 };
 
-/// Starts alice's sign-in; the caller's pump times the rest.
-bool Connect(talvix::test::ProsodyServer* server) { return talvix::test::StartSignIn(*server, "alice", "secret"); }
+/// Starts the sign-in of `user` (alice unless named); the caller's pump times the rest.
+bool Connect(talvix::test::ProsodyServer* server, const char* user = "alice") {
+    return talvix::test::StartSignIn(*server, user, "secret");
+}
 
 void ClearHome() {
     DaxPeopleStore::Close();
@@ -329,15 +332,15 @@ void BM_BareGlooxOrgFetch(benchmark::State& state) {
 }
 BENCHMARK(BM_BareGlooxOrgFetch)->Args({10000, 0})->Args({100000, 0})->Args({100000, 1})->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 
-/// Counts the presences of others the event centre delivers.
+/// Counts the presences of others than `own` the event centre delivers.
 class PresenceWatch : public wxEvtHandler {
 public:
-    PresenceWatch() {
+    explicit PresenceWatch(const wxString& own = "alice") {
         DaxJabberEventCenter::GetInstance()->Register(this, jabEVT_JABBER_PRESENCE, "bench", "presence");
-        Bind(jabEVT_JABBER_PRESENCE, [this](JabberSimpleEvent& e) {
+        Bind(jabEVT_JABBER_PRESENCE, [this, own](JabberSimpleEvent& e) {
             e.Skip();
             const Presence* p = Presence::FromBean(e.GetBean());
-            if (p && !p->GetJid().StartsWith("alice@")) ++seen;
+            if (p && !p->GetJid().StartsWith(own + "@")) ++seen;
         });
     }
     ~PresenceWatch() override { DaxJabberEventCenter::GetInstance()->UnRegister(this, -1); }
@@ -454,14 +457,18 @@ BENCHMARK(BM_PresenceBurst)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseR
 
 /// The server of BM_DepartmentPresence: 100,000 users, the first 1,000 in team
 /// "big", all of them online through a crowd of plain sessions (made once).
+/// Its own user is carol: a session asks again, at each sign-in of the same
+/// account, for the departments that account watched, and alice watched a
+/// team "big" in the benchmarks before.
 constexpr int kBigTeam = 1000;
+constexpr char kCrowdOwnUser[] = "carol";
 talvix::test::ProsodyServer* CrowdServer() {
     static std::unique_ptr<talvix::test::ProsodyServer> server;
     static std::unique_ptr<talvix::test::PresenceCrowd> crowd;
     if (!server) {
         talvix::test::ProsodyOptions o;
-        o.users = {{"alice", "secret"}};
-        o.fixtureJson = Fixture(100000, kBigTeam);
+        o.users = {{kCrowdOwnUser, "secret"}};
+        o.fixtureJson = Fixture(100000, kBigTeam, kCrowdOwnUser);
         o.plainClientsToo = true;
         for (int u = 0; u < kBigTeam; ++u) o.bulkUsers.push_back("u" + std::to_string(u));
         server = std::make_unique<talvix::test::ProsodyServer>(o);
@@ -494,9 +501,9 @@ void BM_DepartmentPresence(benchmark::State& state) {
         talvix::test::ForgetOrganisation();
         auto* frame = new wxFrame(nullptr, wxID_ANY, "bench", wxDefaultPosition, wxSize(260, 600));
         OrtTreeList* tree = ShowOrgPage(frame);
-        PresenceWatch watch;
+        PresenceWatch watch(kCrowdOwnUser);
         StallPump fill;
-        bool ok = Connect(server) &&
+        bool ok = Connect(server, kCrowdOwnUser) &&
                   fill.Until([&] { return tree->GetUserCount() == 100000u && tree->IsFilled(); }, 300000);
         StallPump settle;
         settle.Until([] { return false; }, 300);

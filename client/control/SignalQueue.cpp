@@ -43,6 +43,9 @@ void Emit(const EventSignal& signal) {
 struct SignalQueue::Waiting {
     std::mutex mutex;
     std::deque<EventSignal> signals;
+    // The bus thread has been woken and has not yet found the queue empty:
+    // what is pushed meanwhile rides along without waking it again.
+    bool awake = false;
 };
 
 namespace {
@@ -75,15 +78,22 @@ SignalQueue::SignalQueue(GMainContext* emitter)
         [](gpointer data) -> gboolean {
             auto* self = static_cast<Callback*>(data);
             self->published.load(std::memory_order_acquire);
-            // Asleep again before the queue is taken: a signal pushed after
-            // the take finds it empty and wakes the thread anew.
             g_source_set_ready_time(self->source, -1);
-            std::deque<EventSignal> ready;
-            {
-                std::lock_guard<std::mutex> lock(self->waiting->mutex);
-                ready.swap(self->waiting->signals);
+            // Until the queue is found empty, signals pushed while these are
+            // written are taken here too; one pushed after that wakes the
+            // thread anew.
+            for (;;) {
+                std::deque<EventSignal> ready;
+                {
+                    std::lock_guard<std::mutex> lock(self->waiting->mutex);
+                    ready.swap(self->waiting->signals);
+                    if (ready.empty()) {
+                        self->waiting->awake = false;
+                        break;
+                    }
+                }
+                for (const EventSignal& signal : ready) Emit(signal);
             }
-            for (const EventSignal& signal : ready) Emit(signal);
             return G_SOURCE_CONTINUE;
         },
         callback, [](gpointer data) {
@@ -103,14 +113,15 @@ SignalQueue::~SignalQueue() {
 }
 
 void SignalQueue::Push(EventSignal signal) {
-    bool wasEmpty;
+    bool wake;
     {
         std::lock_guard<std::mutex> lock(m_waiting->mutex);
-        wasEmpty = m_waiting->signals.empty();
         m_waiting->signals.push_back(std::move(signal));
+        wake = !m_waiting->awake;
+        m_waiting->awake = true;
     }
     // GLib wakes the bus thread when a source becomes ready from elsewhere.
-    if (wasEmpty) g_source_set_ready_time(m_wake, 0);
+    if (wake) g_source_set_ready_time(m_wake, 0);
 }
 
 }  // namespace talvix::automation

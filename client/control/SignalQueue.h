@@ -2,7 +2,7 @@
 // Event signals on their way from the thread that raised them to the bus
 // thread, which builds and writes them in the order they were queued. The
 // raising thread only copies the arguments; the first signal of a burst
-// wakes the bus thread, the rest ride along.
+// wakes the bus thread, the rest ride along until it finds the queue empty.
 #include <memory>
 #include <string>
 #include <variant>
@@ -66,7 +66,7 @@ private:
 
     GMainContext* m_emitter;
     std::shared_ptr<Waiting> m_waiting;
-    GSource* m_wake;  // made ready when the queue stops being empty
+    GSource* m_wake;  // made ready when a signal arrives and the bus thread is asleep
 };
 
 }  // namespace talvix::automation

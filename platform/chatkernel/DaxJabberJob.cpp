@@ -290,9 +290,11 @@ bool DaxJabberJob::Connect(const wxString& clusterHost, const wxString& clusterP
     m_state = 1;
     m_attempt = NextAttempt();
     m_session->Connect(p, m_attempt);
-    // What the signed-in client needs first can get ready while the server answers.
+    // What the signed-in client needs first can get ready while the server
+    // answers: at once on the GUI thread, not after the paints and idle work
+    // already queued there.
     JabberEvent started(jabEVT_JABBER_SIGNIN_STARTED, 0);
-    SendEvent(started, 1);
+    SendEvent(started, wxThread::IsMain() ? 0 : 1);
     return true;
 }
 

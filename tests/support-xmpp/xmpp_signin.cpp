@@ -17,6 +17,8 @@ void PrepareSignIn(const ProsodyServer& server, const wxString& user, const wxSt
     Dax_xml_Configfile* profiles = job->GetConfigFile();
     if (!profiles->GetFirstProfile()) profiles->CreateProfile(user + "@127.0.0.1");
     profiles->SelectProfile(profiles->GetFirstProfile());
+    // The profile an earlier sign-in of the process left may name another user.
+    profiles->Selected_SetUsername(user);
     profiles->Selected_SetResource("DAXJABBER");
     profiles->SaveConfigfile();
     job->RefreshFile();
