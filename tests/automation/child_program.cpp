@@ -3,6 +3,7 @@
 #include <csignal>
 #include <fstream>
 #include <sstream>
+#include <utility>
 
 #include <fcntl.h>
 #include <grp.h>
@@ -96,6 +97,13 @@ std::string ChildProgram::Output() const {
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+int RunToEnd(std::vector<std::string> argv, int timeoutMs, std::string* output) {
+    ChildProgram program(std::move(argv));
+    const bool ended = program.Wait(timeoutMs);
+    *output = program.Output();
+    return ended ? program.ExitCode() : -1;
 }
 
 }  // namespace talvix::test

@@ -45,4 +45,11 @@ private:
     bool m_ended = false;
 };
 
+/// Runs `argv` to its end, pumping the event loop; its exit code, -1 when it
+/// did not end within `timeoutMs`, and its output in `output`. Waited for by
+/// its process id, unlike wxExecute's synchronous run: that waits for wx's
+/// child signal, which never comes under the thread sanitizer (it holds
+/// signals back from a thread blocked in select()).
+int RunToEnd(std::vector<std::string> argv, int timeoutMs, std::string* output);
+
 }  // namespace talvix::test

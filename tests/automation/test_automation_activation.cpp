@@ -4,26 +4,32 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
 
 #include <wx/filefn.h>
 #include <wx/filename.h>
-#include <wx/utils.h>
 
 #include "AutomationInterfaceXml.h"
 #include "ChatConfig.h"
 #include "HResult.h"
 #include "ServiceFiles.h"
 #include "bus_client.h"
+#include "child_program.h"
 #include "event_pump.h"
 #include "prosody_server.h"
+#include "wait_limits.h"
 
 using talvix::test::BusClient;
 
 namespace {
 
-long RunClient(const char* argument) {
-    const wxString command = wxString::Format("'%s' %s", TALVIX_PROGRAM, argument);
-    return wxExecute(command, wxEXEC_SYNC | wxEXEC_NOEVENTS);
+/// Runs the client with `argument` to its end; its exit code, -1 when it did
+/// not end in time.
+int RunClient(const char* argument) {
+    std::string output;
+    const int exitCode = talvix::test::RunToEnd({TALVIX_PROGRAM, argument}, talvix::test::kSlowWaitMs, &output);
+    EXPECT_EQ(exitCode, 0) << output;
+    return exitCode;
 }
 
 bool ReloadBusConfig() {

@@ -57,14 +57,12 @@ wxString StoredState(unsigned long pid) {
 }
 
 /// Runs the client with `argument` to its end; its exit code, -1 when it did
-/// not end in time. Waited for by its process id: a wait on wx's child signal
-/// never ends under the thread sanitizer, which holds signals back from a
-/// thread blocked in select().
+/// not end in time.
 int RunClient(const char* argument) {
-    talvix::test::ChildProgram client({TALVIX_PROGRAM, argument});
-    if (!client.Wait(talvix::test::kSlowWaitMs)) return -1;
-    EXPECT_EQ(client.ExitCode(), 0) << client.Output();
-    return client.ExitCode();
+    std::string output;
+    const int exitCode = talvix::test::RunToEnd({TALVIX_PROGRAM, argument}, talvix::test::kSlowWaitMs, &output);
+    EXPECT_EQ(exitCode, 0) << output;
+    return exitCode;
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <wx/utils.h>
 #include <wx/xrc/xmlres.h>
 
+#include "CheckThread.h"
 #include "DAXCframe.h"
 #include "DaxBaseShowSetting.h"
 #include "DaxMainFrame.h"
@@ -50,6 +51,9 @@ void ShellFixture::TearDown() {
         delete m_top;
         m_top = nullptr;
     }
+    // The client's release ends its update check; deleting the window does
+    // not, and the check's thread reads the environment the next test sets.
+    CheckThread::GetInstance()->Stop();
     DaxTaskBarManager::GetInstance()->RemoveTaskBar();
     PumpPending();
     m_trayHost.reset();

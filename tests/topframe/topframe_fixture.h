@@ -44,8 +44,9 @@ protected:
     void TearDown() override {
         for (wxWindow* w : wxTopLevelWindows)
             if (w != m_top && (!m_top || w != m_top->GetMainFrame())) w->Destroy();
-        unsetenv("TALVIX_JOURNAL");
+        // Once the client's threads have ended: they write to the journal.
         ShellFixture::TearDown();
+        unsetenv("TALVIX_JOURNAL");
     }
     DaxMainFrame* Start() {
         DaxMainFrame* top = StartClient();
