@@ -433,9 +433,11 @@ void SipUserAgent::on_incoming_call(int accId, int callId, const struct sip_msg*
         info.remoteInfo.c_str(), info.localInfo.c_str());
     (void)rdata;
     const std::string user = GetSipUserPart(info);
+    // Current before it is announced: whoever answers on the ringing state
+    // reads the current call at once, possibly from another thread.
+    c.m_currentCall = callId;
     SetCallState(CALLSTATE_RINGING);
     PostPhoneEvent(Sipagent_Call_INCOMING, user.c_str());
-    c.m_currentCall = callId;
     AnswerCall(callId, 180);
     StartRingTimeout(*s);
 }

@@ -171,12 +171,14 @@ void SipFixture::SetUp()
         r.code = code;
         r.hasText = text != nullptr;
         r.text = text ? text : "";
+        r.currentCall = bmPhoneControlCenter::Instance().m_currentCall;
         reports.Add(r);
     });
     phoneimpl::RegStateEvent([this](int state) {
         Report r;
         r.isState = true;
         r.code = state;
+        r.currentCall = bmPhoneControlCenter::Instance().m_currentCall;
         reports.Add(r);
     });
     settings = std::make_shared<MemorySettings>();

@@ -36,6 +36,7 @@ struct Report {
     int code = 0;
     std::string text;
     bool hasText = false;
+    int currentCall = -1; ///< the centre's current call as the report was made
     std::chrono::steady_clock::time_point when;
 };
 

@@ -277,6 +277,25 @@ TEST_F(CallTest, OrdinaryIncomingCallStartsTheRingTone)
     EXPECT_TRUE(IAXSoundPlayer::WaitIdle(kSlowWaitMs));
 }
 
+TEST_F(CallTest, AnIncomingCallIsCurrentBeforeItsRingingIsReported)
+{
+    // Whoever answers on the ringing state or the incoming event reads the
+    // current call at once: it must already be the ringing one.
+    ASSERT_EQ(Start(), 0);
+    Sipp caller(ScenarioPath("rings_then_refused.xml"), {"127.0.0.1:5060"});
+    const int ringing = reports.WaitFor(true, CALLSTATE_RINGING, kSlowWaitMs);
+    ASSERT_GE(ringing, 0) << caller.Log();
+    const int incoming = reports.WaitFor(false, Sipagent_Call_INCOMING, kSlowWaitMs);
+    ASSERT_GE(incoming, 0) << reports.Sequence();
+    const int call = bmPhoneControlCenter::Instance().m_currentCall;
+    ASSERT_GE(call, 0);
+    const auto all = reports.All();
+    EXPECT_EQ(all[ringing].currentCall, call);
+    EXPECT_EQ(all[incoming].currentCall, call);
+    EXPECT_EQ(ua.HangupCall(call, 486), 0);
+    EXPECT_EQ(caller.Wait(kSlowWaitMs), 0) << caller.Log();
+}
+
 /// A UDP socket standing in for the peer's media port.
 class MediaSocket {
 public:
