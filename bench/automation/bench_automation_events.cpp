@@ -1,7 +1,8 @@
 // GUI-thread time per message of a burst from bob, with two automation
-// objects of two subscribers each, against the same burst with no object;
-// the target is at most 1.5 times. Also prints how long each message took
-// from bob's send to a subscriber's signal.
+// objects of two subscribers each, against the same burst with no object
+// (each the median of five bursts); the target is at most 1.5 times. Also
+// prints how long each message took from bob's send to a subscriber's
+// signal.
 //
 // Runs on the session bus it is given, else on a private one of its own,
 // with a private prosody on loopback.
@@ -36,6 +37,7 @@
 namespace {
 
 constexpr int kBurst = 400;
+constexpr int kBursts = 5;
 using Clock = std::chrono::steady_clock;
 
 double ThreadCpuMs() {
@@ -183,14 +185,22 @@ int main(int argc, char** argv) {
     Arrivals arrivals;
     const Clock::time_point start = Clock::now();
     Burst(bob, arrivals, start);  // warm-up
-    const double bare = Burst(bob, arrivals, start);
+    // A burst's figure is a few hundredths of a millisecond: the median of
+    // several is the one compared.
+    auto medianOf = [&] {
+        std::vector<double> runs;
+        for (int i = 0; i < kBursts; ++i) runs.push_back(Burst(bob, arrivals, start));
+        std::sort(runs.begin(), runs.end());
+        return runs[runs.size() / 2];
+    };
+    const double bare = medianOf();
 
     auto subscribers = std::make_unique<Subscribers>(2);
     subscribers->start = start;
     talvix::test::PumpUntil([&] { return subscribers->Ready(); }, 10000);
-    const double withObjects = Burst(bob, arrivals, start);
+    const double withObjects = medianOf();
     // Each message reaches two objects with two sinks each.
-    talvix::test::PumpUntil([&] { return subscribers->Count() >= 4u * kBurst; }, 60000);
+    talvix::test::PumpUntil([&] { return subscribers->Count() >= 4u * kBurst * kBursts; }, 60000);
     std::vector<double> latencies = subscribers->LatenciesMs();
     subscribers.reset();
     std::sort(latencies.begin(), latencies.end());
