@@ -250,15 +250,19 @@ int SipUserAgent::AnswerCall(int callId, int code)
             return;
         const char* reason = ReasonFor(code);
         const std::string cuser = ContactUser();
+        // The first answer to the INVITE makes the session; `desc` is our SDP, if any.
+        auto accept = [&](struct mbuf* desc) {
+            return sipsess_accept(&s->sess, m_sessSock, s->invite, static_cast<uint16_t>(code), reason,
+                cuser.c_str(), "application/sdp", desc, &Glue::Auth, nullptr, false, &Glue::Offer,
+                &Glue::Answer, &Glue::Established, &Glue::Info, nullptr, &Glue::Closed, s,
+                "Allow: %s\r\n", kAllowedMethods);
+        };
         int err = 0;
         if (code < 200) {
             if (!s->sess) {
                 if (!s->invite)
                     return;
-                err = sipsess_accept(&s->sess, m_sessSock, s->invite, static_cast<uint16_t>(code), reason,
-                    cuser.c_str(), "application/sdp", nullptr, &Glue::Auth, nullptr, false, &Glue::Offer,
-                    &Glue::Answer, &Glue::Established, &Glue::Info, nullptr, &Glue::Closed, s,
-                    "Allow: %s\r\n", kAllowedMethods);
+                err = accept(nullptr);
             } else {
                 err = sipsess_progress(s->sess, static_cast<uint16_t>(code), reason, nullptr, nullptr);
             }
@@ -282,10 +286,7 @@ int SipUserAgent::AnswerCall(int callId, int code)
                     mem_deref(desc);
                     return;
                 }
-                err = sipsess_accept(&s->sess, m_sessSock, s->invite, static_cast<uint16_t>(code), reason,
-                    cuser.c_str(), "application/sdp", desc, &Glue::Auth, nullptr, false, &Glue::Offer,
-                    &Glue::Answer, &Glue::Established, &Glue::Info, nullptr, &Glue::Closed, s,
-                    "Allow: %s\r\n", kAllowedMethods);
+                err = accept(desc);
             } else {
                 err = sipsess_answer(s->sess, static_cast<uint16_t>(code), reason, desc, nullptr);
             }
