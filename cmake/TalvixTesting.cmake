@@ -9,6 +9,16 @@ endif()
 
 find_package(GTest REQUIRED)
 
+# talvix_require_targets(what target ...): what the tests of one folder build
+# on; a target missing is a broken configuration, never a quietly smaller suite.
+function(talvix_require_targets what)
+  foreach(target IN LISTS ARGN)
+    if(NOT TARGET ${target})
+      message(FATAL_ERROR "${what} needs the target ${target}, which this configuration did not define")
+    endif()
+  endforeach()
+endfunction()
+
 set(TALVIX_RUN_WITH_DISPLAY ${CMAKE_SOURCE_DIR}/tests/support/run-with-display)
 set(TALVIX_RUN_IN_NETNS ${CMAKE_SOURCE_DIR}/tests/support/run-in-netns)
 
@@ -45,6 +55,30 @@ function(talvix_test_peers test)
     list(REMOVE_DUPLICATES locks)
     set_tests_properties(${test} PROPERTIES RESOURCE_LOCK "${locks}")
   endif()
+endfunction()
+
+# The sanitizer settings of every process a test starts, the test's children
+# included: the suppressions (tests/support/*.supp say why each is there) and,
+# in a sanitized build, one report folder in the build tree. A child's report
+# lands there even when nobody reads the child's exit code or output, and
+# scripts/test fails a sanitized run that leaves any report behind.
+set(TALVIX_SANITIZER_REPORTS ${CMAKE_BINARY_DIR}/sanitizer-reports)
+set(TALVIX_SANITIZER_LOG)
+if(TALVIX_SANITIZE)
+  set(TALVIX_SANITIZER_LOG ":log_path=${TALVIX_SANITIZER_REPORTS}/report:log_exe_name=1")
+endif()
+set(TALVIX_SANITIZER_ENV
+  "ASAN_OPTIONS=set:detect_leaks=1${TALVIX_SANITIZER_LOG}"
+  "LSAN_OPTIONS=set:suppressions=${CMAKE_SOURCE_DIR}/tests/support/lsan.supp:print_suppressions=0${TALVIX_SANITIZER_LOG}"
+  "UBSAN_OPTIONS=set:suppressions=${CMAKE_SOURCE_DIR}/tests/support/ubsan.supp:print_stacktrace=1${TALVIX_SANITIZER_LOG}"
+  "TSAN_OPTIONS=set:suppressions=${CMAKE_SOURCE_DIR}/tests/support/tsan.supp${TALVIX_SANITIZER_LOG}")
+
+# talvix_sanitizer_environment(test ...): as a modification, so a test that
+# sets its own ENVIRONMENT keeps these.
+function(talvix_sanitizer_environment)
+  foreach(test IN LISTS ARGN)
+    set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT_MODIFICATION ${TALVIX_SANITIZER_ENV})
+  endforeach()
 endfunction()
 
 # talvix_gtest(NAME n SOURCES ... [LIBS ...] LABELS ... [DISPLAY] [NETNS] [DBUS] [TIMEOUT s]
@@ -113,12 +147,7 @@ function(talvix_gtest)
     endif()
     talvix_test_peers(${T_NAME} PEERS ${T_PEERS} ${T_ISOLATED})
   endif()
-  # A modification, so a test that sets its own ENVIRONMENT keeps the suppressions
-  # (tests/support/*.supp say why each is there).
-  set_property(TEST ${T_NAME} APPEND PROPERTY ENVIRONMENT_MODIFICATION
-    "LSAN_OPTIONS=set:suppressions=${CMAKE_SOURCE_DIR}/tests/support/lsan.supp:print_suppressions=0"
-    "UBSAN_OPTIONS=set:suppressions=${CMAKE_SOURCE_DIR}/tests/support/ubsan.supp:print_stacktrace=1"
-    "TSAN_OPTIONS=set:suppressions=${CMAKE_SOURCE_DIR}/tests/support/tsan.supp")
+  talvix_sanitizer_environment(${T_NAME})
   # Clients started by tests never stop at the modal tip of the day.
   set_property(TEST ${T_NAME} APPEND PROPERTY ENVIRONMENT_MODIFICATION "TALVIX_NO_STARTUP_TIP=set:1")
 endfunction()

@@ -16,6 +16,7 @@
 
 #include "ProcessStateTable.h"
 #include "SingleSignOnFile.h"
+#include "capability_skip.h"
 #include "wxIniFileEx.h"
 
 namespace {
@@ -169,7 +170,9 @@ TEST_F(StateFiles, PlantedHandOffFilesReadAsEmpty) {
                 WriteFile(path, valid, 0666);
                 break;
             case Kind::OtherOwner:
-                if (::geteuid() != 0) continue;  // only root can give a file away
+                // Only root can give a file away; this case comes last, so the
+                // others have run when it skips.
+                if (::geteuid() != 0) TALVIX_SKIP_WITHOUT_CAPABILITY("root, to give a file to another user");
                 WriteFile(path, valid);
                 ASSERT_EQ(::chown(path.fn_str(), 65534, 65534), 0);
                 break;

@@ -21,6 +21,7 @@
 #include "DaxUserSimpleInfo.h"
 #include "OrgUserDatabase.h"
 #include "bare_xmpp_client.h"
+#include "capability_skip.h"
 #include "echo_feature.h"
 #include "imcore_fixture.h"
 #include "orgdownload_fixture.h"
@@ -307,7 +308,7 @@ TEST_F(OrgDownloadSession, AReadOnlyFileIsReportedAndTheNextDownloadWorksOnceFix
         if (fd >= 0) close(fd);
         return ok;
     };
-    if (!readOnly(true)) GTEST_SKIP() << "this file system cannot make the file read-only for root";
+    if (!readOnly(true)) TALVIX_SKIP_WITHOUT_CAPABILITY("a file system that can make a file immutable (chattr +i) for root");
     testing::internal::CaptureStderr();
     const bool done = Download();
     const std::string log = testing::internal::GetCapturedStderr();

@@ -8,11 +8,13 @@
 #include <cerrno>
 #include <chrono>
 #include <climits>
+#include <cstdio>
 #include <thread>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 
 #include <arpa/inet.h>
@@ -42,9 +44,110 @@ std::string MakeTempDir(uid_t owner)
     return dir;
 }
 
-pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env, uid_t uid,
+namespace {
+
+void CopyFile(const std::string& from, const std::string& to)
+{
+    std::ifstream in(from, std::ios::binary);
+    std::ofstream out(to, std::ios::binary);
+    out << in.rdbuf();
+}
+
+/// Whether a user other than the owner can reach and run `program`: every
+/// folder on the way lets others through.
+bool OthersCanRun(const std::string& program)
+{
+    struct stat st {};
+    if (::stat(program.c_str(), &st) != 0 || !(st.st_mode & S_IXOTH))
+        return false;
+    for (std::string folder = program.substr(0, program.rfind('/')); !folder.empty();
+         folder = folder.substr(0, folder.rfind('/'))) {
+        if (::stat(folder.c_str(), &st) != 0 || !(st.st_mode & S_IXOTH))
+            return false;
+    }
+    return true;
+}
+
+/// Copies of the build's programs that another user can run: the build tree
+/// may sit in a folder only its owner enters (a checkout in root's home or a
+/// `mktemp -d` folder). Each program comes with the libraries of its own
+/// folder that it links (ldd) or loads by name beside itself (the codecs);
+/// the folder lives as long as the test program.
+class StagedPrograms {
+public:
+    ~StagedPrograms()
+    {
+        if (!m_dir.empty())
+            std::system(("rm -rf '" + m_dir + "'").c_str());
+    }
+
+    /// The copy of `program` (staged on first use) and its folder.
+    std::string For(const std::string& program)
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        if (m_dir.empty()) {
+            m_dir = MakeTempDir();
+            ::chmod(m_dir.c_str(), 0755);
+        }
+        const std::string name = program.substr(program.rfind('/') + 1);
+        const std::string copy = m_dir + "/" + name;
+        if (::access(copy.c_str(), X_OK) == 0)
+            return copy;
+        const std::string folder = program.substr(0, program.rfind('/') + 1);
+        std::vector<std::string> companions{folder + "libavcpack.so", folder + "libavcunpack.so"};
+        if (FILE* ldd = ::popen(("ldd '" + program + "' 2>/dev/null").c_str(), "r")) {
+            char line[PATH_MAX + 128];
+            while (std::fgets(line, sizeof(line), ldd)) {
+                const char* at = std::strstr(line, "=> ");
+                if (!at)
+                    continue;
+                std::string path(at + 3);
+                path = path.substr(0, path.find(" ("));
+                if (path.compare(0, folder.size(), folder) == 0)
+                    companions.push_back(path);
+            }
+            ::pclose(ldd);
+        }
+        for (const std::string& library : companions) {
+            if (::access(library.c_str(), R_OK) != 0)
+                continue;
+            const std::string target = m_dir + "/" + library.substr(library.rfind('/') + 1);
+            CopyFile(library, target);
+            ::chmod(target.c_str(), 0755);
+        }
+        CopyFile(program, copy + ".part");
+        ::chmod((copy + ".part").c_str(), 0755);
+        ::rename((copy + ".part").c_str(), copy.c_str());
+        return copy;
+    }
+
+    const std::string& Folder() const { return m_dir; }
+
+private:
+    std::mutex m_lock;
+    std::string m_dir;
+};
+
+StagedPrograms& Staged()
+{
+    static StagedPrograms staged;
+    return staged;
+}
+
+}  // namespace
+
+pid_t Spawn(const std::vector<std::string>& argvIn, const std::vector<std::string>& envIn, uid_t uid,
             const std::string& logPath)
 {
+    std::vector<std::string> argv = argvIn;
+    std::vector<std::string> env = envIn;
+    if (uid != static_cast<uid_t>(-1) && !argv.empty() && !OthersCanRun(argv[0])) {
+        // Another user runs a copy it can reach, with the copied libraries
+        // found before the build folder named in the program.
+        argv[0] = Staged().For(argv[0]);
+        env.push_back("LD_LIBRARY_PATH=" + Staged().Folder());
+    }
+
     // Everything the child needs is prepared before fork: after it, only
     // async-signal-safe calls.
     std::vector<std::string> envText;
