@@ -308,8 +308,8 @@ TEST_F(RichTextPeers, AChatWindowClosedWhileItsPictureArrivesIsLeftAlone) {
 }
 
 // What a colleague's rich text may hold beyond what our writer makes: layout
-// boxes nested in paragraphs (they crashed wx's layout) and font sizes and
-// weights out of range (wx's assertion dialog stopped the GUI).
+// boxes nested in paragraphs and tables (they crash wx's layout) and font
+// sizes and weights out of range (wx's assertion dialog stopped the GUI).
 TEST_F(RichTextPeers, HostileShapesAndStyleValuesFromBobLeaveTheWindowAnswering) {
     AssertGuard asserts;
     auto bob = Peer("bob");
@@ -321,8 +321,11 @@ TEST_F(RichTextPeers, HostileShapesAndStyleValuesFromBobLeaveTheWindowAnswering)
         wxString xml;
     } messages[] = {
         {"nested", root + "<paragraphlayout><paragraph><text>nested</text><paragraphlayout><paragraph><paragraphlayout>"
-                          "<paragraph><text>x</text></paragraph></paragraphlayout></paragraph></paragraphlayout>"
-                          "</paragraph></paragraphlayout></richtext>"},
+                          "<paragraph><paragraphlayout><paragraph><text>x</text></paragraph></paragraphlayout>"
+                          "</paragraph></paragraphlayout></paragraph></paragraphlayout></paragraph></paragraphlayout>"
+                          "</richtext>"},
+        {"table", root + "<paragraphlayout><paragraph><text>table</text><table rows=\"9\" cols=\"9\"><cell><paragraph>"
+                         "<text>x</text></paragraph></cell></table></paragraph></paragraphlayout></richtext>"},
         {"huge", root + "<paragraphlayout fontpointsize=\"-2147483647\"><paragraph fontpointsize=\"99999999\">"
                         "<text fontpointsize=\"2147483647\" fontweight=\"3\" fontstyle=\"1\">huge</text>"
                         "</paragraph></paragraphlayout></richtext>"},
@@ -342,5 +345,5 @@ TEST_F(RichTextPeers, HostileShapesAndStyleValuesFromBobLeaveTheWindowAnswering)
     room->Update();
     const wxString transcript = room->GetTranscript();
     for (const auto& m : messages) EXPECT_TRUE(transcript.Contains(m.words)) << m.words << "\n" << transcript;
-    EXPECT_EQ(room->GetLines().size(), 4u);
+    EXPECT_EQ(room->GetLines().size(), 5u);
 }
