@@ -85,18 +85,28 @@ std::unique_ptr<wxXmlNode> Text(const wxXmlNode& from) {
     return text;
 }
 
+/// Whole bytes in hexadecimal digits, no more than a picture may have: wx
+/// asserts on any other character and reads past an odd end.
+bool IsPictureHex(const wxString& hex) {
+    if (hex.empty() || hex.length() % 2 != 0 || hex.length() / 2 > kMaxPictureBytes) return false;
+    for (wxUniChar c : hex)
+        if (!c.IsAscii() || !wxIsxdigit(c)) return false;
+    return true;
+}
+
 /// An image: its picture type and its data, nothing that sizes or places it.
 std::unique_ptr<wxXmlNode> Image(const wxXmlNode& from) {
     long type = 0;
     const wxString typeText = from.GetAttribute("imagetype", wxString());
     if (!typeText.ToLong(&type, 10) || !IsKnownPictureType(type)) return nullptr;
-    auto image = Element("image");
-    image->AddAttribute("imagetype", wxString::Format("%ld", type));
     for (const wxXmlNode* c = from.GetChildren(); c; c = c->GetNext()) {
-        if (IsElement(*c) && c->GetName() == "data") {
-            image->AddChild(TextElement("data", Content(*c)).release());
-            return image;
-        }
+        if (!IsElement(*c) || c->GetName() != "data") continue;
+        const wxString hex = Content(*c).Strip(wxString::both);
+        if (!IsPictureHex(hex)) return nullptr;
+        auto image = Element("image");
+        image->AddAttribute("imagetype", wxString::Format("%ld", type));
+        image->AddChild(TextElement("data", hex).release());
+        return image;
     }
     return nullptr;
 }

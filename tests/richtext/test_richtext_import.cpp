@@ -161,6 +161,10 @@ TEST_F(RichTextImport, OnlyTheShapesOurWriterMakesReachTheLayout) {
                  "</data></image><image imagetype=\"999\"><data>" + png + "</data></image><image imagetype=\"15\"/>" +
                  kTail,
          wxString("p") + wxString::FromUTF8("[图片]"), 1},
+        {"images whose data is no whole bytes in hexadecimal",
+         kHead + "<text>p</text><image imagetype=\"15\"><data>" + png + "</data></image><image imagetype=\"15\"><data>" +
+                 png + "zz</data></image><image imagetype=\"15\"><data>" + png + "0</data></image>" + kTail,
+         wxString("p") + wxString::FromUTF8("[图片]"), 1},
     };
     for (const Case& c : cases) {
         DaxRichText* text = Show(c.xml, c.what);
