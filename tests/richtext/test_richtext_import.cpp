@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 
 #include <wx/dcmemory.h>
 #include <wx/filename.h>
@@ -43,8 +44,8 @@ std::vector<wxRichTextObject*> FirstParagraphObjects(DaxRichText& text) {
 
 /// Whether the buffer holds paragraphs of text, images and pictures only:
 /// no box, table, field or layout inside a paragraph.
-bool HasOnlyFlatParagraphs(DaxRichText& text, wxString* found) {
-    for (auto p = text.GetBuffer().GetChildren().GetFirst(); p; p = p->GetNext()) {
+bool HasOnlyFlatParagraphs(wxRichTextBuffer& buffer, wxString* found) {
+    for (auto p = buffer.GetChildren().GetFirst(); p; p = p->GetNext()) {
         auto* paragraph = dynamic_cast<wxRichTextParagraph*>(p->GetData());
         if (!paragraph) {
             *found = p->GetData()->GetClassInfo()->GetClassName();
@@ -169,7 +170,7 @@ TEST_F(RichTextImport, OnlyTheShapesOurWriterMakesReachTheLayout) {
     for (const Case& c : cases) {
         DaxRichText* text = Show(c.xml, c.what);
         wxString found;
-        EXPECT_TRUE(HasOnlyFlatParagraphs(*text, &found)) << c.what << ": " << found;
+        EXPECT_TRUE(HasOnlyFlatParagraphs(text->GetBuffer(), &found)) << c.what << ": " << found;
         EXPECT_EQ(text->GetObjectsValue().BeforeFirst('\n').Trim(), c.shows) << c.what;
         EXPECT_EQ(text->GetRichTextObjectNum("image"), c.images) << c.what;
         if (c.images) {
@@ -294,4 +295,22 @@ TEST_F(RichTextImport, WhatOurWriterWritesReadsBackWhole) {
     EXPECT_EQ(attr.GetFontFaceName(), "Sans");
     EXPECT_EQ(attr.GetTextColour(), wxColour(0x12, 0x34, 0x56));
     EXPECT_EQ(attr.GetBackgroundColour(), wxColour(0xfe, 0xdc, 0xba));
+}
+
+TEST_F(RichTextImport, PastedRichTextPassesTheSameWhitelist) {
+    MakeText();  // registers the handler of copied and pasted rich text
+    const wxString xml = kHead + "<text fontpointsize=\"-9\">pasted</text><table rows=\"9\" cols=\"9\"><cell><paragraph>"
+                                 "<text>cell</text></paragraph></cell></table><paragraphlayout><paragraph><text>deep</text>"
+                                 "</paragraph></paragraphlayout>" + kTail;
+    const wxScopedCharBuffer utf8 = xml.utf8_str();
+    wxRichTextBufferDataObject pasted;
+    ASSERT_TRUE(pasted.SetData(utf8.length(), utf8.data()));
+    std::unique_ptr<wxRichTextBuffer> buffer(pasted.GetRichTextBuffer());
+    ASSERT_TRUE(buffer);
+    wxString found;
+    EXPECT_TRUE(HasOnlyFlatParagraphs(*buffer, &found)) << found;
+    EXPECT_EQ(buffer->GetText(), "pasted");
+    auto* paragraph = dynamic_cast<wxRichTextParagraph*>(buffer->GetChildren().GetFirst()->GetData());
+    ASSERT_NE(paragraph, nullptr);
+    EXPECT_EQ(paragraph->GetChildren().GetFirst()->GetData()->GetAttributes().GetFontSize(), glyphpad::kMinFontPoints);
 }
