@@ -238,8 +238,8 @@ bool DaxRichText::DoLoadFile(wxInputStream& in, wxOutputStream* out) {
     if (!doc.Load(in, "UTF-8")) return false;
     wxRichTextBuffer fragment;
     fragment.SetRichTextCtrl(this);
-    // Only the shapes our own writer makes reach wx: a layout box nested in a
-    // paragraph, say, crashes its layout.
+    // Only the shapes our own writer makes reach wx: a table or a layout box
+    // inside a paragraph, say, crashes its layout.
     const bool loaded = doc.GetRoot() && ImportWhitelisted(fragment, *doc.GetRoot());
     if (loaded) {
         if (IsEmpty()) GetBuffer().Clear();
