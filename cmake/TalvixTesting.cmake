@@ -171,10 +171,12 @@ function(talvix_test_library)
   endif()
 endfunction()
 
-# talvix_fuzzer(NAME n SOURCES ... [LIBS ...]): a libFuzzer target; only
-# built with -DTALVIX_FUZZ=ON and clang (scripts/fuzz).
+# talvix_fuzzer(NAME n SOURCES ... [LIBS ...] [DISPLAY]): a libFuzzer target;
+# only built with -DTALVIX_FUZZ=ON and clang (scripts/fuzz). DISPLAY: the
+# target opens windows; a file "<n>.display" beside it tells scripts/fuzz to
+# run it on an X server of its own.
 function(talvix_fuzzer)
-  cmake_parse_arguments(F "" "NAME" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(F "DISPLAY" "NAME" "SOURCES;LIBS" ${ARGN})
   if(NOT TALVIX_FUZZ)
     return()
   endif()
@@ -183,6 +185,10 @@ function(talvix_fuzzer)
   target_link_options(${F_NAME} PRIVATE -fsanitize=fuzzer)
   target_link_libraries(${F_NAME} PRIVATE ${F_LIBS})
   set_property(GLOBAL APPEND PROPERTY TALVIX_FUZZERS ${F_NAME})
+  if(F_DISPLAY)
+    file(MAKE_DIRECTORY ${CMAKE_RUNTIME_OUTPUT_DIRECTORY})
+    file(TOUCH ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/${F_NAME}.display)
+  endif()
 endfunction()
 
 # talvix_phone_window_test(NAME n SOURCES ... LABELS ... [LIBS ...]): a window

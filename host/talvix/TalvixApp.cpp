@@ -27,6 +27,7 @@
 #include "LanguageHandler.h"
 #include "PasswordPostForms.h"
 #include "ProcessStateTable.h"
+#include "ReleaseAsserts.h"
 #include "SkinWindowEngine.h"
 
 wxIMPLEMENT_APP_NO_MAIN(TalvixApp);
@@ -43,6 +44,10 @@ int main(int argc, char** argv) {
     }
     // Window positions and global hot keys need X11 (XWayland on Wayland desktops).
     setenv("GDK_BACKEND", "x11", 1);
+#ifdef NDEBUG
+    // A user never meets wx's assertion dialog: it stops the GUI until answered.
+    talvix::host::LogAssertionsOnce();
+#endif
     return wxEntry(argc, argv);
 }
 

@@ -1,13 +1,34 @@
 #include "wxKespRichTextXMLHandler.h"
 
+#include <wx/log.h>
 #include <wx/xml/xml.h>
 
+#include "RichTextWhitelist.h"
 #include "wxKespRichTextAnimation.h"
 #include "wxKespRichTextText.h"
 
 void wxKespRichTextXMLHandler::SetFaceFolder(FaceLookup pathOfKey, FaceLookup keyOfPath) {
     m_pathOfKey = std::move(pathOfKey);
     m_keyOfPath = std::move(keyOfPath);
+}
+
+bool wxKespRichTextXMLHandler::ImportWhitelisted(wxRichTextBuffer& buffer, const wxXmlNode& root) {
+    const std::unique_ptr<wxXmlNode> kept = glyphpad::WhitelistedRichText(root);
+    if (!kept) return false;
+    for (wxXmlNode* child = kept->GetChildren(); child; child = child->GetNext()) ImportXML(&buffer, &buffer, child);
+    return true;
+}
+
+bool wxKespRichTextXMLHandler::DoLoadFile(wxRichTextBuffer* buffer, wxInputStream& stream) {
+    if (!stream.IsOk()) return false;
+    GetHelper().SetFlags(GetFlags());
+    buffer->ResetAndClearCommands();
+    buffer->Clear();
+    wxLogNull quiet;
+    wxXmlDocument doc;
+    const bool loaded = doc.Load(stream, "UTF-8") && doc.GetRoot() && ImportWhitelisted(*buffer, *doc.GetRoot());
+    buffer->UpdateRanges();
+    return loaded;
 }
 
 wxRichTextObject* wxKespRichTextXMLHandler::CreateObjectForXMLName(wxRichTextObject* parent,

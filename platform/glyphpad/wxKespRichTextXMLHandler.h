@@ -36,6 +36,13 @@ public:
     void SetFaceFolder(FaceLookup pathOfKey, FaceLookup keyOfPath);
 
 protected:
+    /// Imports what the whitelist keeps of a rich-text document
+    /// (RichTextWhitelist.h) into `buffer`, after what it holds; false when
+    /// `root` is no "richtext" element.
+    bool ImportWhitelisted(wxRichTextBuffer& buffer, const wxXmlNode& root);
+    /// Loads pasted rich text through the whitelist as well.
+    bool DoLoadFile(wxRichTextBuffer* buffer, wxInputStream& stream) override;
+
     /// The control new animations belong to; none by default.
     virtual wxKespRichTextCtrl* GetAnimationOwner() const { return nullptr; }
 

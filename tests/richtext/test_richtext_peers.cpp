@@ -23,6 +23,7 @@
 #include "test_peer_process.h"
 #include "wxKespRichTextAnimation.h"
 #include "wxXml2.h"
+#include "wx_guards.h"
 
 using namespace talvix::test;
 
@@ -39,6 +40,12 @@ std::string PictureMessage(const std::string& to, const wxString& md5, const std
                             "</animation>" + kTail;
     return "<message to='" + to + "' type='chat'><body>" + words + " [picture]</body><richtext xmlns='urn:talvix:richtext'>" +
            std::string(wxXml2Escape(wxString::FromUTF8(xml)).utf8_str()) + "</richtext></message>";
+}
+
+/// A chat message of bob's whose rich text is `xml` as it is.
+std::string RichMessage(const std::string& to, const wxString& xml, const std::string& words) {
+    return "<message to='" + to + "' type='chat'><body>" + words + "</body><richtext xmlns='urn:talvix:richtext'>" +
+           std::string(wxXml2Escape(xml).utf8_str()) + "</richtext></message>";
 }
 
 std::string ChatBody(const std::string& to, const wxString& body) {
@@ -298,4 +305,45 @@ TEST_F(RichTextPeers, AChatWindowClosedWhileItsPictureArrivesIsLeftAlone) {
         const std::vector<wxString> shown = Shown(Room("dave@localhost"));
         return !shown.empty() && shown.back() == CacheFile(md5);
     }));
+}
+
+// What a colleague's rich text may hold beyond what our writer makes: layout
+// boxes nested in paragraphs and tables (they crash wx's layout) and font
+// sizes and weights out of range (wx's assertion dialog stopped the GUI).
+TEST_F(RichTextPeers, HostileShapesAndStyleValuesFromBobLeaveTheWindowAnswering) {
+    AssertGuard asserts;
+    auto bob = Peer("bob");
+    ASSERT_TRUE(bob);
+    const wxString root = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><richtext version=\"1.0.0.0\" "
+                          "xmlns=\"http://www.wxwidgets.org\">";
+    const struct {
+        const char* words;
+        wxString xml;
+    } messages[] = {
+        {"nested", root + "<paragraphlayout><paragraph><text>nested</text><paragraphlayout><paragraph><paragraphlayout>"
+                          "<paragraph><paragraphlayout><paragraph><text>x</text></paragraph></paragraphlayout>"
+                          "</paragraph></paragraphlayout></paragraph></paragraphlayout></paragraph></paragraphlayout>"
+                          "</richtext>"},
+        {"table", root + "<paragraphlayout><paragraph><text>table</text><table rows=\"9\" cols=\"9\"><cell><paragraph>"
+                         "<text>x</text></paragraph></cell></table></paragraph></paragraphlayout></richtext>"},
+        {"huge", root + "<paragraphlayout fontpointsize=\"-2147483647\"><paragraph fontpointsize=\"99999999\">"
+                        "<text fontpointsize=\"2147483647\" fontweight=\"3\" fontstyle=\"1\">huge</text>"
+                        "</paragraph></paragraphlayout></richtext>"},
+        {"negative", root + "<paragraphlayout><paragraph leftindent=\"-2147483647\" linespacing=\"-9\">"
+                            "<text fontpointsize=\"-12\" textcolor=\"no colour\">negative</text></paragraph>"
+                            "</paragraphlayout></richtext>"},
+    };
+    for (const auto& m : messages) bob->Send(RichMessage("alice@localhost", m.xml, m.words));
+    bob->Send(ChatBody("alice@localhost", "after"));
+    // Each line laid out and shown, the later plain line too: the GUI went on.
+    ASSERT_TRUE(PumpUntil([] {
+        DaxChatRoom* room = Room("bob@localhost");
+        return room && room->GetTranscript().Contains("after");
+    }));
+    DaxChatRoom* room = Room("bob@localhost");
+    room->ShowRoom();
+    room->Update();
+    const wxString transcript = room->GetTranscript();
+    for (const auto& m : messages) EXPECT_TRUE(transcript.Contains(m.words)) << m.words << "\n" << transcript;
+    EXPECT_EQ(room->GetLines().size(), 5u);
 }

@@ -23,6 +23,7 @@
 #include "PicWire.h"
 #include "PictureKind.h"
 #include "PresenceManager.h"
+#include "RichTextWhitelist.h"
 #include "wxKespRichTextAnimation.h"
 #include "wxKespRichTextText.h"
 
@@ -189,7 +190,10 @@ wxArrayString DaxRichText::ListFaceMd5s(const wxString& xml) {
     wxXmlDocument doc;
     wxStringInputStream in(xml);
     if (!doc.Load(in, "UTF-8") || !doc.GetRoot()) return md5s;
-    std::vector<wxXmlNode*> pending{doc.GetRoot()};
+    // Only pictures the message shows are asked for.
+    const std::unique_ptr<wxXmlNode> shown = glyphpad::WhitelistedRichText(*doc.GetRoot());
+    if (!shown) return md5s;
+    std::vector<wxXmlNode*> pending{shown.get()};
     while (!pending.empty()) {
         wxXmlNode* node = pending.back();
         pending.pop_back();
@@ -232,21 +236,17 @@ bool DaxRichText::DoLoadFile(wxInputStream& in, wxOutputStream* out) {
     wxLogNull quiet;
     wxXmlDocument doc;
     if (!doc.Load(in, "UTF-8")) return false;
-    wxXmlNode* root = doc.GetRoot();
-    bool loaded = false;
-    if (root && root->GetType() == wxXML_ELEMENT_NODE && root->GetName() == "richtext") {
-        wxRichTextBuffer fragment;
-        fragment.SetRichTextCtrl(this);
-        for (wxXmlNode* child = root->GetChildren(); child; child = child->GetNext())
-            if (child->GetType() == wxXML_ELEMENT_NODE && child->GetName() != "richtext-version" &&
-                child->GetName() != "stylesheet")
-                ImportXML(&fragment, &fragment, child);
+    wxRichTextBuffer fragment;
+    fragment.SetRichTextCtrl(this);
+    // Only the shapes our own writer makes reach wx: a table or a layout box
+    // inside a paragraph, say, crashes its layout.
+    const bool loaded = doc.GetRoot() && ImportWhitelisted(fragment, *doc.GetRoot());
+    if (loaded) {
         if (IsEmpty()) GetBuffer().Clear();
         for (wxRichTextObjectList::compatibility_iterator p = fragment.GetChildren().GetFirst(); p; p = p->GetNext())
             GetBuffer().AppendChild(p->GetData()->Clone());
         GetBuffer().UpdateRanges();
         GetBuffer().Invalidate(wxRICHTEXT_ALL);
-        loaded = true;
     }
     if (out) doc.Save(*out, 1);  // only for a caller that reads the document back
     return loaded;
