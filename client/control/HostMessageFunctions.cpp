@@ -3,6 +3,7 @@
 #include <cwchar>
 #include <ctime>
 #include <map>
+#include <memory>
 
 #include <wx/filedlg.h>
 #include <wx/intl.h>
@@ -68,14 +69,22 @@ void DropEndedSessions() {
 wxString Wide(const wchar_t* text) { return text ? wxString(text) : wxString(); }
 
 /// Carries the server's answers to receiver checks. One for the process, so
-/// an answer is acted on whether or not an automation object is alive; it
-/// lives to the process end, like the table it serves.
+/// an answer is acted on whether or not an automation object is alive; made
+/// by the first check, released in the shut-down chain while wx and the
+/// event centre still run.
 class CheckAnswerHandler : public wxEvtHandler {
 public:
-    static void Ensure() { static CheckAnswerHandler handler; }
+    static void Ensure() {
+        if (!Instance()) Instance().reset(new CheckAnswerHandler);
+    }
+    static void Release() { Instance().reset(); }
     ~CheckAnswerHandler() override { DaxJabberEventCenter::GetInstance()->UnRegister(this, -1); }
 
 private:
+    static std::unique_ptr<CheckAnswerHandler>& Instance() {
+        static std::unique_ptr<CheckAnswerHandler> handler;
+        return handler;
+    }
     CheckAnswerHandler() {
         Bind(jabEVT_JABBER_CHECK_USERS, &CheckAnswerHandler::OnAnswer, this);
         DaxJabberEventCenter::GetInstance()->Register(this, jabEVT_JABBER_CHECK_USERS, "HostMessageFunctions",
@@ -211,6 +220,8 @@ wxString GetNextActionID() {
 }
 
 namespace talvix::hostmsg {
+
+void ReleaseCheckAnswers() { CheckAnswerHandler::Release(); }
 
 void SetActionCounter(long value) { s_actionCounter = value; }
 

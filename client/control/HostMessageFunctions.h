@@ -29,6 +29,9 @@ wchar_t* GetBatchStateImpl(const wchar_t* userNames);
 wxString GetNextActionID();
 
 namespace talvix::hostmsg {
+/// Releases the handler of receiver-check answers (the shut-down chain, while
+/// wx and the event centre run); a later check makes a new one.
+void ReleaseCheckAnswers();
 /// Sets the id counter (tests of the wrap).
 void SetActionCounter(long value);
 /// Ids of the pending actions of the current session (ended sessions' are dropped first).

@@ -152,16 +152,24 @@ bool DaxMainWorkPanel::OpenUrl(const wxString& url, const wxString&) {
     return OpenPage(url, true);
 }
 
-bool DaxMainWorkPanel::OpenPage(const wxString& url, bool select) {
-    if (!m_notebook) return false;
+bool DaxMainWorkPanel::OpenFilledUrl(const BrowserAddress::Filled& url) {
+    DaxMainWorkBrowserPanel* page = NewBrowserPage(url.address, true);
+    if (page) page->SetFilledAddress(url);
+    return page != nullptr;
+}
+
+bool DaxMainWorkPanel::OpenPage(const wxString& url, bool select) { return NewBrowserPage(url, select) != nullptr; }
+
+DaxMainWorkBrowserPanel* DaxMainWorkPanel::NewBrowserPage(const wxString& url, bool select) {
+    if (!m_notebook) return nullptr;
     if (!m_notebook->IsShown()) m_notebook->Show();
     const WebpaneFunctions& browser = WebpaneFunctions::Get();
-    if (!browser.CreateWebpane || !MayOpen(url)) return false;
+    if (!browser.CreateWebpane || !MayOpen(url)) return nullptr;
     auto* page = new DaxMainWorkBrowserPanel(m_notebook);
     page->SetSize(m_notebook->GetClientSize());
     const WebpaneRect rect = BrowserRect(page);
     browser.CreateWebpane(page, &rect, kBlankPage, 0x50300000, url.utf8_str());
-    return m_notebook->AddPage(page, kBlankTitle, select);
+    return m_notebook->AddPage(page, kBlankTitle, select) ? page : nullptr;
 }
 
 void* DaxMainWorkPanel::NewPageWindow() {
@@ -213,23 +221,23 @@ void DaxMainWorkPanel::OnSize(wxSizeEvent&) {
     FitSelectedPage();
 }
 
-void DaxMainWorkPanel::AddVisitedAddress(const wxString& visited) {
+void DaxMainWorkPanel::AddVisitedAddress(const DaxMainWorkBrowserPanel& page) {
     if (!m_addressBox) return;
     // A page opened with the user's password keeps it out of the address list.
-    const wxString url = BrowserAddress::WithoutPassword(visited);
+    const wxString url = page.GetShownUrl();
     m_addressBox->SetValue(url);
     if (!url.empty() && m_addressBox->FindString(url, true) == wxNOT_FOUND) m_addressBox->Append(url);
 }
 
 void DaxMainWorkPanel::ShowPageAddress(DaxMainWorkBrowserPanel* page) {
-    if (page && page == SelectedBrowserPage()) AddVisitedAddress(page->GetUrl());
+    if (page && page == SelectedBrowserPage()) AddVisitedAddress(*page);
 }
 
 void DaxMainWorkPanel::OnNotebook(wxAuiNotebookEvent& event) {
     const wxEventType type = event.GetEventType();
     if (type == wxEVT_AUINOTEBOOK_PAGE_CHANGED) {
         FitSelectedPage();
-        if (DaxMainWorkBrowserPanel* page = SelectedBrowserPage()) AddVisitedAddress(page->GetUrl());
+        if (DaxMainWorkBrowserPanel* page = SelectedBrowserPage()) AddVisitedAddress(*page);
         event.Skip();
     } else if (type == wxEVT_AUINOTEBOOK_PAGE_CLOSE) {
         wxWindow* page = event.GetSelection() >= 0 ? m_notebook->GetPage(event.GetSelection()) : nullptr;

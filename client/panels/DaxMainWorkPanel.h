@@ -4,6 +4,7 @@
 
 #include <wx/aui/auibook.h>
 
+#include "BrowserAddress.h"
 #include "DaxPanelBase.h"
 
 class wxAuiToolBar;
@@ -43,6 +44,9 @@ public:
     /// Opens a web address (http, https; "about:blank") in a new selected
     /// page; false without notebook or browser library, or for another address.
     bool OpenUrl(const wxString& url, const wxString& title);
+    /// The same for an address the client filled with the user's password:
+    /// the address box shows its kept form in place of it.
+    bool OpenFilledUrl(const BrowserAddress::Filled& url);
     bool OpenPage(const wxString& url, bool select);
     /// For the browser library: a new unselected page for a page that asks
     /// for a new window; null once no work notebook exists.
@@ -65,7 +69,8 @@ private:
     /// The selected page fills the notebook and its browser follows.
     void FitSelectedPage();
     DaxMainWorkBrowserPanel* SelectedBrowserPage() const;
-    void AddVisitedAddress(const wxString& url);
+    void AddVisitedAddress(const DaxMainWorkBrowserPanel& page);
+    DaxMainWorkBrowserPanel* NewBrowserPage(const wxString& url, bool select);
     void OpenDefaultPages();
 
     void OnSize(wxSizeEvent& event);

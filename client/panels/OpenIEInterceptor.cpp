@@ -1,5 +1,6 @@
 #include "OpenIEInterceptor.h"
 
+#include "BrowserAddress.h"
 #include "DaxMainWorkPanel.h"
 #include "DefaultInterceptorPoint.h"
 #include "InterceptorContext.h"
@@ -9,7 +10,10 @@ OpenIEInterceptor::OpenIEInterceptor(DaxMainWorkPanel* panel) : m_panel(panel) {
 int OpenIEInterceptor::intercept(DefaultInterceptorPoint* point) {
     InterceptorContext* context = point->getContext();
     if (m_panel && context && !context->GetStrParam().empty()) {
-        m_panel->OpenUrl(context->GetStrParam(), "Blank Page");
+        // The address list shows the form the page asked for, not its password.
+        const wxString address = context->GetStrParam();
+        const wxArrayString kept = context->GetArrParam();
+        m_panel->OpenFilledUrl(BrowserAddress::Filled{address, kept.empty() ? address : kept[0]});
         return 1;
     }
     return point->execute();

@@ -19,6 +19,7 @@
 #include "FileTransferManager.h"
 #include "ForceQuit.h"
 #include "GarbageCollectThread.h"
+#include "HostMessageFunctions.h"
 #include "InterceptorHelper.h"
 #include "Journal.h"
 #include "Manager.h"
@@ -158,6 +159,8 @@ void DAXCframe::OnCollectGarbage(wxCommandEvent&) {
     }
     phone->Shutdown();  // the softphone ends with the client
     JournalStep("release 5 DaxJabberEventCenter::Release");
+    // Handlers of the client's own that would otherwise outlive wx go first.
+    talvix::hostmsg::ReleaseCheckAnswers();
     DaxJabberEventCenter::Release();
     JournalStep("release 6 OuterLinkerManager::Release");
     OuterLinkerManager::GetInstance()->Release();

@@ -8,6 +8,9 @@ class wxIEHtmlWin;
 /// the client's web engine, not the desktop's handler for web pages: that
 /// handler may be missing or unable to show a page (a terminal editor), and a
 /// page on this machine needs no server, so it shows whether signed in or not.
+/// The window stays on the help folder of the page it was given: a web
+/// address goes to the desktop's browser when the user clicks a link to it
+/// and nowhere otherwise, and no page opens or closes windows of its own.
 class HelpFrame : public wxFrame {
 public:
     /// Shows `page` (a file) in the help window, made when there is none,
@@ -25,6 +28,6 @@ private:
     ~HelpFrame() override;
     void Load(const wxString& page);
 
-    wxIEHtmlWin* m_browser = nullptr;  // child window
+    wxIEHtmlWin* m_browser = nullptr;  // child window, a HelpBrowser
     wxString m_page;
 };

@@ -106,6 +106,10 @@ public:
     /// The main frame's address as the engine last committed it: the
     /// document shown, even while a load towards another address is on its way.
     const wxString& GetCommittedAddress() const { return m_committed; }
+    /// While BeforeNavigate2 is raised for a navigation of the engine's:
+    /// whether it follows a link the user clicked (not a script, a redirect
+    /// or a load the client asked for).
+    bool IsUserClickNavigation() const { return m_userClick; }
     /// True while RunScript waits for the page's answer (in a loop of its own).
     bool IsWaitingForScript() const { return m_scriptWaits > 0; }
 
@@ -150,6 +154,11 @@ public:
                       wxString& answer);
     void OnMainFrameCommitted(const wxString& url);
     void OnUserInput() { m_windowAllowance = kWindowsPerUserAction; }
+    /// The engine is deciding on a navigation of `view` (any view: the
+    /// browser keeps only its own): a link the user clicked, or not.
+    void OnNavigationAction(const void* view, bool userClick) {
+        if (view == NativeView()) m_userClickPending = userClick;
+    }
     void OnWebProcessGone();
     void OnPageFailed(const wxString& url);
     void OnMouseTarget(const wxString& link);
@@ -159,6 +168,7 @@ public:
 
 private:
     wxString BridgeScript() const;
+    const void* NativeView() const;
     void RunQueuedScript(const wxString& code);
 
     wxWeakRef<wxWebView> m_view;
@@ -176,6 +186,8 @@ private:
     int m_windowAllowance = kWindowsPerUserAction;
     int m_scriptWaits = 0;
     bool m_lostDocument = false;
+    bool m_userClickPending = false;  // the engine's latest navigation decision
+    bool m_userClick = false;         // the navigation being announced now
     wxString m_failedUrl;  // the last page that failed to load
     bool m_editable = false;
     // Stored bar and registration properties (the view has no bars).

@@ -51,8 +51,11 @@ void AxWebBrowser::FireProgress(int progress, int max) {
 
 void AxWebBrowser::OnNavigating(wxWebViewEvent& e) {
     const std::shared_ptr<bool> alive = m_alive;
+    m_userClick = m_userClickPending;
+    m_userClickPending = false;
     const bool cancel = FireBeforeNavigate2(e.GetURL(), e.GetTarget());
     if (!*alive) return;
+    m_userClick = false;
     if (cancel) e.Veto();
 }
 

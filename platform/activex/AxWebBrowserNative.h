@@ -12,8 +12,12 @@
 struct AxWebBrowser::Native {
     WebKitWebView* view = nullptr;  // owned by the wxWebView
     std::vector<gulong> handlers;
+    guint policySignal = 0;   // "decide-policy" of every web view
+    gulong policyHook = 0;    // our emission hook on it, 0 without
 
     void Disconnect() {
+        if (policyHook) g_signal_remove_emission_hook(policySignal, policyHook);
+        policyHook = 0;
         if (!view) return;
         for (gulong h : handlers)
             if (g_signal_handler_is_connected(view, h)) g_signal_handler_disconnect(view, h);

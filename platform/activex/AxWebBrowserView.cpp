@@ -29,6 +29,21 @@ void OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
     static_cast<AxWebBrowser*>(data)->OnMainFrameCommitted(uri ? wxString::FromUTF8(uri) : wxString());
 }
 
+// Runs before every handler of any view's "decide-policy", the toolkit's
+// (which raises the navigation event) among them: tells the browser whether
+// the navigation it is about to announce is a link the user clicked.
+gboolean OnDecidePolicy(GSignalInvocationHint*, guint count, const GValue* values, gpointer data) {
+    if (count < 3 || !G_VALUE_HOLDS_OBJECT(&values[0]) || !G_VALUE_HOLDS_OBJECT(&values[1])) return TRUE;
+    if (g_value_get_enum(&values[2]) != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return TRUE;
+    auto* decision = WEBKIT_NAVIGATION_POLICY_DECISION(g_value_get_object(&values[1]));
+    WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(decision);
+    const bool clicked = action && webkit_navigation_action_get_navigation_type(action) ==
+                                       WEBKIT_NAVIGATION_TYPE_LINK_CLICKED &&
+                         webkit_navigation_action_is_user_gesture(action);
+    static_cast<AxWebBrowser*>(data)->OnNavigationAction(g_value_get_object(&values[0]), clicked);
+    return TRUE;  // stays for the next decision
+}
+
 // A press in the view is a user action: it renews the page's window allowance.
 gboolean OnUserPress(GtkWidget*, GdkEvent*, gpointer data) {
     static_cast<AxWebBrowser*>(data)->OnUserInput();
@@ -109,6 +124,10 @@ void AxWebBrowser::CreateView() {
     g_signal_handlers_disconnect_matched(wv, static_cast<GSignalMatchType>(G_SIGNAL_MATCH_ID | G_SIGNAL_MATCH_DATA),
                                          createId, 0, nullptr, nullptr, view);
     m_native->handlers.push_back(g_signal_connect(wv, "create", G_CALLBACK(OnCreate), this));
+    // The toolkit's own handler decides first and tells nothing of the
+    // action: learn it from an emission hook, which runs before handlers.
+    m_native->policySignal = g_signal_lookup("decide-policy", WEBKIT_TYPE_WEB_VIEW);
+    m_native->policyHook = g_signal_add_emission_hook(m_native->policySignal, 0, OnDecidePolicy, this, nullptr);
     m_native->handlers.push_back(g_signal_connect(wv, "load-changed", G_CALLBACK(OnLoadChanged), this));
     m_native->handlers.push_back(g_signal_connect(wv, "button-press-event", G_CALLBACK(OnUserPress), this));
     m_native->handlers.push_back(g_signal_connect(wv, "key-press-event", G_CALLBACK(OnUserPress), this));
@@ -185,6 +204,8 @@ HRESULT AxWebBrowser::SetObjectRects(int x, int y, int w, int h) {
     if (m_view) m_view->SetSize(x, y, w, h);
     return S_OK;
 }
+
+const void* AxWebBrowser::NativeView() const { return m_native->view; }
 
 void AxWebBrowser::TerminateWebProcess() {
     if (m_native->view) webkit_web_view_terminate_web_process(m_native->view);

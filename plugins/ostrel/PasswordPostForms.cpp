@@ -1,10 +1,15 @@
 #include "PasswordPostForms.h"
 
 #include <gio/gio.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <limits>
 #include <string>
 
 #include <wx/dir.h>
@@ -37,9 +42,12 @@ wxString HtmlEscape(const wxString& text) {
 const char* const kPagePrefix = "other-password-";
 const char* const kPageSuffix = ".html";
 
-/// Writes `text` as UTF-8 into a new file of its own (0600) in `folder`; the path, or empty.
+/// Writes `text` as UTF-8 into a new file of its own (0600) in `folder`; the
+/// path, or empty. The name carries the writer's process id: every client
+/// of the user shares the folder, and a page is another's while it runs.
 wxString WritePrivateFile(const wxString& folder, const wxString& text) {
-    std::string path = std::string(folder.fn_str()) + "/" + kPagePrefix + "XXXXXX" + kPageSuffix;
+    std::string path = std::string(folder.fn_str()) + "/" + kPagePrefix + std::to_string(getpid()) + "-XXXXXX" +
+                       kPageSuffix;
     const int fd = mkstemps(path.data(), 5);  // 0600, never an existing file
     if (fd < 0) return wxString();
     const wxScopedCharBuffer utf8 = text.utf8_str();
@@ -79,6 +87,31 @@ bool OpenWithHttpsHandler(const wxString& path) {
     }
     g_object_unref(app);
     return ok;
+}
+
+/// The process id in a page's name ("other-password-<pid>-XXXXXX.html"), or 0.
+pid_t WriterOf(const wxString& name) {
+    const wxString rest = name.Mid(std::strlen(kPagePrefix)).BeforeFirst('-');
+    unsigned long pid = 0;
+    if (rest.empty() || rest.length() > 10 || !rest.IsNumber() || !rest.ToULong(&pid) || pid == 0 ||
+        pid > static_cast<unsigned long>(std::numeric_limits<pid_t>::max()))
+        return 0;
+    return static_cast<pid_t>(pid);
+}
+
+bool IsRunning(pid_t pid) { return kill(pid, 0) == 0 || errno == EPERM; }
+
+/// A page that may be handed to a browser still: its writer runs and it is
+/// younger than a page's life. A page of no known writer is judged by age alone.
+bool MayBeInUse(const wxString& path, std::chrono::milliseconds lifetime) {
+    const wxFileName file(path);
+    const pid_t writer = WriterOf(file.GetFullName());
+    if (writer != 0 && !IsRunning(writer)) return false;
+    struct stat st {};
+    if (lstat(path.fn_str(), &st) != 0) return false;
+    const auto written = std::chrono::system_clock::from_time_t(st.st_mtime);
+    const auto age = std::chrono::system_clock::now() - written;
+    return age < lifetime && age > -lifetime;  // a clock set back makes no page immortal
 }
 
 }  // namespace
@@ -146,7 +179,7 @@ int PasswordPostForms::RemoveLeftovers() {
     }
     int removed = 0;
     for (const wxString& page : pages)
-        if (wxRemoveFile(page)) ++removed;
+        if (!MayBeInUse(page, kLifetime) && wxRemoveFile(page)) ++removed;
     if (removed > 0)
         chatkernel::LogWarning(wxString::Format("removed %d sign-in page(s) of web applications left by an earlier run",
                                                 removed));

@@ -36,9 +36,12 @@ public:
     /// Removes the pages older than their lifetime (the timer's work).
     void RemoveExpired();
 
-    /// Removes every sign-in page left in the runtime folder by an earlier
-    /// run that ended without its clean-up (a crash, a kill); the client
-    /// calls it as it starts. Answers how many it removed.
+    /// Removes the sign-in pages left in the runtime folder by runs that
+    /// ended without their clean-up (a crash, a kill): those whose writer no
+    /// longer runs, and any older than a page's life. The folder is shared by
+    /// every client of the user, so a page another running client has just
+    /// handed to a browser stays. The client calls it as it starts. Answers
+    /// how many it removed.
     static int RemoveLeftovers();
 
 private:

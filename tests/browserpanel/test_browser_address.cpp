@@ -1,6 +1,7 @@
 // What the browser windows do to addresses before using them: the URL
 // checker, the user placeholders, labels, the label registry and dial numbers.
 #include <cstdlib>
+#include <string>
 
 #include <gtest/gtest.h>
 #include <wx/filename.h>
@@ -140,14 +141,51 @@ TEST_F(AddressTest, PlaceholdersFilledOnlyBehindTrustedHosts) {
         SCOPED_TRACE(c.in);
         EXPECT_EQ(BrowserAddress::FillPlaceholders(c.in, c.use), c.out);
     }
-    // What the client keeps of an address it opened carries no password.
-    EXPECT_EQ(BrowserAddress::WithoutPassword(secure + "?p=p&ss w/rd&k=p%26ss%20w%2Frd"),
-              secure + "?p=talvix_user_password&k=talvix_user_password");
-    EXPECT_EQ(BrowserAddress::WithoutPassword(secure + "page"), secure + "page");
     // A trusted name never reaches into the host part.
     EXPECT_EQ(BrowserAddress::FillPlaceholders("http://talvix_user_name.example.org/talvix_user_name",
                                                BrowserAddress::kPageCall, "x", "", "", ""),
               "http://talvix_user_name.example.org/x");
+}
+
+TEST_F(AddressTest, OnlyWhatTheClientFilledInTurnsBackIntoThePlaceholder) {
+    // The page asked for `asked`; the engine then reports `visited`.
+    struct Case {
+        const char* password;
+        const char* asked;
+        const char* visited;
+        const char* shown;
+    };
+    const Case cases[] = {
+        // Ordinary addresses holding the password's characters stay as they are.
+        {"1", "list?page=1&year=2021", "list?page=1&year=2021", "list?page=1&year=2021"},
+        {"1", "a?p=talvix_user_password", "list?page=1&year=2021", "list?page=1&year=2021"},
+        {"1234", "orders/12345", "orders/12345", "orders/12345"},
+        {"1234", "a?p=talvix_user_password", "orders/12345", "orders/12345"},
+        {"a", "a?p=talvix_user_password", "a?p=a&q=a", "a?p=a&q=a"},
+        // The filled address itself, as sent or as the engine encodes it.
+        {"1234", "a?p=talvix_user_password&n=1234", "a?p=1234&n=1234", "a?p=talvix_user_password&n=1234"},
+        {"s3cret pw", "a?p=talvix_user_password", "a?p=s3cret pw", "a?p=talvix_user_password"},
+        {"s3cret pw", "a?p=talvix_user_password", "a?p=s3cret%20pw", "a?p=talvix_user_password"},
+        {"p\"<w>", "a?p=talvix_user_password", "a?p=p%22%3Cw%3E", "a?p=talvix_user_password"},
+        {"pw", "a?p=talvix_user_password&k=talvix_user_key", "a?p=pw&k=pw",
+         "a?p=talvix_user_password&k=talvix_user_key"},
+        {"pw", "?p=talvix_user_password", "?p=pw", "?p=talvix_user_password"},
+        // Where the page then went keeps its own address.
+        {"pw", "a?p=talvix_user_password", "a?p=pw#top", "a?p=pw#top"},
+        {"pw", "a?p=talvix_user_password", "b", "b"},
+    };
+    const wxString secure = "https://mail.example.org/";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.password) + " " + c.asked + " " + c.visited);
+        DaxJabberJob::GetInstance()->SetMyPassWord(wxString::FromUTF8(c.password));
+        const BrowserAddress::Filled filled = BrowserAddress::FillKeepingForm(secure + c.asked, BrowserAddress::kPageCall);
+        EXPECT_EQ(filled.address, BrowserAddress::FillPlaceholders(secure + c.asked, BrowserAddress::kPageCall));
+        EXPECT_EQ(BrowserAddress::Shown(secure + c.visited, filled), secure + c.shown);
+    }
+    // An address of an untrusted origin was never filled: nothing to turn back.
+    const BrowserAddress::Filled foreign =
+        BrowserAddress::FillKeepingForm("https://evil.test/?p=pw", BrowserAddress::kPageCall);
+    EXPECT_EQ(BrowserAddress::Shown("https://evil.test/?p=pw", foreign), "https://evil.test/?p=pw");
 }
 
 TEST(BrowserLabels, LabelTextAndRegistry) {

@@ -317,6 +317,40 @@ TEST_F(PageTrustTest, UntrustedPagesOpenAndCloseNothingTheRulesRefuse) {
     EXPECT_EQ(TryCall(blank->GetIE(), "external.MakeCall('800')"), "refused");
 }
 
+// A blank page is the client's only where a caller asked; a document loaded
+// from a string (as a peer's text would be) never is, in any window.
+TEST_F(PageTrustTest, StringDocumentsAndUnaskedBlankPagesGetNoBridge) {
+    Witness witness;
+    const wxString peerText = "<title>Peer</title><p>hello</p>";
+    const auto titled = [](wxIEFrame* f) {
+        return PumpUntil([f] { return Eval(f->GetIE(), "document.title") == "Peer"; }, kWaitMs);
+    };
+    // A browser window of the client's that shows a blank page nobody trusted.
+    auto* plain = new wxIEFrame(nullptr, -1, wxString(), wxDefaultPosition, wxSize(400, 300));
+    plain->Show();
+    if (plain->GetPanel()) plain->GetPanel()->OnNavigate(wxString());
+    ASSERT_TRUE(PumpUntil([&] { return Eval(plain->GetIE(), "location.href") == "about:blank"; }, kWaitMs));
+    EXPECT_EQ(TryCall(plain->GetIE(), "external.MakeCall('803')"), "refused");
+    ASSERT_TRUE(plain->GetIE()->LoadStringW(peerText));
+    ASSERT_TRUE(titled(plain));
+    EXPECT_EQ(TryCall(plain->GetIE(), "external.MakeCall('804')"), "refused");
+
+    // The blank window a trusted page opened is the client's, until a string loads into it.
+    wxIEFrame* frame = OpenFrame(Url(home, "/page.html"));
+    Eval(frame->GetIE(), "window.open('about:blank');'ok'");
+    ASSERT_TRUE(PumpUntil([&] { return IEFrames().size() == 3; }, kWaitMs));
+    wxIEFrame* blank = nullptr;
+    for (wxIEFrame* f : IEFrames())
+        if (f != frame && f != plain) blank = f;
+    ASSERT_NE(blank, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return Eval(blank->GetIE(), "location.href") == "about:blank"; }, kWaitMs));
+    EXPECT_EQ(TryCall(blank->GetIE(), "external.MakeCall('805')"), "called");
+    ASSERT_TRUE(blank->GetIE()->LoadStringW(peerText));
+    ASSERT_TRUE(titled(blank));
+    EXPECT_EQ(TryCall(blank->GetIE(), "external.MakeCall('806')"), "refused");
+    EXPECT_EQ(witness.seen, std::vector<wxString>{"phone:805"});
+}
+
 // Trusted pages open windows, a few per user action, local files only from
 // the install folder; their blank windows are the client's own; they close.
 TEST_F(PageTrustTest, TrustedPagesOpenAFewWindowsPerUserActionAndClose) {

@@ -566,6 +566,21 @@ TEST_F(ChatFacade, CheckedMessagesAndBroadcastsReachTheirReceivers) {
     EXPECT_EQ(answers.count, 1);
     EXPECT_TRUE(talvix::hostmsg::PendingActionIds().empty());
 
+    // The shut-down chain releases the process's answer handler while wx and
+    // the event centre run (none outlives them); a later check makes a new one.
+    DaxJabberEventCenter* centre = DaxJabberEventCenter::GetInstance();
+    const size_t listening = centre->GetHandlerCount(jabEVT_JABBER_CHECK_USERS);
+    talvix::hostmsg::ReleaseCheckAnswers();
+    EXPECT_EQ(centre->GetHandlerCount(jabEVT_JABBER_CHECK_USERS), listening - 1);
+    talvix::hostmsg::ReleaseCheckAnswers();  // twice is harmless
+    EXPECT_EQ(SendMessageToImpl(L"after a release", 1, L"bob"), 0);
+    EXPECT_EQ(centre->GetHandlerCount(jabEVT_JABBER_CHECK_USERS), listening);
+    // Only the handler takes the action off the pending list.
+    ASSERT_TRUE(PumpUntil([&] { return answers.count == 2 && talvix::hostmsg::PendingActionIds().empty(); },
+                          kSlowWaitMs))
+        << s_server->Log();
+    answers.count = 1;
+
     // Two taps (two automation objects): the action is carried out once.
     SniffingEvtHandler tap1, tap2;
     EXPECT_EQ(SendMessageToImpl(L"agenda for all", 0, L"bob,nobody,d1[depart]"), 0);

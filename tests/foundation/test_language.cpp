@@ -36,31 +36,42 @@ struct ReadCase {
 
 const ReadCase kReadCases[] = {
     {"dropped_entries",
-     "<Languages><Language id='0' path='zero' name='Zero'/><Language id='abc' path='b' name='B'/>"
-     "<Language id='3' name='NoPath'/><Language id='4' path='p4' name='Four'/>"
-     "<Language id='5x' path='p5' name='Five' select='1'/></Languages>",
+     "<Languages><Language id='0' path='locale/zero' name='Zero'/><Language id='abc' path='locale/b' name='B'/>"
+     "<Language id='3' name='NoPath'/><Language id='4' path='locale/p4' name='Four'/>"
+     "<Language id='5x' path='locale/p5' name='Five' select='1'/></Languages>",
      {4, 5},
-     {{4, {"Four", "p4"}}, {5, {"Five", "p5"}}, {3, {"", ""}}, {0, {"", ""}}},
+     {{4, {"Four", "locale/p4"}}, {5, {"Five", "locale/p5"}}, {3, {"", ""}}, {0, {"", ""}}},
      5},
     {"second_duplicate_wins",
-     "<Languages><Language id='2' path='old' name='Old'/><Language id='2' path='new' name='New'/></Languages>",
+     "<Languages><Language id='2' path='locale/old' name='Old'/><Language id='2' path='locale/new' name='New'/></Languages>",
      {2},
-     {{2, {"New", "new"}}},
+     {{2, {"New", "locale/new"}}},
      -1},
     {"lowest_mark_wins",
-     "<Languages><Language id='2' path='b' select='1'/><Language id='1' path='a' select='7'/>"
-     "<Language id='3' path='c' select='0'/></Languages>",
+     "<Languages><Language id='2' path='locale/b' select='1'/><Language id='1' path='locale/a' select='7'/>"
+     "<Language id='3' path='locale/c' select='0'/></Languages>",
      {1, 2, 3},
      {},
      1},
     {"other_children_skipped",
-     "<Languages><Lang id='7' path='x'/><!-- note --><Language id='8' path='y' name='Y'/></Languages>",
+     "<Languages><Lang id='7' path='locale/x'/><!-- note --><Language id='8' path='locale/y' name='Y'/></Languages>",
      {8},
-     {{7, {"", ""}}, {8, {"Y", "y"}}},
+     {{7, {"", ""}}, {8, {"Y", "locale/y"}}},
      -1},
-    {"root_is_case_sensitive", "<languages><Language id='1' path='a'/></languages>", {}, {{1, {"", ""}}}, -1},
-    {"malformed", "<Languages><Language id='1' path='a'>", {}, {}, -1},
+    {"root_is_case_sensitive", "<languages><Language id='1' path='locale/a'/></languages>", {}, {{1, {"", ""}}}, -1},
+    {"malformed", "<Languages><Language id='1' path='locale/a'>", {}, {}, -1},
     {"missing", nullptr, {}, {}, -1},
+    // The user's file names where pages and help load from: only a plain folder under locale/.
+    {"folders_outside_locale_dropped",
+     "<Languages><Language id='1' path='../../etc' select='1'/><Language id='2' path='/etc'/>"
+     "<Language id='3' path='locale/../..'/><Language id='4' path='locale/en/../../x'/>"
+     "<Language id='5' path='locale/'/><Language id='6' path='locale/en/help'/>"
+     "<Language id='7' path='locale\\..'/><Language id='8' path='locale/.hidden'/>"
+     "<Language id='9' path='locale/en' name='En'/><Language id='10' path='locale/..'/>"
+     "<Language id='11' path='/work/locale/en'/><Language id='12' path='locale/e n'/></Languages>",
+     {9},
+     {{1, {"", ""}}, {2, {"", ""}}, {3, {"", ""}}, {7, {"", ""}}, {9, {"En", "locale/en"}}},
+     -1},
 };
 
 class LanguageRead : public FoundationTest, public ::testing::WithParamInterface<ReadCase> {};
@@ -90,11 +101,11 @@ TEST_F(LanguageWrite, SelectingLeavesExactlyOneMarkAndKeepsTheRest) {
     WriteText(Home(kUserFile),
               "<?xml version='1.0' encoding='UTF-8'?>\n"
               "<Languages>"
-              "<Language id='1' name='One' path='p1' select='1' extra='keep me'/>"
-              "<Language id='2' name='Two' path='p2' select='1'/>"
-              "<Language id='3' name='Three' path='p3' select='0'/>"
-              "<Language id='4' name='Four' path='p4'/>"
-              "<Language id='0' name='Zero' path='p0' select='1'/>"
+              "<Language id='1' name='One' path='locale/p1' select='1' extra='keep me'/>"
+              "<Language id='2' name='Two' path='locale/p2' select='1'/>"
+              "<Language id='3' name='Three' path='locale/p3' select='0'/>"
+              "<Language id='4' name='Four' path='locale/p4'/>"
+              "<Language id='0' name='Zero' path='locale/p0' select='1'/>"
               "</Languages>");
     LanguageHandler* list = LanguageHandler::GetInstance();
     ASSERT_EQ(1, list->GetSelected());
@@ -102,12 +113,12 @@ TEST_F(LanguageWrite, SelectingLeavesExactlyOneMarkAndKeepsTheRest) {
     EXPECT_EQ(3, list->GetSelected());
 
     const wxString text = ReadText(Home(kUserFile));
-    EXPECT_NE(wxNOT_FOUND, text.Find("id=\"1\" name=\"One\" path=\"p1\" select=\"0\" extra=\"keep me\""));
-    EXPECT_NE(wxNOT_FOUND, text.Find("id=\"2\" name=\"Two\" path=\"p2\" select=\"0\""));
-    EXPECT_NE(wxNOT_FOUND, text.Find("id=\"3\" name=\"Three\" path=\"p3\" select=\"1\""));
+    EXPECT_NE(wxNOT_FOUND, text.Find("id=\"1\" name=\"One\" path=\"locale/p1\" select=\"0\" extra=\"keep me\""));
+    EXPECT_NE(wxNOT_FOUND, text.Find("id=\"2\" name=\"Two\" path=\"locale/p2\" select=\"0\""));
+    EXPECT_NE(wxNOT_FOUND, text.Find("id=\"3\" name=\"Three\" path=\"locale/p3\" select=\"1\""));
     // No "select" attribute is added; unlisted elements are left as they are.
-    EXPECT_NE(wxNOT_FOUND, text.Find("id=\"4\" name=\"Four\" path=\"p4\"/>"));
-    EXPECT_NE(wxNOT_FOUND, text.Find("id=\"0\" name=\"Zero\" path=\"p0\" select=\"1\""));
+    EXPECT_NE(wxNOT_FOUND, text.Find("id=\"4\" name=\"Four\" path=\"locale/p4\"/>"));
+    EXPECT_NE(wxNOT_FOUND, text.Find("id=\"0\" name=\"Zero\" path=\"locale/p0\" select=\"1\""));
 
     LanguageHandler::Release();
     EXPECT_EQ(3, LanguageHandler::GetInstance()->GetSelected());
@@ -115,17 +126,17 @@ TEST_F(LanguageWrite, SelectingLeavesExactlyOneMarkAndKeepsTheRest) {
 
 TEST_F(LanguageWrite, DuplicateElementsBothTakeTheListedEntry) {
     WriteText(Home(kUserFile),
-              "<Languages><Language id='2' name='Old' path='old' select='0'/>"
-              "<Language id='2' name='New' path='new' select='0'/><Language id='1' path='a' select='1'/></Languages>");
+              "<Languages><Language id='2' name='Old' path='locale/old' select='0'/>"
+              "<Language id='2' name='New' path='locale/new' select='0'/><Language id='1' path='locale/a' select='1'/></Languages>");
     LanguageHandler::GetInstance()->SetSelected(2);
     const wxString text = ReadText(Home(kUserFile));
     EXPECT_EQ(wxNOT_FOUND, text.Find("Old"));
     EXPECT_EQ(2, text.Freq('N'));  // name="New" twice
-    EXPECT_NE(wxNOT_FOUND, text.Find("name=\"New\" path=\"new\" select=\"1\"/>\n <Language id=\"2\" name=\"New\""));
+    EXPECT_NE(wxNOT_FOUND, text.Find("name=\"New\" path=\"locale/new\" select=\"1\"/>\n <Language id=\"2\" name=\"New\""));
 }
 
 TEST_F(LanguageWrite, SameOrUnknownIdWritesNothing) {
-    const wxString original = "<Languages><Language id='1' path='a' select='1'/><Language id='2' path='b'/></Languages>";
+    const wxString original = "<Languages><Language id='1' path='locale/a' select='1'/><Language id='2' path='locale/b'/></Languages>";
     WriteText(Home(kUserFile), original);
     LanguageHandler* list = LanguageHandler::GetInstance();
     list->SetSelected(1);
@@ -136,7 +147,7 @@ TEST_F(LanguageWrite, SameOrUnknownIdWritesNothing) {
 }
 
 TEST_F(LanguageWrite, ShippedListIsCopiedOnceAndOnlyTheCopyChanges) {
-    const wxString shipped = "<Languages><Language id='1' path='a' select='1'/><Language id='2' path='b'/></Languages>";
+    const wxString shipped = "<Languages><Language id='1' path='locale/a' select='1'/><Language id='2' path='locale/b'/></Languages>";
     WriteText(Install(kUserFile), shipped);
     // Another current folder must not matter: the copy has one absolute path.
     const wxString cwd = wxGetCwd();
@@ -147,13 +158,13 @@ TEST_F(LanguageWrite, ShippedListIsCopiedOnceAndOnlyTheCopyChanges) {
     ASSERT_EQ(0, chdir(cwd.fn_str()));
 
     EXPECT_EQ(shipped, ReadText(Install(kUserFile)));
-    EXPECT_NE(wxNOT_FOUND, ReadText(Home(kUserFile)).Find("id=\"2\" path=\"b\"/>"));
-    EXPECT_NE(wxNOT_FOUND, ReadText(Home(kUserFile)).Find("id=\"1\" path=\"a\" select=\"0\""));
+    EXPECT_NE(wxNOT_FOUND, ReadText(Home(kUserFile)).Find("id=\"2\" path=\"locale/b\"/>"));
+    EXPECT_NE(wxNOT_FOUND, ReadText(Home(kUserFile)).Find("id=\"1\" path=\"locale/a\" select=\"0\""));
     EXPECT_FALSE(Exists(m_root + "/locale"));
 }
 
 TEST_F(LanguageWrite, FailedSaveIsLoggedOnce) {
-    WriteText(Home(kUserFile), "<Languages><Language id='1' path='a' select='1'/><Language id='2' path='b'/></Languages>");
+    WriteText(Home(kUserFile), "<Languages><Language id='1' path='locale/a' select='1'/><Language id='2' path='locale/b'/></Languages>");
     LanguageHandler* list = LanguageHandler::GetInstance();
     BlockFolder(Home("locale"));
     LogCounter log;

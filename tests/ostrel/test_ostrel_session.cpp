@@ -4,11 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/time.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -371,27 +375,74 @@ TEST_F(OstrelSession, APageGoesAwayAfterItsLifetime) {
     EXPECT_TRUE(PumpUntil([&] { return !wxFileExists(page); }, kSlowWaitMs)) << page;
 }
 
-TEST_F(OstrelSession, PagesLeftByACrashedRunGoAtTheNextStart) {
+TEST_F(OstrelSession, AStartingClientRemovesOnlyPagesOfEndedRunsOrPastTheirLife) {
+    // The first client (this process, alice) has just handed its page to the browser.
+    SignIn("alice");
     // A runtime folder of its own: other programs' live pages are not this test's to remove.
-    m_home = std::make_unique<talvix::test::TempAppHome>();
+    std::string runtime = (std::filesystem::temp_directory_path() / "talvix-run-XXXXXX").string();
+    ASSERT_NE(mkdtemp(runtime.data()), nullptr);
     const char* before = std::getenv("XDG_RUNTIME_DIR");
-    const std::string savedRuntime = before ? before : "";
-    setenv("XDG_RUNTIME_DIR", m_home->Dir().c_str(), 1);
     struct Restore {
-        std::string value;
-        ~Restore() { value.empty() ? unsetenv("XDG_RUNTIME_DIR") : setenv("XDG_RUNTIME_DIR", value.c_str(), 1); }
-    } restore{savedRuntime};
-    // What a run killed within a page's lifetime leaves behind, beside files that are not pages.
+        std::string value, folder;
+        ~Restore() {
+            value.empty() ? unsetenv("XDG_RUNTIME_DIR") : setenv("XDG_RUNTIME_DIR", value.c_str(), 1);
+            std::error_code ec;
+            std::filesystem::remove_all(folder, ec);
+        }
+    } restore{before ? before : "", runtime};
+    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
     const std::string folder = talGetRuntimeFolder().utf8_string();
     ASSERT_FALSE(folder.empty());
-    const std::string left[] = {folder + "/other-password-Ab12Cd.html", folder + "/other-password-zz99zz.html"};
-    const std::string kept[] = {folder + "/other-password-notes.txt", folder + "/talvix.lock-test"};
-    for (const std::string& f : left) std::ofstream(f) << "<input name=\"userpassword\" value=\"secret\">";
-    for (const std::string& f : kept) std::ofstream(f) << "x";
-    EXPECT_EQ(ostrel::PasswordPostForms::RemoveLeftovers(), 2);
-    for (const std::string& f : left) EXPECT_FALSE(wxFileExists(f)) << f;
-    for (const std::string& f : kept) {
-        EXPECT_TRUE(wxFileExists(f)) << f;
-        wxRemoveFile(f);
+    s_desktop->Forget();
+    ostrel::PasswordPostForms forms;
+    ASSERT_TRUE(forms.Launch(kAppUrl, kAlicePassword));
+    const std::vector<std::string> args = s_desktop->Recorded();
+    ASSERT_EQ(args.size(), 1u);
+    const std::string live = PagePath(args[0]);
+    ASSERT_TRUE(wxFileExists(live)) << live;
+    EXPECT_NE(live.find("/other-password-" + std::to_string(getpid()) + "-"), std::string::npos) << live;
+
+    // What runs that ended within a page's life left, beside pages still in use and files that are no pages.
+    const pid_t ended = fork();
+    if (ended == 0) _exit(0);
+    ASSERT_GT(ended, 0);
+    ASSERT_EQ(waitpid(ended, nullptr, 0), ended);
+    const std::string self = std::to_string(getpid());
+    const time_t past = std::time(nullptr) - 4 * 60;
+    struct Planted {
+        std::string name;
+        bool old;
+        bool removed;
+    };
+    const Planted planted[] = {
+        {"other-password-" + std::to_string(ended) + "-Ab12Cd.html", false, true},  // its writer ended
+        {"other-password-" + self + "-Zz99zz.html", true, true},                    // past its life
+        {"other-password-Ab12Cd.html", true, true},                                 // no writer named, old
+        {"other-password-Qq77qq.html", false, false},                               // no writer named, young
+        {"other-password-notes.txt", true, false},
+        {"talvix.lock-test", true, false},
+    };
+    for (const Planted& p : planted) {
+        const std::string path = folder + "/" + p.name;
+        std::ofstream(path) << "<input name=\"userpassword\" value=\"secret\">";
+        if (p.old) {
+            const struct timeval times[2] = {{past, 0}, {past, 0}};
+            ASSERT_EQ(utimes(path.c_str(), times), 0) << path;
+        }
+    }
+
+    // A second client (of bob) starts meanwhile and sweeps the shared folder.
+    FILE* second = popen(OSTREL_START_SWEEP, "r");
+    ASSERT_NE(second, nullptr);
+    char line[32] = {};
+    const bool answered = std::fgets(line, sizeof line, second) != nullptr;
+    ASSERT_EQ(pclose(second), 0);
+    ASSERT_TRUE(answered);
+    EXPECT_EQ(std::atoi(line), 3);
+    EXPECT_TRUE(wxFileExists(live)) << "the first client's page in use was removed";
+    for (const Planted& p : planted) {
+        const std::string path = folder + "/" + p.name;
+        EXPECT_EQ(wxFileExists(path), !p.removed) << p.name;
+        if (wxFileExists(path)) wxRemoveFile(path);
     }
 }

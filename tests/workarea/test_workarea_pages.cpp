@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <ctime>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -176,16 +177,44 @@ TEST_F(WorkAreaTest, PagesFollowTheirDocumentsInTabTextAddressBoxAndButtons) {
     EXPECT_EQ(ones, 1);
 }
 
-TEST_F(WorkAreaTest, TheAddressBoxKeepsNoPassword) {
-    // A page opened with the user's password in its address (a page call
-    // filling the placeholder): the box shows and keeps the placeholder.
-    DaxJabberJob::GetInstance()->SetMyPassWord("s3cret pw");
-    ASSERT_TRUE(panel->OpenUrl(Url("/one.html?p=s3cret%20pw"), ""));
-    ASSERT_TRUE(WaitTitle(0, "One"));
+TEST_F(WorkAreaTest, TheAddressBoxKeepsNoPasswordAndMendsNoOtherAddress) {
+    // A page opened through "OpenIE" with the user's password filled in (as a
+    // page call sends it, with the form it asked for) shows that form; other
+    // addresses show as they are, whatever characters of the password they hold.
+    struct Case {
+        const char* password;
+        const char* opened;  // the address the page is opened at
+        const char* asked;   // the form the page call asked for; null: opened as it is
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"s3cret pw", "/one.html?p=s3cret pw", "/one.html?p=talvix_user_password",
+         "/one.html?p=talvix_user_password"},
+        {"1", "/one.html?page=1&year=2021", nullptr, "/one.html?page=1&year=2021"},
+        {"1234", "/one.html?orders/12345", nullptr, "/one.html?orders/12345"},
+        {"1234", "/one.html?orders/12345", "/one.html?orders/12345", "/one.html?orders/12345"},
+    };
+    SendWebClient();  // "OpenIE" opens pages here from now on
     wxComboBox* box = panel->GetAddressBox();
-    const wxString kept = Url("/one.html?p=talvix_user_password");
-    ASSERT_TRUE(PumpUntil([&] { return box->GetValue() == kept; }, kSlowWaitMs)) << box->GetValue();
-    for (unsigned i = 0; i < box->GetCount(); ++i) EXPECT_FALSE(box->GetString(i).Contains("s3cret")) << box->GetString(i);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.opened);
+        DaxJabberJob::GetInstance()->SetMyPassWord(wxString::FromUTF8(c.password));
+        if (c.asked) {
+            auto* context = new DefaultInterceptorContext;
+            context->SetStrParam(Url(c.opened));
+            const wxString asked = Url(c.asked);
+            context->SetArrParam(wxArrayString(1, &asked));
+            ASSERT_EQ(InterceptorHelper::execute("OpenIE", context), 1);
+        } else {
+            ASSERT_TRUE(panel->OpenUrl(Url(c.opened), ""));
+        }
+        ASSERT_TRUE(WaitTitle(i, "One"));
+        const wxString shown = Url(c.shown);
+        ASSERT_TRUE(PumpUntil([&] { return box->GetValue() == shown; }, kSlowWaitMs)) << box->GetValue();
+        for (unsigned j = 0; j < box->GetCount(); ++j)
+            EXPECT_FALSE(box->GetString(j).Contains("s3cret")) << box->GetString(j);
+    }
     DaxJabberJob::GetInstance()->SetMyPassWord(wxString());
 }
 

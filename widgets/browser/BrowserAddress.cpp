@@ -1,6 +1,8 @@
 #include "BrowserAddress.h"
 
 #include <gio/gio.h>
+
+#include <cstring>
 #include <wx/log.h>
 
 #include "ChatConfig.h"
@@ -12,6 +14,26 @@ namespace {
 const char kPasswordPlaceholder[] = "talvix_user_password";
 const char kKeyPlaceholder[] = "talvix_user_key";
 
+/// The address as an engine writes it: the characters it percent-encodes
+/// (spaces, quotes, angle brackets, controls, non-ASCII and the like)
+/// encoded, what is encoded already left alone, and "/" as the empty path.
+wxString EngineForm(const wxString& address) {
+    size_t rest = 0;
+    if (!WebUrlChecker::Parse(address, nullptr, &rest)) return address;
+    wxString tail = address.Mid(rest);
+    if (tail.empty() || tail[0] == '?' || tail[0] == '#') tail.insert(0, "/");
+    const wxScopedCharBuffer utf8 = tail.utf8_str();
+    wxString out = address.Left(rest).Lower();
+    for (size_t i = 0; i < utf8.length(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(utf8.data()[i]);
+        if (c <= 0x20 || c >= 0x7f || std::strchr("\"<>`{}|\\^'", c)) out << wxString::Format("%%%02X", c);
+        else out << static_cast<char>(c);
+    }
+    return out;
+}
+
+bool SameAddress(const wxString& a, const wxString& b) { return a == b || EngineForm(a) == EngineForm(b); }
+
 bool IsHttps(const wxString& address) {
     WebOrigin origin;
     return WebUrlChecker::Parse(address, &origin) && origin.scheme == "https";
@@ -19,8 +41,14 @@ bool IsHttps(const wxString& address) {
 }  // namespace
 
 wxString BrowserAddress::FillPlaceholders(const wxString& address, Use use) {
-    if (!WebUrlChecker::IsTrustedOrigin(address)) return address;
+    return FillKeepingForm(address, use).address;
+}
+
+BrowserAddress::Filled BrowserAddress::FillKeepingForm(const wxString& address, Use use) {
+    if (!WebUrlChecker::IsTrustedOrigin(address)) return Filled{address, address};
     DaxJabberJob* job = DaxJabberJob::GetInstance();
+    const wxString name = ParseName(job->GetMyJid());
+    const wxString session = GetTalvixSession();
     wxString password = kPasswordPlaceholder, key = kKeyPlaceholder;
     // The password travels only encrypted: in clear it would reach every
     // proxy and server log on the way.
@@ -28,17 +56,13 @@ wxString BrowserAddress::FillPlaceholders(const wxString& address, Use use) {
         password = job->GetMyPassWord();
         key = (use == kNavigate && IsEncryptUserPwd()) ? password : UrlEncode(password);
     }
-    return FillPlaceholders(address, use, ParseName(job->GetMyJid()), password, key, GetTalvixSession());
+    return Filled{FillPlaceholders(address, use, name, password, key, session),
+                  FillPlaceholders(address, use, name, kPasswordPlaceholder, kKeyPlaceholder, session)};
 }
 
-wxString BrowserAddress::WithoutPassword(const wxString& address) {
-    const wxString password = DaxJabberJob::GetInstance()->GetMyPassWord();
-    size_t rest = 0;
-    if (password.empty() || !WebUrlChecker::Parse(address, nullptr, &rest)) return address;
-    wxString tail = address.Mid(rest);
-    tail.Replace(UrlEncode(password), kPasswordPlaceholder);
-    tail.Replace(password, kPasswordPlaceholder);
-    return address.Left(rest) + tail;
+wxString BrowserAddress::Shown(const wxString& visited, const Filled& filled) {
+    if (filled.address == filled.kept || visited.empty()) return visited;
+    return SameAddress(visited, filled.address) ? filled.kept : visited;
 }
 
 wxString BrowserAddress::FillPlaceholders(const wxString& address, Use use, const wxString& name,

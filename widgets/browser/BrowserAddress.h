@@ -17,10 +17,21 @@ public:
     /// back unchanged. The password (and the key made of it) goes only into
     /// https addresses; an http address keeps those placeholders.
     static wxString FillPlaceholders(const wxString& address, Use use);
-    /// The address as the client may keep or show it (an address list, a
-    /// history): the signed-in user's password, plain or URL-encoded, after
-    /// the host turned back into its placeholder.
-    static wxString WithoutPassword(const wxString& address);
+    /// An address as the client filled it, and the form of it the client may
+    /// keep or show (an address list, a history): the same address with the
+    /// password and key placeholders left in.
+    struct Filled {
+        wxString address;
+        wxString kept;
+    };
+    /// FillPlaceholders with the kept form beside it.
+    static Filled FillKeepingForm(const wxString& address, Use use);
+    /// What the client may show of `visited`: the kept form when it is the
+    /// filled address (as the engine reports it, its characters perhaps
+    /// percent-encoded), else `visited` itself. The password is never
+    /// searched for: a visited address that merely contains its characters
+    /// is shown as it is.
+    static wxString Shown(const wxString& visited, const Filled& filled);
     /// The same for given values (the origin check is the caller's).
     static wxString FillPlaceholders(const wxString& address, Use use, const wxString& name,
                                      const wxString& password, const wxString& key, const wxString& session);

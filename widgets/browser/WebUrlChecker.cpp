@@ -103,8 +103,11 @@ bool WebUrlChecker::IsTrustedOrigin(const wxString& url) {
 }
 
 bool WebUrlChecker::IsLocalPage(const wxString& url) {
-    if (url == "about:blank") return true;
-    if (!url.StartsWith("file://") || HasControl(url)) return false;
+    return url == "about:blank" || IsFileInFolder(url, daxfoundation::GetInstallFolder());
+}
+
+bool WebUrlChecker::IsFileInFolder(const wxString& url, const wxString& within) {
+    if (!url.StartsWith("file://") || HasControl(url) || within.empty()) return false;
     wxString path = url.Mid(7);
     if (!path.StartsWith("/")) return false;  // a host part: not this machine's file
     path = path.BeforeFirst('?').BeforeFirst('#');
@@ -112,7 +115,7 @@ bool WebUrlChecker::IsLocalPage(const wxString& url) {
     if (path.Find(wxUniChar(0)) != wxNOT_FOUND) return false;
     wxFileName file(path);
     file.Normalize(wxPATH_NORM_DOTS | wxPATH_NORM_ABSOLUTE);
-    wxString folder = wxFileName::DirName(daxfoundation::GetInstallFolder()).GetPath(wxPATH_GET_SEPARATOR);
+    wxString folder = wxFileName::DirName(within).GetPath(wxPATH_GET_SEPARATOR);
     wxFileName dir = wxFileName::DirName(folder);
     dir.Normalize(wxPATH_NORM_DOTS | wxPATH_NORM_ABSOLUTE);
     folder = dir.GetPath(wxPATH_GET_SEPARATOR);

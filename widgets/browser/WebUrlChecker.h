@@ -30,6 +30,9 @@ public:
     /// "about:blank" (documents the client writes itself) and files inside
     /// the install folder.
     static bool IsLocalPage(const wxString& url);
+    /// A file URL of this machine naming a file inside `folder` (after its
+    /// dots are resolved); false for any other address.
+    static bool IsFileInFolder(const wxString& url, const wxString& folder);
     /// Pages the client's page calls answer.
     static bool IsBridgeAllowed(const wxString& url) { return IsTrustedOrigin(url) || IsLocalPage(url); }
 };

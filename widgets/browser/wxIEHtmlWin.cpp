@@ -166,6 +166,7 @@ bool wxIEHtmlWin::LoadStream(IStreamAdaptorBase* adaptor) {
     if (!adaptor) return false;
     bool ok = false;
     if (m_webBrowser && m_webBrowser->HasDocument()) {
+        OnStringDocument();
         adaptor->m_pendingBytes = "<html>";
         std::string bytes;
         char buf[8192];

@@ -61,6 +61,8 @@ public:
     void OnKillSelf(wxTimerEvent& event);
 
     /// Loads the HTML text as the document (UTF-8 after the "<html>" prefix).
+    /// It shows as a blank page the client does not trust unless the caller
+    /// then asks for it (see wxIEPanelHtmlWin::SetBlankTrusted).
     bool LoadStringW(wxString html);
     bool LoadStream(IStreamAdaptorBase* adaptor);
     bool LoadStream(std::istream* is);
@@ -84,6 +86,8 @@ public:
     bool IsCloseWatchRunning() const { return m_timer && m_timer->IsRunning(); }
 
 protected:
+    /// A document from a string is about to load.
+    virtual void OnStringDocument() {}
     /// Local files open in a window only from inside the install folder.
     AxWindowAnswer PageWindowRequest(const AxPageCaller& caller, const wxString& url, bool viaEngine) override;
 

@@ -106,13 +106,16 @@ wxString wxIEPanelHtmlWin::JScriptProcess(const wxString& name, wxArrayString& a
     }
     if (Is(name, "OpenIE")) {
         if (args.empty()) return wxString();
-        const wxString address = BrowserAddress::FillPlaceholders(args[0], BrowserAddress::kPageCall);
+        const BrowserAddress::Filled filled = BrowserAddress::FillKeepingForm(args[0], BrowserAddress::kPageCall);
+        const wxString& address = filled.address;
         if (!WebUrlChecker::IsWebAddress(address)) {
             wxLogWarning("Refused to open a page address that is no web address.");
             return wxString();
         }
         auto* context = new DefaultInterceptorContext;
         context->SetStrParam(address);
+        // The form a work area may show of it: the password placeholders as the page wrote them.
+        context->SetArrParam(wxArrayString(1, &filled.kept));
         if (InterceptorHelper::execute("OpenIE", context) == 0) BrowserAddress::OpenInDesktopBrowser(address);
         return wxString();
     }

@@ -15,8 +15,10 @@ public:
     wxIECallBase* GetReceiver() const { return m_receiver; }
     /// The address of the page shown now (empty without a page).
     wxString GetCurrentAddress() const;
-    /// Whether a blank page in this browser counts as the client's own: true
-    /// unless the window was opened for a page the client does not trust.
+    /// Whether a blank page in this browser counts as the client's own: only
+    /// where a caller asks (a window a trusted page opened). A document loaded
+    /// from a string is shown as a blank page too and ends that trust, so
+    /// text from elsewhere never reaches the bridge unasked.
     void SetBlankTrusted(bool trusted) { m_blankTrusted = trusted; }
     /// The document the engine has committed is one the bridge answers.
     bool IsShownDocumentTrusted() const;
@@ -25,6 +27,7 @@ public:
     wxString JScriptProcess(const wxString& name, wxArrayString& args) override;
 
 protected:
+    void OnStringDocument() override { m_blankTrusted = false; }
     AxWindowAnswer PageWindowRequest(const AxPageCaller& caller, const wxString& url, bool viaEngine) override;
     bool PageMayClose(const AxPageCaller& caller) override;
 
@@ -38,5 +41,5 @@ private:
     wxString SendCallEvent(const wxString& name, const wxArrayString& args);
 
     wxIECallBase* m_receiver = nullptr;  // not owned
-    bool m_blankTrusted = true;
+    bool m_blankTrusted = false;
 };

@@ -20,6 +20,23 @@ wxXmlNode* LoadList(wxXmlDocument& doc, const wxString& path) {
     return root && root->GetName() == kRoot ? root : nullptr;
 }
 
+/// A language folder as the list may name it: "locale/" and one plain
+/// folder name. The list is the user's own file, and pages and help are
+/// loaded from the folder it names: no "..", no absolute path, no deeper
+/// or hidden folder.
+bool IsLanguageFolder(const wxString& path) {
+    const wxString prefix = "locale/";
+    if (!path.StartsWith(prefix)) return false;
+    const wxString name = path.Mid(prefix.length());
+    if (name.empty() || name.length() > 64 || name[0] == '.') return false;
+    for (wxUniChar c : name) {
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+                           c == '-' || c == '.';
+        if (!plain) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 LanguageHandler* LanguageHandler::m_instance = nullptr;
@@ -82,7 +99,13 @@ bool LanguageHandler::LoadLanguage() {
         language->path = node->GetAttribute("path", wxEmptyString);
         language->name = node->GetAttribute("name", wxEmptyString);
         language->selected = daxfoundation::ParseLong(node->GetAttribute("select", wxEmptyString)) != 0;
-        if (language->id > 0 && !language->path.empty()) m_languages[language->id] = std::move(language);
+        if (language->id <= 0 || language->path.empty()) continue;
+        if (!IsLanguageFolder(language->path)) {
+            wxLogWarning("language %d names the folder \"%s\", which is no folder under locale/; it is left out",
+                         language->id, language->path.Left(80));
+            continue;
+        }
+        m_languages[language->id] = std::move(language);
     }
     return true;
 }

@@ -24,7 +24,8 @@ public:
     /// Clears `ids`, then appends every listed id in ascending order.
     void GetLanguages(wxArrayInt& ids) const;
     wxString GetLanguageName(int id) const;
-    /// The language's folder, relative to the install folder.
+    /// The language's folder, relative to the install folder: "locale/" and
+    /// a plain folder name (entries naming anything else are left out).
     wxString GetLanguageLocal(int id) const;
     /// The lowest marked id, or -1.
     int GetSelected() const;
