@@ -72,10 +72,11 @@ int RtpPort::Receive(const struct sa* src, const struct rtp_header* hdr, struct 
 {
     if (!Valid() || !hdr || !mb)
         return 0;
-    if (!src || !sa_cmp(src, m_remote, SA_ADDR)) {
-        // Anyone can send to the port: only the peer the SDP named is heard.
+    if (!src || !sa_cmp(src, m_remote, SA_ALL)) {
+        // Anyone can send to the port: only the peer's address and port, as
+        // its SDP named them, are heard.
         if (m_foreignPackets++ == 0)
-            UaLog(3, "RTP from an address other than the peer's dropped");
+            UaLog(3, "RTP from an address or port other than the peer's dropped");
         return 0;
     }
     if (m_telev && hdr->pt == m_televPt) {

@@ -36,10 +36,10 @@ public:
     void PutFrame(const int16_t* in) override;
 
     /// On the stack's thread: a packet from `src`. Only the peer's address
-    /// (the one its SDP named) is heard. Answers the DTMF digit that ended
+    /// and port (the ones its SDP named) are heard. Answers the DTMF digit that ended
     /// with it, or 0.
     int Receive(const struct sa* src, const struct rtp_header* hdr, struct mbuf* mb);
-    /// Packets refused because they came from another address.
+    /// Packets refused because they came from another address or port.
     uint64_t ForeignPackets() const { return m_foreignPackets; }
     /// Queues DTMF digits as telephone events; false without telephone events.
     bool SendDigits(const std::string& digits);

@@ -136,14 +136,6 @@ bool SipUserAgent::StackSetup()
     const std::string ua = UserAgentText();
     if (sip_alloc(&m_sip, m_dnsc, 32, 32, 32, ua.c_str(), nullptr, nullptr) != 0)
         return false;
-    // The video pre-listener sees every request first, so it is the first
-    // listener of the stack.
-    if (!StartVideoModule(m_sip, m_options.localAddress, CallTable::kMaxCalls,
-            [this](const struct sip_msg* msg) { return MayChangeMediaType(msg); })) {
-        m_videoStartFailed = true;
-        return false;
-    }
-
     struct sa laddr;
     if (!m_options.localAddress.empty()) {
         if (sa_set_str(&laddr, m_options.localAddress.c_str(), m_options.sipPort) != 0)
@@ -157,6 +149,15 @@ bool SipUserAgent::StackSetup()
         if (net_default_source_addr_get(AF_INET, &src) == 0)
             sa_ntop(&src, buf, sizeof(buf));
         m_laddr = buf;
+    }
+
+    // The video pre-listener sees every request first, so it is the first
+    // listener of the stack. Media listens on the address our SDP names,
+    // not on every address of the machine.
+    if (!StartVideoModule(m_sip, m_laddr, CallTable::kMaxCalls,
+            [this](const struct sip_msg* msg) { return MayChangeMediaType(msg); })) {
+        m_videoStartFailed = true;
+        return false;
     }
 
     // Our NOTIFY filter sits ahead of the event listener; the catch-all
@@ -203,7 +204,8 @@ bool SipUserAgent::StackSetup()
 
     // One RTP socket pair per call slot, from the base port in steps of 2.
     struct sa rtpAddr;
-    sa_set_str(&rtpAddr, m_options.localAddress.empty() ? "0.0.0.0" : m_options.localAddress.c_str(), 0);
+    if (sa_set_str(&rtpAddr, m_laddr.c_str(), 0) != 0)
+        return false;
     uint16_t port = m_options.rtpBasePort;
     for (auto& s : m_calls.Slots()) {
         s.inUse = false;

@@ -4,7 +4,11 @@
 #include "ReHeaders.h"
 #include "UaLog.h"
 
+#include <fcntl.h>
+#include <sys/socket.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <thread>
 
 namespace sipua {
@@ -125,10 +129,11 @@ void VideoStream::Receive(const struct sa* src, const struct rtp_header* hdr, st
 {
     if (!hdr || !mb)
         return;
-    if (!src || !sa_cmp(src, m_remote.get(), SA_ADDR)) {
-        // Anyone can send to the port: only the peer the SDP named is heard.
+    if (!src || !sa_cmp(src, m_remote.get(), SA_ALL)) {
+        // Anyone can send to the port: only the peer's address and port, as
+        // its SDP named them, are heard.
         if (m_foreignPackets++ == 0)
-            UaLog(3, "Video: RTP from an address other than the peer's dropped");
+            UaLog(3, "Video: RTP from an address or port other than the peer's dropped");
         return;
     }
     VideoReceiver::Control control;
@@ -157,6 +162,17 @@ void VideoStream::StartReports(const struct sa& rtcpPeer, std::chrono::milliseco
     std::lock_guard<std::mutex> guard(m_reporterLock);
     if (m_reporter || !m_rtp || !rtcp_sock(m_rtp))
         return;
+    // libre's socket may only be used on the stack's thread; a duplicate of
+    // its descriptor sends from the same port on any thread, and stays valid
+    // for the reporter whatever the stack does with its own.
+    const int fd = udp_sock_fd(static_cast<struct udp_sock*>(rtcp_sock(m_rtp)), sa_af(&rtcpPeer));
+    UniqueFd own(fd < 0 ? -1 : fcntl(fd, F_DUPFD_CLOEXEC, 0));
+    if (!own) {
+        UaLog(3, "Video: no RTCP descriptor, the stream sends no reports");
+        return;
+    }
+    m_rtcpFd = std::move(own);
+    m_ssrc = rtp_sess_ssrc(m_rtp);
     m_rtcpPeer = std::make_unique<struct sa>(rtcpPeer);
     // A name of the stream alone: nothing of the user or the machine.
     char cname[32];
@@ -186,25 +202,32 @@ void VideoStream::SendReport(bool last)
         sender->packets = m_packetsSent;
         sender->octets = m_octetsSent;
     }
-    const std::vector<uint8_t> packet = EncodeRtcpReport(rtp_sess_ssrc(m_rtp), sender, block, m_cname, last);
-    struct mbuf* mb = mbuf_alloc(packet.size());
-    if (!mb)
-        return;
-    int err = mbuf_write_mem(mb, packet.data(), packet.size());
-    mb->pos = 0;
-    if (!err)
-        err = udp_send(static_cast<struct udp_sock*>(rtcp_sock(m_rtp)), m_rtcpPeer.get(), mb);
-    mem_deref(mb);
-    if (err)
-        UaLog(4, "Video: RTCP send failed: %d", err);
+    const std::vector<uint8_t> packet = EncodeRtcpReport(m_ssrc, sender, block, m_cname, last);
+    ssize_t sent;
+    do
+        sent = ::sendto(m_rtcpFd.Get(), packet.data(), packet.size(), MSG_NOSIGNAL, &m_rtcpPeer->u.sa,
+            m_rtcpPeer->len);
+    while (sent < 0 && errno == EINTR);
+    if (sent != static_cast<ssize_t>(packet.size()))
+        UaLog(4, "Video: RTCP send failed: %d", errno);
     else
         ++m_reportsSent;
 }
 
 void VideoStream::ReceiveRtcp(const struct sa* src, const struct rtcp_msg* msg)
 {
-    if (!src || !msg || !sa_cmp(src, m_remote.get(), SA_ADDR))
+    if (!src || !msg)
         return;
+    bool fromPeer;
+    {
+        std::lock_guard<std::mutex> guard(m_reporterLock);
+        fromPeer = m_rtcpPeer && sa_cmp(src, m_rtcpPeer.get(), SA_ALL);
+    }
+    if (!fromPeer) {
+        if (m_foreignPackets++ == 0)
+            UaLog(3, "Video: RTCP from an address or port other than the peer's dropped");
+        return;
+    }
     if (msg->hdr.pt != RTCP_SR)
         return;
     std::lock_guard<std::mutex> guard(m_receiveLock);

@@ -6,6 +6,7 @@
 
 #include "H264Codec.h"
 #include "RtcpReporter.h"
+#include "UniqueFd.h"
 #include "VideoReceiver.h"
 
 #include <atomic>
@@ -50,21 +51,25 @@ public:
     /// Sends a control payload ("INVITE" or "OK").
     bool SendRaw(const void* bytes, size_t size);
     /// On the stack's thread: one RTP packet of the stream from `src`; only
-    /// the negotiated peer's address is heard.
+    /// the negotiated peer's address and port are heard.
     void Receive(const struct sa* src, const struct rtp_header* hdr, struct mbuf* mb);
-    /// Packets refused because they came from another address.
+    /// RTP and RTCP packets refused because they came from another address
+    /// or port than the peer's.
     uint64_t ForeignPackets() const { return m_foreignPackets; }
 
     /// Sends an RTCP report to `rtcpPeer` every `interval` from the
-    /// transport's RTCP socket: a sender report while the stream sends, a
+    /// transport's RTCP port: a sender report while the stream sends, a
     /// receiver report otherwise, each with the reception figures of the
-    /// peer's source once it has some.
+    /// peer's source once it has some. On the stack's thread: the reports
+    /// leave from a descriptor of the stream's own, as the stack's socket
+    /// is the stack thread's alone.
     void StartReports(const struct sa& rtcpPeer, std::chrono::milliseconds interval = kReportInterval);
     /// Ends the reports with a last one carrying BYE; none follows. Called
     /// by the destructor too.
     void StopReports();
-    /// On the stack's thread: an RTCP packet from `src`; the peer's sender
-    /// reports give the next reports their delay figures.
+    /// On the stack's thread: an RTCP packet from `src`; the sender reports
+    /// of the peer's RTCP address and port give the next reports their delay
+    /// figures.
     void ReceiveRtcp(const struct sa* src, const struct rtcp_msg* msg);
     uint64_t ReportsSent() const { return m_reportsSent; }
 
@@ -78,7 +83,8 @@ public:
 private:
     /// `rtp_send` is not thread-safe: every packet leaves under this lock.
     bool SendPacket(bool marker, uint32_t timestamp, const uint8_t* payload, size_t size);
-    /// Builds and sends one RTCP report (on the reporter's thread).
+    /// Builds and sends one RTCP report (on the reporter's thread; it calls
+    /// nothing of the stack).
     void SendReport(bool last);
 
     struct rtp_sock* m_rtp;
@@ -99,7 +105,10 @@ private:
     std::atomic<uint32_t> m_octetsSent{0};
     std::atomic<bool> m_sentSinceReport{false};
     std::atomic<uint64_t> m_reportsSent{0};
-    std::unique_ptr<struct sa> m_rtcpPeer;
+    // Set by StartReports before the reporter starts, then only read.
+    std::unique_ptr<struct sa> m_rtcpPeer; // read by the stack's thread under m_reporterLock
+    UniqueFd m_rtcpFd;                     // a duplicate of the transport's RTCP socket
+    uint32_t m_ssrc = 0;
     std::string m_cname;
     std::mutex m_reporterLock;
     std::unique_ptr<RtcpReporter> m_reporter;

@@ -73,6 +73,9 @@ int TunnelClient::Init(const char* host, uint16_t port)
     const int sock = xtlOpen(0);
     if (sock < 0)
         return -1;
+    // The scheduler closes it, once: whichever of a re-registration and a
+    // retirement comes first.
+    XtlScheduler::Instance().Adopt(sock, this);
     int displaced = -1;
     bool stopping;
     {
@@ -86,7 +89,7 @@ int TunnelClient::Init(const char* host, uint16_t port)
         }
     }
     if (stopping) {
-        xtlClose(sock);
+        XtlScheduler::Instance().Close(sock, this);
         return -1;
     }
     if (displaced >= 0)
@@ -118,7 +121,9 @@ int TunnelClient::Retire(int sock)
         }
     }
     // A send or callback still using it wakes now; the close follows its end.
-    return XtlScheduler::Instance().Close(sock);
+    // A socket the scheduler closed already (a re-registration that did not
+    // keep it) is not closed again: its number may be another socket's now.
+    return XtlScheduler::Instance().Close(sock, this);
 }
 
 void TunnelClient::Watch(int sock)
@@ -212,9 +217,22 @@ int TunnelClient::ReRegister()
     }
     if (unconnected)
         Connect();
-    const int keep[] = {Socket(), SignalRelay::Instance().UdpSocket(), SignalRelay::Instance().ListenSocket()};
-    xtlUnregisterAllExcept(keep, 3);
+    // Asked for under the scheduler's lock: a socket an Init installs
+    // meanwhile is either kept or not registered yet.
+    XtlScheduler::Instance().UnregisterAllExcept([this] { return KeptSockets(); });
     return 1;
+}
+
+std::vector<int> TunnelClient::KeptSockets() const
+{
+    std::vector<int> keep;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        keep = {m_sock, m_connecting};
+    }
+    keep.push_back(SignalRelay::Instance().UdpSocket());
+    keep.push_back(SignalRelay::Instance().ListenSocket());
+    return keep;
 }
 
 void TunnelClient::Reopen(int failedSock)
@@ -237,6 +255,7 @@ void TunnelClient::Reopen(int failedSock)
     const int sock = xtlOpen(0);
     if (sock < 0)
         return;
+    XtlScheduler::Instance().Adopt(sock, this);
     bool installed;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -247,7 +266,7 @@ void TunnelClient::Reopen(int failedSock)
         }
     }
     if (!installed) {
-        xtlClose(sock);  // a stop or a new init came first
+        XtlScheduler::Instance().Close(sock, this);  // a stop or a new init came first
         return;
     }
     ReRegister();

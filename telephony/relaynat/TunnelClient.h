@@ -4,9 +4,15 @@
 //
 // Locking: m_mutex guards the tunnel's state (socket, phase, server address,
 // receive buffer, re-open count) and is held for no call that may block and
-// for no call into the scheduler. Connects, sends and the pause after failed
-// connects run with no lock but the write lock, and closing the tunnel shuts
-// its socket down first, so that a connect or send waiting on it ends at once.
+// for no call into the scheduler; the scheduler takes it under its own lock
+// (Forget, KeptSockets), never the other way round. Connects, sends and the
+// pause after failed connects run with no lock but the write lock, and
+// closing the tunnel shuts its socket down first, so that a connect or send
+// waiting on it ends at once.
+//
+// Every tunnel socket is handed to the scheduler as it is opened, and only
+// the scheduler closes it: a socket a re-registration closed is not closed
+// again when the tunnel retires it.
 #include "FramedStream.h"
 #include "XtlSocket.h"
 
@@ -15,6 +21,7 @@
 #include <cstdint>
 #include <mutex>
 #include <string>
+#include <vector>
 
 class TunnelClient {
 public:
@@ -69,6 +76,10 @@ private:
     /// to give up, then closes it through the scheduler. The close result.
     int Retire(int sock);
     void Watch(int sock);
+    /// What a re-registration leaves registered: the tunnel's socket, the
+    /// one a connect runs on, and the signal relay's. Asked for under the
+    /// scheduler's lock.
+    std::vector<int> KeptSockets() const;
     void OnRegisterResponse(uint16_t mediaPort, uint16_t controlPort, uint16_t result);
     void PauseUnlessStopped(int ms);
 

@@ -66,6 +66,10 @@ void XtlScheduler::Relink()
 
 int XtlScheduler::CloseSocket(int sock)
 {
+    if (m_owners.erase(sock) == 0) {
+        errno = EBADF;
+        return -1;  // closed already: the number may be another socket's now
+    }
     if (m_closeObserver)
         m_closeObserver(sock);
     if (m_uses.count(sock) != 0) {
@@ -77,13 +81,32 @@ int XtlScheduler::CloseSocket(int sock)
     return ::close(sock);
 }
 
-int XtlScheduler::Close(int sock)
+void XtlScheduler::Adopt(int sock, const void* owner)
+{
+    if (sock < 0)
+        return;
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    m_owners[sock] = owner;
+}
+
+bool XtlScheduler::Owns(int sock)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    return m_owners.count(sock) != 0;
+}
+
+int XtlScheduler::Close(int sock, const void* owner)
 {
     if (sock < 0)
         return -1;
     int result;
     {
         std::lock_guard<std::recursive_mutex> lock(m_mutex);
+        const auto owned = m_owners.find(sock);
+        if (owned == m_owners.end() || owned->second != owner) {
+            errno = EBADF;
+            return -1;  // not ours, or no longer: its nodes are another socket's
+        }
         const size_t before = m_nodes.size();
         m_nodes.remove_if([sock](const XtlRbNode& node) { return node.sock == sock; });
         if (m_nodes.size() != before) {
@@ -129,6 +152,7 @@ int XtlScheduler::Register(int sock, int kind, XtlCallback callback, void* user)
     }
     {
         std::lock_guard<std::recursive_mutex> lock(m_mutex);
+        m_owners.emplace(sock, nullptr);  // an adopted socket keeps its owner
         m_nodes.push_back(XtlRbNode {sock, kind, callback, user, nullptr});
         Relink();
     }
@@ -175,11 +199,18 @@ int XtlScheduler::CloseAll()
 
 int XtlScheduler::UnregisterAllExcept(const int* socks, int count)
 {
+    const std::vector<int> keep(socks, socks + (socks && count > 0 ? count : 0));
+    return UnregisterAllExcept([&keep] { return keep; });
+}
+
+int XtlScheduler::UnregisterAllExcept(const std::function<std::vector<int>()>& keep)
+{
     {
         std::lock_guard<std::recursive_mutex> lock(m_mutex);
+        const std::vector<int> kept = keep();
         std::vector<int> doomed;
         for (const auto& node : m_nodes)
-            if (xtlIncluded(node.sock, socks, count) != 0 && !Contains(doomed, node.sock))
+            if (!Contains(kept, node.sock) && !Contains(doomed, node.sock))
                 doomed.push_back(node.sock);
         for (int sock : doomed)
             Unregister(sock, -1);
@@ -270,6 +301,7 @@ int XtlScheduler::RunPass(int timeoutMs)
     std::unique_lock<std::recursive_mutex> lock(m_mutex);
     // A socket closed behind the scheduler's back: forget it rather than spin.
     for (int sock : invalid) {
+        m_owners.erase(sock);
         m_nodes.remove_if([sock](const XtlRbNode& node) { return node.sock == sock; });
         ++m_removals;
         Relink();

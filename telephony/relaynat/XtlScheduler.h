@@ -9,10 +9,16 @@
 // socket closed while its callback runs, or while a caller uses it
 // (XtlSocketUse), stays open until that use ends, so that its number is not
 // handed to a new socket under the user's feet.
+//
+// The scheduler closes only sockets it still owns: a registered socket, or
+// one handed over with Adopt, until the scheduler closes it. A close asked
+// for a number it no longer owns (closed already, perhaps reused since by
+// another socket) does nothing, so that no descriptor is closed twice.
 #include "relaynat.h"
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <map>
 #include <mutex>
@@ -36,17 +42,29 @@ public:
     /// The library's one scheduler.
     static XtlScheduler& Instance();
 
+    /// Watches `sock` for `kind`; the scheduler owns it from now on (an
+    /// adopted socket keeps its owner).
     int Register(int sock, int kind, XtlCallback callback, void* user);
+    /// Hands `sock` to the scheduler for `owner`, registered or not: only
+    /// the scheduler closes it from now on, and Close for `owner` does.
+    void Adopt(int sock, const void* owner);
     /// Removes the socket's nodes of `kind` (every node when -1, then closing
     /// the socket once). -1 when the list is empty, else 0.
     int Unregister(int sock, int kind);
-    /// Removes every node of a socket of ours and closes it, registered or
-    /// not (once its uses end). The close result, 0 when put off.
-    int Close(int sock);
+    /// Removes every node of `sock` and closes it (once its uses end), when
+    /// the scheduler still owns it for `owner` (nullptr: registered by
+    /// anyone); a socket it no longer owns stays as it is. The close
+    /// result, 0 when put off, -1 when not owned.
+    int Close(int sock, const void* owner = nullptr);
+    bool Owns(int sock);
     /// Drops every node; the sockets stay open.
     void Clear();
     int CloseAll();
     int UnregisterAllExcept(const int* socks, int count);
+    /// The same, with the sockets to keep asked for under the list's lock:
+    /// a socket registered meanwhile is either in the answer or not yet in
+    /// the list.
+    int UnregisterAllExcept(const std::function<std::vector<int>()>& keep);
     int Dump();
     XtlRbNode* Head();
     bool IsRegistered(int sock);
@@ -79,6 +97,7 @@ private:
     void ReleaseLocked(int sock);
 
     std::recursive_mutex m_mutex;
+    std::map<int, const void*> m_owners;  ///< sockets of ours, with who handed each over
     std::map<int, int> m_uses;      ///< sockets in use, and by how many
     std::set<int> m_closeWhenUnused;
     std::list<XtlRbNode> m_nodes;

@@ -1,7 +1,9 @@
 // The relay library's pieces on their own: tunnel messages, stream framing,
-// the registration list and scheduler passes, the allow-list.
+// the registration list and scheduler passes, the allow-list, and who closes
+// the tunnel's sockets.
 #include "EndpointAllowList.h"
 #include "FramedStream.h"
+#include "TunnelClient.h"
 #include "TunnelMessages.h"
 #include "XtlScheduler.h"
 
@@ -430,6 +432,123 @@ TEST_F(SchedulerPass, ACallbackThatWaitsLeavesTheListFreeAndItsSocketOpen)
     pass = std::thread([] {});
     EXPECT_TRUE(waiting.openWhenReleased);
     EXPECT_EQ(fcntl(pair.server, F_GETFD), -1);
+}
+
+bool IsOpen(int fd)
+{
+    return fcntl(fd, F_GETFD) != -1;
+}
+
+/// Gives the free descriptor number `number` to a new socket, as the next
+/// socket the process opens would get it. `number` on success.
+int ReuseNumber(int number)
+{
+    const int fresh = xtlOpen(1);
+    if (fresh < 0 || fresh == number)
+        return fresh;  // the lowest free number: most often the one just closed
+    const int result = ::dup2(fresh, number);
+    ::close(fresh);
+    return result;
+}
+
+// A re-registration closes a socket it did not keep; whoever retires that
+// socket later must not close its number again: by then it may be another
+// socket's.
+struct ReusedCase {
+    const char* name;
+    bool adopted;         // handed over by an owner before it was registered
+    bool reuseRegistered; // the number's new socket is registered too
+};
+
+TEST_F(SchedulerPass, ANumberTheSchedulerClosedIsNotClosedAgain)
+{
+    const int owner = 0;
+    for (const ReusedCase& c : {ReusedCase {"registered; the new socket is not", false, false},
+                                ReusedCase {"adopted; the new socket is registered by another", true, true},
+                                ReusedCase {"adopted; the new socket is not registered", true, false}}) {
+        SCOPED_TRACE(c.name);
+        const int sock = xtlOpen(1);
+        ASSERT_GE(sock, 0);
+        if (c.adopted)
+            m_scheduler.Adopt(sock, &owner);
+        m_scheduler.Register(sock, XTL_EVENT_READ, Count, nullptr);
+        m_scheduler.UnregisterAllExcept(nullptr, 0);
+        ASSERT_FALSE(IsOpen(sock));
+        ASSERT_EQ(ReuseNumber(sock), sock);
+        if (c.reuseRegistered)
+            m_scheduler.Register(sock, XTL_EVENT_READ, Count, nullptr);
+        EXPECT_EQ(m_scheduler.Close(sock, c.adopted ? &owner : nullptr), -1);
+        EXPECT_TRUE(IsOpen(sock));
+        EXPECT_EQ(m_scheduler.IsRegistered(sock), c.reuseRegistered);
+        m_scheduler.Clear();
+        ::close(sock);
+    }
+}
+
+TEST_F(SchedulerPass, AnAdoptedSocketIsClosedOnceAndOnlyForItsOwner)
+{
+    const int owner = 0, other = 0;
+    const int sock = xtlOpen(0);
+    m_scheduler.Adopt(sock, &owner);
+    EXPECT_TRUE(m_scheduler.Owns(sock));
+    EXPECT_EQ(m_scheduler.Close(sock, &other), -1);
+    EXPECT_EQ(m_scheduler.Close(sock), -1);
+    EXPECT_TRUE(IsOpen(sock));
+    // Registering it (the tunnel's watch once connected) keeps its owner.
+    m_scheduler.Register(sock, XTL_EVENT_READ, Count, nullptr);
+    EXPECT_EQ(m_scheduler.Close(sock), -1);
+    EXPECT_EQ(m_scheduler.Close(sock, &owner), 0);
+    EXPECT_FALSE(IsOpen(sock));
+    EXPECT_FALSE(m_scheduler.Owns(sock));
+    EXPECT_FALSE(m_scheduler.IsRegistered(sock));
+    ASSERT_EQ(ReuseNumber(sock), sock);
+    EXPECT_EQ(m_scheduler.Close(sock, &owner), -1);
+    EXPECT_TRUE(IsOpen(sock));
+    ::close(sock);
+}
+
+TEST_F(SchedulerPass, ExceptAsksForTheKeptSocketsUnderTheListsLock)
+{
+    // A socket registered while the kept ones are asked for (a new tunnel
+    // socket of an Init on another thread) is registered after the removals:
+    // it stays open and watched.
+    const int late = xtlOpen(1);
+    std::future<int> registering;
+    m_scheduler.UnregisterAllExcept([&] {
+        registering = std::async(std::launch::async,
+                                 [&] { return m_scheduler.Register(late, XTL_EVENT_READ, Count, nullptr); });
+        // Time for the other thread to reach the list, if it could.
+        registering.wait_for(std::chrono::milliseconds(200));
+        return std::vector<int> {};
+    });
+    ASSERT_EQ(registering.get(), 0);
+    EXPECT_TRUE(IsOpen(late));
+    EXPECT_TRUE(m_scheduler.IsRegistered(late));
+    m_scheduler.CloseAll();
+}
+
+TEST(TunnelSockets, ASocketTheSchedulerClosedIsNotClosedAgainWhenTheTunnelRetiresIt)
+{
+    // A listener of the test stands in for the relay server.
+    const int server = xtlOpenAndBind(0, MakeXtlAddress("127.0.0.1", 0));
+    ASSERT_EQ(xtlTcpListen(server, 4), 0);
+    XtlAddress address {};
+    xtlGetSockAddr(server, &address);
+    TunnelClient& tunnel = TunnelClient::Instance();
+    ASSERT_EQ(tunnel.Init("127.0.0.1", address.port), 0);
+    const int sock = tunnel.Socket();
+    ASSERT_TRUE(XtlScheduler::Instance().IsRegistered(sock));
+    // A re-registration whose kept sockets were read before this Init put
+    // its socket in place closes that socket; its number goes to a new
+    // socket of the process; then the tunnel retires its socket.
+    const int stale[] = {-1, -1, -1};
+    xtlUnregisterAllExcept(stale, 3);
+    ASSERT_FALSE(IsOpen(sock));
+    ASSERT_EQ(ReuseNumber(sock), sock);
+    tunnel.CloseSocket();
+    EXPECT_TRUE(IsOpen(sock));
+    ::close(sock);
+    ::close(server);
 }
 
 TEST(XtlSocket, BindToZeroMeansAnyAddress)

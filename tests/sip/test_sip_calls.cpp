@@ -2,6 +2,8 @@
 // INFO, requests outside a dialog, codec order in the offer.
 #include "SipTestSupport.h"
 
+#include "port_wait.h"
+
 #include "ProfileUaSettings.h"
 #include "SipText.h"
 #include "SoftphoneSettings.h"
@@ -362,6 +364,21 @@ TEST_F(CallTest, DtmfGoesOutAsTelephoneEvents)
 } // namespace
 
 namespace {
+
+TEST_F(CallTest, WithSipOnEveryAddressMediaListensOnTheOneOurSdpNames)
+{
+    // In the test's namespace 127.0.0.1 is the only address: SIP listens
+    // there and our SDP names it; no media socket takes every address.
+    options.localAddress = "";
+    ASSERT_EQ(Start(), 0);
+    ASSERT_TRUE(talvix::test::UdpBound("127.0.0.1", options.sipPort));
+    const uint16_t video = GetVideoRtpPort(0);
+    for (const uint16_t port : {options.rtpBasePort, static_cast<uint16_t>(options.rtpBasePort + 1), video,
+             static_cast<uint16_t>(video + 1)}) {
+        EXPECT_TRUE(talvix::test::UdpBound("127.0.0.1", port)) << port;
+        EXPECT_FALSE(talvix::test::UdpBound("0.0.0.0", port)) << port;
+    }
+}
 
 TEST_F(CallTest, OfferWithoutACommonCodecIsRefusedBeforeRinging)
 {

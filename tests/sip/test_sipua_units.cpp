@@ -1,10 +1,13 @@
 // User agent pieces without a peer: address texts, codec priorities, event
-// mapping, codecs, tones and the bridge, the ring tone thread.
+// mapping, codecs, tones and the bridge, the ring tone thread, whose RTP a
+// call's port hears.
 #include "SipTestSupport.h"
 
 #include "AudioCodec.h"
 #include "ConferenceBridge.h"
 #include "IAXSoundPlayer.h"
+#include "ReHeaders.h"
+#include "RtpPort.h"
 #include "SipText.h"
 #include "ToneGenerator.h"
 #include "VideoSignalling.h"
@@ -244,6 +247,38 @@ TEST(AudioCodecs, EveryCodecCarriesATone)
     }
     EXPECT_FALSE(AudioCodec::Create("G729", 8000));
     EXPECT_FALSE(AudioCodec::Create("speex", 11025));
+}
+
+TEST(RtpPortSource, OnlyThePeersAddressAndPortAreHeard)
+{
+    // The peer's SDP named 127.0.0.1:7200; each packet ends the DTMF digit 5.
+    struct sa peer;
+    sa_set_str(&peer, "127.0.0.1", 7200);
+    RtpPort port(nullptr, &peer, AudioCodec::Create("PCMU", 8000), 0, 101);
+    struct Source {
+        const char* ip;
+        uint16_t port;
+        int digit; // what the port answers
+    };
+    const Source sources[] = {
+        {"127.0.0.1", 7202, 0}, // the peer's address, another port
+        {"127.0.0.2", 7200, 0}, // another address, the peer's port
+        {"127.0.0.1", 7200, '5'},
+    };
+    for (const Source& source : sources) {
+        SCOPED_TRACE(std::string(source.ip) + ":" + std::to_string(source.port));
+        struct sa src;
+        sa_set_str(&src, source.ip, source.port);
+        struct rtp_header hdr{};
+        hdr.pt = 101;
+        const uint8_t event[] = {5, 0x80 | 10, 0x03, 0x20}; // digit 5, end, volume 10, 800 units
+        struct mbuf* mb = mbuf_alloc(sizeof(event));
+        mbuf_write_mem(mb, event, sizeof(event));
+        mb->pos = 0;
+        EXPECT_EQ(port.Receive(&src, &hdr, mb), source.digit);
+        mem_deref(mb);
+    }
+    EXPECT_EQ(port.ForeignPackets(), 2u);
 }
 
 TEST(ToneGenerator, RingCadence)

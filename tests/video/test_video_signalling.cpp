@@ -3,11 +3,13 @@
 // type 98 starts a stream, the stream starts at CONFIRMED and its handshake
 // ends without an answer, a second caller leaves the video call alone, the
 // stream's RTCP reports carry the reception figures of the caller's video
-// (the test plays the caller's media on sipp's address), and the call's end
+// (the test plays the caller's media on sipp's address) and nothing of a
+// stranger sending from another port of that address, and the call's end
 // ends the stream and its reports.
 #include "SipTestSupport.h"
 
 #include "Eventually.h"
+#include "OurRtcpReport.h"
 #include "PatternFrames.h"
 #include "ReHeaders.h"
 #include "VideoSignalling.h"
@@ -29,6 +31,8 @@
 
 using talvix::test::kSlowWaitMs;
 using videotest::Eventually;
+using videotest::ReadReport;
+using videotest::OurReport;
 using namespace sipua;
 using namespace sipua::test;
 
@@ -50,15 +54,18 @@ std::string ScenarioWithPort(const std::string& name, uint16_t port)
     return path;
 }
 
-/// The caller's offer of a video line with `payloadTypes` and their
+/// The caller's offer of a video line on `videoPort` (sipp's own video port
+/// unless the test plays the caller's video) with `payloadTypes` and their
 /// `rtpmaps`; sipp checks our answer against `answerVideo` and keeps the call
 /// until our BYE.
-std::string OfferScenario(const std::string& payloadTypes, const std::string& rtpmaps, const std::string& answerVideo)
+std::string OfferScenario(const std::string& payloadTypes, const std::string& rtpmaps, const std::string& answerVideo,
+    const std::string& videoPort = "[media_port+2]")
 {
     std::ifstream in(VideoScenario("video_offer_until_bye.xml.in"));
     std::stringstream text;
     text << in.rdbuf();
-    std::string scenario = std::regex_replace(text.str(), std::regex("@PAYLOADTYPES@"), payloadTypes);
+    std::string scenario = std::regex_replace(text.str(), std::regex("@OFFERVIDEOPORT@"), videoPort);
+    scenario = std::regex_replace(scenario, std::regex("@PAYLOADTYPES@"), payloadTypes);
     scenario = std::regex_replace(scenario, std::regex("@RTPMAPS@"), rtpmaps);
     scenario = std::regex_replace(scenario, std::regex("@ANSWERVIDEO@"), answerVideo);
     const std::string path = TempDir() + "/video_offer_until_bye.xml";
@@ -124,67 +131,6 @@ private:
     int m_fd;
     bool m_bound = false;
 };
-
-void PutWord(std::vector<uint8_t>& out, uint32_t value)
-{
-    for (int shift = 24; shift >= 0; shift -= 8)
-        out.push_back(static_cast<uint8_t>(value >> shift));
-}
-
-/// An RTP packet of the caller's video: payload type 98 and 16 bytes that are
-/// no fragment (the receive path drops them after the sequence check).
-std::vector<uint8_t> CallerRtp(uint32_t ssrc, uint16_t seq, uint32_t timestamp)
-{
-    std::vector<uint8_t> packet = {0x80, 98, static_cast<uint8_t>(seq >> 8), static_cast<uint8_t>(seq)};
-    PutWord(packet, timestamp);
-    PutWord(packet, ssrc);
-    packet.resize(packet.size() + 16, 0xee);
-    return packet;
-}
-
-/// The caller's sender report (no report blocks) with its NTP time.
-std::vector<uint8_t> CallerSenderReport(uint32_t ssrc, uint32_t ntpSeconds, uint32_t ntpFraction)
-{
-    std::vector<uint8_t> packet = {0x80, 200, 0, 6};
-    for (uint32_t word : {ssrc, ntpSeconds, ntpFraction, 0u, 0u, 0u})
-        PutWord(packet, word);
-    return packet;
-}
-
-/// What one compound RTCP packet of ours says.
-struct OurReport {
-    bool decoded = true;
-    bool bye = false;
-    std::optional<struct rtcp_rr> block; // the block about `source`, if any
-};
-
-OurReport ReadReport(const std::vector<uint8_t>& bytes, uint32_t source)
-{
-    OurReport report;
-    struct mbuf* mb = mbuf_alloc(bytes.size());
-    mbuf_write_mem(mb, bytes.data(), bytes.size());
-    mb->pos = 0;
-    while (mbuf_get_left(mb) >= 4) {
-        struct rtcp_msg* msg = nullptr;
-        if (rtcp_decode(&msg, mb) != 0) {
-            report.decoded = false;
-            break;
-        }
-        const struct rtcp_rr* blocks = nullptr;
-        if (msg->hdr.pt == RTCP_SR)
-            blocks = msg->r.sr.rrv;
-        else if (msg->hdr.pt == RTCP_RR)
-            blocks = msg->r.rr.rrv;
-        else if (msg->hdr.pt == RTCP_BYE)
-            report.bye = true;
-        for (unsigned i = 0; blocks && i < msg->hdr.count; ++i)
-            if (blocks[i].ssrc == source)
-                report.block = blocks[i];
-        mem_deref(msg);
-    }
-    mem_deref(mb);
-    return report;
-}
 
 size_t Count(const std::string& text, const std::string& what)
 {
@@ -354,13 +300,16 @@ INSTANTIATE_TEST_SUITE_P(Video, CodecBridge,
 
 TEST_F(VideoSignallingTest, ReportsCarryTheReceptionFiguresOfTheCallersVideoAndEndWithTheCall)
 {
-    // Sipp offers video on 7002, so its RTCP goes to 7003: the test's.
-    CallerSocket callerRtcp(7003);
-    ASSERT_TRUE(callerRtcp.Bound());
-    CallerSocket callerRtp(0);
+    // The caller offers video on 7012, so its RTCP goes to 7013: both the
+    // test's. A stranger on the caller's address sends from another port.
+    CallerSocket callerRtp(7012);
     ASSERT_TRUE(callerRtp.Bound());
+    CallerSocket callerRtcp(7013);
+    ASSERT_TRUE(callerRtcp.Bound());
+    CallerSocket stranger(7020);
+    ASSERT_TRUE(stranger.Bound());
     ASSERT_EQ(Start(), 0);
-    Sipp caller(OfferScenario("98", "a=rtpmap:98 H264/90000", "m=video 6000 RTP/AVP 98"), {"127.0.0.1:5060"});
+    Sipp caller(OfferScenario("98", "a=rtpmap:98 H264/90000", "m=video 6000 RTP/AVP 98", "7012"), {"127.0.0.1:5060"});
     const int call = AnswerRinging();
     ASSERT_GE(call, 0) << caller.Log();
     ASSERT_TRUE(WaitState(CALLSTATE_TALKING));
@@ -374,10 +323,14 @@ TEST_F(VideoSignallingTest, ReportsCarryTheReceptionFiguresOfTheCallersVideoAndE
     uint32_t timestamp = 5000;
     for (int i = 0; i < 30; ++i, ++seq, timestamp += 900) {
         if (i < 10 || i > 12)
-            callerRtp.SendTo(GetVideoRtpPort(call), CallerRtp(kSource, seq, timestamp));
+            callerRtp.SendTo(GetVideoRtpPort(call), videotest::PeerRtp(kSource, seq, timestamp));
     }
     const uint32_t highest = 65536 + 23;
-    callerRtcp.SendTo(GetVideoRtpPort(call) + 1, CallerSenderReport(kSource, 0x11223344, 0x55667788));
+    // The stranger's packets of the same source, further on, are not the
+    // caller's: they change no figure.
+    for (int i = 0; i < 5; ++i, ++seq, timestamp += 900)
+        stranger.SendTo(GetVideoRtpPort(call), videotest::PeerRtp(kSource, seq, timestamp));
+    callerRtcp.SendTo(GetVideoRtpPort(call) + 1, videotest::PeerSenderReport(kSource, 0x11223344, 0x55667788));
 
     std::optional<struct rtcp_rr> block;
     bool firstBlock = true;

@@ -1,8 +1,10 @@
 // Two video streams on loopback, no SIP: the handshake, pattern pictures
 // from one to the other through the real codec, fragments as they leave,
-// and malformed RTP packets that must change nothing.
+// malformed RTP packets that must change nothing, packets from anyone but
+// the peer's address and port, and the RTCP reports of a stream.
 #include "Eventually.h"
 #include "FragmentMaker.h"
+#include "OurRtcpReport.h"
 #include "PatternFrames.h"
 #include "ReHeaders.h"
 #include "StackThread.h"
@@ -13,15 +15,18 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <atomic>
-#include <map>
 #include <chrono>
+#include <iterator>
+#include <map>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 using namespace sipua;
@@ -113,6 +118,20 @@ protected:
                 return true;
         }
         return false;
+    }
+
+    /// Raw bytes to b from a's RTP socket: from the peer's address and port.
+    void SendFromPeer(const std::vector<uint8_t>& bytes)
+    {
+        stack.Run([&] {
+            struct sa to;
+            sa_set_str(&to, "127.0.0.1", b.port);
+            struct mbuf* mb = mbuf_alloc(bytes.size());
+            mbuf_write_mem(mb, bytes.data(), bytes.size());
+            mb->pos = 0;
+            udp_send(static_cast<struct udp_sock*>(rtp_sock(a.rtp)), &to, mb);
+            mem_deref(mb);
+        });
     }
 
     StackThread stack;
@@ -223,12 +242,13 @@ TEST_F(StreamTest, FramesLeaveAsNumberedFragmentsOfAtMost1288Bytes)
     });
 }
 
-/// Raw UDP packets from the test (at `fromIp`) to b's port.
-void SendUdp(uint16_t port, const std::vector<uint8_t>& bytes, const char* fromIp = "127.0.0.1")
+/// Raw UDP packets from the test (at `fromIp`, from `fromPort` or any) to b's port.
+void SendUdp(uint16_t port, const std::vector<uint8_t>& bytes, const char* fromIp = "127.0.0.1", uint16_t fromPort = 0)
 {
     const int fd = socket(AF_INET, SOCK_DGRAM, 0);
     sockaddr_in from{};
     from.sin_family = AF_INET;
+    from.sin_port = htons(fromPort);
     inet_pton(AF_INET, fromIp, &from.sin_addr);
     bind(fd, reinterpret_cast<sockaddr*>(&from), sizeof(from));
     sockaddr_in to{};
@@ -262,7 +282,7 @@ TEST_F(StreamTest, MalformedPacketsAreDroppedAndPicturesStillCome)
         RtpPacket(0x80, std::vector<uint8_t>(5, 1), 0, 4),              // payload under a header
     };
     for (const auto& packet : bad)
-        SendUdp(b.port, packet);
+        SendFromPeer(packet);
     // The stack refuses the first three RTP headers itself; the four
     // fragments after them reach the receive path, in sequence, and are
     // dropped there.
@@ -286,16 +306,223 @@ TEST_F(StreamTest, MalformedPacketsAreDroppedAndPicturesStillCome)
     EXPECT_EQ(decoded, shown);
 }
 
-TEST_F(StreamTest, OnlyThePeersAddressIsHeard)
+TEST_F(StreamTest, OnlyThePeersAddressAndPortAreHeard)
 {
-    // b's peer is 127.0.0.1; a stranger at 127.0.0.2 answers the handshake
-    // first: b's sender must stay paused until the peer itself answers.
-    SendUdp(b.port, RtpPacket(0x80, {'O', 'K'}, 0, 1), "127.0.0.2");
-    ASSERT_TRUE(Eventually([&] { return b.stream->ForeignPackets() == 1; }));
-    EXPECT_TRUE(b.stream->IsSendingPaused());
-    SendUdp(b.port, RtpPacket(0x80, {'O', 'K'}, 0, 2), "127.0.0.1");
+    // b's peer is a's socket, 127.0.0.1 at a's port. Strangers answer the
+    // handshake first: b's sender must stay paused until the peer itself
+    // answers.
+    struct Stranger {
+        const char* name;
+        const char* ip;
+        uint16_t port;
+    };
+    const Stranger strangers[] = {
+        {"the peer's address, another port", "127.0.0.1", 0},
+        {"another address, the peer's port", "127.0.0.2", a.port},
+    };
+    uint16_t seq = 1;
+    for (const Stranger& s : strangers) {
+        SCOPED_TRACE(s.name);
+        const uint64_t before = b.stream->ForeignPackets();
+        SendUdp(b.port, RtpPacket(0x80, {'O', 'K'}, 0, seq++), s.ip, s.port);
+        ASSERT_TRUE(Eventually([&] { return b.stream->ForeignPackets() == before + 1; }));
+        EXPECT_TRUE(b.stream->IsSendingPaused());
+    }
+    SendFromPeer(RtpPacket(0x80, {'O', 'K'}, 0, seq++));
     EXPECT_TRUE(Eventually([&] { return !b.stream->IsSendingPaused(); }));
-    EXPECT_EQ(b.stream->ForeignPackets(), 1u);
+    EXPECT_EQ(b.stream->ForeignPackets(), std::size(strangers));
+}
+
+/// A plain UDP socket of the test on 127.0.0.1.
+class PlainSocket {
+public:
+    PlainSocket() : m_fd(socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0))
+    {
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bind(m_fd, reinterpret_cast<sockaddr*>(&a), sizeof(a));
+        socklen_t len = sizeof(a);
+        getsockname(m_fd, reinterpret_cast<sockaddr*>(&a), &len);
+        m_port = ntohs(a.sin_port);
+    }
+    ~PlainSocket() { close(m_fd); }
+    PlainSocket(const PlainSocket&) = delete;
+    PlainSocket& operator=(const PlainSocket&) = delete;
+
+    struct sa Address() const
+    {
+        struct sa address;
+        sa_set_str(&address, "127.0.0.1", m_port);
+        return address;
+    }
+    void SendTo(uint16_t port, const std::vector<uint8_t>& bytes)
+    {
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_port = htons(port);
+        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        sendto(m_fd, bytes.data(), bytes.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof(to));
+    }
+    /// The next datagram within `timeoutMs`, and the port it came from.
+    std::optional<std::pair<std::vector<uint8_t>, uint16_t>> Receive(int timeoutMs)
+    {
+        pollfd p{m_fd, POLLIN, 0};
+        if (poll(&p, 1, timeoutMs) != 1)
+            return std::nullopt;
+        std::vector<uint8_t> bytes(2048);
+        sockaddr_in from{};
+        socklen_t len = sizeof(from);
+        const ssize_t n = recvfrom(m_fd, bytes.data(), bytes.size(), 0, reinterpret_cast<sockaddr*>(&from), &len);
+        if (n < 0)
+            return std::nullopt;
+        bytes.resize(static_cast<size_t>(n));
+        return std::make_pair(bytes, ntohs(from.sin_port));
+    }
+    void Drain()
+    {
+        while (Receive(0)) {
+        }
+    }
+
+private:
+    int m_fd;
+    uint16_t m_port = 0;
+};
+
+/// One stream with its RTCP reports, every 50 ms; the peer is two plain
+/// sockets of the test, its RTP and its RTCP port.
+class ReportTest : public ::testing::Test {
+protected:
+    static constexpr std::chrono::milliseconds kInterval{50};
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(stack.Start([this] {
+            struct sa local;
+            sa_set_str(&local, "127.0.0.1", 0);
+            if (rtp_listen(&rtp, IPPROTO_UDP, &local, 20000, 40000, true, &OnRtp, &OnRtcp, this) != 0)
+                return false;
+            auto* rtcp = static_cast<struct udp_sock*>(rtcp_sock(rtp));
+            // Sees whatever goes through the stack's RTCP socket.
+            if (udp_register_helper(&helper, rtcp, 0, &OnStackSocketSend, &OnStackSocketReceive, this) != 0)
+                return false;
+            struct sa rtcpLocal;
+            udp_local_get(rtcp, &rtcpLocal);
+            port = sa_port(rtp_local(rtp));
+            rtcpPort = sa_port(&rtcpLocal);
+            return true;
+        }));
+        ASSERT_TRUE(stack.Run([this] {
+            stream = std::make_unique<VideoStream>(rtp, peerRtp.Address(), kWidth, kHeight);
+            stream->StartReports(peerRtcp.Address(), kInterval);
+        }));
+    }
+
+    void TearDown() override
+    {
+        stack.Stop([this] {
+            stream.reset();
+            helper = static_cast<struct udp_helper*>(mem_deref(helper));
+            rtp = static_cast<struct rtp_sock*>(mem_deref(rtp));
+        });
+    }
+
+    static void OnRtp(const struct sa* src, const struct rtp_header* hdr, struct mbuf* mb, void* arg)
+    {
+        auto* self = static_cast<ReportTest*>(arg);
+        if (self->stream)
+            self->stream->Receive(src, hdr, mb);
+    }
+    static void OnRtcp(const struct sa* src, struct rtcp_msg* msg, void* arg)
+    {
+        auto* self = static_cast<ReportTest*>(arg);
+        if (self->stream)
+            self->stream->ReceiveRtcp(src, msg);
+    }
+    static bool OnStackSocketSend(int*, struct sa*, struct mbuf*, void* arg)
+    {
+        auto* self = static_cast<ReportTest*>(arg);
+        if (!self->stack.IsCurrent())
+            ++self->offThreadSends;
+        return false; // the send goes on as usual
+    }
+    static bool OnStackSocketReceive(struct sa*, struct mbuf*, void*) { return false; }
+
+    /// The next report of ours that carries a block about `source`.
+    std::optional<struct rtcp_rr> NextBlockAbout(uint32_t source)
+    {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kSlowWaitMs);
+        while (std::chrono::steady_clock::now() < until) {
+            const auto datagram = peerRtcp.Receive(100);
+            if (!datagram)
+                continue;
+            const OurReport report = ReadReport(datagram->first, source);
+            if (report.block)
+                return report.block;
+        }
+        return std::nullopt;
+    }
+
+    PlainSocket peerRtp, peerRtcp, stranger;
+    StackThread stack;
+    struct rtp_sock* rtp = nullptr;
+    struct udp_helper* helper = nullptr;
+    uint16_t port = 0;
+    uint16_t rtcpPort = 0;
+    std::unique_ptr<VideoStream> stream;
+    std::atomic<int> offThreadSends{0};
+};
+
+TEST_F(ReportTest, ReportsLeaveTheRtcpPortWithoutTheStacksSocket)
+{
+    // Reports reach the peer's RTCP port from the transport's RTCP port,
+    // the last one with BYE once stopped...
+    for (int n = 0; n < 3; ++n) {
+        const auto datagram = peerRtcp.Receive(kSlowWaitMs);
+        ASSERT_TRUE(datagram) << "report " << n;
+        EXPECT_EQ(datagram->second, rtcpPort);
+        EXPECT_TRUE(ReadReport(datagram->first, 0).decoded);
+    }
+    stream->StopReports();
+    bool bye = false;
+    while (!bye) {
+        const auto datagram = peerRtcp.Receive(kSlowWaitMs);
+        ASSERT_TRUE(datagram) << "no BYE";
+        EXPECT_EQ(datagram->second, rtcpPort);
+        bye = ReadReport(datagram->first, 0).bye;
+    }
+    EXPECT_GE(stream->ReportsSent(), 4u);
+    // ...and none went through the stack's socket from the reporter's
+    // thread: that socket belongs to the stack's thread alone.
+    EXPECT_EQ(offThreadSends, 0);
+}
+
+TEST_F(ReportTest, OnlyThePeersRtcpAddressAndPortGiveTheDelayFigures)
+{
+    constexpr uint32_t kSource = 0xc0ffee;
+    for (uint16_t seq = 1; seq <= 2; ++seq)
+        peerRtp.SendTo(port, PeerRtp(kSource, seq, seq * 900u));
+    auto block = NextBlockAbout(kSource);
+    ASSERT_TRUE(block) << "no report about the peer's source";
+    EXPECT_EQ(block->lsr, 0u);
+
+    // A sender report from the peer's address but another port is not the peer's.
+    stranger.SendTo(rtcpPort, PeerSenderReport(kSource, 0x01020304, 0x05060708));
+    ASSERT_TRUE(Eventually([&] { return stream->ForeignPackets() == 1; }));
+    peerRtcp.Drain();
+    block = NextBlockAbout(kSource);
+    ASSERT_TRUE(block);
+    EXPECT_EQ(block->lsr, 0u);
+
+    // The peer's own gives the next reports its time.
+    peerRtcp.SendTo(rtcpPort, PeerSenderReport(kSource, 0x11223344, 0x55667788));
+    ASSERT_TRUE(Eventually([&] {
+        block = NextBlockAbout(kSource);
+        return block && block->lsr != 0;
+    }));
+    EXPECT_EQ(block->lsr, 0x33445566u);
+    EXPECT_EQ(stream->ForeignPackets(), 1u);
 }
 
 } // namespace
