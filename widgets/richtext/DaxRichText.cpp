@@ -22,6 +22,7 @@
 #include "FaceSet.h"
 #include "PicWire.h"
 #include "PictureKind.h"
+#include "PicturePlaceholders.h"
 #include "PresenceManager.h"
 #include "wxKespRichTextAnimation.h"
 #include "wxKespRichTextText.h"
@@ -241,6 +242,7 @@ bool DaxRichText::DoLoadFile(wxInputStream& in, wxOutputStream* out) {
             if (child->GetType() == wxXML_ELEMENT_NODE && child->GetName() != "richtext-version" &&
                 child->GetName() != "stylesheet")
                 ImportXML(&fragment, &fragment, child);
+        glyphpad::ReplaceRefusedImages(fragment);
         if (IsEmpty()) GetBuffer().Clear();
         for (wxRichTextObjectList::compatibility_iterator p = fragment.GetChildren().GetFirst(); p; p = p->GetNext())
             GetBuffer().AppendChild(p->GetData()->Clone());
