@@ -20,8 +20,8 @@ constexpr size_t kMaxShownNameChars = 1024;
 
 wxString ShownName(const wxString& name) {
     if (name.length() <= kMaxShownNameChars) return VisibleText(name);
-    return VisibleText(name.Left(kMaxShownNameChars)) +
-           wxString::Format(_("… (%lu more characters)"), static_cast<unsigned long>(name.length() - kMaxShownNameChars));
+    return VisibleText(name.Left(kMaxShownNameChars)) + wxString::FromUTF8("…") +
+           wxString::Format(_(" (%lu more characters)"), static_cast<unsigned long>(name.length() - kMaxShownNameChars));
 }
 }  // namespace
 
