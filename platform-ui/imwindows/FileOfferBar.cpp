@@ -1,5 +1,8 @@
 #include "FileOfferBar.h"
 
+#include <algorithm>
+#include <utility>
+
 #include <wx/button.h>
 #include <wx/filename.h>
 #include <wx/intl.h>
@@ -7,49 +10,71 @@
 #include <wx/stattext.h>
 
 #include "DaxChatRoom.h"
+#include "FileOfferList.h"
 #include "FileTransferManager.h"
+#include "VisibleText.h"
 
 namespace {
-/// The chat window's content panel (its only child panel).
-wxPanel* ContentOf(DaxChatRoom* room) {
-    for (wxWindow* child : room->GetChildren())
-        if (auto* panel = dynamic_cast<wxPanel*>(child)) return panel;
-    return nullptr;
+// No file system takes a longer name; beyond it an offered name is shown cut, and says so.
+constexpr size_t kMaxShownNameChars = 1024;
+
+wxString ShownName(const wxString& name) {
+    if (name.length() <= kMaxShownNameChars) return VisibleText(name);
+    return VisibleText(name.Left(kMaxShownNameChars)) + wxString::FromUTF8("…") +
+           wxString::Format(_(" (%lu more characters)"), static_cast<unsigned long>(name.length() - kMaxShownNameChars));
 }
 }  // namespace
 
-FileOfferBar::FileOfferBar(DaxChatRoom* room, const Dax_xml_StreamInitiation& offer)
-    : wxPanel(ContentOf(room), wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL, "fileoffer"),
+FileOfferBar::FileOfferBar(wxWindow* list, DaxChatRoom* room, const Dax_xml_StreamInitiation& offer)
+    : wxPanel(list, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL, "fileoffer"),
       m_room(room),
       m_offer(offer) {
-    const wxString from = offer.GetFrom().BeforeFirst('/');
-    if (offer.GetFileSize() < 0)  // a link that told no size
-        m_text = wxString::Format(_("%s offers the file \"%s\"."), from, offer.GetFileName());
-    else
-        m_text = wxString::Format(_("%s offers the file \"%s\" (%s)."), from, offer.GetFileName(),
-                                  wxFileName::GetHumanReadableSize(wxULongLong(offer.GetFileSize().GetValue())));
-    auto* row = new wxBoxSizer(wxHORIZONTAL);
-    row->Add(new wxStaticText(this, wxID_ANY, m_text), 1, wxALIGN_CENTER_VERTICAL | wxALL, 2);
+    const wxString from = VisibleText(offer.GetFrom());
+    const wxString name = ShownName(offer.GetFileName());
+    // A link tells no size.
+    const wxString size = offer.GetFileSize() < 0
+                              ? _("size unknown")
+                              : wxFileName::GetHumanReadableSize(wxULongLong(offer.GetFileSize().GetValue()));
+    m_fileLine = wxString::Format(_("\"%s\" (%s)"), name, size);
+    m_text = wxString::Format(_("%s offers the file %s."), from, m_fileLine);
+
+    m_fromLine = wxString::Format(_("%s offers a file:"), from);
+    m_fromLabel = new wxStaticText(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, wxST_NO_AUTORESIZE);
+    m_fromLabel->SetLabelText(m_fromLine);
+    m_fileLabel = new wxStaticText(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, wxST_NO_AUTORESIZE);
+    m_fileLabel->SetLabelText(m_fileLine);
     auto* accept = new wxButton(this, wxID_YES, _("Accept"));
     auto* decline = new wxButton(this, wxID_NO, _("Decline"));
-    row->Add(accept, 0, wxALL, 2);
-    row->Add(decline, 0, wxALL, 2);
+    // Sender over the file, the buttons beside them: a row as low as two lines.
+    auto* column = new wxBoxSizer(wxVERTICAL);
+    column->Add(m_fromLabel, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 2);
+    column->Add(m_fileLabel, 0, wxEXPAND | wxLEFT | wxRIGHT, 2);
+    m_buttons = new wxBoxSizer(wxHORIZONTAL);
+    m_buttons->Add(accept, 0, wxALIGN_CENTER_VERTICAL | wxALL, 2);
+    m_buttons->Add(decline, 0, wxALIGN_CENTER_VERTICAL | wxALL, 2);
+    auto* row = new wxBoxSizer(wxHORIZONTAL);
+    row->Add(column, 1, wxEXPAND);
+    row->Add(m_buttons, 0, wxALIGN_CENTER_VERTICAL);
     SetSizer(row);
     accept->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Answer(true); });
     decline->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Answer(false); });
-    if (wxSizer* sizer = GetParent()->GetSizer()) {
-        // Above the input box: after the transcript.
-        sizer->Insert(1, this, 0, wxEXPAND | wxLEFT | wxRIGHT, 4);
-        GetParent()->Layout();
+}
+
+void FileOfferBar::Wrap(int width) {
+    width = std::max(1, width - m_buttons->GetMinSize().x - 8);  // beside the buttons
+    for (auto [label, line] : {std::make_pair(m_fromLabel, &m_fromLine), std::make_pair(m_fileLabel, &m_fileLine)}) {
+        label->SetLabelText(WrapAnywhere(*label, *line, width));
+        label->InvalidateBestSize();
+        label->SetMinSize(label->GetBestSize());
     }
+    InvalidateBestSize();
 }
 
 FileOfferBar* FileOfferBar::Find(DaxChatRoom* room, const wxString& sid) {
-    wxPanel* content = room ? ContentOf(room) : nullptr;
-    if (!content) return nullptr;
-    for (wxWindow* child : content->GetChildren())
-        if (auto* bar = dynamic_cast<FileOfferBar*>(child); bar && !bar->IsBeingDeleted() && bar->m_offer.GetSid() == sid)
-            return bar;
+    FileOfferList* list = FileOfferList::Find(room);
+    if (!list) return nullptr;
+    for (FileOfferBar* row : list->GetRows())
+        if (row->m_offer.GetSid() == sid) return row;
     return nullptr;
 }
 
@@ -60,16 +85,13 @@ void FileOfferBar::Answer(bool accept) {
     if (accept && !FileTransferManager::GetInstance()->CanReceive(m_offer, &refusal)) {
         chatkernel::AnswerFileOffer(m_offer, false);
         m_room->AppendMessage(wxEmptyString, wxString::Format(_("The file \"%s\" cannot be received: %s."),
-                                                              m_offer.GetFileName(), refusal));
+                                                              ShownName(m_offer.GetFileName()), refusal));
     } else {
         chatkernel::AnswerFileOffer(m_offer, accept);
         if (accept) FileTransferManager::GetInstance()->AcceptFile(m_offer);
         m_room->AppendMessage(wxEmptyString, wxString::Format(accept ? _("You accepted the file \"%s\".")
                                                                      : _("You declined the file \"%s\"."),
-                                                              m_offer.GetFileName()));
+                                                              ShownName(m_offer.GetFileName())));
     }
-    wxWindow* parent = GetParent();
-    if (wxSizer* sizer = parent->GetSizer()) sizer->Detach(this);
-    Destroy();
-    parent->Layout();
+    if (auto* list = dynamic_cast<FileOfferList*>(GetParent())) list->Remove(this);
 }

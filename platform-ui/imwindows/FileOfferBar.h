@@ -1,27 +1,40 @@
 #pragma once
-// A file offer inside the sender's chat window, with Accept and Decline.
+// One file offer in its chat window's offer list, with Accept and Decline.
 #include <wx/panel.h>
 
 #include "FileOffers.h"
 
 class DaxChatRoom;
+class wxSizer;
+class wxStaticText;
 
-/// One offer: its text and two buttons. Answering sends the answer to the
-/// sender (accept, once the file fits, also hands the stream to
-/// FileTransferManager; one that does not fit is declined), notes it
-/// in the transcript and removes the bar.
+/// One offer: who sent it (the full JID), the name as it is (control and
+/// bidirectional characters shown as codes, wrapped, never cut) with the
+/// size on a line of its own, and two buttons. Answering sends the answer
+/// to the sender (accept, once the file fits, also hands the stream to
+/// FileTransferManager; one that does not fit is declined), notes it in the
+/// transcript and removes the row. Made by FileOfferList.
 class FileOfferBar : public wxPanel {
 public:
-    /// Adds the bar above the room's input box.
-    FileOfferBar(DaxChatRoom* room, const Dax_xml_StreamInitiation& offer);
-    /// The bar of stream `sid` in `room`, or null.
+    FileOfferBar(wxWindow* list, DaxChatRoom* room, const Dax_xml_StreamInitiation& offer);
+    /// The row of stream `sid` in `room`, or null.
     static FileOfferBar* Find(DaxChatRoom* room, const wxString& sid);
     const Dax_xml_StreamInitiation& GetOffer() const { return m_offer; }
+    /// The whole offer as one sentence.
     wxString GetText() const { return m_text; }
+    /// The line with the file's name and size, as shown (without the breaks of its wrapping).
+    wxString GetFileLine() const { return m_fileLine; }
+    wxStaticText* GetFileLabel() const { return m_fileLabel; }
+    /// Breaks the sender's and the file's lines to fit beside the buttons in a row `width` pixels wide.
+    void Wrap(int width);
     void Answer(bool accept);
 
 private:
     DaxChatRoom* m_room;
     Dax_xml_StreamInitiation m_offer;
     wxString m_text;
+    wxString m_fromLine, m_fileLine;
+    wxStaticText* m_fromLabel = nullptr;
+    wxStaticText* m_fileLabel = nullptr;
+    wxSizer* m_buttons = nullptr;
 };

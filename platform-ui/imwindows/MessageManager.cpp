@@ -26,6 +26,7 @@
 #include "RoomInviteDlg.h"
 #include "RoomManager.h"
 #include "FileOfferBar.h"
+#include "FileOfferList.h"
 #include "FileTransferManager.h"
 #include "SubjectTalkFrame.h"
 #include "SysMsgRecDlg.h"
@@ -292,13 +293,18 @@ void MessageManager::OnMucDisp(JabberMucRoomEvent& event) {
 }
 
 FileOfferBar* MessageManager::DoFileComing(const Dax_xml_StreamInitiation& offer) {
-    FileTransferManager::GetInstance()->NoteOffer(offer);
     const wxString sender = GetJidWithoutResource(offer.GetFrom());
     DaxChatRoom* room = FindSingleRoom(sender);
     if (!room) room = CreateSingleUserChatRoom(sender);
     if (!room) return nullptr;
     FileOfferBar* bar = FileOfferBar::Find(room, offer.GetSid());
-    if (!bar) bar = new FileOfferBar(room, offer);
+    if (!bar) bar = FileOfferList::Offer(room, offer);
+    if (!bar) {
+        // A full list: the sender learns why, the window stays as it is.
+        chatkernel::DeclineFileOffer(offer, "resource-constraint", "too many file offers are waiting");
+        return nullptr;
+    }
+    FileTransferManager::GetInstance()->NoteOffer(offer);
     ShowRoom(room);
     return bar;
 }

@@ -46,7 +46,7 @@ SubjectTalkFrame::~SubjectTalkFrame() {
 void SubjectTalkFrame::SetUser(const wxString& user, const wxString& nick) {
     m_user = user;
     m_nick = nick;
-    m_header->SetLabel(GetHeaderText());
+    m_header->SetLabelText(GetHeaderText());
     Layout();
 }
 

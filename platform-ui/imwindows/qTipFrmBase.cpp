@@ -18,7 +18,9 @@ qTipFrmBase::qTipFrmBase(const wxString& title, const wxString& text, int delayM
     auto* panel = new wxPanel(this);
     m_panel = panel;
     auto* sizer = new wxBoxSizer(wxVERTICAL);
-    m_label = new wxStaticText(panel, wxID_ANY, text);
+    // A peer's text: an "&" in it is a character, not a mnemonic.
+    m_label = new wxStaticText(panel, wxID_ANY, wxEmptyString);
+    m_label->SetLabelText(text);
     m_label->Wrap(240);
     sizer->Add(m_label, 1, wxEXPAND | wxALL, 8);
     panel->SetSizer(sizer);
@@ -42,7 +44,7 @@ qTipFrmBase::~qTipFrmBase() {
 void qTipFrmBase::SetTipText(const wxString& text) {
     m_text = text;
     if (!m_label) return;
-    m_label->SetLabel(text);
+    m_label->SetLabelText(text);
     m_label->Wrap(240);
 }
 

@@ -35,7 +35,8 @@ wxString DisplayName(const QJoinUser& user) {
 template <class Dialog>
 wxStaticText* LayOutRequest(Dialog* dialog, const wxString& text, const wxString& yes, const wxString& no) {
     auto* sizer = new wxBoxSizer(wxVERTICAL);
-    auto* label = new wxStaticText(dialog, wxID_ANY, text);
+    auto* label = new wxStaticText(dialog, wxID_ANY, wxEmptyString);
+    label->SetLabelText(text);  // a peer's name: "&" is no mnemonic
     sizer->Add(label, 1, wxALL | wxEXPAND, 12);
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
     auto* accept = new wxButton(dialog, wxID_OK, yes);
@@ -81,7 +82,9 @@ wxFileRespDlg::wxFileRespDlg(wxWindow* parent, const QJoinUser& user, bool, bool
       m_message(message) {
     Open<wxFileRespDlg>().push_back(this);
     auto* sizer = new wxBoxSizer(wxVERTICAL);
-    sizer->Add(new wxStaticText(this, wxID_ANY, message), 1, wxALL | wxEXPAND, 12);
+    auto* label = new wxStaticText(this, wxID_ANY, wxEmptyString);
+    label->SetLabelText(message);
+    sizer->Add(label, 1, wxALL | wxEXPAND, 12);
     sizer->Add(new wxButton(this, wxID_OK, _("OK")), 0, wxALIGN_RIGHT | wxALL, 12);
     SetSizer(sizer);
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Destroy(); }, wxID_OK);

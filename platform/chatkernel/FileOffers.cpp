@@ -274,6 +274,13 @@ void AnswerFileOffer(const Dax_xml_StreamInitiation& offer, bool accept) {
          "</value></field></x></feature></si></iq>");
 }
 
+void DeclineFileOffer(const Dax_xml_StreamInitiation& offer, const char* condition, const wxString& reason) {
+    if (!offer.GetUrl().empty()) return;  // a link is declined by not fetching it
+    Send("<iq type=\"error\" to=\"" + wxXml2Escape(offer.GetFrom()) + "\" id=\"" + wxXml2Escape(offer.GetIqId()) +
+         "\"><error type=\"wait\"><" + condition + " xmlns=\"urn:ietf:params:xml:ns:xmpp-stanzas\"/><text xmlns=\"" +
+         "urn:ietf:params:xml:ns:xmpp-stanzas\">" + wxXml2Escape(reason) + "</text></error></iq>");
+}
+
 void AnswerStreamHostUsed(const BytestreamRequest& request, const wxString& hostJid) {
     Send("<iq type=\"result\" to=\"" + wxXml2Escape(request.from) + "\" id=\"" + wxXml2Escape(request.iqId) +
          "\"><query xmlns=\"" + kBytestreams + "\" sid=\"" + wxXml2Escape(request.sid) +

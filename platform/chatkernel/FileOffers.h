@@ -103,6 +103,10 @@ wxString MakeFileOfferMessage(const wxString& to, const wxString& sid, const wxS
 /// stream, decline refuses it ("forbidden").
 void AnswerFileOffer(const Dax_xml_StreamInitiation& offer, bool accept);
 
+/// Declines an offer with an XMPP error `condition` and a `reason` the
+/// sender can show (nothing is sent for a link, which needs no answer).
+void DeclineFileOffer(const Dax_xml_StreamInitiation& offer, const char* condition, const wxString& reason);
+
 /// Tells the sender which stream host took the stream: it may send.
 void AnswerStreamHostUsed(const BytestreamRequest& request, const wxString& hostJid);
 /// Tells the sender no stream host could be used, or the stream is unknown.

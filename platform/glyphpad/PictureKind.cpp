@@ -1,7 +1,12 @@
 #include "PictureKind.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <fstream>
+#include <string>
+
+#include <wx/intl.h>
 
 namespace glyphpad {
 
@@ -41,56 +46,191 @@ bool IsKnownPictureType(long type) {
 
 namespace glyphpad {
 namespace {
-unsigned Le16(const unsigned char* p) { return p[0] | (p[1] << 8); }
-unsigned Be16(const unsigned char* p) { return (p[0] << 8) | p[1]; }
-long Be32(const unsigned char* p) { return (long(p[0]) << 24) | (p[1] << 16) | (p[2] << 8) | p[3]; }
-long Le32(const unsigned char* p) { return long(p[0]) | (p[1] << 8) | (p[2] << 16) | (long(p[3]) << 24); }
+/// Bounds-checked reads over a picture's bytes; a read past the end fails.
+class ByteReader {
+public:
+    ByteReader(const unsigned char* data, size_t size) : m_data(data), m_size(size) {}
+    bool Has(size_t n) const { return n <= m_size && m_at <= m_size - n; }
+    size_t At() const { return m_at; }
+    void Seek(size_t at) { m_at = at; }
+    bool Skip(size_t n) {
+        if (!Has(n)) return false;
+        m_at += n;
+        return true;
+    }
+    bool Byte(unsigned* out) {
+        if (!Has(1)) return false;
+        *out = m_data[m_at++];
+        return true;
+    }
+    bool Le16(unsigned* out) {
+        if (!Has(2)) return false;
+        *out = m_data[m_at] | (m_data[m_at + 1] << 8);
+        m_at += 2;
+        return true;
+    }
+    bool Be16(unsigned* out) {
+        if (!Has(2)) return false;
+        *out = (m_data[m_at] << 8) | m_data[m_at + 1];
+        m_at += 2;
+        return true;
+    }
+    bool Be32(unsigned long* out) {
+        if (!Has(4)) return false;
+        *out = (static_cast<unsigned long>(m_data[m_at]) << 24) | (m_data[m_at + 1] << 16) | (m_data[m_at + 2] << 8) |
+               m_data[m_at + 3];
+        m_at += 4;
+        return true;
+    }
+    bool Le32(unsigned long* out) {
+        if (!Has(4)) return false;
+        *out = m_data[m_at] | (m_data[m_at + 1] << 8) | (m_data[m_at + 2] << 16) |
+               (static_cast<unsigned long>(m_data[m_at + 3]) << 24);
+        m_at += 4;
+        return true;
+    }
+    bool Matches(const char* text, size_t n) const { return Has(n) && std::memcmp(m_data + m_at, text, n) == 0; }
 
-wxSize JpegSize(std::ifstream& in) {
-    // Walk the marker segments up to the first start-of-frame.
-    in.seekg(2);
-    unsigned char seg[9];
-    for (int guard = 0; guard < 4096 && in.read(reinterpret_cast<char*>(seg), 4); ++guard) {
-        if (seg[0] != 0xff) return wxDefaultSize;
-        const unsigned marker = seg[1];
-        const unsigned length = Be16(seg + 2);
-        if (length < 2) return wxDefaultSize;
+private:
+    const unsigned char* m_data;
+    size_t m_size;
+    size_t m_at = 0;
+};
+
+constexpr unsigned long kMaxHeaderSide = 0x7fffffff;
+
+void SetSize(PictureHeader* header, unsigned long w, unsigned long h) {
+    if (w == 0 || h == 0 || w > kMaxHeaderSide || h > kMaxHeaderSide) return;
+    header->size = wxSize(static_cast<int>(w), static_cast<int>(h));
+    header->framePixels = static_cast<unsigned long long>(w) * h;
+}
+
+bool SkipSubBlocks(ByteReader& in) {
+    for (unsigned length = 0;;) {
+        if (!in.Byte(&length)) return false;
+        if (length == 0) return true;
+        if (!in.Skip(length)) return false;
+    }
+}
+
+/// Every frame counts, not only the logical screen: wx's decoder gives each
+/// frame a buffer of the frame's own size, and widens the picture to fit it.
+void ReadGif(ByteReader& in, PictureHeader* header) {
+    unsigned w = 0, h = 0, flags = 0;
+    if (!in.Skip(6) || !in.Le16(&w) || !in.Le16(&h) || !in.Byte(&flags) || !in.Skip(2)) return;
+    if ((flags & 0x80) && !in.Skip(3u << ((flags & 7) + 1))) return;
+    unsigned long wide = w, high = h;
+    unsigned long long pixels = 0;
+    bool framed = false;
+    for (unsigned type = 0; in.Byte(&type) && type != 0x3b;) {
+        if (type == 0x21) {
+            if (!in.Skip(1) || !SkipSubBlocks(in)) break;
+        } else if (type == 0x2c) {
+            unsigned left = 0, top = 0, fw = 0, fh = 0, fflags = 0;
+            if (!in.Le16(&left) || !in.Le16(&top) || !in.Le16(&fw) || !in.Le16(&fh) || !in.Byte(&fflags)) break;
+            framed = true;
+            wide = std::max<unsigned long>(wide, static_cast<unsigned long>(left) + fw);
+            high = std::max<unsigned long>(high, static_cast<unsigned long>(top) + fh);
+            pixels += static_cast<unsigned long long>(fw) * fh;
+            if ((fflags & 0x80) && !in.Skip(3u << ((fflags & 7) + 1))) break;
+            if (!in.Skip(1) || !SkipSubBlocks(in)) break;
+        }
+        // Any other byte is passed over as a lenient decoder would.
+    }
+    SetSize(header, wide, high);
+    if (framed) header->framePixels = std::max(pixels, static_cast<unsigned long long>(wide) * high);
+}
+
+void ReadPng(ByteReader& in, PictureHeader* header) {
+    unsigned long w = 0, h = 0;
+    in.Seek(12);
+    if (!in.Matches("IHDR", 4) || !in.Skip(4) || !in.Be32(&w) || !in.Be32(&h)) return;
+    SetSize(header, w, h);
+}
+
+/// Walks the marker segments up to the first start-of-frame.
+void ReadJpeg(ByteReader& in, PictureHeader* header) {
+    in.Seek(2);
+    for (unsigned mark = 0, marker = 0; in.Byte(&mark);) {
+        if (mark != 0xff) return;
+        if (!in.Byte(&marker)) return;
+        while (marker == 0xff)  // fill bytes
+            if (!in.Byte(&marker)) return;
+        if (marker == 0x01 || (marker >= 0xd0 && marker <= 0xd8)) continue;  // markers without a segment
+        unsigned length = 0;
+        if (marker == 0xd9 || !in.Be16(&length) || length < 2) return;
         const bool frame = marker >= 0xc0 && marker <= 0xcf && marker != 0xc4 && marker != 0xc8 && marker != 0xcc;
         if (frame) {
-            if (!in.read(reinterpret_cast<char*>(seg), 5)) return wxDefaultSize;
-            return wxSize(static_cast<int>(Be16(seg + 3)), static_cast<int>(Be16(seg + 1)));
+            unsigned precision = 0, h = 0, w = 0;
+            if (in.Byte(&precision) && in.Be16(&h) && in.Be16(&w)) SetSize(header, w, h);
+            return;
         }
-        in.seekg(length - 2, std::ios::cur);
+        if (!in.Skip(length - 2)) return;
     }
-    return wxDefaultSize;
+}
+
+void ReadBmp(ByteReader& in, PictureHeader* header) {
+    unsigned long infoSize = 0;
+    in.Seek(14);
+    if (!in.Le32(&infoSize)) return;
+    if (infoSize == 12) {  // the old core header: 16-bit sides
+        unsigned w = 0, h = 0;
+        if (in.Le16(&w) && in.Le16(&h)) SetSize(header, w, h);
+        return;
+    }
+    unsigned long w = 0, h = 0;
+    if (!in.Le32(&w) || !in.Le32(&h)) return;
+    const long long height = static_cast<int32_t>(static_cast<uint32_t>(h));  // negative: stored top-down
+    if (static_cast<int32_t>(static_cast<uint32_t>(w)) <= 0) return;
+    SetSize(header, w, static_cast<unsigned long>(height < 0 ? -height : height));
 }
 }  // namespace
 
-wxSize PictureHeaderSize(const wxString& path) {
-    std::ifstream in(static_cast<const char*>(path.fn_str()), std::ios::binary);
-    unsigned char head[32] = {};
-    in.read(reinterpret_cast<char*>(head), sizeof head);
-    const size_t got = static_cast<size_t>(in.gcount());
-    switch (SniffPicture(head, got)) {
-        case PictureKind::Gif:
-            if (got >= 10) return wxSize(static_cast<int>(Le16(head + 6)), static_cast<int>(Le16(head + 8)));
-            break;
-        case PictureKind::Png:
-            if (got >= 24 && Be32(head + 16) <= 0x7fffffff && Be32(head + 20) <= 0x7fffffff)
-                return wxSize(static_cast<int>(Be32(head + 16)), static_cast<int>(Be32(head + 20)));
-            break;
-        case PictureKind::Bmp:
-            if (got >= 26) {
-                const long w = Le32(head + 18), h = Le32(head + 22);
-                const long ah = h < 0 ? -h : h;
-                if (w >= 0 && w <= 0x7fffffff && ah <= 0x7fffffff) return wxSize(static_cast<int>(w), static_cast<int>(ah));
-            }
-            break;
-        case PictureKind::Jpeg:
-            in.clear();
-            return JpegSize(in);
+PictureHeader ReadPictureHeader(const unsigned char* data, size_t size) {
+    PictureHeader header;
+    header.kind = SniffPicture(data, size);
+    ByteReader in(data, size);
+    switch (header.kind) {
+        case PictureKind::Gif: ReadGif(in, &header); break;
+        case PictureKind::Png: ReadPng(in, &header); break;
+        case PictureKind::Jpeg: ReadJpeg(in, &header); break;
+        case PictureKind::Bmp: ReadBmp(in, &header); break;
         case PictureKind::Unknown: break;
     }
-    return wxDefaultSize;
+    return header;
+}
+
+bool ReadPictureFile(const wxString& path, std::string* bytes) {
+    std::ifstream in(static_cast<const char*>(path.fn_str()), std::ios::binary | std::ios::ate);
+    const std::streamoff length = in ? static_cast<std::streamoff>(in.tellg()) : -1;
+    if (length < 0 || static_cast<unsigned long long>(length) > kMaxPictureBytes) return false;
+    bytes->assign(static_cast<size_t>(length), '\0');
+    in.seekg(0);
+    return length == 0 || in.read(&(*bytes)[0], length).gcount() == length;
+}
+
+PictureHeader ReadPictureHeaderFile(const wxString& path) {
+    std::string bytes;
+    if (!ReadPictureFile(path, &bytes)) return PictureHeader();
+    return ReadPictureHeader(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+}
+
+wxSize PictureHeaderSize(const wxString& path) {
+    return ReadPictureHeaderFile(path).size;
+}
+
+bool MayDecode(const PictureHeader& header) {
+    return header.kind != PictureKind::Unknown && header.size.x > 0 && header.size.y > 0 && !IsOversized(header);
+}
+
+bool IsOversized(const PictureHeader& header) {
+    return header.size.x > kMaxPictureSide || header.size.y > kMaxPictureSide ||
+           header.framePixels > kMaxPictureFramePixels;
+}
+
+wxString PicturePlaceholder(const PictureHeader& header) {
+    if (IsOversized(header))
+        return wxString::Format(_("[picture not shown: %d x %d pixels is too large]"), header.size.x, header.size.y);
+    return _("[picture not shown: not a picture the chat can show]");
 }
 }  // namespace glyphpad

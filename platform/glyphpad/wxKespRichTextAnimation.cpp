@@ -13,7 +13,8 @@
 #include <wx/gifdecod.h>
 #include <wx/image.h>
 #include <wx/log.h>
-#include <wx/wfstream.h>
+#include <wx/mstream.h>
+#include <wx/settings.h>
 
 #include "PictureKind.h"
 #include "wxKespRichTextXMLHandler.h"
@@ -61,24 +62,17 @@ void wxKespRichTextAnimation::Copy(const wxKespRichTextAnimation& other) {
     m_frames = other.m_frames;
     m_frame = other.m_frame;
     m_shownMs = other.m_shownMs;
+    m_placeholder = other.m_placeholder;
 }
 
-std::shared_ptr<const wxKespRichTextAnimation::Frames> wxKespRichTextAnimation::LoadFrames(const wxString& path) {
+std::shared_ptr<const wxKespRichTextAnimation::Frames> wxKespRichTextAnimation::LoadFrames(const std::string& bytes) {
     using namespace glyphpad;
     wxLogNull quiet;
-    struct stat st {};
-    if (path.empty() || stat(path.fn_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
-        static_cast<size_t>(st.st_size) > kMaxPictureBytes)
-        return nullptr;
-    const PictureKind kind = SniffPictureFile(path);
-    const wxSize claimed = PictureHeaderSize(path);
-    if (kind == PictureKind::Unknown || claimed.x <= 0 || claimed.y <= 0 || claimed.x > kMaxPictureSide ||
-        claimed.y > kMaxPictureSide)
-        return nullptr;
-    wxFFileInputStream in(path);
-    if (!in.IsOk()) return nullptr;
+    const PictureHeader header = ReadPictureHeader(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+    if (!MayDecode(header)) return nullptr;
+    wxMemoryInputStream in(bytes.data(), bytes.size());
     auto frames = std::make_shared<Frames>();
-    if (kind == PictureKind::Gif) {
+    if (header.kind == PictureKind::Gif) {
         wxGIFDecoder decoder;
         if (decoder.LoadGIF(in) != wxGIF_OK || decoder.GetFrameCount() == 0) return nullptr;
         const wxSize size = decoder.GetAnimationSize();
@@ -98,7 +92,7 @@ std::shared_ptr<const wxKespRichTextAnimation::Frames> wxKespRichTextAnimation::
         }
     } else {
         wxImage image;
-        if (!image.LoadFile(in, BitmapTypeOf(kind)) || !image.IsOk()) return nullptr;
+        if (!image.LoadFile(in, BitmapTypeOf(header.kind)) || !image.IsOk()) return nullptr;
         frames->bitmaps.push_back(ShownBitmap(image));
         frames->delays.push_back(0);
     }
@@ -107,7 +101,15 @@ std::shared_ptr<const wxKespRichTextAnimation::Frames> wxKespRichTextAnimation::
 }
 
 bool wxKespRichTextAnimation::ReloadFromPath() {
-    m_frames = LoadFrames(m_path);
+    // Read once, judged by its header, decoded from the same bytes.
+    std::string bytes;
+    struct stat st {};
+    const bool readable = !m_path.empty() && stat(m_path.fn_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+                          glyphpad::ReadPictureFile(m_path, &bytes);
+    const glyphpad::PictureHeader header =
+        glyphpad::ReadPictureHeader(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+    m_placeholder = readable && glyphpad::IsOversized(header) ? glyphpad::PicturePlaceholder(header) : wxString();
+    m_frames = readable && m_placeholder.empty() ? LoadFrames(bytes) : nullptr;
     m_frame = 0;
     m_shownMs = 0;
     Invalidate(wxRICHTEXT_ALL);
@@ -121,6 +123,15 @@ bool wxKespRichTextAnimation::Advance(long elapsedMs) {
     m_shownMs = 0;
     m_frame = (m_frame + 1) % m_frames->bitmaps.size();
     return true;
+}
+
+wxFont wxKespRichTextAnimation::PlaceholderFont() const {
+    return GetAttributes().HasFont() ? GetAttributes().GetFont() : wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT);
+}
+
+wxSize wxKespRichTextAnimation::PlaceholderSize(wxDC& dc) const {
+    dc.SetFont(PlaceholderFont());
+    return dc.GetTextExtent(m_placeholder);
 }
 
 wxSize wxKespRichTextAnimation::ShownSize() const {
@@ -180,9 +191,13 @@ bool wxKespRichTextAnimation::Draw(wxDC& dc, wxRichTextDrawingContext&, const wx
     if (!IsShown()) return true;
     const wxSize size = ShownSize();
     const wxPoint at(rect.x, rect.y + rect.height - size.y);
-    if (IsLoaded())
+    if (IsLoaded()) {
         dc.DrawBitmap(m_frames->bitmaps[std::min(m_frame, m_frames->bitmaps.size() - 1)], at, true);
-    else {
+    } else if (IsRefused()) {
+        const wxSize text = PlaceholderSize(dc);
+        dc.SetTextForeground(wxColour(128, 128, 128));
+        dc.DrawText(m_placeholder, rect.x, rect.y + rect.height - text.y);
+    } else {
         dc.SetPen(*wxLIGHT_GREY_PEN);
         dc.SetBrush(*wxTRANSPARENT_BRUSH);
         dc.DrawRectangle(wxRect(at, size));
@@ -197,8 +212,8 @@ bool wxKespRichTextAnimation::Draw(wxDC& dc, wxRichTextDrawingContext&, const wx
     return true;
 }
 
-bool wxKespRichTextAnimation::Layout(wxDC&, wxRichTextDrawingContext&, const wxRect& rect, const wxRect&, int) {
-    const wxSize size = ShownSize();
+bool wxKespRichTextAnimation::Layout(wxDC& dc, wxRichTextDrawingContext&, const wxRect& rect, const wxRect&, int) {
+    const wxSize size = IsRefused() ? PlaceholderSize(dc) : ShownSize();
     SetCachedSize(size);
     SetMaxSize(size);
     SetMinSize(size);
@@ -206,11 +221,11 @@ bool wxKespRichTextAnimation::Layout(wxDC&, wxRichTextDrawingContext&, const wxR
     return true;
 }
 
-bool wxKespRichTextAnimation::GetRangeSize(const wxRichTextRange& range, wxSize& size, int& descent, wxDC&,
+bool wxKespRichTextAnimation::GetRangeSize(const wxRichTextRange& range, wxSize& size, int& descent, wxDC& dc,
                                            wxRichTextDrawingContext&, int, const wxPoint&, const wxSize&,
                                            wxArrayInt* partialExtents) const {
     if (!range.IsWithin(GetRange())) return false;
-    size = ShownSize();
+    size = IsRefused() ? PlaceholderSize(dc) : ShownSize();
     descent = 0;
     if (partialExtents) partialExtents->Add(size.x);
     return true;

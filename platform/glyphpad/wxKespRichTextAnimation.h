@@ -1,6 +1,7 @@
 #pragma once
 // A picture object of the rich text: plays a GIF, shows any other picture still.
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <wx/bitmap.h>
@@ -26,6 +27,10 @@ public:
     /// missing, too large or no picture.
     bool ReloadFromPath();
     bool IsLoaded() const { return m_frames && !m_frames->bitmaps.empty(); }
+    /// Whether the picture was refused undecoded for its size; a line of
+    /// text (GetPlaceholder) then shows in its place.
+    bool IsRefused() const { return !IsLoaded() && !m_placeholder.empty(); }
+    const wxString& GetPlaceholder() const { return m_placeholder; }
     size_t GetFrameCount() const { return m_frames ? m_frames->bitmaps.size() : 0; }
     /// The rich-text control the object was made for.
     wxKespRichTextCtrl* GetRichTextCtrl() const { return m_owner; }
@@ -69,8 +74,10 @@ private:
         std::vector<wxBitmap> bitmaps;
         std::vector<long> delays;  // ms each frame shows
     };
-    static std::shared_ptr<const Frames> LoadFrames(const wxString& path);
+    static std::shared_ptr<const Frames> LoadFrames(const std::string& bytes);
     wxSize ShownSize() const;
+    wxFont PlaceholderFont() const;
+    wxSize PlaceholderSize(wxDC& dc) const;
 
     wxString m_path;
     int m_type = wxBITMAP_TYPE_GIF;
@@ -79,6 +86,7 @@ private:
     std::shared_ptr<const Frames> m_frames;  // shared by copies
     size_t m_frame = 0;
     long m_shownMs = 0;
+    wxString m_placeholder;  // shown instead of a picture refused for its size
 
     wxDECLARE_DYNAMIC_CLASS(wxKespRichTextAnimation);
 };

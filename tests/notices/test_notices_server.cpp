@@ -2,10 +2,12 @@
 // offline, the server's count of them, and the server's session notices.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <memory>
 
+#include <wx/filename.h>
 #include <wx/timer.h>
 #include <wx/xrc/xmlres.h>
 
@@ -20,6 +22,7 @@
 #include "DaxSMSSearchCondition.h"
 #include "DaxSmsManager.h"
 #include "FileOfferBar.h"
+#include "FileOfferList.h"
 #include "MessageConfig.h"
 #include "MessageVideoTip.h"
 #include "MsnCenter.h"
@@ -652,9 +655,8 @@ TEST_F(NoticesServer, FileOfferShowsInTheSendersChatWindowOnceAndIsAnsweredByThe
     DaxChatRoom* room = MessageManager::GetInstance()->FindSingleRoom("bob@localhost");
     ASSERT_NE(room, nullptr);
     ASSERT_NE(FileOfferBar::Find(room, "s1"), nullptr);
-    size_t bars = 0;
-    for (wxWindow* w : room->GetChildren().front()->GetChildren()) bars += dynamic_cast<FileOfferBar*>(w) != nullptr;
-    EXPECT_EQ(bars, 1u);
+    ASSERT_NE(FileOfferList::Find(room), nullptr);
+    EXPECT_EQ(FileOfferList::Find(room)->GetRows().size(), 1u);
     EXPECT_EQ(MessageManager::GetInstance()->FindSingleRoom("bob@localhost"), room);
     FileOfferBar* bar = FileOfferBar::Find(room, "s1");
     EXPECT_TRUE(bar->GetText().Contains("report.pdf")) << bar->GetText();
@@ -672,6 +674,71 @@ TEST_F(NoticesServer, FileOfferShowsInTheSendersChatWindowOnceAndIsAnsweredByThe
     EXPECT_TRUE(Has(ReplyTo(*bob, "f2"), "forbidden"));
     EXPECT_EQ(FileTransferManager::GetInstance()->GetAcceptedStreams().size(), 1u);
     EXPECT_TRUE(room->GetTranscript().Contains("photo.jpg"));
+}
+
+// 200 offers from bob: one list a few rows tall holds the first ones, the rest
+// are declined with a reason, and the chat window keeps its input box. Each
+// row shows who sent what, all of it, as it is.
+TEST_F(NoticesServer, AFloodOfFileOffersStaysInOneCappedListThatShowsEachOfferWhole) {
+    auto bob = Peer("bob");
+    ASSERT_TRUE(bob);
+    ASSERT_TRUE(SignIn());
+    FileTransferManager::GetInstance()->ClearRequests();
+    const wxString rlo = wxString::FromUTF8("invoice\xE2\x80\xAEgpj.sh");
+    bob->Send(FileOffer("o0", "t0", std::string(rlo.utf8_str())));
+    // A standard client's link to a file on the upload service.
+    bob->Send("<message type='chat' to='alice@localhost/DAXJABBER'><body>https://upload.localhost/share/x1/"
+              "quarterly%20report%20for%20the%20whole%20northern%20region.pdf</body><x xmlns='jabber:x:oob'><url>"
+              "https://upload.localhost/share/x1/quarterly%20report%20for%20the%20whole%20northern%20region.pdf"
+              "</url></x></message>");
+    for (int i = 1; i < 200; ++i)
+        bob->Send(FileOffer("o" + std::to_string(i), "t" + std::to_string(i), "holiday-photo-" + std::to_string(i) + ".jpg"));
+    const std::string refused = ReplyTo(*bob, "o199");
+    EXPECT_TRUE(Has(refused, "resource-constraint") && Has(refused, "too many file offers")) << refused;
+    DaxChatRoom* room = MessageManager::GetInstance()->FindSingleRoom("bob@localhost");
+    ASSERT_NE(room, nullptr);
+    FileOfferList* list = FileOfferList::Find(room);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->GetRows().size(), FileOfferList::kMaxPending);
+    talvix::test::PumpPending();
+
+    // The window keeps its transcript and input box in sight; the list scrolls.
+    wxWindow* panel = room->GetChildren().front();
+    const wxRect content(wxPoint(0, 0), panel->GetClientSize());
+    for (wxWindow* control : panel->GetChildren())  // the input box and the buttons among them
+        if (control->IsShown() && control != list)
+            EXPECT_TRUE(content.Contains(control->GetRect())) << control->GetName() << " at " << control->GetRect().y
+                                                              << "+" << control->GetRect().height << " in " << content.height;
+    // The transcript's row comes first in the window's sizer.
+    EXPECT_GT(panel->GetSizer()->GetItem(size_t{0})->GetSize().y, list->GetSize().y);
+    EXPECT_LT(list->GetSize().y, content.height / 2);
+    EXPECT_GT(list->GetVirtualSize().y, list->GetClientSize().y);
+
+    // Sender, whole name with its override visible, and size; nothing wider than the list.
+    const std::vector<FileOfferBar*> rows = list->GetRows();
+    const struct {
+        const char* sid;
+        wxString fileLine;
+    } shown[] = {
+        {"t0", "\"invoice<U+202E>gpj.sh\" (" + wxFileName::GetHumanReadableSize(wxULongLong(2048)) + ")"},
+        {"", "\"quarterly report for the whole northern region.pdf\" (size unknown)"},
+    };
+    for (const auto& expected : shown) {
+        SCOPED_TRACE(expected.fileLine);
+        auto row = std::find_if(rows.begin(), rows.end(), [&](FileOfferBar* r) {
+            return r->GetFileLine() == expected.fileLine;
+        });
+        ASSERT_NE(row, rows.end());
+        EXPECT_TRUE((*row)->GetText().StartsWith("bob@localhost/desk offers the file ")) << (*row)->GetText();
+        if (*expected.sid) EXPECT_EQ((*row)->GetOffer().GetSid(), expected.sid);
+        wxString label = (*row)->GetFileLabel()->GetLabelText();
+        label.Replace("\n", "");
+        EXPECT_EQ(label, expected.fileLine);
+        EXPECT_LE((*row)->GetFileLabel()->GetBestSize().x, list->GetClientSize().x);
+    }
+    FileOfferBar::Find(room, "t0")->Answer(false);
+    EXPECT_TRUE(Has(ReplyTo(*bob, "o0"), "forbidden"));
+    EXPECT_EQ(FileOfferList::Find(room)->GetRows().size(), FileOfferList::kMaxPending - 1);
 }
 
 TEST_F(NoticesServer, PersonalSettingsAnswerAfterSignInReachesThePersonalPageSettings) {

@@ -9,6 +9,7 @@
 #include <wx/mstream.h>
 #include <wx/palette.h>
 #include <wx/quantize.h>
+#include <zlib.h>
 
 #include "PicWire.h"
 
@@ -60,6 +61,49 @@ std::string MakeDecodableGif(size_t size, unsigned seed) {
     // Decoders stop at the trailer: what follows only sets the size.
     while (bytes.size() < size) bytes += static_cast<char>(bytes.size() * 7 + seed);
     return bytes;
+}
+
+namespace {
+void AppendBe32(std::string& out, uint32_t value) {
+    for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>(value >> shift);
+}
+
+void AppendChunk(std::string& png, const char* type, const std::string& data) {
+    AppendBe32(png, static_cast<uint32_t>(data.size()));
+    const std::string body = type + data;
+    png += body;
+    AppendBe32(png, static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(body.data()), body.size())));
+}
+}  // namespace
+
+std::string MakeLargePng(unsigned width, unsigned height) {
+    std::string header;
+    AppendBe32(header, width);
+    AppendBe32(header, height);
+    header += std::string("\x01\x00\x00\x00\x00", 5);  // 1-bit grey, no interlace
+    // Every row: filter byte 0 and zero bits, deflated row by row.
+    const std::string row(1 + (width + 7) / 8, '\0');
+    std::string idat;
+    z_stream z{};
+    deflateInit(&z, 9);
+    unsigned char out[65536];
+    for (unsigned y = 0; y <= height; ++y) {
+        const bool last = y == height;
+        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(row.data()));
+        z.avail_in = last ? 0 : static_cast<uInt>(row.size());
+        do {
+            z.next_out = out;
+            z.avail_out = sizeof out;
+            deflate(&z, last ? Z_FINISH : Z_NO_FLUSH);
+            idat.append(reinterpret_cast<char*>(out), sizeof out - z.avail_out);
+        } while (z.avail_out == 0);
+    }
+    deflateEnd(&z);
+    std::string png("\x89PNG\r\n\x1a\n", 8);
+    AppendChunk(png, "IHDR", header);
+    AppendChunk(png, "IDAT", idat);
+    AppendChunk(png, "IEND", std::string());
+    return png;
 }
 
 wxString Md5(const std::string& bytes) {

@@ -33,6 +33,9 @@ std::string MakeGif(size_t size, unsigned seed);
 /// A GIF that decodes (a small picture, `seed` its colour), padded after its
 /// end to exactly `size` bytes (at least 200).
 std::string MakeDecodableGif(size_t size, unsigned seed);
+/// A PNG of `width` x `height` black pixels at one bit each: a few dozen
+/// kilobytes that decode to gigabytes.
+std::string MakeLargePng(unsigned width, unsigned height);
 /// The MD5 of bytes, lower case.
 wxString Md5(const std::string& bytes);
 void WriteBytes(const wxString& path, const std::string& bytes);

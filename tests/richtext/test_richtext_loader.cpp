@@ -13,6 +13,7 @@
 
 #include "DaxFaceLoader.h"
 #include "PicWire.h"
+#include "PictureKind.h"
 #include "event_pump.h"
 #include "picture_peer.h"
 
@@ -264,4 +265,72 @@ TEST_F(PictureCache, TheCacheFolderIsPrivate) {
     struct stat st {};
     ASSERT_EQ(stat(folder.fn_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
+}
+
+namespace {
+std::string Le16(unsigned v) { return {char(v & 0xff), char(v >> 8)}; }
+std::string Be16(unsigned v) { return {char(v >> 8), char(v & 0xff)}; }
+std::string Le32(uint32_t v) { return Le16(v & 0xffff) + Le16(v >> 16); }
+std::string Be32(uint32_t v) { return Be16(v >> 16) + Be16(v & 0xffff); }
+
+/// A GIF with a 16 x 16 screen and the frames given (width, height), each
+/// after a graphic control extension, with one byte of image data.
+std::string Gif(const std::vector<std::pair<unsigned, unsigned>>& frames) {
+    std::string gif = "GIF89a" + Le16(16) + Le16(16) + std::string("\x80\0\0", 3) + std::string(6, '\0');
+    for (const auto& frame : frames) {
+        gif += std::string("\x21\xf9\x04\x00\x05\x00\x00\x00\x00", 9);
+        gif += "\x2c" + Le16(0) + Le16(0) + Le16(frame.first) + Le16(frame.second) + std::string("\0\x02\x01\x44\0", 5);
+    }
+    return gif + "\x3b";
+}
+std::string Png(uint32_t w, uint32_t h) {
+    return std::string("\x89PNG\r\n\x1a\n", 8) + Be32(13) + "IHDR" + Be32(w) + Be32(h) + std::string(9, '\0');
+}
+std::string Jpeg(unsigned marker, unsigned w, unsigned h) {
+    return std::string("\xff\xd8\xff\xe0", 4) + Be16(6) + "JFIF" + "\xff\xff" + char(marker) + Be16(11) + "\x08" +
+           Be16(h) + Be16(w) + std::string(6, '\0');
+}
+std::string Bmp(int32_t w, int32_t h) {
+    return "BM" + std::string(12, '\0') + Le32(40) + Le32(uint32_t(w)) + Le32(uint32_t(h)) + std::string(28, '\0');
+}
+std::string CoreBmp(unsigned w, unsigned h) { return "BM" + std::string(12, '\0') + Le32(12) + Le16(w) + Le16(h) + std::string(4, '\0'); }
+
+struct HeaderCase {
+    const char* what;
+    std::string bytes;
+    bool mayDecode;
+    bool oversized;
+    wxSize size;
+};
+}  // namespace
+
+TEST(PictureHeader, SizesAreReadWithoutDecodingAndPixelBombsAreRefused) {
+    const HeaderCase cases[] = {
+        {"small GIF", Gif({{16, 16}}), true, false, wxSize(16, 16)},
+        {"GIF frame larger than its screen", Gif({{16, 16}, {20000, 20000}}), false, true, wxSize(20000, 20000)},
+        {"GIF frames too many pixels together", Gif(std::vector<std::pair<unsigned, unsigned>>(5, {4096, 4096})), false,
+         true, wxSize(4096, 4096)},
+        {"GIF cut in a frame", Gif({{16, 16}}).substr(0, 30), true, false, wxSize(16, 16)},
+        {"PNG at the cap", Png(4096, 4096), true, false, wxSize(4096, 4096)},
+        {"PNG bomb", Png(20000, 20000), false, true, wxSize(20000, 20000)},
+        {"PNG one pixel too wide", Png(4097, 1), false, true, wxSize(4097, 1)},
+        {"PNG without IHDR", Png(10, 10).replace(12, 4, "IDAT"), false, false, wxDefaultSize},
+        {"PNG of 2^31 pixels wide", Png(0x80000000u, 1), false, false, wxDefaultSize},
+        {"JPEG after fill bytes", Jpeg(0xc0, 640, 480), true, false, wxSize(640, 480)},
+        {"progressive JPEG bomb", Jpeg(0xc2, 30000, 10), false, true, wxSize(30000, 10)},
+        {"JPEG cut before its frame", Jpeg(0xc0, 640, 480).substr(0, 14), false, false, wxDefaultSize},
+        {"BMP", Bmp(300, 200), true, false, wxSize(300, 200)},
+        {"top-down BMP bomb", Bmp(20000, -20000), false, true, wxSize(20000, 20000)},
+        {"BMP of negative width", Bmp(-5, 5), false, false, wxDefaultSize},
+        {"core BMP", CoreBmp(100, 50), true, false, wxSize(100, 50)},
+        {"not a picture", std::string("<svg width='20000'/>"), false, false, wxDefaultSize},
+    };
+    for (const HeaderCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const glyphpad::PictureHeader header =
+            glyphpad::ReadPictureHeader(reinterpret_cast<const unsigned char*>(c.bytes.data()), c.bytes.size());
+        EXPECT_EQ(glyphpad::MayDecode(header), c.mayDecode);
+        EXPECT_EQ(glyphpad::IsOversized(header), c.oversized);
+        EXPECT_EQ(header.size, c.size);
+    }
 }

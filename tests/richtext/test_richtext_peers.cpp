@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <memory>
 
 #include "DaxChatRoom.h"
@@ -46,6 +47,29 @@ std::string PictureMessage(const std::string& to, const wxString& md5, const std
 std::string RichMessage(const std::string& to, const wxString& xml, const std::string& words) {
     return "<message to='" + to + "' type='chat'><body>" + words + "</body><richtext xmlns='urn:talvix:richtext'>" +
            std::string(wxXml2Escape(xml).utf8_str()) + "</richtext></message>";
+}
+
+/// A chat message of bob's with rich-text `inner` (inside the paragraph) as it is.
+std::string ParagraphMessage(const std::string& to, const std::string& inner, const std::string& words) {
+    const std::string xml = std::string(kHead) + inner + kTail;
+    return "<message to='" + to + "' type='chat'><body>" + words + "</body><richtext xmlns='urn:talvix:richtext'>" +
+           std::string(wxXml2Escape(wxString::FromUTF8(xml)).utf8_str()) + "</richtext></message>";
+}
+
+/// Bytes as upper-case hexadecimal, as wx's image data and our inline pictures carry them.
+std::string Hex(const std::string& bytes) {
+    static const char digits[] = "0123456789ABCDEF";
+    std::string hex;
+    for (unsigned char b : bytes) hex += {digits[b >> 4], digits[b & 15]};
+    return hex;
+}
+
+/// The process's peak resident memory so far, in kB.
+long PeakResidentKb() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+    return -1;
 }
 
 std::string ChatBody(const std::string& to, const wxString& body) {
@@ -346,4 +370,50 @@ TEST_F(RichTextPeers, HostileShapesAndStyleValuesFromBobLeaveTheWindowAnswering)
     const wxString transcript = room->GetTranscript();
     for (const auto& m : messages) EXPECT_TRUE(transcript.Contains(m.words)) << m.words << "\n" << transcript;
     EXPECT_EQ(room->GetLines().size(), 5u);
+}
+
+// A picture bomb: a few dozen kilobytes of PNG that decode to 20,000 x 20,000
+// pixels, in each place a chat picture can come from.
+TEST_F(RichTextPeers, PictureBombsFromBobShowAPlaceholderLineAndAreNeverDecoded) {
+    auto bob = Peer("bob");
+    ASSERT_TRUE(bob);
+    const std::string bomb = MakeLargePng(20000, 20000);
+    ASSERT_LT(bomb.size(), 64u * 1024);
+    const std::string hex = Hex(bomb);
+    const long before = PeakResidentKb();
+    bob->Send(ParagraphMessage("alice@localhost",
+                               "<text>image</text><image imagetype=\"15\"><data>" + hex + "</data></image>", "image"));
+    bob->Send(ParagraphMessage("alice@localhost",
+                               "<text>inline</text><animation><data>" + hex + "</data><animationType>15</animationType></animation>",
+                               "inline"));
+    // Another bomb (the inline one is in the cache now), fetched from bob by its MD5.
+    const std::string fetched = MakeLargePng(19999, 20000);
+    bob->Send(PictureMessage("alice@localhost", Md5(fetched), "fetched"));
+    ASSERT_FALSE(PumpForBody(*bob, "msgctrl:getpic ").empty());
+    Serve(*bob, fetched);
+
+    const wxString placeholder = "[picture not shown: 20000 x 20000 pixels is too large]";
+    const wxString fetchedPlaceholder = "[picture not shown: 19999 x 20000 pixels is too large]";
+    auto refusedAnimations = [] {
+        std::vector<wxString> shown;
+        if (DaxChatRoom* room = Room("bob@localhost")) {
+            room->GetTranscript();
+            room->GetTranscriptCtrl()->ForEachAnimation([&](wxKespRichTextAnimation& a) {
+                if (a.IsRefused()) shown.push_back(a.GetPlaceholder());
+            });
+        }
+        return shown;
+    };
+    ASSERT_TRUE(PumpUntil([&] {
+        return refusedAnimations().size() == 2 && !DaxFaceLoader::GetInstance()->IsFetching(Md5(fetched));
+    })) << refusedAnimations().size();
+    EXPECT_EQ(refusedAnimations(), (std::vector<wxString>{placeholder, fetchedPlaceholder}));
+    DaxChatRoom* room = Room("bob@localhost");
+    ASSERT_NE(room, nullptr);
+    EXPECT_EQ(room->GetLines().size(), 3u);
+    EXPECT_NE(room->GetTranscriptCtrl()->GetBuffer().GetText().Find(placeholder), wxNOT_FOUND)
+        << room->GetTranscriptCtrl()->GetBuffer().GetText();
+    room->GetTranscriptCtrl()->Update();
+    PumpPending();
+    EXPECT_LT(PeakResidentKb() - before, 200 * 1024) << "kB";
 }

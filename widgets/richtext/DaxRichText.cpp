@@ -22,6 +22,7 @@
 #include "FaceSet.h"
 #include "PicWire.h"
 #include "PictureKind.h"
+#include "PicturePlaceholders.h"
 #include "PresenceManager.h"
 #include "RichTextWhitelist.h"
 #include "wxKespRichTextAnimation.h"
@@ -242,6 +243,7 @@ bool DaxRichText::DoLoadFile(wxInputStream& in, wxOutputStream* out) {
     // inside a paragraph, say, crashes its layout.
     const bool loaded = doc.GetRoot() && ImportWhitelisted(fragment, *doc.GetRoot());
     if (loaded) {
+        glyphpad::ReplaceRefusedImages(fragment);
         if (IsEmpty()) GetBuffer().Clear();
         for (wxRichTextObjectList::compatibility_iterator p = fragment.GetChildren().GetFirst(); p; p = p->GetNext())
             GetBuffer().AppendChild(p->GetData()->Clone());

@@ -1,0 +1,13 @@
+#pragma once
+// wx's own picture objects of imported rich text, checked before wx decodes them.
+#include <wx/richtext/richtextbuffer.h>
+
+namespace glyphpad {
+
+/// Replaces every wx image of `container` (at any depth) that may not be
+/// decoded (see MayDecode, or whose stated type is not what its bytes are)
+/// with a line of text saying why; answers how many were replaced. wx decodes
+/// an image block only when laid out, so this runs between import and layout.
+size_t ReplaceRefusedImages(wxRichTextCompositeObject& container);
+
+}  // namespace glyphpad
