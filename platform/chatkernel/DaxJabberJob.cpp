@@ -25,6 +25,7 @@
 #include "ContactRequests.h"
 #include "RoomDepartures.h"
 #include "FileOffers.h"
+#include "RosterPush.h"
 #include "JabberEventTypes.h"
 #include "JabberSession.h"
 #include "MyWebManager.h"
@@ -400,11 +401,11 @@ void DaxJabberJob::OnSessionResult(chatkernel::SessionResult& r) {
                 wxXml2Document doc;
                 doc.TakeOwnership(r.document.release());
                 // A file offer is answered when the user chose, not at once.
-                if (chatkernel::DispatchFileOffer(doc)) return;
+                if (chatkernel::DispatchFileOffer(doc) || chatkernel::DispatchRosterPush(doc)) return;
                 reply = IQProviderManager::GetInstance()->RouteDocument(doc, r.documentChars,
                                                                        chatkernel::CurrentSessionIdentity());
             } else {
-                if (chatkernel::DispatchFileOfferUtf8(r.text)) return;
+                if (chatkernel::DispatchFileOfferUtf8(r.text) || chatkernel::DispatchRosterPushUtf8(r.text)) return;
                 reply = IQProviderManager::GetInstance()->RouteUtf8(r.text, chatkernel::CurrentSessionIdentity());
             }
             if (!reply.empty() && m_state == 2) StringSend(reply);
