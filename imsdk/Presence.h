@@ -24,6 +24,9 @@ public:
     void SetStatus(const wxString& status) { m_status = status; }
     wxString GetNick() const { return m_nick; }
     void SetNick(const wxString& nick) { m_nick = nick; }
+    /// The priority of the sender's resource: of several, the highest is shown.
+    int GetPriority() const { return m_priority; }
+    void SetPriority(int priority) { m_priority = priority; }
 
     SimpleBean* Copy() const override { return new Presence(*this); }
 
@@ -36,6 +39,7 @@ private:
     wxString m_status;
     wxString m_show;
     wxString m_nick;
+    int m_priority = 0;
 };
 
 /// One entry of a presence list.

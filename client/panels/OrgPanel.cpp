@@ -24,6 +24,7 @@
 #include "OrgTabPanel.h"
 #include "OrgUtil.h"
 #include "OrtTreeList.h"
+#include "PresenceManager.h"
 #include "SignInEvents.h"
 #include "SystemConfigManage.h"
 #include "UnReadEmailManager.h"
@@ -50,6 +51,7 @@ OrgPanel::OrgPanel(wxWindow* parent, int id, int tabId) : m_onlineTimer(this, kO
     Bind(cltEVT_LOGIN_WITHOUTSERVER, &OrgPanel::OnLoginOffline, this);
     Bind(wxEVT_TIMER, &OrgPanel::OnOnlineTimer, this, kOnlineTimerId);
     Bind(jabEVT_JABBER_TOTAL_ONLINE_USER_COME, &OrgPanel::OnOnlineUserCount, this);
+    Bind(jabEVT_JABBER_MYPRESENCE, &OrgPanel::OnMyPresence, this);
 
     DaxJabberEventCenter* centre = DaxJabberEventCenter::GetInstance();
     centre->Register(this, jabEVT_JABBER_LOGIN_SUCCESS, "OrgPanel", "jabEVT_JABBER_LOGIN_SUCCESS");
@@ -60,6 +62,7 @@ OrgPanel::OrgPanel(wxWindow* parent, int id, int tabId) : m_onlineTimer(this, kO
     centre->Register(this, jabEVT_JABBER_SERVERCHANGE, "OrgPanel", "jabEVT_JABBER_SERVER_CHANGE");
     centre->Register(this, cltEVT_LOGIN_WITHOUTSERVER, "OrgPanel", "cltEVT_LOGIN_WITHOUTSERVER");
     centre->Register(this, jabEVT_JABBER_TOTAL_ONLINE_USER_COME, "OrgPanel", "jabEVT_JABBER_TOTAL_ONLINE_USER_COME");
+    centre->Register(this, jabEVT_JABBER_MYPRESENCE, "OrgPanel", "jabEVT_JABBER_MYPRESENCE");
 
     m_serverBox->Append(_("Localhost"), static_cast<void*>(m_tree));
     m_serverBox->SetSelection(0);
@@ -175,8 +178,26 @@ void OrgPanel::OnLoginOffline(wxCommandEvent& event) {
 
 void OrgPanel::OnConnectionLost(JabberEvent& event) {
     event.Skip();
+    m_countPaused = false;
     if (m_onlineTimer.IsRunning()) m_onlineTimer.Stop();
     if (m_onlineLabel) m_onlineLabel->SetLabel(_("Online user total num : 0"));
+}
+
+void OrgPanel::OnMyPresence(JabberEvent& event) {
+    event.Skip();
+    // The count follows the own presence: none is known while it is
+    // offline; back from offline in the same session it is asked for again
+    // (a sign-in starts the count itself).
+    const bool signedIn = DaxJabberJob::GetInstance()->IsConnected();
+    if (event.GetInt() == PTYPE_OFFLINE) {
+        if (m_onlineTimer.IsRunning()) m_onlineTimer.Stop();
+        if (m_onlineLabel) m_onlineLabel->SetLabel(_("Online user total num : 0"));
+        m_countPaused = signedIn;
+    } else if (m_countPaused && signedIn) {
+        m_countPaused = false;
+        m_onlineTimer.Start(kOnlineIntervalMs, wxTIMER_CONTINUOUS);
+        OnlineTimerTick();
+    }
 }
 
 void OrgPanel::OnServersCome(JabberEvent& event) {
@@ -273,6 +294,8 @@ void OrgPanel::OnlineTimerTick() {
 
 void OrgPanel::OnOnlineUserCount(JabberEvent& event) {
     event.Skip();
+    // An answer still under way when the own presence went offline is old.
+    if (PresenceManager::GetInstance()->GetMySubPrence() == PTYPE_OFFLINE) return;
     if (m_onlineLabel) m_onlineLabel->SetLabel(wxString::Format(_("Online user total num : %s"), event.GetString()));
 }
 

@@ -45,10 +45,12 @@ private:
     void OnOrgRefresh(wxCommandEvent& event);
     void OnOnlineTimer(wxTimerEvent& event);
     void OnOnlineUserCount(JabberEvent& event);
+    void OnMyPresence(JabberEvent& event);
 
     wxComboBox* m_serverBox = nullptr;
     OrtTreeList* m_tree = nullptr;
     wxStaticText* m_onlineLabel = nullptr;
     wxTimer m_onlineTimer;
+    bool m_countPaused = false;  // the own presence went offline while signed in
     int m_tabId;
 };

@@ -9,6 +9,7 @@
 #include "JabberEventTypes.h"
 #include "OrgUtil.h"
 #include "Packet_Iq.h"
+#include "RosterPush.h"
 #include "wxXml2.h"
 
 DaxGroupTree::DaxGroupTree(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, long style,
@@ -17,6 +18,15 @@ DaxGroupTree::DaxGroupTree(wxWindow* parent, wxWindowID id, const wxPoint& pos, 
     m_showsOrganisation = false;
     DaxJabberEventCenter::GetInstance()->Register(this, jabEVT_JABBER_IQ, "DaxGroupTree", "jabEVT_JABBER_IQ");
     Bind(jabEVT_JABBER_IQ, &DaxGroupTree::OnIq, this);
+    DaxJabberEventCenter::GetInstance()->Register(this, jabEVT_JABBER_ROSTER_PUSH, "DaxGroupTree",
+                                                  "jabEVT_JABBER_ROSTER_PUSH");
+    Bind(jabEVT_JABBER_ROSTER_PUSH, &DaxGroupTree::OnRosterPush, this);
+}
+
+void DaxGroupTree::OnRosterPush(JabberEvent& event) {
+    event.Skip();
+    // A new request supersedes one still unanswered: its answer is the newer roster.
+    if (m_loads > 0) LoadGroup();
 }
 
 DaxGroupTree::~DaxGroupTree() { DaxJabberEventCenter::GetInstance()->UnRegister(this, -1); }

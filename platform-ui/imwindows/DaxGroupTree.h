@@ -22,6 +22,8 @@ public:
 
 private:
     void OnIq(JabberEvent& event);
+    /// The roster changed on the server: a shown tree asks for it again.
+    void OnRosterPush(JabberEvent& event);
 
     int m_mode = 0;
     int m_loads = 0;

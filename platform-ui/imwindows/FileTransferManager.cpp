@@ -37,6 +37,9 @@ const char* const kUploadNs = "urn:xmpp:http:upload:0";
 const char* const kContentType = "application/octet-stream";
 // How often the accepted stream offers are checked for a sender that sends no stream hosts.
 const int kHostsCheckMs = 500;
+// How long the shut-down waits for the workers; every wait of theirs asks
+// the stop flag several times a second, but a name lookup or a slow disk may not.
+const int kQuitWaitMs = 2000;
 
 wxString OwnBareJid() { return GetJidWithoutResource(DaxJabberJob::GetInstance()->GetMyJid()); }
 
@@ -65,15 +68,16 @@ void CallOnGuiThread(std::function<void()> call) {
 }
 
 /// Progress for the gauges: one report per whole percent, and whether to go on.
-talvix::httpfile::Progress GaugeProgress(const wxString& streamId, const std::atomic<bool>& cancel) {
+talvix::httpfile::Progress GaugeProgress(const wxString& streamId,
+                                         std::shared_ptr<const FileTransferManager::WorkerState> state) {
     auto last = std::make_shared<int>(-1);
-    return [id = streamId.Clone(), &cancel, last](int64_t done, int64_t total) {
+    return [id = streamId.Clone(), state = std::move(state), last](int64_t done, int64_t total) {
         const int percent = chatkernel::DownloadPercent(done, total);
         if (percent != *last) {
             *last = percent;
             GaugeManager::GetInstance()->PostValue(id, done);
         }
-        return !cancel.load();
+        return !state->cancel.load();
     };
 }
 }  // namespace
@@ -95,18 +99,45 @@ FileTransferManager::~FileTransferManager() { StopAll(); }
 
 void FileTransferManager::StopAll() {
     m_hostsTimer.reset();
+    for (auto& entry : m_transfers) entry.second->state->cancel = true;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kQuitWaitMs);
     for (auto& entry : m_transfers) {
-        entry.second->cancel = true;
-        // An offer still waiting for its stream has only reserved its name and part.
-        if (entry.second->awaitingHosts) {
-            std::remove((entry.second->path + ".part").utf8_str());
-            std::remove(entry.second->path.utf8_str());
+        Transfer& transfer = *entry.second;
+        if (!transfer.worker.joinable()) continue;
+        while (!transfer.state->ended && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        if (transfer.state->ended) {
+            transfer.worker.join();
+        } else {
+            // Its state is shared: the worker may go on alone without harm.
+            chatkernel::LogWarning("transfer of stream " + entry.first + " did not end in time at shut-down");
+            transfer.worker.detach();
         }
     }
-    for (auto& entry : m_transfers)
-        if (entry.second->worker.joinable()) entry.second->worker.join();
+    // The completion of a stream no longer runs: what did not arrive whole goes.
+    for (auto& entry : m_transfers) {
+        const Transfer& transfer = *entry.second;
+        if (!transfer.stream) continue;
+        // A stream that arrived whole just before is kept.
+        if (transfer.state->ended && transfer.state->ok &&
+            rename((transfer.path + ".part").utf8_str(), transfer.path.utf8_str()) == 0)
+            continue;
+        RemoveReserved(transfer);
+    }
     m_transfers.clear();
     m_slotRequests.clear();
+}
+
+void FileTransferManager::StartWorker(Transfer& transfer, std::function<void()> work) {
+    transfer.worker = std::thread([work = std::move(work), state = transfer.state] {
+        work();
+        state->ended = true;
+    });
+}
+
+void FileTransferManager::RemoveReserved(const Transfer& transfer) {
+    std::remove((transfer.path + ".part").utf8_str());
+    std::remove(transfer.path.utf8_str());
 }
 
 void FileTransferManager::NoteOffer(const Dax_xml_StreamInitiation& offer) {
@@ -189,8 +220,8 @@ bool FileTransferManager::PreDownLoad(const wxString& streamId, IGauge* gauge) {
 
 void FileTransferManager::StartDownload(Transfer& transfer, const FileComeRecord& record, const wxString& partPath) {
     const wxString id = transfer.streamId.Clone();
-    transfer.worker = std::thread([id, url = record.url.utf8_string(), part = partPath.utf8_string(), size = record.size,
-                                   progress = GaugeProgress(id, transfer.cancel)] {
+    StartWorker(transfer, [id, url = record.url.utf8_string(), part = partPath.utf8_string(), size = record.size,
+                           progress = GaugeProgress(id, transfer.state)] {
         const auto result = talvix::httpfile::GetFile(url, part, size, progress);
         CallOnGuiThread([id, result] {
             GetInstance()->m_ranged[id] = result.ranged;
@@ -202,7 +233,7 @@ void FileTransferManager::StartDownload(Transfer& transfer, const FileComeRecord
 void FileTransferManager::OnDownloadDone(const wxString& streamId, bool ok, const wxString& error) {
     Transfer* transfer = GetTransferFromSession(streamId);
     if (!transfer) return;
-    const bool cancelled = transfer->cancel;
+    const bool cancelled = transfer->state->cancel;
     const wxString target = transfer->path, peer = transfer->peer;
     const wxString part = target + ".part";
     Finished(streamId);
@@ -238,17 +269,13 @@ bool FileTransferManager::WasResumed(const wxString& streamId) const {
 }
 
 void FileTransferManager::StopTrans(const wxString& streamId) {
-    if (Transfer* transfer = GetTransferFromSession(streamId)) transfer->cancel = true;
+    if (Transfer* transfer = GetTransferFromSession(streamId)) transfer->state->cancel = true;
     for (auto it = m_slotRequests.begin(); it != m_slotRequests.end();)
         it = it->second == streamId ? m_slotRequests.erase(it) : std::next(it);
     // A send still waiting for its slot, or an accepted offer still waiting
     // for its stream, has no worker to end it.
     if (Transfer* transfer = GetTransferFromSession(streamId); transfer && !transfer->worker.joinable()) {
-        if (transfer->awaitingHosts) {
-            // Only the name and its part were reserved.
-            std::remove((transfer->path + ".part").utf8_str());
-            std::remove(transfer->path.utf8_str());
-        }
+        if (transfer->awaitingHosts) RemoveReserved(*transfer);  // only the name and its part were reserved
         RaiseTransferEnd(transfer->sending ? "SendFile" : "RecvFile", false, transfer->path, transfer->peer);
         Finished(streamId);
         GaugeManager::GetInstance()->PostStop(streamId, 0);
@@ -326,9 +353,9 @@ void FileTransferManager::StartUpload(Transfer& transfer, const wxString& putUrl
                                       std::vector<std::pair<std::string, std::string>> headers, const wxString& getUrl) {
     const wxString id = transfer.streamId.Clone();
     GaugeManager::GetInstance()->PostRange(id, transfer.size.GetValue());
-    transfer.worker = std::thread([id, url = putUrl.utf8_string(), headers = std::move(headers),
-                                   path = transfer.path.utf8_string(), get = getUrl.Clone(),
-                                   progress = GaugeProgress(id, transfer.cancel)] {
+    StartWorker(transfer, [id, url = putUrl.utf8_string(), headers = std::move(headers),
+                           path = transfer.path.utf8_string(), get = getUrl.Clone(),
+                           progress = GaugeProgress(id, transfer.state)] {
         const auto result = talvix::httpfile::PutFile(url, headers, path, kContentType, progress);
         CallOnGuiThread([id, get, result] {
             GetInstance()->OnUploadDone(id, result.ok, get, wxString::FromUTF8(result.error));
@@ -339,7 +366,7 @@ void FileTransferManager::StartUpload(Transfer& transfer, const wxString& putUrl
 void FileTransferManager::OnUploadDone(const wxString& streamId, bool ok, const wxString& getUrl, const wxString& error) {
     Transfer* transfer = GetTransferFromSession(streamId);
     if (!transfer) return;
-    const bool cancelled = transfer->cancel;
+    const bool cancelled = transfer->state->cancel;
     const wxString peer = transfer->peer, name = transfer->name, path = transfer->path;
     const wxLongLong size = transfer->size;
     Finished(streamId);
@@ -411,6 +438,7 @@ void FileTransferManager::AcceptStreamOffer(const Dax_xml_StreamInitiation& offe
     transfer->name = offer.GetFileName();
     transfer->path = target;
     transfer->size = size;
+    transfer->stream = true;
     transfer->awaitingHosts = true;
     transfer->hostsDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(GetStreamFileStallSeconds());
     m_transfers[sid] = std::move(transfer);
@@ -436,9 +464,7 @@ void FileTransferManager::OnHostsTimer(wxTimerEvent&) {
         Transfer* transfer = GetTransferFromSession(sid);
         if (!transfer) continue;
         const wxString peer = transfer->peer, name = transfer->name;
-        // Only the name and its part were reserved: nothing of the file came.
-        std::remove((transfer->path + ".part").utf8_str());
-        std::remove(transfer->path.utf8_str());
+        RemoveReserved(*transfer);  // only the name and its part were reserved: nothing of the file came
         RaiseTransferEnd("RecvFile", false, transfer->path, peer);
         Finished(sid);
         const wxString reason = _("the sender did not open the stream");
@@ -479,8 +505,8 @@ void FileTransferManager::OnBytestream(chatkernel::BytestreamRequest& request) {
     receive.expectedSize = transfer->size.GetValue();
     receive.stallMs = GetStreamFileStallSeconds() * 1000;
     const wxString id = transfer->streamId.Clone();
-    transfer->worker = std::thread([id, receive = std::move(receive), answer = request,
-                                    progress = GaugeProgress(id, transfer->cancel)] {
+    StartWorker(*transfer, [id, receive = std::move(receive), answer = request, state = transfer->state,
+                             progress = GaugeProgress(id, transfer->state)] {
         const auto connected = [&answer](const talvix::socks5::StreamHost& host) {
             CallOnGuiThread([answer, used = wxString::FromUTF8(host.jid)] {
                 chatkernel::AnswerStreamHostUsed(answer, used);
@@ -488,6 +514,7 @@ void FileTransferManager::OnBytestream(chatkernel::BytestreamRequest& request) {
             return true;
         };
         const auto result = talvix::socks5::Receive(receive, connected, progress);
+        state->ok = result.ok;
         CallOnGuiThread([id, answer, result] {
             // The sender waits for an answer while no host took the stream.
             if (result.usedHost.empty()) chatkernel::RefuseBytestream(answer.from, answer.iqId, "item-not-found");
@@ -500,11 +527,8 @@ void FileTransferManager::OnStreamDone(const wxString& streamId, bool ok, const 
     Transfer* transfer = GetTransferFromSession(streamId);
     if (!transfer) return;
     // A stream is never resumed: a failed one leaves neither its part nor its reserved name.
-    if (!ok || transfer->cancel) {
-        std::remove((transfer->path + ".part").utf8_str());
-        std::remove(transfer->path.utf8_str());
-    }
-    const bool failed = !ok && !transfer->cancel;
+    if (!ok || transfer->state->cancel) RemoveReserved(*transfer);
+    const bool failed = !ok && !transfer->state->cancel;
     const wxString peer = transfer->peer, name = transfer->name;
     OnDownloadDone(streamId, ok, error);
     if (failed) ReportStreamFailure(peer, name, error);

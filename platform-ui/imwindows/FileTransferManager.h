@@ -4,6 +4,7 @@
 // fetched into the download folder, resumable.
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <map>
 #include <memory>
 #include <thread>
@@ -30,6 +31,14 @@ public:
     static FileTransferManager* GetInstance();
     ~FileTransferManager();
 
+    /// What a transfer's worker shares with the GUI thread; it outlives a
+    /// worker let go at quit.
+    struct WorkerState {
+        std::atomic<bool> cancel{false};
+        std::atomic<bool> ended{false};
+        std::atomic<bool> ok{false};  ///< a received stream arrived whole
+    };
+
     /// One running transfer.
     struct Transfer {
         wxString streamId;
@@ -38,10 +47,13 @@ public:
         wxString name;        ///< the file's name (sending) or the offered name
         wxString path;        ///< the file sent, or the file being received
         wxLongLong size = 0;
+        /// A file offered by stream initiation: never resumed, so an
+        /// unfinished one leaves neither its part nor its reserved name.
+        bool stream = false;
         /// An accepted stream offer waits for the sender's stream hosts until then.
         bool awaitingHosts = false;
         std::chrono::steady_clock::time_point hostsDeadline;
-        std::atomic<bool> cancel{false};
+        std::shared_ptr<WorkerState> state = std::make_shared<WorkerState>();
         std::thread worker;
     };
 
@@ -72,7 +84,8 @@ public:
     bool WasResumed(const wxString& streamId) const;
     /// The server's bytestream proxies, as far as discovered.
     const StreamProxies& GetStreamProxies() const { return m_proxies; }
-    /// Cancels every transfer and waits for the workers (shut-down).
+    /// Cancels every transfer and waits a little for the workers (shut-down):
+    /// one that does not end in time is let go.
     void StopAll();
 
     /// The upload slot the service granted for the slot request `requestId`
@@ -94,6 +107,10 @@ public:
 
 private:
     FileTransferManager();
+    /// Runs `work` on the transfer's worker; the worker's end is noted in its state.
+    static void StartWorker(Transfer& transfer, std::function<void()> work);
+    /// Removes what a stream transfer reserved: its name and its part.
+    static void RemoveReserved(const Transfer& transfer);
     void StartDownload(Transfer& transfer, const FileComeRecord& record, const wxString& partPath);
     void StartUpload(Transfer& transfer, const wxString& putUrl, std::vector<std::pair<std::string, std::string>> headers,
                      const wxString& getUrl);

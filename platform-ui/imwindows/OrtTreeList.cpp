@@ -95,6 +95,9 @@ OrtTreeList::OrtTreeList(wxWindow* parent, wxWindowID id, const wxPoint& pos, co
                                                   "jabEVT_JABBER_CONNECTION_LOST");
     Bind(jabEVT_JABBER_PRESENCE, &OrtTreeList::OnPresence, this);
     Bind(jabEVT_JABBER_CONNECTION_LOST, &OrtTreeList::OnConnectionLost, this);
+    DaxJabberEventCenter::GetInstance()->Register(this, jabEVT_JABBER_MYPRESENCE, "OrtTreeList",
+                                                  "jabEVT_JABBER_MYPRESENCE");
+    Bind(jabEVT_JABBER_MYPRESENCE, &OrtTreeList::OnMyPresence, this);
     Bind(wxEVT_TREE_ITEM_EXPANDED, &OrtTreeList::OnExpanded, this);
     m_showType = GetShowType();
     m_onlineOnly = GetShowOnLine();
@@ -164,9 +167,14 @@ PTYPE OrtTreeList::PresenceOf(const wxString& key) const {
     if (m_presence.empty()) return PTYPE_OFFLINE;
     auto it = m_presence.find(key);
     if (it == m_presence.end()) return PTYPE_OFFLINE;
-    PTYPE best = PTYPE_OFFLINE;
-    for (const auto& r : it->second) best = std::min(best, r.second);  // available beats away
-    return best;
+    // The resource of the highest priority speaks for the user; of equal
+    // ones, available beats away.
+    const ResourcePresence* shown = nullptr;
+    for (const auto& r : it->second)
+        if (!shown || r.second.priority > shown->priority ||
+            (r.second.priority == shown->priority && r.second.type < shown->type))
+            shown = &r.second;
+    return shown ? shown->type : PTYPE_OFFLINE;
 }
 
 wxTreeItemId OrtTreeList::AppendPerson(const wxTreeItemId& parent, const wxString& name, const wxString& jid) {
@@ -187,9 +195,9 @@ wxTreeItemId OrtTreeList::AppendPersonRow(PersonRows& person, const wxString& ke
     return item;
 }
 
-void OrtTreeList::ShowPresence(const wxString& jid, const wxString& resource, PTYPE type) {
+void OrtTreeList::ShowPresence(const wxString& jid, const wxString& resource, PTYPE type, int priority) {
     if (type != PTYPE_OFFLINE) {
-        m_presence[jid][resource] = type;
+        m_presence[jid][resource] = ResourcePresence{type, priority};
     } else {
         auto known = m_presence.find(jid);
         if (known != m_presence.end()) {
@@ -226,7 +234,8 @@ void OrtTreeList::OnPresence(JabberSimpleEvent& event) {
     const wxString resource = full.length() > jid.length() ? full.Mid(jid.length() + 1) : wxString();
     ShowPresence(jid, resource,
                  presence->GetType() == PTYPE_AVAILABLE || presence->GetType() == PTYPE_AWAY ? presence->GetType()
-                                                                                            : PTYPE_OFFLINE);
+                                                                                            : PTYPE_OFFLINE,
+                 presence->GetPriority());
 }
 
 void OrtTreeList::WatchPresence(const wxTreeItemId& depart) {
@@ -243,7 +252,16 @@ void OrtTreeList::OnExpanded(wxTreeEvent& event) {
 
 void OrtTreeList::OnConnectionLost(JabberEvent& event) {
     event.Skip();
-    // Without a session nobody's presence is known: only the rows shown as present change.
+    ForgetPresences();
+}
+
+void OrtTreeList::OnMyPresence(JabberEvent& event) {
+    event.Skip();
+    if (event.GetInt() == PTYPE_OFFLINE) ForgetPresences();
+}
+
+void OrtTreeList::ForgetPresences() {
+    // Nobody's presence is known: only the rows shown as present change.
     std::vector<wxString> present;
     for (const auto& p : m_presence) present.push_back(p.first);
     for (const wxString& jid : present) ShowPresence(jid, wxString(), PTYPE_OFFLINE);

@@ -108,7 +108,7 @@ protected:
     wxTreeItemId AppendPerson(const wxTreeItemId& parent, const wxString& name, const wxString& jid);
     /// Notes the presence of one resource of `jid` (bare, lower case) and
     /// shows the person's presence on every row of theirs.
-    void ShowPresence(const wxString& jid, const wxString& resource, PTYPE type);
+    void ShowPresence(const wxString& jid, const wxString& resource, PTYPE type, int priority = 0);
     void FetchNext();
     void ShowMyDepart();
 
@@ -116,6 +116,10 @@ protected:
     void OnSliceTimer(wxTimerEvent& event);
     void OnPresence(JabberSimpleEvent& event);
     void OnConnectionLost(JabberEvent& event);
+    /// The own presence changed: while it is offline nobody's presence is known.
+    void OnMyPresence(JabberEvent& event);
+    /// Shows everybody offline (no session, or the own presence offline).
+    void ForgetPresences();
     /// Follows the display options: relabels the rows, or rebuilds the tree
     /// from the stored copy when a filter changed.
     void OnViewOptions(wxCommandEvent& event);
@@ -166,7 +170,12 @@ private:
     // offline: present while any resource is.
     std::unordered_map<wxString, PersonRows> m_people;
     size_t m_orgUsers = 0;  // people with an organisation row
-    std::unordered_map<wxString, std::map<wxString, PTYPE>> m_presence;
+    /// The last presence a resource sent.
+    struct ResourcePresence {
+        PTYPE type = PTYPE_OFFLINE;
+        int priority = 0;
+    };
+    std::unordered_map<wxString, std::map<wxString, ResourcePresence>> m_presence;
     std::set<wxString> m_departsWithUsers;
     wxString m_myDepart;
     std::set<wxString> m_myAncestors;  // strictly above the own department

@@ -10,6 +10,7 @@
 #include "JabberEventTypes.h"
 #include "Packet_Iq.h"
 #include "QGroupManager.h"
+#include "RosterPush.h"
 #include "SubScriptionManager.h"
 #include "wxXml2.h"
 
@@ -29,9 +30,11 @@ RosterContacts::RosterContacts() {
     centre->Register(this, jabEVT_JABBER_LOGIN_SUCCESS, "RosterContacts", "jabEVT_JABBER_LOGIN_SUCCESS");
     centre->Register(this, jabEVT_JABBER_CONNECTION_LOST, "RosterContacts", "jabEVT_JABBER_CONNECTION_LOST");
     centre->Register(this, jabEVT_JABBER_IQ, "RosterContacts", "jabEVT_JABBER_IQ");
+    centre->Register(this, jabEVT_JABBER_ROSTER_PUSH, "RosterContacts", "jabEVT_JABBER_ROSTER_PUSH");
     Bind(jabEVT_JABBER_LOGIN_SUCCESS, &RosterContacts::OnLogin, this);
     Bind(jabEVT_JABBER_CONNECTION_LOST, &RosterContacts::OnLost, this);
     Bind(jabEVT_JABBER_IQ, &RosterContacts::OnIq, this);
+    Bind(jabEVT_JABBER_ROSTER_PUSH, &RosterContacts::OnPush, this);
 }
 
 RosterContacts::~RosterContacts() {
@@ -75,7 +78,26 @@ void RosterContacts::SetContacts(const std::vector<RosterContact>& contacts) {
         if (!c.jid.empty()) m_contacts[c.jid] = c;
     }
     m_loaded = true;
-    // The roster is the own contact group of the group manager.
+    PublishGroup();
+}
+
+void RosterContacts::Apply(const chatkernel::RosterChange& change) {
+    const wxString jid = GetJidWithoutResource(change.jid).Lower();
+    if (jid.empty()) return;
+    if (change.removed) {
+        m_contacts.erase(jid);
+    } else {
+        RosterContact& c = m_contacts[jid];
+        c.jid = jid;
+        c.name = change.name.empty() ? ParseName(jid) : change.name;
+        c.groups = change.groups;
+        if (c.groups.empty()) c.groups.Add(_("Other contacts"));
+    }
+    // Before the roster came the group is unknown; the roster brings it whole.
+    if (m_loaded) PublishGroup();
+}
+
+void RosterContacts::PublishGroup() {
     wxArrayString jids;
     for (const auto& entry : m_contacts) jids.Add(entry.first);
     QGroupManager::GetInstance(1)->SetGroupUsers(GetMyContactGroupId(), jids);
@@ -98,6 +120,11 @@ void RosterContacts::OnLogin(JabberEvent& event) {
 void RosterContacts::OnLost(JabberEvent& event) {
     event.Skip();
     Clear();
+}
+
+void RosterContacts::OnPush(JabberEvent& event) {
+    event.Skip();
+    if (const auto* change = static_cast<const chatkernel::RosterChange*>(event.GetData())) Apply(*change);
 }
 
 void RosterContacts::OnIq(JabberEvent& event) {

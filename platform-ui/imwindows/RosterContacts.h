@@ -7,6 +7,7 @@
 #include <wx/event.h>
 
 class JabberEvent;
+namespace chatkernel { struct RosterChange; }
 
 /// One roster contact.
 struct RosterContact {
@@ -32,6 +33,8 @@ public:
     wxArrayString GetGroups() const;
     /// Replaces the roster (a roster reply, or tests).
     void SetContacts(const std::vector<RosterContact>& contacts);
+    /// Applies one change the server pushed: the item is added, replaced or removed.
+    void Apply(const chatkernel::RosterChange& change);
     void Clear();
 
 private:
@@ -39,6 +42,9 @@ private:
     void OnLogin(JabberEvent& event);
     void OnLost(JabberEvent& event);
     void OnIq(JabberEvent& event);
+    void OnPush(JabberEvent& event);
+    /// The roster is the own contact group of the group manager.
+    void PublishGroup();
 
     std::map<wxString, RosterContact> m_contacts;
     bool m_loaded = false;

@@ -1,12 +1,25 @@
 // The usual-contacts tree of the contacts tabs.
 #include "UsualContactPersonTree.h"
 
+#include "DaxJabberEventCenter.h"
 #include "PeopleTreeChats.h"
 #include "RosterContacts.h"
+#include "RosterPush.h"
 
 UsualContactPersonTree::UsualContactPersonTree(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, long style)
     : dax::wxTreeListCtrl(parent, id, pos, size, style) {
     OpenChatsFromTree(this);
+    DaxJabberEventCenter::GetInstance()->Register(this, jabEVT_JABBER_ROSTER_PUSH, "UsualContactPersonTree",
+                                                  "jabEVT_JABBER_ROSTER_PUSH");
+    Bind(jabEVT_JABBER_ROSTER_PUSH, &UsualContactPersonTree::OnRosterPush, this);
+}
+
+UsualContactPersonTree::~UsualContactPersonTree() { DaxJabberEventCenter::GetInstance()->UnRegister(this, -1); }
+
+void UsualContactPersonTree::OnRosterPush(JabberEvent& event) {
+    event.Skip();
+    // After every handler of the push ran: the roster has taken the change by then.
+    if (m_loads > 0) CallAfter([this] { LoadGroup(0); });
 }
 
 void UsualContactPersonTree::OnInitData() {

@@ -25,6 +25,7 @@
 #include "ContactRequests.h"
 #include "RoomDepartures.h"
 #include "FileOffers.h"
+#include "RosterPush.h"
 #include "JabberEventTypes.h"
 #include "JabberSession.h"
 #include "MyWebManager.h"
@@ -400,11 +401,11 @@ void DaxJabberJob::OnSessionResult(chatkernel::SessionResult& r) {
                 wxXml2Document doc;
                 doc.TakeOwnership(r.document.release());
                 // A file offer is answered when the user chose, not at once.
-                if (chatkernel::DispatchFileOffer(doc)) return;
+                if (chatkernel::DispatchFileOffer(doc) || chatkernel::DispatchRosterPush(doc)) return;
                 reply = IQProviderManager::GetInstance()->RouteDocument(doc, r.documentChars,
                                                                        chatkernel::CurrentSessionIdentity());
             } else {
-                if (chatkernel::DispatchFileOfferUtf8(r.text)) return;
+                if (chatkernel::DispatchFileOfferUtf8(r.text) || chatkernel::DispatchRosterPushUtf8(r.text)) return;
                 reply = IQProviderManager::GetInstance()->RouteUtf8(r.text, chatkernel::CurrentSessionIdentity());
             }
             if (!reply.empty() && m_state == 2) StringSend(reply);
@@ -500,11 +501,15 @@ void DaxJabberJob::DeliverPresences() {
     for (const chatkernel::PresenceNote& n : notes) TakeFromBacklog(m_presences->backlog, n);
     for (const chatkernel::PresenceNote& n : notes) {
         if (n.attempt != m_attempt || m_state != 2) return;  // the session they belong to is over
+        // While the own presence is offline nobody's is shown; the server
+        // sends them again when it is back.
+        if (PresenceManager::GetInstance()->GetMySubPrence() == PTYPE_OFFLINE) continue;
         Presence presence;
         presence.SetJid(wxString::FromUTF8(n.jid.c_str()));
         presence.SetType(static_cast<PTYPE>(n.type));
         presence.SetShow(n.type == PTYPE_AWAY ? "away" : wxString());
         presence.SetStatus(wxString::FromUTF8(n.status.c_str()));
+        presence.SetPriority(n.priority);
         JabberSimpleEvent event(jabEVT_JABBER_PRESENCE, 0);
         event.SetBean(&presence);
         SendEvent(event, 0);

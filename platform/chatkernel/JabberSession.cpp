@@ -355,7 +355,7 @@ public:
         StanzaTexts(presence.subtype(), &type, &show);
         const int t = PresenceTypeFromStanza(type, show);
         if (t < 0) return;
-        m_presences.push_back(PresenceNote{m_attempt, presence.from().full(), t, presence.status()});
+        m_presences.push_back(PresenceNote{m_attempt, presence.from().full(), t, presence.status(), presence.priority()});
     }
 
     // gloox::SubscriptionHandler: contact requests and their answers (RFC 6121).

@@ -81,6 +81,7 @@ struct PresenceNote {
     std::string jid;     ///< full JID of the sender
     int type;            ///< 0 available, 1 away, 2 offline
     std::string status;  ///< the status text, UTF-8
+    int priority = 0;    ///< of the sender's resource (RFC 6121 4.7.2.3)
 };
 
 /// The client's presence type (0 available, 1 away, 2 offline) for a

@@ -26,6 +26,7 @@ void PresenceManager::SetNextPresence(int type) { m_nextPresence = ToType(type);
 void PresenceManager::SetMyPresence(int type) {
     if (!m_myPresence) m_myPresence = std::make_unique<Presence>();
     const PTYPE t = ToType(type);
+    const bool wasOffline = m_mySubPresence == PTYPE_OFFLINE;
     m_mySubPresence = t;
     m_myPresence->SetType(t);
     m_myPresence->SetShow(t == PTYPE_AWAY ? "away" : wxString());
@@ -39,6 +40,10 @@ void PresenceManager::SetMyPresence(int type) {
             job->StringSend("<presence/>");
     }
     Announce();
+    // Back from offline: the contacts' presence was forgotten; the server
+    // sends the roster's again, the organisation's is asked for anew.
+    if (wasOffline && t != PTYPE_OFFLINE && job->IsConnected())
+        m_orgWatch.OnSignedIn(GetJidWithoutResource(job->GetMyJid()));
 }
 
 void PresenceManager::OnSignedIn(const wxString& jid) {

@@ -1,44 +1,85 @@
 #include "Socks5Receive.h"
 
-#include <gloox/connectiondatahandler.h>
-#include <gloox/connectionsocks5proxy.h>
-#include <gloox/connectiontcpclient.h>
-#include <gloox/logsink.h>
 #include <gloox/sha.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <memory>
+
+#include "TcpConnect.h"
 
 namespace talvix::socks5 {
 
 namespace {
 using Clock = std::chrono::steady_clock;
-// One wait for data; the stall deadline is checked between waits.
-const int kPollMicros = 200 * 1000;
+// One wait for data; the deadlines and the stop are checked between waits.
+const int kPollMs = 200;
+// The most one read takes from the socket.
+const size_t kChunk = 64 * 1024;
 
-/// One attempt at one stream host: the handshake, then the file's bytes.
-class HostAttempt : public gloox::ConnectionDataHandler {
+enum class Opened { Taken, Failed, Stopped };
+
+/// One attempt at one stream host: our own connect and SOCKS5 handshake
+/// (RFC 1928, as XEP-0065 uses it), then the file's bytes. Every wait is
+/// bounded and asks whether to stop.
+class HostAttempt {
 public:
-    HostAttempt(const StreamHost& host, const std::string& address, std::FILE* out)
-        : m_out(out),
-          m_proxy(this, new gloox::ConnectionTCPClient(m_log, host.host, host.port), m_log, address, 0) {}
+    HostAttempt(const StreamHost& host, std::FILE* out) : m_host(host), m_out(out) {}
+    ~HostAttempt() {
+        if (m_fd >= 0) close(m_fd);
+    }
+    HostAttempt(const HostAttempt&) = delete;
+    HostAttempt& operator=(const HostAttempt&) = delete;
 
-    /// Waits until the host took the stream or refused it (or `progress` says stop).
-    bool Open(int deadlineMs, int64_t expected, const Progress& progress) {
-        if (m_proxy.connect() != gloox::ConnNoError) return false;
-        const auto deadline = Clock::now() + std::chrono::milliseconds(deadlineMs);
-        while (!m_connected && !m_closed && Clock::now() < deadline && (!progress || progress(0, expected)))
-            m_proxy.recv(kPollMicros);
-        return m_connected && !m_closed;
+    /// Until `deadline`, connects and asks the host for the stream of `address`.
+    Opened Open(const std::string& address, Clock::time_point deadline, const std::function<bool()>& stopped) {
+        std::string why;
+        m_fd = talvix::net::ConnectWithin(m_host.host, m_host.port, deadline, stopped, &why);
+        if (m_fd < 0) return stopped() ? Opened::Stopped : Opened::Failed;
+        // No authentication; then CONNECT to the stream's address as a domain name, port 0.
+        std::string greeting("\x05\x01\x00", 3), reply;
+        const std::string request = std::string("\x05\x01\x00\x03", 4) + static_cast<char>(address.size()) + address +
+                                    std::string("\0\0", 2);
+        if (!Write(greeting) || !ReadExactly(2, deadline, stopped, &reply) || reply != std::string("\x05\x00", 2) ||
+            !Write(request) || !ReadExactly(4, deadline, stopped, &reply) || reply[0] != 5 || reply[1] != 0)
+            return stopped() ? Opened::Stopped : Opened::Failed;
+        // The bound address the host names back, read and let go.
+        std::string bound;
+        size_t rest = 0;
+        switch (reply[3]) {
+            case 1: rest = 4 + 2; break;
+            case 4: rest = 16 + 2; break;
+            case 3:
+                if (!ReadExactly(1, deadline, stopped, &bound)) return stopped() ? Opened::Stopped : Opened::Failed;
+                rest = static_cast<unsigned char>(bound[0]) + 2;
+                break;
+            default: return Opened::Failed;
+        }
+        if (!ReadExactly(rest, deadline, stopped, &bound)) return stopped() ? Opened::Stopped : Opened::Failed;
+        return Opened::Taken;
     }
 
     /// Reads until the sender closes, `expected` is passed, a stall or a stop.
     void Read(int64_t expected, int stallMs, const Progress& progress, ReceiveResult* result) {
         auto lastByte = Clock::now();
-        while (!m_closed && !m_failed) {
+        std::unique_ptr<char[]> buffer(new char[kChunk]);
+        bool closed = false, failed = false;
+        while (!closed && !failed) {
             const int64_t before = m_bytes;
-            if (m_proxy.recv(kPollMicros) != gloox::ConnNoError && !m_closed) m_closed = true;
+            pollfd p{m_fd, POLLIN, 0};
+            if (poll(&p, 1, kPollMs) > 0) {
+                const ssize_t n = recv(m_fd, buffer.get(), kChunk, 0);
+                if (n > 0) {
+                    m_bytes += n;
+                    failed = std::fwrite(buffer.get(), 1, static_cast<size_t>(n), m_out) != static_cast<size_t>(n);
+                } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+                    closed = true;
+                }
+            }
             if (m_bytes > expected) {
                 result->error = "the sender sent more than the offered size";
                 break;
@@ -50,33 +91,46 @@ public:
             }
             if (m_bytes != before)
                 lastByte = Clock::now();
-            else if (Clock::now() - lastByte > std::chrono::milliseconds(stallMs)) {
+            else if (!closed && Clock::now() - lastByte > std::chrono::milliseconds(stallMs)) {
                 result->error = "the sender stalled";
                 break;
             }
         }
-        m_proxy.disconnect();
+        close(m_fd);
+        m_fd = -1;
         result->bytes = m_bytes;
-        if (m_failed && result->error.empty()) result->error = "cannot write the file";
+        if (failed && result->error.empty()) result->error = "cannot write the file";
         if (result->error.empty() && m_bytes != expected)
             result->error = "the stream ended after " + std::to_string(m_bytes) + " of " +
                             std::to_string(expected) + " bytes";
         result->ok = result->error.empty();
     }
 
-    void handleReceivedData(const gloox::ConnectionBase*, const std::string& data) override {
-        if (m_failed) return;
-        m_bytes += static_cast<int64_t>(data.size());
-        if (std::fwrite(data.data(), 1, data.size(), m_out) != data.size()) m_failed = true;
-    }
-    void handleConnect(const gloox::ConnectionBase*) override { m_connected = true; }
-    void handleDisconnect(const gloox::ConnectionBase*, gloox::ConnectionError) override { m_closed = true; }
-
 private:
-    gloox::LogSink m_log;
+    bool Write(const std::string& bytes) {
+        for (size_t sent = 0; sent < bytes.size();) {
+            const ssize_t n = send(m_fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+            if (n <= 0) return false;
+            sent += static_cast<size_t>(n);
+        }
+        return true;
+    }
+    bool ReadExactly(size_t n, Clock::time_point deadline, const std::function<bool()>& stopped, std::string* out) {
+        out->assign(n, '\0');
+        for (size_t got = 0; got < n;) {
+            if (stopped() || Clock::now() >= deadline) return false;
+            pollfd p{m_fd, POLLIN, 0};
+            if (poll(&p, 1, kPollMs) <= 0) continue;
+            const ssize_t r = recv(m_fd, &(*out)[got], n - got, 0);
+            if (r == 0 || (r < 0 && errno != EINTR && errno != EAGAIN)) return false;
+            if (r > 0) got += static_cast<size_t>(r);
+        }
+        return true;
+    }
+
+    StreamHost m_host;
     std::FILE* m_out;
-    gloox::ConnectionSOCKS5Proxy m_proxy;  // owns the TCP connection
-    bool m_connected = false, m_closed = false, m_failed = false;
+    int m_fd = -1;
     int64_t m_bytes = 0;
 };
 }  // namespace
@@ -96,10 +150,23 @@ ReceiveResult Receive(const ReceiveRequest& request, const Connected& connected,
         return result;
     }
     result.error = "no stream host could be reached";
-    for (const StreamHost& host : request.hosts) {
-        if (host.host.empty() || host.port <= 0 || host.port > 65535) continue;
-        HostAttempt attempt(host, address, out.get());
-        if (!attempt.Open(request.stallMs, request.expectedSize, progress)) continue;
+    std::vector<const StreamHost*> usable;
+    for (const StreamHost& host : request.hosts)
+        if (!host.host.empty() && host.port > 0 && host.port <= 65535) usable.push_back(&host);
+    // The stall time bounds the search for a host; each host gets an equal
+    // share of what is left, so one that never answers leaves time for the next.
+    const auto searchEnd = Clock::now() + std::chrono::milliseconds(request.stallMs);
+    for (size_t i = 0; i < usable.size(); ++i) {
+        const StreamHost& host = *usable[i];
+        const auto hostEnd = Clock::now() + (searchEnd - Clock::now()) / static_cast<int>(usable.size() - i);
+        HostAttempt attempt(host, out.get());
+        const auto stopped = [&] { return progress && !progress(0, request.expectedSize); };
+        const Opened opened = attempt.Open(address, hostEnd, stopped);
+        if (opened == Opened::Stopped) {
+            result.error = "cancelled";
+            break;
+        }
+        if (opened == Opened::Failed) continue;
         result.usedHost = host.jid;
         if (connected && !connected(host)) {
             result.error = "cancelled";

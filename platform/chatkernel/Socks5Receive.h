@@ -1,8 +1,9 @@
 #pragma once
 // Receiving one file over a SOCKS5 bytestream (XEP-0065) as the target: the
 // offered stream hosts are tried in order (the sender's own first, then a
-// proxy), the first that takes the stream carries the file. gloox's own
-// connection classes make the SOCKS5 handshake. No wx; blocking, run on a worker.
+// proxy), the first that takes the stream carries the file. The connect and
+// the SOCKS5 handshake are our own, so that every wait has a deadline and
+// asks whether to stop. No wx; run on a worker.
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -45,7 +46,9 @@ using Connected = std::function<bool(const StreamHost& host)>;
 using Progress = std::function<bool(int64_t done, int64_t total)>;
 
 /// Receives the file: exactly `expectedSize` bytes, then the sender closes.
-/// A stream that ends short, brings more or stalls fails and its part is removed.
+/// A stream that ends short, brings more or stalls fails and its part is
+/// removed. Finding a host that takes the stream lasts `stallMs` at most,
+/// shared among the hosts.
 ReceiveResult Receive(const ReceiveRequest& request, const Connected& connected, const Progress& progress);
 
 }  // namespace talvix::socks5

@@ -13,8 +13,10 @@
 #include <string>
 
 #include "DaxJabberJob.h"
+#include "OrgPanel.h"
 #include "OrtTreeList.h"
 #include "PresenceManager.h"
+#include "bare_xmpp_client.h"
 #include "contacts_window.h"
 #include "event_pump.h"
 #include "imcore_fixture.h"
@@ -184,4 +186,49 @@ TEST_F(ColleaguesPresence, EachSeesTheOtherOnlineAwayAndOfflineAlsoAfterAReconne
     bob.Send("quit");
     EXPECT_TRUE(bob.Exited(talvix::test::kSlowWaitMs));
     EXPECT_TRUE(AliceSeesBob(OrtTreeList::kImageOffline));
+}
+
+// Bob is signed in twice: the resource of the higher priority speaks for
+// him whatever the other one says, and "do not disturb" shows as away.
+// While alice's own presence is offline nobody shows present and the online
+// count is 0; back online, both follow the server again.
+TEST_F(ColleaguesPresence, HighestPriorityResourceIsShownAndNobodyWhileTheOwnPresenceIsOffline) {
+    ASSERT_TRUE(SignInAlice()) << m_server->Log();
+    ASSERT_TRUE(PumpUntil([&] { return Tree() && Tree()->GetUserCount() == 2 && Tree()->IsFilled(); },
+                          talvix::test::kSlowWaitMs));
+    Tree()->Expand(Tree()->FindDepart("d3"));  // bob's department
+    const auto session = [&](const char* resource) {
+        auto bob = std::make_unique<talvix::test::BareXmppClient>("bob", "localhost", "secret", resource, "127.0.0.1",
+                                                                  m_server->Port(), m_server->CaFile());
+        return bob->SignIn(talvix::test::kSlowWaitMs) ? std::move(bob) : nullptr;
+    };
+    auto phone = session("phone");
+    ASSERT_TRUE(phone);
+    phone->Send("<presence><priority>1</priority></presence>");
+    ASSERT_TRUE(AliceSeesBob(OrtTreeList::kImageOnline));
+    auto desk = session("desk");
+    ASSERT_TRUE(desk);
+    desk->Send("<presence><show>dnd</show><priority>5</priority></presence>");
+    EXPECT_TRUE(AliceSeesBob(OrtTreeList::kImageAway)) << "the higher priority's dnd";
+    desk->Send("<presence type='unavailable'/>");
+    EXPECT_TRUE(AliceSeesBob(OrtTreeList::kImageOnline)) << "the phone's, once the desk left";
+
+    OrgPanel* org = m_contacts->Org();
+    ASSERT_NE(org, nullptr);
+    const auto counted = [&] {
+        const wxString label = org->GetOnlineLabel()->GetLabel();
+        return label.StartsWith("Online user total num : ") && !label.EndsWith(": 0");
+    };
+    org->OnlineTimerTick();
+    ASSERT_TRUE(PumpUntil(counted, talvix::test::kSlowWaitMs)) << org->GetOnlineLabel()->GetLabel();
+
+    PresenceManager::GetInstance()->SetMyPresence(PTYPE_OFFLINE);
+    EXPECT_EQ(Tree()->GetItemImage(Tree()->FindUser("bob@localhost")), OrtTreeList::kImageOffline);
+    EXPECT_EQ(Tree()->GetPresence("bob@localhost"), PTYPE_OFFLINE);
+    EXPECT_EQ(org->GetOnlineLabel()->GetLabel(), "Online user total num : 0");
+    EXPECT_FALSE(org->IsOnlineTimerRunning());
+
+    PresenceManager::GetInstance()->SetMyPresence(PTYPE_AVAILABLE);
+    EXPECT_TRUE(AliceSeesBob(OrtTreeList::kImageOnline)) << "back online";
+    EXPECT_TRUE(PumpUntil(counted, talvix::test::kSlowWaitMs)) << org->GetOnlineLabel()->GetLabel();
 }

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <random>
 #include <thread>
 
@@ -142,6 +143,62 @@ int Socks5Connect(int port, const std::string& address) {
     close(fd);
     return -1;
 }
+
+/// A stream host that never answers, as a sender behind NAT listing its
+/// private address looks: a listener whose one queue place a filler holds,
+/// so the SYNs of further connects are dropped.
+class DeafStreamHost {
+public:
+    DeafStreamHost() {
+        m_listen = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bind(m_listen, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        socklen_t len = sizeof a;
+        getsockname(m_listen, reinterpret_cast<sockaddr*>(&a), &len);
+        m_port = ntohs(a.sin_port);
+        listen(m_listen, 0);
+        for (int i = 0; i < 4; ++i) {
+            const int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+            connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+            m_fillers.push_back(fd);
+        }
+        m_fillersWaiting = ConnectsWaiting();  // on loopback the fillers' connects settle at once
+    }
+    ~DeafStreamHost() {
+        for (int fd : m_fillers) close(fd);
+        close(m_listen);
+    }
+    int Port() const { return m_port; }
+
+    /// Whether a connect to this host waits for an answer (beyond the fillers').
+    bool Waited() const { return ConnectsWaiting() > m_fillersWaiting; }
+
+private:
+    int ConnectsWaiting() const {
+        constexpr unsigned long kSynSent = 2;
+        std::ifstream in("/proc/net/tcp");
+        std::string line;
+        std::getline(in, line);  // the column names
+        int count = 0;
+        while (std::getline(in, line)) {
+            std::istringstream fields(line);
+            std::string slot, local, remote, state;
+            fields >> slot >> local >> remote >> state;
+            const auto colon = remote.find(':');
+            if (colon != std::string::npos && std::stoul(remote.substr(colon + 1), nullptr, 16) == unsigned(m_port) &&
+                std::stoul(state, nullptr, 16) == kSynSent)
+                ++count;
+        }
+        return count;
+    }
+
+    int m_listen = -1;
+    int m_port = 0;
+    int m_fillersWaiting = 0;
+    std::vector<int> m_fillers;
+};
 
 class StreamFileOffers : public talvix::test::SignedInTransfers<StreamFileOffers> {
 public:
@@ -369,6 +426,67 @@ TEST_F(StreamFileOffers, FailedStreamLeavesNoFile) {
         EXPECT_TRUE(FilesIn(m_downloads).empty()) << FilesIn(m_downloads).front();
         const std::string note = std::string("The file \"") + c.sid + ".bin\" was not received";
         EXPECT_NE(BobsWindow().find(note), std::string::npos) << BobsWindow();
+    }
+}
+
+// The sender's own host never answers (its SYNs are dropped) and the
+// server's proxy works: the direct host gets only its share of the stall
+// time, and the file arrives over the proxy within that time.
+TEST_F(StreamFileOffers, DeafDirectHostLeavesTimeForTheProxy) {
+    SetConfig_("file", "StreamStallSeconds", "6");
+    OfferRecorder recorder;
+    const std::string bytes = RandomBytes(300 * 1024 + 1, 15);
+    const Dax_xml_StreamInitiation offer = Offer(recorder, "sid-deaf-proxy", "deaf then proxy.bin", bytes.size());
+    chatkernel::AnswerFileOffer(offer, true);
+    FileTransferManager::GetInstance()->AcceptFile(offer);
+    ASSERT_NE(AnswerTo("offer-sid-deaf-proxy").find("type='result'"), std::string::npos);
+
+    DeafStreamHost deaf;
+    std::atomic<bool> activated{false};
+    std::thread sender = SendOverProxy("sid-deaf-proxy", bytes, &activated);
+    const auto start = std::chrono::steady_clock::now();
+    OfferProxy("sid-deaf-proxy", deaf.Port());
+    const bool completed = PumpUntil([&] { return !recorder.completed.empty(); }, kWaitMs);
+    const auto took = std::chrono::steady_clock::now() - start;
+    sender.join();
+    ASSERT_TRUE(completed);
+    EXPECT_TRUE(activated);
+    EXPECT_LT(took, std::chrono::seconds(6)) << "longer than the stall time";
+    std::ifstream in(m_downloads / "deaf then proxy.bin", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), bytes);
+    EXPECT_EQ(FilesIn(m_downloads).size(), 1u) << "the partial file stayed";
+}
+
+// While the client waits for a host that never answers, the user stops the
+// transfer, or quits: either returns within seconds, and neither the
+// reserved name nor a part is left.
+TEST_F(StreamFileOffers, StopOrQuitWhileAHostDoesNotAnswerIsPromptAndLeavesNoFile) {
+    struct Case {
+        const char* sid;
+        bool quit;
+    };
+    const Case cases[] = {{"sid-deaf-stop", false}, {"sid-deaf-quit", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sid);
+        OfferRecorder recorder;
+        const Dax_xml_StreamInitiation offer = Offer(recorder, c.sid, std::string(c.sid) + ".bin", 1000);
+        chatkernel::AnswerFileOffer(offer, true);
+        FileTransferManager::GetInstance()->AcceptFile(offer);
+        DeafStreamHost deaf;
+        OfferStreamHost(c.sid, deaf.Port());
+        ASSERT_TRUE(PumpUntil([&] { return deaf.Waited(); }, kWaitMs)) << "the client never connected";
+        ASSERT_FALSE(FilesIn(m_downloads).empty()) << "no name was reserved";
+        const auto start = std::chrono::steady_clock::now();
+        if (c.quit) {
+            FileTransferManager::GetInstance()->StopAll();
+        } else {
+            FileTransferManager::GetInstance()->StopTrans(wxString::FromUTF8(c.sid));
+            EXPECT_TRUE(PumpUntil([&] { return Ended(c.sid); }, kWaitMs));
+        }
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+        EXPECT_TRUE(Ended(c.sid));
+        EXPECT_TRUE(FilesIn(m_downloads).empty()) << FilesIn(m_downloads).front();
+        EXPECT_TRUE(recorder.completed.empty());
     }
 }
 
