@@ -92,10 +92,13 @@ protected:
         // Read by the tree when it is made and at each sign-in.
         SetConfig_Int("org", "DepartRetryMs", kRetryMs);
         talvix::test::ForgetOrganisation();
+        // Before the tree: each end is noted before the tree schedules its retry.
+        m_fetches = std::make_unique<FetchEnds>();
         m_contacts = std::make_unique<talvix::test::ContactsWindow>();
     }
     void TearDown() override {
         m_contacts.reset();
+        m_fetches.reset();
         talvix::test::EndSignedInSession();
         m_home.reset();
     }
@@ -114,6 +117,7 @@ protected:
     }
 
     std::unique_ptr<talvix::test::TempAppHome> m_home;
+    std::unique_ptr<FetchEnds> m_fetches;
     std::unique_ptr<talvix::test::ContactsWindow> m_contacts;
 };
 
@@ -126,7 +130,7 @@ TEST_F(OrgDepartmentFaults, AFailingDepartmentIsAskedForAFewTimesAfterGrowingWai
     auto server = StartServer(R"({"mine": {"error": "resource-constraint"}, "back": {"step": -1},
                                   "same": {"step": 0}, "nan": {"next": "soon"}})");
     ASSERT_TRUE(server);
-    FetchEnds fetches;
+    FetchEnds& fetches = *m_fetches;
     ASSERT_TRUE(talvix::test::StartSignIn(*server, "alice", "secret"));
     ASSERT_TRUE(PumpUntil([&] { return AllGaveUp(failing); }, kSlowWaitMs))
         << "requests for the own department: " << RequestsFor(*server, "mine").size();
@@ -140,8 +144,9 @@ TEST_F(OrgDepartmentFaults, AFailingDepartmentIsAskedForAFewTimesAfterGrowingWai
         for (size_t i = 0; i < ends.size(); ++i) {
             EXPECT_TRUE(ends[i].failed);
             EXPECT_FALSE(ends[i].cut);
-            // The retry after the n-th failure waits kRetryMs * 2^(n-1) at least.
-            if (i > 0) EXPECT_GE(ends[i].at - ends[i - 1].at, std::chrono::milliseconds(kRetryMs << (i - 1))) << i;
+            // The retry after the n-th failure waits kRetryMs * 2^(n-1) (less the timer's rounding).
+            if (i > 0)
+                EXPECT_GE(ends[i].at - ends[i - 1].at, std::chrono::milliseconds((kRetryMs << (i - 1)) - 5)) << i;
         }
         ExpectShownIncomplete(depart);
     }
@@ -163,7 +168,7 @@ TEST_F(OrgDepartmentFaults, AFailingDepartmentIsAskedForAFewTimesAfterGrowingWai
 TEST_F(OrgDepartmentFaults, PagingEndsAtAShortPageAndAtTheBound) {
     auto server = StartServer(R"({"short": {"page": 1, "step": 1}, "endless": {"people": 50}})");
     ASSERT_TRUE(server);
-    FetchEnds fetches;
+    FetchEnds& fetches = *m_fetches;
     ASSERT_TRUE(talvix::test::StartSignIn(*server, "alice", "secret"));
     ASSERT_TRUE(PumpUntil([&] { return AllGaveUp({"short"}) && !fetches.ends["endless"].empty(); },
                           kSlowWaitMs * talvix::test::kSanitizerSlowdown))
