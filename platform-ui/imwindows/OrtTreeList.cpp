@@ -12,6 +12,7 @@
 #include "DaxJabberJob.h"
 #include "JabberEventTypes.h"
 #include "OrgEventTypes.h"
+#include "OrgSettings.h"
 #include "OrgUtil.h"
 #include "PanelEventTypes.h"
 #include "PeopleTreeChats.h"
@@ -78,7 +79,11 @@ const wxString& InLowerCase(const wxString& text, wxString& scratch) {
 
 OrtTreeList::OrtTreeList(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, long style,
                          const wxValidator& validator, const wxString& name)
-    : dax::wxTreeListCtrl(parent, id, pos, size, style, validator, name), m_sliceTimer(this), m_fetchTimer(this) {
+    : dax::wxTreeListCtrl(parent, id, pos, size, style, validator, name),
+      m_sliceTimer(this),
+      m_fetchTimer(this),
+      m_retries(std::chrono::milliseconds(GetDepartRetryMs())),
+      m_retryTimer(this) {
     LayoutColumn();
     m_root = AddRoot("");
     DaxJabberEventCenter::GetInstance()->Register(this, jabEVT_JABBER_ORG_COME, "OrtTreeList",
@@ -86,6 +91,7 @@ OrtTreeList::OrtTreeList(wxWindow* parent, wxWindowID id, const wxPoint& pos, co
     Bind(jabEVT_JABBER_ORG_COME, &OrtTreeList::OnOrgCome, this);
     Bind(wxEVT_TIMER, &OrtTreeList::OnSliceTimer, this, m_sliceTimer.GetId());
     Bind(wxEVT_TIMER, [this](wxTimerEvent&) { FetchNext(); }, m_fetchTimer.GetId());
+    Bind(wxEVT_TIMER, &OrtTreeList::OnRetryTimer, this, m_retryTimer.GetId());
     AssignImageList(MakePresenceImages());
     // Departments with members show whether they are open.
     AssignButtonsImageList(MakeExpandMarks());
@@ -114,6 +120,7 @@ OrtTreeList::OrtTreeList(wxWindow* parent, wxWindowID id, const wxPoint& pos, co
 OrtTreeList::~OrtTreeList() {
     m_sliceTimer.Stop();
     m_fetchTimer.Stop();
+    m_retryTimer.Stop();
     DaxJabberEventCenter::GetInstance()->UnRegister(this, -1);
 }
 
@@ -270,6 +277,7 @@ void OrtTreeList::ForgetPresences() {
 void OrtTreeList::ClearTree() {
     m_sliceTimer.Stop();
     m_fetchTimer.Stop();
+    m_retryTimer.Stop();
     DeleteChildren(m_root);
     m_departItems.clear();
     m_people.clear();
@@ -280,6 +288,12 @@ void OrtTreeList::ClearTree() {
     m_myDepartAwaited.clear();
     m_inFlight = 0;
     m_cursor = 0;
+    // A new session (or the user's refresh) asks for every department afresh,
+    // the incomplete ones too.
+    m_retries = DepartRetries(std::chrono::milliseconds(GetDepartRetryMs()));
+    m_incomplete.clear();
+    if (m_showsOrganisation) m_incomplete = OrgUtil::GetInstance()->GetIncompleteDeparts(m_serverName);
+    m_storedIncomplete = m_incomplete;
 }
 
 bool OrtTreeList::IsFilteringOnline() const { return m_onlineOnly && m_showsOrganisation && m_serverName.empty(); }
@@ -362,11 +376,17 @@ void OrtTreeList::RebuildForView() {
     DaxPeopleStore* store = OrgUtil::PeopleStore();
     const std::vector<OrgDepartRecord> departs = store ? store->LoadDeparts(StoreServer()) : std::vector<OrgDepartRecord>();
     if (departs.empty()) return;  // nothing stored yet: the filters apply to what arrives
-    // Departments whose users are known need no new fetch.
+    // Departments whose users are known need no new fetch; failed ones keep their retries.
     const std::set<wxString> known = m_departsWithUsers;
+    const DepartRetries retries = m_retries;
+    const std::set<wxString> incomplete = m_incomplete, storedIncomplete = m_storedIncomplete;
     Freeze();
     ClearTree();
     m_departsWithUsers = known;
+    m_retries = retries;
+    m_incomplete = incomplete;
+    m_storedIncomplete = storedIncomplete;
+    ScheduleRetry();
     FindMyBranch(departs);
     MergeDeparts(departs);
     if (IsFilteringOnline()) {
@@ -409,6 +429,7 @@ void OrtTreeList::OnSliceTimer(wxTimerEvent&) {
     if (static_cast<int>(users.size()) == kUsersPerSlice) {
         m_sliceTimer.Start(1, wxTIMER_ONE_SHOT);
     } else {
+        for (const wxString& d : m_storedIncomplete) m_departsWithUsers.erase(d);
         for (const auto& d : m_departItems)
             if (!m_departsWithUsers.count(d.first)) m_toFetch.push_back(d.first);
         ShowMyDepart();
@@ -439,9 +460,12 @@ void OrtTreeList::MergeDeparts(const std::vector<OrgDepartRecord>& departs) {
             }
             auto it = m_departItems.find(d->id);
             if (it != m_departItems.end()) {
-                if (GetItemText(it->second) != d->name) SetItemText(it->second, d->name);
+                if (auto* data = static_cast<ItemData*>(GetItemData(it->second))) data->name = d->name;
+                const wxString label = DepartLabel(d->id, d->name);
+                if (GetItemText(it->second) != label) SetItemText(it->second, label);
             } else {
-                const wxTreeItemId item = AppendItem(parent, d->name, -1, -1, new ItemData(false, d->id));
+                const wxTreeItemId item =
+                    AppendItem(parent, DepartLabel(d->id, d->name), -1, -1, new ItemData(false, d->id, d->name));
                 SetItemBold(item, true);
                 m_departItems[d->id] = item;
                 if (parent == m_root) WatchPresence(item);  // the top levels are always in view
@@ -452,7 +476,8 @@ void OrtTreeList::MergeDeparts(const std::vector<OrgDepartRecord>& departs) {
     }
     for (const OrgDepartRecord* d : waiting) {  // parent never came: show it at the top
         if (IsFilteringMyDepart()) continue;  // outside the own branch
-        const wxTreeItemId item = AppendItem(m_root, d->name, -1, -1, new ItemData(false, d->id));
+        const wxTreeItemId item =
+            AppendItem(m_root, DepartLabel(d->id, d->name), -1, -1, new ItemData(false, d->id, d->name));
         m_departItems[d->id] = item;
     }
 }
@@ -503,7 +528,7 @@ void OrtTreeList::FetchNext() {
     while (m_inFlight < window() && !m_toFetch.empty()) {
         const wxString depart = m_toFetch.front();
         m_toFetch.pop_front();
-        if (m_departsWithUsers.count(depart) || m_fetching.count(depart)) continue;
+        if (m_departsWithUsers.count(depart) || m_fetching.count(depart) || m_retries.IsHeldBack(depart)) continue;
         m_fetching.insert(depart);
         ++m_inFlight;
         OrgUtil::GetInstance()->GetDepart(depart, "0", m_serverName, wxString());
@@ -514,10 +539,7 @@ void OrtTreeList::OnOrgCome(JabberEvent& event) {
     event.Skip();
     const auto* chunk = static_cast<const OrgChunk*>(event.GetData());
     if (!m_showsOrganisation || !chunk || chunk->server.CmpNoCase(m_serverName) != 0) return;
-    if (chunk->depart != "0" && !chunk->more) {  // the department's last page
-        if (m_fetching.erase(chunk->depart)) --m_inFlight;
-        if (!chunk->failed) m_departsWithUsers.insert(chunk->depart);
-    }
+    if (chunk->depart != "0" && !chunk->more) FetchEnded(*chunk);
     if (chunk->depart == "0" && m_myDepart.empty() && m_myDepartOnly) FindMyBranch(chunk->departs);
     MergeDeparts(chunk->departs);
     AddUsers(chunk->users);
@@ -540,6 +562,56 @@ void OrtTreeList::OnOrgCome(JabberEvent& event) {
     if (!m_toFetch.empty() && !m_fetchTimer.IsRunning()) m_fetchTimer.StartOnce(1);
 }
 
+void OrtTreeList::FetchEnded(const OrgChunk& chunk) {
+    // Only the end of a fetch of ours counts (not one asked for before a refresh).
+    m_storedIncomplete.erase(chunk.depart);
+    if (!m_fetching.erase(chunk.depart)) {
+        if (!chunk.failed) m_departsWithUsers.insert(chunk.depart);
+        return;
+    }
+    --m_inFlight;
+    if (!chunk.failed || chunk.cut) {
+        // Cut at the bound: asking again would bring the same.
+        m_departsWithUsers.insert(chunk.depart);
+        m_retries.Succeeded(chunk.depart);
+        MarkIncomplete(chunk.depart, chunk.cut);
+        return;
+    }
+    MarkIncomplete(chunk.depart, true);
+    m_retries.Failed(chunk.depart, DepartRetries::Clock::now());
+    ScheduleRetry();
+}
+
+void OrtTreeList::MarkIncomplete(const wxString& depart, bool incomplete) {
+    const bool changed = incomplete ? m_incomplete.insert(depart).second : m_incomplete.erase(depart) != 0;
+    if (!changed) return;
+    OrgUtil::GetInstance()->SetIncompleteDeparts(m_serverName, m_incomplete);
+    const wxTreeItemId row = FindDepart(depart);
+    if (!row.IsOk()) return;
+    if (const auto* data = static_cast<const ItemData*>(GetItemData(row))) SetItemText(row, DepartLabel(depart, data->name));
+}
+
+wxString OrtTreeList::DepartLabel(const wxString& id, const wxString& name) const {
+    return m_incomplete.count(id) ? wxString::Format(_("%s (incomplete)"), name) : name;
+}
+
+void OrtTreeList::ScheduleRetry() {
+    const auto wait = m_retries.UntilNext(DepartRetries::Clock::now());
+    if (!wait) {
+        m_retryTimer.Stop();
+        return;
+    }
+    m_retryTimer.StartOnce(static_cast<int>(std::max<std::chrono::milliseconds::rep>(1, wait->count())));
+}
+
+void OrtTreeList::OnRetryTimer(wxTimerEvent&) {
+    // Signed out meanwhile: the next sign-in asks for everything afresh.
+    if (!DaxJabberJob::GetInstance()->IsConnected()) return;
+    for (const wxString& depart : m_retries.TakeDue(DepartRetries::Clock::now())) m_toFetch.push_front(depart);
+    ScheduleRetry();
+    FetchNext();
+}
+
 void OrtTreeList::LoadMyDepart(bool select) {
     m_wantMyDepart = true;
     m_selectMyDepart = select;
@@ -560,8 +632,9 @@ void OrtTreeList::ShowMyDepart() {
     // A stored row saved again (the own record's answer at sign-in) moves to
     // the end of the store: it comes with a later slice, not with its department.
     if (!mine.IsOk() && m_sliceTimer.IsRunning()) return;
-    if (!mine.IsOk() && !m_departsWithUsers.count(me.depart)) {
+    if (!mine.IsOk() && !m_departsWithUsers.count(me.depart) && !m_retries.IsHeldBack(me.depart)) {
         // Users still to come: fetch the own department before the others.
+        // One that failed waits for its retry like any other, its row shown meanwhile.
         m_myDepartAwaited = me.depart;
         if (!m_fetching.count(me.depart)) m_toFetch.push_front(me.depart);
         return;

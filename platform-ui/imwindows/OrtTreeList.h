@@ -9,10 +9,12 @@
 #include <wx/timer.h>
 
 #include "DaxPeopleStore.h"
+#include "DepartRetries.h"
 #include "ImTypes.h"
 #include "wxTreeListCtrl.h"
 
 class JabberEvent;
+struct OrgChunk;
 class JabberSimpleEvent;
 
 /// wx 2's extended-selection tree style, gone from wx 3; the tree-list keeps the bit.
@@ -65,10 +67,16 @@ public:
 
     size_t GetDepartCount() const { return m_departItems.size(); }
     size_t GetUserCount() const { return m_orgUsers; }
-    /// Whether every department's users are in (stored slices done, no fetch pending).
+    /// Whether every department's users are in, as far as the server gave
+    /// them (stored slices done, no fetch pending, no retry of a failed one waiting).
     bool IsFilled() const {
-        return !m_sliceTimer.IsRunning() && !m_fetchTimer.IsRunning() && m_toFetch.empty() && m_inFlight == 0;
+        return !m_sliceTimer.IsRunning() && !m_fetchTimer.IsRunning() && !m_retryTimer.IsRunning() &&
+               m_toFetch.empty() && m_inFlight == 0;
     }
+    /// Whether the department's users did not all come (its row says so).
+    bool IsDepartIncomplete(const wxString& id) const { return m_incomplete.count(id) != 0; }
+    /// Fetches of the department's users that failed this session.
+    int GetDepartFailures(const wxString& id) const { return m_retries.Failures(id); }
     /// Department requests sent and not yet answered.
     int GetFetchesInFlight() const { return m_inFlight; }
     wxTreeItemId FindDepart(const wxString& id) const;
@@ -111,6 +119,14 @@ protected:
     void ShowPresence(const wxString& jid, const wxString& resource, PTYPE type, int priority = 0);
     void FetchNext();
     void ShowMyDepart();
+    /// Notes how the last page of a fetch of `depart` ended.
+    void FetchEnded(const OrgChunk& chunk);
+    /// Marks a department's row as incomplete, or not.
+    void MarkIncomplete(const wxString& depart, bool incomplete);
+    wxString DepartLabel(const wxString& id, const wxString& name) const;
+    /// Sets the retry timer to the next retry due.
+    void ScheduleRetry();
+    void OnRetryTimer(wxTimerEvent& event);
 
     void OnOrgCome(JabberEvent& event);
     void OnSliceTimer(wxTimerEvent& event);
@@ -192,4 +208,11 @@ private:
     // of lengthening the batch of queued events being handled.
     wxTimer m_fetchTimer;
     int64_t m_cursor = 0;
+    // Departments whose fetch failed: asked for again after a growing wait,
+    // and shown as incomplete until their users come.
+    DepartRetries m_retries;
+    std::set<wxString> m_incomplete;
+    // Incomplete when the session began: asked for again although some of their users are stored.
+    std::set<wxString> m_storedIncomplete;
+    wxTimer m_retryTimer;
 };

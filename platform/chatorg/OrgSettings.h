@@ -11,3 +11,6 @@ void SetLastServename(const wxString& server);
 /// Whether the next sign-in must fetch the departments again (the stored copy is dropped).
 bool IsForceUpdateDepartment();
 void SetForceUpdateDepartment(bool force);
+/// The wait before a department whose users did not come is asked for
+/// again, doubling with each failure ("org"/"DepartRetryMs", 5 s by default).
+int GetDepartRetryMs();

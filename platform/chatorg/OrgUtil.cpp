@@ -2,6 +2,7 @@
 #include "OrgUtil.h"
 
 #include <atomic>
+#include <climits>
 #include <memory>
 
 #include <wx/app.h>
@@ -103,7 +104,8 @@ void OrgUtil::GetDepart(const wxString& depart, const wxString& updateTime, cons
                         const wxString&) {
     const wxString since = updateTime != "0" ? updateTime : wxString();
     if (depart != "0" && !depart.empty()) {
-        RequestDepartPage(server, depart, since, 0);
+        // No page before the first.
+        RequestDepartPage(Pending{Kind::Departs, server, depart, wxString(), since, 0, -1, 0}, 0);
         return;
     }
     std::vector<std::pair<wxString, wxString>> attrs{{"users", "none"}};
@@ -112,14 +114,17 @@ void OrgUtil::GetDepart(const wxString& depart, const wxString& updateTime, cons
     Track(SendIqGet(kNsDeparts, attrs), Pending{Kind::Departs, server, "0", wxString()});
 }
 
-bool OrgUtil::RequestDepartPage(const wxString& server, const wxString& depart, const wxString& since, long first) {
-    std::vector<std::pair<wxString, wxString>> attrs{{"depart", depart}};
+bool OrgUtil::RequestDepartPage(const Pending& before, long first) {
+    std::vector<std::pair<wxString, wxString>> attrs{{"depart", before.depart}};
     if (first > 0) attrs.emplace_back("first", wxString::Format("%ld", first));
-    attrs.emplace_back("max", wxString::Format("%d", first > 0 ? kDepartUsersPerPage : kDepartUsersOnFirstPage));
-    if (!since.empty()) attrs.emplace_back("since", since);
-    if (!server.empty()) attrs.emplace_back("server", server);
+    attrs.emplace_back("max", wxString::Format("%d", DepartPageSize(first)));
+    if (!before.since.empty()) attrs.emplace_back("since", before.since);
+    if (!before.server.empty()) attrs.emplace_back("server", before.server);
     const wxString id = SendIqGet(kNsDeparts, attrs);
-    Track(id, Pending{Kind::Departs, server, depart, wxString(), since, first});
+    Pending page = before;
+    page.first = first;
+    ++page.page;
+    Track(id, std::move(page));
     return !id.empty();
 }
 
@@ -161,13 +166,13 @@ void OrgUtil::OnCheckUsers(const Pending& p, const wxXml2Node* check, const wxSt
     DaxJabberEventCenter::GetInstance()->SendEvent(out, 0);
 }
 
-wxString OrgUtil::ReadServerTime(const wxString& group, const wxString& server) const {
+wxString OrgUtil::ReadServerTime(const wxString& group, const wxString& server, const wxString& missing) const {
     const wxString path = UpdateTimeFile();
-    if (path.empty() || !wxFileName::FileExists(path)) return "0";
+    if (path.empty() || !wxFileName::FileExists(path)) return missing;
     wxFileInputStream in(path);
-    if (!in.IsOk()) return "0";
+    if (!in.IsOk()) return missing;
     wxFileConfig ini(in);
-    return ini.Read("/" + group + "/" + StoreKey(server), "0");
+    return ini.Read("/" + group + "/" + StoreKey(server), missing);
 }
 
 void OrgUtil::WriteServerTime(const wxString& group, const wxString& server, const wxString& time) {
@@ -197,6 +202,20 @@ wxString OrgUtil::GetOrgDownloadTime(const wxString& server) const { return Read
 
 void OrgUtil::SetOrgDownloadTime(const wxString& server, const wxString& time) {
     WriteServerTime("download", server, time);
+}
+
+std::set<wxString> OrgUtil::GetIncompleteDeparts(const wxString& server) const {
+    std::set<wxString> departs;
+    for (const wxString& id : wxSplit(ReadServerTime("incomplete", server, wxString()), '\n', '\0'))
+        if (!id.empty()) departs.insert(id);
+    return departs;
+}
+
+void OrgUtil::SetIncompleteDeparts(const wxString& server, const std::set<wxString>& departs) {
+    wxArrayString ids;
+    for (const wxString& id : departs) ids.Add(id);
+    const wxString text = wxJoin(ids, '\n', '\0');
+    if (text != ReadServerTime("incomplete", server, wxString())) WriteServerTime("incomplete", server, text);
 }
 
 void OrgUtil::SetGroupServerIsload(const wxString& server, bool loaded) { m_groupLoaded[server.Lower()] = loaded; }
@@ -370,19 +389,35 @@ void OrgUtil::OnDeparts(const Pending& p, const wxXml2Node* query) {
     chunk.server = p.server;
     chunk.depart = p.depart;
     chunk.failed = query == nullptr;
+    // Users this page may still bring: a department ends at the bound, whatever the server pages.
+    long allowance = p.depart != "0" ? kMaxDepartUsers - p.users : LONG_MAX;
     if (query && p.depart != "0" && query->HasProp("next")) {
         // More users follow: the next page is asked for before this one is
         // read, so the server prepares it meanwhile. A position that does not
-        // advance would ask for ever: the department ends here, incomplete.
+        // advance would ask for ever, and a short page that says more follow
+        // breaks the paging rules: the department ends here, incomplete.
+        long users = 0;
+        for (wxXml2Node n = query->GetFirstChildElement(); n; n = n.GetNextElement()) users += n.HasName("user");
         long next = 0;
+        const wxString what = "department " + p.depart + ": ";
         if (!query->GetPropVal("next").ToLong(&next) || next <= p.first) {
-            chatkernel::LogWarning("department " + p.depart + ": the next page's position '" + query->GetPropVal("next") +
-                              "' does not advance");
+            chatkernel::LogWarning(what + "the next page's position '" + query->GetPropVal("next") + "' does not advance");
             chunk.failed = true;
-        } else if (RequestDepartPage(p.server, p.depart, p.since, next)) {
-            chunk.more = true;
+        } else if (users < DepartPageSize(p.first)) {
+            chatkernel::LogWarning(what + wxString::Format("a page of %ld users, fewer than the %d asked for, says more follow",
+                                                           users, DepartPageSize(p.first)));
+            chunk.failed = true;
+        } else if (users >= allowance || p.page + 1 >= kMaxDepartPages) {
+            chatkernel::LogWarning(what + wxString::Format("more than %ld users or %d pages: the rest is left out",
+                                                           kMaxDepartUsers, kMaxDepartPages));
+            chunk.failed = chunk.cut = true;
         } else {
-            chunk.failed = true;  // signed out meanwhile: asked for again at the next sign-in
+            Pending page = p;
+            page.users += users;
+            if (RequestDepartPage(page, next))
+                chunk.more = true;
+            else
+                chunk.failed = true;  // signed out meanwhile: asked for again at the next sign-in
         }
     }
     if (query) {
@@ -400,6 +435,11 @@ void OrgUtil::OnDeparts(const Pending& p, const wxXml2Node* query) {
                 if (d.name.empty()) d.name = d.id;
                 chunk.departs.push_back(std::move(d));
             } else if (n.HasName("user")) {
+                if (allowance <= 0) {  // a page beyond the bound (a server that does not page)
+                    chunk.failed = chunk.cut = true;
+                    continue;
+                }
+                --allowance;
                 OrgUserRecord read = ReadOrgUser(n);
                 if (read.jid.empty()) continue;
                 if (read.name.empty()) read.name = ParseName(read.jid);

@@ -1,6 +1,7 @@
 #pragma once
 // The IM core's organisation service: servers, departments, users and online counts.
 #include <map>
+#include <set>
 #include <vector>
 
 #include <wx/arrstr.h>
@@ -22,8 +23,10 @@ struct SERVER_INFOMATION {
 struct OrgChunk {
     wxString server;  ///< the server key asked for; empty for the signed-in server
     wxString depart;  ///< the department asked for; "0" for every department
-    bool failed = false;
-    bool more = false;  ///< a page of the department's users: further pages follow
+    bool failed = false;  ///< the department ended short of its last page (an error, a paging fault, the bound)
+    bool more = false;    ///< a page of the department's users: further pages follow
+    /// Ended at the bound of users or pages per department: asking again would bring the same.
+    bool cut = false;
     std::vector<OrgDepartRecord> departs;
     std::vector<OrgUserRecord> users;
 };
@@ -69,6 +72,11 @@ public:
     /// organisation download of `server` ("0" when none or reset).
     wxString GetOrgDownloadTime(const wxString& server) const;
     void SetOrgDownloadTime(const wxString& server, const wxString& time);
+    /// Departments of `server` whose users did not all come, kept in
+    /// "orgupdatetime.ini" so that the next sign-in asks for them again
+    /// although some of their users are stored.
+    std::set<wxString> GetIncompleteDeparts(const wxString& server) const;
+    void SetIncompleteDeparts(const wxString& server, const std::set<wxString>& departs);
 
     void SetOrgSelServer(const wxString& server) { m_orgSelServer = server; }
     wxString GetOrgSelServer() const { return m_orgSelServer; }
@@ -114,6 +122,11 @@ public:
     /// The first page is smaller (a usual department whole): its rows, the
     /// own one among them, show while the server prepares the larger pages.
     static constexpr int kDepartUsersOnFirstPage = 200;
+    /// Bounds of one department, whatever the server pages: users taken and
+    /// pages asked for. Twice the largest organisation we sign in to in one
+    /// department; every page but the last is full, so the pages follow.
+    static constexpr long kMaxDepartUsers = 200000;
+    static constexpr int kMaxDepartPages = kMaxDepartUsers / kDepartUsersPerPage + 1;
 
 private:
     OrgUtil();
@@ -125,12 +138,17 @@ private:
         wxString display;  ///< CheckUsers: the action name
         wxString since;    ///< Departs: the stored copy's time, asked with every page
         long first = 0;    ///< Departs: the position of the page's first user
+        int page = 0;      ///< Departs: pages of the department asked for before this one
+        long users = 0;    ///< Departs: users the earlier pages brought
     };
-    /// Asks for the page of `depart`'s users from position `first`; false when not sent.
-    bool RequestDepartPage(const wxString& server, const wxString& depart, const wxString& since, long first);
+    /// Users asked for on a page from position `first`.
+    static int DepartPageSize(long first) { return first > 0 ? kDepartUsersPerPage : kDepartUsersOnFirstPage; }
+    /// Asks for the page of `depart`'s users from position `first` after `before` (its page and
+    /// users so far); false when not sent.
+    bool RequestDepartPage(const Pending& before, long first);
     void Track(const wxString& id, Pending pending);
     /// A time kept per server in "orgupdatetime.ini" under `group`.
-    wxString ReadServerTime(const wxString& group, const wxString& server) const;
+    wxString ReadServerTime(const wxString& group, const wxString& server, const wxString& missing = "0") const;
     void WriteServerTime(const wxString& group, const wxString& server, const wxString& time);
     void OnIq(JabberEvent& event);
     void OnLost(JabberEvent& event);

@@ -112,6 +112,23 @@ for _, branch in pairs(data.branches or {}) do
 	if type(branch) == "table" then users_by_depart(branch); end
 end
 
+-- A department that pages wrongly, for tests of the client's bounds (the
+-- fixture's "depart_faults", by department id): it never ends, its users
+-- made up ("<id>.<n>@host", n cycling below `people`, default 10). `page`
+-- users per page whatever `max` asks (default `max`); `next` is `first` plus
+-- `step` (default: the page's users), or the text `next` when given.
+-- ({"error": condition} instead answers every request with that error.)
+local function faulty_page(reply, fault, wanted, first, max)
+	local count = tonumber(fault.page) or max or 1;
+	local people = tonumber(fault.people) or 10;
+	for pos = first, first + count - 1 do
+		reply:tag("user", { jid = wanted .. "." .. (pos % people) .. "@" .. module.host,
+			name = "Person " .. (pos % people), depart = wanted }):up();
+	end
+	reply.tags[1].attr.next = fault.next and text(fault.next) or tostring(first + (tonumber(fault.step) or count));
+	return reply;
+end
+
 local function departments_reply(stanza)
 	local query = stanza.tags[1];
 	local org = org_of(query.attr.server);
@@ -134,6 +151,14 @@ local function departments_reply(stanza)
 			return st.error_reply(stanza, "modify", "bad-request", "max is not a positive count");
 		end
 	end
+	if with_users and wanted then
+		-- Each request for a department's users, in arrival order: tests count them.
+		module:log("info", "talvix-departments %s first %s", wanted, tostring(first));
+	end
+	local fault = with_users and wanted and (data.depart_faults or {})[wanted];
+	if type(fault) == "table" and fault.error then
+		return st.error_reply(stanza, "wait", text(fault.error));
+	end
 	local reply = st.reply(stanza):tag("query", { xmlns = NS.DEPARTMENTS });
 	if query.attr.server then reply.attr.server = query.attr.server; end
 	if first == 0 then  -- the departments come with the first page only
@@ -145,6 +170,7 @@ local function departments_reply(stanza)
 		end
 	end
 	if not with_users then return reply; end
+	if type(fault) == "table" then return faulty_page(reply, fault, wanted, first, max); end
 	local index = users_by_depart(org);
 	local list = wanted and (index.by_depart[wanted] or {}) or index.all;
 	local last = max and math.min(#list, first + max) or #list;

@@ -1,0 +1,99 @@
+#!/bin/bash
+# The demo of scripts/run belongs to its checkout: with demos running from two
+# checkouts, "scripts/run --user bob" joins its own checkout's server, also
+# after the other demo ended. The client is a stand-in that stays (the first
+# user's) or ends at once (a joining user's); the demo server is real.
+# Usage: demo_state_test.sh SOURCE_DIR DEMO_PROFILE_PROGRAM
+set -euo pipefail
+src=$1
+profile=$2
+work=$(mktemp -d /tmp/talvix-demo-state-XXXXXX)
+# As root the demo server runs as the prosody user, which reads the checkout's server files.
+chmod 0755 "$work"
+pids=()
+cleanup() {
+  for state in "$work"/*.state; do
+    [ -f "$state" ] && [ -f "$(cat "$state")/client.pid" ] && kill "$(cat "$(cat "$state")/client.pid")" 2>/dev/null || true
+  done
+  for pid in "${pids[@]+"${pids[@]}"}"; do kill "$pid" 2>/dev/null || true; done
+  for pid in "${pids[@]+"${pids[@]}"}"; do wait "$pid" 2>/dev/null || true; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*" >&2; for f in "$work"/*.out; do echo "--- $f" >&2; cat "$f" >&2; done; exit 1; }
+
+# A build with the real demo profile program and a stand-in client.
+mkdir -p "$work/build/bin" "$work/build/tools"
+ln -s "$profile" "$work/build/tools/talvix-demo-profile"
+cat > "$work/build/bin/talvix" <<'EOF'
+#!/bin/bash
+[ -n "${DEMO_CLIENT_STAYS:-}" ] && exec sleep 600
+exit 0
+EOF
+chmod +x "$work/build/bin/talvix"
+for checkout in a b; do
+  mkdir -p "$work/$checkout/scripts"
+  cp "$src/scripts/run" "$work/$checkout/scripts/run"
+  ln -s "$src/server" "$work/$checkout/server"
+done
+export TALVIX_RUN_NO_SETUP=1 TALVIX_RUN_NO_BUILD=1 TALVIX_BUILD_DIR=$work/build
+
+# Waits up to 60 s for `pattern` in file `out`; prints the first matching line.
+wait_for_line() {
+  local out=$1 pattern=$2
+  for _ in $(seq 1 600); do
+    grep -m1 -E "$pattern" "$out" 2>/dev/null && return 0
+    sleep 0.1
+  done
+  return 1
+}
+# Starts the demo of checkout $1 with its first client staying.
+start_demo() {
+  local checkout=$1
+  DEMO_CLIENT_STAYS=1 TALVIX_RUN_STATE=$work/$checkout.state "$work/$checkout/scripts/run" >"$work/$checkout.out" 2>&1 &
+  pids+=($!)
+}
+# The port of the demo server of checkout $1, once its first client runs (its state is written by then).
+demo_port() {
+  local line
+  # A demo that joins another (not its own) never starts a server.
+  line=$(wait_for_line "$work/$1.out" '^run: (demo server on 127.0.0.1:[0-9]+|joining)') || return 1
+  [[ $line == "run: demo server on"* ]] || return 1
+  for _ in $(seq 1 600); do
+    [ -s "$work/$1.state" ] && [ -s "$(cat "$work/$1.state")/client.pid" ] && break
+    sleep 0.1
+  done
+  sed -E 's/.*127\.0\.0\.1:([0-9]+).*/\1/' <<<"$line"
+}
+# Ends the demo of checkout $1 as its user would: its first client quits.
+end_demo() {
+  local checkout=$1 pid=$2 dir
+  dir=$(cat "$work/$checkout.state")
+  kill "$(cat "$dir/client.pid")"
+  for _ in $(seq 1 300); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  ! kill -0 "$pid" 2>/dev/null || fail "the demo of $checkout did not end with its client"
+}
+# Runs a second user in checkout $1 and checks that it joined the server on port $2.
+join_checks() {
+  local checkout=$1 port=$2 out
+  out=$(timeout 60 "$work/$checkout/scripts/run" --user bob 2>&1) || fail "the second user in $checkout: $out"
+  case "$out" in
+    *"joining the demo server on 127.0.0.1:$port as bob"*) ;;
+    *) fail "the second user in $checkout did not join its server on port $port: $out" ;;
+  esac
+}
+
+start_demo a
+pid_a=$!
+port_a=$(demo_port a) && [ -n "$port_a" ] || fail "the demo of a did not start"
+start_demo b
+pid_b=$!
+port_b=$(demo_port b) && [ -n "$port_b" ] || fail "the demo of b did not start"
+[ "$port_a" != "$port_b" ] || fail "both demos on port $port_a"
+
+join_checks a "$port_a"
+join_checks b "$port_b"
+end_demo b "$pid_b"
+join_checks a "$port_a"
+end_demo a "$pid_a"
+echo "demos of two checkouts kept apart (ports $port_a and $port_b)"
