@@ -8,8 +8,9 @@ set -euo pipefail
 src=$1
 profile=$2
 work=$(mktemp -d /tmp/talvix-demo-state-XXXXXX)
-# As root the demo server runs as the prosody user, which reads the checkout's server files.
-chmod 0755 "$work"
+# Mode 0700, as root's home or a mktemp -d checkout: as root the demo server
+# runs as the prosody user, which cannot enter the checkouts.
+chmod 0700 "$work"
 pids=()
 cleanup() {
   for state in "$work"/*.state; do
