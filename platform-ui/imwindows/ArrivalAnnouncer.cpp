@@ -20,6 +20,7 @@ void ArrivalAnnouncer::Note(const wxString& key, int kind, const wxString& who, 
         m_messages = 0;
         m_people.clear();
         m_notified = false;
+        m_burstStart = now;
     }
     m_lastLine = now;
     ++m_messages;
@@ -66,6 +67,11 @@ void ArrivalAnnouncer::Flush() {
     if (m_messages == 0) return;
     ShowToaster();
     if (m_notified) return;
+    const auto now = std::chrono::steady_clock::now();
+    if (now - m_lastLine < kGather && now - m_burstStart < kNoticeHold) {
+        m_timer.StartOnce(static_cast<int>(kGather.count()));  // still coming: the notice counts them too
+        return;
+    }
     m_notified = true;
     const Wording wording = Word(m_messages, m_people.size(), m_lastWho, m_lastText);
     DaxTaskBarManager::GetInstance()->NotifyWithoutTray(wording.title, wording.body);

@@ -19,9 +19,11 @@ class ArrivalAnnouncer : public wxEvtHandler {
 public:
     /// Lines closer together than this belong to one burst.
     static constexpr std::chrono::milliseconds kBurstGap{5000};
-    /// The toaster changes at most this often; the burst's notice leaves this
-    /// long after its first line, with what came meanwhile.
+    /// The toaster changes at most this often.
     static constexpr std::chrono::milliseconds kGather{250};
+    /// The burst's one notice leaves once no line came for kGather, or this
+    /// long after the burst began, counting what came meanwhile.
+    static constexpr std::chrono::milliseconds kNoticeHold{2000};
 
     ArrivalAnnouncer();
     ~ArrivalAnnouncer() override;
@@ -45,6 +47,7 @@ private:
     void ShowToaster();
 
     wxTimer m_timer;
+    std::chrono::steady_clock::time_point m_burstStart;
     std::chrono::steady_clock::time_point m_lastLine;
     size_t m_messages = 0;        // lines of the current burst
     std::set<wxString> m_people;  // conversations the current burst reached
