@@ -186,7 +186,14 @@ bool DaxChatRoom::AppendLine(const ChatLine& line) {
         m_lines.erase(m_lines.begin(), m_lines.end() - static_cast<std::ptrdiff_t>(kMaxLines));
         m_pending = std::min(m_pending, kMaxLines);
     }
-    if (!IsShown()) TrimHiddenLines();
+    if (!IsShown()) {
+        // Written only once shown; its pictures are asked for now, while the writer is there.
+        const wxString messageXml = richline::MessageXmlOf(line.extension);
+        if (!messageXml.empty() && DaxRichText::IsAcceptableMessage(messageXml))
+            for (const wxString& md5 : DaxRichText::ListFaceMd5s(messageXml))
+                DaxFaceLoader::GetInstance()->LoadPic(nullptr, md5, line.senderJid.empty() ? line.sender : line.senderJid);
+        TrimHiddenLines();
+    }
     ScheduleFlush();
     return true;
 }
