@@ -4,6 +4,9 @@
 // has arrived. 1,000 messages compare the two (target: the client within 2x
 // the bare client); 10,000 also measure the client's longest GUI stall (a
 // 5 ms timer's longest gap, target under 100 ms) and its memory growth.
+// Two floods measure the same with no window open: 200 chats of 240,000
+// characters from bob (another process), and 20 chats from each of 500
+// colleagues at once, until every line is in the records.
 //   xvfb-run -a build/bin/bench_topframe
 #include <benchmark/benchmark.h>
 
@@ -17,6 +20,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <wx/app.h>
 #include <wx/filename.h>
@@ -36,7 +40,9 @@
 #include "bare_xmpp_client.h"
 #include "bench_gui_main.h"
 #include "event_pump.h"
+#include "presence_crowd.h"
 #include "prosody_server.h"
+#include "test_peer_process.h"
 #include "signed_in_client.h"
 #include "xmpp_signin.h"
 #include "test_skin.h"
@@ -56,11 +62,22 @@ std::map<std::string, double>& Results() {
     return results;
 }
 
+constexpr size_t kCrowd = 500;     // colleagues writing at once
+constexpr int kCrowdLines = 20;    // lines from each
+constexpr int kLargeLines = 200;   // large lines from bob
+constexpr int kLargeChars = 240000;
+
+std::string Member(size_t i) {
+    return "m" + std::to_string(i);
+}
+
 talvix::test::ProsodyServer* Server() {
     static std::unique_ptr<talvix::test::ProsodyServer> server;
     if (!server) {
         talvix::test::ProsodyOptions o;
         o.users = {{"alice", "secret"}, {"bob", "secret"}};
+        for (size_t i = 0; i < kCrowd; ++i) o.bulkUsers.push_back(Member(i));
+        o.plainClientsToo = true;  // the crowd's sessions
         server = std::make_unique<talvix::test::ProsodyServer>(o);
         if (!server->Start()) server.reset();
     }
@@ -191,6 +208,94 @@ void BM_TalvixShowsAndStores(benchmark::State& state) {
 BENCHMARK(BM_TalvixShowsAndStores)->Arg(kCompared)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_TalvixShowsAndStores)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
+/// Peak resident memory (VmHWM) in MB, and its reset to the current figure.
+double PeakMb() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
+    return 0;
+}
+void ResetPeak() {
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+enum Flood { kLarge = 0, kManySenders = 1 };
+
+/// A flood into a client with no chat window open, until every line is in
+/// the records: its time, the longest GUI stall and the peak memory growth.
+void BM_TalvixFlood(benchmark::State& state) {
+    talvix::test::ProsodyServer* server = Server();
+    if (!server) {
+        state.SkipWithError("prosody did not start");
+        return;
+    }
+    const bool large = state.range(0) == kLarge;
+    const int lines = large ? kLargeLines : static_cast<int>(kCrowd) * kCrowdLines;
+    double total = 0, worstStall = 0, growth = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        DaxMainFrame* top = StartClient();
+        bool ok = SignInAlice(server);
+        std::unique_ptr<talvix::test::TestPeerProcess> bob;
+        std::unique_ptr<talvix::test::PresenceCrowd> crowd;
+        if (large) {
+            bob = std::make_unique<talvix::test::TestPeerProcess>(*server, "bob", "secret");
+            ok = ok && bob->Start();
+        } else {
+            std::vector<std::string> names;
+            for (size_t i = 0; i < kCrowd; ++i) names.push_back(Member(i));
+            crowd = std::make_unique<talvix::test::PresenceCrowd>();
+            ok = ok && crowd->SignIn(names, "secret", server->Domain(), server->Port(), 240000);
+        }
+        talvix::test::PumpPending();
+        DaxRecordManager* records = DaxRecordManager::GetInstance();
+        const int before = records->CountUnreadConversationLines();
+        ResetPeak();
+        const double peakBefore = PeakMb();
+        auto watch = std::make_unique<StallWatch>();
+        state.ResumeTiming();
+        const auto start = Clock::now();
+        if (ok && large) {
+            bob->Send("flood alice@localhost " + std::to_string(kLargeLines) + " " + std::to_string(kLargeChars));
+        } else if (ok) {
+            for (size_t i = 0; i < kCrowd; ++i) {
+                std::string burst;
+                for (int k = 0; k < kCrowdLines; ++k)
+                    burst += "<message to='alice@localhost' type='chat'><body>line " + std::to_string(k) +
+                             "</body></message>";
+                crowd->Send(i, burst);
+            }
+        }
+        ok = ok && talvix::test::PumpUntil(
+                       [&] { return records->CountUnreadConversationLines() - before >= lines; }, kWaitMs);
+        total += std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        state.PauseTiming();
+        worstStall = std::max(worstStall, watch->maxGapMs);
+        watch.reset();
+        growth = std::max(growth, PeakMb() - peakBefore);
+        if (!ok) {
+            state.SkipWithError("the flood did not all reach the records");
+            break;
+        }
+        bob.reset();
+        crowd.reset();
+        talvix::test::EndSignedInSession();
+        delete top;
+        wxTheApp->ProcessIdle();
+        std::error_code ec;
+        std::filesystem::remove_all(std::string(getenv("TALVIX_HOME")) + "/users", ec);
+        state.ResumeTiming();
+    }
+    state.counters["recorded_ms"] = total / static_cast<double>(state.iterations());
+    state.counters["gui_stall_max_ms"] = worstStall;
+    state.counters["peak_growth_mb"] = growth;
+    const std::string name = large ? "large" : "senders";
+    Results()["flood/" + name] = total / static_cast<double>(state.iterations());
+    Results()["stall/" + name] = worstStall;
+    Results()["growth/" + name] = growth;
+}
+BENCHMARK(BM_TalvixFlood)->Arg(kLarge)->Arg(kManySenders)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
 void BM_BareGlooxReceives(benchmark::State& state) {
     talvix::test::ProsodyServer* server = Server();
     if (!server) {
@@ -233,6 +338,8 @@ BENCHMARK(BM_BareGlooxReceives)->Arg(10000)->Unit(benchmark::kMillisecond)->UseR
     talvix::bench::TargetRatio("topframe-1000-shown-stored", "BM_TalvixShowsAndStores/1000:shown_stored_ms",
                                "BM_BareGlooxReceives/1000:received_ms", kLimitRatio);
     talvix::bench::TargetBound("topframe-10000-gui-stall-ms", "BM_TalvixShowsAndStores/10000:gui_stall_max_ms", 100);
+    talvix::bench::TargetBound("topframe-large-flood-gui-stall-ms", "BM_TalvixFlood/0:gui_stall_max_ms", 100);
+    talvix::bench::TargetBound("topframe-500-senders-gui-stall-ms", "BM_TalvixFlood/1:gui_stall_max_ms", 100);
     return true;
 }();
 
@@ -249,6 +356,12 @@ int main(int argc, char** argv) {
         std::printf("10000 messages: shown and stored in %.0f ms, longest GUI stall %.1f ms (target under 100), "
                     "memory growth %.1f MB\n",
                     r.at("talvix/10000"), r.at("stall/10000"), r.at("growth/10000"));
+    for (const char* flood : {"large", "senders"})
+        if (r.count(std::string("stall/") + flood))
+            std::printf("%s flood: recorded in %.0f ms, longest GUI stall %.1f ms (target under 100), "
+                        "peak memory growth %.1f MB\n",
+                        flood, r.at(std::string("flood/") + flood), r.at(std::string("stall/") + flood),
+                        r.at(std::string("growth/") + flood));
     return rc;
 }
 

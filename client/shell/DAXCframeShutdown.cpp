@@ -7,6 +7,7 @@
 #include "CheckThread.h"
 #include "CloseTips.h"
 #include "DaxJabberEventCenter.h"
+#include "DaxJabberJob.h"
 #include "DaxLockCenter.h"
 #include "DaxMainFrame.h"
 #include "DaxQuitConfirm.h"
@@ -50,6 +51,9 @@ void DAXCframe::QuitApplication() {
     // on a destroyed window.
     if (m_isQuitting) return;
     m_isQuitting = true;
+    // What the server delivered and the GUI has not handled yet goes to the
+    // records first: once the session or the windows are gone it would be lost.
+    if (DaxJabberJob* job = DaxJabberJob::Find()) job->DeliverWaitingResults();
     JournalStep("quit 1 QuitApplication hook");
     InterceptorHelper::execute("QuitApplication");
     JournalStep("quit 2 DaxUserConfig::SaveFile");

@@ -15,11 +15,9 @@ void OpenSessionWindow(const wxString& id, int kind) {
         case 2:
         case 3:
         case 4:
-        case 8: {
-            MessageManager* messages = MessageManager::GetInstance();
-            messages->ShowRoom(messages->FindChatRoom(id));
+        case 8:
+            MessageManager::GetInstance()->OpenConversation(id, kind);
             break;
-        }
         case 1:
             if (MsgRecvFrame* frame = MsgRecvFrame::GetFrame(id)) frame->Show();
             break;

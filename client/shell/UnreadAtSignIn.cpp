@@ -51,13 +51,25 @@ void DAXCframe::LoadUnReadMessage() {
 
 void DAXCframe::OnUnreadChats(const std::vector<MessageRecord>& records) {
     MessageManager* messages = MessageManager::GetInstance();
+    DaxTaskBarManager* tray = DaxTaskBarManager::GetInstance();
+    size_t waiting = 0;
+    wxString first;
     for (const MessageRecord& record : records) {
         if (messages->FindSingleRoom(record.peer)) continue;
-        DaxChatRoom* room = messages->CreateSingleUserChatRoom(record.peer, record.senderName);
+        // A few conversations get their window ready; the others wait in the
+        // records, flashing, until the user opens them.
+        DaxChatRoom* room = nullptr;
+        if (messages->MayPrepareRoom()) room = messages->CreateSingleUserChatRoom(record.peer, record.senderName);
         if (room) room->LoadUnreadLines(kPreparedLines);
-        if (room && !room->IsShown())
-            DaxTaskBarManager::GetInstance()->StartFlashTask(wxEmptyString, record.peer, FlashKindOfUser(record.peer));
+        if (room && room->IsShown()) continue;
+        tray->StartFlashTask(wxEmptyString, record.peer, FlashKindOfUser(record.peer), wxEmptyString, false);
+        if (waiting++ == 0) first = record.peer;
     }
+    // One notice for them all, not one per conversation.
+    if (waiting == 1) tray->NotifyWithoutTray(first, wxEmptyString);
+    if (waiting > 1)
+        tray->NotifyWithoutTray(_("Unread messages"),
+                                wxString::Format(_("Unread messages from %zu people"), waiting));
 }
 
 void DAXCframe::OnUnreadRooms(const std::vector<MessageRecord>& records) {

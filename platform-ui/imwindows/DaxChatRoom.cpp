@@ -137,6 +137,10 @@ DaxChatRoom::DaxChatRoom(const wxString& roomId, const wxString& title, bool mul
     m_input->Bind(wxEVT_KEY_DOWN, &DaxChatRoom::OnInputKey, this);
     picture->Bind(wxEVT_BUTTON, &DaxChatRoom::OnPicture, this);
     Bind(wxEVT_SHOW, &DaxChatRoom::OnShow, this);
+    Bind(wxEVT_SHOW, [this](wxShowEvent& event) {
+        event.Skip();
+        if (event.IsShown()) ScheduleFlush();  // what came while hidden
+    });
     m_flushTimer.SetOwner(this);
     Bind(wxEVT_TIMER, [this](wxTimerEvent&) { FlushTranscript(); }, m_flushTimer.GetId());
     for (wxEventType type : {wxEVT_SCROLLWIN_TOP, wxEVT_SCROLLWIN_LINEUP, wxEVT_SCROLLWIN_PAGEUP,
@@ -182,12 +186,34 @@ bool DaxChatRoom::AppendLine(const ChatLine& line) {
         m_lines.erase(m_lines.begin(), m_lines.end() - static_cast<std::ptrdiff_t>(kMaxLines));
         m_pending = std::min(m_pending, kMaxLines);
     }
+    if (!IsShown()) {
+        // Written only once shown; its pictures are asked for now, while the writer is there.
+        const wxString messageXml = richline::MessageXmlOf(line.extension);
+        if (!messageXml.empty() && DaxRichText::IsAcceptableMessage(messageXml))
+            for (const wxString& md5 : DaxRichText::ListFaceMd5s(messageXml))
+                DaxFaceLoader::GetInstance()->LoadPic(nullptr, md5, line.senderJid.empty() ? line.sender : line.senderJid);
+        TrimHiddenLines();
+    }
     ScheduleFlush();
     return true;
 }
 
+void DaxChatRoom::TrimHiddenLines() {
+    size_t chars = 0;
+    size_t keep = 0;
+    for (auto it = m_lines.rbegin(); it != m_lines.rend(); ++it, ++keep) {
+        chars += it->text.length() + it->extension.length();
+        if (chars > kMaxHiddenChars && keep > 0) break;
+    }
+    if (keep == m_lines.size()) return;
+    m_lines.erase(m_lines.begin(), m_lines.end() - static_cast<std::ptrdiff_t>(keep));
+    m_pending = std::min(m_pending, keep);
+    m_rewriteOnFlush = true;  // the transcript's last lines and the kept ones no longer meet
+}
+
 void DaxChatRoom::ScheduleFlush() {
-    if (m_flushQueued || m_flushTimer.IsRunning()) return;
+    // A hidden window lays nothing out: its lines are written once it shows.
+    if (m_flushQueued || m_flushTimer.IsRunning() || !IsShown()) return;
     // Each write lays the text out again: a lone line shows at once, a burst
     // is written at most every kFlushInterval with whatever came meanwhile.
     const auto since = std::chrono::steady_clock::now() - m_lastFlush;
@@ -210,7 +236,8 @@ void DaxChatRoom::FlushTranscript() {
     const size_t pending = m_pending;
     m_pending = 0;
     m_transcript->Freeze();
-    if (m_written + pending > 2 * kMaxLines) {
+    if (m_rewriteOnFlush || m_written + pending > 2 * kMaxLines) {
+        m_rewriteOnFlush = false;
         RewriteTranscript();
     } else {
         WriteLines(m_transcript, m_lines, m_lines.size() - pending, [this](const ChatLine& line) { WriteKeptLine(line); });

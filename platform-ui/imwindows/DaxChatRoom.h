@@ -36,6 +36,9 @@ public:
     /// come back a page at a time when the user scrolls to the top.
     static constexpr size_t kMaxLines = 100;
     static constexpr size_t kEarlierPage = 50;
+    /// Most characters of lines a hidden window keeps (at least its newest
+    /// line): the rest wait in the message records until it is shown.
+    static constexpr size_t kMaxHiddenChars = size_t(256) << 10;
     /// Shortest time between two writes of received lines into the transcript.
     static constexpr std::chrono::milliseconds kFlushInterval{100};
     /// The one-to-one window's button that offers a file to the peer.
@@ -61,8 +64,9 @@ public:
     /// The transcript as the window shows it, lines still on their way included.
     wxString GetTranscript();
     /// Whether received lines wait to be written into the transcript (a burst
-    /// is written in one go, at most every kFlushInterval).
-    bool HasPendingText() const { return m_pending > 0; }
+    /// is written in one go, at most every kFlushInterval); a hidden window
+    /// writes its lines once it is shown, and has none waiting till then.
+    bool HasPendingText() const { return m_pending > 0 && IsShown(); }
     /// Reads the page of records before the window's oldest line back into
     /// the window (done when the user scrolls to the top); the lines read.
     size_t ShowEarlierLines();
@@ -160,6 +164,8 @@ private:
     /// Writes the lines received since the last write now, or once the
     /// last write is kFlushInterval old.
     void ScheduleFlush();
+    /// Drops the oldest lines of a hidden window beyond kMaxHiddenChars.
+    void TrimHiddenLines();
     /// Writes the transcript anew from the lines kept.
     void RewriteTranscript();
     void WriteKeptLine(const ChatLine& line);
@@ -174,6 +180,7 @@ private:
     size_t m_pending = 0;  // the last lines of m_lines not yet in the transcript
     size_t m_written = 0;  // lines the transcript holds (up to twice kMaxLines before it is rewritten)
     bool m_flushQueued = false;
+    bool m_rewriteOnFlush = false;  // lines were dropped unwritten: write the transcript anew
     wxTimer m_flushTimer;
     std::chrono::steady_clock::time_point m_lastFlush;
     wxArrayString m_pendingEchoes;  // own group-chat lines the room has not echoed yet

@@ -61,12 +61,13 @@ void DaxTaskBarManager::RegisterFlashIcon(const wxIcon& icon, int kind) {
     m_flashIcons[kind] = icon;
 }
 
-void DaxTaskBarManager::StartFlashTask(const wxString& title, const wxString& key, int kind, const wxString& text) {
+void DaxTaskBarManager::StartFlashTask(const wxString& title, const wxString& key, int kind, const wxString& text,
+                                        bool notify) {
     if (key.empty()) return;
     // Another kind of thing from the same person (a request after a chat) is news too.
     const bool known = std::any_of(m_tasks.begin(), m_tasks.end(),
                                    [&](const FlashTask& t) { return t.key == key && t.kind == kind; });
-    if (!known) NotifyWithoutTray(title.empty() ? key : title, text);
+    if (!known && notify) NotifyWithoutTray(title.empty() ? key : title, text);
     if (IsFlashing(key)) return;
     m_tasks.push_back(FlashTask{title, key, kind, wxEmptyString});
     if (!m_flashTimer.IsRunning()) m_flashTimer.Start(kFlashPeriodMs);

@@ -49,8 +49,10 @@ public:
     bool HasFlashIcon(int kind) const { return m_flashIcons.count(kind) != 0; }
     /// Starts flashing for the session `key`; a key already waiting keeps its place.
     /// Without a tray host a new entry also becomes a desktop notice (`title`,
-    /// and `text` when given), so that nothing waits unseen.
-    void StartFlashTask(const wxString& title, const wxString& key, int kind, const wxString& text = wxEmptyString);
+    /// and `text` when given), so that nothing waits unseen, unless `notify`
+    /// is false (the caller announces it itself).
+    void StartFlashTask(const wxString& title, const wxString& key, int kind, const wxString& text = wxEmptyString,
+                        bool notify = true);
     /// Shows desktop notices for the tray entries while no tray host runs (the client shell's notifier).
     using Notifier = std::function<void(const wxString& summary, const wxString& body)>;
     void SetNotifier(Notifier notifier) { m_notifier = std::move(notifier); }

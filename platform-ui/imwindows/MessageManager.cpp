@@ -7,6 +7,7 @@
 #include <wx/intl.h>
 #include <wx/log.h>
 
+#include "ArrivalAnnouncer.h"
 #include "BroadcastWindows.h"
 #include "ChatHelpers.h"
 #include "ChatWindowPlacement.h"
@@ -88,6 +89,7 @@ MessageManager::MessageManager() {
                                wxXml2Escape(text) + "</body>" + extension + "</message>");
     };
     m_pictureRelay = std::make_unique<ChatPictureRelay>();
+    m_arrivals = std::make_unique<ArrivalAnnouncer>();
 }
 
 MessageManager::~MessageManager() = default;
@@ -137,8 +139,8 @@ bool MessageManager::DoChat(MessageBean& message) {
     } else {
         room = FindSingleRoom(from);
         const wxString bare = GetJidWithoutResource(from);
-        if (!room) room = CreateSingleUserChatRoom(from, message.GetSenderName());
-        if (!room) return false;
+        if (bare.empty()) return false;
+        if (!room && MayPrepareRoom()) room = CreateSingleUserChatRoom(from, message.GetSenderName());
         line.sender = bare;
         line.senderName = message.GetSenderName().empty() ? bare : message.GetSenderName();
     }
@@ -146,12 +148,39 @@ bool MessageManager::DoChat(MessageBean& message) {
     line.text = message.GetBody();
     line.extension = OwnExtensions(message);
     line.senderJid = from;
+    const int kind = group ? TASK_FLASH_MULTICHAT : TASK_FLASH_SINGLECHAT;
+    if (!room) {
+        // No window: the line waits in the records and the unread counters
+        // until the user opens the conversation.
+        const wxString key = RoomKey(from, false);
+        RecordLine(key, false, line, true);
+        MsgUnreadManager::GetInstance()->LineWaiting(key, message.GetOffline());
+        m_arrivals->Note(key, kind, line.senderName, line.text);
+        return true;
+    }
     if (!room->AppendLine(line)) return true;  // the room's echo of an own line
     const bool hidden = !room->IsShown();
     room->NoteStoredLine(RecordLine(*room, line, hidden));
     if (hidden) MsgUnreadManager::GetInstance()->LineWaiting(room->GetRoomId(), message.GetOffline());
-    if (hidden) Announce(room->GetRoomId(), group ? TASK_FLASH_MULTICHAT : TASK_FLASH_SINGLECHAT, line.senderName, line.text);
+    if (hidden) m_arrivals->Note(room->GetRoomId(), kind, line.senderName, line.text);
     return true;
+}
+
+size_t MessageManager::CountHiddenRooms() const {
+    size_t hidden = 0;
+    for (const auto& entry : m_rooms) hidden += !entry.second->IsShown();
+    return hidden;
+}
+
+DaxChatRoom* MessageManager::OpenConversation(const wxString& key, int kind) {
+    DaxChatRoom* room = FindChatRoom(key);
+    if (!room && kind != TASK_FLASH_MULTICHAT) {
+        // A conversation that waited without a window gets one with its unread lines.
+        room = CreateSingleUserChatRoom(key);
+        if (room) room->LoadUnreadLines(static_cast<int>(DaxChatRoom::kMaxLines));
+    }
+    ShowRoom(room);
+    return room;
 }
 
 bool MessageManager::DoInvitation(MessageBean& message) {
@@ -206,8 +235,12 @@ void MessageManager::Announce(const wxString& key, int kind, const wxString& who
 }
 
 int64_t MessageManager::RecordLine(const DaxChatRoom& room, const ChatLine& line, bool unread) {
+    return RecordLine(room.GetRoomId(), room.IsMultiUser(), line, unread);
+}
+
+int64_t MessageManager::RecordLine(const wxString& roomId, bool multiUser, const ChatLine& line, bool unread) {
     MessageRecord record;
-    record.peer = room.GetRoomId();
+    record.peer = roomId;
     record.sender = line.sender;
     record.senderName = line.senderName;
     record.time = line.time;
@@ -215,7 +248,7 @@ int64_t MessageManager::RecordLine(const DaxChatRoom& room, const ChatLine& line
     record.extension = line.extension;
     record.outgoing = line.outgoing;
     record.unread = unread;
-    record.kind = room.IsMultiUser() ? RECORD_GROUPCHAT : RECORD_CHAT;
+    record.kind = multiUser ? RECORD_GROUPCHAT : RECORD_CHAT;
     return DaxRecordManager::GetInstance()->AddRecord(record);
 }
 

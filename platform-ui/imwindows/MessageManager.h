@@ -15,6 +15,7 @@ class wxFrame;
 class wxWindow;
 class MessageBean;
 class ChatPictureRelay;
+class ArrivalAnnouncer;
 struct ChatLine;
 
 /// Finds, creates and shows the chat windows; incoming messages land in
@@ -51,6 +52,15 @@ public:
     DaxChatRoom* CreateExpertChatRoom(const wxString& sessionId, int kind);
     /// Shows the window and brings it forward; nothing for null.
     void ShowRoom(DaxChatRoom* room);
+    /// Shows the conversation `key` (a flash kind): a one-to-one chat that
+    /// waited without a window gets one, holding its unread lines. Its room, or null.
+    DaxChatRoom* OpenConversation(const wxString& key, int kind);
+    /// Hidden windows made for arriving one-to-one chats; the lines of further
+    /// conversations wait in the records until the user opens them, so a
+    /// flood from many colleagues makes no window at all.
+    static constexpr size_t kMaxPreparedRooms = 8;
+    /// Whether another hidden window may be made for a conversation nobody opened.
+    bool MayPrepareRoom() const { return CountHiddenRooms() < kMaxPreparedRooms; }
     /// The subject chat room's window (made hidden on first use).
     wxFrame* GetSubjectTalkFrameEx();
 
@@ -101,6 +111,8 @@ public:
     wxString GetOwnNick() const;
     /// Stores a shown or sent line in the message records; its record id, or 0.
     int64_t RecordLine(const DaxChatRoom& room, const ChatLine& line, bool unread);
+    /// The same for a conversation without a window.
+    int64_t RecordLine(const wxString& roomId, bool multiUser, const ChatLine& line, bool unread);
 
     /// The key of a conversation: a bare JID, or a group chat's address.
     static wxString RoomKey(const wxString& roomId, bool multiUser);
@@ -120,6 +132,7 @@ private:
     bool DoInvitation(MessageBean& message);
     /// Flashes the tray for a hidden window and shows a toaster that opens it.
     void Announce(const wxString& key, int kind, const wxString& who, const wxString& text);
+    size_t CountHiddenRooms() const;
 
     std::map<wxString, DaxChatRoom*> m_rooms;  // windows owned by wx
     DaxChatRoom* m_activeRoom = nullptr;       // one of m_rooms, or null
@@ -127,4 +140,5 @@ private:
     RichSender m_richSender;
     std::unique_ptr<ChatPictureRelay> m_pictureRelay;  // peers' picture requests and chunks
     StanzaSender m_stanzaSender;
+    std::unique_ptr<ArrivalAnnouncer> m_arrivals;  // chat lines for conversations not on screen
 };

@@ -45,11 +45,13 @@ void ToasterBox::OpenTask() {
         case TASK_FLASH_SINGLECHAT:
         case TASK_FLASH_GIRL:
         case TASK_FLASH_BOY:
-        case TASK_FLASH_MULTICHAT: {
-            MessageManager* messages = MessageManager::GetInstance();
-            messages->ShowRoom(messages->FindChatRoom(m_task.key));
+        case TASK_FLASH_MULTICHAT:
+            // A toaster of many conversations opens the oldest waiting one, as the tray does.
+            if (m_task.key.empty())
+                DaxTaskBarManager::GetInstance()->LeftDClick();
+            else
+                MessageManager::GetInstance()->OpenConversation(m_task.key, m_task.kind);
             break;
-        }
         case TASK_FLASH_OTHER:
             break;
         default:

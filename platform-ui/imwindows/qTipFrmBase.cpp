@@ -6,13 +6,14 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
+#include "AnnouncedText.h"
 #include "qTipFrmManager.h"
 
 qTipFrmBase::qTipFrmBase(const wxString& title, const wxString& text, int delayMs, const wxString& key)
     : wxFrame(nullptr, wxID_ANY, title, wxDefaultPosition, wxSize(260, 120),
               wxCAPTION | wxCLOSE_BOX | wxSTAY_ON_TOP | wxFRAME_NO_TASKBAR | wxFRAME_TOOL_WINDOW),
       m_key(key),
-      m_text(text),
+      m_text(AnnouncedText(text)),
       m_delayMs(delayMs),
       m_timer(this) {
     auto* panel = new wxPanel(this);
@@ -20,7 +21,7 @@ qTipFrmBase::qTipFrmBase(const wxString& title, const wxString& text, int delayM
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     // A peer's text: an "&" in it is a character, not a mnemonic.
     m_label = new wxStaticText(panel, wxID_ANY, wxEmptyString);
-    m_label->SetLabelText(text);
+    m_label->SetLabelText(m_text);
     m_label->Wrap(240);
     sizer->Add(m_label, 1, wxEXPAND | wxALL, 8);
     panel->SetSizer(sizer);
@@ -42,9 +43,13 @@ qTipFrmBase::~qTipFrmBase() {
 }
 
 void qTipFrmBase::SetTipText(const wxString& text) {
-    m_text = text;
+    // Only a prefix is laid out, and only when it changed: every label
+    // change wraps the text anew.
+    const wxString shown = AnnouncedText(text);
+    if (m_label && shown == m_text) return;
+    m_text = shown;
     if (!m_label) return;
-    m_label->SetLabelText(text);
+    m_label->SetLabelText(m_text);
     m_label->Wrap(240);
 }
 

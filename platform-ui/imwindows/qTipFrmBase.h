@@ -21,7 +21,8 @@ public:
     virtual void StartTip();
     const wxString& GetKey() const { return m_key; }
     const wxString& GetText() const { return m_text; }
-    /// Replaces the shown text.
+    /// Replaces the shown text with its first kAnnouncedChars characters
+    /// (GetText gives what is shown); the same text is not laid out again.
     void SetTipText(const wxString& text);
     /// How long the tip stays once started (0 or -1: until closed).
     void SetDelayMs(int delayMs) { m_delayMs = delayMs; }

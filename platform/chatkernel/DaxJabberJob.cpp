@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <deque>
 
 #include <wx/app.h>
@@ -83,6 +84,7 @@ constexpr std::chrono::milliseconds kDeliverySlice(25);
 
 struct DaxJabberJob::ResultQueue {
     std::mutex mutex;
+    std::condition_variable arrived;  // a result was queued (a draining GUI thread waits on it)
     std::deque<chatkernel::SessionResult> results;
     bool hopQueued = false;  // a call to DeliverResults is on its way
     std::shared_ptr<chatkernel::ReceiveBacklog> backlog;  // told of every result taken off the queue
@@ -130,6 +132,7 @@ DaxJabberJob::DaxJabberJob()
             post = !queue->hopQueued;
             queue->hopQueued = true;
         }
+        queue->arrived.notify_all();
         if (!post) return;
         app->CallAfter([alive] {
             if (!alive.lock()) return;
@@ -163,6 +166,10 @@ void DaxJabberJob::Release() {
     job.reset();  // joins the session thread outside the lock
     IQProviderManager::GetInstance()->ForgetSent();
     chatkernel::SetSessionToken(wxString());
+}
+
+DaxJabberJob* DaxJabberJob::Find() {
+    return CurrentJob();
 }
 
 const chatkernel::ReceiveBacklog& DaxJabberJob::GetReceiveBacklog() const { return *m_session->Backlog(); }
@@ -490,6 +497,37 @@ void DaxJabberJob::DeliverResults(bool resumed) {
         Bind(wxEVT_TIMER, [this](wxTimerEvent&) { DeliverResults(true); }, m_resumeDelivery->GetId());
     }
     m_resumeDelivery->StartOnce(1);
+}
+
+void DaxJabberJob::DeliverWaitingResults(std::chrono::milliseconds quiet, std::chrono::milliseconds limit) {
+    std::shared_ptr<ResultQueue> queue = m_results;  // a handler may release the job
+    std::shared_ptr<chatkernel::ReceiveBacklog> backlog = m_session->Backlog();
+    std::weak_ptr<int> alive = m_alive;
+    const auto end = std::chrono::steady_clock::now() + limit;
+    bool delivered = false;
+    for (;;) {
+        chatkernel::SessionResult result;
+        {
+            std::unique_lock<std::mutex> lock(queue->mutex);
+            if (queue->results.empty()) {
+                // Nothing handed on and the session reading freely: nothing more waits.
+                if (!delivered && backlog->Open()) return;
+                lock.unlock();
+                DeliverPresences();  // they count in the backlog too
+                if (!alive.lock()) return;
+                lock.lock();
+                const auto until = std::min(end, std::chrono::steady_clock::now() + quiet);
+                if (!queue->arrived.wait_until(lock, until, [&] { return !queue->results.empty(); })) return;
+            }
+            if (std::chrono::steady_clock::now() > end) return;
+            result = std::move(queue->results.front());
+            queue->results.pop_front();
+        }
+        TakeFromBacklog(queue->backlog, result);
+        OnSessionResult(result);
+        delivered = true;
+        if (!alive.lock()) return;  // the job was released by the handler
+    }
 }
 
 void DaxJabberJob::DeliverPresences() {

@@ -1,6 +1,7 @@
 #pragma once
 // The IM core's session singleton (DaxJabber is the same object).
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -33,6 +34,15 @@ public:
     static DaxJabberJob* GetInstance();
     /// Ends the session, joins its thread and drops every pending outcome.
     static void Release();
+    /// The job when it exists (never makes one).
+    static DaxJabberJob* Find();
+    /// GUI thread, the client quitting: handles at once every outcome the
+    /// session has handed on, and what it still hands on while it works
+    /// down a backlog, until it goes quiet for `quiet` or `limit` has
+    /// passed. What the server delivered reaches the records before the
+    /// process ends, not only what the GUI had got to.
+    void DeliverWaitingResults(std::chrono::milliseconds quiet = std::chrono::milliseconds(200),
+                               std::chrono::milliseconds limit = std::chrono::milliseconds(10000));
     ~DaxJabberJob() override;
 
     /// Sends an event through the event centre (see DaxJabberEventCenter::SendEvent).

@@ -94,6 +94,11 @@ bool PresenceCrowd::SignIn(const std::vector<std::string>& users, const std::str
     return Error().empty() && m_online == users.size();
 }
 
+void PresenceCrowd::Send(size_t index, std::string xml) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_outbox.emplace_back(index, std::move(xml));
+}
+
 void PresenceCrowd::Run(std::vector<Session>* sessions, std::string domain, int timeoutMs) {
     using Step = Session::Step;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
@@ -124,6 +129,14 @@ void PresenceCrowd::Run(std::vector<Session>* sessions, std::string domain, int 
                 m_settled = true;
             }
         }
+        std::vector<std::pair<size_t, std::string>> outbox;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            outbox.swap(m_outbox);
+        }
+        for (const auto& item : outbox)
+            if (item.first < sessions->size() && (*sessions)[item.first].step == Step::Online)
+                send((*sessions)[item.first], item.second);
         fds.clear();
         polled.clear();
         for (Session& s : *sessions)

@@ -5,6 +5,7 @@
 //   talvix::test::PresenceCrowd crowd;
 //   ASSERT_TRUE(crowd.SignIn(names, "secret", server.Domain(), server.Port(), 60000)) << crowd.Error();
 //   ... each is online with an available presence until the crowd is destroyed ...
+//   crowd.Send(0, "<message to='alice@localhost' type='chat'><body>hi</body></message>");
 //
 // One thread of its own drives every connection with poll(): plain XMPP
 // streams (the server must accept them: ProsodyOptions::plainClientsToo),
@@ -14,6 +15,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace talvix::test {
@@ -30,6 +32,9 @@ public:
     bool SignIn(const std::vector<std::string>& users, const std::string& password, const std::string& domain,
                 int port, int timeoutMs);
     size_t Online() const { return m_online; }
+    /// Queues `xml` for the member `index` (of the names signed in) to send
+    /// from its session; the crowd's thread writes it.
+    void Send(size_t index, std::string xml);
     std::string Error() const;
 
 private:
@@ -43,6 +48,7 @@ private:
     std::atomic<size_t> m_online{0};
     mutable std::mutex m_mutex;
     std::string m_error;
+    std::vector<std::pair<size_t, std::string>> m_outbox;  // guarded by m_mutex
 };
 
 }  // namespace talvix::test

@@ -113,6 +113,21 @@ public:
         return "ok";
     }
 
+    /// flood JID COUNT CHARS: COUNT chats of CHARS characters each ("large <i> " and padding).
+    std::string Flood(std::istringstream& args) {
+        std::string jid;
+        long count = 0, chars = 0;
+        args >> jid >> count >> chars;
+        if (jid.empty() || count <= 0 || chars <= 0) return "error usage: flood JID COUNT CHARS";
+        for (long i = 0; i < count; ++i) {
+            std::string body = "large " + std::to_string(i) + " ";
+            if (static_cast<long>(body.size()) < chars) body.append(static_cast<size_t>(chars) - body.size(), 'x');
+            m_client.Send("<message type='chat' to='" + EscapeXml(jid) + "' id='" + NextId("flood") + "'><body>" + body +
+                          "</body></message>");
+        }
+        return "ok";
+    }
+
     std::string WaitChat(std::istringstream& args) {
         int ms = 10000;
         args >> ms;
@@ -384,6 +399,7 @@ int RunPeer(Options& options, bool display) {
     const std::map<std::string, Command> commands = {
         {"chat", &Peer::Chat},
         {"wait-chat", &Peer::WaitChat},
+        {"flood", &Peer::Flood},
         {"send", &Peer::Send},
         {"accept", &Peer::Accept},
         {"rich", &Peer::Rich},

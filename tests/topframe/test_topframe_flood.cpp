@@ -1,0 +1,246 @@
+// Floods from colleagues through the real server: large messages from one,
+// short ones from hundreds at once. The GUI keeps answering, memory stays
+// flat, one announcement speaks for a burst, no window is made for a
+// conversation nobody opened, and every line is in the records, even those
+// the GUI had not got to when the client quits.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <wx/timer.h>
+
+#include "AnnouncedText.h"
+#include "ArrivalAnnouncer.h"
+#include "DaxChatRoom.h"
+#include "DaxJabberJob.h"
+#include "DaxRecordManager.h"
+#include "DaxTaskBarManager.h"
+#include "MessageManager.h"
+#include "MsgUnreadManager.h"
+#include "ReceiveBacklog.h"
+#include "ToasterBox.h"
+#include "event_pump.h"
+#include "presence_crowd.h"
+#include "signed_in_topframe.h"
+#include "test_peer_process.h"
+
+using talvix::test::kSanitizerSlowdown;
+using talvix::test::kSlowWaitMs;
+using talvix::test::kSuitePassword;
+using talvix::test::ProsodyOptions;
+using talvix::test::PumpUntil;
+
+namespace {
+
+constexpr size_t kSenders = 500;
+// The longest the GUI may go without answering. A second as a target; a
+// test machine loaded several times over its cores preempts the GUI thread
+// for more than that now and then, while a freeze lasts minutes.
+constexpr double kLongestAnswerMs = 2000.0 * talvix::test::kSanitizerSlowdown;
+constexpr int kLinesEach = 20;
+constexpr int kLargeCount = 200;
+constexpr int kLargeChars = 240 * 1000;  // under the server's stanza limit, with the envelope
+
+std::string Member(size_t i) {
+    return "m" + std::to_string(i);
+}
+
+/// Peak resident memory (VmHWM) of this process in MB, and its reset to now.
+double PeakMb() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
+    return 0;
+}
+void ResetPeak() {
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+/// The longest the GUI thread went without turning, seen by a short timer.
+class GuiAnswerWatch : public wxEvtHandler {
+public:
+    GuiAnswerWatch() {
+        Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
+            const auto now = std::chrono::steady_clock::now();
+            if (m_last != std::chrono::steady_clock::time_point())
+                longestMs = std::max(longestMs, std::chrono::duration<double, std::milli>(now - m_last).count());
+            m_last = now;
+            mostToasters = std::max(mostToasters, ToasterBox::GetLiveCount());
+        });
+        m_timer.SetOwner(this);
+        m_timer.Start(20);
+    }
+    ~GuiAnswerWatch() override { m_timer.Stop(); }
+    double longestMs = 0;
+    int mostToasters = 0;  // toasters alive at once
+
+private:
+    wxTimer m_timer;
+    std::chrono::steady_clock::time_point m_last;
+};
+
+/// Waits for `done` with the GUI thread held: nothing queued to it runs.
+bool WaitHoldingTheGui(const std::function<bool()>& done, int timeoutMs) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
+}  // namespace
+
+class TopFrameFlood : public talvix::test::SignedInTopFrame<TopFrameFlood> {
+public:
+    static ProsodyOptions ServerOptions() {
+        ProsodyOptions o = talvix::test::SuiteServerOptions({"alice", "bob"}, talvix::test::kFixture);
+        for (size_t i = 0; i < kSenders; ++i) o.bulkUsers.push_back(Member(i));
+        o.bulkPassword = kSuitePassword;
+        o.plainClientsToo = true;  // the crowd's sessions
+        return o;
+    }
+
+protected:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(SignedInTopFrame::SetUp());
+        // What would go to the desktop's notification server, counted.
+        DaxTaskBarManager::GetInstance()->SetNotifier(
+            [this](const wxString& summary, const wxString& body) { m_notices.push_back(summary + "|" + body); });
+    }
+    std::vector<wxString> m_notices;
+};
+
+TEST_F(TopFrameFlood, LargeMessagesLeaveTheGuiAnsweringMemoryFlatAndEveryLineRecorded) {
+    talvix::test::TestPeerProcess bob(*s_server, "bob", kSuitePassword);
+    ASSERT_TRUE(bob.Start()) << bob.Error();
+    talvix::test::PumpPending();
+    DaxRecordManager* records = DaxRecordManager::GetInstance();
+    // Counted by the index of unread lines: a count that reads the lines'
+    // rows would itself stall the GUI thread it watches.
+    const int storedBefore = records->CountUnreadConversationLines();
+    ResetPeak();
+    const double peakBefore = PeakMb();
+    GuiAnswerWatch watch;
+    bob.Send("flood alice@localhost " + std::to_string(kLargeCount) + " " + std::to_string(kLargeChars));
+    ASSERT_TRUE(PumpUntil([&] { return records->CountUnreadConversationLines() - storedBefore == kLargeCount; },
+                          4 * kSlowWaitMs * kSanitizerSlowdown))
+        << records->CountUnreadConversationLines() - storedBefore;
+    RecordProperty("gui_longest_ms", static_cast<int>(watch.longestMs));
+    RecordProperty("peak_growth_mb", static_cast<int>(PeakMb() - peakBefore));
+    EXPECT_LT(watch.longestMs, kLongestAnswerMs);
+    EXPECT_LT(PeakMb() - peakBefore, 100.0);
+    EXPECT_EQ(records->CountUnread("bob@localhost"), kLargeCount);
+    // Whole in the records; the announcement shows a prefix only.
+    const std::vector<MessageRecord> last = records->LoadRecords("bob@localhost", 1);
+    ASSERT_EQ(last.size(), 1u);
+    EXPECT_EQ(last[0].body.length(), static_cast<size_t>(kLargeChars));
+    EXPECT_TRUE(last[0].body.StartsWith(wxString::Format("large %d ", kLargeCount - 1)));
+    const std::vector<ToasterBox*> toasters = Windows<ToasterBox>();
+    EXPECT_LE(toasters.size(), 1u);
+    for (ToasterBox* toaster : toasters) EXPECT_LE(toaster->GetText().length(), kAnnouncedChars + 1);
+    EXPECT_LE(m_notices.size(), 2u);
+    for (const wxString& notice : m_notices) EXPECT_LE(notice.length(), kAnnouncedChars + 64);
+
+    // Opened, the window holds the newest lines.
+    MessageManager::GetInstance()->OpenConversation("bob@localhost", TASK_FLASH_SINGLECHAT);
+    DaxChatRoom* room = MessageManager::GetInstance()->FindSingleRoom("bob@localhost");
+    ASSERT_NE(room, nullptr);
+    ASSERT_FALSE(room->GetLines().empty());
+    EXPECT_TRUE(room->GetLines().back().text.StartsWith(wxString::Format("large %d ", kLargeCount - 1)));
+    EXPECT_TRUE(room->IsShown());
+}
+
+TEST_F(TopFrameFlood, FiveHundredSendersMakeOneNoticeOneToasterAndNoWindowsUntilOpened) {
+    ASSERT_FALSE(DaxTaskBarManager::GetInstance()->HasTaskBar());  // notices go to the notifier
+    std::vector<std::string> names;
+    for (size_t i = 0; i < kSenders; ++i) names.push_back(Member(i));
+    talvix::test::PresenceCrowd crowd;
+    ASSERT_TRUE(crowd.SignIn(names, kSuitePassword, s_server->Domain(), s_server->Port(), 4 * kSlowWaitMs))
+        << crowd.Error();
+    talvix::test::PumpPending();
+    MessageManager* messages = MessageManager::GetInstance();
+    DaxRecordManager* records = DaxRecordManager::GetInstance();
+    const size_t roomsBefore = messages->GetRoomCount();
+    const int storedBefore = records->CountUnreadConversationLines();
+    m_notices.clear();
+    ResetPeak();
+    const double peakBefore = PeakMb();
+    GuiAnswerWatch watch;
+    for (size_t i = 0; i < kSenders; ++i) {
+        std::string burst;
+        for (int k = 0; k < kLinesEach; ++k)
+            burst += "<message to='alice@localhost' type='chat'><body>line " + std::to_string(k) + " from " +
+                     Member(i) + "</body></message>";
+        crowd.Send(i, burst);
+    }
+    const int total = static_cast<int>(kSenders) * kLinesEach;
+    ASSERT_TRUE(PumpUntil([&] { return records->CountUnreadConversationLines() - storedBefore == total; },
+                          4 * kSlowWaitMs * kSanitizerSlowdown))
+        << records->CountUnreadConversationLines() - storedBefore;
+    talvix::test::PumpPending();
+    RecordProperty("gui_longest_ms", static_cast<int>(watch.longestMs));
+    RecordProperty("peak_growth_mb", static_cast<int>(PeakMb() - peakBefore));
+    EXPECT_LT(watch.longestMs, kLongestAnswerMs);
+    EXPECT_LT(PeakMb() - peakBefore, 100.0);
+
+    // A few windows at most are made ready; the other conversations wait in
+    // the records, the unread counter and the tray.
+    EXPECT_LE(messages->GetRoomCount() - roomsBefore, MessageManager::kMaxPreparedRooms);
+    EXPECT_GE(MsgUnreadManager::GetInstance()->GetUnreadNums(), total);
+    EXPECT_EQ(DaxTaskBarManager::GetInstance()->GetFlashTaskCount(), kSenders);
+    // One announcement per burst, not one per sender: one toaster at a time,
+    // counting messages and senders, and a notice or two (a pause in the
+    // server's delivery may end a burst early).
+    EXPECT_LE(watch.mostToasters, 1);
+    ASSERT_TRUE(PumpUntil([&] { return !m_notices.empty(); }, kSlowWaitMs));
+    RecordProperty("notices", static_cast<int>(m_notices.size()));
+    EXPECT_LE(m_notices.size(), 2u) << m_notices.front() << "\n" << m_notices.back();
+    EXPECT_EQ(ArrivalAnnouncer::Word(total, kSenders, "m1", "line").body,
+              wxString::Format("%d new messages from %zu people", total, kSenders));
+
+    // Opened from the tray, a conversation that had no window gets one with its lines.
+    wxString waiting;
+    for (size_t i = kSenders; i-- > 0 && waiting.empty();)
+        if (!messages->FindSingleRoom(Member(i) + "@localhost")) waiting = Member(i) + "@localhost";
+    ASSERT_FALSE(waiting.empty());
+    DaxTaskBarManager::GetInstance()->OpenSession(waiting, TASK_FLASH_SINGLECHAT);
+    ASSERT_TRUE(PumpUntil([&] {
+        DaxChatRoom* room = messages->FindSingleRoom(waiting);
+        return room && room->IsShown() && room->GetLines().size() == static_cast<size_t>(kLinesEach);
+    }));
+    EXPECT_TRUE(messages->FindSingleRoom(waiting)->GetLines().back().text.StartsWith(
+        wxString::Format("line %d from", kLinesEach - 1)));
+    EXPECT_EQ(records->CountUnread(waiting), 0);
+    EXPECT_FALSE(DaxTaskBarManager::GetInstance()->IsFlashing(waiting));
+}
+
+TEST_F(TopFrameFlood, WhatTheServerDeliveredIsRecordedAtQuitThoughTheGuiNeverGotToIt) {
+    talvix::test::TestPeerProcess bob(*s_server, "bob", kSuitePassword);
+    ASSERT_TRUE(bob.Start()) << bob.Error();
+    talvix::test::PumpPending();
+    DaxJabberJob* job = DaxJabberJob::GetInstance();
+    const chatkernel::ReceiveBacklog& backlog = job->GetReceiveBacklog();
+    constexpr int kChars = 100000;
+    // From here on the GUI thread does not turn: lines pile up as they do
+    // behind a busy GUI, then the session stops reading and the server holds
+    // the rest.
+    const size_t pausesBefore = backlog.Pauses();
+    ASSERT_EQ(bob.Command("flood alice@localhost 40 " + std::to_string(kChars)), "ok");
+    ASSERT_TRUE(WaitHoldingTheGui([&] { return backlog.WaitingBytes() >= 40u * kChars; }, kSlowWaitMs));
+    ASSERT_EQ(bob.Command("flood alice@localhost 200 " + std::to_string(kChars)), "ok");
+    ASSERT_TRUE(WaitHoldingTheGui([&] { return backlog.Pauses() > pausesBefore; }, kSlowWaitMs));
+    EXPECT_EQ(DaxRecordManager::GetInstance()->CountUnread("bob@localhost"), 0);
+
+    // The quit's first step.
+    job->DeliverWaitingResults(std::chrono::milliseconds(500),
+                               std::chrono::milliseconds(kSlowWaitMs * talvix::test::kOwnCodeSlowdown));
+    EXPECT_EQ(DaxRecordManager::GetInstance()->CountUnread("bob@localhost"), 240);
+}
