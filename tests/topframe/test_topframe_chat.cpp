@@ -210,19 +210,20 @@ TEST_F(TopFrameChat, OpeningAWindowMarksReadOnlyTheUnreadLinesItHoldsAndReadsBac
 
     // The record lines the window holds, oldest first, and the notice among them.
     auto heldTexts = [&] {
-        std::vector<wxString> texts;
+        std::vector<std::string> texts;
         for (const ChatLine& line : room->GetLines())
-            if (line.text != "a file notice") texts.push_back(line.text);
+            if (line.text != "a file notice") texts.push_back(line.text.ToStdString());
         return texts;
     };
     auto storedTexts = [&](size_t from) {
-        std::vector<wxString> texts;
-        for (size_t i = from; i < stored.size(); ++i) texts.push_back(stored[i].body);
+        std::vector<std::string> texts;
+        for (size_t i = from; i < stored.size(); ++i) texts.push_back(stored[i].body.ToStdString());
         return texts;
     };
     auto unreadBodies = [&] {
-        std::set<wxString> bodies;
-        for (const MessageRecord& r : records->LoadUnreadRecords("bob@localhost", 2 * kFlood)) bodies.insert(r.body);
+        std::set<std::string> bodies;
+        for (const MessageRecord& r : records->LoadUnreadRecords("bob@localhost", 2 * kFlood))
+            bodies.insert(r.body.ToStdString());
         return bodies;
     };
 
@@ -230,9 +231,8 @@ TEST_F(TopFrameChat, OpeningAWindowMarksReadOnlyTheUnreadLinesItHoldsAndReadsBac
     room->ShowRoom();
     ASSERT_EQ(heldTexts(), storedTexts(stored.size() - kHeldRecords));
     EXPECT_EQ(records->CountUnread("bob@localhost"), kFlood + 1 - kHeldRecords);
-    const std::set<wxString> unread = unreadBodies();
-    for (size_t i = 0; i < stored.size(); ++i)
-        ASSERT_EQ(unread.count(stored[i].body), i < stored.size() - kHeldRecords ? 1u : 0u) << stored[i].body;
+    const std::vector<std::string> all = storedTexts(0);
+    EXPECT_TRUE(unreadBodies() == std::set<std::string>(all.begin(), all.end() - kHeldRecords));
     EXPECT_EQ(MsgUnreadManager::GetInstance()->GetUnreadNums(), records->CountUnreadConversationLines());
 
     // Scrolled to the top, the page before the oldest held record comes back
