@@ -270,6 +270,7 @@ ChatLine LineOfRecord(const MessageRecord& r) {
     line.text = r.body;
     line.extension = r.extension;
     line.outgoing = r.outgoing;
+    line.recordId = r.id;
     return line;
 }
 }  // namespace
@@ -278,9 +279,14 @@ size_t DaxChatRoom::ShowEarlierLines() {
     DaxRecordManager* records = DaxRecordManager::Find();
     if (!records || !records->IsOpen()) return 0;
     FlushTranscript();
-    // Every line kept was recorded: the newest m_lines.size() records are shown.
+    // Read back from the oldest record held: notices and lines never stored
+    // are no records and must not shift the page.
+    int64_t oldest = 0;
+    for (const ChatLine& line : m_lines)
+        if (line.recordId > 0 && (oldest == 0 || line.recordId < oldest)) oldest = line.recordId;
     const std::vector<MessageRecord> earlier =
-        records->LoadRecordsBefore(m_roomId, static_cast<int>(m_lines.size()), static_cast<int>(kEarlierPage));
+        oldest > 0 ? records->LoadRecordsBefore(m_roomId, oldest, static_cast<int>(kEarlierPage))
+                   : records->LoadRecords(m_roomId, static_cast<int>(kEarlierPage));
     if (earlier.empty()) return 0;
     std::vector<ChatLine> lines;
     lines.reserve(earlier.size() + m_lines.size());
@@ -293,6 +299,10 @@ size_t DaxChatRoom::ShowEarlierLines() {
     RewriteTranscript();
     m_transcript->Thaw();
     m_transcript->ShowPosition(0);
+    if (IsShown()) {  // the user reads them now
+        MarkHeldLinesRead();
+        MsgUnreadManager::GetInstance()->CountUnreadLines();
+    }
     return earlier.size();
 }
 
@@ -435,7 +445,7 @@ bool DaxChatRoom::SendInput() {
         WriteLine(line.senderName + "  " + ClockOf(line.time), text, messageXml, wxEmptyString);
         ++m_written;
     }
-    messages->RecordLine(*this, line, false);
+    m_lines.back().recordId = messages->RecordLine(*this, line, false);
     m_input->Clear();
     return true;
 }
@@ -458,9 +468,17 @@ size_t DaxChatRoom::LoadUnreadLines(int limit) {
 }
 
 void DaxChatRoom::NoteStoredLine(int64_t recordId) {
-    if (recordId <= 0) return;
-    if (m_firstRecordId == 0 || recordId < m_firstRecordId) m_firstRecordId = recordId;
-    m_lastRecordId = std::max(m_lastRecordId, recordId);
+    // The line went in last; the records of lines the cap pushed out stay unread.
+    if (recordId > 0 && !m_lines.empty() && m_lines.back().recordId == 0) m_lines.back().recordId = recordId;
+}
+
+void DaxChatRoom::MarkHeldLinesRead() {
+    std::vector<int64_t> held;
+    held.reserve(m_lines.size());
+    for (const ChatLine& line : m_lines)
+        if (line.recordId > 0) held.push_back(line.recordId);
+    if (held.empty()) return;
+    DaxRecordManager::GetInstance()->MarkRead(m_roomId, held);
 }
 
 void DaxChatRoom::CloseRoom() {
@@ -501,7 +519,7 @@ void DaxChatRoom::OnShow(wxShowEvent& event) {
     if (!event.IsShown() || !IsShown()) return;
     // Shown: the lines it holds are read; the waiting entry and its toaster
     // have done their work.
-    if (m_lastRecordId > 0) DaxRecordManager::GetInstance()->MarkRead(m_roomId, m_firstRecordId, m_lastRecordId);
+    MarkHeldLinesRead();
     MsgUnreadManager::GetInstance()->ConversationRead(m_roomId);
     DaxTaskBarManager::GetInstance()->StopFlashTask(m_roomId, m_multiUser ? 4 : 0, wxEmptyString);
     qTipFrmManager::GetInstance()->UnRegister(m_roomId);

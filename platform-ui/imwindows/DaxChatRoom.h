@@ -26,6 +26,7 @@ struct ChatLine {
     wxString text;
     wxString extension;   ///< the line's extension elements of ours, as XML text
     bool outgoing = false;
+    int64_t recordId = 0;  ///< the line's message record; 0 for lines never stored (notices)
 };
 
 /// One conversation (a user's JID or a group chat) in its own window. A
@@ -89,8 +90,8 @@ public:
     /// Puts the conversation's unread lines of the message records (the
     /// newest `limit`) into the window, as received lines; the number loaded.
     size_t LoadUnreadLines(int limit);
-    /// A line of this window went to the message records as `recordId`:
-    /// it is marked read once the window has been shown.
+    /// The line this window appended last went to the message records as
+    /// `recordId`: it is marked read once the window has been shown.
     void NoteStoredLine(int64_t recordId);
     /// Closes the window (a group chat is left).
     void CloseRoom();
@@ -170,6 +171,8 @@ private:
     void RewriteTranscript();
     void WriteKeptLine(const ChatLine& line);
     void OnTranscriptScrolled();
+    /// Marks read the records of the lines the window holds (it is shown).
+    void MarkHeldLinesRead();
 
     wxString m_roomId;
     bool m_multiUser;
@@ -188,10 +191,6 @@ private:
     wxArrayString m_invitedDeparts;
     wxArrayString m_invitedGroups;
     wxString m_roomInfo;
-    // The stored records this window holds (0: none); only these are marked
-    // read when it shows, never lines of the conversation it never held.
-    int64_t m_firstRecordId = 0;
-    int64_t m_lastRecordId = 0;
     RoomTalkFrmProxy m_frameProxy{*this};
     wxBoxSizer* m_body = nullptr;            // the transcript and the member list
     RoomMemberList* m_members = nullptr;     // group chats only; owned by wx

@@ -175,13 +175,18 @@ bool DaxRecordManager::MarkRead(const wxString& peer) {
     return s.Step() == SQLITE_DONE;
 }
 
-bool DaxRecordManager::MarkRead(const wxString& peer, int64_t firstId, int64_t lastId) {
-    Stmt s(m_db, "UPDATE records SET unread = 0 WHERE peer = ? AND unread <> 0 AND id BETWEEN ? AND ?");
+bool DaxRecordManager::MarkRead(const wxString& peer, const std::vector<int64_t>& ids) {
+    if (ids.empty()) return true;
+    BeginBatch();  // one transaction for a window's lines, not one per line
+    Stmt s(*m_statements, m_db, "UPDATE records SET unread = 0 WHERE peer = ? AND id = ? AND unread <> 0");
     if (!s) return false;
-    s.Bind(1, peer);
-    s.Bind(2, firstId);
-    s.Bind(3, lastId);
-    return s.Step() == SQLITE_DONE;
+    for (const int64_t id : ids) {
+        s.Bind(1, peer);
+        s.Bind(2, id);
+        if (s.Step() != SQLITE_DONE) return false;
+        s.Reset();
+    }
+    return true;
 }
 
 int DaxRecordManager::CountUnreadConversationLines() const {
@@ -222,16 +227,17 @@ std::vector<MessageRecord> DaxRecordManager::LoadRecords(const wxString& peer, i
     return out;
 }
 
-std::vector<MessageRecord> DaxRecordManager::LoadRecordsBefore(const wxString& peer, int skip, int limit) const {
+std::vector<MessageRecord> DaxRecordManager::LoadRecordsBefore(const wxString& peer, int64_t beforeId,
+                                                                int limit) const {
     std::vector<MessageRecord> out;
-    if (skip < 0 || limit <= 0) return out;
+    if (beforeId <= 0 || limit <= 0) return out;
     const wxString sql =
-        wxString::Format("SELECT %s FROM records WHERE peer = ? ORDER BY id DESC LIMIT ? OFFSET ?", kColumns);
+        wxString::Format("SELECT %s FROM records WHERE peer = ? AND id < ? ORDER BY id DESC LIMIT ?", kColumns);
     Stmt s(m_db, sql.utf8_str());
     if (!s) return out;
     s.Bind(1, peer);
-    s.Bind(2, static_cast<int64_t>(limit));
-    s.Bind(3, static_cast<int64_t>(skip));
+    s.Bind(2, beforeId);
+    s.Bind(3, static_cast<int64_t>(limit));
     while (s.Step() == SQLITE_ROW) out.push_back(ReadRow(s));
     std::reverse(out.begin(), out.end());
     return out;

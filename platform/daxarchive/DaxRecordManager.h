@@ -59,9 +59,9 @@ public:
     void CommitBatch();
     /// Marks every record of `peer` read.
     bool MarkRead(const wxString& peer);
-    /// Marks read the records of `peer` whose ids lie in [firstId, lastId]
-    /// (the lines a window has shown); false when nothing could be written.
-    bool MarkRead(const wxString& peer, int64_t firstId, int64_t lastId);
+    /// Marks read the records of `peer` with the given ids (the lines a
+    /// window holds or has shown); false when nothing could be written.
+    bool MarkRead(const wxString& peer, const std::vector<int64_t>& ids);
     int CountUnread(const wxString& peer) const;
     /// Unread records of one-to-one chats and rooms, all conversations together.
     int CountUnreadConversationLines() const;
@@ -69,9 +69,9 @@ public:
     std::vector<MessageRecord> LoadUnreadRecords(const wxString& peer, int limit) const;
     /// The last `limit` records of `peer`, oldest first.
     std::vector<MessageRecord> LoadRecords(const wxString& peer, int limit) const;
-    /// Up to `limit` records of `peer` older than its newest `skip`, oldest
-    /// first: the page before what a window already shows.
-    std::vector<MessageRecord> LoadRecordsBefore(const wxString& peer, int skip, int limit) const;
+    /// Up to `limit` records of `peer` with ids below `beforeId`, oldest
+    /// first: the page before a window's oldest record.
+    std::vector<MessageRecord> LoadRecordsBefore(const wxString& peer, int64_t beforeId, int limit) const;
     /// The peers of the latest conversations of `kind`, newest first.
     std::vector<wxString> LoadRecentPeers(int kind, int limit) const;
     /// Records whose text contains `text` (any peer), newest first.

@@ -21,6 +21,7 @@
 #include "JabberEventTypes.h"
 #include "MessageConfig.h"
 #include "MessageManager.h"
+#include "MsgUnreadManager.h"
 #include "ReceiveBacklog.h"
 #include "RoomInviteDlg.h"
 #include "ToasterBox.h"
@@ -179,6 +180,70 @@ TEST_F(TopFrameChat, AFloodOfChatsIsStoredWholeWhileTheWindowKeepsItsCapAndTheGu
               wxString::Format("flood %d", kFlood - int(DaxChatRoom::kMaxLines + DaxChatRoom::kEarlierPage)));
     EXPECT_EQ(room->GetLines().back().text, last);
     EXPECT_NE(room->GetTranscript().Find(room->GetLines().front().text + "\n"), wxNOT_FOUND);
+}
+
+TEST_F(TopFrameChat, OpeningAWindowMarksReadOnlyTheUnreadLinesItHoldsAndReadsBackByRecord) {
+    auto bob = Peer("bob");
+    ASSERT_TRUE(bob);
+    // Far more lines than a window holds arrive while it is hidden, then a
+    // notice (no record) and one more line.
+    constexpr int kFlood = 3000;
+    std::string burst;
+    for (int i = 0; i < kFlood; ++i)
+        burst += "<message to='alice@localhost/DAXJABBER' type='chat'><body>unseen " + std::to_string(i) +
+                 "</body></message>";
+    bob->Send(burst);
+    const wxString lastOfFlood = wxString::Format("unseen %d", kFlood - 1);
+    ASSERT_TRUE(PumpUntil([&] { return HasLine(Room("bob@localhost"), lastOfFlood); }, 4 * kSlowWaitMs));
+    DaxChatRoom* room = Room("bob@localhost");
+    ASSERT_FALSE(room->IsShown());
+    room->AppendMessage(wxEmptyString, "a file notice");
+    bob->Send("<message to='alice@localhost/DAXJABBER' type='chat'><body>after the notice</body></message>");
+    ASSERT_TRUE(PumpUntil([&] { return HasLine(Room("bob@localhost"), "after the notice"); }, kSlowWaitMs));
+
+    DaxRecordManager* records = DaxRecordManager::GetInstance();
+    const std::vector<MessageRecord> stored = records->LoadRecords("bob@localhost", 2 * kFlood);
+    ASSERT_EQ(stored.size(), static_cast<size_t>(kFlood + 1));
+    ASSERT_EQ(records->CountUnread("bob@localhost"), kFlood + 1);
+    ASSERT_EQ(room->GetLines().size(), DaxChatRoom::kMaxLines);
+    constexpr int kHeldRecords = int(DaxChatRoom::kMaxLines) - 1;  // the notice holds one place
+
+    // The record lines the window holds, oldest first, and the notice among them.
+    auto heldTexts = [&] {
+        std::vector<std::string> texts;
+        for (const ChatLine& line : room->GetLines())
+            if (line.text != "a file notice") texts.push_back(line.text.ToStdString());
+        return texts;
+    };
+    auto storedTexts = [&](size_t from) {
+        std::vector<std::string> texts;
+        for (size_t i = from; i < stored.size(); ++i) texts.push_back(stored[i].body.ToStdString());
+        return texts;
+    };
+    auto unreadBodies = [&] {
+        std::set<std::string> bodies;
+        for (const MessageRecord& r : records->LoadUnreadRecords("bob@localhost", 2 * kFlood))
+            bodies.insert(r.body.ToStdString());
+        return bodies;
+    };
+
+    // Opened, exactly the held lines are read; the rest stay unread and counted.
+    room->ShowRoom();
+    ASSERT_EQ(heldTexts(), storedTexts(stored.size() - kHeldRecords));
+    EXPECT_EQ(records->CountUnread("bob@localhost"), kFlood + 1 - kHeldRecords);
+    const std::vector<std::string> all = storedTexts(0);
+    EXPECT_TRUE(unreadBodies() == std::set<std::string>(all.begin(), all.end() - kHeldRecords));
+    EXPECT_EQ(MsgUnreadManager::GetInstance()->GetUnreadNums(), records->CountUnreadConversationLines());
+
+    // Scrolled to the top, the page before the oldest held record comes back
+    // whole (the notice shifts nothing) and, shown, is read.
+    const int heldBefore = static_cast<int>(room->GetLines().size());
+    EXPECT_EQ(room->ShowEarlierLines(), DaxChatRoom::kEarlierPage);
+    EXPECT_EQ(static_cast<int>(room->GetLines().size()), heldBefore + int(DaxChatRoom::kEarlierPage));
+    EXPECT_EQ(heldTexts(), storedTexts(stored.size() - kHeldRecords - DaxChatRoom::kEarlierPage));
+    EXPECT_NE(room->GetTranscript().Find("a file notice"), wxNOT_FOUND);
+    EXPECT_EQ(records->CountUnread("bob@localhost"), kFlood + 1 - kHeldRecords - int(DaxChatRoom::kEarlierPage));
+    EXPECT_EQ(MsgUnreadManager::GetInstance()->GetUnreadNums(), records->CountUnreadConversationLines());
 }
 
 TEST_F(TopFrameChat, AFloodWhileTheGuiIsBusyWaitsAtTheServerAndArrivesWholeInOrder) {
