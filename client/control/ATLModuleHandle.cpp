@@ -63,6 +63,10 @@ bool ATLModuleHandle::InitATL(bool) {
     return true;
 }
 
+void ATLModuleHandle::SetStarting(bool starting) {
+    if (m_server) m_server->SetStarting(starting);
+}
+
 bool ATLModuleHandle::OwnsBusName() const { return m_bus && m_bus->OwnsName(); }
 
 bool ATLModuleHandle::ExitATL() {

@@ -26,6 +26,10 @@ public:
     /// command line holds no switch.
     static int RunRegistrationSwitch(const wxString& commandLine, wxString* message);
 
+    /// Marks the client's start-up (from before its main window builds until
+    /// that is done): meanwhile callers are told to come back later.
+    void SetStarting(bool starting);
+
     /// The running server's objects (null when not running).
     talvix::automation::AutomationServer* Server() const { return m_server.get(); }
     bool OwnsBusName() const;

@@ -2,9 +2,12 @@
 
 #include <cstring>
 
+#include <wx/app.h>
+
 #include "AutomationInterfaceXml.h"
 #include "AutomationMethods.h"
 #include "AutomationBrowserCtrl.h"
+#include "BatchStateCall.h"
 #include "DBusEventSink.h"
 #include "GVariantArgs.h"
 #include "TalvixModule.h"
@@ -14,12 +17,16 @@ namespace {
 
 constexpr char kUnknownObject[] = "org.freedesktop.DBus.Error.UnknownObject";
 constexpr char kUnknownMethod[] = "org.freedesktop.DBus.Error.UnknownMethod";
+constexpr char kStarting[] = "org.talvix.Client.Error.Starting";
+constexpr char kStartingText[] = "The client is still starting; call again once its main window is there.";
 
 }  // namespace
 
 AutomationServer::AutomationServer(AutomationBus& bus) : m_bus(bus) {}
 
 AutomationServer::~AutomationServer() {
+    // Each call ends by its own deadline; none may outlive the server.
+    m_calls.clear();
     for (auto& [caller, count] : m_serverLocks) {
         for (; count > 0; --count) _Module.Unlock();
     }
@@ -47,6 +54,10 @@ void AutomationServer::OnCall(GDBusMethodInvocation* invocation) {
         g_dbus_method_invocation_return_dbus_error(invocation, kUnknownObject, "No such automation object.");
         return;
     }
+    if (m_starting && std::strcmp(interface, kObjectInterface) != 0) {
+        g_dbus_method_invocation_return_dbus_error(invocation, kStarting, kStartingText);
+        return;
+    }
     OnObjectCall(invocation, found->second, path, interface, method, arguments);
 }
 
@@ -60,6 +71,10 @@ bool AutomationServer::OnBrowserCall(GDBusMethodInvocation* invocation, const ch
                                          : nullptr;
     if (!browser) {
         g_dbus_method_invocation_return_dbus_error(invocation, kUnknownObject, "No such browser object.");
+        return true;
+    }
+    if (m_starting) {
+        g_dbus_method_invocation_return_dbus_error(invocation, kStarting, kStartingText);
         return true;
     }
     if (std::strcmp(method, "Navigate") == 0) {
@@ -129,12 +144,36 @@ void AutomationServer::OnObjectCall(GDBusMethodInvocation* invocation, Object& o
         }
         return;
     }
+    if (std::strcmp(method, "GetBatchState") == 0) {
+        AnswerBatchStateLater(invocation, arguments);
+        return;
+    }
     GVariant* reply = CallClientMethod(*object.client, method, arguments);
     if (!reply) {
         g_dbus_method_invocation_return_dbus_error(invocation, kUnknownMethod, method);
         return;
     }
     g_dbus_method_invocation_return_value(invocation, reply);
+}
+
+void AutomationServer::AnswerBatchStateLater(GDBusMethodInvocation* invocation, GVariant* arguments) {
+    m_calls.remove_if([](const std::future<void>& call) {
+        return call.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    });
+    auto call = std::make_shared<hostmsg::BatchStateCall>(comlite::TextOf(TextArgument(arguments, 0)));
+    m_calls.push_back(std::async(std::launch::async, [call, invocation] {
+        call->Send();
+        const auto answer = [call, invocation] {
+            g_dbus_method_invocation_return_value(
+                invocation, g_variant_new("(i@(bs))", comlite::S_OK, TextValue(comlite::BStr(call->State()))));
+        };
+        // The answer is read on the GUI thread, which logs a failure; a host
+        // without an application answers from here.
+        if (wxAppConsole* app = wxAppConsole::GetInstance())
+            app->CallAfter(answer);
+        else
+            answer();
+    }));
 }
 
 void AutomationServer::OnPeerGone(const std::string& uniqueName) {

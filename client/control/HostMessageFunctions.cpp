@@ -8,10 +8,10 @@
 #include <wx/filedlg.h>
 #include <wx/intl.h>
 #include <wx/msgdlg.h>
-#include <wx/uri.h>
 
 #include "AutomationEventTypes.h"
 #include "AwayFromGui.h"
+#include "BatchStateCall.h"
 #include "ChatHelpers.h"
 #include "ChatRoomPeople.h"
 #include "ChatSessionMgr.h"
@@ -32,7 +32,6 @@
 #include "OrgUtil.h"
 #include "OstrelManager.h"
 #include "ReceiverList.h"
-#include "WebserviceClient.h"
 #include "wxXml2.h"
 
 namespace {
@@ -321,39 +320,15 @@ int ShowMessageHistoryImpl(const wchar_t* sender, const wchar_t* receiver, const
 }
 
 wchar_t* GetBatchStateImpl(const wchar_t* userNames) {
-    wxString endpoint = MyWebManager::GetInstance()->GetRealURL("webserviceurl");
-    if (endpoint.empty())
-        endpoint = "http://" + DaxJabberJob::GetInstance()->GetServerAddress() + ":9090/services/TalvixWebservice";
-    // Without a host the SOAP runtime would write the request to standard
-    // output and wait for an answer on standard input.
-    if (wxURI(endpoint).GetServer().empty()) {
-        chatkernel::LogWarning("state check not sent: no server to ask (" + endpoint + ")");
-        return wcsdup(L"");
-    }
-    // A fresh proxy on a thread of its own: a slow service holds the caller
-    // (up to the call's deadline), never the client's windows.
-    struct Outcome {
-        bool ok = false;
-        std::wstring response;
-        std::string fault;
-    };
-    const WebserviceSettings settings = WebserviceSettings::Load();
-    const std::string address(endpoint.ToAscii());
-    const std::wstring request = talvix::hostmsg::BatchStateRequest(Wide(userNames)).ToStdWstring();
-    const Outcome outcome = talvix::RunAwayFromGui<Outcome>([settings, address, request] {
-        WebserviceClient ws(settings);
-        ws.SetEndpoint(address);
-        Outcome o;
-        o.ok = ws.ns1__requestXMLData(request, o.response) == 0;
-        if (!o.ok) {
-            o.fault = ws.FaultText();
-            o.response.clear();
-        }
-        return o;
+    // A slow service holds the caller (up to the call's deadline), never the
+    // client's windows. The automation server does not come this way: it
+    // answers its caller once the call is done (AutomationServer).
+    talvix::hostmsg::BatchStateCall call(Wide(userNames));
+    talvix::RunAwayFromGui<bool>([&call] {
+        call.Send();
+        return true;
     });
-    if (!outcome.ok)
-        chatkernel::LogWarning("state check at " + endpoint + " failed: " + wxString::FromUTF8(outcome.fault));
-    return wcsdup(talvix::hostmsg::ResultOfResponse(outcome.response).wc_str());
+    return wcsdup(call.State().wc_str());
 }
 
 namespace talvix::hostmsg {

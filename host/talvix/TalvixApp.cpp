@@ -76,8 +76,11 @@ bool TalvixApp::OnInit() {
     talvix::host::StartScripts();
     // The bus name is owned before the main window builds, which may open a
     // modal dialog: a caller that started the client gets its answer without
-    // waiting for a person. Calls are served once an event loop runs.
+    // waiting for a person. Calls are served once an event loop runs; the
+    // start-up tip's runs before the main window exists, so until the end
+    // of start-up a call on the client is refused with a clear error.
     ATLModuleHandle::GetInstance()->InitATL(true);
+    ATLModuleHandle::GetInstance()->SetStarting(true);
     auto* top = new DaxMainFrame(nullptr);
     m_proxy.SetTopWindow(top);
     SetTopWindow(top);
@@ -86,6 +89,7 @@ bool TalvixApp::OnInit() {
     talvix::host::StartSendTo();
     // The hidden top frame is never shown: the session ends when it is destroyed.
     SetExitOnFrameDelete(true);
+    ATLModuleHandle::GetInstance()->SetStarting(false);
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <future>
+#include <memory>
 
 #include "AutomationInterfaceXml.h"
 #include "event_pump.h"
@@ -58,6 +59,24 @@ GVariant* BusClient::Call(const std::string& path, const char* interface, const 
     GVariant* reply = pending.get();
     if (arguments) g_variant_unref(arguments);
     return reply;
+}
+
+void BusClient::Send(const std::string& path, const char* interface, const char* method, GVariant* arguments,
+                     Answered answered) {
+    g_main_context_push_thread_default(m_context);
+    g_dbus_connection_call(
+        m_connection, automation::kBusName, path.c_str(), interface, method, arguments, nullptr,
+        G_DBUS_CALL_FLAGS_NONE, 60000, nullptr,
+        [](GObject* source, GAsyncResult* result, gpointer data) {
+            const std::unique_ptr<Answered> answered(static_cast<Answered*>(data));
+            GError* failure = nullptr;
+            GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &failure);
+            (*answered)(reply, failure ? failure->message : "");
+            if (failure) g_error_free(failure);
+            if (reply) g_variant_unref(reply);
+        },
+        new Answered(std::move(answered)));
+    g_main_context_pop_thread_default(m_context);
 }
 
 int BusClient::CreateInstance(std::string* path) {

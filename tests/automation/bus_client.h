@@ -2,6 +2,7 @@
 // A connection of its own to the test's session bus, as another program
 // would hold: calls wait for their answer while the test's wx loop runs (the
 // server answers on it), and received signals are collected.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,13 @@ public:
     /// call failed. The caller unrefs the reply.
     GVariant* Call(const std::string& path, const char* interface, const char* method, GVariant* arguments,
                    std::string* error = nullptr);
+    /// What a call sent without waiting gets: its reply (not owned; null on
+    /// a failure) and the failure's message.
+    using Answered = std::function<void(GVariant* reply, const std::string& error)>;
+    /// Sends a call and returns at once; `answered` runs from Drain (and so
+    /// from the waits) when the answer is in, in the order answers arrive.
+    void Send(const std::string& path, const char* interface, const char* method, GVariant* arguments,
+              Answered answered);
     /// Shorthands for the server's methods: the result code, and an out.
     int CreateInstance(std::string* path);
     int LockServer(bool lock);
