@@ -59,14 +59,13 @@ void FileOfferBar::Answer(bool accept) {
     wxString refusal;
     if (accept && !FileTransferManager::GetInstance()->CanReceive(m_offer, &refusal)) {
         chatkernel::AnswerFileOffer(m_offer, false);
-        m_room->AppendMessage(wxEmptyString, wxString::Format(_("The file \"%s\" cannot be received: %s."),
-                                                              m_offer.GetFileName(), refusal));
+        m_room->AppendOwnNotice(
+            wxString::Format(_("The file \"%s\" cannot be received: %s."), m_offer.GetFileName(), refusal));
     } else {
         chatkernel::AnswerFileOffer(m_offer, accept);
         if (accept) FileTransferManager::GetInstance()->AcceptFile(m_offer);
-        m_room->AppendMessage(wxEmptyString, wxString::Format(accept ? _("You accepted the file \"%s\".")
-                                                                     : _("You declined the file \"%s\"."),
-                                                              m_offer.GetFileName()));
+        m_room->AppendOwnNotice(wxString::Format(
+            accept ? _("You accepted the file \"%s\".") : _("You declined the file \"%s\"."), m_offer.GetFileName()));
     }
     wxWindow* parent = GetParent();
     if (wxSizer* sizer = parent->GetSizer()) sizer->Detach(this);
