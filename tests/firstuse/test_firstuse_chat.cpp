@@ -24,10 +24,12 @@
 #include "OrgTabPanel.h"
 #include "OrtTreeList.h"
 #include "RoomMemberList.h"
+#include "qTipFrmBase.h"
 #include "DaxTaskBarManager.h"
 #include "bare_xmpp_client.h"
 #include "contacts_window.h"
 #include "event_pump.h"
+#include "firstuse_shots.h"
 #include "imcore_fixture.h"
 #include "openbox_session.h"
 #include "prosody_server.h"
@@ -343,11 +345,13 @@ TEST_F(FirstUseChat, TheTranscriptFollowsNewLinesAtItsEndAndKeepsAReadersPlace) 
     EXPECT_EQ(transcript->GetViewStart().y, 0);
     EXPECT_FALSE(inView("while the user reads"));
     EXPECT_TRUE(room->HasNewLinesBelow());
+    talvix::test::SaveShot("2-reading-back-with-new-lines-below");
     // Back at the end, the new line shows and the note goes.
     ASSERT_TRUE(Key("ctrl+End"));
     EXPECT_TRUE(PumpWithIdleUntil([&] { return inView("while the user reads") && !room->HasNewLinesBelow(); }, kSlowWaitMs));
     say("l4", "and one more");
     EXPECT_TRUE(PumpWithIdleUntil([&] { return inView("and one more"); }, kSlowWaitMs));
+    talvix::test::SaveShot("2-following-the-end");
 }
 
 TEST_F(FirstUseChat, ANewChatWindowTakesAFreedCascadePlaceNotAHeldOne) {
@@ -367,4 +371,15 @@ TEST_F(FirstUseChat, ANewChatWindowTakesAFreedCascadePlaceNotAHeldOne) {
     ASSERT_TRUE(Settled(next));
     EXPECT_NE(next->GetScreenRect().GetPosition(), held.GetPosition()) << "lands on carol's window";
     EXPECT_TRUE(wxDisplay(0u).GetClientArea().Contains(next->GetScreenRect()));
+}
+
+TEST_F(FirstUseChat, ATipShowsWhollyInsideTheWorkAreaFrameIncluded) {
+    auto* tip = new qTipFrmBase("Group chat invitation", "carol invites you to the group chat planning.", 0);
+    tip->StartTip();
+    ASSERT_TRUE(Settled(tip));
+    const wxRect area = wxDisplay(0u).GetClientArea();
+    const wxRect placed = tip->GetScreenRect();
+    EXPECT_TRUE(area.Contains(placed)) << placed.x << "," << placed.y << " " << placed.width << "x" << placed.height
+                                       << " in " << area.width << "x" << area.height;
+    tip->Destroy();
 }

@@ -15,6 +15,7 @@
 #include "bare_xmpp_client.h"
 #include "event_pump.h"
 #include "mainpanel_fixture.h"
+#include "firstuse_shots.h"
 #include "notification_daemon.h"
 #include "wxFriendDialog.h"
 
@@ -78,6 +79,7 @@ TEST_F(FirstUseMainPanel, WithoutATrayHostWhatWaitsInTheTrayIsADesktopNotificati
 TEST_F(FirstUseMainPanel, WithoutATrayHostAContactRequestIsAnsweredFromItsNotificationOrTheHeader) {
     talvix::test::MockNotificationDaemon daemon("body actions");
     ASSERT_TRUE(daemon.IsRunning()) << "no mock notification daemon";
+    const auto windowManager = talvix::test::WindowManagerForShots();
     ASSERT_TRUE(SignIn());
     ShowMainPanel();
     ASSERT_FALSE(DaxTaskBarManager::GetInstance()->HasTaskBar()) << "a tray host runs";
@@ -112,5 +114,6 @@ TEST_F(FirstUseMainPanel, WithoutATrayHostAContactRequestIsAnsweredFromItsNotifi
     click.SetEventObject(Panel());
     Panel()->GetEventHandler()->ProcessEvent(click);
     EXPECT_TRUE(PumpUntil([&] { return request->IsShownOnScreen(); }, kSlowWaitMs)) << "the request stays hidden";
+    talvix::test::SaveShot("1-request-opened-from-the-header");
     request->Answer(false);
 }

@@ -22,6 +22,7 @@
 #include "Presence.h"
 #include "PresenceManager.h"
 #include "event_pump.h"
+#include "firstuse_shots.h"
 #include "imcore_fixture.h"
 #include "prosody_server.h"
 #include "test_peer_process.h"
@@ -144,6 +145,7 @@ TEST_F(FirstUsePeers, AStandardClientSubscribedToTheUserSeesTheUsersPresence) {
 }
 
 TEST_F(FirstUsePeers, FilesSentAndAnsweredLeaveTheirLinesInTheChatWindow) {
+    const auto windowManager = talvix::test::WindowManagerForShots();
     MessageManager* rooms = MessageManager::GetInstance();
     DaxChatRoom* room = rooms->CreateSingleUserChatRoom("bob@localhost");
     ASSERT_NE(room, nullptr);
@@ -181,5 +183,6 @@ TEST_F(FirstUsePeers, FilesSentAndAnsweredLeaveTheirLinesInTheChatWindow) {
     bar->Answer(true);
     ASSERT_TRUE(shows("You accepted the file \"minutes.txt\".")) << room->GetTranscript();
     EXPECT_TRUE(headerOf("You accepted the file \"minutes.txt\".").StartsWith("Me  ")) << room->GetTranscript();
+    talvix::test::SaveShot("3-file-lines-in-the-chat-window");
     rooms->DeleteAllPages();
 }
