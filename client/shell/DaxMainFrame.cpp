@@ -22,8 +22,10 @@
 #include "HtmlCallFuncEvent.h"
 #include "JabberEvent.h"
 #include "MessageManager.h"
+#include "OtherClientWindows.h"
 #include "OstrelEventTypes.h"
 #include "PanelEventTypes.h"
+#include "RequestNoticeActions.h"
 #include "RosterContacts.h"
 #include "TopFrameEventTypes.h"
 #include "ShellEvents.h"
@@ -83,17 +85,21 @@ DaxMainFrame::DaxMainFrame(wxWindow* parent)
     m_mainFrame = new DAXCframe(this, style);
 
     if (!hook || !hook->IsEmbedded()) {
-        const wxSize display = wxGetDisplaySize();
-        const wxSize size = m_mainFrame->GetSize();
-        m_mainFrame->Move((display.x - size.x) / 2, (display.y - size.y) / 2);
+        // In the middle of the screen, unless a client started before is there.
+        const wxRect display(wxPoint(0, 0), wxGetDisplaySize());
+        m_mainFrame->Move(talvix::shell::PlaceClearOf(m_mainFrame->GetSize(), display,
+                                                      talvix::shell::OtherClientWindows()));
         m_mainFrame->Show(InterceptorHelper::execute("IsShowMainFrm") == 0);
         m_mainFrame->ShowTip(false);
     }
 
     // Without a tray host, what would flash there also becomes a desktop notice.
-    DaxTaskBarManager::GetInstance()->SetNotifier([](const wxString& summary, const wxString& body) {
-        talvix::shell::SendDesktopNotification(summary, body);
-    });
+    // A waiting request's notice carries its window's answers, as nothing else would lead to it.
+    m_notifier = std::make_unique<talvix::shell::DesktopNotifier>();
+    DaxTaskBarManager::GetInstance()->SetNotifier(
+        [notifier = m_notifier.get()](const wxString& summary, const wxString& body, const wxString& key, int kind) {
+            notifier->Send(summary, body, talvix::shell::RequestNoticeActions(key, kind));
+        });
     if (noTrayWanted) {
         DaxTaskBarManager::GetInstance()->SetMainFrame(m_mainFrame);
     } else {
@@ -144,6 +150,7 @@ void DaxMainFrame::SetUpTrayIcon() {
 }
 
 DaxMainFrame::~DaxMainFrame() {
+    if (m_notifier) DaxTaskBarManager::GetInstance()->SetNotifier({});
     SkinWindowEngine::Get()->Detach(this);
     if (s_topFrame == this) s_topFrame = nullptr;
     DaxJabberEventCenter::GetInstance()->UnRegister(this, -1);

@@ -1,8 +1,13 @@
 #pragma once
 // The hidden top-level frame with which the client starts.
+#include <memory>
 #include <vector>
 
 #include <wx/frame.h>
+
+namespace talvix::shell {
+class DesktopNotifier;
+}
 
 class DAXCframe;
 class JabberEvent;
@@ -72,6 +77,7 @@ private:
     void ShowConferenceError(const class AudioData& data, bool withRefusals);
 
     DAXCframe* m_mainFrame = nullptr;
+    std::unique_ptr<talvix::shell::DesktopNotifier> m_notifier;  // the tray's notices without a tray host
     std::vector<wxWindow*> m_windows;  // not owned
     bool m_messageSoundQueued = false;  // a message sound was asked for in this batch
 };

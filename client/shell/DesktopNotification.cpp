@@ -2,6 +2,9 @@
 
 #include <gio/gio.h>
 
+#include <memory>
+#include <utility>
+
 namespace talvix::shell {
 
 namespace {
@@ -14,11 +17,43 @@ wxString Cut(const wxString& text, size_t limit) {
     return text.length() <= limit ? text : text.Left(limit) + wxString::FromUTF8("…");
 }
 
+const int kCallTimeoutMs = 5000;
+// Notifications whose buttons are kept; the oldest are forgotten past this
+// (a service that never reports them closed must not grow the client).
+const size_t kMaxWaiting = 64;
+const char kService[] = "org.freedesktop.Notifications";
+const char kPath[] = "/org/freedesktop/Notifications";
+
 void Done(GObject* source, GAsyncResult* result, gpointer) {
     GError* error = nullptr;
     GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &error);
     if (reply) g_variant_unref(reply);
     if (error) g_error_free(error);  // no notification service: the window's own text remains
+}
+
+/// The session's bus, or null: only a desktop session's (GIO would otherwise
+/// start a bus of its own for the display).
+GDBusConnection* SessionBus() {
+    const char* address = g_getenv("DBUS_SESSION_BUS_ADDRESS");
+    if (!address || !*address) return nullptr;
+    GError* error = nullptr;
+    GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
+    if (error) g_error_free(error);
+    // The bus going away (a desktop session ending) must not end the client.
+    if (bus) g_dbus_connection_set_exit_on_close(bus, FALSE);
+    return bus;
+}
+
+GVariant* NotifyArgs(const wxString& summary, const wxString& body, const std::vector<NotificationAction>* actions) {
+    GVariantBuilder keys;
+    g_variant_builder_init(&keys, G_VARIANT_TYPE("as"));
+    if (actions)
+        for (const NotificationAction& action : *actions) {
+            g_variant_builder_add(&keys, "s", action.key.utf8_str().data());
+            g_variant_builder_add(&keys, "s", action.label.utf8_str().data());
+        }
+    return g_variant_new("(susssasa{sv}i)", "Talvix", 0u, "", NotificationSummary(summary).utf8_str().data(),
+                         NotificationBody(body).utf8_str().data(), &keys, nullptr, kExpireMs);
 }
 }  // namespace
 
@@ -36,24 +71,132 @@ wxString NotificationBody(const wxString& body) {
 }
 
 bool SendDesktopNotification(const wxString& summary, const wxString& body) {
-    // Only a desktop session's bus: GIO would otherwise start a bus of its own for the display.
-    const char* address = g_getenv("DBUS_SESSION_BUS_ADDRESS");
-    if (!address || !*address) return false;
-    GError* error = nullptr;
-    GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
-    if (!bus) {
-        if (error) g_error_free(error);
-        return false;
-    }
-    // The bus going away (a desktop session ending) must not end the client.
-    g_dbus_connection_set_exit_on_close(bus, FALSE);
-    GVariant* args = g_variant_new("(susssasa{sv}i)", "Talvix", 0u, "", NotificationSummary(summary).utf8_str().data(),
-                                   NotificationBody(body).utf8_str().data(), nullptr, nullptr, kExpireMs);
-    g_dbus_connection_call(bus, "org.freedesktop.Notifications", "/org/freedesktop/Notifications",
-                           "org.freedesktop.Notifications", "Notify", args, G_VARIANT_TYPE("(u)"),
-                           G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, &Done, nullptr);
+    GDBusConnection* bus = SessionBus();
+    if (!bus) return false;
+    g_dbus_connection_call(bus, kService, kPath, kService, "Notify", NotifyArgs(summary, body, nullptr),
+                           G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, kCallTimeoutMs, nullptr, &Done, nullptr);
     g_object_unref(bus);  // the call holds its own reference
     return true;
+}
+
+/// One notification on its way: what to show, and who asked (valid while
+/// `cancel` is not cancelled).
+struct DesktopNotifier::Pending {
+    DesktopNotifier* owner;
+    GCancellable* cancel;  // own reference
+    wxString summary;
+    wxString body;
+    std::vector<NotificationAction> actions;
+    ~Pending() { g_object_unref(cancel); }
+};
+
+struct DesktopNotifier::Glue {
+    static void CapabilitiesDone(GObject* source, GAsyncResult* result, gpointer data) {
+        std::unique_ptr<Pending> pending(static_cast<Pending*>(data));
+        GError* error = nullptr;
+        GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &error);
+        bool actions = false;
+        if (reply) {
+            GVariantIter* caps = nullptr;
+            const char* cap = nullptr;
+            g_variant_get(reply, "(as)", &caps);
+            while (g_variant_iter_next(caps, "&s", &cap))
+                if (g_strcmp0(cap, "actions") == 0) actions = true;
+            g_variant_iter_free(caps);
+            g_variant_unref(reply);
+        }
+        if (error) g_error_free(error);
+        if (g_cancellable_is_cancelled(pending->cancel)) return;
+        GVariant* args = NotifyArgs(pending->summary, pending->body, actions ? &pending->actions : nullptr);
+        if (!actions) pending->actions.clear();
+        GCancellable* cancel = pending->cancel;
+        g_dbus_connection_call(G_DBUS_CONNECTION(source), kService, kPath, kService, "Notify", args,
+                               G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, kCallTimeoutMs, cancel, &NotifyDone,
+                               pending.release());
+    }
+
+    static void NotifyDone(GObject* source, GAsyncResult* result, gpointer data) {
+        std::unique_ptr<Pending> pending(static_cast<Pending*>(data));
+        GError* error = nullptr;
+        GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &error);
+        guint32 id = 0;
+        if (reply) {
+            g_variant_get(reply, "(u)", &id);
+            g_variant_unref(reply);
+        }
+        if (error) g_error_free(error);
+        if (id == 0 || g_cancellable_is_cancelled(pending->cancel) || pending->actions.empty()) return;
+        pending->owner->OnShown(id, std::move(pending->actions));
+    }
+
+    static void SignalCame(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* signal,
+                           GVariant* params, gpointer data) {
+        auto* owner = static_cast<DesktopNotifier*>(data);
+        guint32 id = 0;
+        if (g_strcmp0(signal, "ActionInvoked") == 0 && g_variant_is_of_type(params, G_VARIANT_TYPE("(us)"))) {
+            const char* key = nullptr;
+            g_variant_get(params, "(u&s)", &id, &key);
+            owner->OnActionInvoked(id, wxString::FromUTF8(key));
+        } else if (g_strcmp0(signal, "NotificationClosed") == 0 &&
+                   g_variant_is_of_type(params, G_VARIANT_TYPE("(uu)"))) {
+            g_variant_get(params, "(uu)", &id, nullptr);
+            owner->m_waiting.erase(id);
+        }
+    }
+};
+
+DesktopNotifier::~DesktopNotifier() {
+    if (m_cancel) {
+        g_cancellable_cancel(m_cancel);
+        g_object_unref(m_cancel);
+    }
+    if (m_bus) {
+        g_dbus_connection_signal_unsubscribe(m_bus, m_actionSignal);
+        g_dbus_connection_signal_unsubscribe(m_bus, m_closedSignal);
+        g_object_unref(m_bus);
+    }
+}
+
+bool DesktopNotifier::Connect() {
+    if (m_bus) return true;
+    m_bus = SessionBus();
+    if (!m_bus) return false;
+    m_cancel = g_cancellable_new();
+    // Before the first notification, so that no answer to it is missed.
+    m_actionSignal = g_dbus_connection_signal_subscribe(m_bus, kService, kService, "ActionInvoked", kPath, nullptr,
+                                                        G_DBUS_SIGNAL_FLAGS_NONE, &Glue::SignalCame, this, nullptr);
+    m_closedSignal = g_dbus_connection_signal_subscribe(m_bus, kService, kService, "NotificationClosed", kPath,
+                                                        nullptr, G_DBUS_SIGNAL_FLAGS_NONE, &Glue::SignalCame, this,
+                                                        nullptr);
+    return true;
+}
+
+bool DesktopNotifier::Send(const wxString& summary, const wxString& body, std::vector<NotificationAction> actions) {
+    if (actions.empty()) return SendDesktopNotification(summary, body);
+    if (!Connect()) return false;
+    // Buttons only where the service shows them: elsewhere they would be dropped silently.
+    auto* pending = new Pending{this, G_CANCELLABLE(g_object_ref(m_cancel)), summary, body, std::move(actions)};
+    g_dbus_connection_call(m_bus, kService, kPath, kService, "GetCapabilities", nullptr, G_VARIANT_TYPE("(as)"),
+                           G_DBUS_CALL_FLAGS_NONE, kCallTimeoutMs, m_cancel, &Glue::CapabilitiesDone, pending);
+    return true;
+}
+
+void DesktopNotifier::OnShown(unsigned id, std::vector<NotificationAction> actions) {
+    m_waiting[id] = std::move(actions);
+    while (m_waiting.size() > kMaxWaiting) m_waiting.erase(m_waiting.begin());
+}
+
+void DesktopNotifier::OnActionInvoked(unsigned id, const wxString& key) {
+    const auto found = m_waiting.find(id);
+    if (found == m_waiting.end()) return;
+    // Taken out first: an action may send notifications of its own.
+    const std::vector<NotificationAction> actions = std::move(found->second);
+    m_waiting.erase(found);
+    for (const NotificationAction& action : actions)
+        if (action.key == key && action.run) {
+            action.run();
+            return;
+        }
 }
 
 }  // namespace talvix::shell

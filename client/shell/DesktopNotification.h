@@ -1,6 +1,13 @@
 #pragma once
 // Tray tips for desktops without a tray host: a desktop notification.
+#include <functional>
+#include <map>
+#include <vector>
+
 #include <wx/string.h>
+
+typedef struct _GCancellable GCancellable;
+typedef struct _GDBusConnection GDBusConnection;
 
 namespace talvix::shell {
 
@@ -17,5 +24,43 @@ bool SendDesktopNotification(const wxString& summary, const wxString& body);
 wxString NotificationSummary(const wxString& summary);
 /// The body as sent: cut to 300 characters, then markup-escaped.
 wxString NotificationBody(const wxString& body);
+
+/// A button of a notification: `key` is what the service reports back,
+/// `label` what the user reads ("default" is a click on the notification).
+struct NotificationAction {
+    wxString key;
+    wxString label;
+    std::function<void()> run;
+};
+
+/// Desktop notifications whose buttons reach back into the client. The
+/// buttons are offered only where the service says it shows them
+/// ("actions" among its capabilities); elsewhere the notification is plain.
+/// Runs on the GUI thread's main loop; destroying it drops what still waits.
+class DesktopNotifier {
+public:
+    DesktopNotifier() = default;
+    ~DesktopNotifier();
+    DesktopNotifier(const DesktopNotifier&) = delete;
+    DesktopNotifier& operator=(const DesktopNotifier&) = delete;
+
+    /// Shows `summary` and `body` with `actions`; false when no session bus is set.
+    bool Send(const wxString& summary, const wxString& body, std::vector<NotificationAction> actions);
+    /// Notifications shown whose buttons still wait.
+    size_t GetWaitingCount() const { return m_waiting.size(); }
+
+private:
+    struct Pending;
+    struct Glue;  // the GIO callbacks
+    bool Connect();
+    void OnShown(unsigned id, std::vector<NotificationAction> actions);
+    void OnActionInvoked(unsigned id, const wxString& key);
+
+    GDBusConnection* m_bus = nullptr;  // own reference
+    GCancellable* m_cancel = nullptr;  // own reference; cancelled when this goes
+    unsigned m_actionSignal = 0;
+    unsigned m_closedSignal = 0;
+    std::map<unsigned, std::vector<NotificationAction>> m_waiting;  // by notification id
+};
 
 }  // namespace talvix::shell

@@ -1,6 +1,7 @@
 #include "ExploreMenuCenter.h"
 
 #include "ClientEventTypes.h"
+#include "CoreLog.h"
 #include "DaxAppProxy.h"
 #include "DaxJabberJob.h"
 #include "HandOff.h"
@@ -78,19 +79,20 @@ void ExploreMenuCenter::LoadDll()
     const wxString folder = OwnFolder();
     const wxString path = folder + "/libshellverb.so";
     if (!folder.StartsWith("/") || !wxFileExists(path)) {
-        wxLogMessage("Send to Talvix is off: %s is missing.", path);
+        // Only the log: a message box here would greet every start (a second client, a build without it).
+        chatkernel::LogWarning("Send to Talvix is off: " + path + " is missing.");
         return;
     }
     m_listener = std::make_unique<talvix::shellverb::HandOffListener>([this] { PostNotice(); });
     std::string error;
     if (!m_listener->Start(&error)) {
-        wxLogMessage("Send to Talvix is off: %s.", wxString::FromUTF8(error));
+        chatkernel::LogWarning("Send to Talvix is off: " + wxString::FromUTF8(error) + ".");
         m_listener.reset();
         return;
     }
     m_library.Load(path, wxDL_NOW | wxDL_QUIET);
     if (!m_library.IsLoaded()) {
-        wxLogMessage("Send to Talvix is off: %s cannot be loaded.", path);
+        chatkernel::LogWarning("Send to Talvix is off: " + path + " cannot be loaded.");
         m_listener.reset();
         return;
     }
@@ -98,7 +100,7 @@ void ExploreMenuCenter::LoadDll()
     auto registerServer = reinterpret_cast<EntryPoint>(m_library.RawGetSymbol("DllRegisterServer"));
     m_unregister = reinterpret_cast<EntryPoint>(m_library.RawGetSymbol("DllUnregisterServer"));
     if (registerServer && registerServer() != 0)
-        wxLogMessage("Send to Talvix: the file-manager actions could not be installed.");
+        chatkernel::LogWarning("Send to Talvix: the file-manager actions could not be installed.");
     m_loaded = true;
 }
 

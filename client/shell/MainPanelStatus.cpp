@@ -7,6 +7,7 @@
 #include "DaxMenuProvider.h"
 #include "DaxTaskBarManager.h"
 #include "SessionWindow.h"
+#include "wxFriendDialog.h"
 
 void DaxFrmMain::ShowStatusMenu() {
     const auto choices = std::make_unique<wxMenu>();
@@ -27,5 +28,7 @@ void DaxFrmMain::OpenFlashingSession() {
     // The button opens the kinds up to the system message only; every kind stops flashing.
     constexpr int kLastKindOpened = 7;
     if (kind <= kLastKindOpened) talvix::shell::OpenSessionWindow(key, kind);
+    // A waiting request has no tray entry to open it without a tray host: the button opens it.
+    if (kind >= 11 && kind <= 16) ShowWaitingRequests(key, kind);
     tray->StopFlashTask(key, kind, wxEmptyString);
 }

@@ -1,6 +1,7 @@
 #include "ChatWindowPlacement.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include <wx/display.h>
 #include <wx/toplevel.h>
@@ -32,7 +33,20 @@ wxPoint PlaceChatWindow(const wxRect& mainWindow, const wxSize& size, int cascad
                    KeepInside(origin.y, size.y, area.y, area.GetBottom() + 1));
 }
 
-void PlaceNewChatWindow(wxTopLevelWindow* window, int cascade) {
+int FreeCascadeStep(const wxRect& mainWindow, const wxSize& size, const wxRect& area,
+                    const std::vector<wxPoint>& taken, int fallback) {
+    for (int step = 0; step < kCascadeSteps; ++step) {
+        const wxPoint place = PlaceChatWindow(mainWindow, size, step, area);
+        // The window manager may shift a window by its frame: near counts as held.
+        const bool held = std::any_of(taken.begin(), taken.end(), [&](const wxPoint& p) {
+            return std::abs(p.x - place.x) < kCascadeStep / 2 && std::abs(p.y - place.y) < kCascadeStep / 2;
+        });
+        if (!held) return step;
+    }
+    return fallback;
+}
+
+void PlaceNewChatWindow(wxTopLevelWindow* window, const std::vector<wxPoint>& taken, int fallback) {
     if (!window) return;
     const auto* main = wxDynamicCast(DaxTaskBarManager::GetInstance()->GetMainFrame(), wxTopLevelWindow);
     const bool mainShown = main && main->IsShown() && !main->IsIconized();
@@ -40,5 +54,6 @@ void PlaceNewChatWindow(wxTopLevelWindow* window, int cascade) {
     int display = mainShown ? wxDisplay::GetFromWindow(main) : wxNOT_FOUND;
     if (display == wxNOT_FOUND) display = 0;
     const wxRect area = wxDisplay(static_cast<unsigned>(display)).GetClientArea();
-    window->Move(PlaceChatWindow(mainRect, window->GetSize(), cascade, area));
+    const wxSize size = window->GetSize();
+    window->Move(PlaceChatWindow(mainRect, size, FreeCascadeStep(mainRect, size, area, taken, fallback), area));
 }

@@ -1,5 +1,7 @@
 #pragma once
 // Where a new chat window opens.
+#include <vector>
+
 #include <wx/gdicmn.h>
 
 class wxTopLevelWindow;
@@ -12,6 +14,13 @@ class wxTopLevelWindow;
 /// window's size allows.
 wxPoint PlaceChatWindow(const wxRect& mainWindow, const wxSize& size, int cascade, const wxRect& area);
 
+/// The first cascade step whose place (PlaceChatWindow) no window of
+/// `taken` (the places of the open chat windows) holds; `fallback` when
+/// every step is held.
+int FreeCascadeStep(const wxRect& mainWindow, const wxSize& size, const wxRect& area,
+                    const std::vector<wxPoint>& taken, int fallback);
+
 /// Moves the new chat window `window` to its place beside the client's main
-/// window, on the display that shows the main window.
-void PlaceNewChatWindow(wxTopLevelWindow* window, int cascade);
+/// window, on the display that shows the main window: the first cascade
+/// step that no open chat window (`taken`, their places) holds.
+void PlaceNewChatWindow(wxTopLevelWindow* window, const std::vector<wxPoint>& taken, int fallback);

@@ -30,6 +30,7 @@
 #include "RoomMemberList.h"
 #include "RoomMembers.h"
 #include "SubjectTalkFrame.h"
+#include "TranscriptFollower.h"
 #include "VideoManager.h"
 #include "VideoUnit.h"
 #include "bmPhoneControlCenter.h"
@@ -127,8 +128,12 @@ DaxChatRoom::DaxChatRoom(const wxString& roomId, const wxString& title, bool mul
     m_body = new wxBoxSizer(wxHORIZONTAL);
     m_body->Add(m_transcript, 1, wxEXPAND);
     if (m_multiUser) ShowMembers();
+    auto* newLinesBelow = new wxButton(panel, wxID_ANY, _("New lines below"), wxDefaultPosition, wxDefaultSize,
+                                       wxBU_EXACTFIT);
+    m_follower = std::make_unique<TranscriptFollower>(m_transcript, newLinesBelow);
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(m_body, 1, wxEXPAND | wxALL, 4);
+    sizer->Add(newLinesBelow, 0, wxALIGN_RIGHT | wxLEFT | wxRIGHT, 4);
     sizer->Add(m_input, 0, wxEXPAND | wxLEFT | wxRIGHT, 4);
     sizer->Add(buttons, 0, wxEXPAND | wxALL, 4);
     panel->SetSizer(sizer);
@@ -235,6 +240,7 @@ void DaxChatRoom::FlushTranscript() {
     m_lastFlush = std::chrono::steady_clock::now();
     const size_t pending = m_pending;
     m_pending = 0;
+    m_follower->BeforeWrite();
     m_transcript->Freeze();
     if (m_rewriteOnFlush || m_written + pending > 2 * kMaxLines) {
         m_rewriteOnFlush = false;
@@ -244,7 +250,7 @@ void DaxChatRoom::FlushTranscript() {
         m_written += pending;
     }
     m_transcript->Thaw();
-    m_transcript->ShowPosition(m_transcript->GetLastPosition());
+    m_follower->AfterWrite();
 }
 
 void DaxChatRoom::RewriteTranscript() {
@@ -333,6 +339,16 @@ void DaxChatRoom::AppendMessage(const wxString& sender, const wxString& text) {
     line.sender = sender;
     line.time = NowStamp();
     line.text = text;
+    AppendLine(line);
+}
+
+void DaxChatRoom::AppendOwnNotice(const wxString& text) {
+    ChatLine line;
+    line.sender = GetJidWithoutResource(DaxJabberJob::GetInstance()->GetMyJid());
+    line.senderName = _("Me");
+    line.time = NowStamp();
+    line.text = text;
+    line.outgoing = true;
     AppendLine(line);
 }
 
@@ -436,15 +452,17 @@ bool DaxChatRoom::SendInput() {
     m_lines.push_back(line);
     if (m_lines.size() > kMaxLines)
         m_lines.erase(m_lines.begin(), m_lines.end() - static_cast<std::ptrdiff_t>(kMaxLines));
+    m_follower->BeforeWrite();
     if (m_written + 1 > 2 * kMaxLines) {
         m_transcript->Freeze();
         RewriteTranscript();
         m_transcript->Thaw();
-        m_transcript->ShowPosition(m_transcript->GetLastPosition());
     } else {
         WriteLine(line.senderName + "  " + ClockOf(line.time), text, messageXml, wxEmptyString);
         ++m_written;
     }
+    // The user's own line is what the user looks for: the view goes to it.
+    m_follower->AfterWrite(true);
     m_lines.back().recordId = messages->RecordLine(*this, line, false);
     m_input->Clear();
     return true;

@@ -10,6 +10,7 @@
 #include <wx/timer.h>
 
 #include "RoomTalkFrmProxy.h"
+#include "TranscriptFollower.h"
 
 class DaxRichText;
 class RoomMemberList;
@@ -58,6 +59,10 @@ public:
     bool AppendLine(const ChatLine& line);
     /// Appends a received line "now" without extension.
     void AppendMessage(const wxString& sender, const wxString& text);
+    /// Appends "now" what the user did in this chat outside its input box
+    /// (a file sent, accepted or declined, and how it went), under the
+    /// user's own name as the user's lines are.
+    void AppendOwnNotice(const wxString& text);
     /// The newest lines (at most kMaxLines, more only while the user reads back).
     const std::vector<ChatLine>& GetLines() const { return m_lines; }
     /// A group chat's member list (null in a one-to-one window).
@@ -82,6 +87,8 @@ public:
     /// input box; false when it is no picture the chat can show.
     bool InsertPicture(const wxString& path);
     DaxRichText* GetTranscriptCtrl() const { return m_transcript; }
+    /// Whether lines came below while the user read further up.
+    bool HasNewLinesBelow() const { return m_follower && m_follower->HasNewLinesBelow(); }
     DaxRichText* GetInputCtrl() const { return m_input; }
     FaceSet& GetFaces() { return *m_faces; }
 
@@ -195,4 +202,5 @@ private:
     wxBoxSizer* m_body = nullptr;            // the transcript and the member list
     RoomMemberList* m_members = nullptr;     // group chats only; owned by wx
     wxButton* m_fileButton = nullptr;        // one-to-one chats only; owned by wx
+    std::unique_ptr<TranscriptFollower> m_follower;
 };

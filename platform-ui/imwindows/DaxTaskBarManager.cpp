@@ -67,7 +67,7 @@ void DaxTaskBarManager::StartFlashTask(const wxString& title, const wxString& ke
     // Another kind of thing from the same person (a request after a chat) is news too.
     const bool known = std::any_of(m_tasks.begin(), m_tasks.end(),
                                    [&](const FlashTask& t) { return t.key == key && t.kind == kind; });
-    if (!known && notify) NotifyWithoutTray(title.empty() ? key : title, text);
+    if (!known && notify) NotifyWithoutTray(title.empty() ? key : title, text, key, kind);
     if (IsFlashing(key)) return;
     m_tasks.push_back(FlashTask{title, key, kind, wxEmptyString});
     if (!m_flashTimer.IsRunning()) m_flashTimer.Start(kFlashPeriodMs);
@@ -78,13 +78,14 @@ bool DaxTaskBarManager::StartGroupFlashTask(const wxString& title, const wxStrin
     if (groupId.empty() || IsFlashing(groupId)) return false;
     m_tasks.push_back(FlashTask{title, groupId, kind, creatorId});
     if (!m_flashTimer.IsRunning()) m_flashTimer.Start(kFlashPeriodMs);
-    NotifyWithoutTray(title.empty() ? groupId : title, text);
+    NotifyWithoutTray(title.empty() ? groupId : title, text, groupId, kind);
     return true;
 }
 
-void DaxTaskBarManager::NotifyWithoutTray(const wxString& summary, const wxString& body) {
+void DaxTaskBarManager::NotifyWithoutTray(const wxString& summary, const wxString& body, const wxString& key,
+                                          int kind) {
     if (m_trayIcon || !m_notifier) return;  // the flashing icon tells it
-    m_notifier(summary, body);
+    m_notifier(summary, body, key, kind);
 }
 
 void DaxTaskBarManager::StopFlashTask(const wxString& key, int /*kind*/, const wxString& text) {

@@ -54,10 +54,13 @@ public:
     void StartFlashTask(const wxString& title, const wxString& key, int kind, const wxString& text = wxEmptyString,
                         bool notify = true);
     /// Shows desktop notices for the tray entries while no tray host runs (the client shell's notifier).
-    using Notifier = std::function<void(const wxString& summary, const wxString& body)>;
+    /// `key` and `kind` name the tray entry (empty and -1 for a notice of no entry).
+    using Notifier =
+        std::function<void(const wxString& summary, const wxString& body, const wxString& key, int kind)>;
     void SetNotifier(Notifier notifier) { m_notifier = std::move(notifier); }
     /// Without a tray host: hands `summary` and `body` to the notifier.
-    void NotifyWithoutTray(const wxString& summary, const wxString& body);
+    void NotifyWithoutTray(const wxString& summary, const wxString& body, const wxString& key = wxEmptyString,
+                           int kind = -1);
     /// Starts flashing for a group's join query, keyed by `groupId`; false
     /// when that group already waits (the caller then makes no new window).
     bool StartGroupFlashTask(const wxString& title, const wxString& groupId, const wxString& creatorId, int kind,

@@ -84,14 +84,14 @@ void FileOfferBar::Answer(bool accept) {
     wxString refusal;
     if (accept && !FileTransferManager::GetInstance()->CanReceive(m_offer, &refusal)) {
         chatkernel::AnswerFileOffer(m_offer, false);
-        m_room->AppendMessage(wxEmptyString, wxString::Format(_("The file \"%s\" cannot be received: %s."),
-                                                              ShownName(m_offer.GetFileName()), refusal));
+        m_room->AppendOwnNotice(wxString::Format(_("The file \"%s\" cannot be received: %s."),
+                                                 ShownName(m_offer.GetFileName()), refusal));
     } else {
         chatkernel::AnswerFileOffer(m_offer, accept);
         if (accept) FileTransferManager::GetInstance()->AcceptFile(m_offer);
-        m_room->AppendMessage(wxEmptyString, wxString::Format(accept ? _("You accepted the file \"%s\".")
-                                                                     : _("You declined the file \"%s\"."),
-                                                              ShownName(m_offer.GetFileName())));
+        m_room->AppendOwnNotice(wxString::Format(accept ? _("You accepted the file \"%s\".")
+                                                        : _("You declined the file \"%s\"."),
+                                                 ShownName(m_offer.GetFileName())));
     }
     if (auto* list = dynamic_cast<FileOfferList*>(GetParent())) list->Remove(this);
 }

@@ -63,6 +63,16 @@ void RaiseTransferEnd(const char* action, bool ok, const wxString& file, const w
     InterceptorHelper::execute("DaxTransferFileCtrl", context);
 }
 
+/// Tells the user's chat window with `peer` how a file the user sent there fares.
+void TellSender(const wxString& peer, const wxString& text) {
+    if (DaxChatRoom* room = MessageManager::GetInstance()->FindSingleRoom(GetJidWithoutResource(peer)))
+        room->AppendOwnNotice(text);
+}
+
+void TellNotSent(const wxString& peer, const wxString& name, const wxString& reason) {
+    TellSender(peer, wxString::Format(_("The file \"%s\" was not sent: %s."), name, reason));
+}
+
 void CallOnGuiThread(std::function<void()> call) {
     if (wxAppConsole* app = wxAppConsole::GetInstance()) app->CallAfter(std::move(call));
 }
@@ -277,6 +287,8 @@ void FileTransferManager::StopTrans(const wxString& streamId) {
     if (Transfer* transfer = GetTransferFromSession(streamId); transfer && !transfer->worker.joinable()) {
         if (transfer->awaitingHosts) RemoveReserved(*transfer);  // only the name and its part were reserved
         RaiseTransferEnd(transfer->sending ? "SendFile" : "RecvFile", false, transfer->path, transfer->peer);
+        if (transfer->sending)
+            TellSender(transfer->peer, wxString::Format(_("You stopped sending the file \"%s\"."), transfer->name));
         Finished(streamId);
         GaugeManager::GetInstance()->PostStop(streamId, 0);
     }
@@ -296,6 +308,8 @@ bool FileTransferManager::SendFile(const wxString& jid, const wxString& path) {
     const wxString real = chatkernel::CanonicalPath(path);
     if (!job->IsConnected() || jid.empty() || real.empty() || stat(real.utf8_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
         chatkernel::LogWarning("file " + path + " not sent to " + jid + ": not signed in or not a regular file");
+        TellNotSent(jid, wxFileName(path).GetFullName(),
+                    job->IsConnected() ? _("it is no readable file") : _("you are not signed in"));
         return false;
     }
     auto transfer = std::make_unique<Transfer>();
@@ -313,11 +327,15 @@ bool FileTransferManager::SendFile(const wxString& jid, const wxString& path) {
     m_slotRequests[requestId] = transfer->streamId;
     const wxString streamId = transfer->streamId;
     m_transfers[streamId] = std::move(transfer);
+    const wxString name = m_transfers[streamId]->name;
+    const wxString size = wxFileName::GetHumanReadableSize(wxULongLong(st.st_size));
     if (!job->StringSend(xml)) {
         m_slotRequests.erase(requestId);
         m_transfers.erase(streamId);
+        TellNotSent(jid, name, _("the connection was lost"));
         return false;
     }
+    TellSender(jid, wxString::Format(_("Sending the file \"%s\" (%s)."), name, size));
     return true;
 }
 
@@ -334,6 +352,7 @@ void FileTransferManager::OnSlot(const wxString& requestId, const wxString& putU
         !talvix::httpfile::IsAllowedScheme(getUrl.utf8_string())) {
         chatkernel::LogWarning("file " + transfer->path + " not sent: the upload service gave no usable slot");
         RaiseTransferEnd("SendFile", false, transfer->path, transfer->peer);
+        TellNotSent(transfer->peer, transfer->name, _("the server's file service refused it"));
         Finished(streamId);
         GaugeManager::GetInstance()->PostFail(streamId);
         return;
@@ -374,12 +393,21 @@ void FileTransferManager::OnUploadDone(const wxString& streamId, bool ok, const 
     if (!ok || cancelled) {
         if (!cancelled) chatkernel::LogWarning("file " + path + " not sent to " + peer + ": " + error);
         RaiseTransferEnd("SendFile", false, path, peer);
+        if (cancelled)
+            TellSender(peer, wxString::Format(_("You stopped sending the file \"%s\"."), name));
+        else
+            TellNotSent(peer, name, error.empty() ? _("the upload failed") : error);
         if (gauge) cancelled ? gauge->Stop(0) : gauge->Fail();
         return;
     }
     const bool offered =
         DaxJabberJob::GetInstance()->StringSend(chatkernel::MakeFileOfferMessage(peer, streamId, name, size, getUrl));
     RaiseTransferEnd("SendFile", offered, path, peer);
+    // A link offer has no answer: the receiver's acceptance is never told back.
+    if (offered)
+        TellSender(peer, wxString::Format(_("The file \"%s\" was sent."), name));
+    else
+        TellNotSent(peer, name, _("the connection was lost"));
     if (gauge) gauge->Succeed(path);
 }
 

@@ -310,7 +310,11 @@ DaxChatRoom* MessageManager::CreateRoom(const wxString& roomId, const wxString& 
     const wxString key = RoomKey(roomId, multiUser);
     if (DaxChatRoom* existing = FindChatRoom(key)) return existing;
     auto* room = new DaxChatRoom(key, multiUser ? title : PersonTitle(key, title), multiUser);
-    PlaceNewChatWindow(room, static_cast<int>(m_rooms.size()));
+    // A place freed by a closed window is taken again before a held one is covered.
+    std::vector<wxPoint> taken;
+    for (const auto& open : m_rooms)
+        if (open.second && open.second->IsShown()) taken.push_back(open.second->GetPosition());
+    PlaceNewChatWindow(room, taken, static_cast<int>(m_rooms.size()));
     m_rooms[key] = room;
     room->Bind(wxEVT_ACTIVATE, [this, room](wxActivateEvent& event) {
         if (event.GetActive()) m_activeRoom = room;

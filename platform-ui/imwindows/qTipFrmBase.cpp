@@ -61,10 +61,21 @@ void qTipFrmBase::AddAction(const wxString& label, std::function<void()> action)
     m_panel->Layout();
 }
 
-void qTipFrmBase::StartTip() {
+void qTipFrmBase::PlaceInCorner() {
     const wxRect area = wxDisplay(static_cast<unsigned>(0)).GetClientArea();
     const wxSize size = GetSize();
-    Move(area.GetRight() - size.x - 4, area.GetBottom() - size.y - 4);
+    const wxPoint corner(area.GetRight() - size.x - 4, area.GetBottom() - size.y - 4);
+    if (GetPosition() != corner) Move(corner);
+}
+
+void qTipFrmBase::StartTip() {
+    PlaceInCorner();
+    // The window manager's frame is known only once the window shows, and
+    // makes it taller: placed again with its whole size.
+    Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
+        event.Skip();
+        CallAfter(&qTipFrmBase::PlaceInCorner);
+    });
     ShowWithoutActivating();
     const int delay = GetDelay();
     if (delay > 0) m_timer.StartOnce(delay);

@@ -43,6 +43,8 @@ protected:
 
 private:
     void OnTimer(wxTimerEvent& event);
+    /// Puts the whole window, frame included, in the bottom-right corner of the work area.
+    void PlaceInCorner();
 
     wxString m_key;
     wxString m_text;

@@ -120,6 +120,13 @@ wxGroupInviteDialog* wxGroupInviteDialog::Find(const wxString& jid, const wxStri
     return nullptr;
 }
 
+wxGroupInviteDialog* wxGroupInviteDialog::FindFrom(const wxString& jid) {
+    const wxString bare = GetJidWithoutResource(jid);
+    for (wxGroupInviteDialog* dialog : Open<wxGroupInviteDialog>())
+        if (IsEqualJid(dialog->m_jid, bare) && !dialog->IsBeingDeleted()) return dialog;
+    return nullptr;
+}
+
 void wxGroupInviteDialog::Answer(bool accept) {
     chatkernel::AnswerGroupRequest(m_groupId, m_jid, accept);
     Forget(this);

@@ -49,6 +49,8 @@ public:
                         const wxSize& size);
     ~wxGroupInviteDialog() override;
     static wxGroupInviteDialog* Find(const wxString& jid, const wxString& groupId);
+    /// The oldest waiting invitation from `jid` (bare), or null.
+    static wxGroupInviteDialog* FindFrom(const wxString& jid);
     const wxString& GetJid() const { return m_jid; }
     /// Answers the invitation and closes the window.
     void Answer(bool accept);

@@ -11,6 +11,7 @@
 #include <wx/window.h>
 
 #include "ChatConfig.h"
+#include "CoreLog.h"
 #include "DaxHotKeyEvent.h"
 
 struct DaxHotKeyMonitor::Grab {
@@ -164,7 +165,8 @@ bool DaxHotKeyMonitor::GrabOne(int number, const wxString& accel) {
         for (unsigned int lock : LockVariants(dpy)) XUngrabKey(dpy, code, mods | lock, root);
         XSync(dpy, False);
         gdk_x11_display_error_trap_pop_ignored(display);
-        wxLogWarning("Hot key %s is taken by another program.", accel);
+        // Only the log: a second client finds every key taken by the first, and a box per key would greet it.
+        chatkernel::LogWarning("Hot key " + wxString(accel) + " is taken by another program.");
         return false;
     }
     auto grab = std::make_unique<Grab>();

@@ -16,14 +16,20 @@
 #include <wx/richtext/richtextctrl.h>
 
 #include "DaxChatRoom.h"
+#include "DaxJabberEventCenter.h"
+#include "JabberMessageEvent.h"
+#include "TopFrameEventTypes.h"
+#include "DaxRichText.h"
 #include "MessageManager.h"
 #include "OrgTabPanel.h"
 #include "OrtTreeList.h"
 #include "RoomMemberList.h"
+#include "qTipFrmBase.h"
 #include "DaxTaskBarManager.h"
 #include "bare_xmpp_client.h"
 #include "contacts_window.h"
 #include "event_pump.h"
+#include "firstuse_shots.h"
 #include "imcore_fixture.h"
 #include "openbox_session.h"
 #include "prosody_server.h"
@@ -77,6 +83,27 @@ bool ClickAt(const wxPoint& at, int count = 1) {
         return false;
     if (!PumpUntil([&] { return wxGetMousePosition() == at; })) return false;
     return OpenboxSession::Run({"xdotool", "click", "--repeat", std::to_string(count), "--delay", "40", "1"});
+}
+
+/// Hands the messages the session receives to the chat windows, as the client's top frame does.
+class MessageRouter : public wxEvtHandler {
+public:
+    MessageRouter() {
+        DaxJabberEventCenter::GetInstance()->Register(this, jabEVT_JABBER_MSG, "test", "jabEVT_JABBER_MSG");
+        Bind(jabEVT_JABBER_MSG, [](JabberMessageEvent& event) {
+            MessageBean bean = event.GetBean();
+            MessageManager::GetInstance()->DoMessage(bean);
+        });
+    }
+    ~MessageRouter() override { DaxJabberEventCenter::GetInstance()->UnRegister(this, -1); }
+};
+
+/// Pumps with the idle work the client's event loop does (windows closed, text laid out).
+bool PumpWithIdleUntil(const std::function<bool()>& done, int timeoutMs = kSlowWaitMs) {
+    return PumpUntil([&] {
+        wxTheApp->ProcessIdle();
+        return done();
+    }, timeoutMs);
 }
 
 class FirstUseChat : public ::testing::Test {
@@ -277,4 +304,82 @@ TEST_F(FirstUseChat, AGroupChatListsItsMembersAndAOneToOneChatOffersFiles) {
     EXPECT_TRUE(PumpUntil([&] { return wxJoin(members->GetMembers(), ',') == "alice,bob"; }, kSlowWaitMs));
     bob.Send("<presence to='planning@conference.localhost/bob' type='unavailable'/>");
     EXPECT_TRUE(PumpUntil([&] { return wxJoin(members->GetMembers(), ',') == "alice"; }, kSlowWaitMs));
+}
+
+TEST_F(FirstUseChat, TheTranscriptFollowsNewLinesAtItsEndAndKeepsAReadersPlace) {
+    MessageRouter router;
+    BareXmppClient bob("bob", "localhost", "secret", "desk", "127.0.0.1", s_server->Port(), s_server->CaFile());
+    ASSERT_TRUE(bob.SignIn(kSlowWaitMs));
+    MessageManager* rooms = MessageManager::GetInstance();
+    DaxChatRoom* room = rooms->CreateSingleUserChatRoom("bob@localhost");
+    rooms->ShowRoom(room);
+    ASSERT_TRUE(Settled(room));
+    DaxRichText* transcript = room->GetTranscriptCtrl();
+    // Whether the end of `text`'s last showing is in view.
+    const auto inView = [&](const wxString& text) {
+        const wxString shown = room->GetTranscript();
+        const size_t at = shown.rfind(text);
+        return at != wxString::npos && transcript->IsPositionVisible(static_cast<long>(at + text.length()) - 1);
+    };
+    const auto say = [&](const std::string& id, const std::string& body) {
+        bob.Send("<message to='alice@localhost' type='chat' id='" + id + "'><body>" + body + "</body></message>");
+    };
+    std::string longLine;
+    while (longLine.size() < 10 * 1024) longLine += "a long report line that wraps many times ";
+    say("l1", longLine);
+    say("l2", "after the long one");
+    EXPECT_TRUE(PumpWithIdleUntil([&] { return inView("after the long one"); }, kSlowWaitMs)) << "an incoming line stays below";
+    room->SetInput("my own reply");
+    ASSERT_TRUE(room->SendInput());
+    EXPECT_TRUE(PumpWithIdleUntil([&] { return inView("my own reply"); }, kSlowWaitMs)) << "the own line stays below";
+    EXPECT_FALSE(room->HasNewLinesBelow());
+
+    // Scrolled up to read: the place stays, and the window says that lines wait below.
+    ASSERT_TRUE(ClickAt(transcript->GetScreenRect().GetPosition() + wxPoint(30, 30)));
+    ASSERT_TRUE(PumpUntil([&] { return transcript->HasFocus(); }, kSlowWaitMs));
+    ASSERT_TRUE(Key("ctrl+Home"));
+    ASSERT_TRUE(PumpWithIdleUntil([&] { return transcript->GetViewStart().y == 0 && !inView("my own reply"); }, kSlowWaitMs));
+    say("l3", "while the user reads");
+    ASSERT_TRUE(PumpWithIdleUntil([&] { return room->GetTranscript().Contains("while the user reads"); }, kSlowWaitMs));
+    talvix::test::PumpPending();
+    EXPECT_EQ(transcript->GetViewStart().y, 0);
+    EXPECT_FALSE(inView("while the user reads"));
+    EXPECT_TRUE(room->HasNewLinesBelow());
+    talvix::test::SaveShot("2-reading-back-with-new-lines-below");
+    // Back at the end, the new line shows and the note goes.
+    ASSERT_TRUE(Key("ctrl+End"));
+    EXPECT_TRUE(PumpWithIdleUntil([&] { return inView("while the user reads") && !room->HasNewLinesBelow(); }, kSlowWaitMs));
+    say("l4", "and one more");
+    EXPECT_TRUE(PumpWithIdleUntil([&] { return inView("and one more"); }, kSlowWaitMs));
+    talvix::test::SaveShot("2-following-the-end");
+}
+
+TEST_F(FirstUseChat, ANewChatWindowTakesAFreedCascadePlaceNotAHeldOne) {
+    MessageManager* rooms = MessageManager::GetInstance();
+    std::vector<DaxChatRoom*> open;
+    for (const char* jid : {"bob@localhost", "carol@localhost"}) {
+        DaxChatRoom* room = rooms->CreateSingleUserChatRoom(jid);
+        rooms->ShowRoom(room);
+        ASSERT_TRUE(Settled(room)) << jid;
+        open.push_back(room);
+    }
+    const wxRect held = open[1]->GetScreenRect();
+    open[0]->Close(true);
+    ASSERT_TRUE(PumpWithIdleUntil([&] { return rooms->FindSingleRoom("bob@localhost") == nullptr; }, kSlowWaitMs));
+    DaxChatRoom* next = rooms->CreateSingleUserChatRoom("dave@localhost");
+    rooms->ShowRoom(next);
+    ASSERT_TRUE(Settled(next));
+    EXPECT_NE(next->GetScreenRect().GetPosition(), held.GetPosition()) << "lands on carol's window";
+    EXPECT_TRUE(wxDisplay(0u).GetClientArea().Contains(next->GetScreenRect()));
+}
+
+TEST_F(FirstUseChat, ATipShowsWhollyInsideTheWorkAreaFrameIncluded) {
+    auto* tip = new qTipFrmBase("Group chat invitation", "carol invites you to the group chat planning.", 0);
+    tip->StartTip();
+    ASSERT_TRUE(Settled(tip));
+    const wxRect area = wxDisplay(0u).GetClientArea();
+    const wxRect placed = tip->GetScreenRect();
+    EXPECT_TRUE(area.Contains(placed)) << placed.x << "," << placed.y << " " << placed.width << "x" << placed.height
+                                       << " in " << area.width << "x" << area.height;
+    tip->Destroy();
 }

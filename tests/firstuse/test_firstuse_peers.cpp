@@ -10,6 +10,9 @@
 #include <gtest/gtest.h>
 
 #include "ContactRequests.h"
+#include "DaxChatRoom.h"
+#include "FileOfferBar.h"
+#include "MessageManager.h"
 #include "DaxJabberEventCenter.h"
 #include "DaxJabberJob.h"
 #include "DaxRecordManager.h"
@@ -19,6 +22,7 @@
 #include "Presence.h"
 #include "PresenceManager.h"
 #include "event_pump.h"
+#include "firstuse_shots.h"
 #include "imcore_fixture.h"
 #include "prosody_server.h"
 #include "test_peer_process.h"
@@ -138,4 +142,47 @@ TEST_F(FirstUsePeers, AStandardClientSubscribedToTheUserSeesTheUsersPresence) {
     DaxJabberJob::Release();
     ASSERT_TRUE(talvix::test::SignIn(*s_server, "alice", "secret"));
     EXPECT_EQ(Command("wait-presence alice@localhost - 30000"), "ok");
+}
+
+TEST_F(FirstUsePeers, FilesSentAndAnsweredLeaveTheirLinesInTheChatWindow) {
+    const auto windowManager = talvix::test::WindowManagerForShots();
+    MessageManager* rooms = MessageManager::GetInstance();
+    DaxChatRoom* room = rooms->CreateSingleUserChatRoom("bob@localhost");
+    ASSERT_NE(room, nullptr);
+    rooms->ShowRoom(room);
+    const auto shows = [&](const wxString& text) {
+        return PumpUntil([&] { return room->GetTranscript().Contains(text); }, talvix::test::kSlowWaitMs);
+    };
+    // The line before `text` (its header): the writer and the time.
+    const auto headerOf = [&](const wxString& text) {
+        const wxString shown = room->GetTranscript();
+        const int at = shown.Find(text);
+        if (at == wxNOT_FOUND) return wxString();
+        return shown.Left(static_cast<size_t>(at)).BeforeLast('\n').AfterLast('\n');
+    };
+
+    // Sent, and how it went.
+    const fs::path file = m_home->Dir() + std::string("/plan.bin");
+    std::ofstream(file, std::ios::binary) << Bytes(40 * 1024);
+    ASSERT_TRUE(FileTransferManager::GetInstance()->SendFile("bob@localhost", file.string()));
+    EXPECT_TRUE(shows("Sending the file \"plan.bin\" (")) << room->GetTranscript();
+    ASSERT_EQ(Command("accept-link 60000").rfind("ok ", 0), 0u);
+    EXPECT_TRUE(shows("The file \"plan.bin\" was sent.")) << room->GetTranscript();
+    EXPECT_TRUE(headerOf("The file \"plan.bin\" was sent.").StartsWith("Me  ")) << room->GetTranscript();
+    EXPECT_FALSE(FileTransferManager::GetInstance()->SendFile("bob@localhost", m_home->Dir() + std::string("/gone.bin")));
+    EXPECT_TRUE(shows("The file \"gone.bin\" was not sent: it is no readable file.")) << room->GetTranscript();
+
+    // Received: the acceptance is the user's line, with the user as its writer.
+    OfferCatcher catcher;
+    const fs::path offered = fs::path(m_bob->Downloads()) / "minutes.txt";
+    std::ofstream(offered, std::ios::binary) << Bytes(1024);
+    ASSERT_EQ(Command("send-link alice@localhost " + offered.string()).rfind("ok ", 0), 0u);
+    ASSERT_TRUE(PumpUntil([&] { return !catcher.offers.empty(); }, talvix::test::kSlowWaitMs)) << "no offer";
+    FileOfferBar* bar = rooms->DoFileComing(catcher.offers.front());
+    ASSERT_NE(bar, nullptr);
+    bar->Answer(true);
+    ASSERT_TRUE(shows("You accepted the file \"minutes.txt\".")) << room->GetTranscript();
+    EXPECT_TRUE(headerOf("You accepted the file \"minutes.txt\".").StartsWith("Me  ")) << room->GetTranscript();
+    talvix::test::SaveShot("3-file-lines-in-the-chat-window");
+    rooms->DeleteAllPages();
 }

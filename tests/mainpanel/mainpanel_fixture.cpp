@@ -45,7 +45,7 @@ void MainPanelFixture::SetUpTestSuite() {
         s_web->Add(std::string("/") + name + ".html", Page(name));
 
     ProsodyOptions o;
-    o.users = {{"alice", "secret"}, {"carol", "secret"}};
+    o.users = {{"alice", "secret"}, {"carol", "secret"}, {"dave", "secret"}};
     o.fixtureJson = std::string(R"({"users": {"alice@localhost": {"name": "Alice", "depart": "d1"}},)") +
                     R"("departments": [{"id": "d1", "name": "Head office", "parent": "", "order": "1"}],)" +
                     R"("weblinks": {"mypanel": ")" + s_web->Url("/mypanel.html") + R"(", "microportal": ")" +
