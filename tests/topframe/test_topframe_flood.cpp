@@ -113,7 +113,9 @@ protected:
         ASSERT_NO_FATAL_FAILURE(SignedInTopFrame::SetUp());
         // What would go to the desktop's notification server, counted.
         DaxTaskBarManager::GetInstance()->SetNotifier(
-            [this](const wxString& summary, const wxString& body) { m_notices.push_back(summary + "|" + body); });
+            [this](const wxString& summary, const wxString& body, const wxString&, int) {
+                m_notices.push_back(summary + "|" + body);
+            });
     }
     std::vector<wxString> m_notices;
 };
