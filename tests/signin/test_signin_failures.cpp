@@ -20,6 +20,7 @@
 #include "DaxJabberJob.h"
 #include "DaxTaskBarManager.h"
 #include "DaxWaitPanel.h"
+#include "DesktopNotification.h"
 #include "PresenceManager.h"
 #include "QBitmapButton.h"
 #include "box_catcher.h"
@@ -154,7 +155,8 @@ TEST_P(SignInFailures, OneBoxOrTheCountdownWithTheCauseAndANotification) {
         EXPECT_TRUE(wxRect(MainWindow()->GetWaitPanel()->GetClientSize()).Contains(cancel));
         EXPECT_TRUE(boxes.boxes.empty());
     }
-    const std::string expected(cause.utf8_str().data());
+    // The body goes out markup-escaped, as every notification body does.
+    const std::string expected(talvix::shell::NotificationBody(cause).utf8_str().data());
     EXPECT_TRUE(PumpUntil([&] { return s_daemon->Log().find(expected, before.size()) != std::string::npos; }, talvix::test::kSlowWaitMs))
         << s_daemon->Log();
 }
