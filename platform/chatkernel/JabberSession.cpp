@@ -31,6 +31,7 @@
 
 #include "CoreLog.h"
 #include "GuardedClient.h"
+#include "TcpConnect.h"
 #include "VerifiedTls.h"
 
 namespace chatkernel {
@@ -98,46 +99,15 @@ enum class Reach { Ok, Failed, Cancelled };
 /// cancellation and shut-down prompt.
 template <class Cancelled>
 Reach ReachServer(const std::string& host, int port, int timeoutMs, Cancelled cancelled, std::string* why) {
-    addrinfo hints{};
-    hints.ai_family = AF_UNSPEC;
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo* found = nullptr;
-    const int rc = getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &found);
-    if (rc != 0) {
-        *why = std::string("cannot resolve the server: ") + gai_strerror(rc);
-        return Reach::Failed;
-    }
-    std::unique_ptr<addrinfo, decltype(&freeaddrinfo)> list(found, &freeaddrinfo);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    *why = "connection refused";
-    for (addrinfo* a = list.get(); a; a = a->ai_next) {
-        const int fd = socket(a->ai_family, a->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, a->ai_protocol);
-        if (fd < 0) continue;
-        bool connected = ::connect(fd, a->ai_addr, a->ai_addrlen) == 0;
-        bool waiting = !connected && errno == EINPROGRESS;
-        while (waiting) {
-            if (cancelled()) {
-                close(fd);
-                return Reach::Cancelled;
-            }
-            if (std::chrono::steady_clock::now() > deadline) {
-                *why = "the server did not answer in time";
-                break;
-            }
-            pollfd p{fd, POLLOUT, 0};
-            if (poll(&p, 1, 100) > 0) {
-                int err = 0;
-                socklen_t len = sizeof err;
-                getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len);
-                connected = err == 0;
-                if (!connected) *why = std::string("cannot connect: ") + std::strerror(err);
-                waiting = false;
-            }
-        }
+    bool stopped = false;
+    const int fd = talvix::net::ConnectWithin(
+        host, port, std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs),
+        [&] { return stopped = cancelled(); }, why);
+    if (fd >= 0) {
         close(fd);
-        if (connected) return Reach::Ok;
+        return Reach::Ok;
     }
-    return Reach::Failed;
+    return stopped ? Reach::Cancelled : Reach::Failed;
 }
 
 /// The stanza texts gloox parsed a presence from.

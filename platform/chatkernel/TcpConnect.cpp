@@ -43,7 +43,7 @@ int ConnectWithin(const std::string& host, int port, std::chrono::steady_clock::
                 return -1;
             }
             if (std::chrono::steady_clock::now() >= deadline) {
-                *why = "no answer in time";
+                *why = host + " did not answer in time";
                 break;
             }
             pollfd p{fd, POLLOUT, 0};
