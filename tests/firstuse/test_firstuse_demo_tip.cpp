@@ -1,0 +1,135 @@
+// The demo user's choices outlast the demo: the real client started twice by
+// scripts/run (with its real demo server) shows the start-up tip the first
+// time; its user clears "Show tips at startup", closes the tip and quits; the
+// second start then runs through start-up without the tip.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <wx/filefn.h>
+#include <wx/filename.h>
+
+#include "AutomationInterfaceXml.h"
+#include "HResult.h"
+#include "bus_client.h"
+#include "child_program.h"
+#include "event_pump.h"
+#include "openbox_session.h"
+#include "wait_limits.h"
+
+using talvix::test::BusClient;
+using talvix::test::ChildProgram;
+using talvix::test::OpenboxSession;
+using talvix::test::PumpUntil;
+
+namespace {
+
+constexpr char kTipTitle[] = "Tip of the Day";
+
+bool NameHasOwner() {
+    GDBusConnection* connection = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+    GVariant* reply = g_dbus_connection_call_sync(connection, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                                  "org.freedesktop.DBus", "NameHasOwner",
+                                                  g_variant_new("(s)", talvix::automation::kBusName),
+                                                  G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr);
+    gboolean owned = FALSE;
+    if (reply) {
+        g_variant_get(reply, "(b)", &owned);
+        g_variant_unref(reply);
+    }
+    g_object_unref(connection);
+    return owned;
+}
+
+bool TipVisible() { return OpenboxSession::Run({"xdotool", "search", "--onlyvisible", "--name", kTipTitle}); }
+
+/// True once the client serves a call, i.e. its start-up (and any tip) is over.
+bool StartUpOver(BusClient& caller, const std::string& path) {
+    GVariant* reply = caller.Call(path, talvix::automation::kClientInterface, "IsLoggedIn", nullptr);
+    if (!reply) return false;
+    g_variant_unref(reply);
+    return true;
+}
+
+/// A checkout holding scripts/run whose build is this build's client and
+/// demo profile program; removed with the object.
+class DemoCheckout {
+public:
+    DemoCheckout() {
+        char pattern[] = "/tmp/talvix-demo-tip-XXXXXX";
+        if (!mkdtemp(pattern)) return;
+        m_root = pattern;
+        // As root the demo server runs as the prosody user, which must not enter here.
+        chmod(pattern, 0700);
+        const std::string checkout = m_root + "/checkout";
+        wxFileName::Mkdir(checkout + "/scripts", 0700, wxPATH_MKDIR_FULL);
+        wxFileName::Mkdir(m_root + "/build/bin", 0700, wxPATH_MKDIR_FULL);
+        wxFileName::Mkdir(m_root + "/build/tools", 0700, wxPATH_MKDIR_FULL);
+        m_ready = wxCopyFile(TALVIX_SOURCE_DIR "/scripts/run", checkout + "/scripts/run") &&
+                  chmod((checkout + "/scripts/run").c_str(), 0755) == 0 &&
+                  symlink(TALVIX_SOURCE_DIR "/server", (checkout + "/server").c_str()) == 0 &&
+                  symlink(TALVIX_PROGRAM, (m_root + "/build/bin/talvix").c_str()) == 0 &&
+                  symlink(TALVIX_DEMO_PROFILE, (m_root + "/build/tools/talvix-demo-profile").c_str()) == 0;
+        setenv("TALVIX_RUN_NO_SETUP", "1", 1);
+        setenv("TALVIX_RUN_NO_BUILD", "1", 1);
+        setenv("TALVIX_BUILD_DIR", (m_root + "/build").c_str(), 1);
+    }
+    ~DemoCheckout() {
+        if (!m_root.empty()) wxFileName::Rmdir(m_root, wxPATH_RMDIR_RECURSIVE);
+    }
+    DemoCheckout(const DemoCheckout&) = delete;
+    DemoCheckout& operator=(const DemoCheckout&) = delete;
+
+    bool Ready() const { return m_ready; }
+    std::string Run() const { return m_root + "/checkout/scripts/run"; }
+
+private:
+    std::string m_root;
+    bool m_ready = false;
+};
+
+}  // namespace
+
+TEST(FirstUseDemo, AClearedStartUpTipBoxOutlastsTheDemo) {
+    // A person's start: the tip is on for a new user.
+    unsetenv("TALVIX_NO_STARTUP_TIP");
+    DemoCheckout checkout;
+    ASSERT_TRUE(checkout.Ready());
+    OpenboxSession windowManager;
+    ASSERT_TRUE(windowManager.Ready());
+    BusClient caller;
+    ASSERT_TRUE(caller.Connected()) << "run under dbus-run-session";
+
+    {
+        ChildProgram demo({"bash", checkout.Run()});
+        ASSERT_TRUE(PumpUntil([] { return NameHasOwner(); })) << demo.Output();
+        std::string path;
+        ASSERT_EQ(caller.CreateInstance(&path), comlite::S_OK);
+        ASSERT_TRUE(PumpUntil([] { return TipVisible(); })) << demo.Output();
+        // The box's shortcut, then the close box, as its user would.
+        OpenboxSession::Run({"xdotool", "search", "--onlyvisible", "--name", kTipTitle, "windowactivate", "--sync"});
+        ASSERT_TRUE(OpenboxSession::Run({"xdotool", "key", "--clearmodifiers", "alt+s"}));
+        ASSERT_TRUE(OpenboxSession::Run({"wmctrl", "-c", kTipTitle}));
+        ASSERT_TRUE(PumpUntil([&] { return StartUpOver(caller, path); })) << demo.Output();
+        long result = -1;
+        EXPECT_EQ(caller.Quit(path, 1, &result), comlite::S_OK);
+        ASSERT_TRUE(demo.Wait(talvix::test::kSlowWaitMs)) << demo.Output();
+    }
+
+    ChildProgram demo({"bash", checkout.Run()});
+    ASSERT_TRUE(PumpUntil([] { return NameHasOwner(); })) << demo.Output();
+    std::string path;
+    ASSERT_EQ(caller.CreateInstance(&path), comlite::S_OK);
+    // A start-up tip would hold start-up until closed: whichever comes first decides.
+    ASSERT_TRUE(PumpUntil([&] { return TipVisible() || StartUpOver(caller, path); })) << demo.Output();
+    EXPECT_FALSE(TipVisible()) << "the tip showed again although its box was cleared";
+    if (TipVisible()) OpenboxSession::Run({"wmctrl", "-c", kTipTitle});
+    EXPECT_TRUE(PumpUntil([&] { return StartUpOver(caller, path); })) << demo.Output();
+    long result = -1;
+    EXPECT_EQ(caller.Quit(path, 1, &result), comlite::S_OK);
+    EXPECT_TRUE(demo.Wait(talvix::test::kSlowWaitMs)) << demo.Output();
+}
