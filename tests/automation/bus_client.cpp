@@ -9,6 +9,21 @@
 
 namespace talvix::test {
 
+bool ClientBusNameHasOwner() {
+    GDBusConnection* connection = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+    GVariant* reply = g_dbus_connection_call_sync(connection, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                                  "org.freedesktop.DBus", "NameHasOwner",
+                                                  g_variant_new("(s)", talvix::automation::kBusName),
+                                                  G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr);
+    gboolean owned = FALSE;
+    if (reply) {
+        g_variant_get(reply, "(b)", &owned);
+        g_variant_unref(reply);
+    }
+    g_object_unref(connection);
+    return owned;
+}
+
 BusClient::BusClient() {
     const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
     if (!address) return;

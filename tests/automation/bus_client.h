@@ -12,6 +12,9 @@
 
 namespace talvix::test {
 
+/// Whether some program owns the client's bus name on the test's session bus.
+bool ClientBusNameHasOwner();
+
 struct ReceivedSignal {
     std::string path;
     std::string name;

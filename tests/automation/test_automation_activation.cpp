@@ -20,6 +20,7 @@
 #include "wait_limits.h"
 
 using talvix::test::BusClient;
+using talvix::test::ClientBusNameHasOwner;
 
 namespace {
 
@@ -41,21 +42,6 @@ bool ReloadBusConfig() {
     if (!reloaded) return false;
     g_variant_unref(reloaded);
     return true;
-}
-
-bool NameHasOwner() {
-    GDBusConnection* connection = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
-    GVariant* reply = g_dbus_connection_call_sync(connection, "org.freedesktop.DBus", "/org/freedesktop/DBus",
-                                                  "org.freedesktop.DBus", "NameHasOwner",
-                                                  g_variant_new("(s)", talvix::automation::kBusName),
-                                                  G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr);
-    gboolean owned = FALSE;
-    if (reply) {
-        g_variant_get(reply, "(b)", &owned);
-        g_variant_unref(reply);
-    }
-    g_object_unref(connection);
-    return owned;
 }
 
 GVariant* Text(const char* text) { return g_variant_new("(bs)", TRUE, text); }
@@ -104,6 +90,6 @@ TEST(AutomationActivation, ABusStartedClientAnswersWithoutAPerson) {
     long quit = -1;
     EXPECT_EQ(caller.Quit(path, 1, &quit), comlite::S_OK);
     EXPECT_EQ(quit, 1);
-    EXPECT_TRUE(talvix::test::PumpUntil([] { return !NameHasOwner(); }, talvix::test::kSlowWaitMs));
+    EXPECT_TRUE(talvix::test::PumpUntil([] { return !ClientBusNameHasOwner(); }, talvix::test::kSlowWaitMs));
     ASSERT_EQ(RunClient("-UnregServer"), 0);
 }

@@ -16,23 +16,9 @@
 #include "event_pump.h"
 
 using talvix::test::BusClient;
+using talvix::test::ClientBusNameHasOwner;
 
 namespace {
-
-bool NameHasOwner() {
-    GDBusConnection* connection = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
-    GVariant* reply = g_dbus_connection_call_sync(connection, "org.freedesktop.DBus", "/org/freedesktop/DBus",
-                                                  "org.freedesktop.DBus", "NameHasOwner",
-                                                  g_variant_new("(s)", talvix::automation::kBusName),
-                                                  G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr);
-    gboolean owned = FALSE;
-    if (reply) {
-        g_variant_get(reply, "(b)", &owned);
-        g_variant_unref(reply);
-    }
-    g_object_unref(connection);
-    return owned;
-}
 
 /// The process id of the client that owns the automation name; 0 when none.
 unsigned long ClientProcessId() {
@@ -75,7 +61,7 @@ TEST(AutomationHost, RegisterActivateQuitUnregister) {
     EXPECT_TRUE(wxFileExists(talvix::automation::ServiceFilePath()));
     EXPECT_TRUE(wxFileExists(talvix::automation::InterfaceFilePath()));
     // A registration run is over when it ends: it never held the name.
-    EXPECT_FALSE(NameHasOwner());
+    EXPECT_FALSE(ClientBusNameHasOwner());
 
     // The bus reads the new activation file.
     GDBusConnection* session = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
@@ -89,7 +75,7 @@ TEST(AutomationHost, RegisterActivateQuitUnregister) {
     // The first call starts the client.
     std::string path;
     ASSERT_EQ(caller.CreateInstance(&path), comlite::S_OK);
-    EXPECT_TRUE(NameHasOwner());
+    EXPECT_TRUE(ClientBusNameHasOwner());
     const unsigned long clientPid = ClientProcessId();
     ASSERT_NE(clientPid, 0u);
     // The client records itself as running once its main window stands.
@@ -98,7 +84,7 @@ TEST(AutomationHost, RegisterActivateQuitUnregister) {
     long result = -1;
     EXPECT_EQ(caller.Quit(path, 1, &result), comlite::S_OK);
     EXPECT_EQ(result, 1);
-    EXPECT_TRUE(talvix::test::PumpUntil([&] { return !NameHasOwner(); }, 90000));
+    EXPECT_TRUE(talvix::test::PumpUntil([&] { return !ClientBusNameHasOwner(); }, 90000));
     // The shut-down chain's last file step marks it stopped.
     EXPECT_TRUE(talvix::test::PumpUntil([&] { return StoredState(clientPid) == "0"; }, 90000));
 

@@ -18,27 +18,13 @@
 #include "wait_limits.h"
 
 using talvix::test::BusClient;
+using talvix::test::ClientBusNameHasOwner;
 using talvix::test::OpenboxSession;
 using talvix::test::PumpUntil;
 
 namespace {
 
 constexpr char kTipTitle[] = "Tip of the Day";
-
-bool NameHasOwner() {
-    GDBusConnection* connection = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
-    GVariant* reply = g_dbus_connection_call_sync(connection, "org.freedesktop.DBus", "/org/freedesktop/DBus",
-                                                  "org.freedesktop.DBus", "NameHasOwner",
-                                                  g_variant_new("(s)", talvix::automation::kBusName),
-                                                  G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr);
-    gboolean owned = FALSE;
-    if (reply) {
-        g_variant_get(reply, "(b)", &owned);
-        g_variant_unref(reply);
-    }
-    g_object_unref(connection);
-    return owned;
-}
 
 /// Asks whether the client is signed in: "" when served, else the error.
 std::string AskSignedIn(BusClient& caller, const std::string& path) {
@@ -65,7 +51,7 @@ TEST(AutomationStartup, ACallDuringTheStartUpTipIsRefusedUntilStartUpIsOver) {
     BusClient caller;
     ASSERT_TRUE(caller.Connected()) << "run under dbus-run-session";
     talvix::test::ChildProgram client({TALVIX_PROGRAM});
-    ASSERT_TRUE(PumpUntil([] { return NameHasOwner(); })) << client.Output();
+    ASSERT_TRUE(PumpUntil([] { return ClientBusNameHasOwner(); })) << client.Output();
     // The tip's own loop serves the factory: a caller gets its object.
     std::string path;
     ASSERT_EQ(caller.CreateInstance(&path), comlite::S_OK);

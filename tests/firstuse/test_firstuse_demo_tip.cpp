@@ -23,27 +23,13 @@
 
 using talvix::test::BusClient;
 using talvix::test::ChildProgram;
+using talvix::test::ClientBusNameHasOwner;
 using talvix::test::OpenboxSession;
 using talvix::test::PumpUntil;
 
 namespace {
 
 constexpr char kTipTitle[] = "Tip of the Day";
-
-bool NameHasOwner() {
-    GDBusConnection* connection = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
-    GVariant* reply = g_dbus_connection_call_sync(connection, "org.freedesktop.DBus", "/org/freedesktop/DBus",
-                                                  "org.freedesktop.DBus", "NameHasOwner",
-                                                  g_variant_new("(s)", talvix::automation::kBusName),
-                                                  G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr);
-    gboolean owned = FALSE;
-    if (reply) {
-        g_variant_get(reply, "(b)", &owned);
-        g_variant_unref(reply);
-    }
-    g_object_unref(connection);
-    return owned;
-}
 
 bool TipVisible() { return OpenboxSession::Run({"xdotool", "search", "--onlyvisible", "--name", kTipTitle}); }
 
@@ -106,7 +92,7 @@ TEST(FirstUseDemo, AClearedStartUpTipBoxOutlastsTheDemo) {
 
     {
         ChildProgram demo({"bash", checkout.Run()});
-        ASSERT_TRUE(PumpUntil([] { return NameHasOwner(); })) << demo.Output();
+        ASSERT_TRUE(PumpUntil([] { return ClientBusNameHasOwner(); })) << demo.Output();
         std::string path;
         ASSERT_EQ(caller.CreateInstance(&path), comlite::S_OK);
         ASSERT_TRUE(PumpUntil([] { return TipVisible(); })) << demo.Output();
@@ -121,7 +107,7 @@ TEST(FirstUseDemo, AClearedStartUpTipBoxOutlastsTheDemo) {
     }
 
     ChildProgram demo({"bash", checkout.Run()});
-    ASSERT_TRUE(PumpUntil([] { return NameHasOwner(); })) << demo.Output();
+    ASSERT_TRUE(PumpUntil([] { return ClientBusNameHasOwner(); })) << demo.Output();
     std::string path;
     ASSERT_EQ(caller.CreateInstance(&path), comlite::S_OK);
     // A start-up tip would hold start-up until closed: whichever comes first decides.
