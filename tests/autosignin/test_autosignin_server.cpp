@@ -166,8 +166,11 @@ protected:
     /// client is loaded, then shows the Password page.
     DAXSetFrm* SignInAndWaitForPrompt(const std::string& user) {
         m_mainLoop.busy = 1;
-        EXPECT_EQ(Login(user, "secret", 0).Result(), 0);
-        EXPECT_TRUE(MainPanelShown());
+        const int signedIn = Login(user, "secret", 0).Result();
+        EXPECT_EQ(signedIn, 0);
+        const bool shown = MainPanelShown();
+        EXPECT_TRUE(shown);
+        if (signedIn != 0 || !shown) return nullptr;  // every wait below would only time out
         EXPECT_TRUE(PumpUntil([this] { return MainWindow()->IsCheckPassRunning(); }, talvix::test::kSlowWaitMs));
         SetTalLoadCompleted(true);
         // Two ticks with a modal loop above the main one: no prompt.
@@ -180,7 +183,9 @@ protected:
             settings = DAXSetFrm::GetFrame(wxEmptyString, false);
             return settings && settings->IsShown() && !MainWindow()->IsCheckPassRunning();
         }, talvix::test::kSlowWaitMs));
-        if (settings) EXPECT_EQ(settings->GetShownPanel(), DAXSetFrm::PAGE_PASSWORD);
+        if (settings) {
+            EXPECT_EQ(settings->GetShownPanel(), DAXSetFrm::PAGE_PASSWORD);
+        }
         return settings;
     }
 

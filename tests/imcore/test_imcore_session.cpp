@@ -218,9 +218,9 @@ TEST_F(ImCoreSession, WrongPasswordIsLoginError) {
 }
 
 TEST_F(ImCoreSession, ServerNotRunningIsLoginFailed) {
-    ProsodyServer down;  // never started: its port is free
+    const talvix::test::RefusingPort down;
     SetConfig_ServerIP("127.0.0.1");
-    SetConfig_ServerPort(wxString::Format("%d", talvix::test::FindFreePort()));
+    SetConfig_ServerPort(wxString::Format("%d", down.Port()));
     SetConfig_XmppDomain("localhost");
     DaxJabberJob* job = DaxJabberJob::GetInstance();
     job->GetConfigFile()->CreateProfile("alice@127.0.0.1");

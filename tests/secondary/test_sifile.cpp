@@ -386,7 +386,8 @@ TEST_F(StreamFileOffers, ServersProxyIsReachedAtTheDiscoveredAddress) {
 
     std::atomic<bool> activated{false};
     std::thread sender = SendOverProxy("sid-disco", bytes, &activated);
-    OfferProxy("sid-disco", 0, talvix::test::FindFreePort());
+    const talvix::test::RefusingPort unusedPort;  // the offer's own port answers nothing
+    OfferProxy("sid-disco", 0, unusedPort.Port());
     const bool completed = PumpUntil([&] { return !recorder.completed.empty(); });
     sender.join();
     ASSERT_TRUE(completed);

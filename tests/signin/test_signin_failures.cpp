@@ -66,7 +66,11 @@ const FailureCase kCases[] = {
      "The server's certificate is not from a trusted authority (see the CA file in the server settings)."},
     {"NoTlsOffered", [] { PointAt(*s_plain); }, "secret", true,
      "The server does not offer an encrypted connection (TLS)."},
-    {"ClosedPort", [] { PointAt(*s_tls); SetConfig_ServerPort(wxString::Format("%d", talvix::test::FindFreePort())); },
+    {"ClosedPort", [] {
+         static const talvix::test::RefusingPort closed;  // held for the whole program
+         PointAt(*s_tls);
+         SetConfig_ServerPort(wxString::Format("%d", closed.Port()));
+     },
      "secret", false, "The server is not reachable at this address and port."},
     {"WrongDomain", [] { PointAt(*s_tls); SetConfig_XmppDomain(""); }, "secret", false,
      "The server does not serve the XMPP domain \"127.0.0.1\"."},

@@ -14,9 +14,11 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -75,16 +77,51 @@ pid_t SpawnServer(const std::vector<std::string>& args, const std::string& outpu
     _exit(127);
 }
 
-bool CanConnect(int port) {
-    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return false;
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons(static_cast<uint16_t>(port));
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    const bool ok = connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
-    close(fd);
-    return ok;
+/// The inodes of the sockets process `pid` holds open.
+std::set<unsigned long> SocketInodes(pid_t pid) {
+    std::set<unsigned long> inodes;
+    std::error_code ec;
+    for (const auto& fd : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec)) {
+        std::error_code linkError;
+        const std::string target = std::filesystem::read_symlink(fd.path(), linkError).string();
+        unsigned long inode = 0;
+        if (!linkError && std::sscanf(target.c_str(), "socket:[%lu]", &inode) == 1) inodes.insert(inode);
+    }
+    return inodes;
+}
+
+/// Whether `port` is listened on by a socket of `pid`. Prosody keeps running
+/// when its port is taken, so a connection that succeeds may reach whatever
+/// process took the port first.
+bool ListensOn(pid_t pid, int port) {
+    const std::set<unsigned long> inodes = SocketInodes(pid);
+    for (const char* table : {"/proc/net/tcp", "/proc/net/tcp6"}) {
+        std::ifstream in(table);
+        std::string line;
+        std::getline(in, line);  // header
+        while (std::getline(in, line)) {
+            char local[64] = {0};
+            unsigned state = 0;
+            unsigned long inode = 0;
+            // sl local_address rem_address st tx:rx tr:when retrnsmt uid timeout inode
+            if (std::sscanf(line.c_str(), " %*s %63s %*s %x %*s %*s %*s %*s %*s %lu", local, &state, &inode) != 3)
+                continue;
+            const char* colon = std::strrchr(local, ':');
+            if (state == 0x0A && colon && std::strtol(colon + 1, nullptr, 16) == port && inodes.count(inode))
+                return true;
+        }
+    }
+    return false;
+}
+
+/// Whether the log file says `text` after its first `from` bytes.
+bool LogSays(const std::string& file, std::uintmax_t from, const char* text) {
+    std::ifstream in(file);
+    in.seekg(static_cast<std::streamoff>(from));
+    std::string line;
+    while (std::getline(in, line))
+        if (line.find(text) != std::string::npos) return true;
+    return false;
 }
 
 /// The certificates made by this process, removed when it ends.
@@ -181,6 +218,20 @@ int FindFreePort() {
         port = ntohs(addr.sin_port);
     close(fd);
     return port;
+}
+
+RefusingPort::RefusingPort() : m_fd(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof addr;
+    if (m_fd >= 0 && bind(m_fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
+        getsockname(m_fd, reinterpret_cast<sockaddr*>(&addr), &len) == 0)
+        m_port = ntohs(addr.sin_port);
+}
+
+RefusingPort::~RefusingPort() {
+    if (m_fd >= 0) close(m_fd);
 }
 
 int RunProgram(const std::vector<std::string>& argv, const std::string& outputFile) {
@@ -298,9 +349,13 @@ bool ProsodyServer::Start() {
             if (!AddUser(u.first, u.second)) return false;
         if (!WriteBulkUsers()) return false;
     }
-    // The port was free when chosen; another process may take it meanwhile,
-    // so a server that dies at once is tried again on a new port.
+    // The ports were free when chosen; another process may take one meanwhile,
+    // so a server that dies at once or cannot open its ports is tried again on
+    // new ones.
+    const std::string logFile = m_dir + "/data/prosody.log";
     for (int tries = 0; tries < 3; ++tries) {
+        std::error_code ec;
+        const auto logStart = std::filesystem::exists(logFile, ec) ? std::filesystem::file_size(logFile, ec) : 0;
         m_pid = SpawnServer({"prosody", "--config", m_config, "-F"}, m_dir + "/prosody.out");
         if (m_pid <= 0) {
             m_error = "cannot start prosody";
@@ -313,9 +368,13 @@ bool ProsodyServer::Start() {
                 m_pid = -1;
                 break;
             }
-            if (CanConnect(m_port) && (m_uploadPort == 0 || CanConnect(m_uploadPort)) &&
-                (m_proxy65Port == 0 || CanConnect(m_proxy65Port)))
+            if (ListensOn(m_pid, m_port) && (m_uploadPort == 0 || ListensOn(m_pid, m_uploadPort)) &&
+                (m_proxy65Port == 0 || ListensOn(m_pid, m_proxy65Port)))
                 return true;
+            if (LogSays(logFile, ec ? 0 : logStart, "Failed to open server port")) {
+                Stop();  // another process took a port: choose new ones
+                break;
+            }
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
         if (m_pid > 0) {
@@ -328,7 +387,7 @@ bool ProsodyServer::Start() {
         m_proxy65Port = 0;
         if (!WriteConfig()) return false;
     }
-    m_error = "prosody exited at start: " + Log();
+    m_error = "prosody did not start on free ports: " + Log();
     return false;
 }
 

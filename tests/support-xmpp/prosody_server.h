@@ -105,6 +105,21 @@ private:
 std::string ServerFolder();
 /// A TCP port on 127.0.0.1 that nothing listens on right now.
 int FindFreePort();
+/// A TCP port on 127.0.0.1 held bound but not listened on for the object's
+/// life: connecting to it is refused, and no other process can take it.
+class RefusingPort {
+public:
+    RefusingPort();
+    ~RefusingPort();
+    RefusingPort(const RefusingPort&) = delete;
+    RefusingPort& operator=(const RefusingPort&) = delete;
+    int Port() const { return m_port; }
+
+private:
+    int m_fd = -1;
+    int m_port = 0;
+};
+
 /// Runs a program (argv[0] searched in PATH) and waits; answers its exit code (-1: not run).
 int RunProgram(const std::vector<std::string>& argv, const std::string& outputFile = "/dev/null");
 
