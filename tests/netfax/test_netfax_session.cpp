@@ -238,7 +238,10 @@ TEST_F(NetFaxSession, AFaxIsUploadedRequestedAndItsResultsArrive) {
     ASSERT_EQ(upload->SendFile("s1", path, "", "10.0.0.7", BobAndCarol()), "s1");
 
     ASSERT_TRUE(WaitFor(jabEVT_JABBER_NETFAX_UPLOADED, "s1")) << m_server->Log();
-    EXPECT_TRUE(m_ftp->ReadStored("s1.tif") == bytes) << "the store holds the same bytes";
+    // The store's process writes the file; it has it whole once it confirmed the upload.
+    std::string stored;
+    EXPECT_TRUE(PumpUntil([&] { return (stored = m_ftp->ReadStored("s1.tif")) == bytes; }, kSlowWaitMs))
+        << "the store holds " << stored.size() << " of " << bytes.size() << " bytes";
     ASSERT_TRUE(WaitFor(jabEVT_JABBER_NETFAX_RESULTCOME, "s1")) << m_server->Log();
     EXPECT_NE(m_server->Log().find("talvix-netfax send sessionId=s1 filename=report.final.tif realfilename=s1.tif "
                                    "senderId=alice sendernum= sipip=10.0.0.7 recipients=Bob:5550100,Carol:5550101"),
