@@ -238,7 +238,7 @@ TEST_F(NetFaxSession, AFaxIsUploadedRequestedAndItsResultsArrive) {
     ASSERT_EQ(upload->SendFile("s1", path, "", "10.0.0.7", BobAndCarol()), "s1");
 
     ASSERT_TRUE(WaitFor(jabEVT_JABBER_NETFAX_UPLOADED, "s1")) << m_server->Log();
-    // The store's process writes the file; it has it whole once it confirmed the upload.
+    // The store is another process: its file is awaited, not read once.
     std::string stored;
     EXPECT_TRUE(PumpUntil([&] { return (stored = m_ftp->ReadStored("s1.tif")) == bytes; }, kSlowWaitMs))
         << "the store holds " << stored.size() << " of " << bytes.size() << " bytes";
