@@ -31,7 +31,11 @@ using talvix::test::PumpUntil;
 
 namespace {
 
-constexpr char kHandOffTaken[] = "Send to Talvix is off: another program owns the hand-off name.";
+/// What the second client says of the names the first one holds, in its output.
+const char* const kNamesTaken[] = {
+    "Send to Talvix is off: another program owns the hand-off name.",
+    "Automation: another client owns org.talvix.Client; this one runs without it.",
+};
 /// One bus call's limit: the client answers from its event loop.
 constexpr int kCallMs = 5000;
 
@@ -215,7 +219,7 @@ TEST(FirstUseSecondClient, OpensClearOfTheFirstWithoutABox) {
 
     const std::vector<ClientWindow> windows = screen.ShownWindowsOf(second->Pid());
     for (const ClientWindow& w : windows) EXPECT_FALSE(w.box) << "the second client shows a box:" << Describe(windows);
-    EXPECT_NE(second->Output().find(kHandOffTaken), std::string::npos) << second->Output();
+    for (const char* line : kNamesTaken) EXPECT_NE(second->Output().find(line), std::string::npos) << second->Output();
 
     const std::optional<ClientWindow> firstMain = MainWindowOf(screen, first->Pid());
     const std::optional<ClientWindow> secondMain = MainWindowOf(screen, second->Pid());
