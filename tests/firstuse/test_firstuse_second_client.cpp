@@ -13,6 +13,7 @@
 
 #include <gio/gio.h>
 #include <wx/filename.h>
+#include <wx/gdicmn.h>
 
 #include "AutomationInterfaceXml.h"
 #include "HandOff.h"
@@ -184,9 +185,17 @@ std::string Describe(const std::vector<ClientWindow>& windows) {
     return text;
 }
 
+/// Where the person left the first client's main window before starting the second.
+struct FirstWindowPlace {
+    const char* name;
+    bool firstOverTheMiddle;
+};
+
+class FirstUseSecondClient : public ::testing::TestWithParam<FirstWindowPlace> {};
+
 }  // namespace
 
-TEST(FirstUseSecondClient, OpensClearOfTheFirstWithoutABox) {
+TEST_P(FirstUseSecondClient, OpensClearOfTheFirstWithoutABox) {
     OpenboxSession windowManager;
     ASSERT_TRUE(windowManager.Ready());
     ClientWindowsX11 screen;
@@ -204,9 +213,20 @@ TEST(FirstUseSecondClient, OpensClearOfTheFirstWithoutABox) {
     const auto first = StartClient(firstHome);
     ClientLoop firstLoop(bus, first->Pid());
     ASSERT_TRUE(PumpUntil([&] { return firstLoop.StartUpOver(); })) << first->Output();
+    std::optional<ClientWindow> firstMain;
     ASSERT_TRUE(PumpUntil([&] {
-        return bus.HasOwner(talvix::shellverb::kHandOffBusName) && MainWindowOf(screen, first->Pid());
+        return bus.HasOwner(talvix::shellverb::kHandOffBusName) && (firstMain = MainWindowOf(screen, first->Pid()));
     })) << first->Output();
+    if (GetParam().firstOverTheMiddle) {
+        // Its left side just right of the middle: the middle is taken, and
+        // the room on its right is narrower than a main window.
+        const int x = wxGetDisplaySize().x / 2 + firstMain->frame.width / 4;
+        ASSERT_TRUE(OpenboxSession::Run({"xdotool", "windowmove", "--sync", std::to_string(firstMain->id),
+                                         std::to_string(x), std::to_string(firstMain->frame.y)}));
+        ASSERT_TRUE(PumpUntil([&] {
+            return (firstMain = MainWindowOf(screen, first->Pid())) && std::abs(firstMain->frame.x - x) < 32;
+        })) << (firstMain ? firstMain->frame.Describe() : "no main window");
+    }
 
     const auto second = StartClient(secondHome);
     ClientLoop secondLoop(bus, second->Pid());
@@ -221,7 +241,7 @@ TEST(FirstUseSecondClient, OpensClearOfTheFirstWithoutABox) {
     for (const ClientWindow& w : windows) EXPECT_FALSE(w.box) << "the second client shows a box:" << Describe(windows);
     for (const char* line : kNamesTaken) EXPECT_NE(second->Output().find(line), std::string::npos) << second->Output();
 
-    const std::optional<ClientWindow> firstMain = MainWindowOf(screen, first->Pid());
+    firstMain = MainWindowOf(screen, first->Pid());
     const std::optional<ClientWindow> secondMain = MainWindowOf(screen, second->Pid());
     ASSERT_TRUE(firstMain && secondMain) << Describe(screen.ShownWindowsOf(first->Pid())) << Describe(windows);
     EXPECT_FALSE(firstMain->frame.Overlaps(secondMain->frame))
@@ -230,3 +250,8 @@ TEST(FirstUseSecondClient, OpensClearOfTheFirstWithoutABox) {
     EXPECT_TRUE(second->Stop(kSlowWaitMs)) << second->Output();
     EXPECT_TRUE(first->Stop(kSlowWaitMs)) << first->Output();
 }
+
+INSTANTIATE_TEST_SUITE_P(FirstWindow, FirstUseSecondClient,
+                         ::testing::Values(FirstWindowPlace{"WhereItOpened", false},
+                                           FirstWindowPlace{"MovedOverTheMiddle", true}),
+                         [](const ::testing::TestParamInfo<FirstWindowPlace>& info) { return info.param.name; });
