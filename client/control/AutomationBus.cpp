@@ -6,6 +6,7 @@
 #include <wx/log.h>
 
 #include "AutomationInterfaceXml.h"
+#include "CoreLog.h"
 #include "SessionBusAddress.h"
 
 namespace talvix::automation {
@@ -57,7 +58,10 @@ void AutomationBus::Attach(GDBusConnection* connection) {
         },
         [](GDBusConnection*, const gchar*, gpointer self) {
             auto* bus = static_cast<AutomationBus*>(self);
-            if (!bus->m_ownsName) wxLogMessage("Automation: another client owns %s; this one runs without it.", kBusName);
+            // Only the log: from this thread wx drops the line, or shows it as a box once a log window exists.
+            if (!bus->m_ownsName)
+                chatkernel::LogWarning(wxString::Format("Automation: another client owns %s; this one runs without it.",
+                                                        kBusName));
             bus->m_ownsName = false;
             bus->m_bus.Ready(true);
         },
