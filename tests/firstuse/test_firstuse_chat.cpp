@@ -23,7 +23,9 @@
 #include "MessageManager.h"
 #include "OrgTabPanel.h"
 #include "OrtTreeList.h"
+#include "RoomInviteDlg.h"
 #include "RoomMemberList.h"
+#include "ToasterBox.h"
 #include "qTipFrmBase.h"
 #include "DaxTaskBarManager.h"
 #include "bare_xmpp_client.h"
@@ -33,8 +35,10 @@
 #include "imcore_fixture.h"
 #include "openbox_session.h"
 #include "prosody_server.h"
+#include "screen_panel.h"
 #include "signed_in_client.h"
 #include "wait_limits.h"
+#include "window_frame.h"
 #include "wxTreeListMainWindow.h"
 #include "xmpp_signin.h"
 
@@ -74,6 +78,28 @@ bool Settled(wxWindow* window) {
         same = now == last ? same + 1 : 0;
         last = now;
         return window->IsShownOnScreen() && same >= 4;
+    }, kSlowWaitMs);
+}
+
+/// How far from the work area's corner a tip may stand (its own margin).
+const int kCornerGap = 8;
+
+std::string Describe(const wxRect& r) {
+    return std::to_string(r.x) + "," + std::to_string(r.y) + " " + std::to_string(r.width) + "x" + std::to_string(r.height);
+}
+
+/// True once the X server shows `window`, frame included, at one place for a
+/// few looks in a row; `shown` is that place.
+bool FrameSettled(const wxWindow* window, wxRect* shown) {
+    wxRect last;
+    int same = 0;
+    return PumpUntil([&] {
+        wxMilliSleep(50);
+        const wxRect now = talvix::test::FrameOnScreen(window);
+        same = now == last ? same + 1 : 0;
+        last = now;
+        *shown = now;
+        return !now.IsEmpty() && same >= 4;
     }, kSlowWaitMs);
 }
 
@@ -373,13 +399,38 @@ TEST_F(FirstUseChat, ANewChatWindowTakesAFreedCascadePlaceNotAHeldOne) {
     EXPECT_TRUE(wxDisplay(0u).GetClientArea().Contains(next->GetScreenRect()));
 }
 
-TEST_F(FirstUseChat, ATipShowsWhollyInsideTheWorkAreaFrameIncluded) {
-    auto* tip = new qTipFrmBase("Group chat invitation", "carol invites you to the group chat planning.", 0);
-    tip->StartTip();
-    ASSERT_TRUE(Settled(tip));
-    const wxRect area = wxDisplay(0u).GetClientArea();
-    const wxRect placed = tip->GetScreenRect();
-    EXPECT_TRUE(area.Contains(placed)) << placed.x << "," << placed.y << " " << placed.width << "x" << placed.height
-                                       << " in " << area.width << "x" << area.height;
-    tip->Destroy();
+TEST_F(FirstUseChat, TipsAndToastersShowWhollyInTheWorkAreasCornerFrameIncluded) {
+    // Shown together, as a burst of notices brings them: each stands in the
+    // bottom-right corner of the work area with the window manager's frame,
+    // as the X server shows it (the toolkit's own idea of the frame can lag),
+    // on the whole screen and above a desktop panel.
+    const wxRect screen = wxDisplay(0u).GetGeometry();
+    for (const int panelHeight : {48, 0}) {
+        SCOPED_TRACE("panel of " + std::to_string(panelHeight) + " px");
+        std::unique_ptr<talvix::test::BottomPanel> panel;
+        if (panelHeight > 0) panel = std::make_unique<talvix::test::BottomPanel>(panelHeight);
+        ASSERT_TRUE(!panel || panel->Shown());
+        ASSERT_TRUE(PumpUntil([&] { return wxDisplay(0u).GetClientArea().GetBottom() == screen.GetBottom() - panelHeight; },
+                              kSlowWaitMs))
+            << "the work area ends at " << wxDisplay(0u).GetClientArea().GetBottom();
+        const wxRect area = wxDisplay(0u).GetClientArea();
+
+        auto* toaster = new ToasterBox(nullptr, "bob@localhost");
+        toaster->InitShowContent("Bob Builder", "a first line long enough to wrap over the toaster's width, and more");
+        auto* invitation = new RoomInviteDlg("planning@conference.localhost", "Carol", "the roadmap");
+        auto* notice = new qTipFrmBase("Group chat invitation", "carol invites you to the group chat planning.", 0);
+        const std::vector<std::pair<const char*, qTipFrmBase*>> tips = {
+            {"toaster", toaster}, {"invitation", invitation}, {"notice", notice}};
+        for (const auto& [name, tip] : tips) tip->StartTip();
+        for (const auto& [name, tip] : tips) {
+            wxRect shown;
+            EXPECT_TRUE(FrameSettled(tip, &shown)) << name;
+            EXPECT_TRUE(area.Contains(shown)) << name << " at " << Describe(shown) << " in " << Describe(area);
+            // In the corner, not wherever the window manager puts a window it was not told where to put.
+            EXPECT_LE(area.GetRight() - shown.GetRight(), kCornerGap) << name << " at " << Describe(shown);
+            EXPECT_LE(area.GetBottom() - shown.GetBottom(), kCornerGap) << name << " at " << Describe(shown);
+        }
+        for (const auto& [name, tip] : tips) tip->Destroy();
+        talvix::test::PumpPending();
+    }
 }
