@@ -43,7 +43,9 @@ protected:
 
 private:
     void OnTimer(wxTimerEvent& event);
-    /// Puts the whole window, frame included, in the bottom-right corner of the work area.
+    /// Where a whole window of `size`, frame included, stands in the bottom-right corner of the work area.
+    static wxPoint CornerFor(const wxSize& size);
+    /// Puts the window there.
     void PlaceInCorner();
 
     wxString m_key;

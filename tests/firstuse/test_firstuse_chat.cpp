@@ -7,6 +7,7 @@
 // cascaded; a group chat lists its members, a one-to-one chat offers files.
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -81,8 +82,11 @@ bool Settled(wxWindow* window) {
     }, kSlowWaitMs);
 }
 
-/// How far from the work area's corner a tip may stand (its own margin).
+/// How far from the work area's corner a tip may stand (its own margin), and
+/// where it first shows (before the window manager's frame is known, the
+/// window's height is a guess off by a few pixels).
 const int kCornerGap = 8;
+const int kFirstShowingGap = 16;
 
 std::string Describe(const wxRect& r) {
     return std::to_string(r.x) + "," + std::to_string(r.y) + " " + std::to_string(r.width) + "x" + std::to_string(r.height);
@@ -403,18 +407,32 @@ TEST_F(FirstUseChat, TipsAndToastersShowWhollyInTheWorkAreasCornerFrameIncluded)
     // Shown together, as a burst of notices brings them: each stands in the
     // bottom-right corner of the work area with the window manager's frame,
     // as the X server shows it (the toolkit's own idea of the frame can lag),
-    // on the whole screen and above a desktop panel.
+    // on the whole screen, above a desktop panel, and when the window manager
+    // answers only after the client has long gone on.
+    struct Case {
+        const char* name;
+        int panelHeight;
+        bool busyWindowManager;
+    };
+    const Case cases[] = {
+        {"a busy window manager", 0, true},
+        {"a bottom panel", 48, false},
+        {"the whole screen", 0, false},
+    };
     const wxRect screen = wxDisplay(0u).GetGeometry();
-    for (const int panelHeight : {48, 0}) {
-        SCOPED_TRACE("panel of " + std::to_string(panelHeight) + " px");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         std::unique_ptr<talvix::test::BottomPanel> panel;
-        if (panelHeight > 0) panel = std::make_unique<talvix::test::BottomPanel>(panelHeight);
+        if (c.panelHeight > 0) panel = std::make_unique<talvix::test::BottomPanel>(c.panelHeight);
         ASSERT_TRUE(!panel || panel->Shown());
-        ASSERT_TRUE(PumpUntil([&] { return wxDisplay(0u).GetClientArea().GetBottom() == screen.GetBottom() - panelHeight; },
-                              kSlowWaitMs))
+        ASSERT_TRUE(PumpUntil(
+            [&] { return wxDisplay(0u).GetClientArea().GetBottom() == screen.GetBottom() - c.panelHeight; }, kSlowWaitMs))
             << "the work area ends at " << wxDisplay(0u).GetClientArea().GetBottom();
         const wxRect area = wxDisplay(0u).GetClientArea();
 
+        talvix::test::FirstShowings showings;
+        ASSERT_TRUE(showings.Watching());
+        if (c.busyWindowManager) s_openbox->Pause();
         auto* toaster = new ToasterBox(nullptr, "bob@localhost");
         toaster->InitShowContent("Bob Builder", "a first line long enough to wrap over the toaster's width, and more");
         auto* invitation = new RoomInviteDlg("planning@conference.localhost", "Carol", "the roadmap");
@@ -422,13 +440,28 @@ TEST_F(FirstUseChat, TipsAndToastersShowWhollyInTheWorkAreasCornerFrameIncluded)
         const std::vector<std::pair<const char*, qTipFrmBase*>> tips = {
             {"toaster", toaster}, {"invitation", invitation}, {"notice", notice}};
         for (const auto& [name, tip] : tips) tip->StartTip();
+        if (c.busyWindowManager) {
+            // The client's own work on the new windows runs before the window manager wakes.
+            for (int round = 0; round < 5; ++round) {
+                wxTheApp->ProcessIdle();
+                talvix::test::PumpPending();
+            }
+            s_openbox->Resume();
+        }
         for (const auto& [name, tip] : tips) {
             wxRect shown;
             EXPECT_TRUE(FrameSettled(tip, &shown)) << name;
-            EXPECT_TRUE(area.Contains(shown)) << name << " at " << Describe(shown) << " in " << Describe(area);
-            // In the corner, not wherever the window manager puts a window it was not told where to put.
-            EXPECT_LE(area.GetRight() - shown.GetRight(), kCornerGap) << name << " at " << Describe(shown);
-            EXPECT_LE(area.GetBottom() - shown.GetBottom(), kCornerGap) << name << " at " << Describe(shown);
+            // Nor does it show first where the window manager puts a window
+            // that was not told where to go, and jump to the corner after.
+            const wxRect first = showings.FirstShownAt(tip);
+            const std::tuple<const char*, wxRect, int> places[] = {{"shows", shown, kCornerGap},
+                                                                   {"first showed", first, kFirstShowingGap}};
+            for (const auto& [when, place, gap] : places) {
+                const std::string where = std::string(name) + " " + when + " at " + Describe(place) + " in " + Describe(area);
+                EXPECT_TRUE(area.Contains(place)) << where;
+                EXPECT_LE(area.GetRight() - place.GetRight(), gap) << where;
+                EXPECT_LE(area.GetBottom() - place.GetBottom(), gap) << where;
+            }
         }
         for (const auto& [name, tip] : tips) tip->Destroy();
         talvix::test::PumpPending();
