@@ -1,6 +1,7 @@
 #include "screen_panel.h"
 
 #include <X11/Xatom.h>
+#include <X11/Xlib.h>
 
 namespace talvix::test {
 
@@ -28,7 +29,7 @@ BottomPanel::BottomPanel(int height) {
 
 BottomPanel::~BottomPanel() {
     if (!m_display) return;
-    if (m_window != None) XDestroyWindow(m_display, m_window);
+    if (m_window != 0) XDestroyWindow(m_display, m_window);
     XCloseDisplay(m_display);
 }
 

@@ -2,7 +2,7 @@
 // A desktop panel for tests: a dock window along the bottom of the screen
 // that reserves its strip, so the window manager's work area is the screen
 // minus the panel. It has its own X connection and goes with the object.
-#include <X11/Xlib.h>
+struct _XDisplay;
 
 namespace talvix::test {
 
@@ -14,11 +14,11 @@ public:
     BottomPanel& operator=(const BottomPanel&) = delete;
 
     /// True once the panel is on the screen (its strip asked for).
-    bool Shown() const { return m_window != None; }
+    bool Shown() const { return m_window != 0; }
 
 private:
-    Display* m_display = nullptr;
-    Window m_window = None;
+    _XDisplay* m_display = nullptr;
+    unsigned long m_window = 0;  // the X window, 0 until shown
 };
 
 }  // namespace talvix::test

@@ -3,10 +3,10 @@
 // rather than from the toolkit's own bookkeeping.
 #include <map>
 
-#include <X11/Xlib.h>
 #include <wx/gdicmn.h>
 
 class wxWindow;
+struct _XDisplay;
 
 namespace talvix::test {
 
@@ -34,9 +34,9 @@ public:
 private:
     void ReadEvents();
 
-    Display* m_display = nullptr;
-    std::map<Window, wxRect> m_places;  // the last known place of each frame
-    std::map<Window, wxRect> m_first;   // the place at each frame's first map
+    _XDisplay* m_display = nullptr;             // the watch's own connection
+    std::map<unsigned long, wxRect> m_places;  // the last known place of each frame (by X window)
+    std::map<unsigned long, wxRect> m_first;   // the place at each frame's first map
 };
 
 }  // namespace talvix::test
