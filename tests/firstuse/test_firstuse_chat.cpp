@@ -4,7 +4,8 @@
 // opens); the chat window sends on Return, keeps Shift+Return and
 // Ctrl+Return as new lines, sends no trailing line ends, is titled with the
 // person's name, opens wholly on the screen beside the main window and
-// cascaded; a group chat lists its members, a one-to-one chat offers files.
+// cascaded; a group chat lists its members, a one-to-one chat offers files;
+// tips and toasters show in the work area's corner as the X server shows them.
 #include <memory>
 #include <string>
 #include <tuple>
