@@ -7,6 +7,7 @@
 #include <wx/stattext.h>
 
 #include "AnnouncedText.h"
+#include "WindowPlacement.h"
 #include "qTipFrmManager.h"
 
 qTipFrmBase::qTipFrmBase(const wxString& title, const wxString& text, int delayMs, const wxString& key)
@@ -61,19 +62,27 @@ void qTipFrmBase::AddAction(const wxString& label, std::function<void()> action)
     m_panel->Layout();
 }
 
-void qTipFrmBase::PlaceInCorner() {
+wxPoint qTipFrmBase::CornerFor(const wxSize& size) {
     const wxRect area = wxDisplay(static_cast<unsigned>(0)).GetClientArea();
-    const wxSize size = GetSize();
-    const wxPoint corner(area.GetRight() - size.x - 4, area.GetBottom() - size.y - 4);
+    return wxPoint(area.GetRight() - size.x - 4, area.GetBottom() - size.y - 4);
+}
+
+void qTipFrmBase::PlaceInCorner() {
+    const wxPoint corner = CornerFor(GetSize());
     if (GetPosition() != corner) Move(corner);
 }
 
 void qTipFrmBase::StartTip() {
     PlaceInCorner();
-    // The window manager's frame is known only once the window shows, and
-    // makes it taller: placed again with its whole size.
-    Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
+    const wxSize started = GetSize();
+    Bind(wxEVT_SIZE, [this, started](wxSizeEvent& event) {
         event.Skip();
+        // The first tip of a kind is held back until the window manager
+        // tells its frame, and loses its place meanwhile (wx realizes it at
+        // the origin, passing through odd sizes): it is put back, with the
+        // size it started with, before it shows rather than moved after.
+        PlaceBeforeShowing(*this, CornerFor(started));
+        // The frame can change the whole size once shown: placed again with it.
         CallAfter(&qTipFrmBase::PlaceInCorner);
     });
     ShowWithoutActivating();

@@ -17,7 +17,7 @@ public:
     explicit qTipFrmBase(wxWindow* parent);
     ~qTipFrmBase() override;
 
-    /// Shows the tip at the bottom-right of the display and starts its timer.
+    /// Shows the tip in the bottom-right corner of the work area, frame included, and starts its timer.
     virtual void StartTip();
     const wxString& GetKey() const { return m_key; }
     const wxString& GetText() const { return m_text; }
@@ -43,7 +43,9 @@ protected:
 
 private:
     void OnTimer(wxTimerEvent& event);
-    /// Puts the whole window, frame included, in the bottom-right corner of the work area.
+    /// Where a whole window of `size`, frame included, stands in the bottom-right corner of the work area.
+    static wxPoint CornerFor(const wxSize& size);
+    /// Puts the window there.
     void PlaceInCorner();
 
     wxString m_key;

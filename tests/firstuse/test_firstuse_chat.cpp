@@ -4,9 +4,11 @@
 // opens); the chat window sends on Return, keeps Shift+Return and
 // Ctrl+Return as new lines, sends no trailing line ends, is titled with the
 // person's name, opens wholly on the screen beside the main window and
-// cascaded; a group chat lists its members, a one-to-one chat offers files.
+// cascaded; a group chat lists its members, a one-to-one chat offers files;
+// tips and toasters show in the work area's corner as the X server shows them.
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -23,7 +25,9 @@
 #include "MessageManager.h"
 #include "OrgTabPanel.h"
 #include "OrtTreeList.h"
+#include "RoomInviteDlg.h"
 #include "RoomMemberList.h"
+#include "ToasterBox.h"
 #include "qTipFrmBase.h"
 #include "DaxTaskBarManager.h"
 #include "bare_xmpp_client.h"
@@ -33,8 +37,10 @@
 #include "imcore_fixture.h"
 #include "openbox_session.h"
 #include "prosody_server.h"
+#include "screen_panel.h"
 #include "signed_in_client.h"
 #include "wait_limits.h"
+#include "window_frame.h"
 #include "wxTreeListMainWindow.h"
 #include "xmpp_signin.h"
 
@@ -74,6 +80,31 @@ bool Settled(wxWindow* window) {
         same = now == last ? same + 1 : 0;
         last = now;
         return window->IsShownOnScreen() && same >= 4;
+    }, kSlowWaitMs);
+}
+
+/// How far from the work area's corner a tip may stand (its own margin), and
+/// where it first shows (before the window manager's frame is known, the
+/// window's height is a guess off by a few pixels).
+const int kCornerGap = 8;
+const int kFirstShowingGap = 16;
+
+std::string Describe(const wxRect& r) {
+    return std::to_string(r.x) + "," + std::to_string(r.y) + " " + std::to_string(r.width) + "x" + std::to_string(r.height);
+}
+
+/// True once the X server shows `window`, frame included, at one place for a
+/// few looks in a row; `shown` is that place.
+bool FrameSettled(const wxWindow* window, wxRect* shown) {
+    wxRect last;
+    int same = 0;
+    return PumpUntil([&] {
+        wxMilliSleep(50);
+        const wxRect now = talvix::test::FrameOnScreen(window);
+        same = now == last ? same + 1 : 0;
+        last = now;
+        *shown = now;
+        return !now.IsEmpty() && same >= 4;
     }, kSlowWaitMs);
 }
 
@@ -373,13 +404,67 @@ TEST_F(FirstUseChat, ANewChatWindowTakesAFreedCascadePlaceNotAHeldOne) {
     EXPECT_TRUE(wxDisplay(0u).GetClientArea().Contains(next->GetScreenRect()));
 }
 
-TEST_F(FirstUseChat, ATipShowsWhollyInsideTheWorkAreaFrameIncluded) {
-    auto* tip = new qTipFrmBase("Group chat invitation", "carol invites you to the group chat planning.", 0);
-    tip->StartTip();
-    ASSERT_TRUE(Settled(tip));
-    const wxRect area = wxDisplay(0u).GetClientArea();
-    const wxRect placed = tip->GetScreenRect();
-    EXPECT_TRUE(area.Contains(placed)) << placed.x << "," << placed.y << " " << placed.width << "x" << placed.height
-                                       << " in " << area.width << "x" << area.height;
-    tip->Destroy();
+TEST_F(FirstUseChat, TipsAndToastersShowWhollyInTheWorkAreasCornerFrameIncluded) {
+    // Shown together, as a burst of notices brings them: each stands in the
+    // bottom-right corner of the work area with the window manager's frame,
+    // as the X server shows it (the toolkit's own idea of the frame can lag),
+    // on the whole screen, above a desktop panel, and when the window manager
+    // answers only after the client has long gone on.
+    struct Case {
+        const char* name;
+        int panelHeight;
+        bool busyWindowManager;
+    };
+    const Case cases[] = {
+        {"a busy window manager", 0, true},
+        {"a bottom panel", 48, false},
+        {"the whole screen", 0, false},
+    };
+    const wxRect screen = wxDisplay(0u).GetGeometry();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<talvix::test::BottomPanel> panel;
+        if (c.panelHeight > 0) panel = std::make_unique<talvix::test::BottomPanel>(c.panelHeight);
+        ASSERT_TRUE(!panel || panel->Shown());
+        ASSERT_TRUE(PumpUntil(
+            [&] { return wxDisplay(0u).GetClientArea().GetBottom() == screen.GetBottom() - c.panelHeight; }, kSlowWaitMs))
+            << "the work area ends at " << wxDisplay(0u).GetClientArea().GetBottom();
+        const wxRect area = wxDisplay(0u).GetClientArea();
+
+        talvix::test::FirstShowings showings;
+        ASSERT_TRUE(showings.Watching());
+        if (c.busyWindowManager) s_openbox->Pause();
+        auto* toaster = new ToasterBox(nullptr, "bob@localhost");
+        toaster->InitShowContent("Bob Builder", "a first line long enough to wrap over the toaster's width, and more");
+        auto* invitation = new RoomInviteDlg("planning@conference.localhost", "Carol", "the roadmap");
+        auto* notice = new qTipFrmBase("Group chat invitation", "carol invites you to the group chat planning.", 0);
+        const std::vector<std::pair<const char*, qTipFrmBase*>> tips = {
+            {"toaster", toaster}, {"invitation", invitation}, {"notice", notice}};
+        for (const auto& [name, tip] : tips) tip->StartTip();
+        if (c.busyWindowManager) {
+            // The client's own work on the new windows runs before the window manager wakes.
+            for (int round = 0; round < 5; ++round) {
+                wxTheApp->ProcessIdle();
+                talvix::test::PumpPending();
+            }
+            s_openbox->Resume();
+        }
+        for (const auto& [name, tip] : tips) {
+            wxRect shown;
+            EXPECT_TRUE(FrameSettled(tip, &shown)) << name;
+            // Nor does it show first where the window manager puts a window
+            // that was not told where to go, and jump to the corner after.
+            const wxRect first = showings.FirstShownAt(tip);
+            const std::tuple<const char*, wxRect, int> places[] = {{"shows", shown, kCornerGap},
+                                                                   {"first showed", first, kFirstShowingGap}};
+            for (const auto& [when, place, gap] : places) {
+                const std::string where = std::string(name) + " " + when + " at " + Describe(place) + " in " + Describe(area);
+                EXPECT_TRUE(area.Contains(place)) << where;
+                EXPECT_LE(area.GetRight() - place.GetRight(), gap) << where;
+                EXPECT_LE(area.GetBottom() - place.GetBottom(), gap) << where;
+            }
+        }
+        for (const auto& [name, tip] : tips) tip->Destroy();
+        talvix::test::PumpPending();
+    }
 }

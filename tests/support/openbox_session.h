@@ -34,6 +34,7 @@ public:
     }
     ~OpenboxSession() {
         if (m_pid <= 0) return;
+        kill(m_pid, SIGCONT);
         kill(m_pid, SIGTERM);
         waitpid(m_pid, nullptr, 0);
     }
@@ -42,6 +43,14 @@ public:
 
     /// True once the window manager answers.
     bool Ready() const { return m_ready; }
+
+    /// Stops and continues the window manager: a busy one that answers late.
+    void Pause() const {
+        if (m_pid > 0) kill(m_pid, SIGSTOP);
+    }
+    void Resume() const {
+        if (m_pid > 0) kill(m_pid, SIGCONT);
+    }
 
     /// Runs a program to its end; true when it exits 0.
     static bool Run(const std::vector<std::string>& args) {
