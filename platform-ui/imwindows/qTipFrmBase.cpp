@@ -1,5 +1,7 @@
 #include "qTipFrmBase.h"
 
+#include <algorithm>
+
 #include <wx/button.h>
 #include <wx/display.h>
 #include <wx/panel.h>
@@ -72,7 +74,18 @@ void qTipFrmBase::PlaceInCorner() {
     if (GetPosition() != corner) Move(corner);
 }
 
+void qTipFrmBase::FitContent() {
+    if (!m_panel || !m_panel->GetSizer()) return;
+    // A wrapped text with a button under it can outgrow the usual size: the
+    // window grows to show it whole (up to half the work area).
+    const int most = wxDisplay(static_cast<unsigned>(0)).GetClientArea().height / 2;
+    const int wanted = std::min(m_panel->GetSizer()->GetMinSize().y, most);
+    const wxSize client = GetClientSize();
+    if (wanted > client.y) SetClientSize(client.x, wanted);
+}
+
 void qTipFrmBase::StartTip() {
+    FitContent();
     PlaceInCorner();
     const wxSize started = GetSize();
     Bind(wxEVT_SIZE, [this, started](wxSizeEvent& event) {
@@ -82,8 +95,12 @@ void qTipFrmBase::StartTip() {
         // the origin, passing through odd sizes): it is put back, with the
         // size it started with, before it shows rather than moved after.
         PlaceBeforeShowing(*this, CornerFor(started));
-        // The frame can change the whole size once shown: placed again with it.
-        CallAfter(&qTipFrmBase::PlaceInCorner);
+        // The window manager's frame takes its room from the window: the
+        // content is given its height back, and the tip placed again.
+        CallAfter([this] {
+            FitContent();
+            PlaceInCorner();
+        });
     });
     ShowWithoutActivating();
     const int delay = GetDelay();

@@ -47,6 +47,8 @@ private:
     static wxPoint CornerFor(const wxSize& size);
     /// Puts the window there.
     void PlaceInCorner();
+    /// Makes the window tall enough for its text and buttons.
+    void FitContent();
 
     wxString m_key;
     wxString m_text;

@@ -452,6 +452,18 @@ TEST_F(FirstUseChat, TipsAndToastersShowWhollyInTheWorkAreasCornerFrameIncluded)
         for (const auto& [name, tip] : tips) {
             wxRect shown;
             EXPECT_TRUE(FrameSettled(tip, &shown)) << name;
+            // What it says and offers shows whole: every control has its
+            // height and lies inside the window.
+            const wxSize client = tip->GetClientSize();
+            for (wxWindow* panel : tip->GetChildren())
+                for (wxWindow* control : panel->GetChildren()) {
+                    const wxRect rect = control->GetRect();
+                    const std::string what = std::string(name) + ": " + control->GetLabel().utf8_string() + " at " +
+                                             Describe(rect) + " in " + std::to_string(client.x) + "x" +
+                                             std::to_string(client.y);
+                    EXPECT_GE(rect.height, control->GetBestSize().y) << what;
+                    EXPECT_LE(rect.GetBottom(), client.y - 1) << what;
+                }
             // Nor does it show first where the window manager puts a window
             // that was not told where to go, and jump to the corner after.
             const wxRect first = showings.FirstShownAt(tip);
