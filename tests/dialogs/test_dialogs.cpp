@@ -343,45 +343,46 @@ TEST_F(Dialogs, ProgressFailureAfterACancel) {
     ASSERT_TRUE(PumpUntil([&] { DeletePending(); return owner.GetProgDialog() == nullptr; }));
 }
 
-TEST_F(Dialogs, ProgressCloseClickedWhileUpdateRuns) {
+TEST_F(Dialogs, ProgressCloseClickedBeforeAnUpdateIsHandledByTheMainLoop) {
     Downloader owner;
     owner.SetMax(100);
     owner.StartProgDownload(nullptr);
     DaxProgressDialog* dialog = owner.GetProgDialog();
     ASSERT_NE(nullptr, dialog);
     bool clicked = false;
-    // Handled by Update's own event processing.
+    // Queued before the update: a nested loop inside it could destroy the
+    // owner's window (a quit does) under the owner's own call.
     wxTheApp->CallAfter([&] {
         static_cast<QBitmapButton*>(owner.GetProgDialog()->GetButton())->Click();
         clicked = true;
     });
     owner.GoOnProgDownload(30);
-    ASSERT_TRUE(clicked) << "Update processes pending events";
+    EXPECT_FALSE(clicked) << "Update runs no queued events";
+    EXPECT_EQ(1, owner.LastResult());
+    ASSERT_TRUE(PumpUntil([&] { return clicked; }));
+    owner.GoOnProgDownload(40);  // the owner's next tick, on a dialog that is going
     EXPECT_EQ(0, owner.LastResult());
-    owner.IsProgDownloadFailure();  // the owner's next step, on a dialog that is going
+    owner.IsProgDownloadFailure();
     ASSERT_TRUE(PumpUntil([&] { DeletePending(); return owner.GetProgDialog() == nullptr; }));
     EXPECT_EQ(nullptr, FindTopLevel<DaxProgressDialog>());
 }
 
-TEST_F(Dialogs, ProgressTimerTickDuringUpdateDoesNotPollAgain) {
+TEST_F(Dialogs, ProgressTimerTickQueuedBeforeAnUpdatePollsOnceAfterIt) {
     Downloader owner;
     owner.SetMax(100);
     owner.StartProgDownload(nullptr);
     DaxProgressDialog* dialog = owner.GetProgDialog();
     ASSERT_NE(nullptr, dialog);
     dialog->GetTimer().Stop();
-    const auto tick = [dialog] {
-        wxTimerEvent event(dialog->GetTimer());
-        dialog->GetEventHandler()->ProcessEvent(event);
-    };
     int pollsInside = -1;
     wxTheApp->CallAfter([&] {
-        tick();  // arrives while Update processes events
+        wxTimerEvent event(dialog->GetTimer());
+        dialog->GetEventHandler()->ProcessEvent(event);
         pollsInside = owner.polls;
     });
     owner.GoOnProgDownload(30);
-    EXPECT_EQ(0, pollsInside);
-    tick();  // outside Update it polls
+    EXPECT_EQ(0, owner.polls) << "no poll from inside Update";
+    ASSERT_TRUE(PumpUntil([&] { return pollsInside >= 0; }));
     EXPECT_EQ(1, owner.polls);
 }
 

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <fstream>
 #include <string>
@@ -52,16 +53,57 @@ std::string Member(size_t i) {
     return "m" + std::to_string(i);
 }
 
-/// Peak resident memory (VmHWM) of this process in MB, and its reset to now.
-double PeakMb() {
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
-    return 0;
-}
-void ResetPeak() {
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+
+/// How far the memory this process holds grew past where it stood when made.
+/// AddressSanitizer keeps freed blocks in a quarantine of its own (256 MB)
+/// and adds shadow and red zones, so resident memory there says nothing of
+/// ours: the heap still in use is sampled instead.
+class MemoryPeak {
+public:
+    MemoryPeak() : m_start(__sanitizer_get_current_allocated_bytes()), m_peak(m_start) {
+        m_sampler = std::thread([this] {
+            while (!m_stop) {
+                const size_t now = __sanitizer_get_current_allocated_bytes();
+                if (now > m_peak) m_peak = now;
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+        });
+    }
+    ~MemoryPeak() {
+        m_stop = true;
+        m_sampler.join();
+    }
+    double GrowthMb() const { return (static_cast<double>(m_peak) - static_cast<double>(m_start)) / (1024.0 * 1024.0); }
+
+private:
+    const size_t m_start;
+    std::atomic<size_t> m_peak;
+    std::atomic<bool> m_stop{false};
+    std::thread m_sampler;
+};
+#else
+/// How far the peak resident memory (VmHWM) of this process grew past where
+/// it stood when made (the peak is reset to now then).
+class MemoryPeak {
+public:
+    MemoryPeak() {
+        std::ofstream("/proc/self/clear_refs") << "5";
+        m_start = PeakMb();
+    }
+    double GrowthMb() const { return PeakMb() - m_start; }
+
+private:
+    static double PeakMb() {
+        std::ifstream status("/proc/self/status");
+        for (std::string line; std::getline(status, line);)
+            if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
+        return 0;
+    }
+    double m_start = 0;
+};
+#endif
 
 /// The longest the GUI thread went without turning, seen by a short timer.
 class GuiAnswerWatch : public wxEvtHandler {
@@ -128,17 +170,16 @@ TEST_F(TopFrameFlood, LargeMessagesLeaveTheGuiAnsweringMemoryFlatAndEveryLineRec
     // Counted by the index of unread lines: a count that reads the lines'
     // rows would itself stall the GUI thread it watches.
     const int storedBefore = records->CountUnreadConversationLines();
-    ResetPeak();
-    const double peakBefore = PeakMb();
+    const MemoryPeak memory;
     GuiAnswerWatch watch;
     bob.Send("flood alice@localhost " + std::to_string(kLargeCount) + " " + std::to_string(kLargeChars));
     ASSERT_TRUE(PumpUntil([&] { return records->CountUnreadConversationLines() - storedBefore == kLargeCount; },
                           4 * kSlowWaitMs * kSanitizerSlowdown))
         << records->CountUnreadConversationLines() - storedBefore;
     RecordProperty("gui_longest_ms", static_cast<int>(watch.longestMs));
-    RecordProperty("peak_growth_mb", static_cast<int>(PeakMb() - peakBefore));
+    RecordProperty("peak_growth_mb", static_cast<int>(memory.GrowthMb()));
     EXPECT_LT(watch.longestMs, kLongestAnswerMs);
-    EXPECT_LT(PeakMb() - peakBefore, 100.0);
+    EXPECT_LT(memory.GrowthMb(), 100.0);
     EXPECT_EQ(records->CountUnread("bob@localhost"), kLargeCount);
     // Whole in the records; the announcement shows a prefix only.
     const std::vector<MessageRecord> last = records->LoadRecords("bob@localhost", 1);
@@ -173,8 +214,7 @@ TEST_F(TopFrameFlood, FiveHundredSendersMakeOneNoticeOneToasterAndNoWindowsUntil
     const size_t roomsBefore = messages->GetRoomCount();
     const int storedBefore = records->CountUnreadConversationLines();
     m_notices.clear();
-    ResetPeak();
-    const double peakBefore = PeakMb();
+    const MemoryPeak memory;
     GuiAnswerWatch watch;
     for (size_t i = 0; i < kSenders; ++i) {
         std::string burst;
@@ -189,9 +229,9 @@ TEST_F(TopFrameFlood, FiveHundredSendersMakeOneNoticeOneToasterAndNoWindowsUntil
         << records->CountUnreadConversationLines() - storedBefore;
     talvix::test::PumpPending();
     RecordProperty("gui_longest_ms", static_cast<int>(watch.longestMs));
-    RecordProperty("peak_growth_mb", static_cast<int>(PeakMb() - peakBefore));
+    RecordProperty("peak_growth_mb", static_cast<int>(memory.GrowthMb()));
     EXPECT_LT(watch.longestMs, kLongestAnswerMs);
-    EXPECT_LT(PeakMb() - peakBefore, 100.0);
+    EXPECT_LT(memory.GrowthMb(), 100.0);
 
     // A few windows at most are made ready; the other conversations wait in
     // the records, the unread counter and the tray.

@@ -97,8 +97,8 @@ void DaxProgressDialog::CloseSoon() {
     m_closing = true;
     m_timer.Stop();
     if (m_updateDepth > 0) {
-        // Update is still running below this handler (it processes events);
-        // it destroys the dialog when it returns.
+        // Update is still running below this handler (its repaint runs
+        // handlers); it destroys the dialog when it returns.
         Hide();
         return;
     }

@@ -201,19 +201,12 @@ wxString talProgressDialog::GetTimeText(int row) const {
     return label ? label->GetLabel() : wxString();
 }
 
-void talProgressDialog::YieldIfNeeded() {
-    wxYieldIfNeeded();
-}
-
 bool talProgressDialog::Update(int value, const wxString& message, bool* skip) {
     value /= static_cast<int>(m_factor);
     // Only what the gauge shows is clamped; reaching the maximum is decided
     // on the value itself.
     if (m_gauge) m_gauge->SetValue(std::clamp(value, 0, m_gauge->GetRange()));
-    if (!message.empty() && message != m_message) {
-        SetMessage(message);
-        YieldIfNeeded();
-    }
+    if (!message.empty() && message != m_message) SetMessage(message);
     if ((m_elapsed || m_estimated || m_remaining) && value != 0) {
         const long now = wxGetLocalTime();
         const unsigned long elapsed = now > m_timeStart ? static_cast<unsigned long>(now - m_timeStart) : 0;
@@ -223,7 +216,6 @@ bool talProgressDialog::Update(int value, const wxString& message, bool* skip) {
         SetTimeLabel(m_estimate.Remaining(elapsed), m_remaining);
     }
     if (value != m_maximum) {
-        YieldIfNeeded();
         wxWindow::Update();
         if (m_skip && skip && !*skip) {
             *skip = true;
@@ -246,7 +238,6 @@ bool talProgressDialog::Finish(const wxString& message) {
         DisableSkip();
         EnableCloseButton(true);
         if (message.empty()) SetMessage(_("Done."));
-        YieldIfNeeded();
         ShowModal();
     }
     SetTimeLabel(0, m_remaining);
@@ -256,17 +247,13 @@ bool talProgressDialog::Finish(const wxString& message) {
 
 bool talProgressDialog::Pulse(const wxString& message, bool* skip) {
     if (m_gauge) m_gauge->Pulse();
-    if (!message.empty() && message != m_message) {
-        SetMessage(message);
-        YieldIfNeeded();
-    }
+    if (!message.empty() && message != m_message) SetMessage(message);
     if (m_elapsed || m_estimated || m_remaining) {
         const long now = wxGetLocalTime();
         SetTimeLabel(now > m_timeStart ? static_cast<unsigned long>(now - m_timeStart) : 0, m_elapsed);
         SetTimeLabel(static_cast<unsigned long>(-1), m_estimated);
         SetTimeLabel(static_cast<unsigned long>(-1), m_remaining);
     }
-    YieldIfNeeded();
     wxWindow::Update();
     if (m_skip && skip && !*skip) {
         *skip = true;

@@ -36,7 +36,9 @@ public:
     using wxDialog::Update;  // the repaint
 
     /// Moves the gauge to `value` (of the maximum given at construction) and
-    /// updates message and times. False once cancelled.
+    /// updates message and times. False once cancelled. Runs no events of
+    /// its own: owners feed it from the main loop (a timer tick), where a
+    /// nested loop could destroy the owner, and this dialog, under the call.
     virtual bool Update(int value, const wxString& message = wxEmptyString, bool* skip = nullptr);
     /// Moves the gauge without a value; without a gauge only message and times change.
     virtual bool Pulse(const wxString& message = wxEmptyString, bool* skip = nullptr);
@@ -71,7 +73,6 @@ private:
     void DisableCancel();
     void DisableSkip();
     void EnableCancelAsClose();
-    void YieldIfNeeded();
     bool Finish(const wxString& message);
     void SetMessage(const wxString& message);
 
