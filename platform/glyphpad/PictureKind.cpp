@@ -8,6 +8,10 @@
 
 #include <wx/intl.h>
 
+#include "GifPicture.h"
+#include "PictureScaler.h"
+#include "StillPictures.h"
+
 namespace glyphpad {
 
 PictureKind SniffPicture(const unsigned char* data, size_t size) {
@@ -102,71 +106,36 @@ constexpr unsigned long kMaxHeaderSide = 0x7fffffff;
 void SetSize(PictureHeader* header, unsigned long w, unsigned long h) {
     if (w == 0 || h == 0 || w > kMaxHeaderSide || h > kMaxHeaderSide) return;
     header->size = wxSize(static_cast<int>(w), static_cast<int>(h));
-    header->framePixels = static_cast<unsigned long long>(w) * h;
 }
 
-bool SkipSubBlocks(ByteReader& in) {
-    for (unsigned length = 0;;) {
-        if (!in.Byte(&length)) return false;
-        if (length == 0) return true;
-        if (!in.Skip(length)) return false;
-    }
+/// A still picture decoded row by row into its shown size.
+void SetStill(PictureHeader* header, const StillHeader& still) {
+    if (!still.ok) return;
+    SetSize(header, static_cast<unsigned long>(still.size.x), static_cast<unsigned long>(still.size.y));
+    if (header->size.x <= 0) return;
+    const wxSize shown = ShownSizeOf(header->size);
+    header->frames = header->framesShown = 1;
+    header->cost.work = static_cast<unsigned long long>(header->size.x) * header->size.y;
+    header->cost.keptBytes = static_cast<unsigned long long>(shown.x) * shown.y * 4;
+    header->cost.transientBytes = still.transientBytes;
 }
 
-/// Every frame counts, not only the logical screen: wx's decoder gives each
-/// frame a buffer of the frame's own size, and widens the picture to fit it.
-void ReadGif(ByteReader& in, PictureHeader* header) {
-    unsigned w = 0, h = 0, flags = 0;
-    if (!in.Skip(6) || !in.Le16(&w) || !in.Le16(&h) || !in.Byte(&flags) || !in.Skip(2)) return;
-    if ((flags & 0x80) && !in.Skip(3u << ((flags & 7) + 1))) return;
-    unsigned long wide = w, high = h;
-    unsigned long long pixels = 0;
-    bool framed = false;
-    for (unsigned type = 0; in.Byte(&type) && type != 0x3b;) {
-        if (type == 0x21) {
-            if (!in.Skip(1) || !SkipSubBlocks(in)) break;
-        } else if (type == 0x2c) {
-            unsigned left = 0, top = 0, fw = 0, fh = 0, fflags = 0;
-            if (!in.Le16(&left) || !in.Le16(&top) || !in.Le16(&fw) || !in.Le16(&fh) || !in.Byte(&fflags)) break;
-            framed = true;
-            wide = std::max<unsigned long>(wide, static_cast<unsigned long>(left) + fw);
-            high = std::max<unsigned long>(high, static_cast<unsigned long>(top) + fh);
-            pixels += static_cast<unsigned long long>(fw) * fh;
-            if ((fflags & 0x80) && !in.Skip(3u << ((fflags & 7) + 1))) break;
-            if (!in.Skip(1) || !SkipSubBlocks(in)) break;
-        }
-        // Any other byte is passed over as a lenient decoder would.
-    }
-    SetSize(header, wide, high);
-    if (framed) header->framePixels = std::max(pixels, static_cast<unsigned long long>(wide) * high);
-}
-
-void ReadPng(ByteReader& in, PictureHeader* header) {
-    unsigned long w = 0, h = 0;
-    in.Seek(12);
-    if (!in.Matches("IHDR", 4) || !in.Skip(4) || !in.Be32(&w) || !in.Be32(&h)) return;
-    SetSize(header, w, h);
-}
-
-/// Walks the marker segments up to the first start-of-frame.
-void ReadJpeg(ByteReader& in, PictureHeader* header) {
-    in.Seek(2);
-    for (unsigned mark = 0, marker = 0; in.Byte(&mark);) {
-        if (mark != 0xff) return;
-        if (!in.Byte(&marker)) return;
-        while (marker == 0xff)  // fill bytes
-            if (!in.Byte(&marker)) return;
-        if (marker == 0x01 || (marker >= 0xd0 && marker <= 0xd8)) continue;  // markers without a segment
-        unsigned length = 0;
-        if (marker == 0xd9 || !in.Be16(&length) || length < 2) return;
-        const bool frame = marker >= 0xc0 && marker <= 0xcf && marker != 0xc4 && marker != 0xc8 && marker != 0xcc;
-        if (frame) {
-            unsigned precision = 0, h = 0, w = 0;
-            if (in.Byte(&precision) && in.Be16(&h) && in.Be16(&w)) SetSize(header, w, h);
-            return;
-        }
-        if (!in.Skip(length - 2)) return;
-    }
+/// An animation plays every frame when all of them fit the budget, else
+/// shows its first frame only.
+void ReadGif(const unsigned char* data, size_t size, PictureHeader* header) {
+    const GifLayout layout = ReadGifLayout(data, size, kMaxPictureFrames);
+    if (!layout.ok) return;
+    SetSize(header, layout.width, layout.height);
+    const wxSize shown = ShownSizeOf(header->size);
+    const unsigned long long frameBytes = static_cast<unsigned long long>(shown.x) * shown.y * 4;
+    header->frames = layout.frameCount;
+    const bool all = layout.frameCount <= kMaxPictureFrames &&
+                     GifWork(layout, layout.frameCount, shown) <= kMaxPictureWork &&
+                     frameBytes * layout.frameCount <= kMaxPictureKeptBytes;
+    header->framesShown = all ? layout.frameCount : 1;
+    header->cost.work = GifWork(layout, header->framesShown, shown);
+    header->cost.keptBytes = frameBytes * header->framesShown;
+    header->cost.transientBytes = frameBytes * 2;
 }
 
 void ReadBmp(ByteReader& in, PictureHeader* header) {
@@ -184,6 +153,17 @@ void ReadBmp(ByteReader& in, PictureHeader* header) {
     if (static_cast<int32_t>(static_cast<uint32_t>(w)) <= 0) return;
     SetSize(header, w, static_cast<unsigned long>(height < 0 ? -height : height));
 }
+
+/// wx decodes a BMP whole: RGB, and an alpha plane.
+void ReadWxBmp(ByteReader& in, PictureHeader* header) {
+    ReadBmp(in, header);
+    if (header->size.x <= 0) return;
+    StillHeader still;
+    still.ok = true;
+    still.size = header->size;
+    still.transientBytes = static_cast<unsigned long long>(header->size.x) * header->size.y * 4;
+    SetStill(header, still);
+}
 }  // namespace
 
 PictureHeader ReadPictureHeader(const unsigned char* data, size_t size) {
@@ -191,10 +171,10 @@ PictureHeader ReadPictureHeader(const unsigned char* data, size_t size) {
     header.kind = SniffPicture(data, size);
     ByteReader in(data, size);
     switch (header.kind) {
-        case PictureKind::Gif: ReadGif(in, &header); break;
-        case PictureKind::Png: ReadPng(in, &header); break;
-        case PictureKind::Jpeg: ReadJpeg(in, &header); break;
-        case PictureKind::Bmp: ReadBmp(in, &header); break;
+        case PictureKind::Gif: ReadGif(data, size, &header); break;
+        case PictureKind::Png: SetStill(&header, ReadPngHeader(data, size)); break;
+        case PictureKind::Jpeg: SetStill(&header, ReadJpegHeader(data, size)); break;
+        case PictureKind::Bmp: ReadWxBmp(in, &header); break;
         case PictureKind::Unknown: break;
     }
     return header;
@@ -220,17 +200,36 @@ wxSize PictureHeaderSize(const wxString& path) {
 }
 
 bool MayDecode(const PictureHeader& header) {
-    return header.kind != PictureKind::Unknown && header.size.x > 0 && header.size.y > 0 && !IsOversized(header);
+    return header.kind != PictureKind::Unknown && header.size.x > 0 && header.size.y > 0 && header.framesShown > 0 &&
+           !IsOversized(header);
 }
 
 bool IsOversized(const PictureHeader& header) {
     return header.size.x > kMaxPictureSide || header.size.y > kMaxPictureSide ||
-           header.framePixels > kMaxPictureFramePixels;
+           header.cost.work > kMaxPictureWork || header.cost.keptBytes > kMaxPictureKeptBytes ||
+           header.cost.transientBytes > kMaxPictureTransientBytes;
 }
 
 wxString PicturePlaceholder(const PictureHeader& header) {
     if (IsOversized(header))
         return wxString::Format(_("[picture not shown: %d x %d pixels is too large]"), header.size.x, header.size.y);
     return _("[picture not shown: not a picture the chat can show]");
+}
+
+wxString OverBudgetPlaceholder() {
+    return _("[picture not shown: too many pictures at once]");
+}
+
+bool MayDecodeInWx(const PictureHeader& header, const unsigned char* data, size_t size) {
+    if (!MayDecode(header)) return false;
+    const unsigned long long pixels = static_cast<unsigned long long>(header.size.x) * header.size.y;
+    if (pixels > kMaxMessageGuiDecodeWork) return false;
+    if (header.kind != PictureKind::Gif) return true;
+    // wx's GIF decoder reads every frame, each at its own size: one frame
+    // inside the screen, every block whole, reads alike in both.
+    const GifLayout layout = ReadGifLayout(data, size, 1);
+    if (!layout.complete || layout.strays != 0 || layout.frameCount != 1) return false;
+    const GifFrame& frame = layout.frames[0];
+    return frame.left + frame.width <= layout.width && frame.top + frame.height <= layout.height;
 }
 }  // namespace glyphpad

@@ -6,6 +6,8 @@
 #include <wx/gdicmn.h>
 #include <wx/string.h>
 
+#include "PictureBudget.h"
+
 namespace glyphpad {
 
 /// Pictures the chat shows; anything else is refused before a decoder sees it.
@@ -26,33 +28,41 @@ constexpr size_t kMaxPictureBytes = 8 * 1024 * 1024;
 }  // namespace glyphpad
 
 namespace glyphpad {
-/// What a picture's header claims, read without decoding it.
+/// What a picture's decoder will decode, read without decoding it: JPEG and
+/// PNG by their libraries' own header readers, GIF and BMP by readers of ours
+/// that match the decoder the chat gives them.
 struct PictureHeader {
     PictureKind kind = PictureKind::Unknown;
-    /// The largest extent any frame claims; wxDefaultSize when unreadable.
+    /// The picture's extent (a GIF's logical screen); wxDefaultSize when unreadable.
     wxSize size = wxDefaultSize;
-    /// Pixels of all frames together: what a decoder holds at once.
-    unsigned long long framePixels = 0;
+    /// Frames the file holds (a GIF's image blocks; 1 for a still picture).
+    size_t frames = 0;
+    /// Frames decoded within the budget: all, or an animation's first only.
+    size_t framesShown = 0;
+    /// What decoding those frames costs, at the size they are shown at.
+    PictureCost cost;
 };
 PictureHeader ReadPictureHeader(const unsigned char* data, size_t size);
 /// Reads a picture file whole; false when it cannot be read or is over kMaxPictureBytes.
 bool ReadPictureFile(const wxString& path, std::string* bytes);
 /// The header of the file at `path`; unreadable for files over kMaxPictureBytes.
 PictureHeader ReadPictureHeaderFile(const wxString& path);
-/// The picture's size as its header states it (GIF, PNG, JPEG, BMP), read
-/// without decoding; wxDefaultSize when the header cannot be read.
+/// The picture's size as its decoder reads it; wxDefaultSize when unreadable.
 wxSize PictureHeaderSize(const wxString& path);
 
 /// Largest width or height a chat picture may claim before it is decoded.
 constexpr int kMaxPictureSide = 4096;
-/// Largest sum of frame pixels an animation may claim (wx keeps every frame).
-constexpr unsigned long long kMaxPictureFramePixels = 4ull * kMaxPictureSide * kMaxPictureSide;
 
 /// Whether a decoder may be given the picture: a kind the chat shows, a
-/// readable size, and within the pixel caps.
+/// readable size, and within the per-picture budget.
 bool MayDecode(const PictureHeader& header);
-/// Whether the header is readable and claims more pixels than the caps allow.
+/// Whether the header is readable and the picture is over the per-picture budget.
 bool IsOversized(const PictureHeader& header);
 /// The line shown in place of a picture that is not decoded.
 wxString PicturePlaceholder(const PictureHeader& header);
+/// The line shown in place of a picture over its message's or window's budget.
+wxString OverBudgetPlaceholder();
+/// Whether wx may decode the picture of one of its own image objects (whole,
+/// on the GUI thread): one frame, read alike by wx and by us, and cheap.
+bool MayDecodeInWx(const PictureHeader& header, const unsigned char* data, size_t size);
 }  // namespace glyphpad

@@ -134,7 +134,14 @@ std::unique_ptr<wxXmlNode> Animation(const wxXmlNode& from) {
     return animation;
 }
 
-std::unique_ptr<wxXmlNode> Paragraph(const wxXmlNode& from) {
+/// Pictures (images and animations) kept so far; past the most a message
+/// may carry, one line says so and the rest are left out.
+struct PictureCount {
+    size_t kept = 0;
+    bool noted = false;
+};
+
+std::unique_ptr<wxXmlNode> Paragraph(const wxXmlNode& from, PictureCount& pictures) {
     auto paragraph = Element("paragraph");
     CopyStyle(from, *paragraph, StyleScope::Paragraph);
     Children children(*paragraph);
@@ -145,17 +152,23 @@ std::unique_ptr<wxXmlNode> Paragraph(const wxXmlNode& from) {
         else if (c->GetName() == "symbol") kept = Symbol(*c);
         else if (c->GetName() == "image") kept = Image(*c);
         else if (c->GetName() == "animation") kept = Animation(*c);
+        const bool picture = kept && (kept->GetName() == "image" || kept->GetName() == "animation");
+        if (picture && ++pictures.kept > kMaxMessagePictures) {
+            kept.reset();
+            if (!pictures.noted) kept = TextElement("text", OverBudgetPlaceholder());
+            pictures.noted = true;
+        }
         if (kept) children.Add(std::move(kept));
     }
     return paragraph;
 }
 
-std::unique_ptr<wxXmlNode> ParagraphLayout(const wxXmlNode& from) {
+std::unique_ptr<wxXmlNode> ParagraphLayout(const wxXmlNode& from, PictureCount& pictures) {
     auto layout = Element("paragraphlayout");
     CopyStyle(from, *layout, StyleScope::Paragraph);
     Children children(*layout);
     for (const wxXmlNode* c = from.GetChildren(); c; c = c->GetNext())
-        if (IsElement(*c) && c->GetName() == "paragraph") children.Add(Paragraph(*c));
+        if (IsElement(*c) && c->GetName() == "paragraph") children.Add(Paragraph(*c, pictures));
     return layout;
 }
 
@@ -165,8 +178,9 @@ std::unique_ptr<wxXmlNode> WhitelistedRichText(const wxXmlNode& root) {
     if (!IsElement(root) || root.GetName() != "richtext") return nullptr;
     auto richtext = Element("richtext");
     Children children(*richtext);
+    PictureCount pictures;
     for (const wxXmlNode* c = root.GetChildren(); c; c = c->GetNext())
-        if (IsElement(*c) && c->GetName() == "paragraphlayout") children.Add(ParagraphLayout(*c));
+        if (IsElement(*c) && c->GetName() == "paragraphlayout") children.Add(ParagraphLayout(*c, pictures));
     return richtext;
 }
 

@@ -13,8 +13,9 @@ namespace glyphpad {
 /// with the attributes and children that writer uses, style values made sane
 /// (RichTextStyleValues.h). Everything else (boxes, tables, fields, style
 /// sheets, properties, layouts nested in paragraphs, comments) is left out,
-/// so wx never lays out a shape our writer cannot make. Null when `root` is
-/// no "richtext" element.
+/// so wx never lays out a shape our writer cannot make. Past the pictures one
+/// message may carry (kMaxMessagePictures), a line says so instead. Null when
+/// `root` is no "richtext" element.
 std::unique_ptr<wxXmlNode> WhitelistedRichText(const wxXmlNode& root);
 
 }  // namespace glyphpad

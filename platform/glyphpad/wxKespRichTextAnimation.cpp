@@ -10,32 +10,21 @@
 #include <wx/dc.h>
 #include <wx/ffile.h>
 #include <wx/filename.h>
-#include <wx/gifdecod.h>
-#include <wx/image.h>
 #include <wx/log.h>
-#include <wx/mstream.h>
 #include <wx/settings.h>
 
 #include "PictureKind.h"
+#include "PictureScaler.h"
+#include "PictureStore.h"
+#include "wxKespRichTextCtrl.h"
 #include "wxKespRichTextXMLHandler.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(wxKespRichTextAnimation, wxRichTextObject);
 
 namespace {
-constexpr int kShownSide = 240;     // larger pictures are shown scaled down
-constexpr size_t kMaxFrames = 256;  // more frames are not played
-constexpr long kMinDelayMs = 50;
-
 long NextSerial() {
     static std::atomic<long> serial{0};
     return ++serial;
-}
-
-wxBitmap ShownBitmap(const wxImage& image) {
-    const int w = image.GetWidth(), h = image.GetHeight();
-    if (w <= kShownSide && h <= kShownSide) return wxBitmap(image);
-    const double scale = double(kShownSide) / std::max(w, h);
-    return wxBitmap(image.Scale(std::max(1, int(w * scale)), std::max(1, int(h * scale)), wxIMAGE_QUALITY_HIGH));
 }
 
 int HexDigit(wxUniChar c) {
@@ -59,69 +48,70 @@ void wxKespRichTextAnimation::Copy(const wxKespRichTextAnimation& other) {
     m_type = other.m_type;
     m_owner = other.m_owner;
     m_serial = other.m_serial;
-    m_frames = other.m_frames;
+    m_picture = other.m_picture;
+    m_pending = other.m_pending;
+    m_pendingSize = other.m_pendingSize;
     m_frame = other.m_frame;
     m_shownMs = other.m_shownMs;
     m_placeholder = other.m_placeholder;
 }
 
-std::shared_ptr<const wxKespRichTextAnimation::Frames> wxKespRichTextAnimation::LoadFrames(const std::string& bytes) {
-    using namespace glyphpad;
-    wxLogNull quiet;
-    const PictureHeader header = ReadPictureHeader(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
-    if (!MayDecode(header)) return nullptr;
-    wxMemoryInputStream in(bytes.data(), bytes.size());
-    auto frames = std::make_shared<Frames>();
-    if (header.kind == PictureKind::Gif) {
-        wxGIFDecoder decoder;
-        if (decoder.LoadGIF(in) != wxGIF_OK || decoder.GetFrameCount() == 0) return nullptr;
-        const wxSize size = decoder.GetAnimationSize();
-        if (size.x <= 0 || size.y <= 0 || size.x > kMaxPictureSide || size.y > kMaxPictureSide) return nullptr;
-        wxImage canvas(size);
-        canvas.SetRGB(wxRect(size), 255, 255, 255);
-        const size_t count = std::min<size_t>(decoder.GetFrameCount(), kMaxFrames);
-        for (size_t i = 0; i < count; ++i) {
-            wxImage frame;
-            if (!decoder.ConvertToImage(static_cast<unsigned>(i), &frame)) break;
-            const wxPoint at = decoder.GetFramePosition(static_cast<unsigned>(i));
-            canvas.Paste(frame, at.x, at.y);
-            frames->bitmaps.push_back(ShownBitmap(canvas));
-            frames->delays.push_back(std::max(kMinDelayMs, decoder.GetDelay(static_cast<unsigned>(i))));
-            if (decoder.GetDisposalMethod(static_cast<unsigned>(i)) == wxANIM_TOBACKGROUND)
-                canvas.SetRGB(wxRect(at, frame.GetSize()).Intersect(wxRect(size)), 255, 255, 255);
-        }
-    } else {
-        wxImage image;
-        if (!image.LoadFile(in, BitmapTypeOf(header.kind)) || !image.IsOk()) return nullptr;
-        frames->bitmaps.push_back(ShownBitmap(image));
-        frames->delays.push_back(0);
-    }
-    if (frames->bitmaps.empty()) return nullptr;
-    return frames;
-}
-
 bool wxKespRichTextAnimation::ReloadFromPath() {
-    // Read once, judged by its header, decoded from the same bytes.
-    std::string bytes;
-    struct stat st {};
-    const bool readable = !m_path.empty() && stat(m_path.fn_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-                          glyphpad::ReadPictureFile(m_path, &bytes);
-    const glyphpad::PictureHeader header =
-        glyphpad::ReadPictureHeader(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
-    m_placeholder = readable && glyphpad::IsOversized(header) ? glyphpad::PicturePlaceholder(header) : wxString();
-    m_frames = readable && m_placeholder.empty() ? LoadFrames(bytes) : nullptr;
+    using namespace glyphpad;
+    m_picture.reset();
+    m_placeholder.clear();
+    m_pending = false;
     m_frame = 0;
     m_shownMs = 0;
     Invalidate(wxRICHTEXT_ALL);
-    return IsLoaded();
+    // Read once, judged by what its decoder will read, decoded from the same bytes.
+    std::string bytes;
+    struct stat st {};
+    if (m_path.empty() || stat(m_path.fn_str(), &st) != 0 || !S_ISREG(st.st_mode) || !ReadPictureFile(m_path, &bytes))
+        return false;
+    const PictureHeader header = ReadPictureHeader(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+    if (!MayDecode(header)) {
+        if (IsOversized(header)) m_placeholder = PicturePlaceholder(header);
+        return false;
+    }
+    const std::string key = PictureKey(bytes);
+    if (std::shared_ptr<const DecodedPicture> decoded = PictureStore::Get().Find(key)) {
+        if (m_owner && !m_owner->AdmitPicture(key, PictureCost{0, decoded->Bytes(), 0}, decoded)) {
+            m_placeholder = OverBudgetPlaceholder();
+            return false;
+        }
+        m_picture = decoded;
+        return true;
+    }
+    if (!m_owner) {  // an object of no control (the clipboard's): one picture, within its budget
+        SetDecoded(DecodePicture(bytes));
+        return IsLoaded();
+    }
+    if (!m_owner->AdmitPicture(key, header.cost, nullptr)) {
+        m_placeholder = OverBudgetPlaceholder();
+        return false;
+    }
+    m_pending = true;
+    m_pendingSize = ShownSizeOf(header.size);
+    m_owner->DecodePicture(key, std::move(bytes), m_serial);
+    return true;
+}
+
+void wxKespRichTextAnimation::SetDecoded(const glyphpad::DecodeOutcome& outcome) {
+    m_picture = outcome.picture;
+    m_placeholder = outcome.picture ? wxString() : outcome.placeholder;
+    m_pending = false;
+    m_frame = 0;
+    m_shownMs = 0;
+    Invalidate(wxRICHTEXT_ALL);
 }
 
 bool wxKespRichTextAnimation::Advance(long elapsedMs) {
-    if (!m_frames || m_frames->bitmaps.size() < 2) return false;
+    if (!m_picture || m_picture->FrameCount() < 2) return false;
     m_shownMs += elapsedMs;
-    if (m_shownMs < m_frames->delays[m_frame]) return false;
+    if (m_shownMs < m_picture->Delay(m_frame)) return false;
     m_shownMs = 0;
-    m_frame = (m_frame + 1) % m_frames->bitmaps.size();
+    m_frame = (m_frame + 1) % m_picture->FrameCount();
     return true;
 }
 
@@ -135,9 +125,9 @@ wxSize wxKespRichTextAnimation::PlaceholderSize(wxDC& dc) const {
 }
 
 wxSize wxKespRichTextAnimation::ShownSize() const {
-    if (!IsLoaded()) return wxSize(16, 16);
-    const wxBitmap& bitmap = m_frames->bitmaps[std::min(m_frame, m_frames->bitmaps.size() - 1)];
-    return bitmap.GetSize();
+    if (IsLoaded()) return m_picture->Size();
+    if (m_pending && m_pendingSize.x > 0 && m_pendingSize.y > 0) return m_pendingSize;
+    return wxSize(16, 16);
 }
 
 wxString wxKespRichTextAnimation::WriteHex() const {
@@ -192,7 +182,8 @@ bool wxKespRichTextAnimation::Draw(wxDC& dc, wxRichTextDrawingContext&, const wx
     const wxSize size = ShownSize();
     const wxPoint at(rect.x, rect.y + rect.height - size.y);
     if (IsLoaded()) {
-        dc.DrawBitmap(m_frames->bitmaps[std::min(m_frame, m_frames->bitmaps.size() - 1)], at, true);
+        const wxBitmap& bitmap = m_picture->Bitmap(std::min(m_frame, m_picture->FrameCount() - 1));
+        if (bitmap.IsOk()) dc.DrawBitmap(bitmap, at, true);
     } else if (IsRefused()) {
         const wxSize text = PlaceholderSize(dc);
         dc.SetTextForeground(wxColour(128, 128, 128));

@@ -7,11 +7,15 @@
 #include <wx/bitmap.h>
 #include <wx/richtext/richtextbuffer.h>
 
+#include "PictureDecoder.h"
+
 class wxKespRichTextCtrl;
 
 /// A face or picture in the rich text. Which decoder reads the file is
-/// chosen by its content, never by its name. Reloading, drawing and frame
-/// stepping happen on the GUI thread.
+/// chosen by its content, never by its name. An object of a control is
+/// decoded by the picture store's workers and shows an empty frame of the
+/// picture's size until then; reloading, drawing and frame stepping happen
+/// on the GUI thread.
 class wxKespRichTextAnimation : public wxRichTextObject {
 public:
     explicit wxKespRichTextAnimation(wxRichTextObject* parent = nullptr, wxKespRichTextCtrl* owner = nullptr);
@@ -23,15 +27,23 @@ public:
     /// The bitmap type the picture travels as (wxBITMAP_TYPE_GIF, ...).
     void SetType(int type) { m_type = type; }
     int GetType() const { return m_type; }
-    /// Loads the picture file again; false (and an empty picture) when it is
-    /// missing, too large or no picture.
+    /// Loads the picture file again: at once when the same picture is
+    /// decoded already or the object belongs to no control, else on a
+    /// worker (IsPending until then). False (and an empty picture) when it
+    /// is missing, too large or no picture.
     bool ReloadFromPath();
-    bool IsLoaded() const { return m_frames && !m_frames->bitmaps.empty(); }
-    /// Whether the picture was refused undecoded for its size; a line of
-    /// text (GetPlaceholder) then shows in its place.
+    bool IsLoaded() const { return m_picture && m_picture->FrameCount() > 0; }
+    /// Whether the picture is being decoded; an empty frame shows meanwhile.
+    bool IsPending() const { return m_pending; }
+    /// Whether the picture was refused undecoded for its size or budget; a
+    /// line of text (GetPlaceholder) then shows in its place.
     bool IsRefused() const { return !IsLoaded() && !m_placeholder.empty(); }
     const wxString& GetPlaceholder() const { return m_placeholder; }
-    size_t GetFrameCount() const { return m_frames ? m_frames->bitmaps.size() : 0; }
+    size_t GetFrameCount() const { return m_picture ? m_picture->FrameCount() : 0; }
+    /// The decoded picture shown, shared with every object showing the same one.
+    const std::shared_ptr<const glyphpad::DecodedPicture>& GetPicture() const { return m_picture; }
+    /// Shows what the worker made of the picture.
+    void SetDecoded(const glyphpad::DecodeOutcome& outcome);
     /// The rich-text control the object was made for.
     wxKespRichTextCtrl* GetRichTextCtrl() const { return m_owner; }
     void SetRichTextCtrl(wxKespRichTextCtrl* owner) { m_owner = owner; }
@@ -70,11 +82,6 @@ public:
     bool ExportXML(wxXmlNode* parent, wxRichTextXMLHandler* handler) override;
 
 private:
-    struct Frames {
-        std::vector<wxBitmap> bitmaps;
-        std::vector<long> delays;  // ms each frame shows
-    };
-    static std::shared_ptr<const Frames> LoadFrames(const std::string& bytes);
     wxSize ShownSize() const;
     wxFont PlaceholderFont() const;
     wxSize PlaceholderSize(wxDC& dc) const;
@@ -83,7 +90,9 @@ private:
     int m_type = wxBITMAP_TYPE_GIF;
     wxKespRichTextCtrl* m_owner = nullptr;
     long m_serial = 0;
-    std::shared_ptr<const Frames> m_frames;  // shared by copies
+    std::shared_ptr<const glyphpad::DecodedPicture> m_picture;  // shared by copies
+    bool m_pending = false;
+    wxSize m_pendingSize;  // the size the picture will show at
     size_t m_frame = 0;
     long m_shownMs = 0;
     wxString m_placeholder;  // shown instead of a picture refused for its size

@@ -5,6 +5,7 @@
 #include <wx/dcgraph.h>
 #include <wx/graphics.h>
 
+#include "PictureStore.h"
 #include "wxKespRichTextAnimation.h"
 
 namespace {
@@ -18,6 +19,7 @@ wxKespRichTextCtrl::wxKespRichTextCtrl(wxWindow* parent, wxWindowID id, const wx
 }
 
 wxKespRichTextCtrl::~wxKespRichTextCtrl() {
+    m_life.reset();
     m_animationTimer.Stop();
 }
 
@@ -85,6 +87,75 @@ wxSize wxKespRichTextCtrl::GetDPI() const {
 
 void wxKespRichTextCtrl::NoteAnimated() {
     if (!m_animationTimer.IsRunning()) m_animationTimer.Start(kAnimationTickMs);
+}
+
+wxKespRichTextCtrl::MessagePictures::MessagePictures(wxKespRichTextCtrl& control) : m_control(control) {
+    m_control.m_messageBudget =
+        std::make_unique<glyphpad::PictureBudget>(glyphpad::kMaxMessageWork, glyphpad::kMaxMessageKeptBytes);
+}
+
+wxKespRichTextCtrl::MessagePictures::~MessagePictures() {
+    m_control.m_messageBudget.reset();
+}
+
+bool wxKespRichTextCtrl::AdmitPicture(const std::string& key, const glyphpad::PictureCost& cost,
+                                      const std::shared_ptr<const glyphpad::DecodedPicture>& decoded) {
+    unsigned long long shown = 0;
+    for (auto it = m_windowPictures.begin(); it != m_windowPictures.end();) {
+        if (!it->second.pending && it->second.picture.expired()) {
+            it = m_windowPictures.erase(it);
+            continue;
+        }
+        shown += it->second.bytes;
+        ++it;
+    }
+    // A picture the window shows or decodes already costs nothing more.
+    if (m_windowPictures.count(key)) return true;
+    if (shown + cost.keptBytes > glyphpad::kMaxWindowKeptBytes) return false;
+    if (m_messageBudget && !m_messageBudget->Charge(key, cost)) return false;
+    WindowPicture& entry = m_windowPictures[key];
+    entry.picture = decoded;
+    entry.bytes = cost.keptBytes;
+    entry.pending = !decoded;
+    return true;
+}
+
+void wxKespRichTextCtrl::DecodePicture(const std::string& key, std::string bytes, long serial) {
+    glyphpad::PictureStore::Get().Decode(key, std::move(bytes), m_life,
+                                         [this, serial, key](const glyphpad::DecodeOutcome& outcome) {
+                                             OnPictureDecoded(serial, key, outcome);
+                                         });
+}
+
+void wxKespRichTextCtrl::OnPictureDecoded(long serial, const std::string& key, const glyphpad::DecodeOutcome& outcome) {
+    auto entry = m_windowPictures.find(key);
+    if (entry != m_windowPictures.end()) {
+        entry->second.pending = false;
+        entry->second.picture = outcome.picture;
+        entry->second.bytes = outcome.picture ? outcome.picture->Bytes() : 0;
+    }
+    bool animated = false;
+    ForEachAnimation([&](wxKespRichTextAnimation& animation) {
+        if (animation.GetSerial() != serial || !animation.IsPending()) return;
+        const wxSize before = animation.GetCachedSize();
+        animation.SetDecoded(outcome);
+        animated |= animation.GetFrameCount() > 1;
+        // The empty frame had the picture's size: only a line or a failure lays out again.
+        if (!outcome.picture || outcome.picture->Size() != before) {
+            m_layoutResized = true;
+            GetBuffer().Invalidate(animation.GetRange());
+        }
+    });
+    if (animated) NoteAnimated();
+    if (m_layoutQueued) return;
+    m_layoutQueued = true;
+    // One layout and one paint for the pictures that arrive together.
+    CallAfter([this] {
+        m_layoutQueued = false;
+        if (m_layoutResized) LayoutContent();
+        m_layoutResized = false;
+        Refresh(false);
+    });
 }
 
 void wxKespRichTextCtrl::OnAnimationTick(wxTimerEvent&) {

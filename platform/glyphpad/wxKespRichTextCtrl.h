@@ -1,11 +1,16 @@
 #pragma once
 // The rich-text control of the chat: wx's control with picture objects that play.
 #include <functional>
+#include <map>
+#include <memory>
+#include <string>
 
 #include <wx/richtext/richtextctrl.h>
 #include <wx/timer.h>
 
 #include "KespRichTextTypes.h"
+#include "PictureBudget.h"
+#include "PictureDecoder.h"
 
 class wxKespRichTextAnimation;
 
@@ -38,6 +43,28 @@ public:
     /// Starts stepping the GIFs once one with several frames shows.
     void NoteAnimated();
 
+    /// While it lives, the pictures the control takes are one message's:
+    /// they share that message's budget.
+    class MessagePictures {
+    public:
+        explicit MessagePictures(wxKespRichTextCtrl& control);
+        ~MessagePictures();
+        MessagePictures(const MessagePictures&) = delete;
+        MessagePictures& operator=(const MessagePictures&) = delete;
+
+    private:
+        wxKespRichTextCtrl& m_control;
+    };
+    /// Whether a picture (by its key) may be shown at `cost`: within the
+    /// budget of the message being read, if any, and of the window (the
+    /// distinct pictures it shows). `decoded` is the picture when it is at
+    /// hand already. Charges it when it may.
+    bool AdmitPicture(const std::string& key, const glyphpad::PictureCost& cost,
+                      const std::shared_ptr<const glyphpad::DecodedPicture>& decoded);
+    /// Has the picture store decode `bytes` and shows the outcome in the
+    /// objects numbered `serial` that are still in the buffer then.
+    void DecodePicture(const std::string& key, std::string bytes, long serial);
+
     /// The buffer as plain text; subclasses render their objects their way.
     virtual wxString GetObjectsValue() const { return GetValue(); }
     /// Shows the context menu; the base shows `menu` as it is.
@@ -54,7 +81,19 @@ public:
     wxSize GetDPI() const override;
 
 private:
+    struct WindowPicture {
+        std::weak_ptr<const glyphpad::DecodedPicture> picture;
+        unsigned long long bytes = 0;
+        bool pending = false;
+    };
     void OnAnimationTick(wxTimerEvent& event);
+    void OnPictureDecoded(long serial, const std::string& key, const glyphpad::DecodeOutcome& outcome);
+
+    std::unique_ptr<glyphpad::PictureBudget> m_messageBudget;  // while a message is read
+    std::map<std::string, WindowPicture> m_windowPictures;
+    std::shared_ptr<int> m_life = std::make_shared<int>(0);  // decodes finished after the control are dropped
+    bool m_layoutQueued = false;
+    bool m_layoutResized = false;
 
     wxString m_imageFolder;
     wxTimer m_animationTimer;

@@ -3,6 +3,7 @@
 #include <wx/log.h>
 #include <wx/xml/xml.h>
 
+#include "PicturePlaceholders.h"
 #include "RichTextWhitelist.h"
 #include "wxKespRichTextAnimation.h"
 #include "wxKespRichTextText.h"
@@ -27,6 +28,8 @@ bool wxKespRichTextXMLHandler::DoLoadFile(wxRichTextBuffer* buffer, wxInputStrea
     wxLogNull quiet;
     wxXmlDocument doc;
     const bool loaded = doc.Load(stream, "UTF-8") && doc.GetRoot() && ImportWhitelisted(*buffer, *doc.GetRoot());
+    // Pasted or dropped rich text gets the pictures' check a message gets.
+    if (loaded) glyphpad::ReplaceRefusedImages(*buffer);
     buffer->UpdateRanges();
     return loaded;
 }

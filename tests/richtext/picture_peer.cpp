@@ -9,6 +9,8 @@
 #include <wx/mstream.h>
 #include <wx/palette.h>
 #include <wx/quantize.h>
+#include <cstdio>
+#include <jpeglib.h>
 #include <zlib.h>
 
 #include "PicWire.h"
@@ -142,6 +144,139 @@ std::vector<wxString> ChunksOf(const std::string& bytes) {
                              .Mid(wxStrlen(picwire::kPicDataPrefix)));
     }
     return chunks;
+}
+
+}  // namespace talvix::test
+
+namespace talvix::test {
+
+std::string MakePngHeader(uint32_t width, uint32_t height) {
+    std::string header;
+    AppendBe32(header, width);
+    AppendBe32(header, height);
+    header += std::string("\x08\x00\x00\x00\x00", 5);
+    std::string png("\x89PNG\r\n\x1a\n", 8);
+    AppendChunk(png, "IHDR", header);
+    AppendChunk(png, "IDAT", std::string());
+    AppendChunk(png, "IEND", std::string());
+    return png;
+}
+
+std::string MakeLargePngVariant(unsigned width, unsigned height, unsigned seed) {
+    std::string png = MakeLargePng(width, height);
+    std::string text = "Comment";
+    text += '\0';
+    text += std::to_string(seed);
+    std::string chunk;
+    AppendChunk(chunk, "tEXt", text);
+    png.insert(8 + 25, chunk);  // after the header chunk
+    return png;
+}
+
+std::string MakeAnimatedPng(unsigned frames, unsigned frameSide, unsigned seed) {
+    const std::string still = MakeLargePngVariant(16, 16, seed);
+    std::string png = still.substr(0, 8 + 25);
+    std::string control;
+    AppendBe32(control, frames);
+    AppendBe32(control, 0);
+    AppendChunk(png, "acTL", control);
+    png += still.substr(8 + 25, still.size() - (8 + 25) - 12);  // up to its end chunk
+    for (unsigned i = 0; i < frames; ++i) {
+        std::string frame;
+        AppendBe32(frame, 2 * i + 1);
+        AppendBe32(frame, frameSide);
+        AppendBe32(frame, frameSide);
+        AppendBe32(frame, 0);
+        AppendBe32(frame, 0);
+        frame += std::string("\x00\x01\x00\x01\x00\x00", 6);
+        AppendChunk(png, "fcTL", frame);
+        std::string data;
+        AppendBe32(data, 2 * i + 2);
+        data += std::string(64, '\0');
+        AppendChunk(png, "fdAT", data);
+    }
+    AppendChunk(png, "IEND", std::string());
+    return png;
+}
+
+std::string MakeJpeg(unsigned width, unsigned height, bool progressive) {
+    jpeg_compress_struct info {};
+    jpeg_error_mgr errors {};
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&info);
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &out, &size);
+    info.image_width = width;
+    info.image_height = height;
+    info.input_components = 3;
+    info.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, 80, TRUE);
+    if (progressive) jpeg_simple_progression(&info);
+    jpeg_start_compress(&info, TRUE);
+    std::vector<unsigned char> row(size_t(width) * 3);
+    for (size_t x = 0; x < row.size(); ++x) row[x] = static_cast<unsigned char>(x * 7);
+    JSAMPROW rows[1] = {row.data()};
+    while (info.next_scanline < info.image_height) jpeg_write_scanlines(&info, rows, 1);
+    jpeg_finish_compress(&info);
+    std::string bytes(reinterpret_cast<char*>(out), size);
+    jpeg_destroy_compress(&info);
+    free(out);
+    return bytes;
+}
+
+std::string WithJpegSize(std::string jpeg, unsigned width, unsigned height) {
+    for (size_t at = 2; at + 9 < jpeg.size();) {
+        const unsigned marker = static_cast<unsigned char>(jpeg[at + 1]);
+        const size_t length = (static_cast<unsigned char>(jpeg[at + 2]) << 8) | static_cast<unsigned char>(jpeg[at + 3]);
+        if (marker == 0xc0 || marker == 0xc2) {
+            jpeg[at + 5] = static_cast<char>(height >> 8);
+            jpeg[at + 6] = static_cast<char>(height);
+            jpeg[at + 7] = static_cast<char>(width >> 8);
+            jpeg[at + 8] = static_cast<char>(width);
+            break;
+        }
+        at += 2 + length;
+    }
+    return jpeg;
+}
+
+std::string MakeLyingJpeg(unsigned width, unsigned height) {
+    // A marker walker reads "FF 00" as a segment of 6 bytes and lands on the
+    // small frame header; libjpeg skips "FF 00" as filler and reads that
+    // header as the data of an application segment.
+    const std::string fake = std::string("\xff\xc0\x00\x0b\x08\x00\x08\x00\x08\x01\x01\x11\x00", 13);
+    const std::string real = WithJpegSize(MakeJpeg(8, 8, false), width, height);
+    return std::string("\xff\xd8\xff\x00\x00\x06\xff\xe1\x00\x0f", 10) + fake + real.substr(2);
+}
+
+std::string MakeGifFrames(unsigned screenWidth, unsigned screenHeight, size_t frames, unsigned frameWidth,
+                          unsigned frameHeight, unsigned seed) {
+    auto le16 = [](unsigned v) { return std::string{char(v & 0xff), char(v >> 8)}; };
+    std::string gif = "GIF89a" + le16(screenWidth) + le16(screenHeight) + std::string("\x80\0\0", 3);
+    gif += {char(seed), char(seed * 3), char(seed * 5), char(255), char(255), char(255)};
+    gif.reserve(gif.size() + frames * 15 + 1);
+    const std::string frame = "\x2c" + le16(0) + le16(0) + le16(frameWidth) + le16(frameHeight) +
+                              std::string("\0\x02\x02\x44\x01\0", 6);
+    for (size_t i = 0; i < frames; ++i) gif += frame;
+    return gif + "\x3b";
+}
+
+std::string MakeBmpHeader(int32_t width, int32_t height) {
+    std::string bmp = "BM";
+    auto le32 = [&](uint32_t v) {
+        for (int shift = 0; shift < 32; shift += 8) bmp += static_cast<char>(v >> shift);
+    };
+    le32(54);
+    le32(0);
+    le32(54);
+    le32(40);
+    le32(static_cast<uint32_t>(width));
+    le32(static_cast<uint32_t>(height));
+    bmp += std::string("\x01\x00\x18\x00", 4);
+    bmp += std::string(24, '\0');
+    return bmp;
 }
 
 }  // namespace talvix::test

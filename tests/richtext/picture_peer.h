@@ -1,6 +1,7 @@
 #pragma once
 // Helpers of the picture-cache tests: a cache folder of its own, a recorder
 // of the messages the loader sends, and pictures with known bytes.
+#include <cstdint>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -44,5 +45,35 @@ std::string ReadBytes(const wxString& path);
 std::vector<std::string> FolderEntries(const wxString& folder);
 /// The chunks a sender sends for `bytes` ("msgctrl:picdata" texts without prefix).
 std::vector<wxString> ChunksOf(const std::string& bytes);
+
+}  // namespace talvix::test
+
+namespace talvix::test {
+
+// Pictures that claim or cost more than they look: each built here, byte by
+// byte, as an attacker would write it.
+
+/// A PNG's signature, header chunk (8-bit grey) and an empty data chunk: what
+/// a header reader reads of a `width` x `height` picture.
+std::string MakePngHeader(uint32_t width, uint32_t height);
+/// An animated PNG: a small default picture, then `frames` frame chunks
+/// claiming `frameSide` pixels a side each. `seed` varies its bytes.
+std::string MakeAnimatedPng(unsigned frames, unsigned frameSide, unsigned seed);
+/// MakeLargePng with a text chunk that makes each `seed` a different file.
+std::string MakeLargePngVariant(unsigned width, unsigned height, unsigned seed);
+/// A real JPEG of `width` x `height` (baseline or progressive) in one colour.
+std::string MakeJpeg(unsigned width, unsigned height, bool progressive);
+/// `jpeg` with its frame header made to claim `width` x `height`.
+std::string WithJpegSize(std::string jpeg, unsigned width, unsigned height);
+/// A JPEG whose stuffed bytes "FF 00" read as a segment hide its real frame
+/// (`width` x `height`) from a marker walker, which finds an 8 x 8 one instead.
+std::string MakeLyingJpeg(unsigned width, unsigned height);
+/// A GIF with a `screenWidth` x `screenHeight` screen and `frames` frames of
+/// `frameWidth` x `frameHeight`, each holding one pixel of data. `seed`
+/// varies its colours.
+std::string MakeGifFrames(unsigned screenWidth, unsigned screenHeight, size_t frames, unsigned frameWidth,
+                          unsigned frameHeight, unsigned seed);
+/// A BMP header claiming `width` x `height` at 24 bits, with no pixels.
+std::string MakeBmpHeader(int32_t width, int32_t height);
 
 }  // namespace talvix::test

@@ -271,7 +271,6 @@ namespace {
 std::string Le16(unsigned v) { return {char(v & 0xff), char(v >> 8)}; }
 std::string Be16(unsigned v) { return {char(v >> 8), char(v & 0xff)}; }
 std::string Le32(uint32_t v) { return Le16(v & 0xffff) + Le16(v >> 16); }
-std::string Be32(uint32_t v) { return Be16(v >> 16) + Be16(v & 0xffff); }
 
 /// A GIF with a 16 x 16 screen and the frames given (width, height), each
 /// after a graphic control extension, with one byte of image data.
@@ -284,11 +283,12 @@ std::string Gif(const std::vector<std::pair<unsigned, unsigned>>& frames) {
     return gif + "\x3b";
 }
 std::string Png(uint32_t w, uint32_t h) {
-    return std::string("\x89PNG\r\n\x1a\n", 8) + Be32(13) + "IHDR" + Be32(w) + Be32(h) + std::string(9, '\0');
+    return MakePngHeader(w, h);
 }
+/// The headers libjpeg reads before it decodes: a frame of one component and its scan.
 std::string Jpeg(unsigned marker, unsigned w, unsigned h) {
     return std::string("\xff\xd8\xff\xe0", 4) + Be16(6) + "JFIF" + "\xff\xff" + char(marker) + Be16(11) + "\x08" +
-           Be16(h) + Be16(w) + std::string(6, '\0');
+           Be16(h) + Be16(w) + std::string("\x01\x01\x11\x00", 4) + std::string("\xff\xda\x00\x08\x01\x01\x00\x00\x3f\x00", 10);
 }
 std::string Bmp(int32_t w, int32_t h) {
     return "BM" + std::string(12, '\0') + Le32(40) + Le32(uint32_t(w)) + Le32(uint32_t(h)) + std::string(28, '\0');
@@ -307,10 +307,13 @@ struct HeaderCase {
 TEST(PictureHeader, SizesAreReadWithoutDecodingAndPixelBombsAreRefused) {
     const HeaderCase cases[] = {
         {"small GIF", Gif({{16, 16}}), true, false, wxSize(16, 16)},
-        {"GIF frame larger than its screen", Gif({{16, 16}, {20000, 20000}}), false, true, wxSize(20000, 20000)},
-        {"GIF frames too many pixels together", Gif(std::vector<std::pair<unsigned, unsigned>>(5, {4096, 4096})), false,
-         true, wxSize(4096, 4096)},
-        {"GIF cut in a frame", Gif({{16, 16}}).substr(0, 30), true, false, wxSize(16, 16)},
+        // An animation over the budget shows its first frame only.
+        {"GIF frame larger than its screen", Gif({{16, 16}, {20000, 20000}}), true, false, wxSize(16, 16)},
+        {"GIF frames too many pixels together", Gif(std::vector<std::pair<unsigned, unsigned>>(5, {4096, 4096})), true,
+         false, wxSize(16, 16)},
+        {"GIF whose first frame is over the budget", Gif({{20000, 20000}}), false, true, wxSize(16, 16)},
+        {"GIF cut in its first frame", Gif({{16, 16}}).substr(0, 30), false, false, wxDefaultSize},
+        {"GIF with a block no GIF has", Gif({{16, 16}}).insert(19, "\x99"), false, false, wxDefaultSize},
         {"PNG at the cap", Png(4096, 4096), true, false, wxSize(4096, 4096)},
         {"PNG bomb", Png(20000, 20000), false, true, wxSize(20000, 20000)},
         {"PNG one pixel too wide", Png(4097, 1), false, true, wxSize(4097, 1)},

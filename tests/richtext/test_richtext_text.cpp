@@ -105,7 +105,8 @@ TEST_F(RichText, AFaceTravelsByItsKeyAndMd5AndShowsThroughTheFaceSet) {
     ASSERT_TRUE(reader->FromXML(xml, true));
     ASSERT_EQ(Animations(*reader).size(), 1u);
     EXPECT_EQ(Animations(*reader)[0]->GetAnimationFile(), m_faces->GetFacePath("smile.gif"));
-    EXPECT_TRUE(Animations(*reader)[0]->IsLoaded());
+    // Decoded by the picture store's workers, shown when done.
+    EXPECT_TRUE(PumpUntil([&] { return Animations(*reader)[0]->IsLoaded(); }));
     // No face set: the failure picture.
     DaxRichText* bare = MakeText(false);
     ASSERT_TRUE(bare->FromXML(xml, true));
@@ -388,7 +389,7 @@ TEST_F(RichText, OneRequestForTwoWaitersAndAClosedWindowIsLeftAlone) {
     EXPECT_EQ(DaxFaceLoader::GetInstance()->IsHasPicLoading(closed), 0);
     for (const wxString& chunk : ChunksOf(gif)) DaxFaceLoader::GetInstance()->OnPicCome(chunk, kBob);
     ASSERT_TRUE(PumpUntil([&] { return Animations(*kept)[0]->GetAnimationFile() == m_cache + "/" + md5 + ".gif"; }));
-    EXPECT_TRUE(Animations(*kept)[0]->IsLoaded());
+    EXPECT_TRUE(PumpUntil([&] { return Animations(*kept)[0]->IsLoaded(); }));
     EXPECT_EQ(DaxFaceLoader::GetInstance()->IsHasPicLoading(kept), 0);
 }
 

@@ -9,6 +9,7 @@
 #include <wx/filename.h>
 #include <wx/image.h>
 #include <wx/log.h>
+#include <wx/mstream.h>
 #include <wx/sstream.h>
 #include <wx/utils.h>
 #include <wx/xml/xml.h>
@@ -239,6 +240,7 @@ bool DaxRichText::DoLoadFile(wxInputStream& in, wxOutputStream* out) {
     if (!doc.Load(in, "UTF-8")) return false;
     wxRichTextBuffer fragment;
     fragment.SetRichTextCtrl(this);
+    const MessagePictures pictures(*this);  // the message's pictures share its budget
     // Only the shapes our own writer makes reach wx: a table or a layout box
     // inside a paragraph, say, crashes its layout.
     const bool loaded = doc.GetRoot() && ImportWhitelisted(fragment, *doc.GetRoot());
@@ -440,10 +442,16 @@ wxString DaxRichText::GetObjectsValue() const {
 }
 
 bool DaxRichText::TransImageToWrite(const wxString& path, int type) {
+    // Decoded whole here, on the GUI thread: only what wx may decode so.
+    std::string bytes;
+    if (!glyphpad::ReadPictureFile(path, &bytes)) return false;
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+    const glyphpad::PictureHeader header = glyphpad::ReadPictureHeader(data, bytes.size());
+    if (!glyphpad::MayDecodeInWx(header, data, bytes.size())) return false;
     wxLogNull quiet;
-    wxImageHandler* input = wxImage::FindHandler(wxFileName(path).GetExt().Lower(), wxBITMAP_TYPE_ANY);
+    wxMemoryInputStream in(bytes.data(), bytes.size());
     wxImage image;
-    if (!input || !image.LoadFile(path, input->GetType())) return false;
+    if (!image.LoadFile(in, glyphpad::BitmapTypeOf(header.kind))) return false;
     wxImageHandler* output = wxImage::FindHandler(static_cast<wxBitmapType>(type));
     if (!output || GetFileImageMainBuff().empty()) return false;
     wxString name = wxString::Format("%08lx%08lx", static_cast<unsigned long>(wxGetLocalTimeMillis().GetLo()),
@@ -474,7 +482,7 @@ wxString DaxRichText::InsertPicture(const wxString& path) {
         chmod(copy.fn_str(), 0600);
     }
     wxKespRichTextAnimation* animation = WriteAnimation(copy, glyphpad::BitmapTypeOf(kind));
-    return animation && animation->IsLoaded() ? md5 : wxString();
+    return animation && (animation->IsLoaded() || animation->IsPending()) ? md5 : wxString();
 }
 
 bool DaxRichText::InsertFace(const wxString& faceKey) {

@@ -1,0 +1,148 @@
+#include "PictureStore.h"
+
+#include <wx/app.h>
+#include <wx/module.h>
+
+#include "PictureKind.h"
+
+namespace glyphpad {
+namespace {
+constexpr size_t kWorkers = 2;
+constexpr size_t kKeptBytes = 32u << 20;
+// Bytes of pictures waiting for a worker; more are not decoded.
+constexpr size_t kMaxQueuedBytes = 64u << 20;
+
+std::unique_ptr<PictureStore>& Instance() {
+    static std::unique_ptr<PictureStore> store;
+    return store;
+}
+}  // namespace
+
+PictureStore& PictureStore::Get() {
+    std::unique_ptr<PictureStore>& store = Instance();
+    if (!store) store = std::make_unique<PictureStore>(kWorkers, kKeptBytes);
+    return *store;
+}
+
+void PictureStore::Release() {
+    Instance().reset();
+}
+
+PictureStore::PictureStore(size_t workers, size_t keptBytes)
+    : m_workerCount(workers), m_keptBudget(keptBytes), m_life(std::make_shared<int>(0)),
+      m_lifeHandle(m_life) {}
+
+PictureStore::~PictureStore() {
+    Stop();
+}
+
+void PictureStore::Stop() {
+    m_life.reset();
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_stopping = true;
+        m_queue.clear();
+        m_waiting.clear();
+    }
+    m_wake.notify_all();
+    for (std::thread& worker : m_workers)
+        if (worker.joinable()) worker.join();
+    m_workers.clear();
+}
+
+std::shared_ptr<const DecodedPicture> PictureStore::Find(const std::string& key) {
+    std::lock_guard<std::mutex> lock(m_lock);
+    const auto found = m_shown.find(key);
+    if (found == m_shown.end()) return nullptr;
+    std::shared_ptr<const DecodedPicture> picture = found->second.lock();
+    if (!picture) m_shown.erase(found);
+    return picture;
+}
+
+void PictureStore::Decode(const std::string& key, std::string bytes, std::weak_ptr<void> alive, Done done) {
+    std::unique_lock<std::mutex> lock(m_lock);
+    if (m_stopping) return;
+    auto waiting = m_waiting.find(key);
+    if (waiting != m_waiting.end()) {
+        waiting->second.push_back({std::move(alive), std::move(done)});
+        return;
+    }
+    if (m_queuedBytes + bytes.size() > kMaxQueuedBytes) {
+        lock.unlock();
+        done(DecodeOutcome{nullptr, OverBudgetPlaceholder()});
+        return;
+    }
+    m_waiting[key].push_back({std::move(alive), std::move(done)});
+    m_queuedBytes += bytes.size();
+    m_queue.push_back({key, std::move(bytes)});
+    if (m_workers.size() < m_workerCount) m_workers.emplace_back(&PictureStore::Work, this);
+    m_wake.notify_one();
+}
+
+size_t PictureStore::Pending() {
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_waiting.size();
+}
+
+void PictureStore::Work() {
+    std::unique_lock<std::mutex> lock(m_lock);
+    for (;;) {
+        m_wake.wait(lock, [this] { return m_stopping || !m_queue.empty(); });
+        if (m_stopping) return;
+        Job job = std::move(m_queue.front());
+        m_queue.pop_front();
+        m_queuedBytes -= job.bytes.size();
+        lock.unlock();
+        DecodeOutcome outcome = DecodePicture(job.bytes, &m_stopping);
+        job.bytes.clear();
+        // Kept and handed out on the GUI thread, which alone makes, shares
+        // and drops the bitmaps.
+        if (wxAppConsole* app = wxAppConsole::GetInstance()) {
+            std::weak_ptr<int> life = m_lifeHandle;
+            app->CallAfter([this, life, key = std::move(job.key), outcome = std::move(outcome)] {
+                if (!life.expired()) Finish(key, outcome);
+            });
+        }
+        lock.lock();
+    }
+}
+
+void PictureStore::Finish(const std::string& key, const DecodeOutcome& outcome) {
+    std::vector<Waiter> waiters;
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        if (outcome.picture) Keep(key, outcome.picture);
+        auto found = m_waiting.find(key);
+        if (found != m_waiting.end()) {
+            waiters = std::move(found->second);
+            m_waiting.erase(found);
+        }
+    }
+    for (const Waiter& waiter : waiters)
+        if (!waiter.alive.expired()) waiter.done(outcome);
+}
+
+void PictureStore::Keep(const std::string& key, const std::shared_ptr<const DecodedPicture>& picture) {
+    m_shown[key] = picture;
+    m_recent.emplace_front(key, picture);
+    m_recentBytes += picture->Bytes();
+    while (m_recentBytes > m_keptBudget && !m_recent.empty()) {
+        m_recentBytes -= m_recent.back().second->Bytes();
+        m_recent.pop_back();
+    }
+    // Forget pictures nothing shows any longer.
+    for (auto it = m_shown.begin(); it != m_shown.end();) it = it->second.expired() ? m_shown.erase(it) : std::next(it);
+}
+
+/// Joins the workers before wx goes away.
+class PictureStoreModule : public wxModule {
+public:
+    bool OnInit() override { return true; }
+    void OnExit() override { PictureStore::Release(); }
+
+private:
+    wxDECLARE_DYNAMIC_CLASS(PictureStoreModule);
+};
+wxIMPLEMENT_DYNAMIC_CLASS(PictureStoreModule, wxModule);
+
+}  // namespace glyphpad

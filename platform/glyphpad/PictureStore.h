@@ -1,0 +1,79 @@
+#pragma once
+// The chat's decoded pictures: decoded off the GUI thread by a small pool of
+// workers, the same picture (by MD5) decoded once and shared, the most
+// recent ones kept within a byte budget.
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <list>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "PictureDecoder.h"
+
+namespace glyphpad {
+
+class PictureStore {
+public:
+    /// The process's store; its workers start at the first decode.
+    static PictureStore& Get();
+    /// Stops and joins the workers, drops the queue and the pictures kept
+    /// (wx module end; tests). Results not yet delivered never are.
+    static void Release();
+
+    PictureStore(size_t workers, size_t keptBytes);
+    ~PictureStore();
+    PictureStore(const PictureStore&) = delete;
+    PictureStore& operator=(const PictureStore&) = delete;
+
+    /// The decoded picture of `key` when one is at hand (kept, or shown somewhere).
+    std::shared_ptr<const DecodedPicture> Find(const std::string& key);
+
+    using Done = std::function<void(const DecodeOutcome&)>;
+    /// Decodes `bytes` (whose key is `key`) on a worker; `done` runs on the
+    /// GUI thread afterwards, only while `alive` still lives. One decode
+    /// serves every request for the same key made meanwhile.
+    void Decode(const std::string& key, std::string bytes, std::weak_ptr<void> alive, Done done);
+
+    /// Decodes queued, under way or not yet handed out (tests, benchmarks).
+    size_t Pending();
+
+private:
+    struct Waiter {
+        std::weak_ptr<void> alive;
+        Done done;
+    };
+    struct Job {
+        std::string key;
+        std::string bytes;
+    };
+
+    void Work();
+    /// GUI thread: keeps the picture and hands it to its waiters.
+    void Finish(const std::string& key, const DecodeOutcome& outcome);
+    void Keep(const std::string& key, const std::shared_ptr<const DecodedPicture>& picture);
+    void Stop();
+
+    const size_t m_workerCount;
+    const size_t m_keptBudget;
+    std::mutex m_lock;
+    std::condition_variable m_wake;
+    std::atomic<bool> m_stopping{false};
+    std::deque<Job> m_queue;
+    size_t m_queuedBytes = 0;
+    std::map<std::string, std::vector<Waiter>> m_waiting;  // queued or decoding, by key
+    std::map<std::string, std::weak_ptr<const DecodedPicture>> m_shown;
+    std::list<std::pair<std::string, std::shared_ptr<const DecodedPicture>>> m_recent;  // newest first
+    size_t m_recentBytes = 0;
+    std::shared_ptr<int> m_life;  // results of a store gone are dropped
+    std::weak_ptr<int> m_lifeHandle;  // read by the workers, never changed
+    std::vector<std::thread> m_workers;
+};
+
+}  // namespace glyphpad
