@@ -68,8 +68,13 @@ void PictureStore::Decode(const std::string& key, std::string bytes, std::weak_p
         return;
     }
     if (m_queuedBytes + bytes.size() > kMaxQueuedBytes) {
+        // Refused, and said so later like any outcome: the asker may not be
+        // where the answer goes yet.
         lock.unlock();
-        done(DecodeOutcome{nullptr, OverBudgetPlaceholder()});
+        if (wxAppConsole* app = wxAppConsole::GetInstance())
+            app->CallAfter([alive = std::move(alive), done = std::move(done)] {
+                if (!alive.expired()) done(DecodeOutcome{nullptr, OverBudgetPlaceholder()});
+            });
         return;
     }
     m_waiting[key].push_back({std::move(alive), std::move(done)});

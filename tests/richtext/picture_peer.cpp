@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <dirent.h>
+#include <unistd.h>
 #include <fstream>
 #include <iterator>
 
@@ -277,6 +278,35 @@ std::string MakeBmpHeader(int32_t width, int32_t height) {
     bmp += std::string("\x01\x00\x18\x00", 4);
     bmp += std::string(24, '\0');
     return bmp;
+}
+
+}  // namespace talvix::test
+
+namespace talvix::test {
+
+long ResidentKb() {
+    std::ifstream statm("/proc/self/statm");
+    long size = 0, resident = 0;
+    statm >> size >> resident;
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+StallMeter::StallMeter() {
+    m_timer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
+        const auto now = std::chrono::steady_clock::now();
+        m_longest = std::max(m_longest, now - m_last);
+        m_last = now;
+    });
+    m_timer.Start(5);
+}
+
+StallMeter::~StallMeter() {
+    m_timer.Stop();
+}
+
+long StallMeter::LongestMs() const {
+    const auto last = std::chrono::steady_clock::now() - m_last;
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::max(m_longest, last)).count();
 }
 
 }  // namespace talvix::test

@@ -7,6 +7,9 @@
 #include <vector>
 
 #include <wx/string.h>
+#include <wx/timer.h>
+
+#include <chrono>
 
 namespace talvix::test {
 
@@ -75,5 +78,28 @@ std::string MakeGifFrames(unsigned screenWidth, unsigned screenHeight, size_t fr
                           unsigned frameHeight, unsigned seed);
 /// A BMP header claiming `width` x `height` at 24 bits, with no pixels.
 std::string MakeBmpHeader(int32_t width, int32_t height);
+
+}  // namespace talvix::test
+
+namespace talvix::test {
+
+/// This process's resident memory, in kB.
+long ResidentKb();
+
+/// The longest gap between the ticks of a short timer while it lives: how
+/// long the GUI thread stayed away from its event loop.
+class StallMeter {
+public:
+    StallMeter();
+    ~StallMeter();
+    StallMeter(const StallMeter&) = delete;
+    StallMeter& operator=(const StallMeter&) = delete;
+    long LongestMs() const;
+
+private:
+    wxTimer m_timer;
+    std::chrono::steady_clock::time_point m_last = std::chrono::steady_clock::now();
+    std::chrono::steady_clock::duration m_longest{};
+};
 
 }  // namespace talvix::test

@@ -18,7 +18,6 @@
 #include <wx/filename.h>
 #include <wx/frame.h>
 #include <wx/richtext/richtextbuffer.h>
-#include <wx/timer.h>
 
 #include "DaxFaceLoader.h"
 #include "DaxRichText.h"
@@ -42,37 +41,6 @@ const wxString kTail = "</paragraph></paragraphlayout></richtext>";
 // per picture, hundreds of megabytes); the benchmark holds the real targets.
 constexpr long kMaxStallMs = 1500;
 constexpr long kMaxRiseKb = 96 * 1024;
-
-long ResidentKb() {
-    std::ifstream statm("/proc/self/statm");
-    long size = 0, resident = 0;
-    statm >> size >> resident;
-    return resident * (sysconf(_SC_PAGESIZE) / 1024);
-}
-
-/// The longest gap between the ticks of a short timer: how long the GUI
-/// thread stayed away from its event loop.
-class StallMeter {
-public:
-    StallMeter() {
-        m_timer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
-            const auto now = std::chrono::steady_clock::now();
-            m_longest = std::max(m_longest, now - m_last);
-            m_last = now;
-        });
-        m_timer.Start(5);
-    }
-    ~StallMeter() { m_timer.Stop(); }
-    long LongestMs() const {
-        const auto last = std::chrono::steady_clock::now() - m_last;
-        return std::chrono::duration_cast<std::chrono::milliseconds>(std::max(m_longest, last)).count();
-    }
-
-private:
-    wxTimer m_timer;
-    std::chrono::steady_clock::time_point m_last = std::chrono::steady_clock::now();
-    std::chrono::steady_clock::duration m_longest{};
-};
 
 wxString HexOf(const std::string& bytes) {
     static const char digits[] = "0123456789ABCDEF";
