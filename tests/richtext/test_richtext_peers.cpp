@@ -5,6 +5,7 @@
 // one client's chat window shown the same in the other's.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -416,4 +417,56 @@ TEST_F(RichTextPeers, PictureBombsFromBobShowAPlaceholderLineAndAreNeverDecoded)
     room->GetTranscriptCtrl()->Update();
     PumpPending();
     EXPECT_LT(PeakResidentKb() - before, 200 * 1024) << "kB";
+}
+
+// Messages of bob's, each with 55 different 4096 x 4096 PNGs (the most one
+// message can carry), into alice's open chat window: the window keeps
+// answering, each message shows what its budget allows and placeholder lines
+// for the rest, and every message is in the records.
+TEST_F(RichTextPeers, ManyPicturesInOpenWindowKeepItAnsweringAndReachTheRecords) {
+    auto bob = Peer("bob");
+    ASSERT_TRUE(bob);
+    DaxChatRoom* room = MessageManager::GetInstance()->CreateSingleUserChatRoom("bob@localhost");
+    ASSERT_NE(room, nullptr);
+    room->ShowRoom();
+    PumpPending();
+    constexpr int kMessages = 3;
+    std::vector<std::string> sent;
+    for (int m = 0; m < kMessages; ++m) {
+        std::string inner = "<text>pictures " + std::to_string(m) + "</text>";
+        for (unsigned i = 0; i < 55; ++i)
+            inner += "<animation><data>" + Hex(MakeLargePngVariant(4096, 4096, 1000 * m + i)) +
+                     "</data><animationType>15</animationType></animation>";
+        sent.push_back(ParagraphMessage("alice@localhost", inner, "pictures " + std::to_string(m)));
+    }
+    const long before = ResidentKb();
+    long stall = 0;
+    {
+        StallMeter meter;
+        for (const std::string& message : sent) bob->Send(message);
+        ASSERT_TRUE(PumpUntil([&] {
+            if (room->GetLines().size() < size_t(kMessages)) return false;
+            bool pending = false;
+            room->GetTranscriptCtrl()->ForEachAnimation([&](wxKespRichTextAnimation& a) { pending |= a.IsPending(); });
+            return !pending;
+        }));
+        room->Update();
+        stall = meter.LongestMs();
+    }
+    EXPECT_LT(stall, 1500);
+    EXPECT_LT(ResidentKb() - before, 150 * 1024) << "kB";
+    size_t shown = 0, refused = 0;
+    room->GetTranscriptCtrl()->ForEachAnimation([&](wxKespRichTextAnimation& a) {
+        shown += a.IsLoaded();
+        refused += a.IsRefused();
+    });
+    EXPECT_GT(shown, 0u);
+    EXPECT_GT(refused, 0u);
+    auto recorded = [](int m) {
+        const std::vector<MessageRecord> records = DaxRecordManager::GetInstance()->LoadRecords("bob@localhost", 50);
+        return std::any_of(records.begin(), records.end(), [&](const MessageRecord& r) {
+            return r.body.StartsWith("pictures " + std::to_string(m));
+        });
+    };
+    for (int m = 0; m < kMessages; ++m) EXPECT_TRUE(PumpUntil([&] { return recorded(m); })) << m;
 }
