@@ -98,8 +98,9 @@ void ChatTranscript::ClearTranscript() {
     m_paragraphsKnown = true;
 }
 
-void ChatTranscript::DropWritten(size_t count) {
-    if (count == 0) return;
+size_t ChatTranscript::DropWritten(size_t count) {
+    if (count == 0) return 0;
+    size_t cost = 0;
     if (count >= m_written || !m_paragraphsKnown) {
         ClearTranscript();
     } else {
@@ -110,6 +111,7 @@ void ChatTranscript::DropWritten(size_t count) {
             // Up to where the first kept line starts: the control takes the range's end as past it.
             const long keptStart = buffer.GetChild(paragraphs)->GetRange().GetStart();
             m_transcript.Delete(wxRichTextRange(0, keptStart));
+            cost = static_cast<size_t>(keptStart);
             m_paragraphs.erase(m_paragraphs.begin(), m_paragraphs.begin() + static_cast<std::ptrdiff_t>(count));
             m_written -= count;
         } else {
@@ -118,16 +120,20 @@ void ChatTranscript::DropWritten(size_t count) {
     }
     m_lines.erase(m_lines.begin(), m_lines.begin() + static_cast<std::ptrdiff_t>(count));
     m_forReader = m_forReader > count ? m_forReader - count : 0;
+    return cost;
 }
 
 bool ChatTranscript::WriteTurn(bool toEnd) {
     m_follower.BeforeWrite(m_written < m_forReader);
     const bool following = toEnd || m_follower.WasAtEnd();
     m_transcript.Freeze();
+    size_t budget = kTurnChars;
     if (following) {
         // The reader is at the end: the oldest lines beyond the bounds go, and
         // with a gap all those written (the ones after the gap are newer).
-        DropWritten(m_gap ? m_written : FirstWithinBounds(0));
+        // Taking lines out costs a turn's work as writing them does.
+        const size_t cost = DropWritten(m_gap ? m_written : FirstWithinBounds(0));
+        budget -= std::min(budget, cost);
         m_gap = false;
         m_forReader = 0;
     }
@@ -141,7 +147,6 @@ bool ChatTranscript::WriteTurn(bool toEnd) {
         m_transcript.WriteText(plain);
         plain.clear();
     };
-    size_t budget = kTurnChars;
     while (budget > 0) {
         const bool continuing = m_partChars > 0;
         if (!continuing && m_written == m_lines.size()) break;

@@ -28,8 +28,8 @@ class ChatTranscript {
 public:
     static constexpr size_t kMaxLines = 100;
     static constexpr size_t kMaxChars = size_t(256) << 10;
-    static constexpr size_t kTurnChars = size_t(32) << 10;
-    static constexpr size_t kParagraphChars = size_t(16) << 10;
+    static constexpr size_t kTurnChars = size_t(16) << 10;
+    static constexpr size_t kParagraphChars = size_t(8) << 10;
     /// Writes a line with our rich text at the transcript's end.
     using RichWriter = std::function<void(const ChatLine&)>;
 
@@ -61,8 +61,9 @@ private:
     bool IsRich(const ChatLine& line) const;
     /// The first of the newest lines from `from` on within the bounds.
     size_t FirstWithinBounds(size_t from) const;
-    /// Takes the first `count` lines out of the window and the transcript.
-    void DropWritten(size_t count);
+    /// Takes the first `count` lines out of the window and the transcript;
+    /// the characters the transcript laid out anew for it.
+    size_t DropWritten(size_t count);
     /// Empties the transcript; the lines written before wait to be written again.
     void ClearTranscript();
 
