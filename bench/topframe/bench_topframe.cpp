@@ -6,7 +6,12 @@
 // 5 ms timer's longest gap, target under 100 ms) and its memory growth.
 // Two floods measure the same with no window open: 200 chats of 240,000
 // characters from bob (another process), and 20 chats from each of 500
-// colleagues at once, until every line is in the records.
+// colleagues at once, until every line is in the records. A third sends 100
+// chats of 200,000 characters into bob's open window, until the last shows
+// and every line is in the records: its longest GUI stall (target under
+// 100 ms) and its peak memory growth (target under 64 MB: the window holds
+// 256 K characters of lines, while the whole flood is 20 M characters, 80 MB
+// as the GUI's wide strings before their layout).
 //   xvfb-run -a build/bin/bench_topframe
 #include <benchmark/benchmark.h>
 
@@ -66,6 +71,9 @@ constexpr size_t kCrowd = 500;     // colleagues writing at once
 constexpr int kCrowdLines = 20;    // lines from each
 constexpr int kLargeLines = 200;   // large lines from bob
 constexpr int kLargeChars = 240000;
+constexpr int kOpenLines = 100;    // large lines into an open window
+constexpr int kOpenChars = 200000;
+constexpr double kOpenGrowthMb = 64;
 
 std::string Member(size_t i) {
     return "m" + std::to_string(i);
@@ -219,18 +227,20 @@ void ResetPeak() {
     std::ofstream("/proc/self/clear_refs") << "5";
 }
 
-enum Flood { kLarge = 0, kManySenders = 1 };
+enum Flood { kLarge = 0, kManySenders = 1, kLargeIntoOpenWindow = 2 };
 
-/// A flood into a client with no chat window open, until every line is in
-/// the records: its time, the longest GUI stall and the peak memory growth.
+/// A flood into a client with no chat window open (or bob's open), until
+/// every line is in the records (and the last shows): its time, the longest
+/// GUI stall and the peak memory growth.
 void BM_TalvixFlood(benchmark::State& state) {
     talvix::test::ProsodyServer* server = Server();
     if (!server) {
         state.SkipWithError("prosody did not start");
         return;
     }
-    const bool large = state.range(0) == kLarge;
-    const int lines = large ? kLargeLines : static_cast<int>(kCrowd) * kCrowdLines;
+    const bool open = state.range(0) == kLargeIntoOpenWindow;
+    const bool large = state.range(0) == kLarge || open;
+    const int lines = open ? kOpenLines : large ? kLargeLines : static_cast<int>(kCrowd) * kCrowdLines;
     double total = 0, worstStall = 0, growth = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -247,16 +257,24 @@ void BM_TalvixFlood(benchmark::State& state) {
             crowd = std::make_unique<talvix::test::PresenceCrowd>();
             ok = ok && crowd->SignIn(names, "secret", server->Domain(), server->Port(), 240000);
         }
+        DaxChatRoom* room = nullptr;
+        if (open) {
+            room = MessageManager::GetInstance()->CreateSingleUserChatRoom("bob@localhost");
+            ok = ok && room != nullptr;
+            if (room) room->ShowRoom();
+        }
         talvix::test::PumpPending();
         DaxRecordManager* records = DaxRecordManager::GetInstance();
         const int before = records->CountUnreadConversationLines();
+        const wxString last = wxString::Format("large %d ", lines - 1);
         ResetPeak();
         const double peakBefore = PeakMb();
         auto watch = std::make_unique<StallWatch>();
         state.ResumeTiming();
         const auto start = Clock::now();
         if (ok && large) {
-            bob->Send("flood alice@localhost " + std::to_string(kLargeLines) + " " + std::to_string(kLargeChars));
+            bob->Send("flood alice@localhost " + std::to_string(lines) + " " +
+                      std::to_string(open ? kOpenChars : kLargeChars));
         } else if (ok) {
             for (size_t i = 0; i < kCrowd; ++i) {
                 std::string burst;
@@ -266,13 +284,21 @@ void BM_TalvixFlood(benchmark::State& state) {
                 crowd->Send(i, burst);
             }
         }
-        ok = ok && talvix::test::PumpUntil(
-                       [&] { return records->CountUnreadConversationLines() - before >= lines; }, kWaitMs);
+        // An open window's lines are read: the last shown and the newest record tell the end.
+        auto done = [&] {
+            if (!open) return records->CountUnreadConversationLines() - before >= lines;
+            if (room->GetLines().empty() || !room->GetLines().back().text.StartsWith(last) || room->HasPendingText())
+                return false;
+            const std::vector<MessageRecord> newest = records->LoadRecords("bob@localhost", 1);
+            return !newest.empty() && newest.back().body.StartsWith(last);
+        };
+        ok = ok && talvix::test::PumpUntil(done, kWaitMs);
         total += std::chrono::duration<double, std::milli>(Clock::now() - start).count();
         state.PauseTiming();
         worstStall = std::max(worstStall, watch->maxGapMs);
         watch.reset();
         growth = std::max(growth, PeakMb() - peakBefore);
+        ok = ok && (!open || records->LoadRecords("bob@localhost", 2 * lines).size() == static_cast<size_t>(lines));
         if (!ok) {
             state.SkipWithError("the flood did not all reach the records");
             break;
@@ -289,12 +315,12 @@ void BM_TalvixFlood(benchmark::State& state) {
     state.counters["recorded_ms"] = total / static_cast<double>(state.iterations());
     state.counters["gui_stall_max_ms"] = worstStall;
     state.counters["peak_growth_mb"] = growth;
-    const std::string name = large ? "large" : "senders";
+    const std::string name = open ? "open" : large ? "large" : "senders";
     Results()["flood/" + name] = total / static_cast<double>(state.iterations());
     Results()["stall/" + name] = worstStall;
     Results()["growth/" + name] = growth;
 }
-BENCHMARK(BM_TalvixFlood)->Arg(kLarge)->Arg(kManySenders)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_TalvixFlood)->Arg(kLarge)->Arg(kManySenders)->Arg(kLargeIntoOpenWindow)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 void BM_BareGlooxReceives(benchmark::State& state) {
     talvix::test::ProsodyServer* server = Server();
@@ -340,6 +366,8 @@ BENCHMARK(BM_BareGlooxReceives)->Arg(10000)->Unit(benchmark::kMillisecond)->UseR
     talvix::bench::TargetBound("topframe-10000-gui-stall-ms", "BM_TalvixShowsAndStores/10000:gui_stall_max_ms", 100);
     talvix::bench::TargetBound("topframe-large-flood-gui-stall-ms", "BM_TalvixFlood/0:gui_stall_max_ms", 100);
     talvix::bench::TargetBound("topframe-500-senders-gui-stall-ms", "BM_TalvixFlood/1:gui_stall_max_ms", 100);
+    talvix::bench::TargetBound("topframe-open-window-flood-gui-stall-ms", "BM_TalvixFlood/2:gui_stall_max_ms", 100);
+    talvix::bench::TargetBound("topframe-open-window-flood-growth-mb", "BM_TalvixFlood/2:peak_growth_mb", kOpenGrowthMb);
     return true;
 }();
 
@@ -356,7 +384,7 @@ int main(int argc, char** argv) {
         std::printf("10000 messages: shown and stored in %.0f ms, longest GUI stall %.1f ms (target under 100), "
                     "memory growth %.1f MB\n",
                     r.at("talvix/10000"), r.at("stall/10000"), r.at("growth/10000"));
-    for (const char* flood : {"large", "senders"})
+    for (const char* flood : {"large", "senders", "open"})
         if (r.count(std::string("stall/") + flood))
             std::printf("%s flood: recorded in %.0f ms, longest GUI stall %.1f ms (target under 100), "
                         "peak memory growth %.1f MB\n",

@@ -48,36 +48,6 @@ void AnnounceRoom(wxEventType type, const wxString& roomId, bool multiUser) {
     event.SetString(roomId);
     DaxJabberEventCenter::GetInstance()->SendEvent(event);
 }
-/// The clock part of a "YYYY-MM-DD HH:MM:SS" time, the whole text otherwise.
-wxString ClockOf(const wxString& time) {
-    return time.length() == 19 ? time.Mid(11) : time;
-}
-
-/// Writes `lines` from `first` on at the end of `transcript`; plain lines in
-/// a row go in as one text (each write finds the caret anew, which costs a
-/// device context and a walk through the buffer), others through `writeRich`.
-template <class WriteRich>
-void WriteLines(wxRichTextCtrl* transcript, const std::vector<ChatLine>& lines, size_t first, WriteRich writeRich) {
-    wxString plain;
-    auto writePlain = [&] {
-        if (plain.empty()) return;
-        transcript->SetInsertionPointEnd();
-        transcript->WriteText(plain);
-        plain.clear();
-    };
-    for (size_t i = first; i < lines.size(); ++i) {
-        const ChatLine& line = lines[i];
-        if (!line.extension.empty()) {
-            writePlain();
-            writeRich(line);
-            continue;
-        }
-        const wxString who = line.senderName.empty() ? line.sender : line.senderName;
-        plain << who << "  " << ClockOf(line.time) << "\n" << line.text << "\n";
-    }
-    writePlain();
-}
-
 /// A line as it leaves: the line ends (and blank lines) the user left at its end are not sent.
 wxString WithoutTrailingLineEnds(const wxString& text) {
     size_t end = text.length();
@@ -131,6 +101,12 @@ DaxChatRoom::DaxChatRoom(const wxString& roomId, const wxString& title, bool mul
     auto* newLinesBelow = new wxButton(panel, wxID_ANY, _("New lines below"), wxDefaultPosition, wxDefaultSize,
                                        wxBU_EXACTFIT);
     m_follower = std::make_unique<TranscriptFollower>(m_transcript, newLinesBelow);
+    m_text = std::make_unique<ChatTranscript>(*m_transcript, *m_follower,
+                                              [this](const ChatLine& line) { WriteKeptLine(line); });
+    // Lines held below for a reader further up go in once the reader is back.
+    m_follower->SetOnReachedEnd([this] {
+        if (m_text->HasWaiting()) ScheduleFlush();
+    });
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(m_body, 1, wxEXPAND | wxALL, 4);
     sizer->Add(newLinesBelow, 0, wxALIGN_RIGHT | wxLEFT | wxRIGHT, 4);
@@ -184,36 +160,17 @@ bool DaxChatRoom::AppendLine(const ChatLine& line) {
             return false;
         }
     }
-    m_lines.push_back(line);
-    ++m_pending;
-    // A flood must not grow the window: lines beyond the cap live on in the records only.
-    if (m_lines.size() > kMaxLines) {
-        m_lines.erase(m_lines.begin(), m_lines.end() - static_cast<std::ptrdiff_t>(kMaxLines));
-        m_pending = std::min(m_pending, kMaxLines);
-    }
+    // A flood must not grow the window: lines beyond the bounds live on in the records only.
+    m_text->Add(line);
     if (!IsShown()) {
         // Written only once shown; its pictures are asked for now, while the writer is there.
         const wxString messageXml = richline::MessageXmlOf(line.extension);
         if (!messageXml.empty() && DaxRichText::IsAcceptableMessage(messageXml))
             for (const wxString& md5 : DaxRichText::ListFaceMd5s(messageXml))
                 DaxFaceLoader::GetInstance()->LoadPic(nullptr, md5, line.senderJid.empty() ? line.sender : line.senderJid);
-        TrimHiddenLines();
     }
     ScheduleFlush();
     return true;
-}
-
-void DaxChatRoom::TrimHiddenLines() {
-    size_t chars = 0;
-    size_t keep = 0;
-    for (auto it = m_lines.rbegin(); it != m_lines.rend(); ++it, ++keep) {
-        chars += it->text.length() + it->extension.length();
-        if (chars > kMaxHiddenChars && keep > 0) break;
-    }
-    if (keep == m_lines.size()) return;
-    m_lines.erase(m_lines.begin(), m_lines.end() - static_cast<std::ptrdiff_t>(keep));
-    m_pending = std::min(m_pending, keep);
-    m_rewriteOnFlush = true;  // the transcript's last lines and the kept ones no longer meet
 }
 
 void DaxChatRoom::ScheduleFlush() {
@@ -236,32 +193,19 @@ void DaxChatRoom::ScheduleFlush() {
 
 void DaxChatRoom::FlushTranscript() {
     m_flushTimer.Stop();
-    if (m_pending == 0) return;
+    if (!m_text->HasWaiting()) return;
     m_lastFlush = std::chrono::steady_clock::now();
-    const size_t pending = m_pending;
-    m_pending = 0;
-    m_follower->BeforeWrite();
-    m_transcript->Freeze();
-    if (m_rewriteOnFlush || m_written + pending > 2 * kMaxLines) {
-        m_rewriteOnFlush = false;
-        RewriteTranscript();
-    } else {
-        WriteLines(m_transcript, m_lines, m_lines.size() - pending, [this](const ChatLine& line) { WriteKeptLine(line); });
-        m_written += pending;
+    const bool more = m_text->WriteTurn(m_toEndOnFlush);
+    if (more) {
+        // The rest in the next turn, once the events waiting meanwhile are served.
+        m_flushTimer.StartOnce(1);
+        return;
     }
-    m_transcript->Thaw();
-    m_follower->AfterWrite();
-}
-
-void DaxChatRoom::RewriteTranscript() {
-    m_transcript->Clear();
-    WriteLines(m_transcript, m_lines, 0, [this](const ChatLine& line) { WriteKeptLine(line); });
-    m_written = m_lines.size();
+    m_toEndOnFlush = false;
 }
 
 void DaxChatRoom::WriteKeptLine(const ChatLine& line) {
-    const wxString who = line.senderName.empty() ? line.sender : line.senderName;
-    WriteLine(who + "  " + ClockOf(line.time), line.text, richline::MessageXmlOf(line.extension),
+    WriteLine(HeaderOf(line), line.text, richline::MessageXmlOf(line.extension),
               line.senderJid.empty() ? line.sender : line.senderJid);
 }
 
@@ -281,40 +225,55 @@ ChatLine LineOfRecord(const MessageRecord& r) {
 }
 }  // namespace
 
+std::vector<ChatLine> DaxChatRoom::LoadEarlierPage(int64_t before) const {
+    // Read a few records at a time, newest first: a page of long lines is never loaded whole.
+    constexpr int kReadAtOnce = 10;
+    DaxRecordManager* records = DaxRecordManager::Find();
+    std::vector<ChatLine> page;
+    size_t chars = 0;
+    while (page.size() < kEarlierPage) {
+        const std::vector<MessageRecord> read = before > 0 ? records->LoadRecordsBefore(m_roomId, before, kReadAtOnce)
+                                                           : records->LoadRecords(m_roomId, kReadAtOnce);
+        if (read.empty()) break;
+        for (auto r = read.rbegin(); r != read.rend() && page.size() < kEarlierPage; ++r) {
+            chars += r->body.length() + r->extension.length();
+            if (!page.empty() && chars > kMaxKeptChars) {
+                std::reverse(page.begin(), page.end());
+                return page;
+            }
+            page.push_back(LineOfRecord(*r));
+        }
+        before = read.front().id;
+    }
+    std::reverse(page.begin(), page.end());
+    return page;
+}
+
 size_t DaxChatRoom::ShowEarlierLines() {
     DaxRecordManager* records = DaxRecordManager::Find();
     if (!records || !records->IsOpen()) return 0;
-    FlushTranscript();
     // Read back from the oldest record held: notices and lines never stored
     // are no records and must not shift the page.
     int64_t oldest = 0;
-    for (const ChatLine& line : m_lines)
+    for (const ChatLine& line : m_text->Lines())
         if (line.recordId > 0 && (oldest == 0 || line.recordId < oldest)) oldest = line.recordId;
-    const std::vector<MessageRecord> earlier =
-        oldest > 0 ? records->LoadRecordsBefore(m_roomId, oldest, static_cast<int>(kEarlierPage))
-                   : records->LoadRecords(m_roomId, static_cast<int>(kEarlierPage));
+    std::vector<ChatLine> earlier = LoadEarlierPage(oldest);
     if (earlier.empty()) return 0;
-    std::vector<ChatLine> lines;
-    lines.reserve(earlier.size() + m_lines.size());
-    for (const MessageRecord& r : earlier) {
-        lines.push_back(LineOfRecord(r));
-    }
-    lines.insert(lines.end(), m_lines.begin(), m_lines.end());
-    m_lines.swap(lines);
-    m_transcript->Freeze();
-    RewriteTranscript();
-    m_transcript->Thaw();
+    const size_t read = earlier.size();
+    m_text->Prepend(std::move(earlier));
+    // The top shows at once, the rest goes in below it turn by turn.
+    FlushTranscript();
     m_transcript->ShowPosition(0);
     if (IsShown()) {  // the user reads them now
         MarkHeldLinesRead();
         MsgUnreadManager::GetInstance()->CountUnreadLines();
     }
-    return earlier.size();
+    return read;
 }
 
 void DaxChatRoom::OnTranscriptScrolled() {
     // Read back only once the user has reached the top of what is shown.
-    if (m_transcript->GetViewStart().y == 0 && m_written > 0) ShowEarlierLines();
+    if (m_transcript->GetViewStart().y == 0 && !m_text->Lines().empty()) ShowEarlierLines();
 }
 
 void DaxChatRoom::WriteLine(const wxString& header, const wxString& text, const wxString& messageXml,
@@ -353,7 +312,9 @@ void DaxChatRoom::AppendOwnNotice(const wxString& text) {
 }
 
 wxString DaxChatRoom::GetTranscript() {
-    FlushTranscript();
+    m_flushTimer.Stop();
+    m_text->WriteAll(m_toEndOnFlush);
+    m_toEndOnFlush = false;
     return m_transcript->GetValue();
 }
 
@@ -448,22 +409,11 @@ bool DaxChatRoom::SendInput() {
     line.text = text;
     line.extension = extension;
     line.outgoing = true;
-    FlushTranscript();  // the own line goes after what came before it
-    m_lines.push_back(line);
-    if (m_lines.size() > kMaxLines)
-        m_lines.erase(m_lines.begin(), m_lines.end() - static_cast<std::ptrdiff_t>(kMaxLines));
-    m_follower->BeforeWrite();
-    if (m_written + 1 > 2 * kMaxLines) {
-        m_transcript->Freeze();
-        RewriteTranscript();
-        m_transcript->Thaw();
-    } else {
-        WriteLine(line.senderName + "  " + ClockOf(line.time), text, messageXml, wxEmptyString);
-        ++m_written;
-    }
-    // The user's own line is what the user looks for: the view goes to it.
-    m_follower->AfterWrite(true);
-    m_lines.back().recordId = messages->RecordLine(*this, line, false);
+    // The own line goes after what came before it, and the view with it: it is what the user looks for.
+    m_text->Add(line);
+    m_toEndOnFlush = true;
+    FlushTranscript();
+    if (ChatLine* own = m_text->Newest()) own->recordId = messages->RecordLine(*this, line, false);
     m_input->Clear();
     return true;
 }
@@ -487,13 +437,14 @@ size_t DaxChatRoom::LoadUnreadLines(int limit) {
 
 void DaxChatRoom::NoteStoredLine(int64_t recordId) {
     // The line went in last; the records of lines the cap pushed out stay unread.
-    if (recordId > 0 && !m_lines.empty() && m_lines.back().recordId == 0) m_lines.back().recordId = recordId;
+    ChatLine* newest = m_text->Newest();
+    if (recordId > 0 && newest && newest->recordId == 0) newest->recordId = recordId;
 }
 
 void DaxChatRoom::MarkHeldLinesRead() {
     std::vector<int64_t> held;
-    held.reserve(m_lines.size());
-    for (const ChatLine& line : m_lines)
+    held.reserve(m_text->Lines().size());
+    for (const ChatLine& line : m_text->Lines())
         if (line.recordId > 0) held.push_back(line.recordId);
     if (held.empty()) return;
     DaxRecordManager::GetInstance()->MarkRead(m_roomId, held);

@@ -9,6 +9,8 @@
 #include <wx/frame.h>
 #include <wx/timer.h>
 
+#include "ChatLine.h"
+#include "ChatTranscript.h"
 #include "RoomTalkFrmProxy.h"
 #include "TranscriptFollower.h"
 
@@ -18,29 +20,18 @@ class wxBoxSizer;
 class wxButton;
 class FaceSet;
 
-/// One line of a conversation as the room keeps it.
-struct ChatLine {
-    wxString sender;      ///< JID (or nick in a group chat) of the writer
-    wxString senderJid;   ///< the writer's full JID (a group chat's room/nick), for picture requests
-    wxString senderName;  ///< what the window shows for the writer
-    wxString time;        ///< local time, "YYYY-MM-DD HH:MM:SS"
-    wxString text;
-    wxString extension;   ///< the line's extension elements of ours, as XML text
-    bool outgoing = false;
-    int64_t recordId = 0;  ///< the line's message record; 0 for lines never stored (notices)
-};
-
 /// One conversation (a user's JID or a group chat) in its own window. A
 /// group chat is joined when the room is made and left when it closes.
 class DaxChatRoom : public wxFrame {
 public:
-    /// Most lines a window keeps: older ones stay in the message records and
+    /// Most lines and characters of lines a window keeps (at least its newest
+    /// line), shown or hidden: older ones stay in the message records and
     /// come back a page at a time when the user scrolls to the top.
-    static constexpr size_t kMaxLines = 100;
+    static constexpr size_t kMaxLines = ChatTranscript::kMaxLines;
+    static constexpr size_t kMaxKeptChars = ChatTranscript::kMaxChars;
+    /// Most lines read back at a time; fewer when they are long (at most
+    /// kMaxKeptChars, at least one).
     static constexpr size_t kEarlierPage = 50;
-    /// Most characters of lines a hidden window keeps (at least its newest
-    /// line): the rest wait in the message records until it is shown.
-    static constexpr size_t kMaxHiddenChars = size_t(256) << 10;
     /// Shortest time between two writes of received lines into the transcript.
     static constexpr std::chrono::milliseconds kFlushInterval{100};
     /// The one-to-one window's button that offers a file to the peer.
@@ -64,15 +55,17 @@ public:
     /// user's own name as the user's lines are.
     void AppendOwnNotice(const wxString& text);
     /// The newest lines (at most kMaxLines, more only while the user reads back).
-    const std::vector<ChatLine>& GetLines() const { return m_lines; }
+    const std::vector<ChatLine>& GetLines() const { return m_text->Lines(); }
     /// A group chat's member list (null in a one-to-one window).
     RoomMemberList* GetMemberList() const { return m_members; }
     /// The transcript as the window shows it, lines still on their way included.
     wxString GetTranscript();
     /// Whether received lines wait to be written into the transcript (a burst
-    /// is written in one go, at most every kFlushInterval); a hidden window
-    /// writes its lines once it is shown, and has none waiting till then.
-    bool HasPendingText() const { return m_pending > 0 && IsShown(); }
+    /// is written at most every kFlushInterval, a long one over several
+    /// turns); a hidden window writes its lines once it is shown, and has none
+    /// waiting till then; neither has a window whose reader, further up, has
+    /// lines held below.
+    bool HasPendingText() const { return m_text->HasWaiting() && !m_text->IsHeld() && IsShown(); }
     /// Reads the page of records before the window's oldest line back into
     /// the window (done when the user scrolls to the top); the lines read.
     size_t ShowEarlierLines();
@@ -167,16 +160,14 @@ private:
     void OnShow(wxShowEvent& event);
     void Join();
     void Leave();
-    /// Writes the lines received since the last write into the transcript.
+    /// Writes a turn's worth of the lines waiting into the transcript; the
+    /// rest follows in the next turns.
     void FlushTranscript();
-    /// Writes the lines received since the last write now, or once the
-    /// last write is kFlushInterval old.
+    /// Writes the lines waiting now, or once the last write is kFlushInterval old.
     void ScheduleFlush();
-    /// Drops the oldest lines of a hidden window beyond kMaxHiddenChars.
-    void TrimHiddenLines();
-    /// Writes the transcript anew from the lines kept.
-    void RewriteTranscript();
     void WriteKeptLine(const ChatLine& line);
+    /// The page of records before the record `before` (the newest when 0), oldest first.
+    std::vector<ChatLine> LoadEarlierPage(int64_t before) const;
     void OnTranscriptScrolled();
     /// Marks read the records of the lines the window holds (it is shown).
     void MarkHeldLinesRead();
@@ -186,11 +177,8 @@ private:
     std::unique_ptr<FaceSet> m_faces;  // made before the controls that use it
     DaxRichText* m_transcript = nullptr;
     DaxRichText* m_input = nullptr;
-    std::vector<ChatLine> m_lines;
-    size_t m_pending = 0;  // the last lines of m_lines not yet in the transcript
-    size_t m_written = 0;  // lines the transcript holds (up to twice kMaxLines before it is rewritten)
     bool m_flushQueued = false;
-    bool m_rewriteOnFlush = false;  // lines were dropped unwritten: write the transcript anew
+    bool m_toEndOnFlush = false;  // the user's own line went in: the view goes to the end
     wxTimer m_flushTimer;
     std::chrono::steady_clock::time_point m_lastFlush;
     wxArrayString m_pendingEchoes;  // own group-chat lines the room has not echoed yet
@@ -203,4 +191,5 @@ private:
     RoomMemberList* m_members = nullptr;     // group chats only; owned by wx
     wxButton* m_fileButton = nullptr;        // one-to-one chats only; owned by wx
     std::unique_ptr<TranscriptFollower> m_follower;
+    std::unique_ptr<ChatTranscript> m_text;  // the lines held and their writing
 };

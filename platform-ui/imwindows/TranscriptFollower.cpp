@@ -24,7 +24,10 @@ View ViewOf(const wxRichTextCtrl& transcript) {
 TranscriptFollower::TranscriptFollower(wxRichTextCtrl* transcript, wxButton* newLinesBelow)
     : m_transcript(transcript), m_newLinesBelow(newLinesBelow) {
     m_newLinesBelow->Hide();
-    m_newLinesBelow->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { ScrollToEnd(); });
+    m_newLinesBelow->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
+        ScrollToEnd();
+        if (m_reachedEnd) m_transcript->CallAfter(m_reachedEnd);
+    });
     // Whatever moves the view down may reach the end.
     for (wxEventType type : {wxEVT_SCROLLWIN_BOTTOM, wxEVT_SCROLLWIN_LINEDOWN, wxEVT_SCROLLWIN_PAGEDOWN,
                              wxEVT_SCROLLWIN_THUMBRELEASE, wxEVT_SCROLLWIN_THUMBTRACK})
@@ -39,7 +42,11 @@ TranscriptFollower::TranscriptFollower(wxRichTextCtrl* transcript, wxButton* new
     m_transcript->Bind(wxEVT_KEY_DOWN, [this](wxKeyEvent& event) {
         event.Skip();
         // The control finds no line at the very end (after the last line end): the end is sought here.
-        if (event.GetKeyCode() == WXK_END && event.ControlDown()) m_transcript->CallAfter([this] { ScrollToEnd(); });
+        if (event.GetKeyCode() == WXK_END && event.ControlDown())
+            m_transcript->CallAfter([this] {
+                ScrollToEnd();
+                if (m_reachedEnd) m_reachedEnd();
+            });
     });
     m_transcript->Bind(wxEVT_KEY_UP, [this](wxKeyEvent& event) {
         event.Skip();
@@ -55,9 +62,9 @@ bool TranscriptFollower::IsAtEnd() const {
     return view.top + view.height + std::max(unitY, 1) >= view.contentHeight;
 }
 
-void TranscriptFollower::BeforeWrite() {
+void TranscriptFollower::BeforeWrite(bool keepPlace) {
     // A window not on the screen has no reader: it opens at its newest lines.
-    m_wasAtEnd = !m_transcript->IsShownOnScreen() || IsAtEnd();
+    m_wasAtEnd = !keepPlace && (!m_transcript->IsShownOnScreen() || IsAtEnd());
     m_viewStart = m_transcript->GetViewStart();
 }
 
@@ -92,10 +99,12 @@ void TranscriptFollower::ScrollToEnd() {
 }
 
 void TranscriptFollower::OnUserScrolled() {
-    if (m_newLinesBelow->IsShown() && IsAtEnd()) {
+    if (!IsAtEnd()) return;
+    if (m_newLinesBelow->IsShown()) {
         m_newLinesBelow->Hide();
         m_newLinesBelow->GetParent()->Layout();
     }
+    if (m_reachedEnd) m_reachedEnd();
 }
 
 bool TranscriptFollower::HasNewLinesBelow() const {

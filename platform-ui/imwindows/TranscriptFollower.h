@@ -1,5 +1,7 @@
 #pragma once
 // Keeps a chat transcript at its end while the user reads there.
+#include <functional>
+
 #include <wx/gdicmn.h>
 
 class wxButton;
@@ -17,8 +19,11 @@ public:
 
     /// Whether the end of the transcript is in view.
     bool IsAtEnd() const;
-    /// Notes where the user is, before lines are written.
-    void BeforeWrite();
+    /// Notes where the user is, before lines are written; `keepPlace` keeps
+    /// the view where it is even at the end (lines go in above the end).
+    void BeforeWrite(bool keepPlace = false);
+    /// Whether the view was at the end when the write began.
+    bool WasAtEnd() const { return m_wasAtEnd; }
     /// After the write: to the end when the user was there (or `toEnd`),
     /// otherwise back to where the user was, with the button shown.
     void AfterWrite(bool toEnd = false);
@@ -27,10 +32,13 @@ public:
     /// The user moved the view: reaching the end hides the button.
     void OnUserScrolled();
     bool HasNewLinesBelow() const;
+    /// Called (later, from the event loop) when the user brought the view to the end.
+    void SetOnReachedEnd(std::function<void()> reachedEnd) { m_reachedEnd = std::move(reachedEnd); }
 
 private:
     wxRichTextCtrl* m_transcript;
     wxButton* m_newLinesBelow;
     bool m_wasAtEnd = true;
     wxPoint m_viewStart;
+    std::function<void()> m_reachedEnd;
 };

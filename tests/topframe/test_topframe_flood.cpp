@@ -22,6 +22,7 @@
 #include "DaxChatRoom.h"
 #include "DaxJabberJob.h"
 #include "DaxRecordManager.h"
+#include "DaxRichText.h"
 #include "DaxTaskBarManager.h"
 #include "MessageManager.h"
 #include "MsgUnreadManager.h"
@@ -128,6 +129,21 @@ private:
     std::chrono::steady_clock::time_point m_last;
 };
 
+/// Scrolls `transcript` to its top or end as the user's scroll bar does, the view first.
+void UserScrolls(wxRichTextCtrl* transcript, wxEventType type) {
+    if (type == wxEVT_SCROLLWIN_TOP) transcript->Scroll(0, 0);
+    wxScrollWinEvent scroll(type, 0, wxVERTICAL);
+    scroll.SetEventObject(transcript);
+    transcript->ProcessWindowEvent(scroll);
+}
+
+/// The characters of the lines a window holds.
+size_t HeldChars(const DaxChatRoom& room) {
+    size_t chars = 0;
+    for (const ChatLine& line : room.GetLines()) chars += line.text.length() + line.extension.length();
+    return chars;
+}
+
 /// Waits for `done` with the GUI thread held: nothing queued to it runs.
 bool WaitHoldingTheGui(const std::function<bool()>& done, int timeoutMs) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
@@ -199,6 +215,119 @@ TEST_F(TopFrameFlood, LargeMessagesLeaveTheGuiAnsweringMemoryFlatAndEveryLineRec
     ASSERT_FALSE(room->GetLines().empty());
     EXPECT_TRUE(room->GetLines().back().text.StartsWith(wxString::Format("large %d ", kLargeCount - 1)));
     EXPECT_TRUE(room->IsShown());
+}
+
+TEST_F(TopFrameFlood, LargeMessagesIntoAnOpenWindowKeepItBoundedAndReadBackFromTheRecords) {
+    talvix::test::TestPeerProcess bob(*s_server, "bob", kSuitePassword);
+    ASSERT_TRUE(bob.Start()) << bob.Error();
+    MessageManager* messages = MessageManager::GetInstance();
+    DaxChatRoom* room = messages->CreateSingleUserChatRoom("bob@localhost");
+    ASSERT_NE(room, nullptr);
+    room->ShowRoom();
+    ASSERT_TRUE(PumpUntil([&] { return room->GetTranscriptCtrl()->IsShownOnScreen(); }, kSlowWaitMs));
+    constexpr int kCount = 60;
+    constexpr int kChars = 200 * 1000;
+    const wxString lastStart = wxString::Format("large %d ", kCount - 1);
+    const MemoryPeak memory;
+    GuiAnswerWatch watch;
+    bob.Send("flood alice@localhost " + std::to_string(kCount) + " " + std::to_string(kChars));
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            return !room->GetLines().empty() && room->GetLines().back().text.StartsWith(lastStart) &&
+                   !room->HasPendingText();
+        },
+        4 * kSlowWaitMs * kSanitizerSlowdown));
+    RecordProperty("gui_longest_ms", static_cast<int>(watch.longestMs));
+    RecordProperty("peak_growth_mb", static_cast<int>(memory.GrowthMb()));
+    EXPECT_LT(watch.longestMs, kLongestAnswerMs);
+    EXPECT_LT(memory.GrowthMb(), 100.0);
+
+    // The window holds its newest lines within its bounds, the transcript no more.
+    EXPECT_LE(HeldChars(*room), std::max<size_t>(DaxChatRoom::kMaxKeptChars, kChars));
+    const wxString transcript = room->GetTranscript();
+    EXPECT_LE(transcript.length(), DaxChatRoom::kMaxKeptChars + 1024);
+    EXPECT_NE(transcript.Find(lastStart), wxNOT_FOUND);
+    EXPECT_EQ(transcript.Find("large 0 "), wxNOT_FOUND);
+
+    // Every line is in the records, whole and in order.
+    {
+        const std::vector<MessageRecord> stored = DaxRecordManager::GetInstance()->LoadRecords("bob@localhost", 2 * kCount);
+        ASSERT_EQ(stored.size(), static_cast<size_t>(kCount));
+        for (int i = 0; i < kCount; ++i) {
+            EXPECT_EQ(stored[i].body.length(), static_cast<size_t>(kChars));
+            EXPECT_TRUE(stored[i].body.StartsWith(wxString::Format("large %d ", i)));
+        }
+    }
+
+    // Scrolled to the top, the line before the oldest held comes back from the records, at the top.
+    long oldest = 0;
+    ASSERT_TRUE(room->GetLines().front().text.AfterFirst(' ').BeforeFirst(' ').ToLong(&oldest));
+    ASSERT_GT(oldest, 0);
+    const wxString earlier = wxString::Format("large %ld ", oldest - 1);
+    UserScrolls(room->GetTranscriptCtrl(), wxEVT_SCROLLWIN_TOP);
+    ASSERT_TRUE(PumpUntil([&] { return room->GetLines().front().text.StartsWith(earlier); }, kSlowWaitMs));
+    const wxString readBack = room->GetTranscript();
+    EXPECT_EQ(readBack.Find(earlier), readBack.Find('\n') + 1) << "the line read back heads the transcript";
+    EXPECT_NE(readBack.Find(lastStart), wxNOT_FOUND);
+    EXPECT_EQ(room->GetTranscriptCtrl()->GetViewStart().y, 0);
+}
+
+TEST_F(TopFrameFlood, AReaderFurtherUpKeepsThePlaceWhileLargeMessagesWaitBelowBounded) {
+    talvix::test::TestPeerProcess bob(*s_server, "bob", kSuitePassword);
+    ASSERT_TRUE(bob.Start()) << bob.Error();
+    MessageManager* messages = MessageManager::GetInstance();
+    DaxChatRoom* room = messages->CreateSingleUserChatRoom("bob@localhost");
+    ASSERT_NE(room, nullptr);
+    room->ShowRoom();
+    DaxRichText* transcript = room->GetTranscriptCtrl();
+    ASSERT_TRUE(PumpUntil([&] { return transcript->IsShownOnScreen(); }, kSlowWaitMs));
+    // Enough short lines to scroll, read from the top.
+    ASSERT_EQ(bob.Command("flood alice@localhost 40 20"), "ok");
+    ASSERT_TRUE(PumpUntil(
+        [&] { return room->GetLines().size() == 40u && !room->HasPendingText(); }, kSlowWaitMs));
+    UserScrolls(transcript, wxEVT_SCROLLWIN_TOP);
+    talvix::test::PumpPending();
+    ASSERT_EQ(transcript->GetViewStart().y, 0);
+    ASSERT_FALSE(room->HasNewLinesBelow());
+    const long firstInView = transcript->GetFirstVisiblePosition();
+
+    constexpr int kCount = 30;
+    constexpr int kChars = 200 * 1000;
+    const MemoryPeak memory;
+    bob.Send("flood alice@localhost " + std::to_string(kCount) + " " + std::to_string(kChars));
+    DaxRecordManager* records = DaxRecordManager::GetInstance();
+    const wxString lastStart = wxString::Format("large %d ", kCount - 1);
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            const std::vector<MessageRecord> newest = records->LoadRecords("bob@localhost", 1);
+            return !newest.empty() && newest[0].body.StartsWith(lastStart) && !room->GetLines().empty() &&
+                   room->GetLines().back().text.StartsWith(lastStart) &&
+                   room->GetLines().back().text.length() == static_cast<size_t>(kChars) && !room->HasPendingText();
+        },
+        4 * kSlowWaitMs * kSanitizerSlowdown));
+    talvix::test::PumpPending();
+    // The reader stays on the lines being read; the new ones wait below, bounded.
+    EXPECT_EQ(transcript->GetViewStart().y, 0);
+    EXPECT_EQ(transcript->GetFirstVisiblePosition(), firstInView);
+    EXPECT_TRUE(room->HasNewLinesBelow());
+    EXPECT_LE(HeldChars(*room), 2 * DaxChatRoom::kMaxKeptChars);
+    EXPECT_LE(transcript->GetLastPosition(), static_cast<long>(DaxChatRoom::kMaxKeptChars + 4096));
+    EXPECT_LT(memory.GrowthMb(), 100.0);
+
+    // Back at the end, the newest line shows; the ones between come back from the records.
+    UserScrolls(transcript, wxEVT_SCROLLWIN_BOTTOM);
+    ASSERT_TRUE(PumpUntil(
+        [&] { return !room->HasNewLinesBelow() && room->GetTranscript().Contains(lastStart); }, kSlowWaitMs));
+    EXPECT_LE(transcript->GetLastPosition(), static_cast<long>(DaxChatRoom::kMaxKeptChars + 4096));
+    EXPECT_EQ(room->GetTranscript().Find("large 0 xxxxxxxxxxxx\n"), wxNOT_FOUND) << "the lines read before are gone";
+    UserScrolls(transcript, wxEVT_SCROLLWIN_TOP);
+    const wxString earlier = wxString::Format("large %d ", kCount - 2);
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            const ChatLine& front = room->GetLines().front();
+            return front.text.StartsWith(earlier) && front.text.length() == static_cast<size_t>(kChars);
+        },
+        kSlowWaitMs));
 }
 
 TEST_F(TopFrameFlood, FiveHundredSendersMakeOneNoticeOneToasterAndNoWindowsUntilOpened) {

@@ -1,0 +1,16 @@
+#pragma once
+// One line of a conversation as a chat window keeps it.
+#include <cstdint>
+
+#include <wx/string.h>
+
+struct ChatLine {
+    wxString sender;      ///< JID (or nick in a group chat) of the writer
+    wxString senderJid;   ///< the writer's full JID (a group chat's room/nick), for picture requests
+    wxString senderName;  ///< what the window shows for the writer
+    wxString time;        ///< local time, "YYYY-MM-DD HH:MM:SS"
+    wxString text;
+    wxString extension;   ///< the line's extension elements of ours, as XML text
+    bool outgoing = false;
+    int64_t recordId = 0;  ///< the line's message record; 0 for lines never stored (notices)
+};

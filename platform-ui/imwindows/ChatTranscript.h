@@ -1,0 +1,81 @@
+#pragma once
+// The lines a chat window holds and their writing into its transcript, both
+// bounded whatever the peers send.
+#include <cstddef>
+#include <functional>
+#include <vector>
+
+#include "ChatLine.h"
+
+class TranscriptFollower;
+class wxRichTextCtrl;
+
+/// The header a line shows above its text: writer and clock time.
+wxString HeaderOf(const ChatLine& line);
+
+/// Holds a window's newest lines (at most kMaxLines and kMaxChars, at least
+/// the newest line; older ones stay in the message records) and writes them
+/// at the end of its transcript a turn at a time, at most kTurnChars a turn,
+/// a long text in paragraphs of at most kParagraphChars: laying out text
+/// costs by the paragraph, and a turn must leave the window answering.
+///
+/// A reader at the end follows: the oldest lines beyond the bounds leave the
+/// transcript. A reader further up keeps the place: the lines written stay,
+/// and new ones are written below as long as the transcript stays within the
+/// bounds; beyond, they wait (the newest within the bounds) until the reader
+/// is back at the end.
+class ChatTranscript {
+public:
+    static constexpr size_t kMaxLines = 100;
+    static constexpr size_t kMaxChars = size_t(256) << 10;
+    static constexpr size_t kTurnChars = size_t(16) << 10;
+    static constexpr size_t kParagraphChars = size_t(8) << 10;
+    /// Writes a line with our rich text at the transcript's end.
+    using RichWriter = std::function<void(const ChatLine&)>;
+
+    /// The control and the follower belong to the window, which outlives this.
+    ChatTranscript(wxRichTextCtrl& transcript, TranscriptFollower& follower, RichWriter writeRich);
+
+    const std::vector<ChatLine>& Lines() const { return m_lines; }
+    /// The newest line (the window notes its record), null when none.
+    ChatLine* Newest() { return m_lines.empty() ? nullptr : &m_lines.back(); }
+    /// A new line, to be written; the lines waiting are kept within the bounds.
+    void Add(const ChatLine& line);
+    /// Whether lines (or the rest of one) wait to be written.
+    bool HasWaiting() const { return m_written < m_lines.size() || m_partChars > 0; }
+    /// Whether the last turn left lines waiting for the reader to come back to the end.
+    bool IsHeld() const { return m_held; }
+    /// Writes one turn's worth; `toEnd` takes the view to the end as a
+    /// following reader's. True when more waits that the next turn writes.
+    bool WriteTurn(bool toEnd);
+    /// Writes turn after turn until nothing waits that would be written.
+    void WriteAll(bool toEnd);
+    /// The user reads back: `earlier` (older than every line held) goes
+    /// before the lines held, and the transcript is written anew from its
+    /// top; those lines are written whatever the reader's place.
+    void Prepend(std::vector<ChatLine> earlier);
+
+private:
+    /// The text a plain line shows, no paragraph longer than kParagraphChars.
+    static wxString PlainText(const ChatLine& line);
+    bool IsRich(const ChatLine& line) const;
+    /// The first of the newest lines from `from` on within the bounds.
+    size_t FirstWithinBounds(size_t from) const;
+    /// Takes the first `count` lines out of the window and the transcript;
+    /// the characters the transcript laid out anew for it.
+    size_t DropWritten(size_t count);
+    /// Empties the transcript; the lines written before wait to be written again.
+    void ClearTranscript();
+
+    wxRichTextCtrl& m_transcript;
+    TranscriptFollower& m_follower;
+    RichWriter m_writeRich;
+    std::vector<ChatLine> m_lines;
+    std::vector<size_t> m_paragraphs;  // the transcript's paragraphs of each line written
+    size_t m_written = 0;              // lines from the front in the transcript, the last maybe in part
+    size_t m_partChars = 0;            // of the last line written, when only that much of its text is in
+    size_t m_forReader = 0;            // lines from the front written whatever the reader's place (read back)
+    bool m_gap = false;                // lines between those written and those waiting were dropped
+    bool m_held = false;
+    bool m_paragraphsKnown = true;     // the counts match the transcript (else it is written anew)
+};
