@@ -84,3 +84,23 @@ TEST(FirstToaster, ShowsAtTheSizeOfEveryLaterOne) {
     main->Destroy();
     talvix::test::PumpPending();
 }
+
+TEST(FirstToaster, APassingSizeBeforeItShowsIsNotKept) {
+    talvix::test::OpenboxSession windowManager;
+    ASSERT_TRUE(windowManager.Ready());
+    // wx reports odd sizes of a window it has realized but not yet shown (a
+    // content area of 1x1, 2 pixels wide): the toaster shows at its own size.
+    for (const wxSize passing : {wxSize(1, 1), wxSize(2, 50)}) {
+        SCOPED_TRACE(std::to_string(passing.x) + "x" + std::to_string(passing.y));
+        auto* toaster = new ToasterBox(nullptr, "toaster passing");
+        toaster->InitShowContent("Erin", "a line long enough to wrap over the toaster's width, and more");
+        toaster->SetClientSize(passing);
+        toaster->StartTip();
+        wxRect frame;
+        ASSERT_TRUE(FrameSettled(toaster, &frame));
+        EXPECT_GE(frame.width, 200) << "shows as " << Describe(frame);
+        EXPECT_GE(frame.height, 60) << "shows as " << Describe(frame);
+        toaster->Destroy();
+        talvix::test::PumpPending();
+    }
+}
