@@ -2,6 +2,8 @@
 #include "DAXCframe.h"
 
 #include <dlfcn.h>
+
+#include <algorithm>
 #include <memory>
 
 #include <wx/app.h>
@@ -171,9 +173,12 @@ void DAXCframe::MoveRemainPos() {
     if (!zoom->IsOk()) return;
     const wxPoint pos = zoom->GetMainPos();
     const wxSize size = zoom->GetMainSize();
+    const wxSize display = DisplayGeometry().GetSize();
+    // A size kept from a larger screen is made to fit this one, and the
+    // place is pulled onto the display for the size the window then has.
+    if (size != wxDefaultSize) SetSize(wxSize(std::min(size.x, display.x), std::min(size.y, display.y)));
     if (pos != wxPoint(DaxZoomConfig::kNoPosition, DaxZoomConfig::kNoPosition))
-        Move(talvix::shell::ClampRemainPos(pos, GetSize(), DisplayGeometry().GetSize()));
-    if (size != wxDefaultSize) SetSize(size);
+        Move(talvix::shell::ClampRemainPos(pos, GetSize(), display));
 }
 
 void DAXCframe::OnLoginError(JabberEvent& event) {

@@ -85,10 +85,15 @@ DaxMainFrame::DaxMainFrame(wxWindow* parent)
     m_mainFrame = new DAXCframe(this, style);
 
     if (!hook || !hook->IsEmbedded()) {
-        // In the middle of the screen, unless a client started before is there.
-        const wxRect display(wxPoint(0, 0), wxGetDisplaySize());
-        m_mainFrame->Move(talvix::shell::PlaceClearOf(m_mainFrame->GetSize(), display,
-                                                      talvix::shell::OtherClientWindows()));
+        // In the middle of the work area, unless a client started before is
+        // there; on a screen lower or narrower than the window, made to fit.
+        const wxRect area = wxDisplay(0u).GetClientArea();
+        const wxRect place =
+            talvix::shell::PlaceClearOf(m_mainFrame->GetSize(), area, talvix::shell::OtherClientWindows());
+        const wxSize least = m_mainFrame->GetMinSize();
+        if (least.x > place.width || least.y > place.height)
+            m_mainFrame->SetMinSize(wxSize(std::min(least.x, place.width), std::min(least.y, place.height)));
+        m_mainFrame->SetSize(place);
         m_mainFrame->Show(InterceptorHelper::execute("IsShowMainFrm") == 0);
         m_mainFrame->ShowTip(false);
     }

@@ -69,23 +69,28 @@ std::vector<wxRect> OtherClientWindows() {
     return found;
 }
 
-wxPoint PlaceClearOf(const wxSize& size, const wxRect& area, const std::vector<wxRect>& others) {
-    const wxPoint middle(area.x + (area.width - size.x) / 2, area.y + (area.height - size.y) / 2);
+wxRect PlaceClearOf(const wxSize& size, const wxRect& area, const std::vector<wxRect>& others) {
+    // A window larger than the area (a small screen, a size saved on a larger
+    // one) is made to fit: no part of it, its caption least of all, is left
+    // out of reach.
+    const wxSize fit(std::max(1, std::min(size.x, area.width)), std::max(1, std::min(size.y, area.height)));
+    const wxPoint middle(area.x + (area.width - fit.x) / 2, area.y + (area.height - fit.y) / 2);
     const auto clear = [&](const wxPoint& at) {
-        const wxRect place(at, size);
+        const wxRect place(at, fit);
         return area.Contains(place) &&
                std::none_of(others.begin(), others.end(), [&](const wxRect& r) { return r.Intersects(place); });
     };
-    if (clear(middle)) return middle;
+    if (others.empty() || clear(middle)) return wxRect(middle, fit);
     wxRect taken = others.front();
     for (const wxRect& r : others) taken.Union(r);
-    const wxPoint right(taken.GetRight() + 1 + kGap, middle.y), left(taken.x - kGap - size.x, middle.y);
-    if (clear(right)) return right;
-    if (clear(left)) return left;
+    const wxPoint right(taken.GetRight() + 1 + kGap, middle.y), left(taken.x - kGap - fit.x, middle.y);
+    if (clear(right)) return wxRect(right, fit);
+    if (clear(left)) return wxRect(left, fit);
     // No room beside them: at least the other's caption and corner stay in view.
     const int step = 2 * 28;
-    return wxPoint(std::min(middle.x + step, area.GetRight() + 1 - size.x),
-                   std::min(middle.y + step, area.GetBottom() + 1 - size.y));
+    const wxPoint moved(std::max(area.x, std::min(middle.x + step, area.GetRight() + 1 - fit.x)),
+                        std::max(area.y, std::min(middle.y + step, area.GetBottom() + 1 - fit.y)));
+    return wxRect(moved, fit);
 }
 
 }  // namespace talvix::shell

@@ -11,9 +11,10 @@ namespace talvix::shell {
 /// empty without an X display or a window manager that lists its windows.
 std::vector<wxRect> OtherClientWindows();
 
-/// Where a window of `size` opens in `area`: its middle, unless that covers
-/// one of `others`; then beside them (on the right, else on the left), and
-/// when neither fits, the middle moved down and right clear of their corner.
-wxPoint PlaceClearOf(const wxSize& size, const wxRect& area, const std::vector<wxRect>& others);
+/// Where a window that wants `size` opens in `area`, and at which size: no
+/// larger than the area, in its middle unless that covers one of `others`;
+/// then beside them (on the right, else on the left), and when neither fits,
+/// the middle moved down and right clear of their corner. Always inside the area.
+wxRect PlaceClearOf(const wxSize& size, const wxRect& area, const std::vector<wxRect>& others);
 
 }  // namespace talvix::shell

@@ -8,10 +8,12 @@
 #include <wx/filename.h>
 #include <wx/intl.h>
 #include <wx/log.h>
+#include <wx/msgdlg.h>
 #include <wx/xrc/xmlres.h>
 
 #include "ATLModuleHandle.h"
 #include "AutomationSwitches.h"
+#include "ClientLog.h"
 #include "DAXCSniffingManager.h"
 #include "DaxBaseShowSetting.h"
 #include "DaxPeopleStore.h"
@@ -55,13 +57,21 @@ TalvixApp::TalvixApp() = default;
 
 TalvixApp::~TalvixApp() = default;
 
+wxAppTraits* TalvixApp::CreateTraits() {
+    // Nor wx's log boxes: its lines go to the client's output.
+    return new talvix::host::ClientLogTraits;
+}
+
 bool TalvixApp::OnInit() {
     if (!wxApp::OnInit()) return false;
     SetAppName("talvix");
     const wxString folder = talvix::host::FindInstallFolder(talvix::host::ExecutablePath());
     // Skin and data paths are relative to the current folder.
     if (folder.empty() || !wxSetWorkingDirectory(folder)) {
-        wxLogError("Talvix cannot find its data folder (skins) beside the program or in share/talvix.");
+        // The client cannot start at all: said to the user, not only in its output.
+        const wxString text = "Talvix cannot find its data folder (skins) beside the program or in share/talvix.";
+        wxLogError("%s", text);
+        wxMessageBox(text, "Talvix", wxOK | wxICON_ERROR | wxCENTRE, nullptr);
         return false;
     }
     LoadSkin();

@@ -30,6 +30,10 @@ public:
     /// Adds the switch the bus starts the program with.
     void OnInitCmdLine(wxCmdLineParser& parser) override;
 
+protected:
+    /// Traits whose log target is the client's own, never a box.
+    wxAppTraits* CreateTraits() override;
+
 private:
     bool LoadSkin();
     void LoadLanguage();

@@ -12,6 +12,11 @@
 #include "WindowPlacement.h"
 #include "qTipFrmManager.h"
 
+namespace {
+/// A tip's content area; the window manager's frame goes around it.
+const wxSize kTipClientSize(258, 99);
+}  // namespace
+
 qTipFrmBase::qTipFrmBase(const wxString& title, const wxString& text, int delayMs, const wxString& key)
     : wxFrame(nullptr, wxID_ANY, title, wxDefaultPosition, wxSize(260, 120),
               wxCAPTION | wxCLOSE_BOX | wxSTAY_ON_TOP | wxFRAME_NO_TASKBAR | wxFRAME_TOOL_WINDOW),
@@ -28,6 +33,7 @@ qTipFrmBase::qTipFrmBase(const wxString& title, const wxString& text, int delayM
     m_label->Wrap(240);
     sizer->Add(m_label, 1, wxEXPAND | wxALL, 8);
     panel->SetSizer(sizer);
+    SetClientSize(kTipClientSize);
     Bind(wxEVT_TIMER, &qTipFrmBase::OnTimer, this);
     if (!m_key.empty()) qTipFrmManager::GetInstance()->Register(m_key, this);
 }
@@ -76,12 +82,16 @@ void qTipFrmBase::PlaceInCorner() {
 
 void qTipFrmBase::FitContent() {
     if (!m_panel || !m_panel->GetSizer()) return;
-    // A wrapped text with a button under it can outgrow the usual size: the
-    // window grows to show it whole (up to half the work area).
+    // The tip is sized by its content area, which the window manager's frame
+    // leaves alone: wx guesses that frame until the first tip of a kind has
+    // shown (a guess taken from other windows can be far off), and passes
+    // through odd sizes before the window shows. A wrapped text with a button
+    // under it can outgrow the usual height: the window grows to show it
+    // whole (up to half the work area).
     const int most = wxDisplay(static_cast<unsigned>(0)).GetClientArea().height / 2;
     const int wanted = std::min(m_panel->GetSizer()->GetMinSize().y, most);
-    const wxSize client = GetClientSize();
-    if (wanted > client.y) SetClientSize(client.x, wanted);
+    const wxSize fitted(kTipClientSize.x, std::max(kTipClientSize.y, wanted));
+    if (GetClientSize() != fitted) SetClientSize(fitted);
 }
 
 void qTipFrmBase::StartTip() {
@@ -92,11 +102,10 @@ void qTipFrmBase::StartTip() {
         event.Skip();
         // The first tip of a kind is held back until the window manager
         // tells its frame, and loses its place meanwhile (wx realizes it at
-        // the origin, passing through odd sizes): it is put back, with the
-        // size it started with, before it shows rather than moved after.
+        // the origin, passing through odd sizes, which are no size to set):
+        // it is put back in the corner before it shows rather than moved after.
         PlaceBeforeShowing(*this, CornerFor(started));
-        // The window manager's frame takes its room from the window: the
-        // content is given its height back, and the tip placed again.
+        // Once the window manager told its frame, the tip is placed again.
         CallAfter([this] {
             FitContent();
             PlaceInCorner();

@@ -145,4 +145,13 @@ bool ClientWindowsX11::SyncWithWindowManager(int timeoutMs) {
     return false;
 }
 
+std::optional<ClientWindow> MainWindowOf(ClientWindowsX11& screen, pid_t pid) {
+    std::optional<ClientWindow> main;
+    for (const ClientWindow& w : screen.ShownWindowsOf(pid)) {
+        if (w.title != "Talvix") continue;
+        if (!main || w.frame.width * w.frame.height > main->frame.width * main->frame.height) main = w;
+    }
+    return main;
+}
+
 }  // namespace talvix::test

@@ -2,6 +2,7 @@
 // What the window manager shows of a client process, read from the X server:
 // its managed top-level windows, which of them are boxes, and where their
 // frames lie on the screen.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -50,5 +51,8 @@ private:
     struct _XDisplay* m_display = nullptr;
     unsigned long m_probe = 0;
 };
+
+/// The main window of `pid`: its largest shown window titled "Talvix".
+std::optional<ClientWindow> MainWindowOf(ClientWindowsX11& screen, pid_t pid);
 
 }  // namespace talvix::test

@@ -11,24 +11,28 @@
 #include <string>
 #include <vector>
 
-#include <gio/gio.h>
 #include <wx/filename.h>
 #include <wx/gdicmn.h>
 
-#include "AutomationInterfaceXml.h"
 #include "HandOff.h"
 #include "child_program.h"
+#include "client_loop.h"
 #include "client_windows_x11.h"
 #include "event_pump.h"
 #include "openbox_session.h"
+#include "temp_folder.h"
 #include "wait_limits.h"
 
 using talvix::test::ChildProgram;
+using talvix::test::ClientLoop;
 using talvix::test::ClientWindow;
 using talvix::test::ClientWindowsX11;
 using talvix::test::kSlowWaitMs;
+using talvix::test::MainWindowOf;
 using talvix::test::OpenboxSession;
 using talvix::test::PumpUntil;
+using talvix::test::SessionBus;
+using talvix::test::TempFolder;
 
 namespace {
 
@@ -37,146 +41,12 @@ const char* const kNamesTaken[] = {
     "Send to Talvix is off: another program owns the hand-off name.",
     "Automation: another client owns org.talvix.Client; this one runs without it.",
 };
-/// One bus call's limit: the client answers from its event loop.
-constexpr int kCallMs = 5000;
-
-/// A private folder, removed with the object.
-class TempFolder {
-public:
-    TempFolder() {
-        char pattern[] = "/tmp/talvix-second-client-XXXXXX";
-        if (mkdtemp(pattern)) m_path = pattern;
-    }
-    ~TempFolder() {
-        if (!m_path.empty()) wxFileName::Rmdir(m_path, wxPATH_RMDIR_RECURSIVE);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-
-    const std::string& Path() const { return m_path; }
-
-private:
-    std::string m_path;
-};
 
 /// The real client with `home` as its settings folder.
 std::unique_ptr<ChildProgram> StartClient(const TempFolder& home) {
     setenv("TALVIX_HOME", home.Path().c_str(), 1);
     return std::make_unique<ChildProgram>(std::vector<std::string>{TALVIX_PROGRAM});
 }
-
-/// The main window of `pid`: its largest shown window titled "Talvix".
-std::optional<ClientWindow> MainWindowOf(ClientWindowsX11& screen, pid_t pid) {
-    std::optional<ClientWindow> main;
-    for (const ClientWindow& w : screen.ShownWindowsOf(pid)) {
-        if (w.title != "Talvix") continue;
-        if (!main || w.frame.width * w.frame.height > main->frame.width * main->frame.height) main = w;
-    }
-    return main;
-}
-
-/// The test's own connection to the session bus.
-class SessionBus {
-public:
-    SessionBus() : m_connection(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr)) {}
-    ~SessionBus() {
-        if (m_connection) g_object_unref(m_connection);
-    }
-    SessionBus(const SessionBus&) = delete;
-    SessionBus& operator=(const SessionBus&) = delete;
-
-    bool Connected() const { return m_connection != nullptr; }
-
-    /// A call that waits at most kCallMs; null when it failed. The caller unrefs.
-    GVariant* Call(const std::string& destination, const std::string& path, const char* interface,
-                   const char* method, GVariant* arguments, const GVariantType* replyType) {
-        return g_dbus_connection_call_sync(m_connection, destination.c_str(), path.c_str(), interface, method,
-                                           arguments, replyType, G_DBUS_CALL_FLAGS_NO_AUTO_START, kCallMs, nullptr,
-                                           nullptr);
-    }
-    GVariant* CallBus(const char* method, GVariant* arguments, const GVariantType* replyType) {
-        return Call("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", method, arguments,
-                    replyType);
-    }
-
-    bool HasOwner(const char* name) {
-        GVariant* reply = CallBus("NameHasOwner", g_variant_new("(s)", name), G_VARIANT_TYPE("(b)"));
-        if (!reply) return false;
-        gboolean owned = FALSE;
-        g_variant_get(reply, "(b)", &owned);
-        g_variant_unref(reply);
-        return owned;
-    }
-
-    /// The unique names of the connections process `pid` holds.
-    std::vector<std::string> NamesOf(pid_t pid) {
-        std::vector<std::string> names;
-        GVariant* reply = CallBus("ListNames", nullptr, G_VARIANT_TYPE("(as)"));
-        if (!reply) return names;
-        GVariantIter* iter = nullptr;
-        const gchar* name = nullptr;
-        g_variant_get(reply, "(as)", &iter);
-        while (g_variant_iter_next(iter, "&s", &name)) {
-            if (name[0] != ':') continue;
-            GVariant* owner = CallBus("GetConnectionUnixProcessID", g_variant_new("(s)", name), G_VARIANT_TYPE("(u)"));
-            if (!owner) continue;
-            guint32 ownerPid = 0;
-            g_variant_get(owner, "(u)", &ownerPid);
-            g_variant_unref(owner);
-            if (ownerPid == static_cast<guint32>(pid)) names.emplace_back(name);
-        }
-        g_variant_iter_free(iter);
-        g_variant_unref(reply);
-        return names;
-    }
-
-private:
-    GDBusConnection* m_connection = nullptr;
-};
-
-/// A client's automation server reached on its own connection, as a second
-/// client owns no well-known name: each answer is given from its event loop.
-class ClientLoop {
-public:
-    ClientLoop(SessionBus& bus, pid_t pid) : m_bus(bus), m_pid(pid) {}
-
-    /// True once the client serves a call on an object, i.e. its start-up is over.
-    bool StartUpOver() {
-        if (m_object.empty()) Find();
-        return !m_object.empty() && Answers();
-    }
-    /// One round through the client's event loop.
-    bool Answers() {
-        GVariant* reply = m_bus.Call(m_name, m_object, talvix::automation::kClientInterface, "IsLoggedIn", nullptr,
-                                     nullptr);
-        if (!reply) return false;
-        g_variant_unref(reply);
-        return true;
-    }
-
-private:
-    void Find() {
-        for (const std::string& name : m_bus.NamesOf(m_pid)) {
-            GVariant* reply = m_bus.Call(name, talvix::automation::kRootPath, talvix::automation::kFactoryInterface,
-                                         "CreateInstance", nullptr, G_VARIANT_TYPE("(io)"));
-            if (!reply) continue;
-            gint32 hr = -1;
-            const gchar* object = nullptr;
-            g_variant_get(reply, "(i&o)", &hr, &object);
-            if (hr == 0) {
-                m_name = name;
-                m_object = object;
-            }
-            g_variant_unref(reply);
-            if (!m_object.empty()) return;
-        }
-    }
-
-    SessionBus& m_bus;
-    pid_t m_pid;
-    std::string m_name;
-    std::string m_object;
-};
 
 std::string Describe(const std::vector<ClientWindow>& windows) {
     std::string text;

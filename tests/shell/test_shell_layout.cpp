@@ -1,9 +1,14 @@
-// The main window's page layout, call-centre layout, edge docking and tray
-// placement, as pure functions of sizes and positions.
+// The main window's page layout, call-centre layout, edge docking, tray
+// placement and first place, as pure functions of sizes and positions.
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
 
 #include "EdgeDocking.h"
 #include "MainFrameLayout.h"
+#include "OtherClientWindows.h"
 
 using namespace talvix::shell;
 
@@ -232,4 +237,47 @@ TEST(TrayPlacement, ActivationPullsTheWindowInsideTheDisplay) {
     EXPECT_EQ(ComputeInsideDisplay(wxPoint(-223, 100), kWindow, kDisplay), wxPoint(3, 100));
     EXPECT_EQ(ComputeInsideDisplay(wxPoint(100, 900), kWindow, kDisplay), wxPoint(100, 421));
     EXPECT_EQ(ComputeInsideDisplay(wxPoint(100, 100), kWindow, kDisplay), wxPoint(100, 100));
+}
+
+TEST(FirstPlacement, TheMainWindowOpensWhollyInsideTheWorkAreaOnAnyScreen) {
+    // Screens lower or narrower than the window, work areas that do not start
+    // at the origin (a panel on top), with and without clients started before.
+    struct Case {
+        const char* name;
+        wxRect area;
+        wxSize wanted;
+        std::vector<wxRect> others;
+        bool roomBeside;  // the window fits beside the others
+    };
+    const wxSize start(300, 640);
+    const Case cases[] = {
+        {"800x600, alone", {0, 0, 800, 600}, start, {}, false},
+        {"1024x600, alone", {0, 0, 1024, 600}, start, {}, false},
+        {"1024x600 under a top panel, alone", {0, 32, 1024, 568}, start, {}, false},
+        {"1280x1024, alone", {0, 0, 1280, 1024}, start, {}, false},
+        {"a saved size larger than the screen", {0, 0, 800, 600}, {1900, 1400}, {}, false},
+        {"800x600, another client over the middle", {0, 0, 800, 600}, start, {{240, 0, 200, 600}}, true},
+        {"800x600, a wide client in the middle", {0, 0, 800, 600}, start, {{250, 0, 300, 600}}, false},
+        {"1024x600, another client on the left", {0, 0, 1024, 600}, start, {{10, 0, 300, 600}}, true},
+        {"800x600, others everywhere", {0, 0, 800, 600}, start, {{0, 0, 400, 600}, {400, 0, 400, 600}}, false},
+        {"1280x1024, another over the middle", {0, 0, 1280, 1024}, start, {{700, 100, 580, 800}}, true},
+        {"a saved size larger than the screen, another client", {0, 0, 800, 600}, {1900, 1400}, {{250, 0, 300, 600}},
+         false},
+        {"a degenerate wanted size", {0, 0, 800, 600}, {0, -5}, {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const wxRect placed = PlaceClearOf(c.wanted, c.area, c.others);
+        EXPECT_TRUE(c.area.Contains(placed)) << placed.x << "," << placed.y << " " << placed.width << "x"
+                                             << placed.height;
+        EXPECT_EQ(placed.width, std::max(1, std::min(c.wanted.x, c.area.width)));
+        EXPECT_EQ(placed.height, std::max(1, std::min(c.wanted.y, c.area.height)));
+        for (const wxRect& other : c.others)
+            if (c.roomBeside) EXPECT_FALSE(other.Intersects(placed)) << placed.x << "," << placed.y;
+        if (c.others.empty()) {
+            // In the middle.
+            EXPECT_LE(std::abs(placed.x - c.area.x - (c.area.width - placed.width) / 2), 1);
+            EXPECT_LE(std::abs(placed.y - c.area.y - (c.area.height - placed.height) / 2), 1);
+        }
+    }
 }

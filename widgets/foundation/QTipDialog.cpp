@@ -38,7 +38,10 @@ QTipDialog::QTipDialog(wxWindow* parent, DaxTipProvider* tipProvider, bool showA
 
     m_checkbox = new wxCheckBox(this, wxID_ANY, _("&Show tips at startup"));
     m_checkbox->SetValue(showAtStartup);
-    if (background.IsOk()) m_checkbox->SetBackgroundColour(background);
+    // No colour of its own: GTK would give it to every part of the box, its
+    // indicator too, in place of the theme's ticked look, and the theme's
+    // white tick would vanish on the light colour. Unpainted, the box shows
+    // the dialog's background around it anyway.
 
     wxWindow* next = MakeButton(ID_NEXT_TIP, "selectuser_nexttip_", "disabled", _("&Next Tip"));
     wxWindow* prev = MakeButton(ID_PREV_TIP, "selectuser_prevtip_", "disabled", _("&Prev Tip"));
