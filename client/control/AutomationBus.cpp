@@ -49,10 +49,12 @@ void AutomationBus::Stop() {
         m_hops->waiting.clear();
     }
     m_bus.Stop();
+    if (m_node) g_dbus_node_info_unref(m_node);
+    m_node = nullptr;
 }
 
 void AutomationBus::Attach(GDBusConnection* connection) {
-    m_node = g_dbus_node_info_new_for_xml(kIntrospectionXml, nullptr);
+    if (!m_node) m_node = g_dbus_node_info_new_for_xml(kIntrospectionXml, nullptr);
     static const GDBusSubtreeVTable vtable = {&AutomationBus::Enumerate, &AutomationBus::Introspect,
                                               &AutomationBus::Dispatch, {}};
     m_subtree = g_dbus_connection_register_subtree(connection, kRootPath, &vtable,
@@ -85,8 +87,8 @@ void AutomationBus::Detach(GDBusConnection* connection) {
     m_ownsName = false;
     g_dbus_connection_unregister_subtree(connection, m_subtree);
     m_subtree = 0;
-    g_dbus_node_info_unref(m_node);
-    m_node = nullptr;
+    // The description stays until the thread has ended: calls that came
+    // before the unregistration are still dispatched, and introspected.
 }
 
 void AutomationBus::Hop(GDBusMethodInvocation* invocation) {

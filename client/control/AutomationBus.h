@@ -72,8 +72,9 @@ private:
     std::shared_ptr<Hops> m_hops = std::make_shared<Hops>();
     std::atomic<bool> m_ownsName{false};
 
-    // Bus thread only.
+    // Made by the bus thread; released by Stop once that thread has ended.
     GDBusNodeInfo* m_node = nullptr;
+    // Bus thread only.
     guint m_subtree = 0;
     guint m_owner = 0;
 };
