@@ -136,8 +136,8 @@ TEST(AutomationQuitChecks, ChecksSentAroundARealQuitAreRefusedOnceItBegan) {
 // The window the real quit leaves is short; here it is held open: once the
 // shut-down has released the event centre, a check over the bus or from the
 // host is refused, stores nothing and makes no handler. The centre stays
-// released for the rest of the process, so this runs last.
-TEST(AutomationQuitChecks, ZZChecksAfterTheEventCentreIsReleasedAreRefused) {
+// released for the rest of the process, so this test comes last in the file.
+TEST(AutomationQuitChecks, ChecksAfterTheEventCentreIsReleasedAreRefused) {
     ASSERT_NE(std::getenv("DBUS_SESSION_BUS_ADDRESS"), nullptr) << "run under dbus-run-session";
     const wxString home = wxFileName::CreateTempFileName("talvix-released-checks");
     wxRemoveFile(home);
