@@ -72,6 +72,8 @@ bool ATLModuleHandle::OwnsBusName() const { return m_bus && m_bus->OwnsName(); }
 bool ATLModuleHandle::ExitATL() {
     if (!m_initialised) return true;
     m_initialised = false;
+    // Waiting callers are answered while the connection still carries it.
+    m_server->Stop();
     m_bus->Stop();
     m_server.reset();
     m_bus.reset();

@@ -5,6 +5,7 @@
 #include <wx/app.h>
 #include <wx/log.h>
 
+#include "AutomationErrors.h"
 #include "AutomationInterfaceXml.h"
 #include "CoreLog.h"
 #include "SessionBusAddress.h"
@@ -26,6 +27,7 @@ bool AutomationBus::Start(std::weak_ptr<BusReceiver> receiver) {
         return false;
     }
     m_receiver = std::move(receiver);
+    m_hops = std::make_shared<Hops>();
     SessionBusThread::Handlers handlers;
     handlers.attach = [this](GDBusConnection* connection) { Attach(connection); };
     handlers.detach = [this](GDBusConnection* connection) { Detach(connection); };
@@ -38,10 +40,21 @@ bool AutomationBus::Start(std::weak_ptr<BusReceiver> receiver) {
     return true;
 }
 
-void AutomationBus::Stop() { m_bus.Stop(); }
+void AutomationBus::Stop() {
+    {
+        std::lock_guard<std::mutex> lock(m_hops->mutex);
+        m_hops->closed = true;
+        for (GDBusMethodInvocation* invocation : m_hops->waiting)
+            g_dbus_method_invocation_return_dbus_error(invocation, kErrorQuitting, kErrorQuittingText);
+        m_hops->waiting.clear();
+    }
+    m_bus.Stop();
+    if (m_node) g_dbus_node_info_unref(m_node);
+    m_node = nullptr;
+}
 
 void AutomationBus::Attach(GDBusConnection* connection) {
-    m_node = g_dbus_node_info_new_for_xml(kIntrospectionXml, nullptr);
+    if (!m_node) m_node = g_dbus_node_info_new_for_xml(kIntrospectionXml, nullptr);
     static const GDBusSubtreeVTable vtable = {&AutomationBus::Enumerate, &AutomationBus::Introspect,
                                               &AutomationBus::Dispatch, {}};
     m_subtree = g_dbus_connection_register_subtree(connection, kRootPath, &vtable,
@@ -74,14 +87,25 @@ void AutomationBus::Detach(GDBusConnection* connection) {
     m_ownsName = false;
     g_dbus_connection_unregister_subtree(connection, m_subtree);
     m_subtree = 0;
-    g_dbus_node_info_unref(m_node);
-    m_node = nullptr;
+    // The description stays until the thread has ended: calls that came
+    // before the unregistration are still dispatched, and introspected.
 }
 
 void AutomationBus::Hop(GDBusMethodInvocation* invocation) {
     std::weak_ptr<BusReceiver> receiver = m_receiver;
+    std::lock_guard<std::mutex> lock(m_hops->mutex);
+    if (m_hops->closed) {
+        g_dbus_method_invocation_return_dbus_error(invocation, kErrorQuitting, kErrorQuittingText);
+        return;
+    }
+    m_hops->waiting.insert(invocation);
     // The console application's queue: a host without windows serves the bus too.
-    wxAppConsole::GetInstance()->CallAfter([receiver, invocation] {
+    wxAppConsole::GetInstance()->CallAfter([receiver, invocation, hops = m_hops] {
+        {
+            // Answered by Stop already.
+            std::lock_guard<std::mutex> taken(hops->mutex);
+            if (hops->waiting.erase(invocation) == 0) return;
+        }
         if (auto alive = receiver.lock()) {
             alive->OnCall(invocation);
         } else {

@@ -4,6 +4,8 @@
 // checked (same user only) and then handed to the GUI thread, which answers.
 #include <atomic>
 #include <memory>
+#include <mutex>
+#include <set>
 #include <string>
 
 #include <gio/gio.h>
@@ -33,7 +35,9 @@ public:
     /// owner). False when there is no bus or it cannot be reached: automation
     /// is off, which is logged. `receiver` must outlive `Stop`.
     bool Start(std::weak_ptr<BusReceiver> receiver);
-    /// Gives the name back, leaves the bus and ends the thread.
+    /// Answers the calls handed to the GUI thread and not taken up yet with
+    /// an error (their turn may never come once the main loop ended), gives
+    /// the name back, leaves the bus and ends the thread.
     void Stop();
 
     bool OwnsName() const { return m_ownsName; }
@@ -56,12 +60,21 @@ private:
     static const GDBusInterfaceVTable* Dispatch(GDBusConnection*, const gchar*, const gchar*, const gchar*,
                                                 const gchar*, gpointer* userData, gpointer self);
 
+    /// Calls on their way to the GUI thread; shared with the hops queued there.
+    struct Hops {
+        std::mutex mutex;
+        std::set<GDBusMethodInvocation*> waiting;
+        bool closed = false;
+    };
+
     SessionBusThread m_bus;
     std::weak_ptr<BusReceiver> m_receiver;
+    std::shared_ptr<Hops> m_hops = std::make_shared<Hops>();
     std::atomic<bool> m_ownsName{false};
 
-    // Bus thread only.
+    // Made by the bus thread; released by Stop once that thread has ended.
     GDBusNodeInfo* m_node = nullptr;
+    // Bus thread only.
     guint m_subtree = 0;
     guint m_owner = 0;
 };

@@ -1,15 +1,20 @@
 #include "AutomationServer.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include <wx/app.h>
 
+#include "AutomationErrors.h"
 #include "AutomationInterfaceXml.h"
 #include "AutomationMethods.h"
 #include "AutomationBrowserCtrl.h"
-#include "BatchStateCall.h"
+#include "AutomationWindowCalls.h"
 #include "DBusEventSink.h"
+#include "DaxJabberEventCenter.h"
 #include "GVariantArgs.h"
+#include "NestedEventLoop.h"
+#include "QuitEventTypes.h"
 #include "TalvixModule.h"
 
 namespace talvix::automation {
@@ -17,27 +22,72 @@ namespace {
 
 constexpr char kUnknownObject[] = "org.freedesktop.DBus.Error.UnknownObject";
 constexpr char kUnknownMethod[] = "org.freedesktop.DBus.Error.UnknownMethod";
-constexpr char kStarting[] = "org.talvix.Client.Error.Starting";
-constexpr char kStartingText[] = "The client is still starting; call again once its main window is there.";
+constexpr char kWaitedText[] = "The client shows a window; call again once it is closed.";
+constexpr char kTooManyText[] = "Too many calls wait for the client; call again later.";
+// How often waiting calls look whether their turn has come.
+constexpr int kTurnMs = 50;
 
 }  // namespace
 
-AutomationServer::AutomationServer(AutomationBus& bus) : m_bus(bus) {}
+AutomationServer::AutomationServer(AutomationBus& bus) : m_bus(bus) {
+    m_events.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
+        Expire();
+        Drain();
+    });
+    // From the client's close on, its methods are refused: the shut-down
+    // releases what they would reach.
+    m_events.Bind(cltEVT_TALVIX_CLOSED, [this](wxCommandEvent& event) {
+        event.Skip();
+        m_quitting = true;
+    });
+    DaxJabberEventCenter::GetInstance()->Register(&m_events, cltEVT_TALVIX_CLOSED, "AutomationServer",
+                                                  "cltEVT_TALVIX_CLOSED");
+}
 
 AutomationServer::~AutomationServer() {
-    // Each call ends by its own deadline; none may outlive the server.
-    m_calls.clear();
+    Stop();
+    DaxJabberEventCenter::GetInstance()->UnRegister(&m_events, -1);
     for (auto& [caller, count] : m_serverLocks) {
         for (; count > 0; --count) _Module.Unlock();
     }
 }
+
+void AutomationServer::Stop() {
+    m_stopped = true;
+    m_turns.Stop();
+    for (const Waiting& waiting : m_waiting)
+        if (waiting.invocation)
+            g_dbus_method_invocation_return_dbus_error(waiting.invocation, kErrorQuitting, kErrorQuittingText);
+    m_waiting.clear();
+    m_stateChecks.Stop();
+}
+
+bool AutomationServer::Quitting() const { return m_quitting || DaxJabberEventCenter::GetInstance()->IsReleased(); }
 
 CTalvixClient* AutomationServer::Find(const std::string& path) {
     const auto found = m_objects.find(path);
     return found == m_objects.end() ? nullptr : found->second.client.get();
 }
 
+bool AutomationServer::MustWait() const {
+    // While starting everything the server serves is safe anywhere: the
+    // client's methods are refused, and the start-up box runs a loop of its own.
+    return !m_starting && (m_draining || !m_waiting.empty() || InNestedEventLoop());
+}
+
 void AutomationServer::OnCall(GDBusMethodInvocation* invocation) {
+    if (m_stopped) {
+        g_dbus_method_invocation_return_dbus_error(invocation, kErrorQuitting, kErrorQuittingText);
+        return;
+    }
+    if (MustWait()) {
+        Hold(invocation, Step::Call);
+        return;
+    }
+    Serve(invocation, false);
+}
+
+void AutomationServer::Serve(GDBusMethodInvocation* invocation, bool inTurn) {
     const char* sender = g_dbus_method_invocation_get_sender(invocation);
     const char* path = g_dbus_method_invocation_get_object_path(invocation);
     const char* interface = g_dbus_method_invocation_get_interface_name(invocation);
@@ -54,11 +104,17 @@ void AutomationServer::OnCall(GDBusMethodInvocation* invocation) {
         g_dbus_method_invocation_return_dbus_error(invocation, kUnknownObject, "No such automation object.");
         return;
     }
-    if (m_starting && std::strcmp(interface, kObjectInterface) != 0) {
-        g_dbus_method_invocation_return_dbus_error(invocation, kStarting, kStartingText);
-        return;
+    if (std::strcmp(interface, kObjectInterface) != 0) {
+        if (m_starting) {
+            g_dbus_method_invocation_return_dbus_error(invocation, kErrorStarting, kErrorStartingText);
+            return;
+        }
+        if (Quitting()) {
+            g_dbus_method_invocation_return_dbus_error(invocation, kErrorQuitting, kErrorQuittingText);
+            return;
+        }
     }
-    OnObjectCall(invocation, found->second, path, interface, method, arguments);
+    OnObjectCall(invocation, found->second, path, interface, method, arguments, inTurn);
 }
 
 bool AutomationServer::OnBrowserCall(GDBusMethodInvocation* invocation, const char* sender, const std::string& path,
@@ -74,7 +130,11 @@ bool AutomationServer::OnBrowserCall(GDBusMethodInvocation* invocation, const ch
         return true;
     }
     if (m_starting) {
-        g_dbus_method_invocation_return_dbus_error(invocation, kStarting, kStartingText);
+        g_dbus_method_invocation_return_dbus_error(invocation, kErrorStarting, kErrorStartingText);
+        return true;
+    }
+    if (Quitting()) {
+        g_dbus_method_invocation_return_dbus_error(invocation, kErrorQuitting, kErrorQuittingText);
         return true;
     }
     if (std::strcmp(method, "Navigate") == 0) {
@@ -124,7 +184,7 @@ void AutomationServer::OnFactoryCall(GDBusMethodInvocation* invocation, const ch
 }
 
 void AutomationServer::OnObjectCall(GDBusMethodInvocation* invocation, Object& object, const char* path,
-                                    const char* interface, const char* method, GVariant* arguments) {
+                                    const char* interface, const char* method, GVariant* arguments, bool inTurn) {
     if (std::strcmp(interface, kObjectInterface) == 0) {
         if (std::strcmp(method, "Advise") == 0) {
             if (!m_signals) m_signals = std::make_shared<SignalQueue>(m_bus.Context());
@@ -145,7 +205,16 @@ void AutomationServer::OnObjectCall(GDBusMethodInvocation* invocation, Object& o
         return;
     }
     if (std::strcmp(method, "GetBatchState") == 0) {
-        AnswerBatchStateLater(invocation, arguments);
+        m_stateChecks.Start(invocation, object.owner, comlite::TextOf(TextArgument(arguments, 0)));
+        return;
+    }
+    if (IsWindowCall(method)) {
+        if (inTurn) {
+            RunWindowCallNow(invocation);
+        } else {
+            m_waiting.push_back(Waiting{Step::WindowCall, invocation, object.owner, std::chrono::steady_clock::now()});
+            Kick(0);
+        }
         return;
     }
     GVariant* reply = CallClientMethod(*object.client, method, arguments);
@@ -156,27 +225,89 @@ void AutomationServer::OnObjectCall(GDBusMethodInvocation* invocation, Object& o
     g_dbus_method_invocation_return_value(invocation, reply);
 }
 
-void AutomationServer::AnswerBatchStateLater(GDBusMethodInvocation* invocation, GVariant* arguments) {
-    m_calls.remove_if([](const std::future<void>& call) {
-        return call.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
-    });
-    auto call = std::make_shared<hostmsg::BatchStateCall>(comlite::TextOf(TextArgument(arguments, 0)));
-    m_calls.push_back(std::async(std::launch::async, [call, invocation] {
-        call->Send();
-        const auto answer = [call, invocation] {
-            g_dbus_method_invocation_return_value(
-                invocation, g_variant_new("(i@(bs))", comlite::S_OK, TextValue(comlite::BStr(call->State()))));
-        };
-        // The answer is read on the GUI thread, which logs a failure; a host
-        // without an application answers from here.
-        if (wxAppConsole* app = wxAppConsole::GetInstance())
-            app->CallAfter(answer);
-        else
-            answer();
-    }));
+void AutomationServer::RunWindowCallNow(GDBusMethodInvocation* invocation) {
+    // The client may have begun to quit since the call came.
+    if (Quitting()) {
+        g_dbus_method_invocation_return_dbus_error(invocation, kErrorQuitting, kErrorQuittingText);
+        return;
+    }
+    GVariant* reply = RunWindowCall(g_dbus_method_invocation_get_method_name(invocation),
+                                    g_dbus_method_invocation_get_parameters(invocation));
+    g_dbus_method_invocation_return_value(invocation, reply);
+}
+
+void AutomationServer::Hold(GDBusMethodInvocation* invocation, Step step) {
+    const char* sender = g_dbus_method_invocation_get_sender(invocation);
+    const std::string caller = sender ? sender : "";
+    std::size_t ofCaller = 0;
+    for (const Waiting& waiting : m_waiting) ofCaller += waiting.invocation && waiting.caller == caller ? 1 : 0;
+    if (ofCaller >= kMaxWaitingPerCaller || m_waiting.size() >= kMaxWaiting) {
+        g_dbus_method_invocation_return_dbus_error(invocation, kErrorBusy, kTooManyText);
+        return;
+    }
+    m_waiting.push_back(Waiting{step, invocation, caller, std::chrono::steady_clock::now()});
+    Kick(kTurnMs);
+}
+
+void AutomationServer::Kick(int delayMs) {
+    if (!m_stopped && !m_turns.IsRunning()) m_turns.StartOnce(delayMs > 0 ? delayMs : 1);
+}
+
+void AutomationServer::Expire() {
+    const auto now = std::chrono::steady_clock::now();
+    for (auto it = m_waiting.begin(); it != m_waiting.end();) {
+        // A window call under way was taken off the queue: only waiting calls expire.
+        if (it->invocation && now - it->since >= kMaxWait) {
+            g_dbus_method_invocation_return_dbus_error(it->invocation, kErrorBusy, kWaitedText);
+            it = m_waiting.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void AutomationServer::Drain() {
+    if (m_draining || m_stopped) return;
+    // A window call's modal loop may see the server stopped and released.
+    const std::shared_ptr<AutomationServer> keep = weak_from_this().lock();
+    m_draining = true;
+    while (!m_waiting.empty() && !m_stopped && !InNestedEventLoop()) {
+        const Waiting next = m_waiting.front();
+        m_waiting.pop_front();
+        switch (next.step) {
+            case Step::Call: Serve(next.invocation, true); break;
+            case Step::WindowCall: RunWindowCallNow(next.invocation); break;
+            case Step::PeerGone: RemovePeer(next.caller); break;
+        }
+    }
+    m_draining = false;
+    if (!m_waiting.empty()) Kick(kTurnMs);
 }
 
 void AutomationServer::OnPeerGone(const std::string& uniqueName) {
+    // What the caller still waits for is answered to nobody.
+    for (auto it = m_waiting.begin(); it != m_waiting.end();) {
+        if (it->invocation && it->caller == uniqueName) {
+            g_dbus_method_invocation_return_dbus_error(it->invocation, kErrorQuitting, "The caller left.");
+            it = m_waiting.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    const bool holds = m_serverLocks.count(uniqueName) > 0 ||
+                       std::any_of(m_objects.begin(), m_objects.end(),
+                                   [&uniqueName](const auto& entry) { return entry.second.owner == uniqueName; });
+    if (!holds) return;
+    // Its objects may be on the stack under a nested loop: they go in turn.
+    if (MustWait()) {
+        m_waiting.push_back(Waiting{Step::PeerGone, nullptr, uniqueName, std::chrono::steady_clock::now()});
+        Kick(kTurnMs);
+        return;
+    }
+    RemovePeer(uniqueName);
+}
+
+void AutomationServer::RemovePeer(const std::string& uniqueName) {
     for (auto it = m_objects.begin(); it != m_objects.end();) {
         it = it->second.owner == uniqueName ? m_objects.erase(it) : std::next(it);
     }

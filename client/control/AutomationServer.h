@@ -2,21 +2,36 @@
 // The automation objects of the running client, on the GUI thread: created
 // per caller, answering only the connection that created them, and gone with
 // that connection together with its sinks and server locks.
+//
+// No call is served inside a nested event loop (a modal window's): it waits,
+// in order, until that loop ends, and is answered with an error when it waits
+// too long. Methods that may open a modal window run after their call's
+// dispatch, and are answered when the window is done.
+#include <chrono>
 #include <cstdint>
-#include <future>
-#include <list>
+#include <deque>
 #include <map>
 #include <memory>
 #include <string>
 
+#include <wx/event.h>
+#include <wx/timer.h>
+
 #include "AutomationBus.h"
 #include "CTalvixClient.h"
 #include "SignalQueue.h"
+#include "StateCheckAnswers.h"
 
 namespace talvix::automation {
 
-class AutomationServer : public BusReceiver {
+class AutomationServer : public BusReceiver, public std::enable_shared_from_this<AutomationServer> {
 public:
+    /// How long a call waits for a modal window to close; callers wait 25 s by default.
+    static constexpr std::chrono::milliseconds kMaxWait{20000};
+    /// Calls that may wait at once, per caller and in all; beyond, a call is refused.
+    static constexpr std::size_t kMaxWaitingPerCaller = 16;
+    static constexpr std::size_t kMaxWaiting = 64;
+
     explicit AutomationServer(AutomationBus& bus);
     ~AutomationServer() override;
 
@@ -27,27 +42,52 @@ public:
     /// box may be up) calls on the client's interface and on browsers are
     /// refused; the factory and an object's own methods are served.
     void SetStarting(bool starting) { m_starting = starting; }
+    /// The client quits: every call still waiting is answered with an error,
+    /// and so is any later one. The bus connection must still be open.
+    void Stop();
 
     /// The object behind `path`, or null.
     CTalvixClient* Find(const std::string& path);
     std::size_t ObjectCount() const { return m_objects.size(); }
+    /// Calls received and not answered yet: waiting for their turn, or a window call under way.
+    std::size_t WaitingCount() const { return m_waiting.size(); }
+    /// State checks waiting for their web service.
+    std::size_t StateChecksWaiting() const { return m_stateChecks.Waiting(); }
 
 private:
     struct Object {
         std::string owner;
         std::unique_ptr<CTalvixClient> client;
     };
+    enum class Step { Call, WindowCall, PeerGone };
+    struct Waiting {
+        Step step;
+        GDBusMethodInvocation* invocation;  // null for PeerGone
+        std::string caller;
+        std::chrono::steady_clock::time_point since;
+    };
 
+    /// Serves a call now; `inTurn`: from the queue, where a window call runs at once.
+    void Serve(GDBusMethodInvocation* invocation, bool inTurn);
     void OnFactoryCall(GDBusMethodInvocation* invocation, const char* sender, const char* method, GVariant* arguments);
     /// A call to a browser object ("<object>_b<n>") of the caller's own object.
     bool OnBrowserCall(GDBusMethodInvocation* invocation, const char* sender, const std::string& path,
                        const char* method, GVariant* arguments);
     void OnObjectCall(GDBusMethodInvocation* invocation, Object& object, const char* path, const char* interface,
-                      const char* method, GVariant* arguments);
-    /// Answers a state check once its web-service call, made on a thread of
-    /// its own, is done: meanwhile the GUI thread serves other calls, and the
-    /// answer needs nothing of the object that asked.
-    void AnswerBatchStateLater(GDBusMethodInvocation* invocation, GVariant* arguments);
+                      const char* method, GVariant* arguments, bool inTurn);
+    void RunWindowCallNow(GDBusMethodInvocation* invocation);
+    void RemovePeer(const std::string& uniqueName);
+
+    /// Whether what comes now must wait behind a nested loop or earlier calls.
+    bool MustWait() const;
+    /// Queues a call, or refuses it beyond the caps.
+    void Hold(GDBusMethodInvocation* invocation, Step step);
+    /// Serves what waits, in order, while no nested loop runs.
+    void Drain();
+    /// Answers calls that waited too long.
+    void Expire();
+    void Kick(int delayMs);
+    bool Quitting() const;
 
     AutomationBus& m_bus;
     std::uint32_t m_lastId = 0;
@@ -55,7 +95,13 @@ private:
     std::map<std::string, long> m_serverLocks;   // by caller
     std::shared_ptr<SignalQueue> m_signals;       // every sink's signals, to the bus thread
     bool m_starting = false;
-    std::list<std::future<void>> m_calls;         // web-service calls under way, waited for on destruction
+    bool m_quitting = false;  // the client announced its close
+    bool m_stopped = false;
+    bool m_draining = false;
+    std::deque<Waiting> m_waiting;
+    StateCheckAnswers m_stateChecks;
+    wxEvtHandler m_events;  // the turn timer's and the close announcement's
+    wxTimer m_turns{&m_events};
 };
 
 }  // namespace talvix::automation

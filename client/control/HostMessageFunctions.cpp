@@ -27,6 +27,7 @@
 #include "HResult.h"
 #include "InterceptorHelper.h"
 #include "JabberEvent.h"
+#include "Journal.h"
 #include "MessageManager.h"
 #include "MyWebManager.h"
 #include "OrgUtil.h"
@@ -73,8 +74,12 @@ wxString Wide(const wchar_t* text) { return text ? wxString(text) : wxString(); 
 /// event centre still run.
 class CheckAnswerHandler : public wxEvtHandler {
 public:
-    static void Ensure() {
+    /// False once the event centre is released (the shut-down): no answer
+    /// could come, and a handler made now would outlive wx.
+    static bool Ensure() {
+        if (DaxJabberEventCenter::GetInstance()->IsReleased()) return false;
         if (!Instance()) Instance().reset(new CheckAnswerHandler);
+        return true;
     }
     static void Release() { Instance().reset(); }
     ~CheckAnswerHandler() override { DaxJabberEventCenter::GetInstance()->UnRegister(this, -1); }
@@ -85,6 +90,7 @@ private:
         return handler;
     }
     CheckAnswerHandler() {
+        talvix::JournalNote("receiver checks: answer handler made");
         Bind(jabEVT_JABBER_CHECK_USERS, &CheckAnswerHandler::OnAnswer, this);
         DaxJabberEventCenter::GetInstance()->Register(this, jabEVT_JABBER_CHECK_USERS, "HostMessageFunctions",
                                                       "jabEVT_JABBER_CHECK_USERS");
@@ -95,12 +101,17 @@ private:
     }
 };
 
-void StartChecked(const NormalParamInfo& info, const wxString& receivers) {
-    CheckAnswerHandler::Ensure();
+/// False when no check can start (the client is shutting down): nothing is stored or sent.
+bool StartChecked(const NormalParamInfo& info, const wxString& receivers) {
+    if (!CheckAnswerHandler::Ensure()) {
+        chatkernel::LogWarning("receiver check of " + info.GetAction() + " refused: the client is shutting down");
+        return false;
+    }
     DropEndedSessions();
     const wxString id = GetNextActionID();
     Pending()[id] = PendingAction{info, GetTalvixSession()};
     OrgUtil::GetInstance()->CheckUsers(id, receivers, info.GetAction());
+    return true;
 }
 
 /// Carries out a stored action for `receivers`: the server's confirmed list
@@ -282,8 +293,7 @@ int BeginPortalExFromImpl(int kind, const wxString& receivers, int check) {
     info.SetAction(kBeginPortalExFrom);
     info.SetIntParam(kind);
     info.SetStrParam(receivers);
-    StartChecked(info, receivers);
-    return 0;
+    return StartChecked(info, receivers) ? 0 : 1;
 }
 
 short SendMessageSimpleImpl(const wchar_t* text, short editable) {
@@ -298,8 +308,7 @@ int SendMessageToImpl(const wchar_t* text, short editable, const wchar_t* receiv
     info.SetIntParam(editable);
     info.SetStrParam(Wide(text));
     info.SetStrParamEx(receivers);
-    StartChecked(info, receivers);
-    return 0;
+    return StartChecked(info, receivers) ? 0 : 1;
 }
 
 int SendBroadcastToImpl(const wchar_t* text, const wchar_t* receivers) {
@@ -308,8 +317,7 @@ int SendBroadcastToImpl(const wchar_t* text, const wchar_t* receivers) {
     info.SetAction(kSendBroadcastTo);
     info.SetStrParam(Wide(text));
     info.SetStrParamEx(receivers);
-    StartChecked(info, receivers);
-    return 0;
+    return StartChecked(info, receivers) ? 0 : 1;
 }
 
 int ShowMessageHistoryImpl(const wchar_t* sender, const wchar_t* receiver, const wchar_t* chatType) {

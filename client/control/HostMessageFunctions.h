@@ -30,7 +30,8 @@ wxString GetNextActionID();
 
 namespace talvix::hostmsg {
 /// Releases the handler of receiver-check answers (the shut-down chain, while
-/// wx and the event centre run); a later check makes a new one.
+/// wx and the event centre run); a later check makes a new one, unless the
+/// event centre is released too: then checks are refused (their functions answer 1).
 void ReleaseCheckAnswers();
 /// Sets the id counter (tests of the wrap).
 void SetActionCounter(long value);

@@ -38,7 +38,8 @@ const char* const kContentType = "application/octet-stream";
 // How often the accepted stream offers are checked for a sender that sends no stream hosts.
 const int kHostsCheckMs = 500;
 // How long the shut-down waits for the workers; every wait of theirs asks
-// the stop flag several times a second, but a name lookup or a slow disk may not.
+// the stop flag several times a second (name lookups included), but a slow
+// disk may not.
 const int kQuitWaitMs = 2000;
 
 wxString OwnBareJid() { return GetJidWithoutResource(DaxJabberJob::GetInstance()->GetMyJid()); }
@@ -73,24 +74,43 @@ void TellNotSent(const wxString& peer, const wxString& name, const wxString& rea
     TellSender(peer, wxString::Format(_("The file \"%s\" was not sent: %s."), name, reason));
 }
 
-void CallOnGuiThread(std::function<void()> call) {
-    if (wxAppConsole* app = wxAppConsole::GetInstance()) app->CallAfter(std::move(call));
+using WorkerState = FileTransferManager::WorkerState;
+
+/// Worker: posts `call` to the GUI thread unless the shut-down has begun.
+void CallOnGuiThread(WorkerState& state, std::function<void()> call) {
+    state.ReachGui([&call] {
+        if (wxAppConsole* app = wxAppConsole::GetInstance()) app->CallAfter(std::move(call));
+    });
 }
 
 /// Progress for the gauges: one report per whole percent, and whether to go on.
-talvix::httpfile::Progress GaugeProgress(const wxString& streamId,
-                                         std::shared_ptr<const FileTransferManager::WorkerState> state) {
+talvix::httpfile::Progress GaugeProgress(const wxString& streamId, std::shared_ptr<WorkerState> state) {
     auto last = std::make_shared<int>(-1);
     return [id = streamId.Clone(), state = std::move(state), last](int64_t done, int64_t total) {
         const int percent = chatkernel::DownloadPercent(done, total);
+        bool reached = true;
         if (percent != *last) {
             *last = percent;
-            GaugeManager::GetInstance()->PostValue(id, done);
+            reached = state->ReachGui([&] { GaugeManager::GetInstance()->PostValue(id, done); });
         }
-        return !state->cancel.load();
+        return reached && !state->cancel.load();
     };
 }
 }  // namespace
+
+bool FileTransferManager::WorkerState::ReachGui(const std::function<void()>& reach) {
+    // Held while reaching: once CutOff has taken the gate, no reach is under way.
+    std::lock_guard<std::mutex> lock(m_gate);
+    if (m_cutOff) return false;
+    reach();
+    return true;
+}
+
+void FileTransferManager::WorkerState::CutOff() {
+    cancel = true;
+    std::lock_guard<std::mutex> lock(m_gate);
+    m_cutOff = true;
+}
 
 FileTransferManager* FileTransferManager::GetInstance() {
     static FileTransferManager instance;
@@ -109,7 +129,8 @@ FileTransferManager::~FileTransferManager() { StopAll(); }
 
 void FileTransferManager::StopAll() {
     m_hostsTimer.reset();
-    for (auto& entry : m_transfers) entry.second->state->cancel = true;
+    // Workers still running, or let go below, reach nothing of the GUI from here on.
+    for (auto& entry : m_transfers) entry.second->state->CutOff();
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kQuitWaitMs);
     for (auto& entry : m_transfers) {
         Transfer& transfer = *entry.second;
@@ -231,9 +252,9 @@ bool FileTransferManager::PreDownLoad(const wxString& streamId, IGauge* gauge) {
 void FileTransferManager::StartDownload(Transfer& transfer, const FileComeRecord& record, const wxString& partPath) {
     const wxString id = transfer.streamId.Clone();
     StartWorker(transfer, [id, url = record.url.utf8_string(), part = partPath.utf8_string(), size = record.size,
-                           progress = GaugeProgress(id, transfer.state)] {
+                           state = transfer.state, progress = GaugeProgress(id, transfer.state)] {
         const auto result = talvix::httpfile::GetFile(url, part, size, progress);
-        CallOnGuiThread([id, result] {
+        CallOnGuiThread(*state, [id, result] {
             GetInstance()->m_ranged[id] = result.ranged;
             GetInstance()->OnDownloadDone(id, result.ok, wxString::FromUTF8(result.error));
         });
@@ -373,10 +394,10 @@ void FileTransferManager::StartUpload(Transfer& transfer, const wxString& putUrl
     const wxString id = transfer.streamId.Clone();
     GaugeManager::GetInstance()->PostRange(id, transfer.size.GetValue());
     StartWorker(transfer, [id, url = putUrl.utf8_string(), headers = std::move(headers),
-                           path = transfer.path.utf8_string(), get = getUrl.Clone(),
+                           path = transfer.path.utf8_string(), get = getUrl.Clone(), state = transfer.state,
                            progress = GaugeProgress(id, transfer.state)] {
         const auto result = talvix::httpfile::PutFile(url, headers, path, kContentType, progress);
-        CallOnGuiThread([id, get, result] {
+        CallOnGuiThread(*state, [id, get, result] {
             GetInstance()->OnUploadDone(id, result.ok, get, wxString::FromUTF8(result.error));
         });
     });
@@ -535,15 +556,15 @@ void FileTransferManager::OnBytestream(chatkernel::BytestreamRequest& request) {
     const wxString id = transfer->streamId.Clone();
     StartWorker(*transfer, [id, receive = std::move(receive), answer = request, state = transfer->state,
                              progress = GaugeProgress(id, transfer->state)] {
-        const auto connected = [&answer](const talvix::socks5::StreamHost& host) {
-            CallOnGuiThread([answer, used = wxString::FromUTF8(host.jid)] {
+        const auto connected = [&answer, &state](const talvix::socks5::StreamHost& host) {
+            CallOnGuiThread(*state, [answer, used = wxString::FromUTF8(host.jid)] {
                 chatkernel::AnswerStreamHostUsed(answer, used);
             });
-            return true;
+            return !state->cancel.load();
         };
         const auto result = talvix::socks5::Receive(receive, connected, progress);
         state->ok = result.ok;
-        CallOnGuiThread([id, answer, result] {
+        CallOnGuiThread(*state, [id, answer, result] {
             // The sender waits for an answer while no host took the stream.
             if (result.usedHost.empty()) chatkernel::RefuseBytestream(answer.from, answer.iqId, "item-not-found");
             GetInstance()->OnStreamDone(id, result.ok, wxString::FromUTF8(result.error));

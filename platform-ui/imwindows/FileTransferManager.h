@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -37,6 +38,17 @@ public:
         std::atomic<bool> cancel{false};
         std::atomic<bool> ended{false};
         std::atomic<bool> ok{false};  ///< a received stream arrived whole
+
+        /// Worker: runs `reach` (a post to the GUI thread or its gauges)
+        /// unless the shut-down has begun; false then.
+        bool ReachGui(const std::function<void()>& reach);
+        /// GUI thread, at shut-down: from its return on, the worker reaches
+        /// nothing of the GUI (and is asked to stop).
+        void CutOff();
+
+    private:
+        std::mutex m_gate;
+        bool m_cutOff = false;
     };
 
     /// One running transfer.

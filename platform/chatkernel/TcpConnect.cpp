@@ -6,29 +6,111 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
 #include <memory>
+#include <mutex>
+#include <system_error>
+#include <thread>
 
 namespace talvix::net {
 
 namespace {
 // One wait of the connect; the deadline and the stop are checked between waits.
 const int kPollMs = 100;
+// Name lookups on threads of their own, in the whole process. One given up
+// at its deadline or a stop runs on until the system's resolver ends it; a
+// peer naming many slow hosts must not pile them up.
+const int kMaxLookups = 16;
+
+using AddressList = std::unique_ptr<addrinfo, decltype(&freeaddrinfo)>;
+
+/// One lookup, shared by its thread and the one waiting for it.
+struct Lookup {
+    std::mutex mutex;
+    std::condition_variable done;
+    bool finished = false;
+    int rc = EAI_FAIL;
+    addrinfo* found = nullptr;
+    ~Lookup() {
+        if (found) freeaddrinfo(found);
+    }
+};
+
+std::atomic<int>& LookupsRunning() {
+    static std::atomic<int> running{0};
+    return running;
+}
+
+/// The addresses of host:port, or null with the reason in `why`. A numeric
+/// address is read at once; a name is looked up on a thread of its own,
+/// waited for until `deadline` or `stop`, then abandoned.
+AddressList Resolve(const std::string& host, int port, std::chrono::steady_clock::time_point deadline,
+                    const std::function<bool()>& stop, std::string* why) {
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    const std::string service = std::to_string(port);
+    addrinfo* found = nullptr;
+    hints.ai_flags = AI_NUMERICHOST;
+    if (getaddrinfo(host.c_str(), service.c_str(), &hints, &found) == 0) return AddressList(found, &freeaddrinfo);
+    hints.ai_flags = 0;
+    if (++LookupsRunning() > kMaxLookups) {
+        --LookupsRunning();
+        *why = "cannot resolve " + host + ": too many lookups under way";
+        return AddressList(nullptr, &freeaddrinfo);
+    }
+    auto lookup = std::make_shared<Lookup>();
+    try {
+        std::thread([lookup, host, service, hints] {
+            addrinfo* result = nullptr;
+            const int rc = getaddrinfo(host.c_str(), service.c_str(), &hints, &result);
+            {
+                std::lock_guard<std::mutex> lock(lookup->mutex);
+                lookup->rc = rc;
+                lookup->found = result;
+                lookup->finished = true;
+            }
+            lookup->done.notify_all();
+            --LookupsRunning();
+        }).detach();
+    } catch (const std::system_error&) {
+        --LookupsRunning();
+        *why = "cannot resolve " + host + ": no thread for the lookup";
+        return AddressList(nullptr, &freeaddrinfo);
+    }
+    std::unique_lock<std::mutex> lock(lookup->mutex);
+    while (!lookup->finished) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            *why = "cannot resolve " + host + ": no answer in time";
+            return AddressList(nullptr, &freeaddrinfo);
+        }
+        lookup->done.wait_for(lock, std::chrono::milliseconds(kPollMs));
+        if (lookup->finished) break;
+        lock.unlock();
+        const bool stopped = stop && stop();
+        lock.lock();
+        if (stopped) {
+            *why = "stopped";
+            return AddressList(nullptr, &freeaddrinfo);
+        }
+    }
+    if (lookup->rc != 0) {
+        *why = std::string("cannot resolve ") + host + ": " + gai_strerror(lookup->rc);
+        return AddressList(nullptr, &freeaddrinfo);
+    }
+    AddressList list(lookup->found, &freeaddrinfo);
+    lookup->found = nullptr;
+    return list;
+}
 }  // namespace
 
 int ConnectWithin(const std::string& host, int port, std::chrono::steady_clock::time_point deadline,
                   const std::function<bool()>& stop, std::string* why) {
-    addrinfo hints{};
-    hints.ai_family = AF_UNSPEC;
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo* found = nullptr;
-    const int rc = getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &found);
-    if (rc != 0) {
-        *why = std::string("cannot resolve ") + host + ": " + gai_strerror(rc);
-        return -1;
-    }
-    std::unique_ptr<addrinfo, decltype(&freeaddrinfo)> list(found, &freeaddrinfo);
+    const AddressList list = Resolve(host, port, deadline, stop, why);
+    if (!list) return -1;
     *why = "connection refused";
     for (addrinfo* a = list.get(); a; a = a->ai_next) {
         const int fd = socket(a->ai_family, a->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, a->ai_protocol);

@@ -9,9 +9,9 @@
 namespace talvix::net {
 
 /// Connects to host:port, trying each of its addresses until `deadline`;
-/// asks `stop` about ten times a second and gives up when it says so. The
-/// connected socket (blocking, close-on-exec; the caller owns it), or -1
-/// with the reason in `why`. The name lookup itself is not bounded.
+/// asks `stop` about ten times a second and gives up when it says so, the
+/// name lookup included. The connected socket (blocking, close-on-exec; the
+/// caller owns it), or -1 with the reason in `why`.
 int ConnectWithin(const std::string& host, int port, std::chrono::steady_clock::time_point deadline,
                   const std::function<bool()>& stop, std::string* why);
 

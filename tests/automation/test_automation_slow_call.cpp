@@ -1,10 +1,14 @@
 // A state check whose web service answers slowly, asked over the session bus
 // of the test's own: the server answers it once the service has, and goes on
 // serving the caller meanwhile (a Release of the asking object, a second
-// call), each call answered as soon as its own work is done.
+// call), each call answered as soon as its own work is done. Checks are
+// capped, and a quit does not wait for them.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,6 +18,7 @@
 #include "CannedSoapServer.h"
 #include "HResult.h"
 #include "MyWebManager.h"
+#include "StateCheckAnswers.h"
 #include "bus_client.h"
 #include "event_pump.h"
 #include "wait_limits.h"
@@ -131,3 +136,64 @@ TEST_F(AutomationSlowCall, ACallerThatLeavesDuringASlowStateCheckTakesItsObjects
 }
 
 }  // namespace
+
+namespace {
+
+/// How many answers in `answers` hold `text`.
+size_t Holding(const std::vector<std::string>& answers, const std::string& text) {
+    size_t count = 0;
+    for (const std::string& answer : answers) count += answer.find(text) != std::string::npos ? 1 : 0;
+    return count;
+}
+
+}  // namespace
+
+// A service that never answers: state checks beyond the caps (per caller, in
+// all) are refused at once, and a quit answers the waiting ones with an
+// error at once instead of waiting for the service's deadline.
+TEST_F(AutomationSlowCall, StateChecksAreCappedAndAQuitAnswersTheWaitingOnesAtOnce) {
+    m_service.SetSilent(true);
+    using Answers = talvix::automation::StateCheckAnswers;
+    std::vector<std::string> answers;
+    // The first caller asks one more than its share; the second fills the
+    // process's share with its own; the third asks once, one too many.
+    struct Ask {
+        size_t calls;
+        size_t refused;  // answered at once, in all so far
+        size_t waiting;  // for the service, in all so far
+    };
+    const Ask asks[] = {{Answers::kMaxPerCaller + 1, 1, Answers::kMaxPerCaller},
+                        {Answers::kMaxInAll - Answers::kMaxPerCaller, 1, Answers::kMaxInAll},
+                        {1, 2, Answers::kMaxInAll}};
+    std::vector<std::unique_ptr<BusClient>> callers;
+    const auto drainAll = [&] {
+        for (auto& caller : callers) caller->Drain();
+    };
+    size_t sent = 0;
+    for (const Ask& ask : asks) {
+        const std::string label = "caller" + std::to_string(callers.size());
+        callers.push_back(std::make_unique<BusClient>());
+        ASSERT_TRUE(callers.back()->Connected());
+        std::string path;
+        ASSERT_EQ(callers.back()->CreateInstance(&path), comlite::S_OK);
+        for (size_t n = 0; n < ask.calls; ++n, ++sent)
+            callers.back()->Send(path, kClientInterface, "GetBatchState", Names("bob"), Record(&answers, label));
+        ASSERT_TRUE(PumpUntil([&] {
+            drainAll();
+            return answers.size() == ask.refused && Handle()->Server()->StateChecksWaiting() == ask.waiting;
+        })) << label << ": " << answers.size() << " answered, " << Handle()->Server()->StateChecksWaiting()
+            << " waiting";
+    }
+    EXPECT_EQ(Holding(answers, "caller0:"), 1u);
+    EXPECT_EQ(Holding(answers, "caller2:"), 1u);
+    EXPECT_EQ(Holding(answers, "org.talvix.Client.Error.Busy"), 2u);
+
+    const auto start = std::chrono::steady_clock::now();
+    Handle()->ExitATL();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2)) << "the quit waited for the service";
+    ASSERT_TRUE(PumpUntil([&] {
+        drainAll();
+        return answers.size() == sent;
+    })) << answers.size() << " of " << sent;
+    EXPECT_EQ(Holding(answers, "org.talvix.Client.Error.Quitting"), Answers::kMaxInAll);
+}
