@@ -59,10 +59,13 @@ endfunction()
 
 # The sanitizer settings of every process a test starts, the test's children
 # included: the suppressions (tests/support/*.supp say why each is there) and,
-# in a sanitized build, one report folder in the build tree. A child's report
-# lands there even when nobody reads the child's exit code or output, and
-# scripts/test fails a sanitized run that leaves any report behind.
-set(TALVIX_SANITIZER_REPORTS ${CMAKE_BINARY_DIR}/sanitizer-reports)
+# in a sanitized build, one report folder. A child's report lands there even
+# when nobody reads the child's exit code or output, and scripts/test fails a
+# sanitized run that leaves any report behind. scripts/test puts the folder
+# outside the checkout: a child run as another user cannot write into a
+# private (0700) checkout, and its report would be lost.
+set(TALVIX_SANITIZER_REPORTS ${CMAKE_BINARY_DIR}/sanitizer-reports CACHE PATH
+    "Where sanitized test processes write their reports")
 set(TALVIX_SANITIZER_LOG)
 if(TALVIX_SANITIZE)
   set(TALVIX_SANITIZER_LOG ":log_path=${TALVIX_SANITIZER_REPORTS}/report:log_exe_name=1")

@@ -2,7 +2,7 @@
 // $TALVIX_HOME, so the demo client signs in with one click.
 //
 // Usage: TALVIX_DEMO_PASSWORD=P talvix-demo-profile --account A --server IP
-//          --port N --domain D --ca FILE [--file-share-origin URL]
+//          --port N --domain D --ca FILE [--file-share-origin URL] [--downloads DIR]
 // (the password comes from the environment, not the command line others can read)
 #include <cstdio>
 #include <cstdlib>
@@ -44,6 +44,10 @@ int main(int argc, char** argv) {
     if (!args["file-share-origin"].empty())
         SetConfig_("server", "FileShareOrigin", wxString::FromUTF8(args["file-share-origin"]));
     SetConfig_SavePassWord(true);
+    // The demo user's received files stay beside the demo's settings, not in
+    // the real home's downloads; a folder the user chose since is kept.
+    if (!args["downloads"].empty() && GetConfig_("file", "DownloadPath").empty())
+        SetDownFilePath(wxString::FromUTF8(args["downloads"]));
 
     // The profile as the login panel writes it at sign-in.
     Dax_xml_Configfile* config = DaxJabberJob::GetInstance()->GetConfigFile();

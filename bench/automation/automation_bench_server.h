@@ -3,6 +3,22 @@
 // on a private bus of its own for the benchmark's life.
 #include <gio/gio.h>
 
+/// A private session bus for a benchmark run on none, up for the object's
+/// life; nothing when the process has a bus. Make it first, while the
+/// process has one thread: it forks a helper that ends the bus with the
+/// process, and a child forked beside running threads may hang on a lock
+/// one of them held, outliving the benchmark.
+class PrivateSessionBus {
+public:
+    PrivateSessionBus();
+    ~PrivateSessionBus();
+    PrivateSessionBus(const PrivateSessionBus&) = delete;
+    PrivateSessionBus& operator=(const PrivateSessionBus&) = delete;
+
+private:
+    GTestDBus* m_bus = nullptr;
+};
+
 class AutomationBenchServer {
 public:
     AutomationBenchServer();
@@ -14,6 +30,6 @@ public:
     bool Started() const { return m_started; }
 
 private:
-    GTestDBus* m_privateBus = nullptr;
+    PrivateSessionBus m_privateBus;  // none when the process made its own first
     bool m_started = false;
 };

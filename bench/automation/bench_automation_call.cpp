@@ -112,6 +112,7 @@ Figures Time(GDBusConnection* caller, const std::string& destination, const char
 }  // namespace
 
 int main(int argc, char** argv) {
+    const PrivateSessionBus privateBus;  // first: see its header
     wxApp::SetInstance(new wxAppConsole);
     if (!wxEntryStart(argc, argv)) return 2;
     wxAppConsole::GetInstance()->CallOnInit();

@@ -70,6 +70,7 @@ int CallLogin(GDBusConnection* caller, const std::string& object) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    const PrivateSessionBus privateBus;  // first: see its header
     const std::string home = (std::filesystem::temp_directory_path() / "talvix-bench-login-home").string();
     std::filesystem::create_directories(home);
     setenv("TALVIX_HOME", home.c_str(), 1);

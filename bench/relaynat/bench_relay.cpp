@@ -2,7 +2,8 @@
 // the relay library's media socket, and directly between the same sockets.
 // At most a window of datagrams is in flight, so nothing is lost to full
 // buffers and the rate is the path's own. Target: through the relay at least
-// half the direct rate.
+// half the direct rate, as the median of several runs of each, the two
+// interleaved so that a busy spell of the machine falls on both.
 #include "RegistryStore.h"
 #include "RelayTestPeers.h"
 
@@ -19,6 +20,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <vector>
 #include "bench_targets.h"
 
 namespace {
@@ -110,8 +112,9 @@ void BM_MediaThroughRelay(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * 10000);
 }
 
-BENCHMARK(BM_MediaDirect)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_MediaThroughRelay)->Unit(benchmark::kMillisecond)->UseRealTime();
+constexpr int kRuns = 7;
+BENCHMARK(BM_MediaDirect)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(kRuns);
+BENCHMARK(BM_MediaThroughRelay)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(kRuns);
 
 }  // namespace
 
@@ -127,7 +130,13 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "bench_relay: needs root for a network namespace of its own\n");
         return 1;
     }
-    benchmark::Initialize(&argc, argv);
+    // The runs of both alternate (the command line may still say otherwise).
+    std::vector<char*> args(argv, argv + argc);
+    char interleave[] = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + 1, interleave);
+    int count = static_cast<int>(args.size());
+    args.push_back(nullptr);
+    benchmark::Initialize(&count, args.data());
     talvix::bench::RunBenchmarksWithTargets();
     benchmark::Shutdown();
     return 0;

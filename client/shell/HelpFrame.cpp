@@ -33,7 +33,7 @@ public:
         if (url == "about:blank" || WebUrlChecker::IsFileInFolder(url, m_folder)) return;
         event["Cancel"] = true;
         auto* browser = dynamic_cast<AxWebBrowser*>(GetBrowser());
-        if (browser && browser->IsUserClickNavigation() && WebUrlChecker::IsWebAddress(url))
+        if (browser && browser->IsUserClickNavigation() && IsClickedLink(url))
             BrowserAddress::OpenInDesktopBrowser(url);
         else
             wxLogWarning("The help window refused to leave its help pages.");
@@ -45,13 +45,20 @@ protected:
         // new-window target reaches here through the engine, which lets one
         // through only on a user action, and goes to the desktop's browser
         // when it is a web address (nobody takes its window here).
-        if (viaEngine && WebUrlChecker::IsWebAddress(url)) return AxWindowAnswer::kOpen;
+        if (viaEngine && IsClickedLink(url)) return AxWindowAnswer::kOpen;
         wxLogWarning("The help window refused a page's request to open a window.");
         return AxWindowAnswer::kRefuse;
     }
     bool PageMayClose(const AxPageCaller&) override { return false; }
 
 private:
+    /// A web address may leave only as the link the user's click was on: a
+    /// click's script may otherwise send it anywhere, with the click's gesture.
+    bool IsClickedLink(const wxString& url) {
+        auto* browser = dynamic_cast<AxWebBrowser*>(GetBrowser());
+        return browser && WebUrlChecker::IsWebAddress(url) && browser->TakeClickedLink(url);
+    }
+
     wxString m_folder;
 };
 

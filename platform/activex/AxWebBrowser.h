@@ -110,6 +110,11 @@ public:
     /// whether it follows a link the user clicked (not a script, a redirect
     /// or a load the client asked for).
     bool IsUserClickNavigation() const { return m_userClick; }
+    /// Whether `url` is the link that was under the pointer when the user
+    /// last pressed a mouse button in the view: a script the click runs may
+    /// navigate or open a window elsewhere, with the click's user gesture.
+    /// True once per press: the link is forgotten when it is taken.
+    bool TakeClickedLink(const wxString& url);
     /// True while RunScript waits for the page's answer (in a loop of its own).
     bool IsWaitingForScript() const { return m_scriptWaits > 0; }
 
@@ -154,6 +159,11 @@ public:
                       wxString& answer);
     void OnMainFrameCommitted(const wxString& url);
     void OnUserInput() { m_windowAllowance = kWindowsPerUserAction; }
+    /// A mouse button pressed in the view (a user action): the link under the
+    /// pointer now is the one the click may follow.
+    void OnPointerPress();
+    /// A key pressed in the view (a user action) follows no link we saw.
+    void OnKeyPress();
     /// The engine is deciding on a navigation of `view` (any view: the
     /// browser keeps only its own): a link the user clicked, or not.
     void OnNavigationAction(const void* view, bool userClick) {
@@ -189,6 +199,8 @@ private:
     bool m_userClickPending = false;  // the engine's latest navigation decision
     bool m_userClick = false;         // the navigation being announced now
     wxString m_failedUrl;  // the last page that failed to load
+    wxString m_hoverLink;    // the link under the pointer, as the engine hit-tested it
+    wxString m_pressedLink;  // the link under the pointer at the last press, until taken
     bool m_editable = false;
     // Stored bar and registration properties (the view has no bars).
     bool m_menuBar = true, m_addressBar = true, m_statusBar = true, m_toolBar = true;

@@ -176,7 +176,26 @@ void AxWebBrowser::OnWebProcessGone() {
     ShowErrorPage(m_committed);
 }
 
-void AxWebBrowser::OnMouseTarget(const wxString& link) { FireTextEvent(DISPID_STATUSTEXTCHANGE, link); }
+void AxWebBrowser::OnMouseTarget(const wxString& link) {
+    m_hoverLink = link;
+    FireTextEvent(DISPID_STATUSTEXTCHANGE, link);
+}
+
+void AxWebBrowser::OnPointerPress() {
+    OnUserInput();
+    m_pressedLink = m_hoverLink;
+}
+
+void AxWebBrowser::OnKeyPress() {
+    OnUserInput();
+    m_pressedLink.clear();
+}
+
+bool AxWebBrowser::TakeClickedLink(const wxString& url) {
+    if (m_pressedLink.empty() || url != m_pressedLink) return false;
+    m_pressedLink.clear();
+    return true;
+}
 
 void AxWebBrowser::OnProgressNotify(double progress) {
     if (progress >= 1.0) FireProgress(-1, 10000);

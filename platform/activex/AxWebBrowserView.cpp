@@ -45,8 +45,13 @@ gboolean OnDecidePolicy(GSignalInvocationHint*, guint count, const GValue* value
 }
 
 // A press in the view is a user action: it renews the page's window allowance.
-gboolean OnUserPress(GtkWidget*, GdkEvent*, gpointer data) {
-    static_cast<AxWebBrowser*>(data)->OnUserInput();
+gboolean OnViewButtonPress(GtkWidget*, GdkEvent*, gpointer data) {
+    static_cast<AxWebBrowser*>(data)->OnPointerPress();
+    return FALSE;
+}
+
+gboolean OnViewKeyPress(GtkWidget*, GdkEvent*, gpointer data) {
+    static_cast<AxWebBrowser*>(data)->OnKeyPress();
     return FALSE;
 }
 
@@ -129,8 +134,8 @@ void AxWebBrowser::CreateView() {
     m_native->policySignal = g_signal_lookup("decide-policy", WEBKIT_TYPE_WEB_VIEW);
     m_native->policyHook = g_signal_add_emission_hook(m_native->policySignal, 0, OnDecidePolicy, this, nullptr);
     m_native->handlers.push_back(g_signal_connect(wv, "load-changed", G_CALLBACK(OnLoadChanged), this));
-    m_native->handlers.push_back(g_signal_connect(wv, "button-press-event", G_CALLBACK(OnUserPress), this));
-    m_native->handlers.push_back(g_signal_connect(wv, "key-press-event", G_CALLBACK(OnUserPress), this));
+    m_native->handlers.push_back(g_signal_connect(wv, "button-press-event", G_CALLBACK(OnViewButtonPress), this));
+    m_native->handlers.push_back(g_signal_connect(wv, "key-press-event", G_CALLBACK(OnViewKeyPress), this));
     // Windows a page opens without a user action stay blocked by the engine.
     webkit_settings_set_javascript_can_open_windows_automatically(webkit_web_view_get_settings(wv), FALSE);
     m_native->handlers.push_back(g_signal_connect(wv, "script-dialog", G_CALLBACK(AxBridgePrompt), this));

@@ -11,11 +11,18 @@ namespace {
 
 std::mutex g_sinkMutex;
 
+/// The sink TALVIX_TRACE names, or null when none is chosen.
+const char* Sink()
+{
+    const char* sink = std::getenv(talvix::kTraceSinkVariable);
+    return sink && *sink ? sink : nullptr;
+}
+
 /// Writes `line` and a line feed to the sink, when one is chosen.
 void WriteLine(const std::string& line)
 {
-    const char* sink = std::getenv(talvix::kTraceSinkVariable);
-    if (!sink || !*sink)
+    const char* sink = Sink();
+    if (!sink)
         return;
     std::lock_guard<std::mutex> lock(g_sinkMutex);
     if (std::strcmp(sink, "stderr") == 0) {
@@ -32,7 +39,8 @@ void WriteLine(const std::string& line)
 
 extern "C" void kvLogDebug(const char* format, ...)
 {
-    if (!format)
+    // Called per media datagram: nothing is formatted for a sink nobody chose.
+    if (!format || !Sink())
         return;
     char text[2048];
     va_list args;
@@ -44,5 +52,7 @@ extern "C" void kvLogDebug(const char* format, ...)
 
 extern "C" void KVTrace(const char* handle, int level, const char* text)
 {
+    if (!Sink())
+        return;
     WriteLine("[" + std::string(handle ? handle : "-") + ":" + std::to_string(level) + "] " + (text ? text : ""));
 }

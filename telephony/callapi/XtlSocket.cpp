@@ -57,8 +57,21 @@ void FormatIpText(uint32_t address, char* text, size_t size)
     if (!text || size == 0)
         return;
     std::memset(text, 0, size);
+    // Written by hand: this runs for every datagram the relays receive.
     const auto* b = reinterpret_cast<const uint8_t*>(&address);
-    std::snprintf(text, size, "%d.%d.%d.%d", b[0], b[1], b[2], b[3]);
+    char out[16];
+    size_t n = 0;
+    for (int i = 0; i < 4; ++i) {
+        if (i > 0)
+            out[n++] = '.';
+        const unsigned v = b[i];
+        if (v >= 100)
+            out[n++] = static_cast<char>('0' + v / 100);
+        if (v >= 10)
+            out[n++] = static_cast<char>('0' + v / 10 % 10);
+        out[n++] = static_cast<char>('0' + v % 10);
+    }
+    std::memcpy(text, out, n < size ? n : size - 1);
 }
 
 #ifdef XTL_WITH_SCHEDULER
@@ -163,7 +176,9 @@ int xtlTcpWrite(int sock, const void* data, int length)
     return static_cast<int>(n);
 }
 
-int xtlUdpRead(int sock, void* buffer, int size, XtlAddress* from)
+namespace {
+
+int UdpRead(int sock, void* buffer, int size, XtlAddress* from, int flags)
 {
     if (from)
         std::memset(from, 0, sizeof(*from));
@@ -173,15 +188,28 @@ int xtlUdpRead(int sock, void* buffer, int size, XtlAddress* from)
     socklen_t len = sizeof(in);
     ssize_t n;
     do
-        n = ::recvfrom(sock, buffer, static_cast<size_t>(size), 0, reinterpret_cast<sockaddr*>(&in), &len);
+        n = ::recvfrom(sock, buffer, static_cast<size_t>(size), flags, reinterpret_cast<sockaddr*>(&in), &len);
     while (n < 0 && errno == EINTR);
     if (n < 0) {
-        XTL_DIAG("xtlUdpRead %d \n", errno);
+        if (errno != EAGAIN && errno != EWOULDBLOCK)
+            XTL_DIAG("xtlUdpRead %d \n", errno);
         return -1;
     }
     if (from && in.sin_family == AF_INET)
         *from = FromSockaddr(in);
     return static_cast<int>(n);
+}
+
+}  // namespace
+
+int xtlUdpRead(int sock, void* buffer, int size, XtlAddress* from)
+{
+    return UdpRead(sock, buffer, size, from, 0);
+}
+
+int xtlUdpReadNow(int sock, void* buffer, int size, XtlAddress* from)
+{
+    return UdpRead(sock, buffer, size, from, MSG_DONTWAIT);
 }
 
 int xtlUdpWrite(int sock, const void* data, int length, XtlAddress to)

@@ -43,6 +43,8 @@ int xtlTcpRead(int sock, void* buffer, int size);
 int xtlTcpWrite(int sock, const void* data, int length);
 /// Clears `*from`, receives one datagram and fills its sender. Bytes or -1.
 int xtlUdpRead(int sock, void* buffer, int size, XtlAddress* from);
+/// The same without waiting: -1 (errno EAGAIN) when no datagram is waiting.
+int xtlUdpReadNow(int sock, void* buffer, int size, XtlAddress* from);
 /// One datagram to `to`: the bytes sent or -1.
 int xtlUdpWrite(int sock, const void* data, int length, XtlAddress to);
 /// The socket's local address (zeroed when it has none), also stored in `*out`.

@@ -116,11 +116,10 @@ int MediaRelay::Receiver()
 
 void MediaRelay::DrainSocket(int sock)
 {
+    // Reads that do not wait end the batch when the queue is empty: no poll
+    // between datagrams, one system call per datagram fewer.
     constexpr int kBatch = 16;
-    for (int i = 0; i < kBatch && ReceiveOnHeld(sock) > 0; ++i) {
-        pollfd more {sock, POLLIN, 0};
-        if (::poll(&more, 1, 0) != 1)
-            break;
+    for (int i = 0; i < kBatch && ReceiveOnHeld(sock, false) > 0; ++i) {
     }
 }
 
@@ -141,13 +140,14 @@ int MediaRelay::ReceiveOn(int sock)
     }
 }
 
-int MediaRelay::ReceiveOnHeld(int sock)
+int MediaRelay::ReceiveOnHeld(int sock, bool wait)
 {
     if (sock < 0 || (sock != m_media.load() && sock != m_control.load()))
         return 0;
     uint8_t buffer[kDatagramBuffer];
     XtlAddress from {};
-    const int n = xtlUdpRead(sock, buffer, sizeof(buffer), &from);
+    const int n = wait ? xtlUdpRead(sock, buffer, sizeof(buffer), &from)
+                       : xtlUdpReadNow(sock, buffer, sizeof(buffer), &from);
     if (n <= 0)
         return 0;
     if (sock == m_media.load())

@@ -47,8 +47,9 @@ private:
     void Wake();
     /// Reads and routes the datagrams waiting on `sock`, a bounded batch.
     void DrainSocket(int sock);
-    /// ReceiveOn with the sockets already held in use.
-    int ReceiveOnHeld(int sock);
+    /// ReceiveOn with the sockets already held in use; without `wait`, 0
+    /// at once when no datagram is waiting.
+    int ReceiveOnHeld(int sock, bool wait = true);
     static void ProbeTick();
 
     std::atomic<int> m_media {-1};

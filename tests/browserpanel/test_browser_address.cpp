@@ -170,9 +170,22 @@ TEST_F(AddressTest, OnlyWhatTheClientFilledInTurnsBackIntoThePlaceholder) {
         {"pw", "a?p=talvix_user_password&k=talvix_user_key", "a?p=pw&k=pw",
          "a?p=talvix_user_password&k=talvix_user_key"},
         {"pw", "?p=talvix_user_password", "?p=pw", "?p=talvix_user_password"},
+        // As the engine normalises it: dot segments, "\\", escapes, a fragment.
+        {"pw", "x/../a?p=talvix_user_password", "a?p=pw", "x/../a?p=talvix_user_password"},
+        {"pw", "x/./y/..\\a?p=talvix_user_password", "x/a?p=pw", "x/./y/..\\a?p=talvix_user_password"},
+        {"pw", "%61?p=talvix_user_password", "a?p=pw", "%61?p=talvix_user_password"},
+        {"pw", "a?p=talvix_user_password", "a?p=pw#top", "a?p=talvix_user_password#top"},
+        {"pw", "a?p=talvix_user_password#x", "a?p=pw#top", "a?p=talvix_user_password#top"},
+        {"pw", "a#p=talvix_user_password", "a#p=pw", "a#p=talvix_user_password"},
+        {"s3cret pw", "a#p=talvix_user_password", "a#p=s3cret%20pw", "a#p=talvix_user_password"},
+        {"pw", "a#p=talvix_user_password", "a#other", "a#other"},
+        {"pw", "a#p=talvix_user_password", "a", "a"},
+        {"p#w", "a?p=talvix_user_password", "a?p=p#w", "a?p=talvix_user_password"},
+        {"p\tw\n", "a?p=talvix_user_password", "a?p=pw", "a?p=talvix_user_password"},
         // Where the page then went keeps its own address.
-        {"pw", "a?p=talvix_user_password", "a?p=pw#top", "a?p=pw#top"},
         {"pw", "a?p=talvix_user_password", "b", "b"},
+        {"pw", "a?p=talvix_user_password", "a?p=pw&more", "a?p=pw&more"},
+        {"pw", "x/a?p=talvix_user_password", "a?p=pw", "a?p=pw"},
     };
     const wxString secure = "https://mail.example.org/";
     for (const auto& c : cases) {
@@ -182,6 +195,18 @@ TEST_F(AddressTest, OnlyWhatTheClientFilledInTurnsBackIntoThePlaceholder) {
         EXPECT_EQ(filled.address, BrowserAddress::FillPlaceholders(secure + c.asked, BrowserAddress::kPageCall));
         EXPECT_EQ(BrowserAddress::Shown(secure + c.visited, filled), secure + c.shown);
     }
+    // The origin as the engine writes it: scheme and host in lower case, the
+    // scheme's own port left out; another port is another address.
+    DaxJabberJob::GetInstance()->SetMyPassWord("pw");
+    const BrowserAddress::Filled ported =
+        BrowserAddress::FillKeepingForm("HTTPS://Mail.Example.org:443/a/../b?p=talvix_user_password",
+                                        BrowserAddress::kPageCall);
+    ASSERT_NE(ported.address, ported.kept);
+    EXPECT_EQ(BrowserAddress::Shown("https://mail.example.org/b?p=pw", ported), ported.kept);
+    EXPECT_EQ(BrowserAddress::Shown("https://mail.example.org:8443/b?p=pw", ported),
+              "https://mail.example.org:8443/b?p=pw");
+    EXPECT_EQ(BrowserAddress::Shown("http://mail.example.org/b?p=pw", ported), "http://mail.example.org/b?p=pw");
+
     // An address of an untrusted origin was never filled: nothing to turn back.
     const BrowserAddress::Filled foreign =
         BrowserAddress::FillKeepingForm("https://evil.test/?p=pw", BrowserAddress::kPageCall);

@@ -1,6 +1,7 @@
 // The socket functions the phone API library carries.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstring>
 #include <string>
 
@@ -55,6 +56,13 @@ TEST(Xtl, AddressTextIsLowestByteFirst)
     EXPECT_STREQ(text, "192.168.1.20");
     FormatIpText(0xffffffffu, text, sizeof(text));
     EXPECT_STREQ(text, "255.255.255.255");
+    for (const char* ip : {"0.0.0.0", "10.0.100.9", "1.22.100.255"}) {
+        ::inet_pton(AF_INET, ip, &address);
+        FormatIpText(address, text, sizeof(text));
+        EXPECT_STREQ(text, ip);
+    }
+    FormatIpText(0xffffffffu, text, 8);  // cut to the room given, ended
+    EXPECT_STREQ(text, "255.255");
     // An over-long ip text is cut, never run past the field.
     const XtlAddress cut = MakeXtlAddress("1234567890123456789", 5);
     EXPECT_EQ(std::string(cut.ip, strnlen(cut.ip, sizeof(cut.ip))), "123456789012345");
@@ -146,6 +154,12 @@ TEST(Xtl, UdpDatagramsNameTheirSender)
     EXPECT_EQ(from.port, xtlGetSockAddr(a, nullptr).port);
     EXPECT_EQ(xtlUdpRead(-1, buffer, sizeof(buffer), &from), -1);
     EXPECT_EQ(from.ip[0], '\0');
+    // Without waiting: a waiting datagram, then none.
+    EXPECT_EQ(xtlUdpWrite(a, "pong", 4, at), 4);
+    EXPECT_EQ(xtlUdpReadNow(b, buffer, sizeof(buffer), &from), 4);
+    EXPECT_STREQ(buffer, "pong");
+    EXPECT_EQ(xtlUdpReadNow(b, buffer, sizeof(buffer), &from), -1);
+    EXPECT_TRUE(errno == EAGAIN || errno == EWOULDBLOCK);
     ::close(a);
     ::close(b);
 }

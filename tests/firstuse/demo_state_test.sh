@@ -3,6 +3,10 @@
 # checkouts, "scripts/run --user bob" joins its own checkout's server, also
 # after the other demo ended. The client is a stand-in that stays (the first
 # user's) or ends at once (a joining user's); the demo server is real.
+# Then, in a third checkout: the server outlives the first user's client
+# while a joined user's client runs (the users may quit in any order), a
+# demo started again keeps the checkout's certificate that the clients were
+# told to trust, and the demo users' downloads stay in their demo homes.
 # Usage: demo_state_test.sh SOURCE_DIR DEMO_PROFILE_PROGRAM
 set -euo pipefail
 src=$1
@@ -32,7 +36,7 @@ cat > "$work/build/bin/talvix" <<'EOF'
 exit 0
 EOF
 chmod +x "$work/build/bin/talvix"
-for checkout in a b; do
+for checkout in a b c; do
   mkdir -p "$work/$checkout/scripts"
   cp "$src/scripts/run" "$work/$checkout/scripts/run"
   ln -s "$src/server" "$work/$checkout/server"
@@ -98,3 +102,43 @@ end_demo b "$pid_b"
 join_checks a "$port_a"
 end_demo a "$pid_a"
 echo "demos of two checkouts kept apart (ports $port_a and $port_b)"
+
+listening() { (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; }
+# The value of `key` in the settings written under the demo home $1.
+setting() { grep -rhoE "^$2=.*" "$1" 2>/dev/null | head -1 | cut -d= -f2-; }
+start_demo c
+pid_c=$!
+port_c=$(demo_port c) && [ -n "$port_c" ] || fail "the demo of c did not start"
+dir_c=$(cat "$work/c.state")
+cp "$dir_c/data/cert.pem" "$work/first-cert.pem"
+DEMO_CLIENT_STAYS=1 "$work/c/scripts/run" --user bob >"$work/c-bob.out" 2>&1 &
+bob=$!
+pids+=("$bob")
+wait_for_line "$work/c-bob.out" "^run: joining the demo server on 127.0.0.1:$port_c as bob" >/dev/null ||
+  fail "bob did not join the demo of c"
+# The stand-in has replaced the run script once bob's file names its number.
+for _ in $(seq 1 300); do [ -e "$dir_c/joined/$bob" ] && break; sleep 0.1; done
+[ -e "$dir_c/joined/$bob" ] || fail "bob's client is not known to the demo of c"
+kill "$(cat "$dir_c/client.pid")"
+wait_for_line "$work/c.out" "^run: alice's client has quit" >/dev/null ||
+  fail "the demo of c did not wait for bob's client"
+kill -0 "$pid_c" 2>/dev/null && listening "$port_c" || fail "the demo server of c ended before bob's client"
+kill "$bob"
+for _ in $(seq 1 300); do kill -0 "$pid_c" 2>/dev/null || break; sleep 0.1; done
+! kill -0 "$pid_c" 2>/dev/null || fail "the demo of c did not end with the last client"
+
+ca=$(setting "$work/c/.demo-home/bob" CAFile)
+[ -n "$ca" ] && cmp -s "$ca" "$work/first-cert.pem" ||
+  fail "bob's client trusts '$ca', not the server's certificate, once the demo ended"
+start_demo c
+pid_c=$!
+demo_port c >/dev/null || fail "the demo of c did not start again"
+cmp -s "$(cat "$work/c.state")/data/cert.pem" "$work/first-cert.pem" ||
+  fail "the demo started again with a new certificate"
+end_demo c "$pid_c"
+for user in alice bob; do
+  downloads=$(setting "$work/c/.demo-home/$user" DownloadPath)
+  [ "$downloads" = "$work/c/.demo-home/$user/Downloads" ] && [ -d "$downloads" ] ||
+    fail "$user's downloads go to '$downloads'"
+done
+echo "the demo server stays for the last user, keeps its certificate, keeps downloads in the demo homes"

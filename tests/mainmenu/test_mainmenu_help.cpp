@@ -232,3 +232,61 @@ TEST_F(MainMenuHelp, ALanguageFolderOutsideLocaleOpensNoHelp) {
 }
 
 }  // namespace talvix::test
+
+namespace talvix::test {
+
+TEST_F(MainMenuHelp, AClickLeavesOnlyForTheLinkItWasOn) {
+    // The user really clicks; the page's script turns the click into a
+    // window or a navigation to an address of its own choosing.
+    LoopbackServer server;
+    server.Add("/away.html", "<!doctype html><title>Away</title>");
+    const std::string away = server.Url("/away.html");
+    const std::string cover = "style='position:fixed;left:0;top:0;width:100%;height:100%;display:block' "
+                              "onmouseover='window.over=1'";
+    struct Case {
+        const char* name;
+        std::string body;
+        const char* refusal;  // the warning the try ends in
+    };
+    const Case cases[] = {
+        {"open-from-text", "<div " + cover + " onclick=\"window.open('" + away + "')\">text</div>", "open a window"},
+        {"link-from-text",
+         "<div " + cover + " onclick=\"var a=document.createElement('a');a.href='" + away +
+             "';document.body.appendChild(a);a.click()\">text</div>",
+         "leave"},
+        {"open-from-link",
+         "<a href='https://help.example.invalid/shown' " + cover +
+             " onclick=\"event.preventDefault();window.open('" + away + "')\">link</a>",
+         "open a window"},
+        {"blank-link-elsewhere",
+         "<a href='https://help.example.invalid/shown' target='_blank' " + cover +
+             " onclick=\"this.href='" + away + "'\">link</a>",
+         "open a window"},
+    };
+    const std::string folder = m_home + "/installed/help";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFile(folder + "/" + c.name + ".html",
+                  std::string("<!doctype html><title>") + c.name + "</title><body>" + c.body + "</body>");
+        RefusalCount refusals;
+        HelpFrame* help = HelpFrame::ShowPage(folder + "/" + c.name + ".html");
+        ASSERT_NE(help, nullptr);
+        ASSERT_TRUE(PumpUntil([&] { return help->GetBrowser()->GetTitle() == c.name; }, kSlowWaitMs));
+        wxUIActionSimulator sim;
+        const auto over = [&] { return Eval(help, "String(window.over)") == "1"; };
+        for (int k = 0; k < 100 && !over(); ++k) {
+            sim.MouseMove(help->GetBrowser()->ClientToScreen(wxPoint(60 + k % 5, 60)));
+            PumpUntil(over, 300);
+        }
+        ASSERT_TRUE(over());
+        sim.MouseClick();
+        EXPECT_TRUE(PumpUntil([&] { return refusals.Count(c.refusal) == 1; }, kSlowWaitMs))
+            << "not refused: " << ReadText(Opened());
+        PumpPending();
+        EXPECT_EQ(ReadText(Opened()), "") << "the desktop's browser was given an address";
+        EXPECT_EQ(server.Hits("/away.html"), 0);
+        EXPECT_EQ(help->GetBrowser()->GetTitle(), c.name);
+    }
+}
+
+}  // namespace talvix::test

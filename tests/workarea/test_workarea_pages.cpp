@@ -193,6 +193,12 @@ TEST_F(WorkAreaTest, TheAddressBoxKeepsNoPasswordAndMendsNoOtherAddress) {
         {"1", "/one.html?page=1&year=2021", nullptr, "/one.html?page=1&year=2021"},
         {"1234", "/one.html?orders/12345", nullptr, "/one.html?orders/12345"},
         {"1234", "/one.html?orders/12345", "/one.html?orders/12345", "/one.html?orders/12345"},
+        // The engine reports the address normalised: dot segments resolved,
+        // escapes added, here in the fragment too.
+        {"s3cret pw", "/x/../one.html?p=s3cret pw", "/x/../one.html?p=talvix_user_password",
+         "/x/../one.html?p=talvix_user_password"},
+        {"s3cret pw", "/one.html?p=s3cret pw#s3cret pw", "/one.html?p=talvix_user_password#talvix_user_password",
+         "/one.html?p=talvix_user_password#talvix_user_password"},
     };
     SendWebClient();  // "OpenIE" opens pages here from now on
     wxComboBox* box = panel->GetAddressBox();

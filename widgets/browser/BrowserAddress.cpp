@@ -2,37 +2,17 @@
 
 #include <gio/gio.h>
 
-#include <cstring>
 #include <wx/log.h>
 
 #include "ChatConfig.h"
 #include "ChatHelpers.h"
 #include "DaxJabberJob.h"
+#include "WebAddressForm.h"
 #include "WebUrlChecker.h"
 
 namespace {
 const char kPasswordPlaceholder[] = "talvix_user_password";
 const char kKeyPlaceholder[] = "talvix_user_key";
-
-/// The address as an engine writes it: the characters it percent-encodes
-/// (spaces, quotes, angle brackets, controls, non-ASCII and the like)
-/// encoded, what is encoded already left alone, and "/" as the empty path.
-wxString EngineForm(const wxString& address) {
-    size_t rest = 0;
-    if (!WebUrlChecker::Parse(address, nullptr, &rest)) return address;
-    wxString tail = address.Mid(rest);
-    if (tail.empty() || tail[0] == '?' || tail[0] == '#') tail.insert(0, "/");
-    const wxScopedCharBuffer utf8 = tail.utf8_str();
-    wxString out = address.Left(rest).Lower();
-    for (size_t i = 0; i < utf8.length(); ++i) {
-        const unsigned char c = static_cast<unsigned char>(utf8.data()[i]);
-        if (c <= 0x20 || c >= 0x7f || std::strchr("\"<>`{}|\\^'", c)) out << wxString::Format("%%%02X", c);
-        else out << static_cast<char>(c);
-    }
-    return out;
-}
-
-bool SameAddress(const wxString& a, const wxString& b) { return a == b || EngineForm(a) == EngineForm(b); }
 
 bool IsHttps(const wxString& address) {
     WebOrigin origin;
@@ -62,7 +42,12 @@ BrowserAddress::Filled BrowserAddress::FillKeepingForm(const wxString& address, 
 
 wxString BrowserAddress::Shown(const wxString& visited, const Filled& filled) {
     if (filled.address == filled.kept || visited.empty()) return visited;
-    return SameAddress(visited, filled.address) ? filled.kept : visited;
+    if (ComparableWebAddress(visited) != ComparableWebAddress(filled.address)) return visited;
+    // The same document: a fragment the page moved to since is shown after
+    // the kept form, whose own fragment (it may hold the password) goes.
+    if (SameWebAddressFragment(visited, filled.address)) return filled.kept;
+    const wxString fragment = WebAddressFragment(visited);
+    return filled.kept.BeforeFirst('#') + (fragment.empty() ? wxString() : "#" + fragment);
 }
 
 wxString BrowserAddress::FillPlaceholders(const wxString& address, Use use, const wxString& name,

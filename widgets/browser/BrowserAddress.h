@@ -27,10 +27,11 @@ public:
     /// FillPlaceholders with the kept form beside it.
     static Filled FillKeepingForm(const wxString& address, Use use);
     /// What the client may show of `visited`: the kept form when it is the
-    /// filled address (as the engine reports it, its characters perhaps
-    /// percent-encoded), else `visited` itself. The password is never
-    /// searched for: a visited address that merely contains its characters
-    /// is shown as it is.
+    /// filled address as the engine reports it (normalised: its characters
+    /// percent-encoded, the default port dropped, dot segments resolved, a
+    /// fragment added or changed), else `visited` itself. The password is
+    /// never searched for: a visited address that merely contains its
+    /// characters is shown as it is.
     static wxString Shown(const wxString& visited, const Filled& filled);
     /// The same for given values (the origin check is the caller's).
     static wxString FillPlaceholders(const wxString& address, Use use, const wxString& name,
