@@ -2,6 +2,7 @@
 
 #include <gio/gio.h>
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 
@@ -87,7 +88,15 @@ struct DesktopNotifier::Pending {
     wxString summary;
     wxString body;
     std::vector<NotificationAction> actions;
+    Subject subject;
+    bool withdrawn = false;  // settled before the service answered
     ~Pending() { g_object_unref(cancel); }
+    /// Out of the owner's list (while the owner lives).
+    void Leave() {
+        if (g_cancellable_is_cancelled(cancel)) return;
+        auto& list = owner->m_inFlight;
+        list.erase(std::remove(list.begin(), list.end(), this), list.end());
+    }
 };
 
 struct DesktopNotifier::Glue {
@@ -107,6 +116,10 @@ struct DesktopNotifier::Glue {
         }
         if (error) g_error_free(error);
         if (g_cancellable_is_cancelled(pending->cancel)) return;
+        if (pending->withdrawn) {
+            pending->Leave();
+            return;
+        }
         GVariant* args = NotifyArgs(pending->summary, pending->body, actions ? &pending->actions : nullptr);
         if (!actions) pending->actions.clear();
         GCancellable* cancel = pending->cancel;
@@ -125,8 +138,15 @@ struct DesktopNotifier::Glue {
             g_variant_unref(reply);
         }
         if (error) g_error_free(error);
-        if (id == 0 || g_cancellable_is_cancelled(pending->cancel) || pending->actions.empty()) return;
-        pending->owner->OnShown(id, std::move(pending->actions));
+        if (g_cancellable_is_cancelled(pending->cancel)) return;
+        pending->Leave();
+        if (id == 0) return;
+        if (pending->withdrawn) {
+            pending->owner->Close(id);
+            return;
+        }
+        if (!pending->actions.empty())
+            pending->owner->OnShown(id, Shown{pending->subject, std::move(pending->actions)});
     }
 
     static void SignalCame(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* signal,
@@ -171,26 +191,47 @@ bool DesktopNotifier::Connect() {
     return true;
 }
 
-bool DesktopNotifier::Send(const wxString& summary, const wxString& body, std::vector<NotificationAction> actions) {
+bool DesktopNotifier::Send(const wxString& summary, const wxString& body, std::vector<NotificationAction> actions,
+                           Subject subject) {
     if (actions.empty()) return SendDesktopNotification(summary, body);
     if (!Connect()) return false;
     // Buttons only where the service shows them: elsewhere they would be dropped silently.
-    auto* pending = new Pending{this, G_CANCELLABLE(g_object_ref(m_cancel)), summary, body, std::move(actions)};
+    auto* pending = new Pending{this, G_CANCELLABLE(g_object_ref(m_cancel)), summary, body, std::move(actions),
+                                std::move(subject)};
+    m_inFlight.push_back(pending);
     g_dbus_connection_call(m_bus, kService, kPath, kService, "GetCapabilities", nullptr, G_VARIANT_TYPE("(as)"),
                            G_DBUS_CALL_FLAGS_NONE, kCallTimeoutMs, m_cancel, &Glue::CapabilitiesDone, pending);
     return true;
 }
 
-void DesktopNotifier::OnShown(unsigned id, std::vector<NotificationAction> actions) {
-    m_waiting[id] = std::move(actions);
+void DesktopNotifier::OnShown(unsigned id, Shown shown) {
+    m_waiting[id] = std::move(shown);
     while (m_waiting.size() > kMaxWaiting) m_waiting.erase(m_waiting.begin());
+}
+
+void DesktopNotifier::Withdraw(const Subject& subject) {
+    for (Pending* pending : m_inFlight)
+        if (pending->subject == subject) pending->withdrawn = true;
+    std::vector<unsigned> shown;
+    for (const auto& [id, waiting] : m_waiting)
+        if (waiting.subject == subject) shown.push_back(id);
+    for (unsigned id : shown) {
+        m_waiting.erase(id);
+        Close(id);
+    }
+}
+
+void DesktopNotifier::Close(unsigned id) {
+    if (!m_bus) return;
+    g_dbus_connection_call(m_bus, kService, kPath, kService, "CloseNotification", g_variant_new("(u)", id), nullptr,
+                           G_DBUS_CALL_FLAGS_NONE, kCallTimeoutMs, nullptr, &Done, nullptr);
 }
 
 void DesktopNotifier::OnActionInvoked(unsigned id, const wxString& key) {
     const auto found = m_waiting.find(id);
     if (found == m_waiting.end()) return;
     // Taken out first: an action may send notifications of its own.
-    const std::vector<NotificationAction> actions = std::move(found->second);
+    const std::vector<NotificationAction> actions = std::move(found->second.actions);
     m_waiting.erase(found);
     for (const NotificationAction& action : actions)
         if (action.key == key && action.run) {

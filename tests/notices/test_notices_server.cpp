@@ -392,7 +392,7 @@ TEST_F(NoticesServer, GroupInvitationWaitsOnceAndJoiningReachesTheInviter) {
               "user='bob@localhost'/></message>");
     for (int i = 0; i < 2; ++i) PushGroup(*pusher, "action='invite' id='g-7' user='bob@localhost' name='Bob'");
     ASSERT_TRUE(PumpUntil([] { return wxGroupInviteDialog::Find("bob@localhost", "g-7") != nullptr; }, 10000));
-    EXPECT_EQ(DaxTaskBarManager::GetInstance()->GetFlashKind("bob@localhost"), 11);
+    EXPECT_EQ(DaxTaskBarManager::GetInstance()->GetFlashKind("bob@localhost"), TASK_FLASH_GROUP_INVITE);
     // The second push was sent after the first: wait until the server answered it too.
     PumpUntil([] { return false; }, 500);
     EXPECT_EQ(Windows<wxGroupInviteDialog>().size(), 1u);
@@ -403,7 +403,7 @@ TEST_F(NoticesServer, GroupInvitationWaitsOnceAndJoiningReachesTheInviter) {
     EXPECT_EQ(dialog->GetSize(), wxSize(337, 170));
 
     // A click on the flashing tray entry shows the waiting window.
-    DaxTaskBarManager::GetInstance()->OpenSession("bob@localhost", 11);
+    DaxTaskBarManager::GetInstance()->OpenSession("bob@localhost", TASK_FLASH_GROUP_INVITE);
     ASSERT_TRUE(PumpUntil([&] { return dialog->IsShown(); }, 5000));
     dialog->Answer(true);
     const std::string told = bob->WaitForMessage(
