@@ -19,6 +19,7 @@
 
 #include "AnnouncedText.h"
 #include "ArrivalAnnouncer.h"
+#include "DAXCframe.h"
 #include "DaxChatRoom.h"
 #include "DaxJabberJob.h"
 #include "DaxRecordManager.h"
@@ -262,6 +263,49 @@ TEST_F(TopFrameFlood, FiveHundredSendersMakeOneNoticeOneToasterAndNoWindowsUntil
         wxString::Format("line %d from", kLinesEach - 1)));
     EXPECT_EQ(records->CountUnread(waiting), 0);
     EXPECT_FALSE(DaxTaskBarManager::GetInstance()->IsFlashing(waiting));
+}
+
+TEST_F(TopFrameFlood, ABurstIsAnnouncedOnceThoughTheSignInsUnreadSearchRunsAfterIt) {
+    // More senders than conversations get a window made ready: the others
+    // wait in the records only, as the sign-in's unread search finds them.
+    const size_t senders = MessageManager::kMaxPreparedRooms + 12;
+    std::vector<std::string> names;
+    for (size_t i = 0; i < senders; ++i) names.push_back(Member(i));
+    talvix::test::PresenceCrowd crowd;
+    ASSERT_TRUE(crowd.SignIn(names, kSuitePassword, s_server->Domain(), s_server->Port(), 4 * kSlowWaitMs))
+        << crowd.Error();
+    talvix::test::PumpPending();
+    DaxRecordManager* records = DaxRecordManager::GetInstance();
+    DaxTaskBarManager* tray = DaxTaskBarManager::GetInstance();
+    const int storedBefore = records->CountUnreadConversationLines();
+    m_notices.clear();
+    for (size_t i = 0; i < senders; ++i)
+        crowd.Send(i, "<message to='alice@localhost' type='chat'><body>first</body></message>"
+                      "<message to='alice@localhost' type='chat'><body>second</body></message>");
+    ASSERT_TRUE(PumpUntil([&] { return records->CountUnreadConversationLines() - storedBefore == 2 * int(senders); },
+                          kSlowWaitMs));
+    ASSERT_TRUE(PumpUntil([&] { return !m_notices.empty() && tray->GetFlashTaskCount() == senders; }, kSlowWaitMs));
+    EXPECT_TRUE(m_notices.back().Contains("new messages from")) << m_notices.back();
+
+    // A conversation left unread by an earlier session: what the search is for.
+    MessageRecord earlier;
+    earlier.peer = earlier.sender = earlier.senderName = "bob@localhost";
+    earlier.time = "2026-12-14 09:00:00";
+    earlier.body = "left from yesterday";
+    earlier.unread = true;
+    earlier.kind = RECORD_CHAT;
+    records->AddRecord(earlier);
+    const size_t noticesBefore = m_notices.size();
+    // The offline timer's work (twenty seconds after the load), now.
+    wxTimerEvent tick(MainWindow()->GetOfflineTimer());
+    MainWindow()->GetEventHandler()->ProcessEvent(tick);
+    ASSERT_TRUE(PumpUntil([&] { return tray->IsFlashing("bob@localhost") && m_notices.size() > noticesBefore; },
+                          kSlowWaitMs));
+    talvix::test::PumpPending();
+    // Only the earlier conversation is news; the burst is not announced again.
+    const std::vector<wxString> after(m_notices.begin() + static_cast<std::ptrdiff_t>(noticesBefore), m_notices.end());
+    EXPECT_EQ(after, std::vector<wxString>{"bob@localhost|"});
+    EXPECT_EQ(tray->GetFlashTaskCount(), senders + 1);
 }
 
 TEST_F(TopFrameFlood, WhatTheServerDeliveredIsRecordedAtQuitThoughTheGuiNeverGotToIt) {
