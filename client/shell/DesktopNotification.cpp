@@ -2,9 +2,13 @@
 
 #include <gio/gio.h>
 
+#include <wx/arrstr.h>
+
 #include <algorithm>
 #include <memory>
 #include <utility>
+
+#include "HiddenChars.h"
 
 namespace talvix::shell {
 
@@ -14,9 +18,6 @@ const int kExpireMs = 10000;
 const size_t kMaxSummaryChars = 100;
 const size_t kMaxBodyChars = 300;
 
-wxString Cut(const wxString& text, size_t limit) {
-    return text.length() <= limit ? text : text.Left(limit) + wxString::FromUTF8("…");
-}
 
 const int kCallTimeoutMs = 5000;
 // Notifications whose buttons are kept; the oldest are forgotten past this
@@ -56,16 +57,35 @@ GVariant* NotifyArgs(const wxString& summary, const wxString& body, const std::v
     return g_variant_new("(susssasa{sv}i)", "Talvix", 0u, "", NotificationSummary(summary).utf8_str().data(),
                          NotificationBody(body).utf8_str().data(), &keys, nullptr, kExpireMs);
 }
+
+/// `text` with its hidden characters written out as codes (line breaks kept
+/// where `lines`), cut to `limit` characters as shown.
+wxString ShownText(const wxString& text, size_t limit, bool lines) {
+    wxString shown;
+    bool cut = false;
+    const wxArrayString parts = lines ? wxSplit(text, '\n', '\0') : wxArrayString(1, &text);
+    for (size_t i = 0; i < parts.size() && !cut; ++i) {
+        if (i > 0) {
+            cut = shown.length() >= limit;
+            if (cut) break;
+            shown += '\n';
+        }
+        shown += chatkernel::ShowHiddenChars(parts[i], limit - shown.length(), &cut);
+    }
+    return cut ? shown + wxString::FromUTF8("…") : shown;
+}
 }  // namespace
 
 wxString NotificationSummary(const wxString& summary) {
-    return Cut(summary, kMaxSummaryChars);  // plain text to the server: no markup in it
+    // Plain text to the server: no markup in it; a peer's bidirectional
+    // controls shown as codes, as everywhere else its text is shown.
+    return ShownText(summary, kMaxSummaryChars, false);
 }
 
 wxString NotificationBody(const wxString& body) {
     // Servers may read the body as markup: a peer's "<a href=...>" or lone "&"
     // stays text. Cut first, so that no entity is cut in half.
-    gchar* escaped = g_markup_escape_text(Cut(body, kMaxBodyChars).utf8_str().data(), -1);
+    gchar* escaped = g_markup_escape_text(ShownText(body, kMaxBodyChars, true).utf8_str().data(), -1);
     const wxString text = wxString::FromUTF8(escaped);
     g_free(escaped);
     return text;
