@@ -11,14 +11,13 @@
 #include "DaxJabberEventCenter.h"
 #include "PresenceManager.h"
 #include "QGroupManager.h"
+#include "RosterPush.h"
 #include "DaxSelectUser.h"
 #include "DaxTaskBarManager.h"
 #include "DaxUserSimpleInfo.h"
 #include "wxFriendDialog.h"
 
 namespace {
-constexpr int kFlashRequest = 11;
-constexpr int kFlashGroupQuery = 12;
 const wxSize kDialogSize(337, 170);
 
 struct AnswerRow {
@@ -48,6 +47,18 @@ wxString NameOf(const QJoinUser& user) {
     return nick.empty() ? ParseName(bare) : nick;
 }
 
+/// The server tells every session of the account that a friend request was
+/// accepted: the requester now sees the user ("from", "both"). Accepted by
+/// another session, the request's window and tray entry (with its notice)
+/// go. (A refusal changes no roster item: the server tells nothing of it.)
+void SettleAnsweredRequest(JabberEvent& event) {
+    event.Skip();
+    const auto* change = static_cast<const chatkernel::RosterChange*>(event.GetData());
+    if (!change || (change->subscription != "from" && change->subscription != "both")) return;
+    if (wxFriendDialog* request = wxFriendDialog::Find(change->jid)) request->Settled();
+    DaxTaskBarManager::GetInstance()->StopFlashTask(change->jid, TASK_FLASH_FRIEND_REQUEST, wxEmptyString);
+}
+
 wxString AnswerMessage(const AnswerRow& row, const wxString& name) {
     if (row.agreed)
         return row.isFriend ? wxString::Format(_("%s accept to be your friend and add you into his friends."), name)
@@ -69,6 +80,8 @@ void DAXCframe::RegisterNotices() {
     centre->Register(this, talEVT_JOINUSER_GROUPUSERADD, "DAXCframe", "talEVT_JOINUSER_GROUPUSERADD");
     centre->Register(this, talEVT_JOINGROUP_ADDQUERY, "DAXCframe", "talEVT_JOINGROUP_ADDQUERY");
     centre->Register(this, talEVT_CONTACTADD_AGREE, "DAXCframe", "talEVT_CONTACTADD_AGREE");
+    Bind(jabEVT_JABBER_ROSTER_PUSH, &SettleAnsweredRequest);
+    centre->Register(this, jabEVT_JABBER_ROSTER_PUSH, "DAXCframe", "jabEVT_JABBER_ROSTER_PUSH");
     RegisterRoomAndUserNotices();
     RegisterServerNotices();
 }
@@ -82,7 +95,7 @@ void DAXCframe::OnContactAdd(wxCommandEvent& event) {
         dialog->SetWindowStyleFlag(dialog->GetWindowStyleFlag() | wxSTAY_ON_TOP);
     }
     DaxTaskBarManager::GetInstance()->StartFlashTask(
-        _("Add Friend"), user->GetUserJid(), kFlashRequest,
+        _("Add Friend"), user->GetUserJid(), TASK_FLASH_FRIEND_REQUEST,
         wxString::Format(_("%s asks to add you as a friend."), NameOf(*user)));
     event.Skip();
 }
@@ -90,11 +103,12 @@ void DAXCframe::OnContactAdd(wxCommandEvent& event) {
 void DAXCframe::OnGroupUserAdd(wxCommandEvent& event) {
     const auto* user = dynamic_cast<const QJoinUser*>(event.GetClientObject());
     if (!user) return;
-    // One waiting invitation per inviter and group.
+    // One waiting invitation per inviter and group; the tray keeps it apart
+    // from a friend request of the same person.
     if (!wxGroupInviteDialog::Find(user->GetUserJid(), user->GetGroupID()))
         new wxGroupInviteDialog(nullptr, *user, wxID_ANY, _("Add Group"), wxDefaultPosition, kDialogSize);
     DaxTaskBarManager::GetInstance()->StartFlashTask(
-        _("Add Friend"), user->GetUserJid(), kFlashRequest,
+        _("Add Friend"), user->GetUserJid(), TASK_FLASH_GROUP_INVITE,
         wxString::Format(_("%s invites you to a group."), NameOf(*user)));
     event.Skip();
 }
@@ -102,15 +116,22 @@ void DAXCframe::OnGroupUserAdd(wxCommandEvent& event) {
 void DAXCframe::OnGroupUserQuery(wxCommandEvent& event) {
     const auto* group = dynamic_cast<const QSearchGroupResult*>(event.GetClientObject());
     if (!group) return;
-    // The tray refuses a group that already waits; a window opened from the
-    // tray (its flash ended) still waits for its answer: one per group.
-    if (DaxTaskBarManager::GetInstance()->StartGroupFlashTask(_("Add Group"), group->GetGroupID(),
-                                                              group->GetCreaterID(), kFlashGroupQuery) &&
-        !wxGroupDialog::Find(group->GetGroupID())) {
+    DaxTaskBarManager* tray = DaxTaskBarManager::GetInstance();
+    // A group whose query already waits gets no new window; a window opened
+    // from the tray (its flash ended) still waits for its answer: one per group.
+    if (tray->IsFlashing(group->GetGroupID(), TASK_FLASH_GROUP_QUERY)) {
+        event.Skip();
+        return;
+    }
+    // The window first: the flash's notice offers its answers, found through it.
+    if (!wxGroupDialog::Find(group->GetGroupID())) {
         auto* dialog = new wxGroupDialog(nullptr, *group, wxID_ANY, _("Add Group"));
         if (!event.GetString().empty()) dialog->SetGroupContent(event.GetString());
         dialog->SetWindowStyleFlag(dialog->GetWindowStyleFlag() | wxSTAY_ON_TOP);
     }
+    const wxString name = group->GetGroupName().empty() ? group->GetGroupID() : group->GetGroupName();
+    tray->StartGroupFlashTask(_("Add Group"), group->GetGroupID(), group->GetCreaterID(), TASK_FLASH_GROUP_QUERY,
+                              wxString::Format(_("Join the group %s?"), name));
     event.Skip();
 }
 

@@ -23,7 +23,8 @@ void DAXCframe::OnTaskCommand(wxTaskEvent& event) {
     if (event.IsSession()) {
         const wxString id = event.GetSessionId();
         OpenSession(id, event.GetSessionKind());
-        DaxTaskBarManager::GetInstance()->StopFlashTask(id, 0, wxEmptyString);
+        // Only the entry opened: a request from the same person still waits.
+        DaxTaskBarManager::GetInstance()->StopFlashTask(id, event.GetSessionKind(), wxEmptyString);
         qTipFrmManager::GetInstance()->UnRegister(id);
         return;
     }
@@ -43,7 +44,7 @@ void DAXCframe::OnTaskMenu(wxTaskMenuEvent& event) {
 }
 
 void DAXCframe::OnShowSession(wxCommandEvent& event) {
-    DaxTaskBarManager::GetInstance()->StopFlashTask(event.GetString(), 0, wxEmptyString);
+    DaxTaskBarManager::GetInstance()->StopSessionFlashTasks(event.GetString());
 }
 
 void DAXCframe::OnHotKeyEvent(DaxHotKeyEvent& event) {

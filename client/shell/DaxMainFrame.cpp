@@ -103,8 +103,11 @@ DaxMainFrame::DaxMainFrame(wxWindow* parent)
     m_notifier = std::make_unique<talvix::shell::DesktopNotifier>();
     DaxTaskBarManager::GetInstance()->SetNotifier(
         [notifier = m_notifier.get()](const wxString& summary, const wxString& body, const wxString& key, int kind) {
-            notifier->Send(summary, body, talvix::shell::RequestNoticeActions(key, kind));
+            notifier->Send(summary, body, talvix::shell::RequestNoticeActions(key, kind), {key, kind});
         });
+    // A request settled elsewhere (or answered in its window) takes its notice's buttons back.
+    DaxTaskBarManager::GetInstance()->SetWithdrawer(
+        [notifier = m_notifier.get()](const wxString& key, int kind) { notifier->Withdraw({key, kind}); });
     if (noTrayWanted) {
         DaxTaskBarManager::GetInstance()->SetMainFrame(m_mainFrame);
     } else {
@@ -155,7 +158,10 @@ void DaxMainFrame::SetUpTrayIcon() {
 }
 
 DaxMainFrame::~DaxMainFrame() {
-    if (m_notifier) DaxTaskBarManager::GetInstance()->SetNotifier({});
+    if (m_notifier) {
+        DaxTaskBarManager::GetInstance()->SetNotifier({});
+        DaxTaskBarManager::GetInstance()->SetWithdrawer({});
+    }
     SkinWindowEngine::Get()->Detach(this);
     if (s_topFrame == this) s_topFrame = nullptr;
     DaxJabberEventCenter::GetInstance()->UnRegister(this, -1);

@@ -2,8 +2,13 @@
 
 #include <gio/gio.h>
 
+#include <wx/arrstr.h>
+
+#include <algorithm>
 #include <memory>
 #include <utility>
+
+#include "HiddenChars.h"
 
 namespace talvix::shell {
 
@@ -13,9 +18,6 @@ const int kExpireMs = 10000;
 const size_t kMaxSummaryChars = 100;
 const size_t kMaxBodyChars = 300;
 
-wxString Cut(const wxString& text, size_t limit) {
-    return text.length() <= limit ? text : text.Left(limit) + wxString::FromUTF8("…");
-}
 
 const int kCallTimeoutMs = 5000;
 // Notifications whose buttons are kept; the oldest are forgotten past this
@@ -55,16 +57,35 @@ GVariant* NotifyArgs(const wxString& summary, const wxString& body, const std::v
     return g_variant_new("(susssasa{sv}i)", "Talvix", 0u, "", NotificationSummary(summary).utf8_str().data(),
                          NotificationBody(body).utf8_str().data(), &keys, nullptr, kExpireMs);
 }
+
+/// `text` with its hidden characters written out as codes (line breaks kept
+/// where `lines`), cut to `limit` characters as shown.
+wxString ShownText(const wxString& text, size_t limit, bool lines) {
+    wxString shown;
+    bool cut = false;
+    const wxArrayString parts = lines ? wxSplit(text, '\n', '\0') : wxArrayString(1, &text);
+    for (size_t i = 0; i < parts.size() && !cut; ++i) {
+        if (i > 0) {
+            cut = shown.length() >= limit;
+            if (cut) break;
+            shown += '\n';
+        }
+        shown += chatkernel::ShowHiddenChars(parts[i], limit - shown.length(), &cut);
+    }
+    return cut ? shown + wxString::FromUTF8("…") : shown;
+}
 }  // namespace
 
 wxString NotificationSummary(const wxString& summary) {
-    return Cut(summary, kMaxSummaryChars);  // plain text to the server: no markup in it
+    // Plain text to the server: no markup in it; a peer's bidirectional
+    // controls shown as codes, as everywhere else its text is shown.
+    return ShownText(summary, kMaxSummaryChars, false);
 }
 
 wxString NotificationBody(const wxString& body) {
     // Servers may read the body as markup: a peer's "<a href=...>" or lone "&"
     // stays text. Cut first, so that no entity is cut in half.
-    gchar* escaped = g_markup_escape_text(Cut(body, kMaxBodyChars).utf8_str().data(), -1);
+    gchar* escaped = g_markup_escape_text(ShownText(body, kMaxBodyChars, true).utf8_str().data(), -1);
     const wxString text = wxString::FromUTF8(escaped);
     g_free(escaped);
     return text;
@@ -87,7 +108,15 @@ struct DesktopNotifier::Pending {
     wxString summary;
     wxString body;
     std::vector<NotificationAction> actions;
+    Subject subject;
+    bool withdrawn = false;  // settled before the service answered
     ~Pending() { g_object_unref(cancel); }
+    /// Out of the owner's list (while the owner lives).
+    void Leave() {
+        if (g_cancellable_is_cancelled(cancel)) return;
+        auto& list = owner->m_inFlight;
+        list.erase(std::remove(list.begin(), list.end(), this), list.end());
+    }
 };
 
 struct DesktopNotifier::Glue {
@@ -107,6 +136,10 @@ struct DesktopNotifier::Glue {
         }
         if (error) g_error_free(error);
         if (g_cancellable_is_cancelled(pending->cancel)) return;
+        if (pending->withdrawn) {
+            pending->Leave();
+            return;
+        }
         GVariant* args = NotifyArgs(pending->summary, pending->body, actions ? &pending->actions : nullptr);
         if (!actions) pending->actions.clear();
         GCancellable* cancel = pending->cancel;
@@ -125,8 +158,15 @@ struct DesktopNotifier::Glue {
             g_variant_unref(reply);
         }
         if (error) g_error_free(error);
-        if (id == 0 || g_cancellable_is_cancelled(pending->cancel) || pending->actions.empty()) return;
-        pending->owner->OnShown(id, std::move(pending->actions));
+        if (g_cancellable_is_cancelled(pending->cancel)) return;
+        pending->Leave();
+        if (id == 0) return;
+        if (pending->withdrawn) {
+            pending->owner->Close(id);
+            return;
+        }
+        if (!pending->actions.empty())
+            pending->owner->OnShown(id, Shown{pending->subject, std::move(pending->actions)});
     }
 
     static void SignalCame(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* signal,
@@ -171,26 +211,47 @@ bool DesktopNotifier::Connect() {
     return true;
 }
 
-bool DesktopNotifier::Send(const wxString& summary, const wxString& body, std::vector<NotificationAction> actions) {
+bool DesktopNotifier::Send(const wxString& summary, const wxString& body, std::vector<NotificationAction> actions,
+                           Subject subject) {
     if (actions.empty()) return SendDesktopNotification(summary, body);
     if (!Connect()) return false;
     // Buttons only where the service shows them: elsewhere they would be dropped silently.
-    auto* pending = new Pending{this, G_CANCELLABLE(g_object_ref(m_cancel)), summary, body, std::move(actions)};
+    auto* pending = new Pending{this, G_CANCELLABLE(g_object_ref(m_cancel)), summary, body, std::move(actions),
+                                std::move(subject)};
+    m_inFlight.push_back(pending);
     g_dbus_connection_call(m_bus, kService, kPath, kService, "GetCapabilities", nullptr, G_VARIANT_TYPE("(as)"),
                            G_DBUS_CALL_FLAGS_NONE, kCallTimeoutMs, m_cancel, &Glue::CapabilitiesDone, pending);
     return true;
 }
 
-void DesktopNotifier::OnShown(unsigned id, std::vector<NotificationAction> actions) {
-    m_waiting[id] = std::move(actions);
+void DesktopNotifier::OnShown(unsigned id, Shown shown) {
+    m_waiting[id] = std::move(shown);
     while (m_waiting.size() > kMaxWaiting) m_waiting.erase(m_waiting.begin());
+}
+
+void DesktopNotifier::Withdraw(const Subject& subject) {
+    for (Pending* pending : m_inFlight)
+        if (pending->subject == subject) pending->withdrawn = true;
+    std::vector<unsigned> shown;
+    for (const auto& [id, waiting] : m_waiting)
+        if (waiting.subject == subject) shown.push_back(id);
+    for (unsigned id : shown) {
+        m_waiting.erase(id);
+        Close(id);
+    }
+}
+
+void DesktopNotifier::Close(unsigned id) {
+    if (!m_bus) return;
+    g_dbus_connection_call(m_bus, kService, kPath, kService, "CloseNotification", g_variant_new("(u)", id), nullptr,
+                           G_DBUS_CALL_FLAGS_NONE, kCallTimeoutMs, nullptr, &Done, nullptr);
 }
 
 void DesktopNotifier::OnActionInvoked(unsigned id, const wxString& key) {
     const auto found = m_waiting.find(id);
     if (found == m_waiting.end()) return;
     // Taken out first: an action may send notifications of its own.
-    const std::vector<NotificationAction> actions = std::move(found->second);
+    const std::vector<NotificationAction> actions = std::move(found->second.actions);
     m_waiting.erase(found);
     for (const NotificationAction& action : actions)
         if (action.key == key && action.run) {

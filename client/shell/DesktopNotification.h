@@ -2,6 +2,7 @@
 // Tray tips for desktops without a tray host: a desktop notification.
 #include <functional>
 #include <map>
+#include <utility>
 #include <vector>
 
 #include <wx/string.h>
@@ -33,34 +34,52 @@ struct NotificationAction {
     std::function<void()> run;
 };
 
+/// What a notification with buttons stands for (a tray entry's key and kind).
+struct NotificationSubject {
+    wxString key;
+    int kind = -1;
+    bool operator==(const NotificationSubject& other) const { return key == other.key && kind == other.kind; }
+};
+
 /// Desktop notifications whose buttons reach back into the client. The
 /// buttons are offered only where the service says it shows them
 /// ("actions" among its capabilities); elsewhere the notification is plain.
 /// Runs on the GUI thread's main loop; destroying it drops what still waits.
 class DesktopNotifier {
 public:
+    using Subject = NotificationSubject;
     DesktopNotifier() = default;
     ~DesktopNotifier();
     DesktopNotifier(const DesktopNotifier&) = delete;
     DesktopNotifier& operator=(const DesktopNotifier&) = delete;
 
     /// Shows `summary` and `body` with `actions`; false when no session bus is set.
-    bool Send(const wxString& summary, const wxString& body, std::vector<NotificationAction> actions);
+    bool Send(const wxString& summary, const wxString& body, std::vector<NotificationAction> actions,
+              Subject subject = Subject());
+    /// Closes the notifications with buttons of `subject` (shown or on their
+    /// way): what they would answer is settled.
+    void Withdraw(const Subject& subject);
     /// Notifications shown whose buttons still wait.
     size_t GetWaitingCount() const { return m_waiting.size(); }
 
 private:
     struct Pending;
     struct Glue;  // the GIO callbacks
+    struct Shown {
+        Subject subject;
+        std::vector<NotificationAction> actions;
+    };
     bool Connect();
-    void OnShown(unsigned id, std::vector<NotificationAction> actions);
+    void OnShown(unsigned id, Shown shown);
     void OnActionInvoked(unsigned id, const wxString& key);
+    void Close(unsigned id);
 
     GDBusConnection* m_bus = nullptr;  // own reference
     GCancellable* m_cancel = nullptr;  // own reference; cancelled when this goes
     unsigned m_actionSignal = 0;
     unsigned m_closedSignal = 0;
-    std::map<unsigned, std::vector<NotificationAction>> m_waiting;  // by notification id
+    std::map<unsigned, Shown> m_waiting;  // by notification id
+    std::vector<Pending*> m_inFlight;     // asked for, not yet answered with an id
 };
 
 }  // namespace talvix::shell

@@ -29,6 +29,6 @@ void DaxFrmMain::OpenFlashingSession() {
     constexpr int kLastKindOpened = 7;
     if (kind <= kLastKindOpened) talvix::shell::OpenSessionWindow(key, kind);
     // A waiting request has no tray entry to open it without a tray host: the button opens it.
-    if (kind >= 11 && kind <= 16) ShowWaitingRequests(key, kind);
+    if (IsRequestFlashKind(kind)) ShowWaitingRequests(key, kind);
     tray->StopFlashTask(key, kind, wxEmptyString);
 }

@@ -3,14 +3,12 @@
 #include <wx/intl.h>
 
 #include "DaxTaskBarManager.h"
+#include "RoomInviteDlg.h"
 #include "wxFriendDialog.h"
 
 namespace talvix::shell {
 
 namespace {
-constexpr int kFriendOrInvite = 11;
-constexpr int kGroupQuery = 12;
-
 /// Answers the waiting window of `key` (found again when the button is
 /// pressed: it may have been answered meanwhile) and ends its tray entry.
 template <class Find>
@@ -29,22 +27,24 @@ NotificationAction ShowAction(const wxString& key, int kind) {
 }  // namespace
 
 std::vector<NotificationAction> RequestNoticeActions(const wxString& key, int kind) {
-    if (kind == kFriendOrInvite && wxFriendDialog::Find(key)) {
+    if (kind == TASK_FLASH_FRIEND_REQUEST && wxFriendDialog::Find(key)) {
         const auto find = [key] { return wxFriendDialog::Find(key); };
         return {AnswerAction(key, kind, "accept", _("Accept"), true, find),
                 AnswerAction(key, kind, "refuse", _("Refuse"), false, find), ShowAction(key, kind)};
     }
-    if (kind == kFriendOrInvite && wxGroupInviteDialog::FindFrom(key)) {
+    if (kind == TASK_FLASH_GROUP_INVITE && wxGroupInviteDialog::FindFrom(key)) {
         const auto find = [key] { return wxGroupInviteDialog::FindFrom(key); };
         return {AnswerAction(key, kind, "join", _("Join"), true, find),
                 AnswerAction(key, kind, "refuse", _("Refuse"), false, find), ShowAction(key, kind)};
     }
-    if (kind == kGroupQuery && wxGroupDialog::Find(key)) {
+    if (kind == TASK_FLASH_GROUP_QUERY && wxGroupDialog::Find(key)) {
         const auto find = [key] { return wxGroupDialog::Find(key); };
         return {AnswerAction(key, kind, "join", _("Join"), true, find),
                 AnswerAction(key, kind, "refuse", _("Refuse"), false, find), ShowAction(key, kind)};
     }
-    if (kind >= 13 && kind <= 16) return {ShowAction(key, kind)};
+    if (IsRequestFlashKind(kind)) return {ShowAction(key, kind)};
+    // A group chat invitation's tip leaves after a while; its notice still joins.
+    if (kind == TASK_NOTICE_ROOM_INVITE) return {{"join", _("Join"), [key] { RoomInviteDlg::JoinRoom(key); }}};
     return {};
 }
 

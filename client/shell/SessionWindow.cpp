@@ -33,7 +33,7 @@ void OpenSessionWindow(const wxString& id, int kind) {
         case 10:
             DaxResultNetFaxManager::GetInstance()->ShowResultSession(id);
             break;
-        default:  // 6, and 11 to 16: the tray's own library shows a waiting request
+        default:  // 6, and 11 to 17: the tray's own library shows a waiting request
             break;
     }
 }

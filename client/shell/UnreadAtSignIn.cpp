@@ -56,6 +56,9 @@ void DAXCframe::OnUnreadChats(const std::vector<MessageRecord>& records) {
     wxString first;
     for (const MessageRecord& record : records) {
         if (messages->FindSingleRoom(record.peer)) continue;
+        // Lines that came in this session already flash and were announced
+        // with their burst: only conversations left from before are news.
+        if (tray->IsFlashing(record.peer, TASK_FLASH_SINGLECHAT)) continue;
         // A few conversations get their window ready; the others wait in the
         // records, flashing, until the user opens them.
         DaxChatRoom* room = nullptr;

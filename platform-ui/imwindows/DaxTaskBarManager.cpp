@@ -6,6 +6,7 @@
 #include <wx/window.h>
 
 #include "DaxTaskBarIcon.h"
+#include "MsgUnreadManager.h"
 #include "wxTaskEvent.h"
 #include "wxTaskMenuEvent.h"
 #include "wxFriendDialog.h"
@@ -61,25 +62,37 @@ void DaxTaskBarManager::RegisterFlashIcon(const wxIcon& icon, int kind) {
     m_flashIcons[kind] = icon;
 }
 
+namespace {
+bool IsChatKind(int kind) {
+    return kind == TASK_FLASH_SINGLECHAT || kind == TASK_FLASH_GIRL || kind == TASK_FLASH_BOY;
+}
+
+/// One entry per key and kind; a chat is one entry whatever kind its sender's record gave it.
+bool SameEntry(const DaxTaskBarManager::FlashTask& task, const wxString& key, int kind) {
+    return task.key == key && (task.kind == kind || (IsChatKind(task.kind) && IsChatKind(kind)));
+}
+}  // namespace
+
 void DaxTaskBarManager::StartFlashTask(const wxString& title, const wxString& key, int kind, const wxString& text,
                                         bool notify) {
-    if (key.empty()) return;
-    // Another kind of thing from the same person (a request after a chat) is news too.
-    const bool known = std::any_of(m_tasks.begin(), m_tasks.end(),
-                                   [&](const FlashTask& t) { return t.key == key && t.kind == kind; });
-    if (!known && notify) NotifyWithoutTray(title.empty() ? key : title, text, key, kind);
-    if (IsFlashing(key)) return;
-    m_tasks.push_back(FlashTask{title, key, kind, wxEmptyString});
-    if (!m_flashTimer.IsRunning()) m_flashTimer.Start(kFlashPeriodMs);
+    if (key.empty() || IsFlashing(key, kind)) return;
+    AddTask(FlashTask{title, key, kind, wxEmptyString});
+    if (notify) NotifyWithoutTray(title.empty() ? key : title, text, key, kind);
 }
 
 bool DaxTaskBarManager::StartGroupFlashTask(const wxString& title, const wxString& groupId, const wxString& creatorId,
                                             int kind, const wxString& text) {
-    if (groupId.empty() || IsFlashing(groupId)) return false;
-    m_tasks.push_back(FlashTask{title, groupId, kind, creatorId});
-    if (!m_flashTimer.IsRunning()) m_flashTimer.Start(kFlashPeriodMs);
+    if (groupId.empty() || IsFlashing(groupId, kind)) return false;
+    AddTask(FlashTask{title, groupId, kind, creatorId});
     NotifyWithoutTray(title.empty() ? groupId : title, text, groupId, kind);
     return true;
+}
+
+void DaxTaskBarManager::AddTask(FlashTask task) {
+    const bool request = IsRequestFlashKind(task.kind);
+    m_tasks.push_back(std::move(task));
+    if (!m_flashTimer.IsRunning()) m_flashTimer.Start(kFlashPeriodMs);
+    if (request) MsgUnreadManager::WaitingRequestsChanged();
 }
 
 void DaxTaskBarManager::NotifyWithoutTray(const wxString& summary, const wxString& body, const wxString& key,
@@ -88,26 +101,54 @@ void DaxTaskBarManager::NotifyWithoutTray(const wxString& summary, const wxStrin
     m_notifier(summary, body, key, kind);
 }
 
-void DaxTaskBarManager::StopFlashTask(const wxString& key, int /*kind*/, const wxString& text) {
-    m_tasks.erase(std::remove_if(m_tasks.begin(), m_tasks.end(), [&](const FlashTask& t) { return t.key == key; }),
-                  m_tasks.end());
+void DaxTaskBarManager::StopFlashTask(const wxString& key, int kind, const wxString& text) {
+    const size_t requests = CountWaitingRequests();
+    const auto gone = std::remove_if(m_tasks.begin(), m_tasks.end(),
+                                     [&](const FlashTask& t) { return SameEntry(t, key, kind); });
+    const bool removed = gone != m_tasks.end();
+    m_tasks.erase(gone, m_tasks.end());
     if (!text.empty()) m_tip = text;
+    // Its notice with buttons would otherwise still answer a request that is settled.
+    if (removed && m_withdrawer) m_withdrawer(key, kind);
+    TasksRemoved(requests);
+}
+
+void DaxTaskBarManager::StopSessionFlashTasks(const wxString& key) {
+    std::vector<int> kinds;
+    for (const FlashTask& task : m_tasks)
+        if (task.key == key && !IsRequestFlashKind(task.kind)) kinds.push_back(task.kind);
+    for (int kind : kinds) StopFlashTask(key, kind, wxEmptyString);
+}
+
+void DaxTaskBarManager::StopFlashTask() {
+    const size_t requests = CountWaitingRequests();
+    const std::vector<FlashTask> gone = std::move(m_tasks);
+    m_tasks.clear();
+    if (m_withdrawer)
+        for (const FlashTask& task : gone) m_withdrawer(task.key, task.kind);
+    TasksRemoved(requests);
+}
+
+void DaxTaskBarManager::TasksRemoved(size_t requestsBefore) {
     if (m_tasks.empty()) {
         m_flashTimer.Stop();
         m_flashOn = false;
     }
     ShowCurrentIcon();
-}
-
-void DaxTaskBarManager::StopFlashTask() {
-    m_tasks.clear();
-    m_flashTimer.Stop();
-    m_flashOn = false;
-    ShowCurrentIcon();
+    if (CountWaitingRequests() != requestsBefore) MsgUnreadManager::WaitingRequestsChanged();
 }
 
 bool DaxTaskBarManager::IsFlashing(const wxString& key) const {
     return std::any_of(m_tasks.begin(), m_tasks.end(), [&](const FlashTask& t) { return t.key == key; });
+}
+
+bool DaxTaskBarManager::IsFlashing(const wxString& key, int kind) const {
+    return std::any_of(m_tasks.begin(), m_tasks.end(), [&](const FlashTask& t) { return SameEntry(t, key, kind); });
+}
+
+size_t DaxTaskBarManager::CountWaitingRequests() const {
+    return static_cast<size_t>(
+        std::count_if(m_tasks.begin(), m_tasks.end(), [](const FlashTask& t) { return IsRequestFlashKind(t.kind); }));
 }
 
 void DaxTaskBarManager::ForgetWindow(wxWindow* window) {
@@ -133,11 +174,11 @@ void DaxTaskBarManager::ShowCurrentIcon() {
 }
 
 namespace {
-/// A waiting contact or group request (kinds 11 to 16) is answered in its
+/// A waiting contact or group request (kinds 11 to 17) is answered in its
 /// own window, which this library keeps: the answered entry shows it here,
 /// before the main window hears of the activation.
 void ShowRequestsOf(const wxString& key, int kind) {
-    if (kind >= 11 && kind <= 16) ShowWaitingRequests(key, kind);
+    if (IsRequestFlashKind(kind)) ShowWaitingRequests(key, kind);
 }
 }  // namespace
 

@@ -23,8 +23,19 @@ enum task_flash_type {
     TASK_FLASH_SYSTEM = 7,
     TASK_FLASH_MSN = 8,
     TASK_FLASH_OFFLINE = 9,
-    TASK_FLASH_NETFAX = 10
+    TASK_FLASH_NETFAX = 10,
+    TASK_FLASH_FRIEND_REQUEST = 11,
+    TASK_FLASH_GROUP_QUERY = 12,
+    // 13 to 16: answers to the user's own requests
+    TASK_FLASH_GROUP_INVITE = 17,
+    /// A notice only (nothing flashes for it): a peer's invitation into a group chat.
+    TASK_NOTICE_ROOM_INVITE = 18
 };
+
+/// Whether `kind` is a request or an answer waiting in its own window (11 to 17).
+inline bool IsRequestFlashKind(int kind) {
+    return kind >= TASK_FLASH_FRIEND_REQUEST && kind <= TASK_FLASH_GROUP_INVITE;
+}
 
 /// Keeps the client's tray icon, the sessions waiting in it, and the main
 /// window that receives the tray's events (wxEVT_TASK_MSG, wxEVT_TASK_MENU_MSG).
@@ -47,8 +58,10 @@ public:
     /// The icon that flashes for sessions of `kind`.
     void RegisterFlashIcon(const wxIcon& icon, int kind);
     bool HasFlashIcon(int kind) const { return m_flashIcons.count(kind) != 0; }
-    /// Starts flashing for the session `key`; a key already waiting keeps its place.
-    /// Without a tray host a new entry also becomes a desktop notice (`title`,
+    /// Starts flashing for the session `key` of `kind`; an entry already waiting
+    /// keeps its place. Entries are told apart by key and kind (the chat kinds
+    /// 0, 2 and 3 are one): a request from someone whose chat waits is an
+    /// entry of its own. Without a tray host a new entry also becomes a desktop notice (`title`,
     /// and `text` when given), so that nothing waits unseen, unless `notify`
     /// is false (the caller announces it itself).
     void StartFlashTask(const wxString& title, const wxString& key, int kind, const wxString& text = wxEmptyString,
@@ -58,17 +71,30 @@ public:
     using Notifier =
         std::function<void(const wxString& summary, const wxString& body, const wxString& key, int kind)>;
     void SetNotifier(Notifier notifier) { m_notifier = std::move(notifier); }
+    /// Takes back the desktop notices of an entry that no longer waits.
+    using Withdrawer = std::function<void(const wxString& key, int kind)>;
+    void SetWithdrawer(Withdrawer withdrawer) { m_withdrawer = std::move(withdrawer); }
+
     /// Without a tray host: hands `summary` and `body` to the notifier.
     void NotifyWithoutTray(const wxString& summary, const wxString& body, const wxString& key = wxEmptyString,
                            int kind = -1);
     /// Starts flashing for a group's join query, keyed by `groupId`; false
-    /// when that group already waits (the caller then makes no new window).
+    /// when that group's query already waits.
     bool StartGroupFlashTask(const wxString& title, const wxString& groupId, const wxString& creatorId, int kind,
                              const wxString& text = wxEmptyString);
-    /// Ends the flashing of every waiting entry of `key` (`kind` is informative);
-    /// a non-empty `text` becomes the tip.
+    /// Ends the flashing of the entry of `key` and `kind`, and takes back its
+    /// desktop notices; a non-empty `text` becomes the tip.
     void StopFlashTask(const wxString& key, int kind, const wxString& text);
+    /// Ends the flashing of the entries of `key` that a shown session answers
+    /// (every kind but the requests, which wait for their own answer).
+    void StopSessionFlashTasks(const wxString& key);
+    /// Whether an entry of `key` waits, of any kind.
     bool IsFlashing(const wxString& key) const;
+    /// Whether the entry of `key` and `kind` waits.
+    bool IsFlashing(const wxString& key, int kind) const;
+    /// The waiting requests and answers (kinds 11 to 17); the unread counter
+    /// counts them with the unread lines.
+    size_t CountWaitingRequests() const;
     /// The kind of the first waiting entry of `key`; -1 when none waits.
     int GetFlashKind(const wxString& key) const;
     /// The number of waiting entries (unread items the tray flashes for).
@@ -119,6 +145,9 @@ private:
     void OnFlashTimer(wxTimerEvent& event);
     void ShowCurrentIcon();
     void Post(wxEvent& event);
+    void AddTask(FlashTask task);
+    /// After entries went: the timer, the icon and the unread counter.
+    void TasksRemoved(size_t requestsBefore);
 
     std::unique_ptr<DaxTaskBarIcon, IconDeleter> m_trayIcon;
     wxIcon m_icon;
@@ -130,4 +159,5 @@ private:
     wxWindow* m_mainFrame = nullptr;
     wxWindow* m_loginPanel = nullptr;
     Notifier m_notifier;
+    Withdrawer m_withdrawer;
 };

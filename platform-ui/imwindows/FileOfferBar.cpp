@@ -12,16 +12,21 @@
 #include "DaxChatRoom.h"
 #include "FileOfferList.h"
 #include "FileTransferManager.h"
+#include "HiddenChars.h"
 #include "VisibleText.h"
 
 namespace {
-// No file system takes a longer name; beyond it an offered name is shown cut, and says so.
-constexpr size_t kMaxShownNameChars = 1024;
+// Counted as shown, codes of hidden characters included: no file system
+// takes a longer name, and a longer one would only wrap into a row taller
+// than the list. Beyond it the name is shown cut, and says so.
+constexpr size_t kMaxShownNameChars = 512;
 
-wxString ShownName(const wxString& name) {
-    if (name.length() <= kMaxShownNameChars) return VisibleText(name);
-    return VisibleText(name.Left(kMaxShownNameChars)) + wxString::FromUTF8("…") +
-           wxString::Format(_(" (%lu more characters)"), static_cast<unsigned long>(name.length() - kMaxShownNameChars));
+/// A peer's text as shown: hidden characters as codes, cut past the cap.
+wxString Shown(const wxString& text) {
+    bool cut = false;
+    const wxString shown = chatkernel::ShowHiddenChars(text, kMaxShownNameChars, &cut);
+    if (!cut) return shown;
+    return shown + wxString::FromUTF8("…") + _(" (cut short)");
 }
 }  // namespace
 
@@ -29,8 +34,8 @@ FileOfferBar::FileOfferBar(wxWindow* list, DaxChatRoom* room, const Dax_xml_Stre
     : wxPanel(list, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL, "fileoffer"),
       m_room(room),
       m_offer(offer) {
-    const wxString from = VisibleText(offer.GetFrom());
-    const wxString name = ShownName(offer.GetFileName());
+    const wxString from = Shown(offer.GetFrom());  // a resource may be as long and odd as a name
+    const wxString name = Shown(offer.GetFileName());
     // A link tells no size.
     const wxString size = offer.GetFileSize() < 0
                               ? _("size unknown")
@@ -50,11 +55,13 @@ FileOfferBar::FileOfferBar(wxWindow* list, DaxChatRoom* room, const Dax_xml_Stre
     column->Add(m_fromLabel, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 2);
     column->Add(m_fileLabel, 0, wxEXPAND | wxLEFT | wxRIGHT, 2);
     m_buttons = new wxBoxSizer(wxHORIZONTAL);
-    m_buttons->Add(accept, 0, wxALIGN_CENTER_VERTICAL | wxALL, 2);
-    m_buttons->Add(decline, 0, wxALIGN_CENTER_VERTICAL | wxALL, 2);
+    m_buttons->Add(accept, 0, wxALL, 2);
+    m_buttons->Add(decline, 0, wxALL, 2);
     auto* row = new wxBoxSizer(wxHORIZONTAL);
     row->Add(column, 1, wxEXPAND);
-    row->Add(m_buttons, 0, wxALIGN_CENTER_VERTICAL);
+    // At the row's top, where the list scrolls a row into view: a name
+    // wrapped into many lines never pushes them out of it.
+    row->Add(m_buttons, 0, wxALIGN_TOP);
     SetSizer(row);
     accept->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Answer(true); });
     decline->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Answer(false); });
@@ -85,13 +92,13 @@ void FileOfferBar::Answer(bool accept) {
     if (accept && !FileTransferManager::GetInstance()->CanReceive(m_offer, &refusal)) {
         chatkernel::AnswerFileOffer(m_offer, false);
         m_room->AppendOwnNotice(wxString::Format(_("The file \"%s\" cannot be received: %s."),
-                                                 ShownName(m_offer.GetFileName()), refusal));
+                                                 Shown(m_offer.GetFileName()), refusal));
     } else {
         chatkernel::AnswerFileOffer(m_offer, accept);
         if (accept) FileTransferManager::GetInstance()->AcceptFile(m_offer);
         m_room->AppendOwnNotice(wxString::Format(accept ? _("You accepted the file \"%s\".")
                                                         : _("You declined the file \"%s\"."),
-                                                 ShownName(m_offer.GetFileName())));
+                                                 Shown(m_offer.GetFileName())));
     }
     if (auto* list = dynamic_cast<FileOfferList*>(GetParent())) list->Remove(this);
 }

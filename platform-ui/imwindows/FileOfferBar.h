@@ -9,8 +9,9 @@ class wxSizer;
 class wxStaticText;
 
 /// One offer: who sent it (the full JID), the name as it is (control and
-/// bidirectional characters shown as codes, wrapped, never cut) with the
-/// size on a line of its own, and two buttons. Answering sends the answer
+/// bidirectional characters shown as codes, wrapped, cut only past what any
+/// file system takes) with the size on a line of its own, and two buttons
+/// at the row's top. Answering sends the answer
 /// to the sender (accept, once the file fits, also hands the stream to
 /// FileTransferManager; one that does not fit is declined), notes it in the
 /// transcript and removes the row. Made by FileOfferList.

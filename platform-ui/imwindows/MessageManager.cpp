@@ -192,8 +192,10 @@ bool MessageManager::DoInvitation(MessageBean& message) {
         message.GetSenderName().empty() ? GetJidWithoutResource(message.GetSender()) : message.GetSenderName();
     auto* tip = new RoomInviteDlg(key, inviter, message.GetTitle());
     tip->StartTip();
-    DaxTaskBarManager::GetInstance()->NotifyWithoutTray(
-        _("Group chat invitation"), wxString::Format(_("%s invites you to the group chat %s."), inviter, key));
+    // The notice says what the tip says, the reason too, and offers Join.
+    wxString body = wxString::Format(_("%s invites you to the group chat %s."), inviter, key);
+    if (!message.GetTitle().empty()) body += "\n" + message.GetTitle();
+    DaxTaskBarManager::GetInstance()->NotifyWithoutTray(_("Group chat invitation"), body, key, TASK_NOTICE_ROOM_INVITE);
     return true;
 }
 

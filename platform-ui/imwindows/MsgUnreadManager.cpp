@@ -6,6 +6,7 @@
 #include <wx/window.h>
 
 #include "DaxRecordManager.h"
+#include "DaxTaskBarManager.h"
 
 wxDEFINE_EVENT(talEVT_RESET_UNREAD_MSG, wxCommandEvent);
 wxDEFINE_EVENT(talEVT_RESET_OFFLINE_MSG, wxCommandEvent);
@@ -30,9 +31,18 @@ void MsgUnreadManager::Send(wxEventType type, int count) const {
     m_headPanel->GetEventHandler()->ProcessEvent(event);
 }
 
+int MsgUnreadManager::UnreadShown(int lines) {
+    // A request waits as much as a line does, and the same button opens it.
+    return lines + static_cast<int>(DaxTaskBarManager::GetInstance()->CountWaitingRequests());
+}
+
 void MsgUnreadManager::ResetUnreadNums(int count) {
     m_unread = count;
-    Send(talEVT_RESET_UNREAD_MSG, count);
+    Send(talEVT_RESET_UNREAD_MSG, UnreadShown(count));
+}
+
+void MsgUnreadManager::WaitingRequestsChanged() {
+    if (m_instance) m_instance->Send(talEVT_RESET_UNREAD_MSG, UnreadShown(m_instance->m_unread));
 }
 
 void MsgUnreadManager::ResetOfflineNums(int count) {
@@ -68,7 +78,7 @@ void MsgUnreadManager::SendUnreadLater() {
         MsgUnreadManager* self = MsgUnreadManager::m_instance;
         if (!self) return;
         self->m_unreadUpdateQueued = false;
-        self->Send(talEVT_RESET_UNREAD_MSG, self->m_unread);
+        self->Send(talEVT_RESET_UNREAD_MSG, UnreadShown(self->m_unread));
     });
 }
 

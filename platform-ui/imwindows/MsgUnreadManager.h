@@ -5,7 +5,8 @@
 #include <wx/event.h>
 #include <wx/string.h>
 
-/// The unread-message counter is to show the event's integer.
+/// The unread-message counter is to show the event's integer (unread lines
+/// and the requests waiting for an answer).
 wxDECLARE_EXPORTED_EVENT(WXEXPORT, talEVT_RESET_UNREAD_MSG, wxCommandEvent);
 /// The offline-message counter is to show the event's integer.
 wxDECLARE_EXPORTED_EVENT(WXEXPORT, talEVT_RESET_OFFLINE_MSG, wxCommandEvent);
@@ -48,10 +49,15 @@ public:
     void ServerOfflineCount(int count);
     /// The server's unread e-mail count, shown by the panel as it came.
     void NoteUnreadEmailCount(int count);
+    /// The tray's waiting requests changed: the unread counter, which counts
+    /// them too, is shown again (when the shared instance exists).
+    static void WaitingRequestsChanged();
 
 private:
     MsgUnreadManager() = default;
     void Send(wxEventType type, int count) const;
+    /// What the unread counter shows: `lines` and the waiting requests.
+    static int UnreadShown(int lines);
     void SendUnreadLater();
 
     wxWindow* m_headPanel = nullptr;  // the main panel; it clears itself before it goes

@@ -4,6 +4,7 @@
 
 #include "DaxChatRoom.h"
 #include "MessageManager.h"
+#include "qTipFrmManager.h"
 
 namespace {
 wxString InviteText(const wxString& roomKey, const wxString& inviter, const wxString& reason) {
@@ -21,7 +22,14 @@ RoomInviteDlg::RoomInviteDlg(const wxString& roomKey, const wxString& inviter, c
 }
 
 void RoomInviteDlg::Join() {
+    const wxString key = m_roomKey;
+    const bool registered = qTipFrmManager::GetInstance()->Find(key) == this;
+    JoinRoom(key);  // closes the tip registered under the room's key
+    if (!registered) Destroy();
+}
+
+void RoomInviteDlg::JoinRoom(const wxString& roomKey) {
     MessageManager* messages = MessageManager::GetInstance();
-    if (DaxChatRoom* room = messages->CreateMultiUserChatRoom(m_roomKey)) messages->ShowRoom(room);
-    Destroy();
+    if (DaxChatRoom* room = messages->CreateMultiUserChatRoom(roomKey)) messages->ShowRoom(room);
+    qTipFrmManager::GetInstance()->UnRegister(roomKey);
 }

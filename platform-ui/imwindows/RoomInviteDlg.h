@@ -11,6 +11,9 @@ public:
     const wxString& GetInviter() const { return m_inviter; }
     /// Enters the group chat and shows its window.
     void Join();
+    /// Enters the group chat `roomKey` and shows its window, its tip (if
+    /// still shown) closing: what Join does, without the tip.
+    static void JoinRoom(const wxString& roomKey);
 
 private:
     wxString m_roomKey;

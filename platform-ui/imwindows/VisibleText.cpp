@@ -1,24 +1,9 @@
 #include "VisibleText.h"
 
-namespace {
-bool IsHidden(wxUniChar c) {
-    const wxUint32 v = c.GetValue();
-    return v < 0x20 || (v >= 0x7f && v <= 0x9f) || v == 0xad || v == 0x061c || v == 0x180e ||
-           (v >= 0x200b && v <= 0x200f) || (v >= 0x2028 && v <= 0x202e) || (v >= 0x2060 && v <= 0x2069) ||
-           v == 0xfeff || (v >= 0xfff9 && v <= 0xfffb);
-}
-}  // namespace
+#include "HiddenChars.h"
 
 wxString VisibleText(const wxString& text) {
-    wxString shown;
-    shown.reserve(text.length());
-    for (wxUniChar c : text) {
-        if (IsHidden(c))
-            shown += wxString::Format("<U+%04X>", static_cast<unsigned>(c.GetValue()));
-        else
-            shown += c;
-    }
-    return shown;
+    return chatkernel::ShowHiddenChars(text);
 }
 
 wxString WrapAnywhere(const wxWindow& window, const wxString& text, int width) {

@@ -10,6 +10,7 @@
 
 #include "ChatHelpers.h"
 #include "ContactRequests.h"
+#include "DaxTaskBarManager.h"
 
 namespace {
 constexpr long kStyle = wxCAPTION | wxSYSTEM_MENU | wxMINIMIZE_BOX | wxCLOSE_BOX;
@@ -71,6 +72,10 @@ wxFriendDialog* wxFriendDialog::Find(const wxString& jid) {
 
 void wxFriendDialog::Answer(bool accept) {
     chatkernel::AnswerContactRequest(m_jid, accept);
+    Settled();
+}
+
+void wxFriendDialog::Settled() {
     Forget(this);  // a new request of the same JID makes a new window
     Destroy();
 }
@@ -180,10 +185,12 @@ size_t ShowEach(Match match) {
 
 size_t ShowWaitingRequests(const wxString& key, int kind) {
     const wxString bare = GetJidWithoutResource(key);
-    if (kind == 11)
-        return ShowEach<wxFriendDialog>([&](const wxFriendDialog& d) { return IsEqualJid(d.GetJid(), bare); }) +
-               ShowEach<wxGroupInviteDialog>([&](const wxGroupInviteDialog& d) { return IsEqualJid(d.GetJid(), bare); });
-    if (kind == 12) return ShowEach<wxGroupDialog>([&](const wxGroupDialog& d) { return d.GetGroupId() == key; });
+    if (kind == TASK_FLASH_FRIEND_REQUEST)
+        return ShowEach<wxFriendDialog>([&](const wxFriendDialog& d) { return IsEqualJid(d.GetJid(), bare); });
+    if (kind == TASK_FLASH_GROUP_INVITE)
+        return ShowEach<wxGroupInviteDialog>([&](const wxGroupInviteDialog& d) { return IsEqualJid(d.GetJid(), bare); });
+    if (kind == TASK_FLASH_GROUP_QUERY)
+        return ShowEach<wxGroupDialog>([&](const wxGroupDialog& d) { return d.GetGroupId() == key; });
     if (kind >= 13 && kind <= 16)
         return ShowEach<wxFileRespDlg>([&](const wxFileRespDlg& d) { return IsEqualJid(d.GetJid(), bare); });
     return 0;

@@ -21,6 +21,8 @@ public:
     const wxString& GetJid() const { return m_jid; }
     /// Answers the request and closes the window (what the buttons do).
     void Answer(bool accept);
+    /// Closes the window unanswered: the request was settled elsewhere.
+    void Settled();
 
 private:
     wxString m_jid;
@@ -81,6 +83,6 @@ private:
 };
 
 /// Shows the request windows waiting behind a tray entry of `key` and
-/// `kind` (11 friend requests and group invitations of a JID, 12 the join
-/// query of a group, 13-16 answers from a JID); the number shown.
+/// `kind` (11 friend requests of a JID, 17 its group invitations, 12 the
+/// join query of a group, 13-16 answers from a JID); the number shown.
 size_t ShowWaitingRequests(const wxString& key, int kind);

@@ -10,6 +10,8 @@
 
 #include <wx/filename.h>
 
+#include "HiddenChars.h"
+
 namespace chatkernel {
 namespace {
 const size_t kMaxNameChars = 120;
@@ -27,9 +29,12 @@ bool CreateNew(const wxString& path) {
 
 wxString SafeDownloadName(const wxString& offered) {
     wxString name = offered.AfterLast('/').AfterLast('\\');
-    wxString clean;
+    wxString kept;
     for (wxUniChar c : name)
-        if (c.GetValue() >= 0x20 && c.GetValue() != 0x7f && !(c.GetValue() >= 0x80 && c.GetValue() < 0xa0)) clean += c;
+        if (c.GetValue() >= 0x20 && c.GetValue() != 0x7f && !(c.GetValue() >= 0x80 && c.GetValue() < 0xa0)) kept += c;
+    // Bidirectional and invisible characters are written out as the offer
+    // showed them: a saved "invoice<U+202E>gpj.sh" cannot pass for a picture.
+    wxString clean = ShowHiddenChars(kept);
     clean.Trim(true).Trim(false);
     if (clean.length() > kMaxNameChars) {
         const int dot = clean.Find('.', true);

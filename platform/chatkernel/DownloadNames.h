@@ -7,7 +7,8 @@
 namespace chatkernel {
 
 /// The offered name made fit for the download folder: its last path part,
-/// without control characters, never "." or "..", at most 120 characters
+/// without control characters, bidirectional and invisible characters
+/// written as "<U+XXXX>", never "." or "..", at most 120 characters
 /// (the extension kept); "file" when nothing is left.
 wxString SafeDownloadName(const wxString& offered);
 

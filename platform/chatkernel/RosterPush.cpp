@@ -47,7 +47,10 @@ bool ReadItem(const wxXml2Node& query, RosterChange* change) {
         ParseName(change->jid).empty())
         return false;
     change->jid = change->jid.Lower();
-    change->removed = item.GetPropVal("subscription") == "remove";
+    const wxString subscription = item.GetPropVal("subscription");
+    for (const char* known : {"none", "to", "from", "both", "remove"})
+        if (subscription == known) change->subscription = known;
+    change->removed = change->subscription == "remove";
     change->name = item.GetPropVal("name").Left(kMaxTextChars);
     for (wxXml2Node g = item.GetFirstChildElement(); g && change->groups.size() < kMaxGroups; g = g.GetNextElement()) {
         const wxString group = g.GetName() == "group" ? g.GetNodeContent().Left(kMaxTextChars) : wxString();

@@ -19,6 +19,7 @@ struct RosterChange {
     wxString name;
     wxArrayString groups;
     bool removed = false;  ///< subscription "remove": the item is gone
+    wxString subscription;  ///< "none", "to", "from", "both" or "remove"; empty when not given
 };
 
 /// Takes a roster push out of the iq stream. From the own account (no

@@ -17,6 +17,7 @@
 #include "DaxJabberEventCenter.h"
 #include "DaxJabberJob.h"
 #include "DaxRecordManager.h"
+#include "DaxTaskBarManager.h"
 #include "DaxUserSimpleInfo.h"
 #include "Dax_xml_Configfile.h"
 #include "JabberEventTypes.h"
@@ -26,6 +27,7 @@
 #include "SystemConfigManage.h"
 #include "UserRightsManager.h"
 #include "VCardUtil.h"
+#include "wxFriendDialog.h"
 #include "event_pump.h"
 
 namespace talvix::test {
@@ -45,7 +47,9 @@ void MainPanelFixture::SetUpTestSuite() {
         s_web->Add(std::string("/") + name + ".html", Page(name));
 
     ProsodyOptions o;
-    o.users = {{"alice", "secret"}, {"carol", "secret"}, {"dave", "secret"}};
+    o.users = {{"alice", "secret"}, {"carol", "secret"}, {"dave", "secret"}, {"erin", "secret"},
+               {"frank", "secret"}, {"pusher", "secret"}};
+    o.pushers = {"pusher@localhost"};  // stands in for the group service
     o.fixtureJson = std::string(R"({"users": {"alice@localhost": {"name": "Alice", "depart": "d1"}},)") +
                     R"("departments": [{"id": "d1", "name": "Head office", "parent": "", "order": "1"}],)" +
                     R"("weblinks": {"mypanel": ")" + s_web->Url("/mypanel.html") + R"(", "microportal": ")" +
@@ -84,6 +88,13 @@ void MainPanelFixture::SetUp() {
 }
 
 void MainPanelFixture::TearDown() {
+    // What waits for an answer belongs to this test's session: request
+    // windows have no parent, and the tray outlives the client.
+    for (wxWindow* window : wxTopLevelWindows)
+        if (dynamic_cast<wxFriendDialog*>(window) || dynamic_cast<wxGroupInviteDialog*>(window) ||
+            dynamic_cast<wxGroupDialog*>(window) || dynamic_cast<wxFileRespDlg*>(window))
+            window->Destroy();
+    DaxTaskBarManager::GetInstance()->StopFlashTask();
     CloseClient();
     DaxJabberJob::Release();
     ShellFixture::TearDown();

@@ -92,6 +92,25 @@ TEST(PeerTextNotification, TheBodyIsCutBeforeItIsEscaped) {
     EXPECT_EQ(talvix::shell::NotificationSummary(wxString('s', 500)).length(), 101u);
 }
 
+TEST(PeerTextNotification, BidiAndInvisibleCharactersShowAsTheirCodesAndCountAsShown) {
+    const wxString rlo(wxUniChar(0x202E));
+    EXPECT_EQ(talvix::shell::NotificationSummary("invoice" + rlo + "gpj.sh"), "invoice<U+202E>gpj.sh");
+    EXPECT_EQ(talvix::shell::NotificationBody("invoice" + rlo + "gpj.sh\nsecond line"),
+              "invoice&lt;U+202E&gt;gpj.sh\nsecond line");
+    const wxString zeroWidth = wxString(wxUniChar(0x200B)) + wxString(wxUniChar(0x2066));
+    EXPECT_EQ(talvix::shell::NotificationSummary(zeroWidth), "<U+200B><U+2066>");
+    // The caps count what is shown, a code never cut in half.
+    const wxString summary = talvix::shell::NotificationSummary(wxString(wxUniChar(0x202E), 1000));
+    EXPECT_EQ(summary, [] {
+        wxString codes;
+        for (int i = 0; i < 12; ++i) codes += "<U+202E>";
+        return codes + wxString::FromUTF8("…");
+    }());
+    const wxString body = talvix::shell::NotificationBody(wxString(wxUniChar(0x202E), 1000));
+    EXPECT_FALSE(body.Contains(rlo));
+    EXPECT_LT(body.length(), 700u);
+}
+
 TEST_F(PeerTextNotices, TipsToastersAndRequestsShowAnAmpersandAsItIs) {
     auto* invite = new RoomInviteDlg("planning@conference.localhost", "Tom & Jerry", "R&D budget");
     auto* toaster = new ToasterBox(nullptr, "tom@localhost");

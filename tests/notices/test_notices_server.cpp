@@ -392,7 +392,7 @@ TEST_F(NoticesServer, GroupInvitationWaitsOnceAndJoiningReachesTheInviter) {
               "user='bob@localhost'/></message>");
     for (int i = 0; i < 2; ++i) PushGroup(*pusher, "action='invite' id='g-7' user='bob@localhost' name='Bob'");
     ASSERT_TRUE(PumpUntil([] { return wxGroupInviteDialog::Find("bob@localhost", "g-7") != nullptr; }, 10000));
-    EXPECT_EQ(DaxTaskBarManager::GetInstance()->GetFlashKind("bob@localhost"), 11);
+    EXPECT_EQ(DaxTaskBarManager::GetInstance()->GetFlashKind("bob@localhost"), TASK_FLASH_GROUP_INVITE);
     // The second push was sent after the first: wait until the server answered it too.
     PumpUntil([] { return false; }, 500);
     EXPECT_EQ(Windows<wxGroupInviteDialog>().size(), 1u);
@@ -403,7 +403,7 @@ TEST_F(NoticesServer, GroupInvitationWaitsOnceAndJoiningReachesTheInviter) {
     EXPECT_EQ(dialog->GetSize(), wxSize(337, 170));
 
     // A click on the flashing tray entry shows the waiting window.
-    DaxTaskBarManager::GetInstance()->OpenSession("bob@localhost", 11);
+    DaxTaskBarManager::GetInstance()->OpenSession("bob@localhost", TASK_FLASH_GROUP_INVITE);
     ASSERT_TRUE(PumpUntil([&] { return dialog->IsShown(); }, 5000));
     dialog->Answer(true);
     const std::string told = bob->WaitForMessage(
@@ -739,6 +739,58 @@ TEST_F(NoticesServer, AFloodOfFileOffersStaysInOneCappedListThatShowsEachOfferWh
     FileOfferBar::Find(room, "t0")->Answer(false);
     EXPECT_TRUE(Has(ReplyTo(*bob, "o0"), "forbidden"));
     EXPECT_EQ(FileOfferList::Find(room)->GetRows().size(), FileOfferList::kMaxPending - 1);
+}
+
+// Names as long as a stanza allows, or made of bidirectional controls that
+// each show as an 8-character code: each row keeps its Accept and Decline in
+// view and shows a bounded part of the name.
+TEST_F(NoticesServer, LongAndBidiFileNamesKeepTheirRowsAnswerable) {
+    auto bob = Peer("bob");
+    ASSERT_TRUE(bob);
+    ASSERT_TRUE(SignIn());
+    FileTransferManager::GetInstance()->ClearRequests();
+    std::string overrides;
+    for (int i = 0; i < 1000; ++i) overrides += "\xE2\x80\xAE";
+    const struct {
+        const char* sid;
+        std::string name;
+    } offers[] = {{"rlo", overrides + "gpj.sh"}, {"long", std::string(20000, 'n') + ".txt"}};
+    for (const auto& o : offers) bob->Send(FileOffer(std::string("f-") + o.sid, o.sid, o.name));
+    DaxChatRoom* room = nullptr;
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            room = MessageManager::GetInstance()->FindSingleRoom("bob@localhost");
+            return room && FileOfferBar::Find(room, "rlo") && FileOfferBar::Find(room, "long");
+        },
+        talvix::test::kSlowWaitMs));
+    room->SetSize(wxSize(480, 420));
+    talvix::test::PumpPending();
+    FileOfferList* list = FileOfferList::Find(room);
+    ASSERT_NE(list, nullptr);
+    int unitY = 1;
+    list->GetScrollPixelsPerUnit(nullptr, &unitY);
+    for (const auto& o : offers) {
+        SCOPED_TRACE(o.sid);
+        FileOfferBar* row = FileOfferBar::Find(room, o.sid);
+        EXPECT_LE(row->GetFileLine().length(), 600u);
+        EXPECT_FALSE(row->GetFileLine().Contains(wxUniChar(0x202E)));
+        // Scrolled to the row's top, as the list shows a row: both buttons in sight.
+        list->Scroll(0, list->CalcUnscrolledPosition(row->GetPosition()).y / std::max(1, unitY));
+        talvix::test::PumpPending();
+        const wxRect shown(list->ClientToScreen(wxPoint(0, 0)), list->GetClientSize());
+        for (int id : {wxID_YES, wxID_NO}) {
+            wxWindow* button = row->FindWindow(id);
+            ASSERT_NE(button, nullptr);
+            EXPECT_TRUE(shown.Contains(button->GetScreenRect()))
+                << id << " at " << button->GetScreenRect().y << "+" << button->GetSize().y << ", list "
+                << shown.y << "+" << shown.height;
+        }
+    }
+    // The transcript's note names the file as the row did.
+    FileOfferBar::Find(room, "rlo")->Answer(false);
+    EXPECT_TRUE(Has(ReplyTo(*bob, "f-rlo"), "forbidden"));
+    EXPECT_TRUE(room->GetTranscript().Contains("<U+202E><U+202E>"));
+    EXPECT_FALSE(room->GetTranscript().Contains(wxUniChar(0x202E)));
 }
 
 TEST_F(NoticesServer, PersonalSettingsAnswerAfterSignInReachesThePersonalPageSettings) {

@@ -28,6 +28,9 @@ TEST(FileTransferRules, OfferedNamesBecomePlainFileNames) {
         {"  spaced  ", "spaced"},
         {wxString(300, 'n') + ".txt", wxString(116, 'n') + ".txt"},
         {wxString(300, 'n'), wxString(120, 'n')},
+        // Written out as the offer's row shows them, never kept to turn the name around.
+        {wxString::FromUTF8("invoice\xE2\x80\xAEgpj.sh"), "invoice<U+202E>gpj.sh"},
+        {wxString::FromUTF8("a\xE2\x80\x8B" "b\xE2\x81\xA6.txt"), "a<U+200B>b<U+2066>.txt"},
     };
     for (const auto& c : cases) EXPECT_EQ(chatkernel::SafeDownloadName(c.offered), c.safe) << c.offered;
 }

@@ -19,6 +19,7 @@
 
 #include "AnnouncedText.h"
 #include "ArrivalAnnouncer.h"
+#include "DAXCframe.h"
 #include "DaxChatRoom.h"
 #include "DaxJabberJob.h"
 #include "DaxRecordManager.h"
@@ -391,6 +392,60 @@ TEST_F(TopFrameFlood, FiveHundredSendersMakeOneNoticeOneToasterAndNoWindowsUntil
         wxString::Format("line %d from", kLinesEach - 1)));
     EXPECT_EQ(records->CountUnread(waiting), 0);
     EXPECT_FALSE(DaxTaskBarManager::GetInstance()->IsFlashing(waiting));
+}
+
+TEST_F(TopFrameFlood, ABurstIsAnnouncedOnceThoughTheSignInsUnreadSearchRunsAfterIt) {
+    // More senders than conversations get a window made ready: the others
+    // wait in the records only, as the sign-in's unread search finds them.
+    const size_t senders = MessageManager::kMaxPreparedRooms + 12;
+    std::vector<std::string> names;
+    for (size_t i = 0; i < senders; ++i) names.push_back(Member(i));
+    talvix::test::PresenceCrowd crowd;
+    ASSERT_TRUE(crowd.SignIn(names, kSuitePassword, s_server->Domain(), s_server->Port(), 4 * kSlowWaitMs))
+        << crowd.Error();
+    talvix::test::PumpPending();
+    DaxRecordManager* records = DaxRecordManager::GetInstance();
+    DaxTaskBarManager* tray = DaxTaskBarManager::GetInstance();
+    const int storedBefore = records->CountUnreadConversationLines();
+    m_notices.clear();
+    for (size_t i = 0; i < senders; ++i)
+        crowd.Send(i, "<message to='alice@localhost' type='chat'><body>first</body></message>"
+                      "<message to='alice@localhost' type='chat'><body>second</body></message>");
+    ASSERT_TRUE(PumpUntil([&] { return records->CountUnreadConversationLines() - storedBefore == 2 * int(senders); },
+                          kSlowWaitMs));
+    const auto flashing = [&] {
+        size_t n = 0;
+        for (size_t i = 0; i < senders; ++i) n += tray->IsFlashing(Member(i) + "@localhost", TASK_FLASH_SINGLECHAT);
+        return n;
+    };
+    // (The burst's own notice may have left with an earlier burst's, a test
+    // before this one: the announcer outlives a session.)
+    ASSERT_TRUE(PumpUntil([&] { return flashing() == senders; }, kSlowWaitMs)) << flashing() << " flashing";
+
+    // A conversation left unread by an earlier session: what the search is for.
+    MessageRecord earlier;
+    earlier.peer = earlier.sender = earlier.senderName = "bob@localhost";
+    earlier.time = "2026-12-14 09:00:00";
+    earlier.body = "left from yesterday";
+    earlier.unread = true;
+    earlier.kind = RECORD_CHAT;
+    records->AddRecord(earlier);
+    const size_t noticesBefore = m_notices.size();
+    // The offline timer's work (twenty seconds after the load), now.
+    wxTimerEvent tick(MainWindow()->GetOfflineTimer());
+    MainWindow()->GetEventHandler()->ProcessEvent(tick);
+    const auto noticed = [&](const wxString& part) {
+        for (size_t i = noticesBefore; i < m_notices.size(); ++i)
+            if (m_notices[i].Contains(part)) return true;
+        return false;
+    };
+    ASSERT_TRUE(PumpUntil(
+        [&] { return tray->IsFlashing("bob@localhost") && (noticed("bob@localhost|") || noticed("Unread messages")); },
+        kSlowWaitMs));
+    talvix::test::PumpPending();
+    // Only the earlier conversation is news; the burst is not announced again.
+    EXPECT_TRUE(noticed("bob@localhost|"));
+    EXPECT_FALSE(noticed("Unread messages")) << m_notices.back();
 }
 
 TEST_F(TopFrameFlood, WhatTheServerDeliveredIsRecordedAtQuitThoughTheGuiNeverGotToIt) {
