@@ -61,9 +61,12 @@ void DaxGroupTree::OnRosterChanged(JabberEvent& event) {
 
 void DaxGroupTree::Rebuild() {
     OnInitData();
+    m_listed = false;
     const RosterContacts* roster = RosterContacts::GetInstance();
     for (const auto& entry : roster->Contacts()) AddContactRows(entry.second);
-    for (const auto& group : m_groupRows) Expand(group.second);
+    if (roster->Contacts().size() <= RosterContacts::kOpenGroupsUpTo)
+        for (const auto& group : m_groupRows) Expand(group.second);
+    m_listed = true;
 }
 
 wxTreeItemId DaxGroupTree::GroupRow(const wxString& group) {
@@ -92,10 +95,13 @@ void DaxGroupTree::AddContactRows(const RosterContact& contact) {
         add(GetRootItem());
         return;
     }
+    // A group made by a change opens as those of a listing do (a listing opens them at its end).
+    const bool open = m_listed && RosterContacts::GetInstance()->Contacts().size() <= RosterContacts::kOpenGroupsUpTo;
     for (const wxString& group : contact.groups) {
+        const bool made = !m_groupRows.count(group);
         const wxTreeItemId groupRow = GroupRow(group);
         add(groupRow);
-        if (m_loads > 0 && !IsExpanded(groupRow)) Expand(groupRow);
+        if (made && open) Expand(groupRow);
     }
 }
 

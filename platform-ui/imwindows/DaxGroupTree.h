@@ -41,6 +41,7 @@ private:
 
     int m_mode = 0;
     int m_loads = 0;
+    bool m_listed = false;  // a listing has ended: changes follow one by one
     std::map<wxString, wxTreeItemId> m_groupRows;
     std::unordered_map<wxString, std::vector<wxTreeItemId>> m_contactRows;
 };

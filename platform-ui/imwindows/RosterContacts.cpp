@@ -94,11 +94,16 @@ PTYPE RosterContacts::GetPresence(const wxString& jid) const {
 }
 
 void RosterContacts::SetContacts(const std::vector<RosterContact>& contacts) {
-    m_contacts.clear();
+    std::map<wxString, RosterContact> byJid;
     for (RosterContact c : contacts) {
         c.jid = GetJidWithoutResource(c.jid).Lower();
-        if (!c.jid.empty()) m_contacts[c.jid] = c;
+        if (!c.jid.empty()) byJid[c.jid] = c;
     }
+    Replace(byJid);
+}
+
+void RosterContacts::Replace(std::map<wxString, RosterContact>& contacts) {
+    m_contacts.swap(contacts);
     m_loaded = true;
     // Presence heard of people who are no contacts is not kept.
     m_presence.Retain([this](const wxString& jid) { return m_contacts.count(jid) != 0; });
@@ -215,16 +220,29 @@ void RosterContacts::OnIq(JabberEvent& event) {
     m_requestId.clear();
     const wxXml2Node query = iq->GetNode().GetFirstChildElement();
     if (iq->GetRootType() != "result" || !query) return;
-    std::vector<RosterContact> contacts;
+    // Straight into their places: the toolkit's strings have no move, and a roster may hold 100,000 items.
+    std::map<wxString, RosterContact> contacts;
+    wxString jid, name, subscription;
     for (wxXml2Node item = query.GetFirstChildElement(); item; item = item.GetNextElement()) {
-        if (item.GetName() != "item" || item.GetPropVal("subscription") == "remove") continue;
-        RosterContact c;
-        c.jid = item.GetPropVal("jid");
-        c.name = item.GetPropVal("name", ParseName(c.jid));
+        if (!item.HasName("item")) continue;
+        jid.clear();
+        name.clear();
+        subscription.clear();
+        item.GetPropVals({{"jid", &jid}, {"name", &name}, {"subscription", &subscription}});
+        if (subscription == "remove") continue;
+        jid = GetJidWithoutResource(jid).Lower();
+        if (jid.empty()) continue;
+        RosterContact& c = contacts[jid];
+        c.jid.swap(jid);
+        if (name.empty()) name = ParseName(c.jid);
+        c.name.swap(name);
+        c.groups.clear();
         for (wxXml2Node g = item.GetFirstChildElement(); g; g = g.GetNextElement())
-            if (g.GetName() == "group" && !g.GetNodeContent().empty()) c.groups.Add(g.GetNodeContent());
+            if (g.HasName("group")) {
+                const wxString group = g.GetNodeContent();
+                if (!group.empty()) c.groups.Add(group);
+            }
         if (c.groups.empty()) c.groups.Add(_("Other contacts"));
-        contacts.push_back(c);
     }
-    SetContacts(contacts);
+    Replace(contacts);
 }

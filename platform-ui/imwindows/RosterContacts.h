@@ -68,6 +68,10 @@ public:
 
     /// The longest a change waits before the views hear of it.
     static constexpr int kGatherMs = 40;
+    /// Up to this many contacts the views open every group: the roster is
+    /// read whole. A larger one shows its groups closed, and the user opens
+    /// those wanted (laying out every row of a huge roster stalls the window).
+    static constexpr size_t kOpenGroupsUpTo = 20000;
 
 private:
     RosterContacts();
@@ -79,6 +83,8 @@ private:
     void OnMyPresence(JabberEvent& event);
     /// Nobody's presence is known any more.
     void ForgetPresences();
+    /// Takes `contacts` (bare JID, lower case -> contact) as the roster, leaving `contacts` empty.
+    void Replace(std::map<wxString, RosterContact>& contacts);
     /// The roster is the own contact group of the group manager.
     void PublishGroup();
     void Gathered();

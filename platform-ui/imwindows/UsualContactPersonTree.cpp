@@ -68,7 +68,7 @@ void UsualContactPersonTree::Rebuild() {
             m_contactRows[c->jid].push_back(AppendItem(groupRow, name, roster->GetPresence(c->jid), -1,
                                                        new OrtTreeList::ItemData(true, c->jid, name)));
         }
-        Expand(groupRow);
+        if (roster->Contacts().size() <= RosterContacts::kOpenGroupsUpTo) Expand(groupRow);
     }
 }
 
@@ -87,9 +87,11 @@ void UsualContactPersonTree::AddContactRows(const RosterContact& contact) {
     const int shown = RosterContacts::GetInstance()->GetPresence(contact.jid);
     std::vector<wxTreeItemId>& rows = m_contactRows[contact.jid];
     for (const wxString& group : contact.groups) {
+        const bool added = !m_groupRows.count(group);
         const wxTreeItemId groupRow = GroupRow(group);
         rows.push_back(AppendItem(groupRow, name, shown, -1, new OrtTreeList::ItemData(true, contact.jid, name)));
-        if (!IsExpanded(groupRow)) Expand(groupRow);
+        if (added && RosterContacts::GetInstance()->Contacts().size() <= RosterContacts::kOpenGroupsUpTo)
+            Expand(groupRow);
     }
 }
 
