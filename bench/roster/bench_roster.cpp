@@ -1,6 +1,6 @@
 // Rosters of 10,000 and 100,000 contacts, written to the server's storage:
-// the time from asking for the roster to both contacts tabs listing it
-// (contacts by group, and the groups' tab), against a bare gloox client
+// the time from the sign-in, when the roster is asked for, to both contacts
+// tabs listing it (contacts by group, and the groups' tab), against a bare gloox client
 // fetching the same roster from the same server in the same run; then 1,000
 // roster pushes reaching the listed tabs, with the longest GUI-thread stall
 // while they come. Targets: loading within 1.5x of the bare client, and no
@@ -19,7 +19,9 @@
 #include <wx/frame.h>
 
 #include "DaxGroupTree.h"
+#include "DaxJabberEventCenter.h"
 #include "DaxJabberJob.h"
+#include "JabberEventTypes.h"
 #include "GroupPanel.h"
 #include "OrgTabPanel.h"
 #include "RosterContacts.h"
@@ -93,6 +95,22 @@ struct StallPump {
     }
 };
 
+/// Notes each sign-in's time (the roster is asked for then).
+class LoginWatch : public wxEvtHandler {
+public:
+    LoginWatch() {
+        DaxJabberEventCenter::GetInstance()->Register(this, jabEVT_JABBER_LOGIN_SUCCESS, "bench", "login");
+        Bind(jabEVT_JABBER_LOGIN_SUCCESS, [this](JabberEvent& e) {
+            e.Skip();
+            at = Clock::now();
+            ++count;
+        });
+    }
+    ~LoginWatch() override { DaxJabberEventCenter::GetInstance()->UnRegister(this, -1); }
+    Clock::time_point at{};
+    int count = 0;
+};
+
 /// range(0): contacts.
 void BM_TalvixRoster(benchmark::State& state) {
     const int contacts = static_cast<int>(state.range(0));
@@ -126,25 +144,33 @@ void BM_TalvixRoster(benchmark::State& state) {
         frame->Destroy();
         return;
     }
-    const std::string me = DaxJabberJob::GetInstance()->GetMyJid().utf8_string();
+    DaxJabberJob* job = DaxJabberJob::GetInstance();
+    LoginWatch watch;
     double load = 0, pushes = 0, stall = 0, loadStall = 0;
     int round = 0;
     for (auto _ : state) {
         ++round;
-        // Loading: the roster asked for again, until both tabs list it.
+        // Loading: signed out (the tabs emptied), signed in again, until both
+        // tabs list the roster, timed from the sign-in, when the roster is asked for.
+        state.PauseTiming();
+        job->JabberSessionDisconnect("");
+        StallPump out;
+        out.Until([&] { return !job->IsConnected() && !roster->IsLoaded(); }, 10000);
+        const int logins = watch.count;
+        state.ResumeTiming();
         StallPump loading;
-        const auto start = Clock::now();
-        const bool loaded = roster->Request() &&
-                            loading.Until([&] { return !roster->IsRequesting() && roster->IsLoaded(); }, 120000) &&
+        const bool loaded = job->JabberSessionConnect() &&
+                            loading.Until([&] { return watch.count > logins && roster->IsLoaded(); }, 120000) &&
                             loading.Until([&] { return !contactsTree->FindContactRows("c0@localhost").empty() &&
                                                        !groupsTree->FindContactRows("c0@localhost").empty(); }, 1000);
         wxTheApp->ProcessIdle();  // the tabs' layout of the new rows
-        load += Ms(Clock::now() - start);
+        load += Ms(Clock::now() - watch.at);
         loadStall = std::max(loadStall, loading.longestMs);
         if (!loaded || roster->Contacts().size() != static_cast<size_t>(contacts)) {
             state.SkipWithError("the roster did not load");
             break;
         }
+        const std::string me = job->GetMyJid().utf8_string();
         // Pushes: as the server sends them when another session changes the roster.
         state.PauseTiming();
         StallPump pushing;

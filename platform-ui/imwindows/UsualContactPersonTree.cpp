@@ -45,8 +45,8 @@ void UsualContactPersonTree::OnInitData() {
 }
 
 void UsualContactPersonTree::LoadGroup(int) {
-    ++m_loads;
-    Rebuild();
+    // Once listed, the tree follows the roster's changes: showing the tab again lists nothing anew.
+    if (m_loads++ == 0) Rebuild();
 }
 
 void UsualContactPersonTree::Rebuild() {

@@ -19,7 +19,8 @@ public:
 
     /// Prepares columns and the hidden root.
     void OnInitData();
-    /// Lists the roster's contacts by group again.
+    /// Lists the roster's contacts by group (the tab is shown); the first
+    /// listing only, as the tree follows the roster from then on.
     void LoadGroup(int which);
     int GetLoadCount() const { return m_loads; }
     /// The JIDs listed, in tree order.
