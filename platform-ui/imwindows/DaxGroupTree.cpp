@@ -1,32 +1,21 @@
 // The contact-group tree.
 #include "DaxGroupTree.h"
 
-#include <map>
-
-#include "ChatHelpers.h"
 #include "DaxJabberEventCenter.h"
 #include "DaxJabberJob.h"
-#include "JabberEventTypes.h"
-#include "OrgUtil.h"
-#include "Packet_Iq.h"
-#include "RosterPush.h"
-#include "wxXml2.h"
+#include "PanelEventTypes.h"
+#include "RosterContacts.h"
 
 DaxGroupTree::DaxGroupTree(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, long style,
                            const wxValidator& validator, const wxString& name)
     : OrtTreeList(parent, id, pos, size, style, validator, name) {
     m_showsOrganisation = false;
-    DaxJabberEventCenter::GetInstance()->Register(this, jabEVT_JABBER_IQ, "DaxGroupTree", "jabEVT_JABBER_IQ");
-    Bind(jabEVT_JABBER_IQ, &DaxGroupTree::OnIq, this);
-    DaxJabberEventCenter::GetInstance()->Register(this, jabEVT_JABBER_ROSTER_PUSH, "DaxGroupTree",
-                                                  "jabEVT_JABBER_ROSTER_PUSH");
-    Bind(jabEVT_JABBER_ROSTER_PUSH, &DaxGroupTree::OnRosterPush, this);
-}
-
-void DaxGroupTree::OnRosterPush(JabberEvent& event) {
-    event.Skip();
-    // A new request supersedes one still unanswered: its answer is the newer roster.
-    if (m_loads > 0) LoadGroup();
+    DaxJabberEventCenter* centre = DaxJabberEventCenter::GetInstance();
+    // The roster keeps its contacts' presence from the sign-in on, also
+    // before this tree was made: the rows show that, not what the tree heard itself.
+    centre->UnRegister(this, jabEVT_JABBER_PRESENCE);
+    centre->Register(this, cltEVT_ROSTER_CHANGED, "DaxGroupTree", "cltEVT_ROSTER_CHANGED");
+    Bind(cltEVT_ROSTER_CHANGED, &DaxGroupTree::OnRosterChanged, this);
 }
 
 DaxGroupTree::~DaxGroupTree() { DaxJabberEventCenter::GetInstance()->UnRegister(this, -1); }
@@ -34,51 +23,105 @@ DaxGroupTree::~DaxGroupTree() { DaxJabberEventCenter::GetInstance()->UnRegister(
 void DaxGroupTree::OnInitData() {
     LayoutColumn();
     ClearTree();
+    m_groupRows.clear();
+    m_contactRows.clear();
 }
 
 void DaxGroupTree::LoadGroup() {
-    ++m_loads;
+    const bool refresh = m_loads++ > 0;
     if (!m_serverName.empty()) return;  // a branch server's roster is not ours to ask
-    // A roster request names no recipient: the server answers for the account.
-    static unsigned counter = 0;
-    const wxString id = wxString::Format("roster%u", ++counter);
-    m_requestId.clear();
-    if (DaxJabberJob::GetInstance()->StringSend("<iq type=\"get\" id=\"" + id +
-                                                "\"><query xmlns=\"jabber:iq:roster\"/></iq>"))
-        m_requestId = id;
+    RosterContacts* roster = RosterContacts::GetInstance();
+    if (roster->IsLoaded()) Rebuild();
+    // The answer replaces the roster, and the tree lists it then.
+    if ((refresh || !roster->IsLoaded()) && !roster->IsRequesting() && DaxJabberJob::GetInstance()->IsConnected())
+        roster->Request();
 }
 
-void DaxGroupTree::OnIq(JabberEvent& event) {
+void DaxGroupTree::OnRosterChanged(JabberEvent& event) {
     event.Skip();
-    auto* iq = dynamic_cast<Packet_Iq*>(event.GetDaxXml());
-    if (!iq || m_requestId.empty() || iq->GetRootId() != m_requestId) return;
-    m_requestId.clear();
-    if (iq->GetRootType() != "result") return;
-    const wxXml2Node query = iq->GetNode().GetFirstChildElement();
-    if (!query) return;
-    ClearTree();
-    const wxTreeItemId root = GetRootItem();
-    std::map<wxString, wxTreeItemId> groups;
-    for (wxXml2Node item = query.GetFirstChildElement(); item; item = item.GetNextElement()) {
-        const wxString jid = GetJidWithoutResource(item.GetPropVal("jid"));
-        if (item.GetName() != "item" || jid.empty() || item.GetPropVal("subscription") == "remove") continue;
-        const wxString name = item.GetPropVal("name", ParseName(jid));
-        if (m_mode == 1) {
-            AppendPerson(root, name, jid);
-            continue;
-        }
-        std::vector<wxString> names;
-        for (wxXml2Node g = item.GetFirstChildElement(); g; g = g.GetNextElement())
-            if (g.GetName() == "group" && !g.GetNodeContent().empty()) names.push_back(g.GetNodeContent());
-        if (names.empty()) names.push_back(_("Other contacts"));
-        for (const wxString& group : names) {
-            auto it = groups.find(group);
-            if (it == groups.end()) {
-                it = groups.emplace(group, AppendItem(root, group, -1, -1, new ItemData(false, group))).first;
-                SetItemBold(it->second, true);
-            }
-            AppendPerson(it->second, name, jid);
-        }
+    const auto* changes = static_cast<const RosterChanges*>(event.GetData());
+    if (m_loads == 0 || !m_serverName.empty() || !changes) return;
+    if (changes->whole) {
+        Rebuild();
+        return;
     }
-    for (const auto& g : groups) Expand(g.second);
+    RosterContacts* roster = RosterContacts::GetInstance();
+    for (const wxString& jid : changes->contacts) {
+        RemoveContactRows(jid);
+        if (const RosterContact* contact = roster->Find(jid)) AddContactRows(*contact);
+    }
+    for (const wxString& jid : changes->presences) {
+        auto rows = m_contactRows.find(jid);
+        if (rows == m_contactRows.end()) continue;
+        const int shown = roster->GetPresence(jid);
+        for (const wxTreeItemId& row : rows->second)
+            if (GetItemImage(row) != shown) SetItemImage(row, shown);
+    }
+}
+
+void DaxGroupTree::Rebuild() {
+    OnInitData();
+    m_listed = false;
+    const RosterContacts* roster = RosterContacts::GetInstance();
+    for (const auto& entry : roster->Contacts()) AddContactRows(entry.second);
+    if (roster->Contacts().size() <= RosterContacts::kOpenGroupsUpTo)
+        for (const auto& group : m_groupRows) Expand(group.second);
+    m_listed = true;
+}
+
+wxTreeItemId DaxGroupTree::GroupRow(const wxString& group) {
+    auto [at, added] = m_groupRows.try_emplace(group);
+    if (!added) return at->second;
+    // In name order among the groups listed.
+    const wxTreeItemId root = GetRootItem();
+    auto* data = new ItemData(false, group);
+    at->second = at == m_groupRows.begin() ? InsertItem(root, size_t(0), group, -1, -1, data)
+                                           : InsertItem(root, std::prev(at)->second, group, -1, -1, data);
+    SetItemBold(at->second, true);
+    return at->second;
+}
+
+void DaxGroupTree::AddContactRows(const RosterContact& contact) {
+    const wxString name = contact.name.empty() ? contact.jid : contact.name;
+    const int shown = RosterContacts::GetInstance()->GetPresence(contact.jid);
+    std::vector<wxTreeItemId>& rows = m_contactRows[contact.jid];
+    auto add = [&](const wxTreeItemId& parent) {
+        const wxTreeItemId row = AppendPerson(parent, name, contact.jid);
+        if (!row.IsOk()) return;
+        if (GetItemImage(row) != shown) SetItemImage(row, shown);
+        rows.push_back(row);
+    };
+    if (m_mode == 1) {
+        add(GetRootItem());
+        return;
+    }
+    // A group made by a change opens as those of a listing do (a listing opens them at its end).
+    const bool open = m_listed && RosterContacts::GetInstance()->Contacts().size() <= RosterContacts::kOpenGroupsUpTo;
+    for (const wxString& group : contact.groups) {
+        const bool made = !m_groupRows.count(group);
+        const wxTreeItemId groupRow = GroupRow(group);
+        add(groupRow);
+        if (made && open) Expand(groupRow);
+    }
+}
+
+void DaxGroupTree::RemoveContactRows(const wxString& jid) {
+    auto rows = m_contactRows.find(jid);
+    if (rows == m_contactRows.end()) return;
+    std::vector<wxTreeItemId> parents;
+    for (const wxTreeItemId& row : rows->second) parents.push_back(GetItemParent(row));
+    m_contactRows.erase(rows);
+    RemovePerson(jid);
+    for (const wxTreeItemId& parent : parents) {
+        if (!parent.IsOk() || parent == GetRootItem() || GetChildrenCount(parent, false) != 0) continue;
+        const auto* data = static_cast<const ItemData*>(GetItemData(parent));
+        auto group = data ? m_groupRows.find(data->id) : m_groupRows.end();
+        if (group != m_groupRows.end() && group->second == parent) m_groupRows.erase(group);
+        Delete(parent);
+    }
+}
+
+std::vector<wxTreeItemId> DaxGroupTree::FindContactRows(const wxString& jid) const {
+    auto rows = m_contactRows.find(jid);
+    return rows == m_contactRows.end() ? std::vector<wxTreeItemId>() : rows->second;
 }

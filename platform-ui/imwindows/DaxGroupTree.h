@@ -1,9 +1,17 @@
 #pragma once
 // The contact-group tree: the signed-in user's roster by group.
+#include <map>
+#include <unordered_map>
+#include <vector>
+
 #include "OrtTreeList.h"
 
+struct RosterContact;
+
 /// Contact groups of the signed-in user's roster. Mode 0 shows each group
-/// with its contacts; mode 1 shows the contacts in one list.
+/// with its contacts; mode 1 shows the contacts in one list. Rows show the
+/// presence the roster heard; once listed, the tree follows the roster's
+/// changes contact by contact.
 class DaxGroupTree : public OrtTreeList {
 public:
     DaxGroupTree(wxWindow* parent, wxWindowID id = -1, const wxPoint& pos = wxDefaultPosition,
@@ -16,16 +24,24 @@ public:
 
     /// Prepares columns and an empty tree.
     void OnInitData();
-    /// Asks for the roster of the tree's server (the signed-in one only).
+    /// Lists the roster of the tree's server (the signed-in one only); a
+    /// second call (the user's refresh) asks the server for the roster again.
     void LoadGroup();
     int GetLoadCount() const { return m_loads; }
+    /// The rows of a contact (bare JID, lower case).
+    std::vector<wxTreeItemId> FindContactRows(const wxString& jid) const;
 
 private:
-    void OnIq(JabberEvent& event);
-    /// The roster changed on the server: a shown tree asks for it again.
-    void OnRosterPush(JabberEvent& event);
+    void OnRosterChanged(JabberEvent& event);
+    void Rebuild();
+    void AddContactRows(const RosterContact& contact);
+    /// Takes away a contact's rows, and a group's row with its last contact.
+    void RemoveContactRows(const wxString& jid);
+    wxTreeItemId GroupRow(const wxString& group);
 
     int m_mode = 0;
     int m_loads = 0;
-    wxString m_requestId;
+    bool m_listed = false;  // a listing has ended: changes follow one by one
+    std::map<wxString, wxTreeItemId> m_groupRows;
+    std::unordered_map<wxString, std::vector<wxTreeItemId>> m_contactRows;
 };

@@ -17,28 +17,11 @@
 #include "PanelEventTypes.h"
 #include "PeopleTreeChats.h"
 #include "Presence.h"
+#include "PresenceImages.h"
 #include "PresenceManager.h"
 #include "ViewConfig.h"
 
 namespace {
-/// Dots for online, away and offline, in PTYPE order.
-wxImageList* MakePresenceImages() {
-    auto* list = new wxImageList(12, 12, true, 3);
-    for (const wxColour& colour : {wxColour(40, 170, 60), wxColour(230, 170, 20), wxColour(160, 160, 160)}) {
-        wxBitmap bitmap(12, 12);
-        {
-            wxMemoryDC dc(bitmap);
-            dc.SetBackground(*wxWHITE_BRUSH);
-            dc.Clear();
-            dc.SetBrush(wxBrush(colour));
-            dc.SetPen(wxPen(colour.ChangeLightness(70)));
-            dc.DrawCircle(6, 6, 5);
-        }
-        list->Add(bitmap, *wxWHITE);
-    }
-    return list;
-}
-
 /// Expand marks, in the tree's button order: collapsed, collapsed on a
 /// selected row, expanded, expanded on a selected row. The tree leaves the
 /// first two columns of a mark unpainted, so the arrow sits right of them.

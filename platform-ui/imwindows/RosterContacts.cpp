@@ -8,15 +8,23 @@
 #include "DaxJabberEventCenter.h"
 #include "DaxJabberJob.h"
 #include "JabberEventTypes.h"
+#include "JabberSimpleEvent.h"
 #include "Packet_Iq.h"
+#include "PanelEventTypes.h"
+#include "Presence.h"
 #include "QGroupManager.h"
 #include "RosterPush.h"
 #include "SubScriptionManager.h"
 #include "wxXml2.h"
 
+wxDEFINE_EVENT(cltEVT_ROSTER_CHANGED, JabberEvent);
+
 namespace {
 std::unique_ptr<RosterContacts> s_roster;
-}
+
+/// People whose presence is kept before the roster names the contacts.
+constexpr size_t kMaxPresencesBeforeRoster = 200000;
+}  // namespace
 
 RosterContacts* RosterContacts::GetInstance() {
     if (!s_roster) s_roster.reset(new RosterContacts);
@@ -25,19 +33,25 @@ RosterContacts* RosterContacts::GetInstance() {
 
 void RosterContacts::Release() { s_roster.reset(); }
 
-RosterContacts::RosterContacts() {
+RosterContacts::RosterContacts() : m_gather(this) {
     DaxJabberEventCenter* centre = DaxJabberEventCenter::GetInstance();
     centre->Register(this, jabEVT_JABBER_LOGIN_SUCCESS, "RosterContacts", "jabEVT_JABBER_LOGIN_SUCCESS");
     centre->Register(this, jabEVT_JABBER_CONNECTION_LOST, "RosterContacts", "jabEVT_JABBER_CONNECTION_LOST");
     centre->Register(this, jabEVT_JABBER_IQ, "RosterContacts", "jabEVT_JABBER_IQ");
     centre->Register(this, jabEVT_JABBER_ROSTER_PUSH, "RosterContacts", "jabEVT_JABBER_ROSTER_PUSH");
+    centre->Register(this, jabEVT_JABBER_PRESENCE, "RosterContacts", "jabEVT_JABBER_PRESENCE");
+    centre->Register(this, jabEVT_JABBER_MYPRESENCE, "RosterContacts", "jabEVT_JABBER_MYPRESENCE");
     Bind(jabEVT_JABBER_LOGIN_SUCCESS, &RosterContacts::OnLogin, this);
     Bind(jabEVT_JABBER_CONNECTION_LOST, &RosterContacts::OnLost, this);
     Bind(jabEVT_JABBER_IQ, &RosterContacts::OnIq, this);
     Bind(jabEVT_JABBER_ROSTER_PUSH, &RosterContacts::OnPush, this);
+    Bind(jabEVT_JABBER_PRESENCE, &RosterContacts::OnPresence, this);
+    Bind(jabEVT_JABBER_MYPRESENCE, &RosterContacts::OnMyPresence, this);
+    Bind(wxEVT_TIMER, [this](wxTimerEvent&) { Flush(); }, m_gather.GetId());
 }
 
 RosterContacts::~RosterContacts() {
+    m_gather.Stop();
     DaxJabberEventCenter::GetInstance()->UnRegister(this, -1);
 }
 
@@ -52,40 +66,57 @@ bool RosterContacts::Request() {
     return true;
 }
 
-bool RosterContacts::IsContact(const wxString& jid) const {
-    return m_contacts.count(GetJidWithoutResource(jid).Lower()) != 0;
+bool RosterContacts::IsContact(const wxString& jid) const { return Find(jid) != nullptr; }
+
+const RosterContact* RosterContacts::Find(const wxString& jid) const {
+    auto found = m_contacts.find(GetJidWithoutResource(jid).Lower());
+    return found == m_contacts.end() ? nullptr : &found->second;
 }
 
 std::vector<RosterContact> RosterContacts::GetContacts() const {
     std::vector<RosterContact> out;
+    out.reserve(m_contacts.size());
     for (const auto& entry : m_contacts) out.push_back(entry.second);
     return out;
 }
 
 wxArrayString RosterContacts::GetGroups() const {
-    wxArrayString groups;
+    std::set<wxString> names;
     for (const auto& entry : m_contacts)
-        for (const wxString& g : entry.second.groups)
-            if (groups.Index(g) == wxNOT_FOUND) groups.Add(g);
-    groups.Sort();
+        for (const wxString& g : entry.second.groups) names.insert(g);
+    wxArrayString groups;
+    for (const wxString& g : names) groups.Add(g);
     return groups;
 }
 
+PTYPE RosterContacts::GetPresence(const wxString& jid) const {
+    return m_presence.Shown(GetJidWithoutResource(jid).Lower());
+}
+
 void RosterContacts::SetContacts(const std::vector<RosterContact>& contacts) {
-    m_contacts.clear();
+    std::map<wxString, RosterContact> byJid;
     for (RosterContact c : contacts) {
         c.jid = GetJidWithoutResource(c.jid).Lower();
-        if (!c.jid.empty()) m_contacts[c.jid] = c;
+        if (!c.jid.empty()) byJid[c.jid] = c;
     }
+    Replace(byJid);
+}
+
+void RosterContacts::Replace(std::map<wxString, RosterContact>& contacts) {
+    m_contacts.swap(contacts);
     m_loaded = true;
+    // Presence heard of people who are no contacts is not kept.
+    m_presence.Retain([this](const wxString& jid) { return m_contacts.count(jid) != 0; });
     PublishGroup();
+    AnnounceWhole();
 }
 
 void RosterContacts::Apply(const chatkernel::RosterChange& change) {
     const wxString jid = GetJidWithoutResource(change.jid).Lower();
     if (jid.empty()) return;
     if (change.removed) {
-        m_contacts.erase(jid);
+        if (!m_contacts.erase(jid)) return;
+        if (m_loaded) m_presence.Note(jid, wxString(), PTYPE_OFFLINE, 0);
     } else {
         RosterContact& c = m_contacts[jid];
         c.jid = jid;
@@ -93,21 +124,53 @@ void RosterContacts::Apply(const chatkernel::RosterChange& change) {
         c.groups = change.groups;
         if (c.groups.empty()) c.groups.Add(_("Other contacts"));
     }
-    // Before the roster came the group is unknown; the roster brings it whole.
-    if (m_loaded) PublishGroup();
+    // Before the roster came the group is unknown and no view lists it: the roster brings it whole.
+    if (!m_loaded) return;
+    QGroupManager::GetInstance(1)->SetGroupUser(GetMyContactGroupId(), jid, !change.removed);
+    m_pending.contacts.insert(jid);
+    Gathered();
 }
 
 void RosterContacts::PublishGroup() {
     wxArrayString jids;
+    jids.reserve(m_contacts.size());
     for (const auto& entry : m_contacts) jids.Add(entry.first);
     QGroupManager::GetInstance(1)->SetGroupUsers(GetMyContactGroupId(), jids);
 }
 
 void RosterContacts::Clear() {
     m_contacts.clear();
+    m_presence.Clear();
     m_loaded = false;
     m_requestId.clear();
     if (QGroupManager* groups = QGroupManager::GetInstance(0)) groups->ForgetGroup(GetMyContactGroupId());
+    AnnounceWhole();
+}
+
+void RosterContacts::Gathered() {
+    // The first change of a burst starts the wait; the rest join it.
+    if (!m_gather.IsRunning()) m_gather.StartOnce(kGatherMs);
+}
+
+void RosterContacts::Flush() {
+    m_gather.Stop();
+    if (!m_pending.whole && m_pending.contacts.empty() && m_pending.presences.empty()) return;
+    RosterChanges changes;
+    std::swap(changes, m_pending);
+    JabberEvent event(cltEVT_ROSTER_CHANGED, 0, nullptr, &changes);
+    DaxJabberEventCenter::GetInstance()->SendEvent(event, 0);
+}
+
+void RosterContacts::AnnounceWhole() {
+    // Whatever was gathered is part of the new roster.
+    m_pending = RosterChanges();
+    m_pending.whole = true;
+    Flush();
+}
+
+void RosterContacts::ForgetPresences() {
+    for (const wxString& jid : m_presence.Clear()) m_pending.presences.insert(jid);
+    if (!m_pending.presences.empty()) Gathered();
 }
 
 void RosterContacts::OnLogin(JabberEvent& event) {
@@ -127,6 +190,29 @@ void RosterContacts::OnPush(JabberEvent& event) {
     if (const auto* change = static_cast<const chatkernel::RosterChange*>(event.GetData())) Apply(*change);
 }
 
+void RosterContacts::OnPresence(JabberSimpleEvent& event) {
+    event.Skip();
+    const Presence* presence = Presence::FromBean(event.GetBean());
+    if (!presence) return;
+    const wxString full = presence->GetJid();
+    const wxString jid = GetJidWithoutResource(full).Lower();
+    if (jid.empty()) return;
+    // Once the roster is in, only its contacts' presence is kept; before, a bounded number of anyone's.
+    if (m_loaded ? !m_contacts.count(jid) : m_presence.Size() >= kMaxPresencesBeforeRoster) return;
+    const wxString resource = full.length() > jid.length() ? full.Mid(jid.length() + 1) : wxString();
+    const PTYPE type = presence->GetType() == PTYPE_AVAILABLE || presence->GetType() == PTYPE_AWAY ? presence->GetType()
+                                                                                                  : PTYPE_OFFLINE;
+    if (!m_presence.Note(jid, resource, type, presence->GetPriority()) || !m_loaded) return;
+    m_pending.presences.insert(jid);
+    Gathered();
+}
+
+void RosterContacts::OnMyPresence(JabberEvent& event) {
+    event.Skip();
+    // While the own presence is offline nobody's is known; the server sends them again.
+    if (event.GetInt() == PTYPE_OFFLINE) ForgetPresences();
+}
+
 void RosterContacts::OnIq(JabberEvent& event) {
     event.Skip();
     auto* iq = dynamic_cast<Packet_Iq*>(event.GetDaxXml());
@@ -134,16 +220,29 @@ void RosterContacts::OnIq(JabberEvent& event) {
     m_requestId.clear();
     const wxXml2Node query = iq->GetNode().GetFirstChildElement();
     if (iq->GetRootType() != "result" || !query) return;
-    std::vector<RosterContact> contacts;
+    // Straight into their places: the toolkit's strings have no move, and a roster may hold 100,000 items.
+    std::map<wxString, RosterContact> contacts;
+    wxString jid, name, subscription;
     for (wxXml2Node item = query.GetFirstChildElement(); item; item = item.GetNextElement()) {
-        if (item.GetName() != "item" || item.GetPropVal("subscription") == "remove") continue;
-        RosterContact c;
-        c.jid = item.GetPropVal("jid");
-        c.name = item.GetPropVal("name", ParseName(c.jid));
+        if (!item.HasName("item")) continue;
+        jid.clear();
+        name.clear();
+        subscription.clear();
+        item.GetPropVals({{"jid", &jid}, {"name", &name}, {"subscription", &subscription}});
+        if (subscription == "remove") continue;
+        jid = GetJidWithoutResource(jid).Lower();
+        if (jid.empty()) continue;
+        RosterContact& c = contacts[jid];
+        c.jid.swap(jid);
+        if (name.empty()) name = ParseName(c.jid);
+        c.name.swap(name);
+        c.groups.clear();
         for (wxXml2Node g = item.GetFirstChildElement(); g; g = g.GetNextElement())
-            if (g.GetName() == "group" && !g.GetNodeContent().empty()) c.groups.Add(g.GetNodeContent());
+            if (g.HasName("group")) {
+                const wxString group = g.GetNodeContent();
+                if (!group.empty()) c.groups.Add(group);
+            }
         if (c.groups.empty()) c.groups.Add(_("Other contacts"));
-        contacts.push_back(c);
     }
-    SetContacts(contacts);
+    Replace(contacts);
 }

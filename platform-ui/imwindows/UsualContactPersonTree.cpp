@@ -3,23 +3,40 @@
 
 #include "DaxJabberEventCenter.h"
 #include "PeopleTreeChats.h"
+#include "PresenceImages.h"
 #include "RosterContacts.h"
-#include "RosterPush.h"
 
 UsualContactPersonTree::UsualContactPersonTree(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, long style)
     : dax::wxTreeListCtrl(parent, id, pos, size, style) {
     OpenChatsFromTree(this);
-    DaxJabberEventCenter::GetInstance()->Register(this, jabEVT_JABBER_ROSTER_PUSH, "UsualContactPersonTree",
-                                                  "jabEVT_JABBER_ROSTER_PUSH");
-    Bind(jabEVT_JABBER_ROSTER_PUSH, &UsualContactPersonTree::OnRosterPush, this);
+    AssignImageList(MakePresenceImages());
+    DaxJabberEventCenter::GetInstance()->Register(this, cltEVT_ROSTER_CHANGED, "UsualContactPersonTree",
+                                                  "cltEVT_ROSTER_CHANGED");
+    Bind(cltEVT_ROSTER_CHANGED, &UsualContactPersonTree::OnRosterChanged, this);
 }
 
 UsualContactPersonTree::~UsualContactPersonTree() { DaxJabberEventCenter::GetInstance()->UnRegister(this, -1); }
 
-void UsualContactPersonTree::OnRosterPush(JabberEvent& event) {
+void UsualContactPersonTree::OnRosterChanged(JabberEvent& event) {
     event.Skip();
-    // After every handler of the push ran: the roster has taken the change by then.
-    if (m_loads > 0) CallAfter([this] { LoadGroup(0); });
+    const auto* changes = static_cast<const RosterChanges*>(event.GetData());
+    if (m_loads == 0 || !changes) return;  // not listed yet: the first listing reads the roster
+    if (changes->whole) {
+        Rebuild();
+        return;
+    }
+    RosterContacts* roster = RosterContacts::GetInstance();
+    for (const wxString& jid : changes->contacts) {
+        RemoveContactRows(jid);
+        if (const RosterContact* contact = roster->Find(jid)) AddContactRows(*contact);
+    }
+    for (const wxString& jid : changes->presences) {
+        auto rows = m_contactRows.find(jid);
+        if (rows == m_contactRows.end()) continue;
+        const int shown = roster->GetPresence(jid);
+        for (const wxTreeItemId& row : rows->second)
+            if (GetItemImage(row) != shown) SetItemImage(row, shown);
+    }
 }
 
 void UsualContactPersonTree::OnInitData() {
@@ -28,21 +45,85 @@ void UsualContactPersonTree::OnInitData() {
 }
 
 void UsualContactPersonTree::LoadGroup(int) {
-    ++m_loads;
+    // Once listed, the tree follows the roster's changes: showing the tab again lists nothing anew.
+    if (m_loads++ == 0) Rebuild();
+}
+
+void UsualContactPersonTree::Rebuild() {
     OnInitData();
     DeleteChildren(GetRootItem());
-    m_jids.clear();
-    RosterContacts* roster = RosterContacts::GetInstance();
-    const std::vector<RosterContact> contacts = roster->GetContacts();
-    for (const wxString& group : roster->GetGroups()) {
-        const wxTreeItemId item = AppendItem(GetRootItem(), group);
-        SetItemBold(item, true);
-        for (const RosterContact& c : contacts) {
-            if (c.groups.Index(group) == wxNOT_FOUND) continue;
-            const wxString name = c.name.empty() ? c.jid : c.name;
-            AppendItem(item, name, -1, -1, new OrtTreeList::ItemData(true, c.jid, name));
-            m_jids.push_back(c.jid);
+    m_groupRows.clear();
+    m_contactRows.clear();
+    const RosterContacts* roster = RosterContacts::GetInstance();
+    // Groups in name order, each with its contacts in JID order.
+    std::map<wxString, std::vector<const RosterContact*>> byGroup;
+    for (const auto& entry : roster->Contacts())
+        for (const wxString& group : entry.second.groups) byGroup[group].push_back(&entry.second);
+    for (const auto& [group, contacts] : byGroup) {
+        const wxTreeItemId groupRow = AppendItem(GetRootItem(), group);
+        SetItemBold(groupRow, true);
+        m_groupRows.emplace(group, groupRow);
+        for (const RosterContact* c : contacts) {
+            const wxString name = c->name.empty() ? c->jid : c->name;
+            m_contactRows[c->jid].push_back(AppendItem(groupRow, name, roster->GetPresence(c->jid), -1,
+                                                       new OrtTreeList::ItemData(true, c->jid, name)));
         }
-        Expand(item);
+        if (roster->Contacts().size() <= RosterContacts::kOpenGroupsUpTo) Expand(groupRow);
     }
+}
+
+wxTreeItemId UsualContactPersonTree::GroupRow(const wxString& group) {
+    auto [at, added] = m_groupRows.try_emplace(group);
+    if (!added) return at->second;
+    // In name order among the groups listed.
+    const wxTreeItemId before = at == m_groupRows.begin() ? wxTreeItemId() : std::prev(at)->second;
+    at->second = before.IsOk() ? InsertItem(GetRootItem(), before, group) : InsertItem(GetRootItem(), size_t(0), group);
+    SetItemBold(at->second, true);
+    return at->second;
+}
+
+void UsualContactPersonTree::AddContactRows(const RosterContact& contact) {
+    const wxString name = contact.name.empty() ? contact.jid : contact.name;
+    const int shown = RosterContacts::GetInstance()->GetPresence(contact.jid);
+    std::vector<wxTreeItemId>& rows = m_contactRows[contact.jid];
+    for (const wxString& group : contact.groups) {
+        const bool added = !m_groupRows.count(group);
+        const wxTreeItemId groupRow = GroupRow(group);
+        rows.push_back(AppendItem(groupRow, name, shown, -1, new OrtTreeList::ItemData(true, contact.jid, name)));
+        if (added && RosterContacts::GetInstance()->Contacts().size() <= RosterContacts::kOpenGroupsUpTo)
+            Expand(groupRow);
+    }
+}
+
+void UsualContactPersonTree::RemoveContactRows(const wxString& jid) {
+    auto rows = m_contactRows.find(jid);
+    if (rows == m_contactRows.end()) return;
+    const std::vector<wxTreeItemId> gone = std::move(rows->second);
+    m_contactRows.erase(rows);
+    for (const wxTreeItemId& row : gone) {
+        const wxTreeItemId groupRow = GetItemParent(row);
+        Delete(row);
+        if (!groupRow.IsOk() || GetChildrenCount(groupRow, false) != 0) continue;
+        auto group = m_groupRows.find(GetItemText(groupRow));  // a group row's text is the group's name
+        if (group != m_groupRows.end() && group->second == groupRow) m_groupRows.erase(group);
+        Delete(groupRow);
+    }
+}
+
+std::vector<wxTreeItemId> UsualContactPersonTree::FindContactRows(const wxString& jid) const {
+    auto rows = m_contactRows.find(jid);
+    return rows == m_contactRows.end() ? std::vector<wxTreeItemId>() : rows->second;
+}
+
+std::vector<wxString> UsualContactPersonTree::GetListedJids() const {
+    std::vector<wxString> jids;
+    const wxTreeItemId root = GetRootItem();
+    if (!root.IsOk()) return jids;
+    wxTreeItemIdValue groups;
+    for (wxTreeItemId g = GetFirstChild(root, groups); g.IsOk(); g = GetNextChild(root, groups)) {
+        wxTreeItemIdValue people;
+        for (wxTreeItemId p = GetFirstChild(g, people); p.IsOk(); p = GetNextChild(g, people))
+            if (const auto* data = dynamic_cast<const OrtTreeList::ItemData*>(GetItemData(p))) jids.push_back(data->id);
+    }
+    return jids;
 }

@@ -1,12 +1,16 @@
 #pragma once
 // The usual-contacts tree of the contacts tabs.
+#include <map>
+#include <unordered_map>
 #include <vector>
 
 #include "OrtTreeList.h"
 
 class JabberEvent;
 
-/// The usual-contacts tree of the contacts tabs: the roster's contacts by group.
+/// The usual-contacts tree of the contacts tabs: the roster's contacts by
+/// group, each row showing the contact's presence. Once listed, it follows
+/// the roster's changes contact by contact.
 class UsualContactPersonTree : public dax::wxTreeListCtrl {
 public:
     UsualContactPersonTree(wxWindow* parent, wxWindowID id = -1, const wxPoint& pos = wxDefaultPosition,
@@ -15,16 +19,26 @@ public:
 
     /// Prepares columns and the hidden root.
     void OnInitData();
-    /// Lists the roster's contacts by group again.
+    /// Lists the roster's contacts by group (the tab is shown); the first
+    /// listing only, as the tree follows the roster from then on.
     void LoadGroup(int which);
     int GetLoadCount() const { return m_loads; }
     /// The JIDs listed, in tree order.
-    const std::vector<wxString>& GetListedJids() const { return m_jids; }
+    std::vector<wxString> GetListedJids() const;
+    /// The rows of a contact (bare JID, lower case).
+    std::vector<wxTreeItemId> FindContactRows(const wxString& jid) const;
 
 private:
-    /// The roster changed on the server: a listed tree lists it again.
-    void OnRosterPush(JabberEvent& event);
+    void OnRosterChanged(JabberEvent& event);
+    /// Lists the whole roster.
+    void Rebuild();
+    /// Takes away a contact's rows, and a group's row with its last contact.
+    void RemoveContactRows(const wxString& jid);
+    /// Adds the rows of a roster contact, under each of its groups.
+    void AddContactRows(const struct RosterContact& contact);
+    wxTreeItemId GroupRow(const wxString& group);
 
     int m_loads = 0;
-    std::vector<wxString> m_jids;
+    std::map<wxString, wxTreeItemId> m_groupRows;
+    std::unordered_map<wxString, std::vector<wxTreeItemId>> m_contactRows;
 };

@@ -17,16 +17,16 @@ std::unique_ptr<QGroupManager>& Instance() {
 const char* const kContactGroupName = "My Contacts";
 }  // namespace
 
+wxString QGroup::KeyOf(const wxString& jid) { return GetJidWithoutResource(jid).Lower(); }
+
 const DaxGroupUser* QGroup::GetUser(const wxString& jid) const {
-    const wxString bare = GetJidWithoutResource(jid);
-    for (const DaxGroupUser& user : m_users)
-        if (IsEqualJid(user.jid, bare)) return &user;
-    return nullptr;
+    auto found = m_users.find(KeyOf(jid));
+    return found == m_users.end() ? nullptr : &found->second;
 }
 
-void QGroup::AddUser(const DaxGroupUser& user) {
-    if (!GetUser(user.jid)) m_users.push_back(user);
-}
+void QGroup::AddUser(const DaxGroupUser& user) { m_users.try_emplace(KeyOf(user.jid), user); }
+
+void QGroup::RemoveUser(const wxString& jid) { m_users.erase(KeyOf(jid)); }
 
 wxString GetMyContactGroupId() { return "mycontact"; }
 
@@ -52,7 +52,16 @@ QGroup* QGroupManager::GetGroup(const wxString& id) {
 void QGroupManager::SetGroupUsers(const wxString& id, const wxArrayString& jids) {
     QGroup group(id, id == GetMyContactGroupId() ? wxString(kContactGroupName) : id);
     for (const wxString& jid : jids) group.AddUser(DaxGroupUser{id, GetJidWithoutResource(jid), 0});
-    m_groups[id] = group;
+    m_groups[id] = std::move(group);
+}
+
+void QGroupManager::SetGroupUser(const wxString& id, const wxString& jid, bool member) {
+    QGroup* group = GetGroup(id);
+    if (!group) return;
+    if (member)
+        group->AddUser(DaxGroupUser{id, GetJidWithoutResource(jid), 0});
+    else
+        group->RemoveUser(jid);
 }
 
 bool QGroupManager::AddGroupUsers(const wxString& groupId, const std::vector<DaxGroupUser>& users,

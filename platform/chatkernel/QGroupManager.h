@@ -1,6 +1,7 @@
 #pragma once
 // The user's own contact groups, kept over the roster.
 #include <map>
+#include <unordered_map>
 #include <vector>
 
 #include <wx/arrstr.h>
@@ -14,7 +15,8 @@ struct DaxGroupUser {
     int memberType = 0;
 };
 
-/// A group and its members.
+/// A group and its members, indexed by bare JID (case ignored): a roster of
+/// many thousands is filled and changed without a scan per member.
 class QGroup {
 public:
     QGroup() = default;
@@ -23,13 +25,17 @@ public:
     const wxString& GetName() const { return m_name; }
     /// The member of bare JID `jid` (case-insensitive), or null.
     const DaxGroupUser* GetUser(const wxString& jid) const;
+    /// Adds `user` unless the bare JID is a member already.
     void AddUser(const DaxGroupUser& user);
+    void RemoveUser(const wxString& jid);
     size_t GetUserCount() const { return m_users.size(); }
 
 private:
+    static wxString KeyOf(const wxString& jid);
+
     wxString m_id;
     wxString m_name;
-    std::vector<DaxGroupUser> m_users;
+    std::unordered_map<wxString, DaxGroupUser> m_users;  // by bare JID, lower case
 };
 
 /// The id of the user's own contact group (the roster's contacts).
@@ -52,6 +58,8 @@ public:
     QGroup* GetGroup(const wxString& id);
     /// Replaces the members of group `id` (the roster arrived or was cleared).
     void SetGroupUsers(const wxString& id, const wxArrayString& jids);
+    /// Adds or removes one member of group `id` (a roster push); nothing while the group is unknown.
+    void SetGroupUser(const wxString& id, const wxString& jid, bool member);
     void ForgetGroup(const wxString& id) { m_groups.erase(id); }
     /// Adds `users` to group `groupId`: each user not yet a member becomes a
     /// roster item of the contact group. The roster holds single users only,

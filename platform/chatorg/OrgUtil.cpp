@@ -1,6 +1,7 @@
 // The organisation service of the IM core.
 #include "OrgUtil.h"
 
+#include <algorithm>
 #include <atomic>
 #include <climits>
 #include <memory>
@@ -104,10 +105,15 @@ void OrgUtil::GetDepart(const wxString& depart, const wxString& updateTime, cons
                         const wxString&) {
     const wxString since = updateTime != "0" ? updateTime : wxString();
     if (depart != "0" && !depart.empty()) {
+        if (m_taken[server].full) {
+            EndAtOrgBound(server, depart);
+            return;
+        }
         // No page before the first.
         RequestDepartPage(Pending{Kind::Departs, server, depart, wxString(), since, 0, -1, 0}, 0);
         return;
     }
+    m_taken[server] = OrgTaken();  // the organisation is asked for anew: its bound counts from here
     std::vector<std::pair<wxString, wxString>> attrs{{"users", "none"}};
     if (!since.empty()) attrs.emplace_back("since", since);
     if (!server.empty()) attrs.emplace_back("server", server);
@@ -255,7 +261,21 @@ void OrgUtil::GetLoadClusterServer(wxString& ip, wxString& port) const {
     port = m_clusterPort;
 }
 
+void OrgUtil::EndAtOrgBound(const wxString& server, const wxString& depart) {
+    // After the caller's turn, as a reply would come.
+    CallAfter([this, server, depart] {
+        OrgChunk chunk;
+        chunk.server = server;
+        chunk.depart = depart;
+        chunk.failed = chunk.cut = true;
+        JabberEvent out(jabEVT_JABBER_ORG_COME, 0, nullptr, &chunk);
+        out.SetString(server);
+        DaxJabberEventCenter::GetInstance()->SendEvent(out, 0);
+    });
+}
+
 void OrgUtil::Reset() {
+    m_taken.clear();
     m_pending.clear();
     m_servers.clear();
     m_keyToName.clear();
@@ -268,6 +288,7 @@ void OrgUtil::Reset() {
 
 void OrgUtil::OnLost(JabberEvent& event) {
     m_pending.clear();
+    m_taken.clear();
     event.Skip();
 }
 
@@ -389,17 +410,30 @@ void OrgUtil::OnDeparts(const Pending& p, const wxXml2Node* query) {
     chunk.server = p.server;
     chunk.depart = p.depart;
     chunk.failed = query == nullptr;
-    // Users this page may still bring: a department ends at the bound, whatever the server pages.
-    long allowance = p.depart != "0" ? kMaxDepartUsers - p.users : LONG_MAX;
-    if (query && p.depart != "0" && query->HasProp("next")) {
+    OrgTaken& taken = m_taken[p.server];
+    // Users this page may still bring: a department ends at its bound, and
+    // every department at the organisation's, whatever the server pages.
+    const long orgAllowance = taken.full ? 0 : kMaxOrgUsers - taken.users;
+    long allowance = p.depart != "0" ? std::min(kMaxDepartUsers - p.users, orgAllowance) : orgAllowance;
+    const wxString what = "department " + p.depart + ": ";
+    long users = 0;
+    if (query)
+        for (wxXml2Node n = query->GetFirstChildElement(); n; n = n.GetNextElement()) users += n.HasName("user");
+    // A page of a server that pages brings at most the users asked for; one
+    // that does not page answers all at once, on its first page without `next`.
+    const bool paged = query && p.depart != "0" && (query->HasProp("next") || p.first > 0);
+    const bool oversize = paged && users > DepartPageSize(p.first);
+    if (oversize) {
+        chatkernel::LogWarning(what + wxString::Format("a page of %ld users, more than the %d asked for", users,
+                                                       DepartPageSize(p.first)));
+        chunk.failed = true;
+        allowance = std::min<long>(allowance, DepartPageSize(p.first));
+    } else if (query && p.depart != "0" && query->HasProp("next")) {
         // More users follow: the next page is asked for before this one is
         // read, so the server prepares it meanwhile. A position that does not
         // advance would ask for ever, and a short page that says more follow
         // breaks the paging rules: the department ends here, incomplete.
-        long users = 0;
-        for (wxXml2Node n = query->GetFirstChildElement(); n; n = n.GetNextElement()) users += n.HasName("user");
         long next = 0;
-        const wxString what = "department " + p.depart + ": ";
         if (!query->GetPropVal("next").ToLong(&next) || next <= p.first) {
             chatkernel::LogWarning(what + "the next page's position '" + query->GetPropVal("next") + "' does not advance");
             chunk.failed = true;
@@ -407,6 +441,10 @@ void OrgUtil::OnDeparts(const Pending& p, const wxXml2Node* query) {
             chatkernel::LogWarning(what + wxString::Format("a page of %ld users, fewer than the %d asked for, says more follow",
                                                            users, DepartPageSize(p.first)));
             chunk.failed = true;
+        } else if (users >= orgAllowance) {
+            chatkernel::LogWarning(what + wxString::Format("the organisation brought %ld users: the rest is left out",
+                                                           kMaxOrgUsers));
+            chunk.failed = chunk.cut = true;
         } else if (users >= allowance || p.page + 1 >= kMaxDepartPages) {
             chatkernel::LogWarning(what + wxString::Format("more than %ld users or %d pages: the rest is left out",
                                                            kMaxDepartUsers, kMaxDepartPages));
@@ -435,14 +473,29 @@ void OrgUtil::OnDeparts(const Pending& p, const wxXml2Node* query) {
                 if (d.name.empty()) d.name = d.id;
                 chunk.departs.push_back(std::move(d));
             } else if (n.HasName("user")) {
-                if (allowance <= 0) {  // a page beyond the bound (a server that does not page)
+                if (allowance <= 0 || taken.full) {
+                    // More than may be taken: past a bound the rest is left out
+                    // for good; past the page's size the department is asked for again.
+                    if (!oversize) chunk.failed = chunk.cut = true;
+                    continue;
+                }
+                OrgUserRecord read = ReadOrgUser(n);
+                if (read.jid.empty()) continue;
+                if (read.name.empty()) read.name = ParseName(read.jid);
+                long long chars = 0;
+                for (auto field : {&OrgUserRecord::jid, &OrgUserRecord::name, &OrgUserRecord::title, &OrgUserRecord::depart,
+                                   &OrgUserRecord::mobile, &OrgUserRecord::email, &OrgUserRecord::order})
+                    chars += static_cast<long long>((read.*field).length());
+                if (taken.chars + chars > kMaxOrgChars) {
+                    chatkernel::LogWarning(what + wxString::Format("the organisation's records reached %lld characters: "
+                                                                   "the rest is left out", kMaxOrgChars));
+                    taken.full = true;
                     chunk.failed = chunk.cut = true;
                     continue;
                 }
                 --allowance;
-                OrgUserRecord read = ReadOrgUser(n);
-                if (read.jid.empty()) continue;
-                if (read.name.empty()) read.name = ParseName(read.jid);
+                taken.chars += chars;
+                if (++taken.users >= kMaxOrgUsers) taken.full = true;
                 static_assert(sizeof(OrgUserRecord) == 7 * sizeof(wxString), "every field of a record is swapped in");
                 OrgUserRecord& u = chunk.users.emplace_back();
                 for (auto field : {&OrgUserRecord::jid, &OrgUserRecord::name, &OrgUserRecord::title, &OrgUserRecord::depart,

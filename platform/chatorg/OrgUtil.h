@@ -127,6 +127,12 @@ public:
     /// department; every page but the last is full, so the pages follow.
     static constexpr long kMaxDepartUsers = 200000;
     static constexpr int kMaxDepartPages = kMaxDepartUsers / kDepartUsersPerPage + 1;
+    /// Bounds of a server's whole organisation, across its departments, from
+    /// the request for all its departments on (a sign-in, the user's
+    /// refresh): users taken, and characters of their records' text. What
+    /// came is kept; departments beyond the bound end as cut and show incomplete.
+    static constexpr long kMaxOrgUsers = 2 * kMaxDepartUsers;
+    static constexpr long long kMaxOrgChars = 48LL * 1000 * 1000;
 
 private:
     OrgUtil();
@@ -157,6 +163,16 @@ private:
     void OnUserInfo(const class Packet_Iq& iq, const wxXml2Node& query);
     void OnDeparts(const Pending& p, const class wxXml2Node* query);
     void OnCheckUsers(const Pending& p, const wxXml2Node* check, const wxString& errorCondition);
+    /// Ends a department's fetch at once, as cut at the organisation's bound.
+    void EndAtOrgBound(const wxString& server, const wxString& depart);
+
+    /// What a server's organisation brought since its departments were last asked for.
+    struct OrgTaken {
+        long users = 0;
+        long long chars = 0;
+        bool full = false;  ///< a bound was reached: nothing more is taken
+    };
+    std::map<wxString, OrgTaken> m_taken;  // by server key (empty: the signed-in server)
 
     std::map<wxString, Pending> m_pending;
     std::vector<SERVER_INFOMATION> m_servers;

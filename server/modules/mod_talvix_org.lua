@@ -115,15 +115,17 @@ end
 -- A department that pages wrongly, for tests of the client's bounds (the
 -- fixture's "depart_faults", by department id): it never ends, its users
 -- made up ("<id>.<n>@host", n cycling below `people`, default 10). `page`
--- users per page whatever `max` asks (default `max`); `next` is `first` plus
+-- users per page whatever `max` asks (default `max`), each name padded with
+-- `pad` characters (default none); `next` is `first` plus
 -- `step` (default: the page's users), or the text `next` when given.
 -- ({"error": condition} instead answers every request with that error.)
 local function faulty_page(reply, fault, wanted, first, max)
 	local count = tonumber(fault.page) or max or 1;
 	local people = tonumber(fault.people) or 10;
+	local pad = string.rep("x", tonumber(fault.pad) or 0);
 	for pos = first, first + count - 1 do
 		reply:tag("user", { jid = wanted .. "." .. (pos % people) .. "@" .. module.host,
-			name = "Person " .. (pos % people), depart = wanted }):up();
+			name = "Person " .. (pos % people) .. pad, depart = wanted }):up();
 	end
 	reply.tags[1].attr.next = fault.next and text(fault.next) or tostring(first + (tonumber(fault.step) or count));
 	return reply;

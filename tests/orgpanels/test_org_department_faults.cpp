@@ -192,3 +192,81 @@ TEST_F(OrgDepartmentFaults, PagingEndsAtAShortPageAndAtTheBound) {
     EXPECT_TRUE(Tree()->FindUser("endless.49@localhost").IsOk());
     EXPECT_TRUE(PumpUntil([&] { return Tree()->IsFilled(); }, kSlowWaitMs));
 }
+
+// A server that pages but answers more users than a page asked for: the
+// department ends at that page with the users asked for, and is asked for again.
+TEST_F(OrgDepartmentFaults, APageOfMoreUsersThanAskedForEndsTheDepartment) {
+    auto server = StartServer(R"({"back": {"page": 500, "people": 500}})");
+    ASSERT_TRUE(server);
+    ASSERT_TRUE(talvix::test::StartSignIn(*server, "alice", "secret"));
+    ASSERT_TRUE(PumpUntil([&] { return AllGaveUp({"back"}); }, kSlowWaitMs))
+        << "requests for the department: " << RequestsFor(*server, "back").size();
+    EXPECT_EQ(RequestsFor(*server, "back"), std::vector<long>(DepartRetries::kMaxFailures, 0));
+    EXPECT_TRUE(Tree()->FindUser("back.0@localhost").IsOk());
+    EXPECT_TRUE(Tree()->FindUser("back.199@localhost").IsOk());
+    EXPECT_FALSE(Tree()->FindUser("back.200@localhost").IsOk());
+    EXPECT_FALSE(Tree()->FindUser("back.499@localhost").IsOk());
+    ExpectShownIncomplete("back");
+}
+
+namespace {
+/// Users a department's requests asked for, from the positions the server logged.
+long UsersAskedFor(const ProsodyServer& server, const std::string& depart) {
+    long users = 0;
+    for (long first : RequestsFor(server, depart))
+        users += first > 0 ? OrgUtil::kDepartUsersPerPage : OrgUtil::kDepartUsersOnFirstPage;
+    return users;
+}
+}  // namespace
+
+// Several departments paging full pages without end: together they end at
+// the organisation's bound, each well before its own; what came is kept and
+// the department that answered is complete.
+TEST_F(OrgDepartmentFaults, TheWholeOrganisationEndsAtItsBound) {
+    const std::vector<std::string> endless = {"back", "same", "nan", "endless"};
+    auto server = StartServer(R"({"back": {"people": 50}, "same": {"people": 50}, "nan": {"people": 50},
+                                  "endless": {"people": 50}})");
+    ASSERT_TRUE(server);
+    FetchEnds& fetches = *m_fetches;
+    ASSERT_TRUE(talvix::test::StartSignIn(*server, "alice", "secret"));
+    ASSERT_TRUE(PumpUntil([&] {
+        for (const std::string& d : endless)
+            if (fetches.ends[d].empty()) return false;
+        return Tree()->IsFilled();
+    }, kSlowWaitMs * talvix::test::kSanitizerSlowdown)) << "users asked for: " << UsersAskedFor(*server, "endless");
+
+    long asked = 0;
+    for (const std::string& d : endless) {
+        SCOPED_TRACE(d);
+        asked += UsersAskedFor(*server, d);
+        EXPECT_LT(RequestsFor(*server, d).size(), static_cast<size_t>(OrgUtil::kMaxDepartPages));
+        ASSERT_EQ(fetches.ends[d].size(), 1u);
+        EXPECT_TRUE(fetches.ends[d][0].cut);
+        ExpectShownIncomplete(d);
+        EXPECT_TRUE(Tree()->FindUser(d + ".49@localhost").IsOk());
+    }
+    // Each department has at most its next page asked for when the bound is reached.
+    EXPECT_LE(asked, OrgUtil::kMaxOrgUsers + static_cast<long>(endless.size()) * OrgUtil::kDepartUsersPerPage);
+    EXPECT_GE(asked, OrgUtil::kMaxOrgUsers);
+    EXPECT_FALSE(Tree()->IsDepartIncomplete("good"));
+    EXPECT_TRUE(Tree()->FindUser("bob@localhost").IsOk());
+}
+
+// Records of long text: the organisation ends at the bound of its text,
+// long before the bound of users.
+TEST_F(OrgDepartmentFaults, TheWholeOrganisationEndsAtTheBoundOfItsText) {
+    auto server = StartServer(R"({"endless": {"people": 50, "pad": 4000}})");
+    ASSERT_TRUE(server);
+    FetchEnds& fetches = *m_fetches;
+    ASSERT_TRUE(talvix::test::StartSignIn(*server, "alice", "secret"));
+    ASSERT_TRUE(PumpUntil([&] { return !fetches.ends["endless"].empty() && Tree()->IsFilled(); },
+                          kSlowWaitMs * talvix::test::kSanitizerSlowdown))
+        << "users asked for: " << UsersAskedFor(*server, "endless");
+    EXPECT_TRUE(fetches.ends["endless"][0].cut);
+    // About 4,000 characters a record: the bound of text is reached within a page or two past it.
+    EXPECT_LE(UsersAskedFor(*server, "endless"),
+              OrgUtil::kMaxOrgChars / 4000 + 2 * OrgUtil::kDepartUsersPerPage);
+    ExpectShownIncomplete("endless");
+    EXPECT_TRUE(Tree()->FindUser("endless.49@localhost").IsOk());
+    EXPECT_TRUE(Tree()->FindUser("bob@localhost").IsOk());
+}

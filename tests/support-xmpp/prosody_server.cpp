@@ -332,6 +332,30 @@ bool ProsodyServer::WriteBulkUsers() {
     return true;
 }
 
+bool ProsodyServer::WriteRosters() {
+    if (m_options.rosters.empty()) return true;
+    const std::string folder = m_dir + "/data/" + ProsodyFileName(m_options.domain) + "/roster";
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    for (const auto& [user, entries] : m_options.rosters) {
+        std::ofstream out(folder + "/" + ProsodyFileName(user) + ".dat");
+        out << "return {\n\t[false] = { [\"version\"] = 1; [\"pending\"] = {}; };\n";
+        for (const RosterEntry& e : entries) {
+            out << "\t[" << LuaQuoted(e.jid) << "] = { [\"subscription\"] = " << LuaQuoted(e.subscription) << "; ";
+            if (!e.name.empty()) out << "[\"name\"] = " << LuaQuoted(e.name) << "; ";
+            out << "[\"groups\"] = {";
+            if (!e.group.empty()) out << " [" << LuaQuoted(e.group) << "] = true; ";
+            out << "}; };\n";
+        }
+        out << "};\n";
+        if (!out) {
+            m_error = "cannot write the roster of " + user + " in " + folder;
+            return false;
+        }
+    }
+    return true;
+}
+
 bool ProsodyServer::Start() {
     if (IsRunning()) return true;
     if (m_dir.empty()) {
@@ -348,6 +372,7 @@ bool ProsodyServer::Start() {
         for (const auto& u : m_options.users)
             if (!AddUser(u.first, u.second)) return false;
         if (!WriteBulkUsers()) return false;
+        if (!WriteRosters()) return false;
     }
     // The ports were free when chosen; another process may take one meanwhile,
     // so a server that dies at once or cannot open its ports is tried again on

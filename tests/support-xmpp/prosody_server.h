@@ -14,6 +14,7 @@
 // the fixture. Stop() (or the destructor) ends it by its pid and removes the folder.
 #include <sys/types.h>
 
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -26,6 +27,14 @@ struct TestCertificates {
     std::string dir, ca, cert, key;
 };
 bool MakeTestCertificates(const std::string& domain, TestCertificates* out, std::string* error);
+
+/// One contact of a roster written before start.
+struct RosterEntry {
+    std::string jid;
+    std::string name;
+    std::string group;  ///< none when empty
+    std::string subscription = "none";  ///< "both": each sees the other's presence
+};
 
 struct ProsodyOptions {
     std::string domain = "localhost";
@@ -41,6 +50,9 @@ struct ProsodyOptions {
     std::string bulkPassword = "secret";
     /// With TLS: also accept plain streams and SASL PLAIN on them (PresenceCrowd).
     bool plainClientsToo = false;
+    /// Rosters written straight into the data folder before the first start,
+    /// by account name: thousands of contacts without a roster set each.
+    std::map<std::string, std::vector<RosterEntry>> rosters;
     /// The module's fixture: {"servers": [...], "users": {...}, "departments": [...],
     /// "iq_replies": {"namespace": ["<payload/>", ...]}} (see docs/org-protocol.md).
     std::string fixtureJson = "{}";
@@ -89,6 +101,7 @@ public:
 private:
     bool WriteConfig();
     bool WriteBulkUsers();
+    bool WriteRosters();
     bool RunProsodyctl(const std::vector<std::string>& args);
 
     ProsodyOptions m_options;

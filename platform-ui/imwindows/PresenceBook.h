@@ -1,0 +1,50 @@
+#pragma once
+// The presence heard of other people, per resource.
+#include <map>
+#include <unordered_map>
+#include <vector>
+
+#include <wx/string.h>
+
+#include "ImTypes.h"
+
+/// The last presence each resource of a person sent; the person shows the
+/// presence of their resource of the highest priority (of equal ones,
+/// available beats away). Keys are bare JIDs in lower case.
+class PresenceBook {
+public:
+    /// Resources kept per person: more only replace none.
+    static constexpr size_t kMaxResources = 32;
+
+    /// Notes the presence of `resource` of `jid` (offline takes it away; an
+    /// offline with no resource takes every resource). True when the
+    /// person's shown presence changed.
+    bool Note(const wxString& jid, const wxString& resource, PTYPE type, int priority);
+    PTYPE Shown(const wxString& jid) const;
+    /// Forgets everybody (no session, or the own presence offline); answers who was not offline.
+    std::vector<wxString> Clear();
+    /// Forgets everybody `keep` answers false for; answers who was not offline of them.
+    template <class Keep>
+    std::vector<wxString> Retain(Keep&& keep) {
+        std::vector<wxString> gone;
+        for (auto it = m_people.begin(); it != m_people.end();) {
+            if (keep(it->first)) {
+                ++it;
+                continue;
+            }
+            gone.push_back(it->first);
+            it = m_people.erase(it);
+        }
+        return gone;
+    }
+    size_t Size() const { return m_people.size(); }
+
+private:
+    struct Resource {
+        PTYPE type = PTYPE_OFFLINE;
+        int priority = 0;
+    };
+    static PTYPE ShownOf(const std::map<wxString, Resource>& resources);
+
+    std::unordered_map<wxString, std::map<wxString, Resource>> m_people;
+};
