@@ -62,7 +62,9 @@ void DAXCframe::QuitApplication() {
 
 void DAXCframe::RunQuit() {
     // What the server delivered and the GUI has not handled yet goes to the
-    // records first: once the session or the windows are gone it would be lost.
+    // records first, unshown: once the session or the windows are gone it
+    // would be lost, and drawing a long backlog would hold up the quit.
+    MessageManager::GetInstance()->StoreOnly();
     if (DaxJabberJob* job = DaxJabberJob::Find()) job->DeliverWaitingResults();
     JournalStep("quit 1 QuitApplication hook");
     InterceptorHelper::execute("QuitApplication");

@@ -1,22 +1,28 @@
-// The real client, in a process of its own, with a real prosody: a quit ends
-// it cleanly whatever box it raised on its own.
+// The real client, in a process of its own, signed in to a real prosody:
+// a quit ends it cleanly whatever box it raised on its own, and the desktop
+// session's SIGTERM quits it as Quit does, every received line stored.
 #include <csignal>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <sys/types.h>
 
+#include <wx/dir.h>
 #include <wx/filefn.h>
 #include <wx/filename.h>
 
 #include "ChatConfig.h"
+#include "bare_xmpp_client.h"
 #include "child_program.h"
 #include "event_pump.h"
 #include "prosody_server.h"
 #include "wait_limits.h"
 
+using talvix::test::BareXmppClient;
 using talvix::test::ChildProgram;
 using talvix::test::kSlowWaitMs;
 using talvix::test::PumpUntil;
@@ -38,6 +44,29 @@ bool WindowShown(const std::string& title) {
     return talvix::test::RunToEnd({"xdotool", "search", "--onlyvisible", "--name", "^" + title + "$"}, kSlowWaitMs,
                                   &found) == 0 &&
            !found.empty();
+}
+
+/// The bodies of every stored message record under `home`.
+std::multiset<std::string> StoredBodies(const std::string& home) {
+    std::multiset<std::string> bodies;
+    wxArrayString stores;
+    wxDir::GetAllFiles(home, &stores, "Msg.db");
+    for (const wxString& path : stores) {
+        sqlite3* db = nullptr;
+        if (sqlite3_open_v2(path.utf8_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+            sqlite3_stmt* query = nullptr;
+            if (sqlite3_prepare_v2(db, "SELECT body FROM records WHERE outgoing = 0", -1, &query, nullptr) ==
+                SQLITE_OK) {
+                while (sqlite3_step(query) == SQLITE_ROW) {
+                    const unsigned char* body = sqlite3_column_text(query, 0);
+                    if (body) bodies.insert(reinterpret_cast<const char*>(body));
+                }
+            }
+            sqlite3_finalize(query);
+        }
+        sqlite3_close(db);
+    }
+    return bodies;
 }
 
 class QuitProcess : public ::testing::Test {
@@ -99,6 +128,9 @@ const QuitWay kQuitWays[] = {
          return Ctl({"Quit", "0"}, &answer) == 0 && answer.find("result=1") != std::string::npos;
      }},
     {"BusForcedQuit", [](QuitProcess&, pid_t) { return Ctl({"Quit", "1"}) == 0; }},
+    {"Sigterm", [](QuitProcess&, pid_t pid) { return kill(pid, SIGTERM) == 0; }},
+    {"Sighup", [](QuitProcess&, pid_t pid) { return kill(pid, SIGHUP) == 0; }},
+    {"Sigint", [](QuitProcess&, pid_t pid) { return kill(pid, SIGINT) == 0; }},
 };
 
 class QuitUnderBox : public QuitProcess, public ::testing::WithParamInterface<QuitWay> {};
@@ -118,3 +150,31 @@ TEST_P(QuitUnderBox, RefusedSignInBoxUpTheClientEndsCleanly) {
 INSTANTIATE_TEST_SUITE_P(Ways, QuitUnderBox, ::testing::ValuesIn(kQuitWays),
                          [](const ::testing::TestParamInfo<QuitWay>& info) { return std::string(info.param.name); });
 
+TEST_F(QuitProcess, SigtermStoresEveryLineReceivedBeforeIt) {
+    std::string answer;
+    ASSERT_EQ(Ctl({"Login", "alice", "-", "0"}, &answer, "secret"), 0) << answer;
+    ASSERT_NE(answer.find("result=0"), std::string::npos) << answer << m_server->Log();
+
+    BareXmppClient bob("bob", m_server->Domain(), "secret", "peer", "127.0.0.1", m_server->Port(),
+                       m_server->CaFile());
+    ASSERT_TRUE(bob.SignIn(kSlowWaitMs));
+    // Long lines, more than the client handles before the signal comes.
+    constexpr int kLines = 400;
+    const std::string filler(4000, 'x');
+    std::set<std::string> sent;
+    for (int i = 0; i < kLines; ++i) {
+        const std::string body = "burst line " + std::to_string(i) + " " + filler;
+        bob.Send("<message type='chat' to='alice@" + m_server->Domain() + "'><body>" + body + "</body></message>");
+        sent.insert(body);
+    }
+    // The server has taken every line, and sent each on to the client.
+    ASSERT_TRUE(bob.Sync(kSlowWaitMs));
+
+    ASSERT_EQ(kill(m_client->Pid(), SIGTERM), 0);
+    ASSERT_TRUE(EndsCleanly());
+
+    std::set<std::string> missing = sent;
+    for (const std::string& body : StoredBodies(m_home)) missing.erase(body);
+    EXPECT_TRUE(missing.empty()) << missing.size() << " of " << kLines << " lines not stored, first: "
+                                 << missing.begin()->substr(0, 20);
+}
