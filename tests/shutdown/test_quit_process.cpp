@@ -122,15 +122,21 @@ struct QuitWay {
     std::function<bool(QuitProcess&, pid_t)> quit;
 };
 
+bool BusQuit(QuitProcess&, pid_t) {
+    std::string answer;
+    return Ctl({"Quit", "0"}, &answer) == 0 && answer.find("result=1") != std::string::npos;
+}
+bool BusForcedQuit(QuitProcess&, pid_t) { return Ctl({"Quit", "1"}) == 0; }
+bool Sigterm(QuitProcess&, pid_t pid) { return kill(pid, SIGTERM) == 0; }
+bool Sighup(QuitProcess&, pid_t pid) { return kill(pid, SIGHUP) == 0; }
+bool Sigint(QuitProcess&, pid_t pid) { return kill(pid, SIGINT) == 0; }
+
 const QuitWay kQuitWays[] = {
-    {"BusQuit", [](QuitProcess&, pid_t) {
-         std::string answer;
-         return Ctl({"Quit", "0"}, &answer) == 0 && answer.find("result=1") != std::string::npos;
-     }},
-    {"BusForcedQuit", [](QuitProcess&, pid_t) { return Ctl({"Quit", "1"}) == 0; }},
-    {"Sigterm", [](QuitProcess&, pid_t pid) { return kill(pid, SIGTERM) == 0; }},
-    {"Sighup", [](QuitProcess&, pid_t pid) { return kill(pid, SIGHUP) == 0; }},
-    {"Sigint", [](QuitProcess&, pid_t pid) { return kill(pid, SIGINT) == 0; }},
+    {"BusQuit", BusQuit}, {"BusForcedQuit", BusForcedQuit}, {"Sigterm", Sigterm}, {"Sighup", Sighup}, {"Sigint", Sigint},
+};
+// Signed in and loaded, a Quit without force asks the person first (the close question).
+const QuitWay kQuitWaysWithoutQuestion[] = {
+    {"BusForcedQuit", BusForcedQuit}, {"Sigterm", Sigterm}, {"Sighup", Sighup}, {"Sigint", Sigint},
 };
 
 class QuitUnderBox : public QuitProcess, public ::testing::WithParamInterface<QuitWay> {};
@@ -150,7 +156,9 @@ TEST_P(QuitUnderBox, RefusedSignInBoxUpTheClientEndsCleanly) {
 INSTANTIATE_TEST_SUITE_P(Ways, QuitUnderBox, ::testing::ValuesIn(kQuitWays),
                          [](const ::testing::TestParamInfo<QuitWay>& info) { return std::string(info.param.name); });
 
-TEST_F(QuitProcess, SigtermStoresEveryLineReceivedBeforeIt) {
+class QuitAfterBurst : public QuitProcess, public ::testing::WithParamInterface<QuitWay> {};
+
+TEST_P(QuitAfterBurst, EveryLineReceivedBeforeTheQuitIsStored) {
     std::string answer;
     ASSERT_EQ(Ctl({"Login", "alice", "-", "0"}, &answer, "secret"), 0) << answer;
     ASSERT_NE(answer.find("result=0"), std::string::npos) << answer << m_server->Log();
@@ -158,8 +166,8 @@ TEST_F(QuitProcess, SigtermStoresEveryLineReceivedBeforeIt) {
     BareXmppClient bob("bob", m_server->Domain(), "secret", "peer", "127.0.0.1", m_server->Port(),
                        m_server->CaFile());
     ASSERT_TRUE(bob.SignIn(kSlowWaitMs));
-    // Long lines, more than the client handles before the signal comes.
-    constexpr int kLines = 400;
+    // Long lines, more than the client handles before the quit comes.
+    constexpr int kLines = 1500;
     const std::string filler(4000, 'x');
     std::set<std::string> sent;
     for (int i = 0; i < kLines; ++i) {
@@ -170,7 +178,7 @@ TEST_F(QuitProcess, SigtermStoresEveryLineReceivedBeforeIt) {
     // The server has taken every line, and sent each on to the client.
     ASSERT_TRUE(bob.Sync(kSlowWaitMs));
 
-    ASSERT_EQ(kill(m_client->Pid(), SIGTERM), 0);
+    ASSERT_TRUE(GetParam().quit(*this, m_client->Pid()));
     ASSERT_TRUE(EndsCleanly());
 
     std::set<std::string> missing = sent;
@@ -178,3 +186,6 @@ TEST_F(QuitProcess, SigtermStoresEveryLineReceivedBeforeIt) {
     EXPECT_TRUE(missing.empty()) << missing.size() << " of " << kLines << " lines not stored, first: "
                                  << missing.begin()->substr(0, 20);
 }
+
+INSTANTIATE_TEST_SUITE_P(Ways, QuitAfterBurst, ::testing::ValuesIn(kQuitWaysWithoutQuestion),
+                         [](const ::testing::TestParamInfo<QuitWay>& info) { return std::string(info.param.name); });
