@@ -511,6 +511,9 @@ wxString PropOf(xmlNode* node, const char* name) {
     return text;
 }
 
+/// How long the quit waits for the server's answer while nothing arrives.
+constexpr std::chrono::milliseconds kAnswerWait(2000);
+
 /// Whether `result` is the server's answer (result or error) to the request `id`.
 bool IsAnswerTo(const chatkernel::SessionResult& result, const std::string& id, const wxString& server) {
     if (id.empty() || result.kind != chatkernel::SessionResult::Iq) return false;
@@ -552,9 +555,10 @@ void DaxJabberJob::DeliverWaitingResults(std::chrono::milliseconds quiet, std::c
     const wxString server = GetServername();
     const std::string syncId = SendQuitSync();
     const auto end = std::chrono::steady_clock::now() + limit;
-    // Reads on while the server's answer is due: the session hands on what
-    // it reads as the queue is worked down.
-    bool reading = !syncId.empty();
+    // Reads on while the server's answer is due, then until it goes quiet:
+    // the session hands on what it reads as the queue is worked down.
+    bool answered = syncId.empty();
+    bool reading = !answered || m_state == 2;
     auto lastArrival = std::chrono::steady_clock::now();
     for (;;) {
         chatkernel::SessionResult result;
@@ -566,7 +570,8 @@ void DaxJabberJob::DeliverWaitingResults(std::chrono::milliseconds quiet, std::c
                 DeliverPresences();  // they count in the backlog too
                 if (!alive.lock()) return;
                 lock.lock();
-                const auto until = std::min(end, lastArrival + quiet);
+                const auto wait = answered ? quiet : std::max(quiet, kAnswerWait);
+                const auto until = std::min(end, lastArrival + wait);
                 if (!queue->arrived.wait_until(lock, until, [&] { return !queue->results.empty(); })) break;
             }
             if (std::chrono::steady_clock::now() > end) break;
@@ -575,8 +580,8 @@ void DaxJabberJob::DeliverWaitingResults(std::chrono::milliseconds quiet, std::c
         }
         lastArrival = std::chrono::steady_clock::now();
         TakeFromBacklog(queue->backlog, result);
-        if (reading && IsAnswerTo(result, syncId, server)) {
-            reading = false;
+        if (!answered && IsAnswerTo(result, syncId, server)) {
+            answered = true;
             continue;
         }
         OnSessionResult(result);
@@ -592,7 +597,7 @@ void DaxJabberJob::DeliverWaitingResults(std::chrono::milliseconds quiet, std::c
     }
     for (chatkernel::SessionResult& result : rest) {
         TakeFromBacklog(queue->backlog, result);
-        if (IsAnswerTo(result, syncId, server)) continue;
+        if (!answered && IsAnswerTo(result, syncId, server)) continue;
         OnSessionResult(result);
         if (!alive.lock()) return;
     }

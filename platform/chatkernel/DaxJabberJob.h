@@ -39,11 +39,11 @@ public:
     static DaxJabberJob* Find();
     /// GUI thread, the client quitting: handles at once every outcome the
     /// session has read, however many. Signed in, it first asks the server
-    /// for an answer and reads on until it comes (everything the server sent
-    /// before it is then read), until nothing arrived for `quiet`, or until
+    /// for an answer and reads on until it came (everything the server sent
+    /// before it is then read) and nothing more arrived for `quiet`, or until
     /// `limit` has passed; what was read by then is all handled, what comes
     /// later is not waited for.
-    void DeliverWaitingResults(std::chrono::milliseconds quiet = std::chrono::milliseconds(2000),
+    void DeliverWaitingResults(std::chrono::milliseconds quiet = std::chrono::milliseconds(200),
                                std::chrono::milliseconds limit = std::chrono::milliseconds(30000));
     ~DaxJabberJob() override;
 

@@ -166,6 +166,9 @@ TEST_P(QuitAfterBurst, EveryLineReceivedBeforeTheQuitIsStored) {
     BareXmppClient bob("bob", m_server->Domain(), "secret", "peer", "127.0.0.1", m_server->Port(),
                        m_server->CaFile());
     ASSERT_TRUE(bob.SignIn(kSlowWaitMs));
+    // Bob's chat window is open: what it shows is drawn, which is slow.
+    std::string opened;
+    ASSERT_EQ(Ctl({"OpenChat", "<rooms><room type='1' id='bob'/></rooms>"}, &opened), 0) << opened;
     // Long lines, more than the client handles before the quit comes.
     constexpr int kLines = 1500;
     const std::string filler(4000, 'x');
