@@ -45,6 +45,8 @@ void Request() {
     if (wxTheApp) wxTheApp->CallAfter(&EndLoops);
 }
 
+void Announce() { g_requested = true; }
+
 bool Requested() { return g_requested; }
 
 }  // namespace AppExit

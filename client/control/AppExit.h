@@ -8,7 +8,12 @@ namespace AppExit {
 /// the main loop while a nested one runs.
 void Request();
 
-/// True once `Request` was called; nested waits end when they see it.
+/// The quit has begun but waits for the nested loops to return: from now
+/// on Requested answers true, so the client's modal waits end; the main
+/// loop runs on.
+void Announce();
+
+/// True once `Request` or `Announce` was called; nested waits end when they see it.
 bool Requested();
 
 }  // namespace AppExit

@@ -1,5 +1,6 @@
 // The main window: construction, its controls and the events it takes.
 #include "DAXCframe.h"
+#include "NestedLoops.h"
 
 #include <algorithm>
 #include <memory>

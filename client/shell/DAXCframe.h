@@ -32,6 +32,9 @@ class CodeBlocksEvent;
 class cbPlugin;
 class wxTaskMenuEvent;
 struct MessageRecord;
+namespace talvix::shell {
+class QuitOutsideLoops;
+}
 
 /// The main window: a flat menu bar over a holder that shows one of three
 /// pages (login, wait, main panel), the call-centre work panel beside it in
@@ -133,7 +136,9 @@ public:
     wxString GetPluginOfMenuId(int id) const;
     void CheckUpdate();
     void ShowTip(bool force);
-    /// Starts the shut-down: once per process; later calls do nothing.
+    /// Starts the shut-down: once per process; later calls do nothing. Asked
+    /// inside a nested loop (a box, a modal wait), it ends the modal windows
+    /// and runs once control is back at the main loop.
     void QuitApplication();
     void OnApplicationClose(wxCloseEvent& event);
     /// The screen lock asks to quit.
@@ -350,6 +355,9 @@ private:
     talvix::shell::DockState m_dock;
     bool m_isManualUpdate = false;
     bool m_isQuitting = false;
+    /// Runs the quit's steps once no nested loop is on the stack.
+    std::unique_ptr<talvix::shell::QuitOutsideLoops> m_quitOutsideLoops;
+    void RunQuit();
     // Where the shut-down's waiting thread posts; cleared when this window goes.
     std::shared_ptr<GarbageCollectTarget> m_garbageTarget;
     /// The quit's waiting thread, joined by the final release (or the destructor).

@@ -25,6 +25,7 @@
 #include "Journal.h"
 #include "Manager.h"
 #include "MessageManager.h"
+#include "NestedLoops.h"
 #include "NetFaxTransferManager.h"
 #include "OrgDownload.h"
 #include "OuterLinkerManager.h"
@@ -51,8 +52,19 @@ void DAXCframe::QuitApplication() {
     // on a destroyed window.
     if (m_isQuitting) return;
     m_isQuitting = true;
+    // Modal waits of the client's own end from here on; no new sign-in starts.
+    AppExit::Announce();
+    // Inside a box's loop the windows must outlive the box: the code after
+    // its ShowModal still runs on them once it returns.
+    m_quitOutsideLoops = std::make_unique<talvix::shell::QuitOutsideLoops>([this] { RunQuit(); });
+    m_quitOutsideLoops->Request();
+}
+
+void DAXCframe::RunQuit() {
     // What the server delivered and the GUI has not handled yet goes to the
-    // records first: once the session or the windows are gone it would be lost.
+    // records first, unshown: once the session or the windows are gone it
+    // would be lost, and drawing a long backlog would hold up the quit.
+    MessageManager::GetInstance()->StoreOnly();
     if (DaxJabberJob* job = DaxJabberJob::Find()) job->DeliverWaitingResults();
     JournalStep("quit 1 QuitApplication hook");
     InterceptorHelper::execute("QuitApplication");

@@ -37,6 +37,8 @@ void DaxMainFrame::DoMessageComing(MessageBean& bean) {
     // The user's own lines (from another of their clients) are not shown here.
     if (IsEqualJid(bean.GetSender(), DaxJabberJob::GetInstance()->GetMyJid())) return;
     MessageManager::GetInstance()->DoMessage(bean);
+    // Quitting: stored only; no reply or sound for it.
+    if (MessageManager::GetInstance()->IsStoreOnly()) return;
     ReplyMessageManager::GetInstance()->OnPeerMessage(bean.GetSender(), bean.GetMessageType(), bean.GetOffline());
     if (!GetAudioSwitch() || bean.GetBody().empty()) return;
     // Lines that arrive together sound once: a burst is one sound, not a queue of them.

@@ -29,6 +29,7 @@
 #include "LanguageHandler.h"
 #include "PasswordPostForms.h"
 #include "ProcessStateTable.h"
+#include "QuitSignals.h"
 #include "ReleaseAsserts.h"
 #include "SkinWindowEngine.h"
 
@@ -65,6 +66,8 @@ wxAppTraits* TalvixApp::CreateTraits() {
 bool TalvixApp::OnInit() {
     if (!wxApp::OnInit()) return false;
     SetAppName("talvix");
+    // A log-out's SIGTERM quits as the menu's Quit does: what was received is stored first.
+    m_quitSignals = std::make_unique<talvix::shell::QuitSignals>(&talvix::shell::QuitSignals::QuitClient);
     const wxString folder = talvix::host::FindInstallFolder(talvix::host::ExecutablePath());
     // Skin and data paths are relative to the current folder.
     if (folder.empty() || !wxSetWorkingDirectory(folder)) {
@@ -111,6 +114,7 @@ void TalvixApp::OnInitCmdLine(wxCmdLineParser& parser) {
 }
 
 int TalvixApp::OnExit() {
+    m_quitSignals.reset();
     talvix::host::StopSendTo();
     // The top frame is gone by now: a script's "OnCloseLua" must not reach it.
     m_proxy.SetTopWindow(nullptr);

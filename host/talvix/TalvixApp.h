@@ -8,6 +8,9 @@
 #include "DaxAppProxy.h"
 
 class wxLocale;
+namespace talvix::shell {
+class QuitSignals;
+}
 
 /// The host's application proxy: its top window is the client's hidden top frame.
 class TalvixAppProxy : public DaxAppProxy {
@@ -40,4 +43,5 @@ private:
 
     TalvixAppProxy m_proxy;
     std::unique_ptr<wxLocale> m_locale;
+    std::unique_ptr<talvix::shell::QuitSignals> m_quitSignals;
 };

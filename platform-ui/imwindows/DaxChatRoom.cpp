@@ -152,14 +152,16 @@ void DaxChatRoom::Leave() {
     MessageManager::GetInstance()->JoinRoom(m_roomId, false);
 }
 
+bool DaxChatRoom::TakeOwnEcho(const ChatLine& line) {
+    if (!m_multiUser || line.outgoing || line.sender != MessageManager::GetInstance()->GetOwnNick()) return false;
+    const int pending = m_pendingEchoes.Index(line.text);
+    if (pending == wxNOT_FOUND) return false;
+    m_pendingEchoes.RemoveAt(static_cast<size_t>(pending));
+    return true;
+}
+
 bool DaxChatRoom::AppendLine(const ChatLine& line) {
-    if (m_multiUser && !line.outgoing && line.sender == MessageManager::GetInstance()->GetOwnNick()) {
-        const int pending = m_pendingEchoes.Index(line.text);
-        if (pending != wxNOT_FOUND) {
-            m_pendingEchoes.RemoveAt(static_cast<size_t>(pending));
-            return false;
-        }
-    }
+    if (TakeOwnEcho(line)) return false;
     // A flood must not grow the window: lines beyond the bounds live on in the records only.
     m_text->Add(line);
     if (!IsShown()) {

@@ -48,6 +48,8 @@ public:
     /// the room's echo of a line this window sent is not shown twice.
     /// False when the line was such an echo.
     bool AppendLine(const ChatLine& line);
+    /// True, and forgotten, when `line` is the room's echo of an own line sent from here.
+    bool TakeOwnEcho(const ChatLine& line);
     /// Appends a received line "now" without extension.
     void AppendMessage(const wxString& sender, const wxString& text);
     /// Appends "now" what the user did in this chat outside its input box

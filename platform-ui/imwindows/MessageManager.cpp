@@ -110,7 +110,7 @@ wxString MessageManager::GetOwnNick() const {
 }
 
 bool MessageManager::DoMessage(MessageBean& message) {
-    if (message.GetMessageType() == MESSAGE_INVITE) return DoInvitation(message);
+    if (message.GetMessageType() == MESSAGE_INVITE) return !m_storeOnly && DoInvitation(message);
     if (message.GetSender().empty() || message.GetBody().empty()) return false;
     switch (message.GetMessageType()) {
         case MESSAGE_BROADCAST:
@@ -140,7 +140,7 @@ bool MessageManager::DoChat(MessageBean& message) {
         room = FindSingleRoom(from);
         const wxString bare = GetJidWithoutResource(from);
         if (bare.empty()) return false;
-        if (!room && MayPrepareRoom()) room = CreateSingleUserChatRoom(from, message.GetSenderName());
+        if (!room && !m_storeOnly && MayPrepareRoom()) room = CreateSingleUserChatRoom(from, message.GetSenderName());
         line.sender = bare;
         line.senderName = message.GetSenderName().empty() ? bare : message.GetSenderName();
     }
@@ -149,6 +149,15 @@ bool MessageManager::DoChat(MessageBean& message) {
     line.extension = OwnExtensions(message);
     line.senderJid = from;
     const int kind = group ? TASK_FLASH_MULTICHAT : TASK_FLASH_SINGLECHAT;
+    if (m_storeOnly) {
+        // Quitting: the line waits in the records for the next start, unread.
+        if (room && room->TakeOwnEcho(line)) return true;
+        if (room)
+            RecordLine(*room, line, true);
+        else
+            RecordLine(RoomKey(from, false), false, line, true);
+        return true;
+    }
     if (!room) {
         // No window: the line waits in the records and the unread counters
         // until the user opens the conversation.
@@ -203,6 +212,18 @@ bool MessageManager::DoNotice(MessageBean& message) {
     const bool broadcast = message.GetMessageType() == MESSAGE_BROADCAST;
     wxString id = message.GetSessionId();
     if (id.empty()) id = GetNewConfJid(broadcast ? "broadcast-" : "notice-", false);
+    MessageRecord record;
+    record.peer = GetJidWithoutResource(message.GetSender());
+    record.sender = message.GetSender();
+    record.senderName = message.GetSenderName();
+    record.time = message.GetTime().empty() ? Now() : message.GetTime();
+    record.body = message.GetBody();
+    record.kind = broadcast ? RECORD_BROADCAST : RECORD_NOTICE;
+    if (m_storeOnly) {
+        record.unread = true;
+        DaxRecordManager::GetInstance()->AddRecord(record);
+        return true;
+    }
     const wxString title = message.GetTitle().empty() ? (broadcast ? _("Broadcast") : _("System message")) : message.GetTitle();
     wxFrame* frame = nullptr;
     if (broadcast) {
@@ -212,14 +233,7 @@ bool MessageManager::DoNotice(MessageBean& message) {
         frame = SysMsgRecDlg::GetFrame(id);
         if (!frame) frame = new SysMsgRecDlg(id, title, message.GetBody());
     }
-    MessageRecord record;
-    record.peer = GetJidWithoutResource(message.GetSender());
-    record.sender = message.GetSender();
-    record.senderName = message.GetSenderName();
-    record.time = message.GetTime().empty() ? Now() : message.GetTime();
-    record.body = message.GetBody();
     record.unread = !frame->IsShown();
-    record.kind = broadcast ? RECORD_BROADCAST : RECORD_NOTICE;
     DaxRecordManager::GetInstance()->AddRecord(record);
     if (!frame->IsShown()) Announce(id, broadcast ? TASK_FLASH_BROADCAST : TASK_FLASH_SYSTEM, title, message.GetBody());
     return true;

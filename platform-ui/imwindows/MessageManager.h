@@ -83,6 +83,10 @@ public:
     /// The chat window last activated that is still open and shown, or null.
     DaxChatRoom* GetActiveRoom() const;
 
+    /// The client quits: from now on incoming lines and notices go to the
+    /// records as unread, and nothing is shown, announced or made for them.
+    void StoreOnly() { m_storeOnly = true; }
+    bool IsStoreOnly() const { return m_storeOnly; }
     /// Closes every chat window (the client quits).
     void DeleteAllPages();
     /// Closes every window and forgets the state of the signed-in user.
@@ -136,6 +140,7 @@ private:
 
     std::map<wxString, DaxChatRoom*> m_rooms;  // windows owned by wx
     DaxChatRoom* m_activeRoom = nullptr;       // one of m_rooms, or null
+    bool m_storeOnly = false;
     Sender m_sender;
     RichSender m_richSender;
     std::unique_ptr<ChatPictureRelay> m_pictureRelay;  // peers' picture requests and chunks

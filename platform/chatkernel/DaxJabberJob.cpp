@@ -5,6 +5,8 @@
 #include <condition_variable>
 #include <deque>
 
+#include <libxml/tree.h>
+
 #include <wx/app.h>
 #include <wx/filename.h>
 #include <wx/module.h>
@@ -499,35 +501,107 @@ void DaxJabberJob::DeliverResults(bool resumed) {
     m_resumeDelivery->StartOnce(1);
 }
 
+namespace {
+
+wxString PropOf(xmlNode* node, const char* name) {
+    xmlChar* value = xmlGetProp(node, reinterpret_cast<const xmlChar*>(name));
+    if (!value) return wxString();
+    const wxString text = wxString::FromUTF8(reinterpret_cast<const char*>(value));
+    xmlFree(value);
+    return text;
+}
+
+/// How long the quit waits for the server's answer while nothing arrives.
+constexpr std::chrono::milliseconds kAnswerWait(2000);
+
+/// Whether `result` is the server's answer (result or error) to the request `id`.
+bool IsAnswerTo(const chatkernel::SessionResult& result, const std::string& id, const wxString& server) {
+    if (id.empty() || result.kind != chatkernel::SessionResult::Iq) return false;
+    wxString name, iqId, type, from;
+    if (result.document) {
+        xmlNode* root = xmlDocGetRootElement(result.document.get());
+        if (!root || !root->name) return false;
+        name = wxString::FromUTF8(reinterpret_cast<const char*>(root->name));
+        iqId = PropOf(root, "id");
+        type = PropOf(root, "type");
+        from = PropOf(root, "from");
+    } else {
+        wxXml2Document doc;
+        if (!doc.LoadFromString(wxString::FromUTF8(result.text.c_str()))) return false;
+        const wxXml2Node root = doc.GetRoot();
+        if (!root) return false;
+        name = root.GetName();
+        iqId = root.GetPropVal("id");
+        type = root.GetPropVal("type");
+        from = root.GetPropVal("from");
+    }
+    if (name != "iq" || iqId != wxString::FromUTF8(id.c_str())) return false;
+    return (type == "result" || type == "error") && (from.empty() || from.CmpNoCase(server) == 0);
+}
+
+}  // namespace
+
+std::string DaxJabberJob::SendQuitSync() {
+    if (m_state != 2) return std::string();
+    const std::string id = "quit-" + Utf8(chatkernel::MakeRandomToken());
+    const wxString xml = "<iq type=\"get\" id=\"" + wxString::FromUTF8(id.c_str()) + "\" to=\"" +
+                         wxXml2Escape(GetServername()) + "\"><ping xmlns=\"urn:xmpp:ping\"/></iq>";
+    return StringSend(xml) ? id : std::string();
+}
+
 void DaxJabberJob::DeliverWaitingResults(std::chrono::milliseconds quiet, std::chrono::milliseconds limit) {
     std::shared_ptr<ResultQueue> queue = m_results;  // a handler may release the job
-    std::shared_ptr<chatkernel::ReceiveBacklog> backlog = m_session->Backlog();
     std::weak_ptr<int> alive = m_alive;
+    const wxString server = GetServername();
+    const std::string syncId = SendQuitSync();
     const auto end = std::chrono::steady_clock::now() + limit;
-    bool delivered = false;
+    // Reads on while the server's answer is due, then until it goes quiet:
+    // the session hands on what it reads as the queue is worked down.
+    bool answered = syncId.empty();
+    bool reading = !answered || m_state == 2;
+    auto lastArrival = std::chrono::steady_clock::now();
     for (;;) {
         chatkernel::SessionResult result;
         {
             std::unique_lock<std::mutex> lock(queue->mutex);
             if (queue->results.empty()) {
-                // Nothing handed on and the session reading freely: nothing more waits.
-                if (!delivered && backlog->Open()) return;
+                if (!reading) break;
                 lock.unlock();
                 DeliverPresences();  // they count in the backlog too
                 if (!alive.lock()) return;
                 lock.lock();
-                const auto until = std::min(end, std::chrono::steady_clock::now() + quiet);
-                if (!queue->arrived.wait_until(lock, until, [&] { return !queue->results.empty(); })) return;
+                const auto wait = answered ? quiet : std::max(quiet, kAnswerWait);
+                const auto until = std::min(end, lastArrival + wait);
+                if (!queue->arrived.wait_until(lock, until, [&] { return !queue->results.empty(); })) break;
             }
-            if (std::chrono::steady_clock::now() > end) return;
+            if (std::chrono::steady_clock::now() > end) break;
             result = std::move(queue->results.front());
             queue->results.pop_front();
         }
+        lastArrival = std::chrono::steady_clock::now();
         TakeFromBacklog(queue->backlog, result);
+        if (!answered && IsAnswerTo(result, syncId, server)) {
+            answered = true;
+            continue;
+        }
         OnSessionResult(result);
-        delivered = true;
         if (!alive.lock()) return;  // the job was released by the handler
     }
+    // Everything read by now is handled, however much; what the session
+    // still reads from here on is not waited for. The queue is bounded by
+    // the backlog, so is this.
+    std::deque<chatkernel::SessionResult> rest;
+    {
+        std::lock_guard<std::mutex> lock(queue->mutex);
+        rest.swap(queue->results);
+    }
+    for (chatkernel::SessionResult& result : rest) {
+        TakeFromBacklog(queue->backlog, result);
+        if (!answered && IsAnswerTo(result, syncId, server)) continue;
+        OnSessionResult(result);
+        if (!alive.lock()) return;
+    }
+    DeliverPresences();
 }
 
 void DaxJabberJob::DeliverPresences() {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <string>
 
 #include <wx/event.h>
 #include <wx/string.h>
@@ -37,12 +38,13 @@ public:
     /// The job when it exists (never makes one).
     static DaxJabberJob* Find();
     /// GUI thread, the client quitting: handles at once every outcome the
-    /// session has handed on, and what it still hands on while it works
-    /// down a backlog, until it goes quiet for `quiet` or `limit` has
-    /// passed. What the server delivered reaches the records before the
-    /// process ends, not only what the GUI had got to.
+    /// session has read, however many. Signed in, it first asks the server
+    /// for an answer and reads on until it came (everything the server sent
+    /// before it is then read) and nothing more arrived for `quiet`, or until
+    /// `limit` has passed; what was read by then is all handled, what comes
+    /// later is not waited for.
     void DeliverWaitingResults(std::chrono::milliseconds quiet = std::chrono::milliseconds(200),
-                               std::chrono::milliseconds limit = std::chrono::milliseconds(10000));
+                               std::chrono::milliseconds limit = std::chrono::milliseconds(30000));
     ~DaxJabberJob() override;
 
     /// Sends an event through the event centre (see DaxJabberEventCenter::SendEvent).
@@ -142,6 +144,9 @@ private:
     void OnSessionResult(chatkernel::SessionResult& result);
     /// GUI thread: sends every queued presence as jabEVT_JABBER_PRESENCE.
     void DeliverPresences();
+    /// Sends the quit's request the server answers after all it sent
+    /// before; its id, or empty when nothing was sent.
+    std::string SendQuitSync();
     /// Handles the session's outcomes in arrival order, until none waits or
     /// a slice of the GUI thread's time is used up; the rest follows from a
     /// timer, so the toolkit paints and takes input between slices.

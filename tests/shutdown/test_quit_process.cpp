@@ -1,0 +1,194 @@
+// The real client, in a process of its own, signed in to a real prosody:
+// a quit ends it cleanly whatever box it raised on its own, and the desktop
+// session's SIGTERM quits it as Quit does, every received line stored.
+#include <csignal>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/types.h>
+
+#include <wx/dir.h>
+#include <wx/filefn.h>
+#include <wx/filename.h>
+
+#include "ChatConfig.h"
+#include "bare_xmpp_client.h"
+#include "child_program.h"
+#include "event_pump.h"
+#include "prosody_server.h"
+#include "wait_limits.h"
+
+using talvix::test::BareXmppClient;
+using talvix::test::ChildProgram;
+using talvix::test::kSlowWaitMs;
+using talvix::test::PumpUntil;
+
+namespace {
+
+/// Runs talvixctl to its end; its exit code, its output in `output`.
+int Ctl(std::vector<std::string> arguments, std::string* output = nullptr, const std::string& input = {}) {
+    arguments.insert(arguments.begin(), TALVIXCTL_PROGRAM);
+    ChildProgram run(arguments, input);
+    if (!run.Wait(kSlowWaitMs)) return -1;
+    if (output) *output = run.Output();
+    return run.ExitCode();
+}
+
+/// Whether a shown window titled exactly `title` is on the display.
+bool WindowShown(const std::string& title) {
+    std::string found;
+    return talvix::test::RunToEnd({"xdotool", "search", "--onlyvisible", "--name", "^" + title + "$"}, kSlowWaitMs,
+                                  &found) == 0 &&
+           !found.empty();
+}
+
+/// The bodies of every stored message record under `home`.
+std::multiset<std::string> StoredBodies(const std::string& home) {
+    std::multiset<std::string> bodies;
+    wxArrayString stores;
+    wxDir::GetAllFiles(home, &stores, "Msg.db");
+    for (const wxString& path : stores) {
+        sqlite3* db = nullptr;
+        if (sqlite3_open_v2(path.utf8_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+            sqlite3_stmt* query = nullptr;
+            if (sqlite3_prepare_v2(db, "SELECT body FROM records WHERE outgoing = 0", -1, &query, nullptr) ==
+                SQLITE_OK) {
+                while (sqlite3_step(query) == SQLITE_ROW) {
+                    const unsigned char* body = sqlite3_column_text(query, 0);
+                    if (body) bodies.insert(reinterpret_cast<const char*>(body));
+                }
+            }
+            sqlite3_finalize(query);
+        }
+        sqlite3_close(db);
+    }
+    return bodies;
+}
+
+class QuitProcess : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_NE(std::getenv("DBUS_SESSION_BUS_ADDRESS"), nullptr) << "run under dbus-run-session";
+        talvix::test::ProsodyOptions options;
+        options.users = {{"alice", "secret"}, {"bob", "secret"}};
+        m_server = std::make_unique<talvix::test::ProsodyServer>(options);
+        ASSERT_TRUE(m_server->Start()) << m_server->Error();
+
+        m_home = wxFileName::CreateTempFileName("talvix-quit-process").ToStdString();
+        wxRemoveFile(m_home);
+        ASSERT_TRUE(wxFileName::Mkdir(m_home, 0700, wxPATH_MKDIR_FULL));
+        setenv("TALVIX_HOME", m_home.c_str(), 1);
+        setenv("XDG_RUNTIME_DIR", m_home.c_str(), 1);
+        setenv("TALVIX_NO_KEYRING", "1", 1);
+        SetConfig_SelectServer(1);
+        SetConfig_ServerIP("127.0.0.1");
+        SetConfig_ServerPort(wxString::Format("%d", m_server->Port()));
+        SetConfig_XmppDomain(m_server->Domain());
+        SetConfig_CAFile(m_server->CaFile());
+
+        m_client = std::make_unique<ChildProgram>(std::vector<std::string>{TALVIX_PROGRAM});
+        // Its automation server answers once the main window stands.
+        ASSERT_TRUE(PumpUntil([] { return Ctl({"IsLoggedIn"}) == 0; }, kSlowWaitMs)) << m_client->Output();
+    }
+    void TearDown() override {
+        m_client.reset();
+        m_server.reset();
+        unsetenv("TALVIX_HOME");
+        unsetenv("XDG_RUNTIME_DIR");
+        wxFileName::Rmdir(m_home, wxPATH_RMDIR_RECURSIVE);
+    }
+
+    /// Waits for the client's end: true when it exited with status 0 (no signal).
+    ::testing::AssertionResult EndsCleanly() {
+        if (!m_client->Wait(kSlowWaitMs)) return ::testing::AssertionFailure() << "still running\n" << m_client->Output();
+        if (m_client->ExitCode() != 0)
+            return ::testing::AssertionFailure() << "ended with " << m_client->ExitCode() << " (-1: a signal)\n"
+                                                 << m_client->Output();
+        return ::testing::AssertionSuccess();
+    }
+
+    std::unique_ptr<talvix::test::ProsodyServer> m_server;
+    std::string m_home;
+    std::unique_ptr<ChildProgram> m_client;
+};
+
+/// One way the person or the desktop asks the client to quit.
+struct QuitWay {
+    const char* name;
+    std::function<bool(QuitProcess&, pid_t)> quit;
+};
+
+bool BusQuit(QuitProcess&, pid_t) {
+    std::string answer;
+    return Ctl({"Quit", "0"}, &answer) == 0 && answer.find("result=1") != std::string::npos;
+}
+bool BusForcedQuit(QuitProcess&, pid_t) { return Ctl({"Quit", "1"}) == 0; }
+bool Sigterm(QuitProcess&, pid_t pid) { return kill(pid, SIGTERM) == 0; }
+bool Sighup(QuitProcess&, pid_t pid) { return kill(pid, SIGHUP) == 0; }
+bool Sigint(QuitProcess&, pid_t pid) { return kill(pid, SIGINT) == 0; }
+
+const QuitWay kQuitWays[] = {
+    {"BusQuit", BusQuit}, {"BusForcedQuit", BusForcedQuit}, {"Sigterm", Sigterm}, {"Sighup", Sighup}, {"Sigint", Sigint},
+};
+// Signed in and loaded, a Quit without force asks the person first (the close question).
+const QuitWay kQuitWaysWithoutQuestion[] = {
+    {"BusForcedQuit", BusForcedQuit}, {"Sigterm", Sigterm}, {"Sighup", Sighup}, {"Sigint", Sigint},
+};
+
+class QuitUnderBox : public QuitProcess, public ::testing::WithParamInterface<QuitWay> {};
+
+}  // namespace
+
+TEST_P(QuitUnderBox, RefusedSignInBoxUpTheClientEndsCleanly) {
+    // A wrong password: the login page tells of it in a box and waits there.
+    ChildProgram login({TALVIXCTL_PROGRAM, "Login", "alice", "-", "0"}, "wrong");
+    ASSERT_TRUE(PumpUntil([] { return WindowShown("Information"); }, kSlowWaitMs))
+        << m_client->Output() << login.Output();
+
+    ASSERT_TRUE(GetParam().quit(*this, m_client->Pid()));
+    EXPECT_TRUE(EndsCleanly());
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, QuitUnderBox, ::testing::ValuesIn(kQuitWays),
+                         [](const ::testing::TestParamInfo<QuitWay>& info) { return std::string(info.param.name); });
+
+class QuitAfterBurst : public QuitProcess, public ::testing::WithParamInterface<QuitWay> {};
+
+TEST_P(QuitAfterBurst, EveryLineReceivedBeforeTheQuitIsStored) {
+    std::string answer;
+    ASSERT_EQ(Ctl({"Login", "alice", "-", "0"}, &answer, "secret"), 0) << answer;
+    ASSERT_NE(answer.find("result=0"), std::string::npos) << answer << m_server->Log();
+
+    BareXmppClient bob("bob", m_server->Domain(), "secret", "peer", "127.0.0.1", m_server->Port(),
+                       m_server->CaFile());
+    ASSERT_TRUE(bob.SignIn(kSlowWaitMs));
+    // Bob's chat window is open: what it shows is drawn, which is slow.
+    std::string opened;
+    ASSERT_EQ(Ctl({"OpenChat", "<rooms><room type='1' id='bob'/></rooms>"}, &opened), 0) << opened;
+    // Long lines, more than the client handles before the quit comes.
+    constexpr int kLines = 1500;
+    const std::string filler(4000, 'x');
+    std::set<std::string> sent;
+    for (int i = 0; i < kLines; ++i) {
+        const std::string body = "burst line " + std::to_string(i) + " " + filler;
+        bob.Send("<message type='chat' to='alice@" + m_server->Domain() + "'><body>" + body + "</body></message>");
+        sent.insert(body);
+    }
+    // The server has taken every line, and sent each on to the client.
+    ASSERT_TRUE(bob.Sync(kSlowWaitMs));
+
+    ASSERT_TRUE(GetParam().quit(*this, m_client->Pid()));
+    ASSERT_TRUE(EndsCleanly());
+
+    std::set<std::string> missing = sent;
+    for (const std::string& body : StoredBodies(m_home)) missing.erase(body);
+    EXPECT_TRUE(missing.empty()) << missing.size() << " of " << kLines << " lines not stored, first: "
+                                 << missing.begin()->substr(0, 20);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, QuitAfterBurst, ::testing::ValuesIn(kQuitWaysWithoutQuestion),
+                         [](const ::testing::TestParamInfo<QuitWay>& info) { return std::string(info.param.name); });
