@@ -72,7 +72,30 @@ CTalvixClient* AutomationServer::Find(const std::string& path) {
 bool AutomationServer::MustWait() const {
     // While starting everything the server serves is safe anywhere: the
     // client's methods are refused, and the start-up box runs a loop of its own.
-    return !m_starting && (m_draining || !m_waiting.empty() || InNestedEventLoop());
+    return !m_starting && (m_draining || !m_waiting.empty() || NestedLoopHolds());
+}
+
+bool AutomationServer::NestedLoopHolds() const {
+    if (!InNestedEventLoop()) return false;
+    return m_servingWaits.empty() || wxEventLoopBase::GetActive() != m_servingWaits.back();
+}
+
+AutomationServer::ServingWait::ServingWait(AutomationServer* server, const wxEventLoopBase* loop) {
+    if (!server) return;
+    m_server = server->weak_from_this();
+    server->m_servingWaits.push_back(loop);
+}
+
+AutomationServer::ServingWait::~ServingWait() {
+    if (const std::shared_ptr<AutomationServer> server = m_server.lock()) server->m_servingWaits.pop_back();
+}
+
+void AutomationServer::Forget(const std::string& path) {
+    if (m_busy.count(path)) {
+        m_releaseLater.insert(path);
+        return;
+    }
+    m_objects.erase(path);
 }
 
 void AutomationServer::OnCall(GDBusMethodInvocation* invocation) {
@@ -80,11 +103,23 @@ void AutomationServer::OnCall(GDBusMethodInvocation* invocation) {
         g_dbus_method_invocation_return_dbus_error(invocation, kErrorQuitting, kErrorQuittingText);
         return;
     }
-    if (MustWait()) {
+    if (MustWait() && !SafeInsideLoops(invocation)) {
         Hold(invocation, Step::Call);
         return;
     }
     Serve(invocation, false);
+}
+
+bool AutomationServer::SafeInsideLoops(GDBusMethodInvocation* invocation) {
+    const char* path = g_dbus_method_invocation_get_object_path(invocation);
+    const char* interface = g_dbus_method_invocation_get_interface_name(invocation);
+    const char* method = g_dbus_method_invocation_get_method_name(invocation);
+    // A new object touches none on the stack (the map keeps its entries where
+    // they are), and a quit only asks the client to end its loops and quit once
+    // back at the main loop: both must reach it whatever box is up, or a
+    // session could not end a client that shows one.
+    if (std::strcmp(path, kRootPath) == 0) return std::strcmp(method, "CreateInstance") == 0;
+    return std::strcmp(interface, kClientInterface) == 0 && std::strcmp(method, "Quit") == 0;
 }
 
 void AutomationServer::Serve(GDBusMethodInvocation* invocation, bool inTurn) {
@@ -114,7 +149,12 @@ void AutomationServer::Serve(GDBusMethodInvocation* invocation, bool inTurn) {
             return;
         }
     }
+    // The answer may free the call's own strings: keep the path.
+    const std::string objectPath = path;
+    m_busy.insert(objectPath);
     OnObjectCall(invocation, found->second, path, interface, method, arguments, inTurn);
+    m_busy.erase(m_busy.find(objectPath));
+    if (!m_busy.count(objectPath) && m_releaseLater.erase(objectPath)) m_objects.erase(objectPath);
 }
 
 bool AutomationServer::OnBrowserCall(GDBusMethodInvocation* invocation, const char* sender, const std::string& path,
@@ -199,7 +239,7 @@ void AutomationServer::OnObjectCall(GDBusMethodInvocation* invocation, Object& o
                 invocation, g_variant_new("(i)", known ? comlite::S_OK : comlite::CONNECT_E_NOCONNECTION));
         } else {
             // Release
-            m_objects.erase(path);
+            Forget(path);
             g_dbus_method_invocation_return_value(invocation, g_variant_new("(i)", comlite::S_OK));
         }
         return;
@@ -271,7 +311,7 @@ void AutomationServer::Drain() {
     // A window call's modal loop may see the server stopped and released.
     const std::shared_ptr<AutomationServer> keep = weak_from_this().lock();
     m_draining = true;
-    while (!m_waiting.empty() && !m_stopped && !InNestedEventLoop()) {
+    while (!m_waiting.empty() && !m_stopped && !NestedLoopHolds()) {
         const Waiting next = m_waiting.front();
         m_waiting.pop_front();
         switch (next.step) {
@@ -308,9 +348,10 @@ void AutomationServer::OnPeerGone(const std::string& uniqueName) {
 }
 
 void AutomationServer::RemovePeer(const std::string& uniqueName) {
-    for (auto it = m_objects.begin(); it != m_objects.end();) {
-        it = it->second.owner == uniqueName ? m_objects.erase(it) : std::next(it);
-    }
+    std::vector<std::string> gone;
+    for (const auto& entry : m_objects)
+        if (entry.second.owner == uniqueName) gone.push_back(entry.first);
+    for (const std::string& path : gone) Forget(path);
     const auto locks = m_serverLocks.find(uniqueName);
     if (locks == m_serverLocks.end()) return;
     for (long count = locks->second; count > 0; --count) _Module.Unlock();

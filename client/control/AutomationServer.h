@@ -6,15 +6,20 @@
 // No call is served inside a nested event loop (a modal window's): it waits,
 // in order, until that loop ends, and is answered with an error when it waits
 // too long. Methods that may open a modal window run after their call's
-// dispatch, and are answered when the window is done.
+// dispatch, and are answered when the window is done. The one loop that
+// serves calls is a call's own wait for an outcome (a sign-in's): an object
+// whose call is on the stack then outlives its release until the call returns.
 #include <chrono>
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <set>
+#include <vector>
 #include <memory>
 #include <string>
 
 #include <wx/event.h>
+#include <wx/evtloop.h>
 #include <wx/timer.h>
 
 #include "AutomationBus.h"
@@ -51,6 +56,19 @@ public:
     std::size_t ObjectCount() const { return m_objects.size(); }
     /// Calls received and not answered yet: waiting for their turn, or a window call under way.
     std::size_t WaitingCount() const { return m_waiting.size(); }
+    /// A call's own wait for an outcome: while `loop` is the innermost loop,
+    /// calls are served in it as in the main loop.
+    class ServingWait {
+    public:
+        ServingWait(AutomationServer* server, const wxEventLoopBase* loop);
+        ~ServingWait();
+        ServingWait(const ServingWait&) = delete;
+        ServingWait& operator=(const ServingWait&) = delete;
+
+    private:
+        std::weak_ptr<AutomationServer> m_server;
+    };
+
     /// State checks waiting for their web service.
     std::size_t StateChecksWaiting() const { return m_stateChecks.Waiting(); }
 
@@ -78,8 +96,14 @@ private:
     void RunWindowCallNow(GDBusMethodInvocation* invocation);
     void RemovePeer(const std::string& uniqueName);
 
+    /// Whether a nested loop runs in which no call may be served.
+    bool NestedLoopHolds() const;
+    /// Forgets an object, or marks it to go once its call on the stack returns.
+    void Forget(const std::string& path);
     /// Whether what comes now must wait behind a nested loop or earlier calls.
     bool MustWait() const;
+    /// Calls served even while a nested loop runs: they touch nothing under it.
+    static bool SafeInsideLoops(GDBusMethodInvocation* invocation);
     /// Queues a call, or refuses it beyond the caps.
     void Hold(GDBusMethodInvocation* invocation, Step step);
     /// Serves what waits, in order, while no nested loop runs.
@@ -99,6 +123,9 @@ private:
     bool m_stopped = false;
     bool m_draining = false;
     std::deque<Waiting> m_waiting;
+    std::multiset<std::string> m_busy;          // objects with a call on the stack
+    std::set<std::string> m_releaseLater;        // released while busy
+    std::vector<const wxEventLoopBase*> m_servingWaits;
     StateCheckAnswers m_stateChecks;
     wxEvtHandler m_events;  // the turn timer's and the close announcement's
     wxTimer m_turns{&m_events};

@@ -1,6 +1,7 @@
 // The automation sign-in: credentials by mode, the login panel prepares the
 // profile, the core connects, and the call waits for the outcome in a nested
-// event loop while the client keeps serving its windows and other calls.
+// event loop while the client keeps serving its windows and other calls (the
+// one nested loop in which the automation server serves them).
 #include <memory>
 
 #include <wx/app.h>
@@ -9,7 +10,9 @@
 #include <wx/evtloop.h>
 #include <wx/timer.h>
 
+#include "ATLModuleHandle.h"
 #include "AppExit.h"
+#include "AutomationServer.h"
 #include "AutomationSignIn.h"
 #include "CTalvixClient.h"
 #include "ChatConfig.h"
@@ -78,6 +81,10 @@ public:
         // serves its pending calls, a GUI program's the toolkit too.
         std::unique_ptr<wxEventLoopBase> loop(wxTheApp->GetTraits()->CreateEventLoop());
         m_loop = loop.get();
+        // The automation server serves other calls in this loop, and keeps
+        // this call's object until the call returns.
+        const talvix::automation::AutomationServer::ServingWait serving(ATLModuleHandle::GetInstance()->Server(),
+                                                                        loop.get());
         while (waiting && !AppExit::Requested()) loop->Run();
         m_loop = nullptr;
         m_retry.Stop();

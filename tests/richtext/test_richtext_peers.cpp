@@ -445,7 +445,10 @@ TEST_F(RichTextPeers, ManyPicturesInOpenWindowKeepItAnsweringAndReachTheRecords)
         StallMeter meter;
         for (const std::string& message : sent) bob->Send(message);
         ASSERT_TRUE(PumpUntil([&] {
-            if (room->GetLines().size() < size_t(kMessages)) return false;
+            // The window holds only its newest lines within its bound: the last message stands for all.
+            const std::vector<ChatLine>& lines = room->GetLines();
+            if (lines.empty() || !lines.back().text.StartsWith("pictures " + std::to_string(kMessages - 1)))
+                return false;
             bool pending = false;
             room->GetTranscriptCtrl()->ForEachAnimation([&](wxKespRichTextAnimation& a) { pending |= a.IsPending(); });
             return !pending;
