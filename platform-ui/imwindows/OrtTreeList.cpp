@@ -17,6 +17,7 @@
 #include "PanelEventTypes.h"
 #include "PeopleTreeChats.h"
 #include "Presence.h"
+#include "PresenceBook.h"
 #include "PresenceImages.h"
 #include "PresenceManager.h"
 #include "ViewConfig.h"
@@ -217,15 +218,8 @@ void OrtTreeList::ShowPresence(const wxString& jid, const wxString& resource, PT
 void OrtTreeList::OnPresence(JabberSimpleEvent& event) {
     event.Skip();
     const Presence* presence = Presence::FromBean(event.GetBean());
-    if (!presence) return;
-    const wxString full = presence->GetJid();
-    const wxString jid = GetJidWithoutResource(full).Lower();
-    if (jid.empty()) return;
-    const wxString resource = full.length() > jid.length() ? full.Mid(jid.length() + 1) : wxString();
-    ShowPresence(jid, resource,
-                 presence->GetType() == PTYPE_AVAILABLE || presence->GetType() == PTYPE_AWAY ? presence->GetType()
-                                                                                            : PTYPE_OFFLINE,
-                 presence->GetPriority());
+    HeardPresence heard;
+    if (presence && ReadPresence(*presence, heard)) ShowPresence(heard.jid, heard.resource, heard.type, heard.priority);
 }
 
 void OrtTreeList::WatchPresence(const wxTreeItemId& depart) {

@@ -8,6 +8,19 @@
 
 #include "ImTypes.h"
 
+class Presence;
+
+/// A presence stanza as the presence rules read it.
+struct HeardPresence {
+    wxString jid;       ///< bare, lower case
+    wxString resource;  ///< empty for a bare JID
+    PTYPE type = PTYPE_OFFLINE;  ///< available or away; anything else is offline
+    int priority = 0;
+};
+
+/// Reads `presence` into `heard`; false when it names no JID.
+bool ReadPresence(const Presence& presence, HeardPresence& heard);
+
 /// The last presence each resource of a person sent; the person shows the
 /// presence of their resource of the highest priority (of equal ones,
 /// available beats away). Keys are bare JIDs in lower case.
