@@ -167,12 +167,5 @@ BENCHMARK(BM_PictureMessages)->Arg(1)->Arg(20)->Unit(benchmark::kMillisecond)->U
 }();
 
 int main(int argc, char** argv) {
-    const std::string home = (std::filesystem::temp_directory_path() / "talvix-bench-pictures-home").string();
-    std::filesystem::create_directories(home);
-    setenv("TALVIX_HOME", home.c_str(), 1);
-    setenv("TALVIX_NO_KEYRING", "1", 1);
-    const int rc = talvix::bench::RunGuiBenchmarks(argc, argv, [] { talvix::test::EndSignedInSession(); });
-    std::error_code ec;
-    std::filesystem::remove_all(home, ec);
-    return rc;
+    return talvix::bench::RunClientBenchmarks(argc, argv, "talvix-bench-pictures-home");
 }

@@ -351,13 +351,7 @@ BENCHMARK(BM_BareGlooxReceives)->Arg(10000)->Unit(benchmark::kMillisecond)->UseR
 }();
 
 int main(int argc, char** argv) {
-    const std::string home = (std::filesystem::temp_directory_path() / "talvix-bench-topframe-home").string();
-    std::filesystem::create_directories(home);
-    setenv("TALVIX_HOME", home.c_str(), 1);
-    setenv("TALVIX_NO_KEYRING", "1", 1);
-    const int rc = talvix::bench::RunGuiBenchmarks(argc, argv, [] { talvix::test::EndSignedInSession(); });
-    std::error_code ec;
-    std::filesystem::remove_all(home, ec);
+    const int rc = talvix::bench::RunClientBenchmarks(argc, argv, "talvix-bench-topframe-home");
     const std::map<std::string, double>& r = Results();
     if (r.count("stall/10000"))
         std::printf("10000 messages: shown and stored in %.0f ms, longest GUI stall %.1f ms (target under 100), "
