@@ -17,7 +17,6 @@
 #include "PanelEventTypes.h"
 #include "PeopleTreeChats.h"
 #include "Presence.h"
-#include "PresenceBook.h"
 #include "PresenceImages.h"
 #include "PresenceManager.h"
 #include "ViewConfig.h"
@@ -154,19 +153,7 @@ PTYPE OrtTreeList::GetPresence(const wxString& jid) const {
     return PresenceOf(InLowerCase(jid, scratch));
 }
 
-PTYPE OrtTreeList::PresenceOf(const wxString& key) const {
-    if (m_presence.empty()) return PTYPE_OFFLINE;
-    auto it = m_presence.find(key);
-    if (it == m_presence.end()) return PTYPE_OFFLINE;
-    // The resource of the highest priority speaks for the user; of equal
-    // ones, available beats away.
-    const ResourcePresence* shown = nullptr;
-    for (const auto& r : it->second)
-        if (!shown || r.second.priority > shown->priority ||
-            (r.second.priority == shown->priority && r.second.type < shown->type))
-            shown = &r.second;
-    return shown ? shown->type : PTYPE_OFFLINE;
-}
+PTYPE OrtTreeList::PresenceOf(const wxString& key) const { return m_presence.Shown(key); }
 
 wxTreeItemId OrtTreeList::AppendPerson(const wxTreeItemId& parent, const wxString& name, const wxString& jid) {
     wxString scratch;
@@ -187,19 +174,8 @@ wxTreeItemId OrtTreeList::AppendPersonRow(PersonRows& person, const wxString& ke
 }
 
 void OrtTreeList::ShowPresence(const wxString& jid, const wxString& resource, PTYPE type, int priority) {
-    if (type != PTYPE_OFFLINE) {
-        m_presence[jid][resource] = ResourcePresence{type, priority};
-    } else {
-        auto known = m_presence.find(jid);
-        if (known != m_presence.end()) {
-            // A bare unavailable (or the session ending) takes every resource along.
-            if (resource.empty())
-                known->second.clear();
-            else
-                known->second.erase(resource);
-            if (known->second.empty()) m_presence.erase(known);
-        }
-    }
+    // A bare unavailable (or the session ending) takes every resource along.
+    m_presence.Note(jid, resource, type, priority);
     if (IsFilteringOnline()) {
         if (GetPresence(jid) == PTYPE_OFFLINE) {
             RemovePerson(jid);
@@ -246,9 +222,7 @@ void OrtTreeList::OnMyPresence(JabberEvent& event) {
 
 void OrtTreeList::ForgetPresences() {
     // Nobody's presence is known: only the rows shown as present change.
-    std::vector<wxString> present;
-    for (const auto& p : m_presence) present.push_back(p.first);
-    for (const wxString& jid : present) ShowPresence(jid, wxString(), PTYPE_OFFLINE);
+    for (const wxString& jid : m_presence.Present()) ShowPresence(jid, wxString(), PTYPE_OFFLINE);
 }
 
 void OrtTreeList::ClearTree() {
@@ -368,9 +342,7 @@ void OrtTreeList::RebuildForView() {
     MergeDeparts(departs);
     if (IsFilteringOnline()) {
         // The users present are few: each is looked up, not the whole stored copy read.
-        std::vector<wxString> present;
-        for (const auto& p : m_presence) present.push_back(p.first);
-        for (const wxString& jid : present) AddPresentUser(jid);
+        for (const wxString& jid : m_presence.Present()) AddPresentUser(jid);
         for (const auto& d : m_departItems)
             if (!m_departsWithUsers.count(d.first)) m_toFetch.push_back(d.first);
         if (!m_toFetch.empty()) m_fetchTimer.StartOnce(1);

@@ -30,7 +30,7 @@ bool PresenceBook::Note(const wxString& jid, const wxString& resource, PTYPE typ
         auto known = resources.find(resource);
         if (known != resources.end())
             known->second = Resource{type, priority};
-        else if (resources.size() < kMaxResources)
+        else if (resources.size() < m_maxResources)
             resources.emplace(resource, Resource{type, priority});
     } else {
         auto known = m_people.find(jid);
