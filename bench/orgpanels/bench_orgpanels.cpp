@@ -51,6 +51,7 @@
 #include "prosody_server.h"
 #include "signed_in_client.h"
 #include "xmpp_signin.h"
+#include "bench_stall_pump.h"
 #include "bench_targets.h"
 
 namespace {
@@ -97,41 +98,7 @@ talvix::test::ProsodyServer* Server(int users, bool oneDepartment = false) {
     return s.get();
 }
 
-/// Runs the GUI thread's events, timing each dispatch: the longest is the stall a user would feel.
-struct StallPump {
-    double longestMs = 0;
-    const char* longestIn = "";
-    void Note(double ms, const char* where) {
-        if (ms > longestMs) {
-            longestMs = ms;
-            longestIn = where;
-        }
-    }
-    bool Until(const std::function<bool()>& done, int timeoutMs) {
-        const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-        wxEventLoopBase* loop = wxEventLoopBase::GetActive();
-        while (!done()) {
-            if (Clock::now() > deadline) return false;
-            auto t0 = Clock::now();
-            if (loop && loop->Pending()) {
-                loop->Dispatch();
-            } else if (!wxTheApp->HasPendingEvents()) {
-                // Nothing to do: wait as the toolkit's own loop would, not spin on
-                // the processors the server (and the session thread) need.
-                std::this_thread::sleep_for(std::chrono::microseconds(300));
-                t0 = Clock::now();
-            }
-            Note(Ms(Clock::now() - t0), "toolkit events");
-            t0 = Clock::now();
-            wxTheApp->ProcessPendingEvents();
-            Note(Ms(Clock::now() - t0), "queued events");
-            t0 = Clock::now();
-            wxTheApp->ProcessIdle();
-            Note(Ms(Clock::now() - t0), "idle");
-        }
-        return true;
-    }
-};
+using talvix::bench::StallPump;
 
 std::map<std::string, long> ThreadTicks() {
     std::map<std::string, long> out;

@@ -29,6 +29,7 @@
 #include "DaxRichText.h"
 #include "MessageManager.h"
 #include "bare_xmpp_client.h"
+#include "bench_client_run.h"
 #include "bench_gui_main.h"
 #include "bench_targets.h"
 #include "event_pump.h"
@@ -96,18 +97,6 @@ std::string PictureMessage(int n) {
            std::string(wxXml2Escape(wxString::FromUTF8(xml)).utf8_str()) + "</richtext></message>";
 }
 
-DaxMainFrame* StartClient() {
-    static bool skinLoaded = false;
-    if (!skinLoaded) {
-        skinLoaded = true;
-        talvix::test::LoadSkinFrom(TALVIX_BENCH_DATA_DIR);
-        SetConfig_("sound", "Output", "none");
-    }
-    auto* top = new DaxMainFrame(nullptr);
-    wxTheApp->SetTopWindow(top);
-    return top;
-}
-
 bool Settled(DaxChatRoom* room, int messages) {
     if (room->GetLines().size() < static_cast<size_t>(messages) || room->HasPendingText()) return false;
     bool pending = false;
@@ -133,7 +122,7 @@ void BM_PictureMessages(benchmark::State& state) {
     double stall = 0, rise = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        DaxMainFrame* top = StartClient();
+        DaxMainFrame* top = talvix::bench::StartClient(TALVIX_BENCH_DATA_DIR);
         auto bob = std::make_unique<talvix::test::BareXmppClient>("bob", "localhost", "secret", "desk", "127.0.0.1",
                                                                   server->Port(), server->CaFile());
         bool ok = bob->SignIn(10000) && talvix::test::SignInWithRecords(*server, "alice", "secret", 15000);
@@ -157,11 +146,7 @@ void BM_PictureMessages(benchmark::State& state) {
             break;
         }
         bob->Disconnect();
-        talvix::test::EndSignedInSession();
-        delete top;
-        wxTheApp->ProcessIdle();
-        std::error_code ec;
-        std::filesystem::remove_all(std::string(getenv("TALVIX_HOME")) + "/users", ec);
+        talvix::bench::EndClient(top);
         state.ResumeTiming();
     }
     state.counters["gui_stall_max_ms"] = stall;
@@ -182,12 +167,5 @@ BENCHMARK(BM_PictureMessages)->Arg(1)->Arg(20)->Unit(benchmark::kMillisecond)->U
 }();
 
 int main(int argc, char** argv) {
-    const std::string home = (std::filesystem::temp_directory_path() / "talvix-bench-pictures-home").string();
-    std::filesystem::create_directories(home);
-    setenv("TALVIX_HOME", home.c_str(), 1);
-    setenv("TALVIX_NO_KEYRING", "1", 1);
-    const int rc = talvix::bench::RunGuiBenchmarks(argc, argv, [] { talvix::test::EndSignedInSession(); });
-    std::error_code ec;
-    std::filesystem::remove_all(home, ec);
-    return rc;
+    return talvix::bench::RunClientBenchmarks(argc, argv, "talvix-bench-pictures-home");
 }

@@ -27,6 +27,7 @@
 #include "RosterContacts.h"
 #include "UsualContactPersonTree.h"
 #include "bare_xmpp_client.h"
+#include "bench_stall_pump.h"
 #include "bench_targets.h"
 #include "org_bench_run.h"
 #include "prosody_server.h"
@@ -60,40 +61,7 @@ talvix::test::ProsodyServer* Server(int contacts) {
     return s.get();
 }
 
-/// Runs the GUI thread's events, timing each dispatch: the longest is the stall a user would feel.
-struct StallPump {
-    double longestMs = 0;
-    const char* longestIn = "";
-    void Note(Clock::time_point since, const char* where = "") {
-        const double ms = Ms(Clock::now() - since);
-        if (ms > longestMs) {
-            longestMs = ms;
-            longestIn = where;
-        }
-    }
-    bool Until(const std::function<bool()>& done, int timeoutMs) {
-        const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-        wxEventLoopBase* loop = wxEventLoopBase::GetActive();
-        while (!done()) {
-            if (Clock::now() > deadline) return false;
-            auto t0 = Clock::now();
-            if (loop && loop->Pending()) {
-                loop->Dispatch();
-            } else if (!wxTheApp->HasPendingEvents()) {
-                std::this_thread::sleep_for(std::chrono::microseconds(300));
-                t0 = Clock::now();
-            }
-            Note(t0, "toolkit events");
-            t0 = Clock::now();
-            wxTheApp->ProcessPendingEvents();
-            Note(t0, "queued events");
-            t0 = Clock::now();
-            wxTheApp->ProcessIdle();
-            Note(t0, "idle");
-        }
-        return true;
-    }
-};
+using talvix::bench::StallPump;
 
 /// Notes each sign-in's time (the roster is asked for then).
 class LoginWatch : public wxEvtHandler {

@@ -43,6 +43,7 @@
 #include "MessageManager.h"
 #include "SkinWindowEngine.h"
 #include "bare_xmpp_client.h"
+#include "bench_client_run.h"
 #include "bench_gui_main.h"
 #include "event_pump.h"
 #include "presence_crowd.h"
@@ -106,20 +107,6 @@ std::unique_ptr<talvix::test::BareXmppClient> Bob(talvix::test::ProsodyServer* s
     return bob->SignIn(10000) ? std::move(bob) : nullptr;
 }
 
-/// The client as the host starts it: skin, top frame, main window.
-DaxMainFrame* StartClient() {
-    static bool skinLoaded = false;
-    if (!skinLoaded) {
-        skinLoaded = true;
-        const wxString data = TALVIX_BENCH_DATA_DIR;
-        talvix::test::LoadSkinFrom(data);
-        SetConfig_("sound", "Output", "none");
-    }
-    auto* top = new DaxMainFrame(nullptr);
-    wxTheApp->SetTopWindow(top);
-    return top;
-}
-
 /// The resident memory of this process, in MB.
 double ResidentMb() {
     std::ifstream statm("/proc/self/statm");
@@ -167,7 +154,7 @@ void BM_TalvixShowsAndStores(benchmark::State& state) {
     double growth = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        DaxMainFrame* top = StartClient();
+        DaxMainFrame* top = talvix::bench::StartClient(TALVIX_BENCH_DATA_DIR);
         auto bob = Bob(server);
         bool ok = bob && SignInAlice(server);
         // The room is open, as in a running conversation.
@@ -198,11 +185,7 @@ void BM_TalvixShowsAndStores(benchmark::State& state) {
             break;
         }
         bob->Disconnect();
-        talvix::test::EndSignedInSession();
-        delete top;
-        wxTheApp->ProcessIdle();
-        std::error_code ec;
-        std::filesystem::remove_all(std::string(getenv("TALVIX_HOME")) + "/users", ec);
+        talvix::bench::EndClient(top);
         state.ResumeTiming();
     }
     const double mean = total / static_cast<double>(state.iterations());
@@ -244,7 +227,7 @@ void BM_TalvixFlood(benchmark::State& state) {
     double total = 0, worstStall = 0, growth = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        DaxMainFrame* top = StartClient();
+        DaxMainFrame* top = talvix::bench::StartClient(TALVIX_BENCH_DATA_DIR);
         bool ok = SignInAlice(server);
         std::unique_ptr<talvix::test::TestPeerProcess> bob;
         std::unique_ptr<talvix::test::PresenceCrowd> crowd;
@@ -305,11 +288,7 @@ void BM_TalvixFlood(benchmark::State& state) {
         }
         bob.reset();
         crowd.reset();
-        talvix::test::EndSignedInSession();
-        delete top;
-        wxTheApp->ProcessIdle();
-        std::error_code ec;
-        std::filesystem::remove_all(std::string(getenv("TALVIX_HOME")) + "/users", ec);
+        talvix::bench::EndClient(top);
         state.ResumeTiming();
     }
     state.counters["recorded_ms"] = total / static_cast<double>(state.iterations());
@@ -372,13 +351,7 @@ BENCHMARK(BM_BareGlooxReceives)->Arg(10000)->Unit(benchmark::kMillisecond)->UseR
 }();
 
 int main(int argc, char** argv) {
-    const std::string home = (std::filesystem::temp_directory_path() / "talvix-bench-topframe-home").string();
-    std::filesystem::create_directories(home);
-    setenv("TALVIX_HOME", home.c_str(), 1);
-    setenv("TALVIX_NO_KEYRING", "1", 1);
-    const int rc = talvix::bench::RunGuiBenchmarks(argc, argv, [] { talvix::test::EndSignedInSession(); });
-    std::error_code ec;
-    std::filesystem::remove_all(home, ec);
+    const int rc = talvix::bench::RunClientBenchmarks(argc, argv, "talvix-bench-topframe-home");
     const std::map<std::string, double>& r = Results();
     if (r.count("stall/10000"))
         std::printf("10000 messages: shown and stored in %.0f ms, longest GUI stall %.1f ms (target under 100), "

@@ -45,18 +45,9 @@ void DaxGroupTree::OnRosterChanged(JabberEvent& event) {
         Rebuild();
         return;
     }
-    RosterContacts* roster = RosterContacts::GetInstance();
-    for (const wxString& jid : changes->contacts) {
-        RemoveContactRows(jid);
-        if (const RosterContact* contact = roster->Find(jid)) AddContactRows(*contact);
-    }
-    for (const wxString& jid : changes->presences) {
-        auto rows = m_contactRows.find(jid);
-        if (rows == m_contactRows.end()) continue;
-        const int shown = roster->GetPresence(jid);
-        for (const wxTreeItemId& row : rows->second)
-            if (GetItemImage(row) != shown) SetItemImage(row, shown);
-    }
+    FollowRosterChanges(
+        *this, *changes, m_contactRows, [this](const wxString& jid) { RemoveContactRows(jid); },
+        [this](const RosterContact& contact) { AddContactRows(contact); });
 }
 
 void DaxGroupTree::Rebuild() {
@@ -122,6 +113,5 @@ void DaxGroupTree::RemoveContactRows(const wxString& jid) {
 }
 
 std::vector<wxTreeItemId> DaxGroupTree::FindContactRows(const wxString& jid) const {
-    auto rows = m_contactRows.find(jid);
-    return rows == m_contactRows.end() ? std::vector<wxTreeItemId>() : rows->second;
+    return ::FindContactRows(m_contactRows, jid);
 }

@@ -1,10 +1,10 @@
 #pragma once
 // The contact-group tree: the signed-in user's roster by group.
 #include <map>
-#include <unordered_map>
 #include <vector>
 
 #include "OrtTreeList.h"
+#include "RosterTreeRows.h"
 
 struct RosterContact;
 
@@ -43,5 +43,5 @@ private:
     int m_loads = 0;
     bool m_listed = false;  // a listing has ended: changes follow one by one
     std::map<wxString, wxTreeItemId> m_groupRows;
-    std::unordered_map<wxString, std::vector<wxTreeItemId>> m_contactRows;
+    ContactRows m_contactRows;
 };

@@ -153,19 +153,7 @@ PTYPE OrtTreeList::GetPresence(const wxString& jid) const {
     return PresenceOf(InLowerCase(jid, scratch));
 }
 
-PTYPE OrtTreeList::PresenceOf(const wxString& key) const {
-    if (m_presence.empty()) return PTYPE_OFFLINE;
-    auto it = m_presence.find(key);
-    if (it == m_presence.end()) return PTYPE_OFFLINE;
-    // The resource of the highest priority speaks for the user; of equal
-    // ones, available beats away.
-    const ResourcePresence* shown = nullptr;
-    for (const auto& r : it->second)
-        if (!shown || r.second.priority > shown->priority ||
-            (r.second.priority == shown->priority && r.second.type < shown->type))
-            shown = &r.second;
-    return shown ? shown->type : PTYPE_OFFLINE;
-}
+PTYPE OrtTreeList::PresenceOf(const wxString& key) const { return m_presence.Shown(key); }
 
 wxTreeItemId OrtTreeList::AppendPerson(const wxTreeItemId& parent, const wxString& name, const wxString& jid) {
     wxString scratch;
@@ -186,19 +174,8 @@ wxTreeItemId OrtTreeList::AppendPersonRow(PersonRows& person, const wxString& ke
 }
 
 void OrtTreeList::ShowPresence(const wxString& jid, const wxString& resource, PTYPE type, int priority) {
-    if (type != PTYPE_OFFLINE) {
-        m_presence[jid][resource] = ResourcePresence{type, priority};
-    } else {
-        auto known = m_presence.find(jid);
-        if (known != m_presence.end()) {
-            // A bare unavailable (or the session ending) takes every resource along.
-            if (resource.empty())
-                known->second.clear();
-            else
-                known->second.erase(resource);
-            if (known->second.empty()) m_presence.erase(known);
-        }
-    }
+    // A bare unavailable (or the session ending) takes every resource along.
+    m_presence.Note(jid, resource, type, priority);
     if (IsFilteringOnline()) {
         if (GetPresence(jid) == PTYPE_OFFLINE) {
             RemovePerson(jid);
@@ -217,15 +194,8 @@ void OrtTreeList::ShowPresence(const wxString& jid, const wxString& resource, PT
 void OrtTreeList::OnPresence(JabberSimpleEvent& event) {
     event.Skip();
     const Presence* presence = Presence::FromBean(event.GetBean());
-    if (!presence) return;
-    const wxString full = presence->GetJid();
-    const wxString jid = GetJidWithoutResource(full).Lower();
-    if (jid.empty()) return;
-    const wxString resource = full.length() > jid.length() ? full.Mid(jid.length() + 1) : wxString();
-    ShowPresence(jid, resource,
-                 presence->GetType() == PTYPE_AVAILABLE || presence->GetType() == PTYPE_AWAY ? presence->GetType()
-                                                                                            : PTYPE_OFFLINE,
-                 presence->GetPriority());
+    HeardPresence heard;
+    if (presence && ReadPresence(*presence, heard)) ShowPresence(heard.jid, heard.resource, heard.type, heard.priority);
 }
 
 void OrtTreeList::WatchPresence(const wxTreeItemId& depart) {
@@ -252,9 +222,7 @@ void OrtTreeList::OnMyPresence(JabberEvent& event) {
 
 void OrtTreeList::ForgetPresences() {
     // Nobody's presence is known: only the rows shown as present change.
-    std::vector<wxString> present;
-    for (const auto& p : m_presence) present.push_back(p.first);
-    for (const wxString& jid : present) ShowPresence(jid, wxString(), PTYPE_OFFLINE);
+    for (const wxString& jid : m_presence.Present()) ShowPresence(jid, wxString(), PTYPE_OFFLINE);
 }
 
 void OrtTreeList::ClearTree() {
@@ -374,9 +342,7 @@ void OrtTreeList::RebuildForView() {
     MergeDeparts(departs);
     if (IsFilteringOnline()) {
         // The users present are few: each is looked up, not the whole stored copy read.
-        std::vector<wxString> present;
-        for (const auto& p : m_presence) present.push_back(p.first);
-        for (const wxString& jid : present) AddPresentUser(jid);
+        for (const wxString& jid : m_presence.Present()) AddPresentUser(jid);
         for (const auto& d : m_departItems)
             if (!m_departsWithUsers.count(d.first)) m_toFetch.push_back(d.first);
         if (!m_toFetch.empty()) m_fetchTimer.StartOnce(1);

@@ -1,6 +1,7 @@
 #pragma once
 // The organisation tree: departments and their users of one server.
 #include <deque>
+#include <limits>
 #include <map>
 #include <set>
 #include <unordered_map>
@@ -11,6 +12,7 @@
 #include "DaxPeopleStore.h"
 #include "DepartRetries.h"
 #include "ImTypes.h"
+#include "PresenceBook.h"
 #include "wxTreeListCtrl.h"
 
 class JabberEvent;
@@ -186,12 +188,8 @@ private:
     // offline: present while any resource is.
     std::unordered_map<wxString, PersonRows> m_people;
     size_t m_orgUsers = 0;  // people with an organisation row
-    /// The last presence a resource sent.
-    struct ResourcePresence {
-        PTYPE type = PTYPE_OFFLINE;
-        int priority = 0;
-    };
-    std::unordered_map<wxString, std::map<wxString, ResourcePresence>> m_presence;
+    // Every resource a person signs in with counts here.
+    PresenceBook m_presence{std::numeric_limits<size_t>::max()};
     std::set<wxString> m_departsWithUsers;
     wxString m_myDepart;
     std::set<wxString> m_myAncestors;  // strictly above the own department

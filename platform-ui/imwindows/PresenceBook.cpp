@@ -1,5 +1,19 @@
 #include "PresenceBook.h"
 
+#include "ChatHelpers.h"
+#include "Presence.h"
+
+bool ReadPresence(const Presence& presence, HeardPresence& heard) {
+    const wxString full = presence.GetJid();
+    heard.jid = GetJidWithoutResource(full).Lower();
+    if (heard.jid.empty()) return false;
+    heard.resource = full.length() > heard.jid.length() ? full.Mid(heard.jid.length() + 1) : wxString();
+    const PTYPE type = presence.GetType();
+    heard.type = type == PTYPE_AVAILABLE || type == PTYPE_AWAY ? type : PTYPE_OFFLINE;
+    heard.priority = presence.GetPriority();
+    return true;
+}
+
 PTYPE PresenceBook::ShownOf(const std::map<wxString, Resource>& resources) {
     const Resource* shown = nullptr;
     for (const auto& r : resources)
@@ -16,7 +30,7 @@ bool PresenceBook::Note(const wxString& jid, const wxString& resource, PTYPE typ
         auto known = resources.find(resource);
         if (known != resources.end())
             known->second = Resource{type, priority};
-        else if (resources.size() < kMaxResources)
+        else if (resources.size() < m_maxResources)
             resources.emplace(resource, Resource{type, priority});
     } else {
         auto known = m_people.find(jid);

@@ -8,13 +8,29 @@
 
 #include "ImTypes.h"
 
+class Presence;
+
+/// A presence stanza as the presence rules read it.
+struct HeardPresence {
+    wxString jid;       ///< bare, lower case
+    wxString resource;  ///< empty for a bare JID
+    PTYPE type = PTYPE_OFFLINE;  ///< available or away; anything else is offline
+    int priority = 0;
+};
+
+/// Reads `presence` into `heard`; false when it names no JID.
+bool ReadPresence(const Presence& presence, HeardPresence& heard);
+
 /// The last presence each resource of a person sent; the person shows the
 /// presence of their resource of the highest priority (of equal ones,
 /// available beats away). Keys are bare JIDs in lower case.
 class PresenceBook {
 public:
-    /// Resources kept per person: more only replace none.
+    /// Resources kept per person by default: more only replace none.
     static constexpr size_t kMaxResources = 32;
+
+    /// Keeps up to `maxResources` resources per person.
+    explicit PresenceBook(size_t maxResources = kMaxResources) : m_maxResources(maxResources) {}
 
     /// Notes the presence of `resource` of `jid` (offline takes it away; an
     /// offline with no resource takes every resource). True when the
@@ -38,6 +54,12 @@ public:
         return gone;
     }
     size_t Size() const { return m_people.size(); }
+    /// Who is not offline.
+    std::vector<wxString> Present() const {
+        std::vector<wxString> present;
+        for (const auto& p : m_people) present.push_back(p.first);
+        return present;
+    }
 
 private:
     struct Resource {
@@ -46,5 +68,6 @@ private:
     };
     static PTYPE ShownOf(const std::map<wxString, Resource>& resources);
 
+    size_t m_maxResources;
     std::unordered_map<wxString, std::map<wxString, Resource>> m_people;
 };

@@ -193,17 +193,12 @@ void RosterContacts::OnPush(JabberEvent& event) {
 void RosterContacts::OnPresence(JabberSimpleEvent& event) {
     event.Skip();
     const Presence* presence = Presence::FromBean(event.GetBean());
-    if (!presence) return;
-    const wxString full = presence->GetJid();
-    const wxString jid = GetJidWithoutResource(full).Lower();
-    if (jid.empty()) return;
+    HeardPresence heard;
+    if (!presence || !ReadPresence(*presence, heard)) return;
     // Once the roster is in, only its contacts' presence is kept; before, a bounded number of anyone's.
-    if (m_loaded ? !m_contacts.count(jid) : m_presence.Size() >= kMaxPresencesBeforeRoster) return;
-    const wxString resource = full.length() > jid.length() ? full.Mid(jid.length() + 1) : wxString();
-    const PTYPE type = presence->GetType() == PTYPE_AVAILABLE || presence->GetType() == PTYPE_AWAY ? presence->GetType()
-                                                                                                  : PTYPE_OFFLINE;
-    if (!m_presence.Note(jid, resource, type, presence->GetPriority()) || !m_loaded) return;
-    m_pending.presences.insert(jid);
+    if (m_loaded ? !m_contacts.count(heard.jid) : m_presence.Size() >= kMaxPresencesBeforeRoster) return;
+    if (!m_presence.Note(heard.jid, heard.resource, heard.type, heard.priority) || !m_loaded) return;
+    m_pending.presences.insert(heard.jid);
     Gathered();
 }
 

@@ -25,18 +25,9 @@ void UsualContactPersonTree::OnRosterChanged(JabberEvent& event) {
         Rebuild();
         return;
     }
-    RosterContacts* roster = RosterContacts::GetInstance();
-    for (const wxString& jid : changes->contacts) {
-        RemoveContactRows(jid);
-        if (const RosterContact* contact = roster->Find(jid)) AddContactRows(*contact);
-    }
-    for (const wxString& jid : changes->presences) {
-        auto rows = m_contactRows.find(jid);
-        if (rows == m_contactRows.end()) continue;
-        const int shown = roster->GetPresence(jid);
-        for (const wxTreeItemId& row : rows->second)
-            if (GetItemImage(row) != shown) SetItemImage(row, shown);
-    }
+    FollowRosterChanges(
+        *this, *changes, m_contactRows, [this](const wxString& jid) { RemoveContactRows(jid); },
+        [this](const RosterContact& contact) { AddContactRows(contact); });
 }
 
 void UsualContactPersonTree::OnInitData() {
@@ -111,8 +102,7 @@ void UsualContactPersonTree::RemoveContactRows(const wxString& jid) {
 }
 
 std::vector<wxTreeItemId> UsualContactPersonTree::FindContactRows(const wxString& jid) const {
-    auto rows = m_contactRows.find(jid);
-    return rows == m_contactRows.end() ? std::vector<wxTreeItemId>() : rows->second;
+    return ::FindContactRows(m_contactRows, jid);
 }
 
 std::vector<wxString> UsualContactPersonTree::GetListedJids() const {

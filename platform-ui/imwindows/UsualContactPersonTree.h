@@ -1,10 +1,10 @@
 #pragma once
 // The usual-contacts tree of the contacts tabs.
 #include <map>
-#include <unordered_map>
 #include <vector>
 
 #include "OrtTreeList.h"
+#include "RosterTreeRows.h"
 
 class JabberEvent;
 
@@ -40,5 +40,5 @@ private:
 
     int m_loads = 0;
     std::map<wxString, wxTreeItemId> m_groupRows;
-    std::unordered_map<wxString, std::vector<wxTreeItemId>> m_contactRows;
+    ContactRows m_contactRows;
 };
