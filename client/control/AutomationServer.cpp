@@ -77,7 +77,9 @@ bool AutomationServer::MustWait() const {
 
 bool AutomationServer::NestedLoopHolds() const {
     if (!InNestedEventLoop()) return false;
-    return m_servingWaits.empty() || wxEventLoopBase::GetActive() != m_servingWaits.back();
+    // A yield inside the wait has whatever yields on the stack above it.
+    const wxEventLoopBase* active = wxEventLoopBase::GetActive();
+    return m_servingWaits.empty() || active != m_servingWaits.back() || active->IsYielding();
 }
 
 AutomationServer::ServingWait::ServingWait(AutomationServer* server, const wxEventLoopBase* loop) {

@@ -15,6 +15,8 @@
 #include <wx/textctrl.h>
 #include <wx/timer.h>
 
+#include "ATLModuleHandle.h"
+#include "AutomationServer.h"
 #include "AutomationSignIn.h"
 #include "ChatConfig.h"
 #include "ProxyConfig.h"
@@ -114,6 +116,46 @@ TEST_F(AutoSignIn, OtherCallsAreServedWhileASignInWaitsAndASilentServerEndsIt) {
     EXPECT_NE(second->Output().find("result=1"), std::string::npos) << second->Output();
     EXPECT_NE(state->Output().find("logged_in=1"), std::string::npos) << state->Output();
     EXPECT_FALSE(DaxJabberJob::GetInstance()->IsJabberSessionExisting());
+}
+
+// A caller that leaves while its sign-in waits: its object, whose call is
+// still on the stack, is kept until that call returns and then goes; other
+// callers are served meanwhile.
+TEST_F(AutoSignIn, ACallerLeavingDuringItsSignInsWaitKeepsItsObjectUntilTheCallReturns) {
+    SilentServer silent;
+    ASSERT_GT(silent.Port(), 0);
+    SetConfig_ServerPort(wxString::Format("%d", silent.Port()));
+    SetConfig_Int("login", "SignInTimeout", 15);
+    talvix::automation::AutomationServer* server = ATLModuleHandle::GetInstance()->Server();
+    ASSERT_NE(server, nullptr);
+    const size_t before = server->ObjectCount();
+
+    ChildProgram caller({TALVIXCTL_PROGRAM, "Login", "alice", "-", "0"}, "secret");
+    std::unique_ptr<ChildProgram> state;
+    bool left = false, checked = false;
+    size_t heldAfterLeaving = 0;
+    wxTimer poll;
+    poll.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        if (checked || DaxJabberJob::GetInstance()->GetSessionState() != 1) return;
+        if (!left) {
+            left = caller.Stop(talvix::test::kSlowWaitMs);
+            // Served after the bus told of the caller's leaving.
+            if (left) state = std::make_unique<ChildProgram>(std::vector<std::string>{TALVIXCTL_PROGRAM, "IsLoggedIn"});
+            return;
+        }
+        if (!state || !state->Wait(0)) return;
+        heldAfterLeaving = server->ObjectCount();
+        checked = true;
+    });
+    poll.Start(20);
+    ASSERT_TRUE(PumpUntil([&] { return checked && !DaxJabberJob::GetInstance()->IsJabberSessionExisting(); },
+                          talvix::test::kSlowWaitMs));
+    poll.Stop();
+    ASSERT_TRUE(state);
+    EXPECT_NE(state->Output().find("logged_in=1"), std::string::npos) << state->Output();
+    EXPECT_EQ(heldAfterLeaving, before + 1) << "the waiting call's object went while the call was on the stack";
+    EXPECT_TRUE(PumpUntil([&] { return server->ObjectCount() == before; }, talvix::test::kSlowWaitMs))
+        << server->ObjectCount();
 }
 
 TEST_F(AutoSignIn, EncryptedListSignsInAndBadInputConnectsNothing) {

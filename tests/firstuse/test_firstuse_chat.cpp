@@ -6,6 +6,7 @@
 // person's name, opens wholly on the screen beside the main window and
 // cascaded; a group chat lists its members, a one-to-one chat offers files;
 // tips and toasters show in the work area's corner as the X server shows them.
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <tuple>
@@ -466,15 +467,19 @@ TEST_F(FirstUseChat, TipsAndToastersShowWhollyInTheWorkAreasCornerFrameIncluded)
                 }
             // Nor does it show first where the window manager puts a window
             // that was not told where to go, and jump to the corner after.
+            // GTK may map a new window at 1x1 for an instant before it takes
+            // its size: where it first showed is told by its origin, which
+            // must be where it settled.
             const wxRect first = showings.FirstShownAt(tip);
-            const std::tuple<const char*, wxRect, int> places[] = {{"shows", shown, kCornerGap},
-                                                                   {"first showed", first, kFirstShowingGap}};
-            for (const auto& [when, place, gap] : places) {
-                const std::string where = std::string(name) + " " + when + " at " + Describe(place) + " in " + Describe(area);
-                EXPECT_TRUE(area.Contains(place)) << where;
-                EXPECT_LE(area.GetRight() - place.GetRight(), gap) << where;
-                EXPECT_LE(area.GetBottom() - place.GetBottom(), gap) << where;
-            }
+            const std::string settled = std::string(name) + " shows at " + Describe(shown) + " in " + Describe(area);
+            EXPECT_TRUE(area.Contains(shown)) << settled;
+            EXPECT_LE(area.GetRight() - shown.GetRight(), kCornerGap) << settled;
+            EXPECT_LE(area.GetBottom() - shown.GetBottom(), kCornerGap) << settled;
+            const std::string firstly = std::string(name) + " first showed at " + Describe(first) + ", settled at " +
+                                        Describe(shown);
+            EXPECT_TRUE(area.Contains(first.GetTopLeft())) << firstly;
+            EXPECT_LE(std::abs(first.x - shown.x), kFirstShowingGap) << firstly;
+            EXPECT_LE(std::abs(first.y - shown.y), kFirstShowingGap) << firstly;
         }
         for (const auto& [name, tip] : tips) tip->Destroy();
         talvix::test::PumpPending();
