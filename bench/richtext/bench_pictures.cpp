@@ -98,12 +98,15 @@ std::string PictureMessage(int n) {
 }
 
 bool Settled(DaxChatRoom* room, int messages) {
-    if (room->GetLines().size() < static_cast<size_t>(messages) || room->HasPendingText()) return false;
+    // The window holds only its newest lines within its bound: the last
+    // message, stored and shown, stands for all.
+    const std::vector<MessageRecord> records = DaxRecordManager::GetInstance()->LoadRecords("bob@localhost", 1);
+    if (records.empty() || records.back().body != "pictures " + std::to_string(messages - 1)) return false;
+    const std::vector<ChatLine>& lines = room->GetLines();
+    if (lines.empty() || lines.back().recordId != records.back().id || room->HasPendingText()) return false;
     bool pending = false;
     room->GetTranscriptCtrl()->ForEachAnimation([&](wxKespRichTextAnimation& a) { pending |= a.IsPending(); });
-    if (pending) return false;
-    const std::vector<MessageRecord> records = DaxRecordManager::GetInstance()->LoadRecords("bob@localhost", 1);
-    return !records.empty() && records.back().body == "pictures " + std::to_string(messages - 1);
+    return !pending;
 }
 
 void BM_PictureMessages(benchmark::State& state) {
