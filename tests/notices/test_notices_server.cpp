@@ -774,17 +774,27 @@ TEST_F(NoticesServer, LongAndBidiFileNamesKeepTheirRowsAnswerable) {
         FileOfferBar* row = FileOfferBar::Find(room, o.sid);
         EXPECT_LE(row->GetFileLine().length(), 600u);
         EXPECT_FALSE(row->GetFileLine().Contains(wxUniChar(0x202E)));
-        // Scrolled to the row's top, as the list shows a row: both buttons in sight.
-        list->Scroll(0, list->CalcUnscrolledPosition(row->GetPosition()).y / std::max(1, unitY));
-        talvix::test::PumpPending();
-        const wxRect shown(list->ClientToScreen(wxPoint(0, 0)), list->GetClientSize());
-        for (int id : {wxID_YES, wxID_NO}) {
-            wxWindow* button = row->FindWindow(id);
-            ASSERT_NE(button, nullptr);
-            EXPECT_TRUE(shown.Contains(button->GetScreenRect()))
-                << id << " at " << button->GetScreenRect().y << "+" << button->GetSize().y << ", list "
-                << shown.y << "+" << shown.height;
-        }
+        // Scrolled to the row's top, as the list shows a row: both buttons in
+        // sight once the list has laid the rows out after the resize.
+        for (int id : {wxID_YES, wxID_NO}) ASSERT_NE(row->FindWindow(id), nullptr) << id;
+        std::string where;
+        EXPECT_TRUE(PumpUntil(
+            [&] {
+                list->Scroll(0, list->CalcUnscrolledPosition(row->GetPosition()).y / std::max(1, unitY));
+                talvix::test::PumpPending();
+                const wxRect shown(list->ClientToScreen(wxPoint(0, 0)), list->GetClientSize());
+                where.clear();
+                for (int id : {wxID_YES, wxID_NO}) {
+                    const wxRect button = row->FindWindow(id)->GetScreenRect();
+                    if (!shown.Contains(button))
+                        where += std::to_string(id) + " at " + std::to_string(button.y) + "+" +
+                                 std::to_string(button.height) + ", list " + std::to_string(shown.y) + "+" +
+                                 std::to_string(shown.height) + "; ";
+                }
+                return where.empty();
+            },
+            talvix::test::kSlowWaitMs))
+            << where;
     }
     // The transcript's note names the file as the row did.
     FileOfferBar::Find(room, "rlo")->Answer(false);
