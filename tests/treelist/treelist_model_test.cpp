@@ -410,6 +410,54 @@ TEST_F(Model, RelayoutRepaintsOnlyWhenTheViewChanges) {
     EXPECT_GT(Item(inClosed)->GetY(), Item(closed)->GetY());
 }
 
+// A layout measures the rows in and around the view; the rest are placed at
+// the usual height and measured in idle turns. What those rows bring (a wider
+// text, a taller font) reaches the layout once they are measured.
+TEST_F(Model, RowsOutOfViewAreMeasuredWhenIdle) {
+    Make(wxTR_HAS_BUTTONS | wxTR_HIDE_ROOT_ROW, 1, wxSize(200, 150));
+    tree->useDefaultLayout = true;
+    const wxTreeItemId root = tree->AddRoot("root");
+    const wxTreeItemId group = Add(root, "group");
+    std::vector<wxTreeItemId> rows;
+    for (int i = 0; i < 3000; ++i) rows.push_back(Add(group, wxString::Format("person %d", i)));
+    const wxTreeItemId wide = rows[2900];
+    tree->SetItemText(wide, wxString('w', 300));
+    tree->SetItemFont(rows[2950], wxFont(wxFontInfo(40)));
+    tree->Expand(group);
+    Relayout();
+    const int usual = area()->GetLineHeight(Item(rows[0]));
+    ASSERT_TRUE(area()->HasUnmeasuredRows());
+    EXPECT_EQ(Item(wide)->GetWidth(), 0);
+    int w = 0, h = 0;
+    area()->GetVirtualSize(&w, &h);
+    EXPECT_LT(w, 1000);
+    // Every row is placed, at the usual height.
+    EXPECT_EQ(Item(rows.back())->GetY() - Item(rows[0])->GetY(), usual * 2999);
+
+    ASSERT_TRUE(talvix::test::PumpUntil(
+        [&] {
+            wxIdleEvent idle;
+            area()->OnIdle(idle);
+            return !area()->HasUnmeasuredRows() && !area()->IsDirty();
+        },
+        talvix::test::kSlowWaitMs));
+    // The wide row widens the scroll range and the column; the tall font makes every row taller.
+    area()->GetVirtualSize(&w, &h);
+    int xUnit = 0, yUnit = 0;
+    area()->GetScrollPixelsPerUnit(&xUnit, &yUnit);
+    EXPECT_GT(w + xUnit, Item(wide)->GetX() + Item(wide)->GetWidth());  // the range counts whole units
+    EXPECT_GT(Item(wide)->GetWidth(), 1000);
+    EXPECT_EQ(tree->GetColumnWidth(0), w);
+    const int tall = area()->GetLineHeight(Item(rows[0]));
+    EXPECT_GT(tall, usual);
+    EXPECT_EQ(Item(rows.back())->GetY() - Item(rows[0])->GetY(), tall * 2999);
+    // A row scrolled to is painted with its own size.
+    tree->EnsureVisible(wide);
+    PaintNow();
+    EXPECT_TRUE(tree->IsVisible(wide));
+    EXPECT_GT(Item(wide)->GetTextX(), 0);
+}
+
 TEST_F(Model, PaintsAtEveryScrollPosition) {
     Make(wxTR_HAS_BUTTONS | wxTR_ROW_LINES | wxTR_LINES_AT_ROOT, 2, wxSize(200, 150));
     wxTreeItemId root = tree->AddRoot("root");

@@ -1,6 +1,7 @@
 #include "wxTreeListMainWindow.h"
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <optional>
 
@@ -21,6 +22,8 @@ constexpr int kLinesAtRoot = 5;
 constexpr int kMinIndent = 16;
 constexpr int kButtonSize = 9;
 constexpr int kRelayoutTimerId = 2001;
+// The longest one idle turn measures rows out of view.
+constexpr auto kMeasureSlice = std::chrono::milliseconds(4);
 
 wxTreeListItem* Item(const wxTreeItemId& id) { return static_cast<wxTreeListItem*>(id.m_pItem); }
 }  // namespace
@@ -1176,7 +1179,15 @@ int wxTreeListMainWindow::LineX(int level, int columnStart) const {
 void wxTreeListMainWindow::CalculateLevel(wxTreeListItem* item, wxDC& dc, int level, int& y,
                                           int columnStart) {
     if (!(level == 0 && HasFlag(wxTR_HIDE_ROOT_ROW))) {
-        CalculateSize(item, dc);
+        if (y >= m_measureFrom && y <= m_measureTo) {
+            CalculateSize(item, dc);
+        } else if (!HasFlag(wxTR_VIRTUAL_TEXT) && item->GetMeasureStamp() != m_measureStamp) {
+            // Far from the view: placed at the usual height, measured in idle time.
+            if (item->GetHeight() == 0) item->SetHeight(m_lineHeight);
+            ++m_unmeasured;
+        } else {
+            CalculateSize(item, dc);
+        }
         item->SetX(LineX(level, columnStart));
         item->SetY(y);
         y += GetLineHeight(item);
@@ -1188,14 +1199,71 @@ void wxTreeListMainWindow::CalculateLevel(wxTreeListItem* item, wxDC& dc, int le
 
 // Rows start at y = 0, where they are painted, so that layout, painting and
 // hit tests share one set of positions.
+//
+// Measuring a row's text is what a layout costs (a listing of 10,000
+// contacts spent most of its time there), so only the rows in and around
+// the view are measured at once; the rest take the usual row height and are
+// measured in slices while the window is idle (MeasureSome), as GTK's own
+// tree view does.
 void wxTreeListMainWindow::CalculatePositions() {
     if (!m_rootItem) return;
     wxClientDC dc(this);
     PrepareDC(dc);
     dc.SetFont(m_normalFont);
     PrepareMetrics();
-    int y = 0;
-    CalculateLevel(m_rootItem, dc, 0, y, MainColumnStart());
+    int clientW = 0, clientH = 0;
+    GetClientSize(&clientW, &clientH);
+    const int top = CalcUnscrolledPosition(wxPoint(0, 0)).y;
+    m_measureFrom = top - clientH;
+    m_measureTo = top + 2 * clientH;
+    // A row taller than the rest makes every row that tall: place them again.
+    for (int pass = 0; pass < 2; ++pass) {
+        const int lineHeight = m_lineHeight;
+        m_unmeasured = 0;
+        int y = 0;
+        CalculateLevel(m_rootItem, dc, 0, y, MainColumnStart());
+        if (m_lineHeight == lineHeight) break;
+    }
+}
+
+bool wxTreeListMainWindow::MeasureSome() {
+    if (!m_rootItem || m_unmeasured == 0) return false;
+    const auto deadline = std::chrono::steady_clock::now() + kMeasureSlice;
+    wxClientDC dc(this);
+    dc.SetFont(m_normalFont);
+    const int lineHeight = m_lineHeight;
+    int widest = 0;
+    bool moved = false, more = false;
+    unsigned measured = 0;
+    // In row order, over the open branches as a layout walks them.
+    std::vector<wxTreeListItem*> stack{m_rootItem};
+    while (!stack.empty()) {
+        wxTreeListItem* item = stack.back();
+        stack.pop_back();
+        if (!(item == m_rootItem && HasFlag(wxTR_HIDE_ROOT_ROW))) {
+            if (item->GetMeasureStamp() != m_measureStamp) {
+                if ((++measured & 31) == 0 && std::chrono::steady_clock::now() > deadline) {
+                    more = true;
+                    break;
+                }
+                const int before = item->GetHeight();
+                CalculateSize(item, dc);
+                moved = moved || (HasFlag(wxTR_HAS_VARIABLE_ROW_HEIGHT) && item->GetHeight() != before);
+                widest = std::max(widest, item->GetX() + item->GetWidth());
+            }
+            if (!item->IsExpanded()) continue;
+        }
+        const auto& children = item->GetChildren();
+        for (auto child = children.rbegin(); child != children.rend(); ++child) stack.push_back(child->get());
+    }
+    m_unmeasured = more ? m_unmeasured : 0;
+    if (moved || m_lineHeight != lineHeight) {
+        m_dirty = true;  // rows below a taller one move: the next idle turn places them
+    } else if (widest > m_contentWidth) {  // a wider row than those measured so far
+        AdjustMyScrollbars(false);
+        if (m_owner) m_owner->LayoutColumn();
+    }
+    return more;
 }
 
 void wxTreeListMainWindow::AdjustMyScrollbars(bool repaint) {
@@ -1210,6 +1278,7 @@ void wxTreeListMainWindow::AdjustMyScrollbars(bool repaint) {
     if (xUnit <= 0 || yUnit <= 0) return;
     int x = 0, y = 0;
     m_rootItem->GetSize(x, y, this);
+    m_contentWidth = x;
     y += yUnit + 2;
     int xPos = 0, yPos = 0;
     GetViewStart(&xPos, &yPos);
@@ -1463,8 +1532,10 @@ void wxTreeListMainWindow::PaintRow(wxTreeListItem* item, int level, wxDC& dc, i
         }
         // Rows changed since the last layout are measured with this context.
         if (HasFlag(wxTR_VIRTUAL_TEXT) || item->GetMeasureStamp() != m_measureStamp) {
+            const int lineHeight = m_lineHeight;
             CalculateSize(item, dc);
             m_paintFont = &m_normalFont;
+            if (m_lineHeight != lineHeight) m_dirty = true;  // every row grows: placed again when idle
         }
         PaintItem(item, dc);
         dc.SetBrush(*wxWHITE_BRUSH);
@@ -1670,8 +1741,12 @@ void wxTreeListMainWindow::OnIdle(wxIdleEvent& event) {
         header->m_dirty = false;
         Refresh();
     }
-    if (!m_dirty) return;
-    DoRelayout();
+    if (m_dirty) {
+        DoRelayout();  // its repaint comes before the rest is measured
+        if (m_unmeasured) event.RequestMore();
+    } else if (MeasureSome()) {
+        event.RequestMore();
+    }
 }
 
 void wxTreeListMainWindow::OnIdleTimer(wxTimerEvent& WXUNUSED(event)) {

@@ -1,5 +1,6 @@
 #pragma once
 // Scrolled item area of the tree-list: owns, lays out, paints and edits items.
+#include <climits>
 #include <memory>
 #include <vector>
 #include <unordered_set>
@@ -184,6 +185,10 @@ public:
     void CalculateLineHeight();
     void CalculateSize(wxTreeListItem* item, wxDC& dc);
     void CalculatePositions();
+    /// Measures rows a layout left unmeasured, for one idle slice; whether any are left.
+    bool MeasureSome();
+    /// Whether rows placed by a layout still wait to be measured.
+    bool HasUnmeasuredRows() const { return m_unmeasured != 0; }
     void SetDirty() { MarkDirty(); }
     bool IsDirty() const { return m_dirty; }
     /// Whole-view repaints the relayouts have asked for so far.
@@ -315,6 +320,9 @@ private:
     std::unordered_set<wxTreeListItem*> m_selected;  // every item with its selected bit set
     size_t m_count = 0;                              // items below the root
     unsigned m_measureStamp = 1;                     // bumped when every size must be measured again
+    int m_measureFrom = INT_MIN, m_measureTo = INT_MAX;  // rows a layout measures at once (y, unscrolled)
+    size_t m_unmeasured = 0;                         // rows placed but not measured yet
+    int m_contentWidth = 0;                          // right edge of the widest row laid out
     bool m_destroying = false;
     const wxFont* m_paintFont = nullptr;  // font last selected while painting
     int m_paintRowWidth = 0;
