@@ -410,9 +410,16 @@ void DaxJabberJob::OnSessionResult(chatkernel::SessionResult& r) {
                 wxXml2Document doc;
                 doc.TakeOwnership(r.document.release());
                 // A file offer is answered when the user chose, not at once.
-                if (chatkernel::DispatchFileOffer(doc) || chatkernel::DispatchRosterPush(doc)) return;
-                reply = IQProviderManager::GetInstance()->RouteDocument(doc, r.documentChars,
-                                                                       chatkernel::CurrentSessionIdentity());
+                const bool taken = chatkernel::DispatchFileOffer(doc) || chatkernel::DispatchRosterPush(doc);
+                if (!taken)
+                    reply = IQProviderManager::GetInstance()->RouteDocument(doc, r.documentChars,
+                                                                           chatkernel::CurrentSessionIdentity());
+                // Freed where it was built (unless a handler keeps it).
+                if (void* built = doc.ReleaseIfSole()) {
+                    chatkernel::XmlDocPtr owned(static_cast<_xmlDoc*>(built));
+                    if (m_session) m_session->Discard(std::move(owned));
+                }
+                if (taken) return;
             } else {
                 if (chatkernel::DispatchFileOfferUtf8(r.text) || chatkernel::DispatchRosterPushUtf8(r.text)) return;
                 reply = IQProviderManager::GetInstance()->RouteUtf8(r.text, chatkernel::CurrentSessionIdentity());

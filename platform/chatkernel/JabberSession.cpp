@@ -549,13 +549,20 @@ bool JabberSession::Send(const std::string& xml) {
     return true;
 }
 
+void JabberSession::Discard(XmlDocPtr document) {
+    if (!document) return;
+    Command c{Command::Discard};
+    c.document = std::move(document);
+    Queue(std::move(c));
+}
+
 bool JabberSession::IsSignedIn() const { return m_signedIn; }
 
 bool JabberSession::HasNewerCommand() const {
     std::lock_guard<std::mutex> lock(m_mutex);
     if (m_stop) return true;
     for (const Command& c : m_queue)
-        if (c.kind != Command::Send) return true;
+        if (c.kind == Command::Connect || c.kind == Command::Disconnect) return true;
     return false;
 }
 
@@ -584,6 +591,9 @@ void JabberSession::Run() {
                     break;
                 case Command::Send:
                     if (worker) worker->SendRaw(c.xml);
+                    break;
+                case Command::Discard:
+                    c.document.reset();
                     break;
             }
         }

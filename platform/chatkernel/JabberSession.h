@@ -113,6 +113,10 @@ public:
     void Disconnect(bool announce);
     /// Queues raw stanza text; false when no session is signed in.
     bool Send(const std::string& xml);
+    /// Frees a received document on the session thread, which built it: the
+    /// allocator's deferred work after freeing a large one (a roster of
+    /// thousands) would otherwise fall on the caller, tens of milliseconds later.
+    void Discard(XmlDocPtr document);
     bool IsSignedIn() const;
     /// Stops the thread; no result is delivered afterwards.
     void Stop();
@@ -121,11 +125,12 @@ public:
 
 private:
     struct Command {
-        enum Kind { Connect, Disconnect, Send } kind;
+        enum Kind { Connect, Disconnect, Send, Discard } kind;
         SessionParams params;
         uint64_t attempt = 0;
         bool announce = false;
         std::string xml;
+        XmlDocPtr document;
     };
     class Worker;
 

@@ -108,6 +108,10 @@ public:
     /// another thread that no longer touches it; false (and freed) when it
     /// has no root element.
     bool TakeOwnership(void* libxmlDoc, wxString* error = nullptr) { return Adopt(libxmlDoc, error); }
+    /// Gives the libxml2 document up to the caller, who frees it, when no
+    /// node or copy shares it; null otherwise (its last holder frees it).
+    /// This document is empty afterwards either way.
+    void* ReleaseIfSole();
 
     /// Starts a new document whose root element is `rootName`; returns the root.
     wxXml2Node Create(const wxString& rootName);

@@ -59,6 +59,16 @@ xmlDocPtr ParseMemory(const char* data, size_t size, const char* encoding, wxStr
 
 using talvix::xml2::DocHolder;
 
+void* wxXml2Document::ReleaseIfSole() {
+    void* doc = nullptr;
+    if (m_doc && m_doc.use_count() == 1) {
+        doc = m_doc->doc;
+        m_doc->doc = nullptr;  // the holder frees nothing now
+    }
+    m_doc.reset();
+    return doc;
+}
+
 bool wxXml2Document::Adopt(void* doc, wxString* error) {
     if (!doc) {
         m_doc.reset();

@@ -109,6 +109,25 @@ TEST(Xml2Walk, NodeKeepsItsDocumentAlive) {
     EXPECT_EQ("a", node.GetParent().GetName());
 }
 
+// The document is given up only while nothing else reads it: a node or copy
+// that still holds it keeps it whole, and the last of them frees it.
+TEST(Xml2Walk, ReleaseIfSoleLeavesSharedDocumentsToTheirHolders) {
+    wxXml2Document sole = Parse("<a><b/></a>");
+    void* released = sole.ReleaseIfSole();
+    ASSERT_NE(released, nullptr);
+    EXPECT_FALSE(sole.IsOk());
+    wxXml2Document again;
+    ASSERT_TRUE(again.TakeOwnership(released));  // whole, and freed by its new owner
+    EXPECT_EQ("b", again.GetRoot().GetFirstChildElement().GetName());
+
+    wxXml2Document shared = Parse("<a><b k='v'/></a>");
+    const wxXml2Node kept = shared.GetRoot().GetFirstChildElement();
+    EXPECT_EQ(shared.ReleaseIfSole(), nullptr);
+    EXPECT_FALSE(shared.IsOk());
+    EXPECT_EQ("v", kept.GetPropVal("k"));
+    EXPECT_EQ(wxXml2Document().ReleaseIfSole(), nullptr);
+}
+
 TEST(Xml2Walk, AttributesAndNamespaces) {
     wxXml2Document doc = Parse("<iq type='result'><x xmlns='jabber:iq:test' n='1'>&amp;&lt;&#x4e2d;</x></iq>");
     const wxXml2Node x = doc.GetRoot().GetFirstChildElement();
