@@ -26,6 +26,23 @@ constexpr int kRelayoutTimerId = 2001;
 constexpr auto kMeasureSlice = std::chrono::milliseconds(4);
 
 wxTreeListItem* Item(const wxTreeItemId& id) { return static_cast<wxTreeListItem*>(id.m_pItem); }
+
+/// Visits the rows a layout places (the root's unless hidden, and those under
+/// open branches) in row order, until `visit` returns false.
+template <class TreeItem, class Visit>
+void ForEachLaidOutRow(TreeItem* root, bool hideRoot, Visit visit) {
+    std::vector<TreeItem*> stack{root};
+    while (!stack.empty()) {
+        TreeItem* item = stack.back();
+        stack.pop_back();
+        if (!(item == root && hideRoot)) {
+            if (!visit(item)) return;
+            if (!item->IsExpanded()) continue;
+        }
+        const auto& children = item->GetChildren();
+        for (auto child = children.rbegin(); child != children.rend(); ++child) stack.push_back(child->get());
+    }
+}
 }  // namespace
 
 wxTreeListMainWindow* wxTreeListMainWindow::s_sorting = nullptr;
@@ -1179,9 +1196,9 @@ int wxTreeListMainWindow::LineX(int level, int columnStart) const {
 void wxTreeListMainWindow::CalculateLevel(wxTreeListItem* item, wxDC& dc, int level, int& y,
                                           int columnStart) {
     if (!(level == 0 && HasFlag(wxTR_HIDE_ROOT_ROW))) {
-        if (y >= m_measureFrom && y <= m_measureTo) {
-            CalculateSize(item, dc);
-        } else if (!HasFlag(wxTR_VIRTUAL_TEXT) && item->GetMeasureStamp() != m_measureStamp) {
+        const bool later = (y < m_measureFrom || y > m_measureTo) && !HasFlag(wxTR_VIRTUAL_TEXT) &&
+                           item->GetMeasureStamp() != m_measureStamp;
+        if (later) {
             // Far from the view: placed at the usual height, measured in idle time.
             if (item->GetHeight() == 0) item->SetHeight(m_lineHeight);
             ++m_unmeasured;
@@ -1235,27 +1252,18 @@ bool wxTreeListMainWindow::MeasureSome() {
     int widest = 0;
     bool moved = false, more = false;
     unsigned measured = 0;
-    // In row order, over the open branches as a layout walks them.
-    std::vector<wxTreeListItem*> stack{m_rootItem};
-    while (!stack.empty()) {
-        wxTreeListItem* item = stack.back();
-        stack.pop_back();
-        if (!(item == m_rootItem && HasFlag(wxTR_HIDE_ROOT_ROW))) {
-            if (item->GetMeasureStamp() != m_measureStamp) {
-                if ((++measured & 31) == 0 && std::chrono::steady_clock::now() > deadline) {
-                    more = true;
-                    break;
-                }
-                const int before = item->GetHeight();
-                CalculateSize(item, dc);
-                moved = moved || (HasFlag(wxTR_HAS_VARIABLE_ROW_HEIGHT) && item->GetHeight() != before);
-                widest = std::max(widest, item->GetX() + item->GetWidth());
-            }
-            if (!item->IsExpanded()) continue;
+    ForEachLaidOutRow(m_rootItem, HasFlag(wxTR_HIDE_ROOT_ROW), [&](wxTreeListItem* item) {
+        if (item->GetMeasureStamp() == m_measureStamp) return true;
+        if ((++measured & 31) == 0 && std::chrono::steady_clock::now() > deadline) {
+            more = true;
+            return false;
         }
-        const auto& children = item->GetChildren();
-        for (auto child = children.rbegin(); child != children.rend(); ++child) stack.push_back(child->get());
-    }
+        const int before = item->GetHeight();
+        CalculateSize(item, dc);
+        moved = moved || (HasFlag(wxTR_HAS_VARIABLE_ROW_HEIGHT) && item->GetHeight() != before);
+        widest = std::max(widest, item->GetX() + item->GetWidth());
+        return true;
+    });
     m_unmeasured = more ? m_unmeasured : 0;
     if (moved || m_lineHeight != lineHeight) {
         m_dirty = true;  // rows below a taller one move: the next idle turn places them
@@ -1687,20 +1695,12 @@ std::vector<wxTreeListMainWindow::ShownRow> wxTreeListMainWindow::ShownRows() co
     const int top = CalcUnscrolledPosition(wxPoint(0, 0)).y;
     const int bottom = top + clientH;
     // Rows lie in y order: the walk stops at the first row below the view.
-    std::vector<const wxTreeListItem*> stack{m_rootItem};
-    while (!stack.empty()) {
-        const wxTreeListItem* item = stack.back();
-        stack.pop_back();
-        const bool isRow = !(item == m_rootItem && HasFlag(wxTR_HIDE_ROOT_ROW));
-        if (isRow) {
-            if (item->GetY() >= bottom) break;
-            if (item->GetY() + GetLineHeight(const_cast<wxTreeListItem*>(item)) > top)
-                rows.push_back(ShownRow{item, item->GetX(), item->GetY() - top, item->HasPlus(), item->IsExpanded()});
-            if (!item->IsExpanded()) continue;
-        }
-        const auto& children = item->GetChildren();
-        for (auto child = children.rbegin(); child != children.rend(); ++child) stack.push_back(child->get());
-    }
+    ForEachLaidOutRow<const wxTreeListItem>(m_rootItem, HasFlag(wxTR_HIDE_ROOT_ROW), [&](const wxTreeListItem* item) {
+        if (item->GetY() >= bottom) return false;
+        if (item->GetY() + GetLineHeight(const_cast<wxTreeListItem*>(item)) > top)
+            rows.push_back(ShownRow{item, item->GetX(), item->GetY() - top, item->HasPlus(), item->IsExpanded()});
+        return true;
+    });
     return rows;
 }
 
