@@ -85,12 +85,13 @@ std::unique_ptr<wxXmlNode> Text(const wxXmlNode& from) {
     return text;
 }
 
-/// Whole bytes in hexadecimal digits, no more than a picture may have: wx
-/// asserts on any other character and reads past an odd end.
+/// Whole bytes in upper-case hexadecimal digits, no more than a picture may
+/// have: wx's reader asserts on any other character, lower-case digits
+/// included, and reads past an odd end.
 bool IsPictureHex(const wxString& hex) {
     if (hex.empty() || hex.length() % 2 != 0 || hex.length() / 2 > kMaxPictureBytes) return false;
     for (wxUniChar c : hex)
-        if (!c.IsAscii() || !wxIsxdigit(c)) return false;
+        if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'))) return false;
     return true;
 }
 
@@ -101,7 +102,8 @@ std::unique_ptr<wxXmlNode> Image(const wxXmlNode& from) {
     if (!typeText.ToLong(&type, 10) || !IsKnownPictureType(type)) return nullptr;
     for (const wxXmlNode* c = from.GetChildren(); c; c = c->GetNext()) {
         if (!IsElement(*c) || c->GetName() != "data") continue;
-        const wxString hex = Content(*c).Strip(wxString::both);
+        // Our writer uses upper-case digits; a peer's lower-case ones mean the same bytes.
+        const wxString hex = Content(*c).Strip(wxString::both).Upper();
         if (!IsPictureHex(hex)) return nullptr;
         auto image = Element("image");
         image->AddAttribute("imagetype", wxString::Format("%ld", type));

@@ -166,6 +166,9 @@ TEST_F(RichTextImport, OnlyTheShapesOurWriterMakesReachTheLayout) {
          kHead + "<text>p</text><image imagetype=\"15\"><data>" + png + "</data></image><image imagetype=\"15\"><data>" +
                  png + "zz</data></image><image imagetype=\"15\"><data>" + png + "0</data></image>" + kTail,
          wxString("p") + wxString::FromUTF8("[图片]"), 1},
+        {"an image in lower-case hexadecimal, which wx's reader takes for no digits",
+         kHead + "<text>p</text><image imagetype=\"15\"><data>" + png.Lower() + "</data></image>" + kTail,
+         wxString("p") + wxString::FromUTF8("[图片]"), 1},
     };
     for (const Case& c : cases) {
         DaxRichText* text = Show(c.xml, c.what);
