@@ -231,14 +231,17 @@ void DAXCframe::CreateControls() {
     m_waitPanel = new DaxWaitPanel(m_panelHolder, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL);
     m_waitPanel->Show(false);
 
-    const wxSize minSize = GetMainFrmMinSize();
-    SetMinSize(minSize);
+    // The minimum and the first size never pass the screen's usable area: on
+    // a 600-pixel screen the window's frame and bottom bar must stay in view.
+    const wxSize usable = FitMinSizeToDisplay().GetSize();
+    const wxSize minSize = GetMinSize();
     // A window created at its placeholder size starts at the width the skin's
     // main panel is drawn for (settings [Windows] MainFrmWidth/MainFrmHeight),
     // never below the minimum.
     const wxSize startSize(GetConfig_Int(wxT("Windows"), wxT("MainFrmWidth"), 300),
                            GetConfig_Int(wxT("Windows"), wxT("MainFrmHeight"), 640));
-    SetSize(wxSize(std::max({GetSize().x, minSize.x, startSize.x}), std::max({GetSize().y, minSize.y, startSize.y})));
+    SetSize(wxSize(std::min(std::max({GetSize().x, minSize.x, startSize.x}), usable.x),
+                   std::min(std::max({GetSize().y, minSize.y, startSize.y}), usable.y)));
 
     if (m_stayOnTop && !HasFlag(wxSTAY_ON_TOP)) SetWindowStyleFlag(GetWindowStyleFlag() | wxSTAY_ON_TOP);
 

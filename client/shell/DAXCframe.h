@@ -316,6 +316,13 @@ private:
     void SetTopMost(bool topMost);
     /// The geometry of the display the window is on (the first when none).
     wxRect DisplayGeometry() const;
+    /// The display's area that windows may take (without the desktop's panels).
+    wxRect DisplayClientArea() const;
+    /// The main column's width: the skin's main panel, never below the minimum.
+    int MainColumnWidth() const;
+    /// Sets the minimum size from the settings, within the screen's usable
+    /// area once the window manager's frame is taken off; returns that area.
+    wxRect FitMinSizeToDisplay();
     void ApplyDockStep(const talvix::shell::DockStep& step);
     void OpenSession(const wxString& id, int kind);
     void OpenScreenCapture();

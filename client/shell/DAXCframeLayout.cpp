@@ -1,6 +1,7 @@
 // The main window's layout, window events, edge docking and bringing it to the front.
 #include "DAXCframe.h"
 
+#include <algorithm>
 #include <optional>
 
 #include <wx/display.h>
@@ -82,9 +83,15 @@ void DAXCframe::RelayoutCallCenter() {
 
 void DAXCframe::StartCallCenterLayout() {
     const wxSize display = DisplayGeometry().GetSize();
+    const wxRect usable = FitMinSizeToDisplay();
     m_workAreaSize = talvix::shell::ComputeCallCenterWorkArea(display);
-    const int width = GetMainFrmMinSize().x;
+    m_workAreaSize.y = std::min(m_workAreaSize.y, usable.height);
+    // The main column at its own width, so its menu bar and tool bar show
+    // whole before the work panel opens beside it.
+    const int width = MainColumnWidth();
     SetSize(wxSize(width, m_workAreaSize.y));
+    if (GetPosition().y + GetSize().y > usable.GetBottom() + 1 || GetPosition().y < usable.y)
+        Move(GetPosition().x, usable.y);
     const int clientHeight = GetClientSize().y;
     if (!m_menuBar) return;
     const int menuHeight = m_menuBar->GetSize().y;
@@ -97,6 +104,25 @@ void DAXCframe::StartCallCenterLayout() {
 wxRect DAXCframe::DisplayGeometry() const {
     const int index = wxDisplay::GetFromWindow(this);
     return wxDisplay(index == wxNOT_FOUND ? 0u : static_cast<unsigned>(index)).GetGeometry();
+}
+
+wxRect DAXCframe::DisplayClientArea() const {
+    const int index = wxDisplay::GetFromWindow(this);
+    const wxRect area = wxDisplay(index == wxNOT_FOUND ? 0u : static_cast<unsigned>(index)).GetClientArea();
+    return area.IsEmpty() ? DisplayGeometry() : area;
+}
+
+wxRect DAXCframe::FitMinSizeToDisplay() {
+    const wxRect usable = DisplayClientArea();
+    // The frame the window manager draws around the window, once it is known.
+    const wxSize frame = IsShown() ? GetSize() - GetClientSize() : wxSize(0, 0);
+    const wxSize wanted = GetMainFrmMinSize();
+    SetMinSize(wxSize(std::min(wanted.x, usable.width - frame.x), std::min(wanted.y, usable.height - frame.y)));
+    return usable;
+}
+
+int DAXCframe::MainColumnWidth() const {
+    return std::max(GetMainFrmMinSize().x, GetConfig_Int(wxT("Windows"), wxT("MainFrmWidth"), 300));
 }
 
 void DAXCframe::ShowCallCenterPanel(bool show) {

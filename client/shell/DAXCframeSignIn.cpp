@@ -173,9 +173,10 @@ void DAXCframe::MoveRemainPos() {
     if (!zoom->IsOk()) return;
     const wxPoint pos = zoom->GetMainPos();
     const wxSize size = zoom->GetMainSize();
-    const wxSize display = DisplayGeometry().GetSize();
-    // A size kept from a larger screen is made to fit this one, and the
-    // place is pulled onto the display for the size the window then has.
+    const wxSize display = FitMinSizeToDisplay().GetSize();
+    // A size kept from a larger screen is made to fit this one's usable
+    // area, and the place is pulled onto the display for the size the
+    // window then has.
     if (size != wxDefaultSize) SetSize(wxSize(std::min(size.x, display.x), std::min(size.y, display.y)));
     if (pos != wxPoint(DaxZoomConfig::kNoPosition, DaxZoomConfig::kNoPosition))
         Move(talvix::shell::ClampRemainPos(pos, GetSize(), display));

@@ -390,10 +390,13 @@ bool DAXLoginDlg::DoLogin(bool interactive, bool fresh) {
         m_state = STATE_IDLE;
         return false;
     }
-    if (SignInGuard::IsHeldElsewhere(SignInGuardKey(account, m_serverIp))) {
+    if (SignInGuard::IsHeldElsewhere(SignInGuardKey(account, m_serverIp, m_serverPort))) {
         m_state = STATE_IDLE;
         EnableInputs(true);
-        Message(_("you have login this account, cann't login repeatly!"), wxString::FromUTF8("错误"));
+        Message(wxString::Format(_("%s is already signed in to %s:%s by another Talvix on this computer. "
+                                   "Sign out there first."),
+                                 UnescapeAccount(account), m_serverIp, m_serverPort),
+                _("Already Signed In"));
         return true;
     }
     m_loginButton->SetLabel(_("Cancel"));
@@ -667,7 +670,7 @@ void DAXLoginDlg::OnLoginSuccess(JabberEvent& event) {
     // Signed in with the server: what the last sign-in without it kept is void.
     DeleteConfigSection("offlinelogin");
     // The same key the request tested: the account as sent, the server signed in to.
-    const wxString key = SignInGuardKey(m_lastAccount, m_serverIp);
+    const wxString key = SignInGuardKey(m_lastAccount, m_serverIp, m_serverPort);
     if (DaxAppProxy* app = GetDaxApp()) {
         app->m_signInGuard.reset();
         app->m_signInGuard = SignInGuard::Acquire(key);

@@ -121,6 +121,9 @@ wxBEGIN_EVENT_TABLE(DaxFrmMain, wxPanel)
 wxEND_EVENT_TABLE()
 
 namespace {
+// The skin point at the pages' bottom-right corner; the band below it follows the bottom edge.
+constexpr int kPagesBottomRight = 3004;
+
 // Browser pages: no border plus the browser panel's style bit 4; the view
 // board and the notice page also set bit 8.
 constexpr long kPageStyle = wxBORDER_NONE | 0x4;
@@ -227,6 +230,10 @@ bool DaxFrmMain::Create(wxWindow* parent, int id, const wxPoint& pos, const wxSi
     Bind(wxEVT_CHILD_FOCUS, &DaxFrmMain::OnChildFocus, this);
     SetBackgroundColour(wxColour(255, 255, 255));
     m_renderer.SetWindow(this, "MainPanel", 7);
+    // What the skin draws below the pages (the notice strip and the bottom
+    // bar with the counters and the unread button) keeps to the panel's
+    // bottom edge: on a low screen the pages give way, never the bar.
+    if (m_renderer.HasSkinPoint(kPagesBottomRight)) m_renderer.FollowBottomEdge(m_renderer.GetSkinPoint(kPagesBottomRight).y);
     LoadMainCtrls();
     DaxEventManager::GetInstance()->Register(this, daxEVT_SEARCH_BEGIN);
     MsgUnreadManager::GetInstance()->SetHeadPanel(this);
@@ -416,12 +423,13 @@ void DaxFrmMain::ReLoadPanel(int id) {
 }
 
 void DaxFrmMain::Relayout() {
+    m_renderer.FitHeight(GetClientSize().y);
     auto area = [this](int a, int b) {
         const wxPoint p1 = m_renderer.GetSkinPoint(a);
         const wxPoint p2 = m_renderer.GetSkinPoint(b);
         return wxRect(p1.x, p1.y, std::abs(p1.x - p2.x), std::abs(p1.y - p2.y));
     };
-    const wxRect pages = area(3003, 3004);
+    const wxRect pages = area(3003, kPagesBottomRight);
     for (const auto& entry : m_tabPages) {
         if (entry.second) entry.second->SetSize(pages.x, pages.y, pages.width, pages.height, wxSIZE_AUTO);
     }

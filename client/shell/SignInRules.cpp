@@ -25,9 +25,28 @@ wxString UnescapeAccount(const wxString& account) {
     return out;
 }
 
-wxString SignInGuardKey(const wxString& escapedAccount, const wxString& serverAddress) {
-    // U+001F cannot be typed into either field.
-    return escapedAccount + wxUniChar(0x1f) + serverAddress;
+namespace {
+
+bool IsLoopbackAddress(const wxString& address) {
+    const wxString host = address.Lower();
+    return host == "localhost" || host.StartsWith("127.") || host == "::1" || host == "[::1]";
+}
+
+/// "net:[inode]" of this process's network namespace; empty when it cannot be read.
+wxString NetworkNamespace() {
+    char target[64] = {};
+    const ssize_t n = readlink("/proc/self/ns/net", target, sizeof target - 1);
+    return n > 0 ? wxString::FromUTF8(target, static_cast<size_t>(n)) : wxString();
+}
+
+}  // namespace
+
+wxString SignInGuardKey(const wxString& escapedAccount, const wxString& serverAddress, const wxString& serverPort) {
+    // U+001F cannot be typed into any of the fields.
+    const wxUniChar separator(0x1f);
+    wxString key = escapedAccount + separator + serverAddress + separator + serverPort;
+    if (IsLoopbackAddress(serverAddress)) key += separator + NetworkNamespace();
+    return key;
 }
 
 wxString SignInGuardFileName(const wxString& key) {

@@ -14,10 +14,11 @@ wxString EscapeAccount(const wxString& account);
 /// Reverses EscapeAccount.
 wxString UnescapeAccount(const wxString& account);
 
-/// The single-sign-in key of one account on one server. The two parts are
-/// joined with a separator that neither can hold, so "ab"+"c" and "a"+"bc"
-/// never meet.
-wxString SignInGuardKey(const wxString& escapedAccount, const wxString& serverAddress);
+/// The single-sign-in key of one account on one server: its address and port,
+/// and for a loopback address the network namespace too (another namespace's
+/// loopback is another machine's). The parts are joined with a separator that
+/// none can hold, so "ab"+"c" and "a"+"bc" never meet.
+wxString SignInGuardKey(const wxString& escapedAccount, const wxString& serverAddress, const wxString& serverPort);
 /// The lock file's name for a key: a fixed-length digest, safe as a file name.
 wxString SignInGuardFileName(const wxString& key);
 

@@ -1,5 +1,7 @@
 #include "BitmapPanelRenderer.h"
 
+#include <algorithm>
+
 #include <wx/dcbuffer.h>
 #include <wx/dcclient.h>
 #include <wx/image.h>
@@ -26,6 +28,8 @@ bool BitmapPanelRenderer::SetWindow(wxWindow* panel, const wxString& name, int m
     m_window = panel;
     m_buttons.clear();
     m_points.clear();
+    m_bandTop = m_bandShift = 0;
+    m_bandButtons.clear();
     m_hover = m_pressed = nullptr;
 
     const PanelDesc* desc = SkinWindowEngine::Get()->FindPanel(name);
@@ -41,6 +45,7 @@ bool BitmapPanelRenderer::SetWindow(wxWindow* panel, const wxString& name, int m
         }
         m_points = desc->points;
     }
+    m_designPoints = m_points;
     // Bound with this renderer as the sink: wx drops the bindings when it goes away.
     panel->SetBackgroundStyle(wxBG_STYLE_PAINT);
     panel->Bind(wxEVT_PAINT, &BitmapPanelRenderer::OnPaint, this);
@@ -66,16 +71,72 @@ void BitmapPanelRenderer::Render(wxDC& dc, const wxSize& size) const {
         dc.SetBrush(wxBrush(m_headerColour));
         dc.DrawRectangle(0, 0, size.x, m_headerHeight);
     }
-    if (m_background.IsOk()) {
-        if (m_stretch && m_background.GetWidth() != size.x && size.x > 0) {
-            wxImage image = m_background.ConvertToImage();
-            image.Rescale(size.x, m_background.GetHeight(), wxIMAGE_QUALITY_BILINEAR);
-            dc.DrawBitmap(wxBitmap(image), 0, 0, false);
-        } else {
-            dc.DrawBitmap(m_background, 0, 0, false);
-        }
-    }
+    DrawBackground(dc, size);
     for (const auto& button : m_buttons) button->Draw(dc);
+}
+
+void BitmapPanelRenderer::DrawBackground(wxDC& dc, const wxSize& size) const {
+    if (!m_background.IsOk()) return;
+    wxBitmap picture = m_background;
+    if (m_stretch && m_background.GetWidth() != size.x && size.x > 0) {
+        wxImage image = m_background.ConvertToImage();
+        image.Rescale(size.x, m_background.GetHeight(), wxIMAGE_QUALITY_BILINEAR);
+        picture = wxBitmap(image);
+    }
+    const int height = picture.GetHeight();
+    if (m_bandTop <= 0 || m_bandShift == 0 || m_bandTop >= height) {
+        dc.DrawBitmap(picture, 0, 0, false);
+        return;
+    }
+    const int width = picture.GetWidth();
+    // Above the band: cut where the band now starts, or its last row drawn
+    // down to there.
+    const int above = std::min(m_bandTop, m_bandTop + m_bandShift);
+    if (above > 0) dc.DrawBitmap(picture.GetSubBitmap(wxRect(0, 0, width, above)), 0, 0, false);
+    if (m_bandShift > 0) {
+        wxImage row = picture.GetSubBitmap(wxRect(0, m_bandTop - 1, width, 1)).ConvertToImage();
+        row.Rescale(width, m_bandShift);
+        dc.DrawBitmap(wxBitmap(row), 0, m_bandTop, false);
+    }
+    dc.DrawBitmap(picture.GetSubBitmap(wxRect(0, m_bandTop, width, height - m_bandTop)), 0, m_bandTop + m_bandShift,
+                  false);
+}
+
+int BitmapPanelRenderer::DesignHeight() const {
+    if (m_background.IsOk()) return m_background.GetHeight();
+    int bottom = 0;
+    for (const auto& button : m_buttons) bottom = std::max(bottom, button->GetRect().GetBottom() + 1);
+    return bottom;
+}
+
+void BitmapPanelRenderer::FollowBottomEdge(int bandTop) {
+    FitHeight(DesignHeight());
+    m_bandTop = std::max(0, bandTop);
+    m_bandButtons.clear();
+    for (const auto& button : m_buttons)
+        if (m_bandTop > 0 && button->GetRect().y >= m_bandTop) m_bandButtons.insert(button.get());
+}
+
+void BitmapPanelRenderer::FitHeight(int height) {
+    if (m_bandTop <= 0) return;
+    // Never above the band's own top: a panel lower than the rows above the
+    // band loses the band's bottom, not what stands above it.
+    const int shift = std::max(height - DesignHeight(), -m_bandTop);
+    const int delta = shift - m_bandShift;
+    if (delta == 0) return;
+    // Moved by the change only: where the panel has put a button of the band
+    // itself stays relative to the band.
+    for (SkinButton* button : m_bandButtons) {
+        wxRect rect = button->GetRect();
+        rect.y += delta;
+        button->SetRect(rect);
+    }
+    for (auto& [id, point] : m_points) {
+        const wxPoint design = m_designPoints.count(id) ? m_designPoints.at(id) : point;
+        point.y = design.y >= m_bandTop ? design.y + shift : design.y;
+    }
+    m_bandShift = shift;
+    if (m_window) m_window->Refresh();
 }
 
 void BitmapPanelRenderer::OnPaint(wxPaintEvent&) {

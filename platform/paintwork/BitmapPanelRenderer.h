@@ -1,6 +1,8 @@
 #pragma once
 // Paints a panel from a named panel description and turns clicks on its skin
 // buttons into button-click events sent to the panel.
+#include <set>
+
 #include <wx/bitmap.h>
 #include <wx/colour.h>
 #include <wx/string.h>
@@ -29,6 +31,18 @@ public:
     /// Draws the whole panel (background, then each shown button) on `dc`, `size` large.
     void Render(wxDC& dc, const wxSize& size) const;
 
+    /// Keeps what the skin draws from `bandTop` down (buttons, points and the
+    /// background's rows) at the panel's bottom edge, however high the panel
+    /// is: a panel lower than the skin's drawing keeps its bottom bar in
+    /// view, a higher one keeps it at the bottom. The rows above the band are
+    /// cut (lower) or their last row repeated (higher). Applied at each
+    /// FitHeight.
+    void FollowBottomEdge(int bandTop);
+    /// Places the band for a panel `height` pixels high.
+    void FitHeight(int height);
+    /// How far the band stands from where the skin draws it (negative: higher up).
+    int GetBandShift() const { return m_bandShift; }
+
 private:
     void OnPaint(wxPaintEvent& event);
     void OnErase(wxEraseEvent& event);
@@ -45,6 +59,14 @@ private:
     bool m_stretch = false;
     wxColour m_headerColour;
     int m_headerHeight = 0;
+    /// The skin's own height: its background's, else its lowest button's bottom.
+    int DesignHeight() const;
+    void DrawBackground(wxDC& dc, const wxSize& size) const;
+
+    int m_bandTop = 0;  // 0: no band
+    int m_bandShift = 0;
+    std::map<int, wxPoint> m_designPoints;
+    std::set<SkinButton*> m_bandButtons;  // the skin's buttons at or below the band's top
     SkinButton* m_hover = nullptr;
     SkinButton* m_pressed = nullptr;
 };

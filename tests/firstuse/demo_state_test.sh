@@ -142,3 +142,29 @@ for user in alice bob; do
     fail "$user's downloads go to '$downloads'"
 done
 echo "the demo server stays for the last user, keeps its certificate, keeps downloads in the demo homes"
+
+# A third demo account is one more user in the checkout's fixture: its demo
+# registers it, it joins by name, and a name the fixture lacks is refused.
+mkdir -p "$work/d/scripts" "$work/d/server"
+cp "$src/scripts/run" "$work/d/scripts/run"
+cp -R "$src/server/." "$work/d/server/"
+python3 - "$work/d/server/demo-fixture.json" <<'PY'
+import json, sys
+path = sys.argv[1]
+fixture = json.load(open(path))
+fixture["users"]["carol@localhost"] = {"name": "Carol", "title": "Support", "depart": "d2", "order": "3"}
+json.dump(fixture, open(path, "w"), indent=2)
+PY
+start_demo d
+pid_d=$!
+port_d=$(demo_port d) && [ -n "$port_d" ] || fail "the demo of d did not start"
+grep -q "^run: demo server on 127.0.0.1:$port_d (accounts alice bob carol)" "$work/d.out" ||
+  fail "the demo of d does not serve carol: $(head -5 "$work/d.out")"
+[ -f "$(cat "$work/d.state")/data/localhost/accounts/carol.dat" ] || fail "the demo of d did not register carol"
+out=$(timeout 60 "$work/d/scripts/run" --user carol 2>&1) || fail "carol in d: $out"
+[[ $out == *"joining the demo server on 127.0.0.1:$port_d as carol"* ]] || fail "carol did not join the demo of d: $out"
+status=0
+out=$(timeout 60 "$work/d/scripts/run" --user zed 2>&1) || status=$?
+[ "$status" = 2 ] && [[ $out == *"the demo accounts are alice bob carol"* ]] || fail "an unknown demo user was not refused: $out"
+end_demo d "$pid_d"
+echo "a third demo account joins from the fixture; unknown names are refused"

@@ -1,4 +1,5 @@
 // The reconnect supervisor under a fake clock, and the sign-in road's pure rules.
+#include <sched.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,6 +17,7 @@
 #include "ReconnectSupervisor.h"
 #include "SignInGuard.h"
 #include "SignInRules.h"
+#include "capability_skip.h"
 #include "wait_limits.h"
 
 using namespace talvix::shell;
@@ -212,22 +214,68 @@ TEST(ReconnectSupervisor, SignInErrorDuringRotationTakesTheNextBackup) {
     EXPECT_FALSE(h.sup.OnLoginError());
 }
 
-TEST(SignInRules, GuardKeysKeepAccountAndServerApart) {
-    EXPECT_NE(SignInGuardKey("ab", "c.example"), SignInGuardKey("a", "bc.example"));
-    EXPECT_EQ(SignInGuardKey("alice", "10.0.0.1"), SignInGuardKey("alice", "10.0.0.1"));
-    EXPECT_NE(SignInGuardFileName(SignInGuardKey("alice", "10.0.0.1")),
-              SignInGuardFileName(SignInGuardKey("alice", "10.0.0.2")));
-    const wxString name = SignInGuardFileName(SignInGuardKey("a/../../x", "h"));
+TEST(SignInRules, GuardKeysKeepAccountServerAndPortApart) {
+    // Each pair must name two different locks.
+    const struct {
+        const char* account[2];
+        const char* server[2];
+        const char* port[2];
+    } apart[] = {
+        {{"ab", "a"}, {"c.example", "bc.example"}, {"5222", "5222"}},
+        {{"alice", "alice"}, {"10.0.0.1", "10.0.0.2"}, {"5222", "5222"}},
+        {{"alice", "alice"}, {"10.0.0.1", "10.0.0.1"}, {"5222", "5223"}},
+        {{"alice", "alice"}, {"10.0.0.1", "10.0.0.15"}, {"5222", "222"}},
+    };
+    for (const auto& c : apart)
+        EXPECT_NE(SignInGuardFileName(SignInGuardKey(c.account[0], c.server[0], c.port[0])),
+                  SignInGuardFileName(SignInGuardKey(c.account[1], c.server[1], c.port[1])))
+            << c.account[0] << "@" << c.server[0] << ":" << c.port[0];
+    EXPECT_EQ(SignInGuardKey("alice", "10.0.0.1", "5222"), SignInGuardKey("alice", "10.0.0.1", "5222"));
+    const wxString name = SignInGuardFileName(SignInGuardKey("a/../../x", "h", "1"));
     EXPECT_EQ(name.Find('/'), wxNOT_FOUND);
     EXPECT_EQ(EscapeAccount("ann@corp@x"), "ann\\40corp\\40x");
     EXPECT_EQ(UnescapeAccount("ann\\40corp"), "ann@corp");
+}
+
+TEST(SignInRules, LoopbackGuardKeysBelongToTheirNetworkNamespace) {
+    const wxString here = SignInGuardKey("alice", "127.0.0.1", "5222");
+    // A child in a network namespace of its own forms its key there.
+    int keyPipe[2];
+    ASSERT_EQ(pipe(keyPipe), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+        close(keyPipe[0]);
+        if (unshare(CLONE_NEWNET) != 0) _exit(2);
+        const std::string loopback = SignInGuardKey("alice", "127.0.0.1", "5222").utf8_string();
+        const std::string remote = SignInGuardKey("alice", "10.0.0.1", "5222").utf8_string();
+        const std::string both = loopback + '\n' + remote;
+        (void)!write(keyPipe[1], both.data(), both.size());
+        _exit(0);
+    }
+    close(keyPipe[1]);
+    std::string both;
+    char buffer[512];
+    ssize_t n;
+    while ((n = read(keyPipe[0], buffer, sizeof buffer)) > 0) both.append(buffer, static_cast<size_t>(n));
+    close(keyPipe[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 2)
+        TALVIX_SKIP_WITHOUT_CAPABILITY("a network namespace of its own (run as root)");
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    const size_t cut = both.find('\n');
+    ASSERT_NE(cut, std::string::npos);
+    // Another namespace's loopback is another machine's server; a remote
+    // address is the same server from either namespace.
+    EXPECT_NE(wxString::FromUTF8(both.substr(0, cut)), here);
+    EXPECT_EQ(wxString::FromUTF8(both.substr(cut + 1)), SignInGuardKey("alice", "10.0.0.1", "5222"));
 }
 
 TEST(SignInRules, GuardIsHeldAcrossProcessesAndFreedWhenTheHolderDies) {
     char dir[] = "/tmp/talvix-guard-XXXXXX";
     ASSERT_NE(mkdtemp(dir), nullptr);
     setenv("XDG_RUNTIME_DIR", dir, 1);
-    const wxString key = SignInGuardKey("alice", "127.0.0.1");
+    const wxString key = SignInGuardKey("alice", "127.0.0.1", "5222");
     int ready[2];
     ASSERT_EQ(pipe(ready), 0);
     const pid_t child = fork();
@@ -243,7 +291,7 @@ TEST(SignInRules, GuardIsHeldAcrossProcessesAndFreedWhenTheHolderDies) {
     EXPECT_EQ(c, '1');
     EXPECT_TRUE(SignInGuard::IsHeldElsewhere(key));
     EXPECT_FALSE(SignInGuard::Acquire(key));
-    EXPECT_FALSE(SignInGuard::IsHeldElsewhere(SignInGuardKey("alice", "127.0.0.2")));
+    EXPECT_FALSE(SignInGuard::IsHeldElsewhere(SignInGuardKey("alice", "127.0.0.2", "5222")));
     kill(child, SIGKILL);
     waitpid(child, nullptr, 0);
     EXPECT_FALSE(SignInGuard::IsHeldElsewhere(key));

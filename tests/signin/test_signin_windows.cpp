@@ -87,6 +87,11 @@ bool HeldForAnotherProcess(const wxString& path) {
 
 ProsodyServer* s_server = nullptr;
 
+/// The guard's key of `account` on the suite's server, as the login panel forms it.
+wxString GuardKey(const wxString& account) {
+    return talvix::shell::SignInGuardKey(account, "127.0.0.1", wxString::Format("%d", s_server->Port()));
+}
+
 // The tray tip's text before any suffix: the deployment's, else "Talvix".
 wxString TrayTip() {
     const wxString tip = DaxBaseShowSetting::GetInstance()->GetShowContent("icontip");
@@ -198,7 +203,7 @@ TEST_F(SignIn, SignsInRewritesTheProfileAndReachesTheMainPanel) {
     EXPECT_EQ(text.str().find("secret"), std::string::npos);
 
     // Guard held for other processes while signed in.
-    const wxString lock = SignInGuard::LockPath(talvix::shell::SignInGuardKey("alice", "127.0.0.1"));
+    const wxString lock = SignInGuard::LockPath(GuardKey("alice"));
     EXPECT_TRUE(HeldForAnotherProcess(lock));
 
     // The server has the session: it routes a ping to the client's resource.
@@ -363,7 +368,7 @@ TEST_F(SignIn, SecondProcessOfTheSameAccountAndServerIsRefused) {
     BoxCatcher boxes;
     DAXLoginDlg* dlg = Open("carol", "secret");
     // Another client process is signed in with carol on this server.
-    const wxString lock = SignInGuard::LockPath(talvix::shell::SignInGuardKey("carol", "127.0.0.1"));
+    const wxString lock = SignInGuard::LockPath(GuardKey("carol"));
     int ready[2];
     ASSERT_EQ(pipe(ready), 0);
     const std::string path = lock.ToStdString();
@@ -382,12 +387,18 @@ TEST_F(SignIn, SecondProcessOfTheSameAccountAndServerIsRefused) {
     const size_t profilesBefore = config->GetProfileCount();
     EXPECT_TRUE(dlg->DoLogin(true, false));
     ASSERT_EQ(boxes.boxes.size(), 1u);
-    EXPECT_EQ(boxes.boxes[0].text, "you have login this account, cann't login repeatly!");
-    EXPECT_EQ(boxes.boxes[0].caption, wxString::FromUTF8("错误"));
+    const wxString where = wxString::Format("127.0.0.1:%d", s_server->Port());
+    EXPECT_EQ(boxes.boxes[0].text,
+              "carol is already signed in to " + where + " by another Talvix on this computer. Sign out there first.");
+    EXPECT_EQ(boxes.boxes[0].caption, "Already Signed In");
     EXPECT_EQ(dlg->GetState(), DAXLoginDlg::STATE_IDLE);
     EXPECT_EQ(config->GetProfileCount(), profilesBefore);
-    // The same account on another server address is not refused by this guard.
-    EXPECT_FALSE(SignInGuard::IsHeldElsewhere(talvix::shell::SignInGuardKey("carol", "127.0.0.2")));
+    // The same account on another server address, or on another port of this
+    // one, is not refused by this guard.
+    EXPECT_FALSE(SignInGuard::IsHeldElsewhere(
+        talvix::shell::SignInGuardKey("carol", "127.0.0.2", wxString::Format("%d", s_server->Port()))));
+    EXPECT_FALSE(SignInGuard::IsHeldElsewhere(
+        talvix::shell::SignInGuardKey("carol", "127.0.0.1", wxString::Format("%d", s_server->Port() + 1))));
     // Once the other process is gone, the sign-in goes through.
     kill(other, SIGKILL);
     waitpid(other, nullptr, 0);
@@ -421,7 +432,7 @@ TEST_F(SignIn, ConflictShowsTheTipAndDoesNotReconnect) {
     EXPECT_FALSE(dlg->IsCountdownRunning());
     EXPECT_EQ(DaxTaskBarManager::GetInstance()->GetTip(), TrayTip());
     EXPECT_FALSE(MainWindow()->IsLoginSuccess());
-    EXPECT_FALSE(HeldForAnotherProcess(SignInGuard::LockPath(talvix::shell::SignInGuardKey("dave", "127.0.0.1"))));
+    EXPECT_FALSE(HeldForAnotherProcess(SignInGuard::LockPath(GuardKey("dave"))));
     EXPECT_TRUE(boxes.boxes.empty());
     // The tip closes itself after 5000 ms.
     EXPECT_TRUE(PumpUntil(
