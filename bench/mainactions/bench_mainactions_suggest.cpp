@@ -1,7 +1,7 @@
 // Suggestions per keystroke: a search box over a stored organisation of
 // 100,000 users (and 1,000 of a branch server) gets "person 4711" typed one
-// character at a time; each change looks the people up and fills the shown
-// suggestions. The same two queries on a bare SQLite connection to the same
+// character at a time; each change looks the people up (off the GUI thread)
+// and fills the shown suggestions once they come. The same two queries on a bare SQLite connection to the same
 // file are the yardstick: the box should take at most twice as long.
 //   xvfb-run -a build/bin/bench_mainactions_suggest
 #include <benchmark/benchmark.h>
@@ -10,8 +10,10 @@
 
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include <wx/app.h>
 #include <wx/filename.h>
 #include <wx/frame.h>
 #include <wx/textctrl.h>
@@ -67,6 +69,11 @@ void BM_SearchBoxKeystrokes(benchmark::State& state) {
         box->GetText()->ChangeValue(wxEmptyString);
         for (size_t n = 1; n <= typed.size(); ++n) {
             box->GetText()->SetValue(wxString::FromUTF8(typed.substr(0, n)));
+            // The people are looked up off the GUI thread: the keystroke ends with its results.
+            while (box->IsSearching()) {
+                std::this_thread::yield();
+                wxTheApp->ProcessPendingEvents();
+            }
             offered += box->GetSuggestions().size();
         }
     }

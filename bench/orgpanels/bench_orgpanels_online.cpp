@@ -2,6 +2,10 @@
 // them present): time to rebuild the tree with the switch on, against the
 // time to load the same stored tree into a fresh organisation tree. The
 // switch should take no longer than the load.
+// Then the main panel's search box over the same store grown to 400,000
+// users (the most one organisation may have): "User 99" typed a key at a
+// time, each keystroke's results awaited. Target: no GUI-thread stall over
+// 100 ms per keystroke.
 //   xvfb-run -a build/bin/bench_orgpanels_online
 #include <benchmark/benchmark.h>
 
@@ -13,10 +17,12 @@
 #include <wx/evtloop.h>
 #include <wx/filename.h>
 #include <wx/frame.h>
+#include <wx/textctrl.h>
 
 #include "DaxJabberEventCenter.h"
 #include "DaxJabberJob.h"
 #include "DaxPeopleStore.h"
+#include "DaxSearchPanel.h"
 #include "PanelEventTypes.h"
 #include "JabberSimpleEvent.h"
 #include "OrgUtil.h"
@@ -24,6 +30,7 @@
 #include "Presence.h"
 #include "ViewConfig.h"
 #include "org_bench_run.h"
+#include "bench_stall_pump.h"
 #include "bench_targets.h"
 
 namespace {
@@ -139,11 +146,73 @@ void BM_SwitchOnlineOnly(benchmark::State& state) {
 }
 BENCHMARK(BM_SwitchOnlineOnly)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
+constexpr int kLargeOrgUsers = 400000;
+
+/// The stored organisation grown to 400,000 users: "User 0" to "User 299999" beside the 100,000 "Person" ones.
+bool PrepareLargeStore() {
+    static bool ready = [] {
+        if (!PrepareStore()) return false;
+        std::vector<OrgUserRecord> users(kLargeOrgUsers - kUsers);
+        for (int u = kUsers; u < kLargeOrgUsers; ++u) {
+            OrgUserRecord& user = users[u - kUsers];
+            user.jid = wxString::Format("u%d@localhost", u);
+            user.name = wxString::Format("User %d", u - kUsers);
+            user.depart = wxString::Format("l%d", u % (kUsers / kUsersPerDepart));
+        }
+        DaxPeopleStore* store = OrgUtil::PeopleStore();
+        return store && store->Save(OrgUtil::StoreKey(wxEmptyString), {}, users) && store->Flush() &&
+               store->CountUsers(OrgUtil::StoreKey(wxEmptyString)) == kLargeOrgUsers;
+    }();
+    return ready;
+}
+
+/// "User 99" typed into the search box a key at a time, each keystroke's
+/// results awaited: the longest GUI-thread stall of any keystroke.
+void BM_SearchBox400k(benchmark::State& state) {
+    if (!PrepareLargeStore()) {
+        state.SkipWithError("store not prepared");
+        return;
+    }
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "search", wxDefaultPosition, wxSize(300, 200));
+    auto* box = new DaxSearchPanel(frame, wxID_ANY, 1);
+    box->SetSize(0, 0, 200, 24);
+    frame->Show();
+    const std::string typed = "User 99";
+    talvix::bench::StallPump pump;
+    double results = 0;
+    size_t keystrokes = 0;
+    for (auto _ : state) {
+        box->GetText()->ChangeValue(wxEmptyString);
+        for (size_t n = 1; n <= typed.size(); ++n) {
+            const auto t0 = Clock::now();
+            box->GetText()->SetValue(wxString::FromUTF8(typed.substr(0, n)));
+            pump.Note(t0, "keystroke");
+            if (!pump.Until([&] { return !box->IsSearching(); }, 120000)) {
+                state.SkipWithError("no results");
+                break;
+            }
+            results += std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+            ++keystrokes;
+        }
+        // 1,111 names contain "User 99": the first by name is "User 99" itself.
+        if (box->GetSuggestions().empty() || box->GetSuggestions().front().jid != "u100099@localhost") {
+            state.SkipWithError("wrong suggestions");
+            break;
+        }
+    }
+    if (getenv("BENCH_VERBOSE")) fprintf(stderr, "longest stall %.1f ms in %s\n", pump.longestMs, pump.longestIn);
+    state.counters["longest_stall_ms"] = pump.longestMs;
+    state.counters["results_ms"] = keystrokes ? results / static_cast<double>(keystrokes) : 0;
+    frame->Destroy();
+}
+BENCHMARK(BM_SearchBox400k)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
 }  // namespace
 
 // The targets scripts/bench checks.
 [[maybe_unused]] const bool kTargets = [] {
     talvix::bench::TargetRatio("orgpanels-online-only", "BM_SwitchOnlineOnly", "BM_LoadStoredTree", 1.0);
+    talvix::bench::TargetBound("orgpanels-search-stall-400k-ms", "BM_SearchBox400k:longest_stall_ms", 100);
     return true;
 }();
 

@@ -4,15 +4,21 @@
 // fetching the same roster from the same server in the same run; then 1,000
 // roster pushes reaching the listed tabs, with the longest GUI-thread stall
 // while they come. Targets: loading within 1.5x of the bare client, and no
-// stall over 100 ms during the pushes, at both sizes.
+// stall over 100 ms during the pushes, at both sizes; at 100,000 contacts no
+// GUI stall over 100 ms while the roster is listed, and the resident memory
+// the first listing adds (the sign-in with both tabs listing the roster)
+// under 1.5 KB per contact.
 //   xvfb-run -a build/bin/bench_roster
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
 #include <thread>
+
+#include <unistd.h>
 
 #include <wx/app.h>
 #include <wx/evtloop.h>
@@ -41,6 +47,14 @@ constexpr int kPushes = 1000;
 constexpr int kGroups = 100;
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+/// The resident size of this process, in bytes.
+double ResidentBytes() {
+    std::ifstream statm("/proc/self/statm");
+    long size = 0, resident = 0;
+    statm >> size >> resident;
+    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE));
+}
 
 /// alice with `contacts` contacts in 100 groups; "pusher" may push stanzas as the server.
 talvix::test::ProsodyServer* Server(int contacts) {
@@ -93,6 +107,8 @@ void BM_TalvixRoster(benchmark::State& state) {
     auto* tabs = new OrgTabPanel(frame, wxID_ANY);
     frame->Show();
     tabs->SetSize(260, 600);
+    wxTheApp->ProcessIdle();
+    const double residentBefore = ResidentBytes();
     StallPump first;
     if (!talvix::test::StartSignIn(*server, "alice", "secret") ||
         !first.Until([&] { return roster->IsLoaded(); }, 120000)) {
@@ -105,6 +121,14 @@ void BM_TalvixRoster(benchmark::State& state) {
     auto* contactsTree = dynamic_cast<UsualContactPersonTree*>(tabs->GetTabPanel(1004));
     auto* groupsTree = dynamic_cast<GroupPanel*>(tabs->GetTabPanel(1002))->GetGroupTree();
     contactsTree->SetSize(0, 34, 260, 560);
+    const auto listed = [&] { return contactsTree->IsListed() && groupsTree->IsListed(); };
+    if (!first.Until(listed, 120000)) {
+        state.SkipWithError("the first roster was not listed");
+        frame->Destroy();
+        return;
+    }
+    wxTheApp->ProcessIdle();
+    const double residentPerContact = (ResidentBytes() - residentBefore) / contacts;
     talvix::test::BareXmppClient pusher("pusher", server->Domain(), "secret", "bench", "127.0.0.1", server->Port(),
                                         server->CaFile());
     if (!pusher.SignIn(10000)) {
@@ -129,12 +153,13 @@ void BM_TalvixRoster(benchmark::State& state) {
         StallPump loading;
         const bool loaded = job->JabberSessionConnect() &&
                             loading.Until([&] { return watch.count > logins && roster->IsLoaded(); }, 120000) &&
-                            loading.Until([&] { return !contactsTree->FindContactRows("c0@localhost").empty() &&
-                                                       !groupsTree->FindContactRows("c0@localhost").empty(); }, 1000);
+                            loading.Until(listed, 120000);
         wxTheApp->ProcessIdle();  // the tabs' layout of the new rows
         load += Ms(Clock::now() - watch.at);
         loadStall = std::max(loadStall, loading.longestMs);
-        if (!loaded || roster->Contacts().size() != static_cast<size_t>(contacts)) {
+        const std::string lastJid = "c" + std::to_string(contacts - 1) + "@localhost";
+        if (!loaded || roster->Contacts().size() != static_cast<size_t>(contacts) ||
+            contactsTree->FindContactRows(lastJid).empty() || groupsTree->FindContactRows(lastJid).empty()) {
             state.SkipWithError("the roster did not load");
             break;
         }
@@ -155,6 +180,7 @@ void BM_TalvixRoster(benchmark::State& state) {
                                                        !groupsTree->FindContactRows(last).empty(); }, 120000);
         pushes += Ms(Clock::now() - pushStart);
         stall = std::max(stall, pushing.longestMs);
+        if (getenv("BENCH_VERBOSE")) fprintf(stderr, "longest stall of the load %.1f ms in %s\n", loading.longestMs, loading.longestIn);
         if (getenv("BENCH_VERBOSE")) fprintf(stderr, "longest stall of the pushes %.1f ms in %s\n", pushing.longestMs, pushing.longestIn);
         state.ResumeTiming();
         if (!pushed) {
@@ -164,7 +190,8 @@ void BM_TalvixRoster(benchmark::State& state) {
     }
     const double n = std::max<double>(1, state.iterations());
     state.counters["load_ms"] = load / n;
-    state.counters["load_stall_ms"] = loadStall;
+    state.counters["load_stall_ms"] = std::max(loadStall, first.longestMs);
+    state.counters["resident_per_contact_bytes"] = residentPerContact;
     state.counters["pushes_ms"] = pushes / n;
     state.counters["push_stall_ms"] = stall;
     frame->Destroy();
@@ -217,6 +244,8 @@ BENCHMARK(BM_BareGlooxRosterFetch)->Arg(10000)->Arg(100000)->Unit(benchmark::kMi
     talvix::bench::TargetRatio("roster-load-100k", "BM_TalvixRoster/100000:load_ms", "BM_BareGlooxRosterFetch/100000:load_ms", 1.5);
     talvix::bench::TargetBound("roster-push-stall-10k-ms", "BM_TalvixRoster/10000:push_stall_ms", 100);
     talvix::bench::TargetBound("roster-push-stall-100k-ms", "BM_TalvixRoster/100000:push_stall_ms", 100);
+    talvix::bench::TargetBound("roster-load-stall-100k-ms", "BM_TalvixRoster/100000:load_stall_ms", 100);
+    talvix::bench::TargetBound("roster-resident-per-contact-100k-bytes", "BM_TalvixRoster/100000:resident_per_contact_bytes", 1536);
     return true;
 }();
 

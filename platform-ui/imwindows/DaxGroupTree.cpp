@@ -4,6 +4,7 @@
 #include "DaxJabberEventCenter.h"
 #include "DaxJabberJob.h"
 #include "PanelEventTypes.h"
+#include "QuitEventTypes.h"
 #include "RosterContacts.h"
 
 DaxGroupTree::DaxGroupTree(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, long style,
@@ -16,15 +17,22 @@ DaxGroupTree::DaxGroupTree(wxWindow* parent, wxWindowID id, const wxPoint& pos, 
     centre->UnRegister(this, jabEVT_JABBER_PRESENCE);
     centre->Register(this, cltEVT_ROSTER_CHANGED, "DaxGroupTree", "cltEVT_ROSTER_CHANGED");
     Bind(cltEVT_ROSTER_CHANGED, &DaxGroupTree::OnRosterChanged, this);
+    // A quit lists nothing more.
+    centre->Register(this, cltEVT_TALVIX_CLOSED, "DaxGroupTree", "cltEVT_TALVIX_CLOSED");
+    Bind(cltEVT_TALVIX_CLOSED, [this](wxCommandEvent& event) {
+        event.Skip();
+        m_slices.Stop();
+    });
 }
 
 DaxGroupTree::~DaxGroupTree() { DaxJabberEventCenter::GetInstance()->UnRegister(this, -1); }
 
 void DaxGroupTree::OnInitData() {
+    m_slices.Stop();
+    m_listed = false;
     LayoutColumn();
     ClearTree();
     m_groupRows.clear();
-    m_contactRows.clear();
 }
 
 void DaxGroupTree::LoadGroup() {
@@ -46,16 +54,18 @@ void DaxGroupTree::OnRosterChanged(JabberEvent& event) {
         return;
     }
     FollowRosterChanges(
-        *this, *changes, m_contactRows, [this](const wxString& jid) { RemoveContactRows(jid); },
+        *this, *changes, m_slices, [this](const wxString& jid) { return RowsOfPerson(jid); },
+        [this](const wxString& jid) { RemoveContactRows(jid); },
         [this](const RosterContact& contact) { AddContactRows(contact); });
 }
 
 void DaxGroupTree::Rebuild() {
     OnInitData();
-    m_listed = false;
-    const RosterContacts* roster = RosterContacts::GetInstance();
-    for (const auto& entry : roster->Contacts()) AddContactRows(entry.second);
-    if (roster->Contacts().size() <= RosterContacts::kOpenGroupsUpTo)
+    m_slices.Start();
+}
+
+void DaxGroupTree::Listed() {
+    if (RosterContacts::GetInstance()->Contacts().size() <= RosterContacts::kOpenGroupsUpTo)
         for (const auto& group : m_groupRows) Expand(group.second);
     m_listed = true;
 }
@@ -75,12 +85,10 @@ wxTreeItemId DaxGroupTree::GroupRow(const wxString& group) {
 void DaxGroupTree::AddContactRows(const RosterContact& contact) {
     const wxString name = contact.name.empty() ? contact.jid : contact.name;
     const int shown = RosterContacts::GetInstance()->GetPresence(contact.jid);
-    std::vector<wxTreeItemId>& rows = m_contactRows[contact.jid];
+    // The tree keeps the rows of each person: none are kept here as well.
     auto add = [&](const wxTreeItemId& parent) {
         const wxTreeItemId row = AppendPerson(parent, name, contact.jid);
-        if (!row.IsOk()) return;
-        if (GetItemImage(row) != shown) SetItemImage(row, shown);
-        rows.push_back(row);
+        if (row.IsOk() && GetItemImage(row) != shown) SetItemImage(row, shown);
     };
     if (m_mode == 1) {
         add(GetRootItem());
@@ -97,11 +105,9 @@ void DaxGroupTree::AddContactRows(const RosterContact& contact) {
 }
 
 void DaxGroupTree::RemoveContactRows(const wxString& jid) {
-    auto rows = m_contactRows.find(jid);
-    if (rows == m_contactRows.end()) return;
     std::vector<wxTreeItemId> parents;
-    for (const wxTreeItemId& row : rows->second) parents.push_back(GetItemParent(row));
-    m_contactRows.erase(rows);
+    for (const wxTreeItemId& row : RowsOfPerson(jid)) parents.push_back(GetItemParent(row));
+    if (parents.empty()) return;
     RemovePerson(jid);
     for (const wxTreeItemId& parent : parents) {
         if (!parent.IsOk() || parent == GetRootItem() || GetChildrenCount(parent, false) != 0) continue;
@@ -113,5 +119,5 @@ void DaxGroupTree::RemoveContactRows(const wxString& jid) {
 }
 
 std::vector<wxTreeItemId> DaxGroupTree::FindContactRows(const wxString& jid) const {
-    return ::FindContactRows(m_contactRows, jid);
+    return RowsOfPerson(jid);
 }

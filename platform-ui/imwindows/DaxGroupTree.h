@@ -10,8 +10,8 @@ struct RosterContact;
 
 /// Contact groups of the signed-in user's roster. Mode 0 shows each group
 /// with its contacts; mode 1 shows the contacts in one list. Rows show the
-/// presence the roster heard; once listed, the tree follows the roster's
-/// changes contact by contact.
+/// presence the roster heard. The roster is listed in slices; what changes
+/// meanwhile follows contact by contact, as it does once listed.
 class DaxGroupTree : public OrtTreeList {
 public:
     DaxGroupTree(wxWindow* parent, wxWindowID id = -1, const wxPoint& pos = wxDefaultPosition,
@@ -28,12 +28,19 @@ public:
     /// second call (the user's refresh) asks the server for the roster again.
     void LoadGroup();
     int GetLoadCount() const { return m_loads; }
+    /// Whether the roster is listed whole (a listing asked for and its last slice done).
+    bool IsListed() const { return m_listed; }
+    /// Whether a listing's slices are still to come.
+    bool IsListing() const { return m_slices.IsListing(); }
     /// The rows of a contact (bare JID, lower case).
     std::vector<wxTreeItemId> FindContactRows(const wxString& jid) const;
 
 private:
     void OnRosterChanged(JabberEvent& event);
+    /// Lists the whole roster, in slices.
     void Rebuild();
+    /// The last slice is listed.
+    void Listed();
     void AddContactRows(const RosterContact& contact);
     /// Takes away a contact's rows, and a group's row with its last contact.
     void RemoveContactRows(const wxString& jid);
@@ -43,5 +50,5 @@ private:
     int m_loads = 0;
     bool m_listed = false;  // a listing has ended: changes follow one by one
     std::map<wxString, wxTreeItemId> m_groupRows;
-    ContactRows m_contactRows;
+    RosterSlices m_slices{[this](const RosterContact& contact) { AddContactRows(contact); }, [this] { Listed(); }};
 };

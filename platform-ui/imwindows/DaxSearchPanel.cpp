@@ -1,6 +1,7 @@
 #include "DaxSearchPanel.h"
 
 #include <algorithm>
+#include <mutex>
 
 #include <wx/listbox.h>
 #include <wx/popupwin.h>
@@ -9,12 +10,30 @@
 #include "ChatHelpers.h"
 #include "DaxEventManager.h"
 #include "DaxJabberJob.h"
+#include "DaxPeopleStore.h"
 #include "OrgUtil.h"
 
 wxDEFINE_EVENT(daxEVT_SEARCH_BEGIN, wxCommandEvent);
 
+struct DaxSearchPanel::Receiver {
+    std::mutex mutex;
+    DaxSearchPanel* box;  // null once the box goes
+
+    /// On the search thread: queues the results for the box's own thread.
+    void Take(uint64_t ticket, int part, std::vector<OrgUserRecord>&& users) {
+        auto found = std::make_shared<std::vector<OrgUserRecord>>(std::move(users));
+        std::lock_guard<std::mutex> lock(mutex);
+        if (!box) return;
+        DaxSearchPanel* target = box;
+        target->CallAfter([target, ticket, part, found] { target->OnFound(ticket, part, *found); });
+    }
+};
+
 DaxSearchPanel::DaxSearchPanel(wxWindow* parent, int id, int mode)
-    : wxPanel(parent, id, wxDefaultPosition, wxDefaultSize, wxBORDER_NONE), m_mode(mode) {
+    : wxPanel(parent, id, wxDefaultPosition, wxDefaultSize, wxBORDER_NONE),
+      m_receiver(std::make_shared<Receiver>()),
+      m_mode(mode) {
+    m_receiver->box = this;
     m_text = new wxTextCtrl(this, wxID_ANY, wxEmptyString, wxPoint(0, 0), wxDefaultSize,
                             wxBORDER_SIMPLE | wxTE_PROCESS_ENTER);
     m_text->SetHint(_("Search"));
@@ -31,6 +50,12 @@ DaxSearchPanel::DaxSearchPanel(wxWindow* parent, int id, int mode)
     });
 }
 
+DaxSearchPanel::~DaxSearchPanel() {
+    // Results queued before this are dropped with the box's pending calls.
+    std::lock_guard<std::mutex> lock(m_receiver->mutex);
+    m_receiver->box = nullptr;
+}
+
 void DaxSearchPanel::SetWindowSkin(const wxString& name) {
     m_skin = name;
 }
@@ -45,9 +70,32 @@ void DaxSearchPanel::OnSize(wxSizeEvent& event) {
 }
 
 void DaxSearchPanel::OnText(wxCommandEvent&) {
-    m_suggestions.clear();
-    if (const DaxPeopleStore* store = OrgUtil::PeopleStore())
-        m_suggestions = FindSearchSuggestions(*store, OrgUtil::StoreKey(wxEmptyString), m_text->GetValue());
+    const wxString typed = GetSearchContent();
+    DaxPeopleStore* store = OrgUtil::PeopleStore();
+    m_ticket = 0;
+    if (typed.empty() || !store) {
+        if (store) store->CancelSearch();
+        m_suggestions.clear();
+        HideSearchHelp();
+        return;
+    }
+    PeopleSearch::Query query;
+    query.server = OrgUtil::StoreKey(wxEmptyString);
+    query.text = typed;
+    query.ownCount = kOwnSuggestions;
+    query.otherCount = kBranchSuggestions;
+    std::shared_ptr<Receiver> receiver = m_receiver;
+    m_ticket = store->SearchInBackground(
+        query, [receiver](uint64_t ticket, int part, std::vector<OrgUserRecord>&& users) {
+            receiver->Take(ticket, part, std::move(users));
+        });
+}
+
+void DaxSearchPanel::OnFound(uint64_t ticket, int part, std::vector<OrgUserRecord>& users) {
+    if (ticket == 0 || ticket != m_ticket) return;  // an older search's, or the text was cleared
+    if (part == 1) m_suggestions.clear();
+    for (const OrgUserRecord& user : users) m_suggestions.push_back(MakeSearchSuggestion(part, user));
+    if (part == 2) m_ticket = 0;
     if (m_suggestions.empty()) {
         HideSearchHelp();
         return;

@@ -164,7 +164,8 @@ wxTreeItemId OrtTreeList::AppendPerson(const wxTreeItemId& parent, const wxStrin
 wxTreeItemId OrtTreeList::AppendPersonRow(PersonRows& person, const wxString& key, const wxTreeItemId& parent,
                                           const wxString& name, const wxString& jid) {
     const wxTreeItemId item =
-        AppendItem(parent, PersonLabel(name, jid, m_showType), PresenceOf(key), -1, new ItemData(true, jid, name));
+        AppendItem(parent, PersonLabel(name, jid, m_showType), PresenceOf(key), -1,
+                   new ItemData(true, jid, m_showsOrganisation ? name : wxString()));  // only the organisation looks names up
     if (!item.IsOk()) return item;
     if (!person.first.IsOk())
         person.first = item;
@@ -285,6 +286,13 @@ void OrtTreeList::RemovePerson(const wxString& jid) {
     if (rows.orgRow.IsOk()) --m_orgUsers;
     m_people.erase(person);
     rows.ForEach([&](const wxTreeItemId& row) { Delete(row); });
+}
+
+std::vector<wxTreeItemId> OrtTreeList::RowsOfPerson(const wxString& key) const {
+    std::vector<wxTreeItemId> rows;
+    auto person = m_people.find(key);
+    if (person != m_people.end()) person->second.ForEach([&](const wxTreeItemId& row) { rows.push_back(row); });
+    return rows;
 }
 
 void OrtTreeList::AddPresentUser(const wxString& jid) {

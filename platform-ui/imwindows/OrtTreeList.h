@@ -148,6 +148,8 @@ protected:
     /// A user who came online while only online users are shown gets a row.
     void AddPresentUser(const wxString& jid);
     void RemovePerson(const wxString& jid);
+    /// Every row of a person (bare JID, lower case).
+    std::vector<wxTreeItemId> RowsOfPerson(const wxString& key) const;
     void OnExpanded(wxTreeEvent& event);
     /// Asks for the presence of a department's members once it is in view.
     void WatchPresence(const wxTreeItemId& depart);

@@ -97,7 +97,10 @@ void RosterContacts::SetContacts(const std::vector<RosterContact>& contacts) {
     std::map<wxString, RosterContact> byJid;
     for (RosterContact c : contacts) {
         c.jid = GetJidWithoutResource(c.jid).Lower();
-        if (!c.jid.empty()) byJid[c.jid] = c;
+        if (c.jid.empty()) continue;
+        RosterContact& kept = byJid[c.jid];
+        kept = c;
+        kept.groups.Shrink();  // a copy of the toolkit's array reserves 16 names again
     }
     Replace(byJid);
 }
@@ -123,6 +126,7 @@ void RosterContacts::Apply(const chatkernel::RosterChange& change) {
         c.name = change.name.empty() ? ParseName(jid) : change.name;
         c.groups = change.groups;
         if (c.groups.empty()) c.groups.Add(_("Other contacts"));
+        c.groups.Shrink();
     }
     // Before the roster came the group is unknown and no view lists it: the roster brings it whole.
     if (!m_loaded) return;
@@ -238,6 +242,7 @@ void RosterContacts::OnIq(JabberEvent& event) {
                 if (!group.empty()) c.groups.Add(group);
             }
         if (c.groups.empty()) c.groups.Add(_("Other contacts"));
+        c.groups.Shrink();  // the toolkit's array reserves 16 names at its first
     }
     Replace(contacts);
 }

@@ -3,19 +3,56 @@
 
 #include "RosterContacts.h"
 
-void FollowRosterChanges(dax::wxTreeListCtrl& tree, const RosterChanges& changes, const ContactRows& rows,
+RosterSlices::RosterSlices(std::function<void(const RosterContact&)> add, std::function<void()> done)
+    : m_add(std::move(add)), m_done(std::move(done)), m_timer(this) {
+    Bind(wxEVT_TIMER, [this](wxTimerEvent&) { ListSlice(); }, m_timer.GetId());
+}
+
+RosterSlices::~RosterSlices() { m_timer.Stop(); }
+
+void RosterSlices::Start() {
+    m_cursor.clear();
+    m_listing = true;
+    m_timer.StartOnce(1);
+}
+
+void RosterSlices::Stop() {
+    m_timer.Stop();
+    m_listing = false;
+}
+
+void RosterSlices::ListSlice() {
+    if (!m_listing) return;
+    const auto& contacts = RosterContacts::GetInstance()->Contacts();
+    // From the contact after the last listed: pushes between slices may have added or removed some.
+    auto at = m_cursor.empty() ? contacts.begin() : contacts.upper_bound(m_cursor);
+    for (size_t n = 0; at != contacts.end() && n < kContactsPerSlice; ++at, ++n) {
+        m_cursor = at->first;
+        m_add(at->second);
+    }
+    if (at != contacts.end()) {
+        m_timer.StartOnce(1);
+        return;
+    }
+    m_listing = false;
+    m_done();
+}
+
+void FollowRosterChanges(dax::wxTreeListCtrl& tree, const RosterChanges& changes, const RosterSlices& slices,
+                         const std::function<std::vector<wxTreeItemId>(const wxString& jid)>& rowsOf,
                          const std::function<void(const wxString& jid)>& remove,
                          const std::function<void(const RosterContact& contact)>& add) {
     RosterContacts* roster = RosterContacts::GetInstance();
     for (const wxString& jid : changes.contacts) {
+        if (!slices.Reached(jid)) continue;  // a later slice lists it as it is then
         remove(jid);
         if (const RosterContact* contact = roster->Find(jid)) add(*contact);
     }
     for (const wxString& jid : changes.presences) {
-        auto contactRows = rows.find(jid);
-        if (contactRows == rows.end()) continue;
+        const std::vector<wxTreeItemId> rows = rowsOf(jid);
+        if (rows.empty()) continue;
         const int shown = roster->GetPresence(jid);
-        for (const wxTreeItemId& row : contactRows->second)
+        for (const wxTreeItemId& row : rows)
             if (tree.GetItemImage(row) != shown) tree.SetItemImage(row, shown);
     }
 }

@@ -4,7 +4,9 @@
 #include <unordered_map>
 #include <vector>
 
+#include <wx/event.h>
 #include <wx/string.h>
+#include <wx/timer.h>
 
 #include "wxTreeListCtrl.h"
 
@@ -14,11 +16,40 @@ struct RosterContact;
 /// Rows per contact (bare JID, lower case).
 using ContactRows = std::unordered_map<wxString, std::vector<wxTreeItemId>>;
 
+/// Lists the roster into a tree a slice of contacts at a time, in JID order,
+/// from the toolkit's loop: listing a large roster never holds the window up
+/// for long, and a quit does not wait for it.
+class RosterSlices : public wxEvtHandler {
+public:
+    /// `add` lists one contact; `done` follows the last slice.
+    RosterSlices(std::function<void(const RosterContact&)> add, std::function<void()> done);
+    ~RosterSlices() override;
+    /// Lists the roster from its first contact on (the next slice comes from the loop).
+    void Start();
+    /// Lists no further slice.
+    void Stop();
+    bool IsListing() const { return m_listing; }
+    /// Whether the contact `jid` (lower case) was reached by the listing (or none runs).
+    bool Reached(const wxString& jid) const { return !m_listing || (!m_cursor.empty() && jid <= m_cursor); }
+    /// Lists the next slice now (the timer's work).
+    void ListSlice();
+
+    static constexpr size_t kContactsPerSlice = 1000;
+
+private:
+    std::function<void(const RosterContact&)> m_add;
+    std::function<void()> m_done;
+    wxTimer m_timer;
+    wxString m_cursor;  // the last contact listed
+    bool m_listing = false;
+};
+
 /// Brings a tree's rows up to a change of the roster that is not a whole new
-/// listing: each changed contact loses its rows (`remove`) and, while still in
-/// the roster, gets them anew (`add`); the rows of a contact whose shown
-/// presence changed take its new image.
-void FollowRosterChanges(dax::wxTreeListCtrl& tree, const RosterChanges& changes, const ContactRows& rows,
+/// listing: each changed contact the listing reached loses its rows
+/// (`remove`) and, while still in the roster, gets them anew (`add`); the
+/// rows of a contact whose shown presence changed take its new image.
+void FollowRosterChanges(dax::wxTreeListCtrl& tree, const RosterChanges& changes, const RosterSlices& slices,
+                         const std::function<std::vector<wxTreeItemId>(const wxString& jid)>& rowsOf,
                          const std::function<void(const wxString& jid)>& remove,
                          const std::function<void(const RosterContact& contact)>& add);
 

@@ -5,6 +5,7 @@
 #include <wx/string.h>
 
 class DaxPeopleStore;
+struct OrgUserRecord;
 
 /// One offered person. `kind` is the search kind the box sends for it:
 /// 1 a user of the own organisation, 2 a user of a branch server.
@@ -23,3 +24,6 @@ constexpr int kBranchSuggestions = 4;
 /// organisation first, then branch servers. Nothing for a blank text.
 std::vector<SearchSuggestion> FindSearchSuggestions(const DaxPeopleStore& store, const wxString& ownServer,
                                                     const wxString& text);
+
+/// The offer of a found `user`: `kind` 1 for the own organisation, 2 for a branch server.
+SearchSuggestion MakeSearchSuggestion(int kind, const OrgUserRecord& user);

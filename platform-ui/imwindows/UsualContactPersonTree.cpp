@@ -4,6 +4,7 @@
 #include "DaxJabberEventCenter.h"
 #include "PeopleTreeChats.h"
 #include "PresenceImages.h"
+#include "QuitEventTypes.h"
 #include "RosterContacts.h"
 
 UsualContactPersonTree::UsualContactPersonTree(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, long style)
@@ -13,6 +14,13 @@ UsualContactPersonTree::UsualContactPersonTree(wxWindow* parent, wxWindowID id, 
     DaxJabberEventCenter::GetInstance()->Register(this, cltEVT_ROSTER_CHANGED, "UsualContactPersonTree",
                                                   "cltEVT_ROSTER_CHANGED");
     Bind(cltEVT_ROSTER_CHANGED, &UsualContactPersonTree::OnRosterChanged, this);
+    // A quit lists nothing more.
+    DaxJabberEventCenter::GetInstance()->Register(this, cltEVT_TALVIX_CLOSED, "UsualContactPersonTree",
+                                                  "cltEVT_TALVIX_CLOSED");
+    Bind(cltEVT_TALVIX_CLOSED, [this](wxCommandEvent& event) {
+        event.Skip();
+        m_slices.Stop();
+    });
 }
 
 UsualContactPersonTree::~UsualContactPersonTree() { DaxJabberEventCenter::GetInstance()->UnRegister(this, -1); }
@@ -26,7 +34,8 @@ void UsualContactPersonTree::OnRosterChanged(JabberEvent& event) {
         return;
     }
     FollowRosterChanges(
-        *this, *changes, m_contactRows, [this](const wxString& jid) { RemoveContactRows(jid); },
+        *this, *changes, m_slices, [this](const wxString& jid) { return FindContactRows(jid); },
+        [this](const wxString& jid) { RemoveContactRows(jid); },
         [this](const RosterContact& contact) { AddContactRows(contact); });
 }
 
@@ -45,22 +54,9 @@ void UsualContactPersonTree::Rebuild() {
     DeleteChildren(GetRootItem());
     m_groupRows.clear();
     m_contactRows.clear();
-    const RosterContacts* roster = RosterContacts::GetInstance();
-    // Groups in name order, each with its contacts in JID order.
-    std::map<wxString, std::vector<const RosterContact*>> byGroup;
-    for (const auto& entry : roster->Contacts())
-        for (const wxString& group : entry.second.groups) byGroup[group].push_back(&entry.second);
-    for (const auto& [group, contacts] : byGroup) {
-        const wxTreeItemId groupRow = AppendItem(GetRootItem(), group);
-        SetItemBold(groupRow, true);
-        m_groupRows.emplace(group, groupRow);
-        for (const RosterContact* c : contacts) {
-            const wxString name = c->name.empty() ? c->jid : c->name;
-            m_contactRows[c->jid].push_back(AppendItem(groupRow, name, roster->GetPresence(c->jid), -1,
-                                                       new OrtTreeList::ItemData(true, c->jid, name)));
-        }
-        if (roster->Contacts().size() <= RosterContacts::kOpenGroupsUpTo) Expand(groupRow);
-    }
+    m_listed = false;
+    // Groups in name order (GroupRow), each with its contacts in JID order (the slices' order).
+    m_slices.Start();
 }
 
 wxTreeItemId UsualContactPersonTree::GroupRow(const wxString& group) {
@@ -80,7 +76,8 @@ void UsualContactPersonTree::AddContactRows(const RosterContact& contact) {
     for (const wxString& group : contact.groups) {
         const bool added = !m_groupRows.count(group);
         const wxTreeItemId groupRow = GroupRow(group);
-        rows.push_back(AppendItem(groupRow, name, shown, -1, new OrtTreeList::ItemData(true, contact.jid, name)));
+        // The row's text is the name: its data keeps only the JID.
+        rows.push_back(AppendItem(groupRow, name, shown, -1, new OrtTreeList::ItemData(true, contact.jid)));
         if (added && RosterContacts::GetInstance()->Contacts().size() <= RosterContacts::kOpenGroupsUpTo)
             Expand(groupRow);
     }

@@ -39,6 +39,7 @@ DaxPeopleStore* DaxPeopleStore::ForFolder(const wxString& folder) {
 void DaxPeopleStore::Close() { Current().reset(); }
 
 DaxPeopleStore::~DaxPeopleStore() {
+    m_search.reset();  // may wait for the writer
     m_writer.reset();  // writes what is queued first
     m_statements.reset();  // an open statement would keep the connection open
     sqlite3_close(m_db);
@@ -266,44 +267,23 @@ int DaxPeopleStore::CountUsers(const wxString& server) const {
 
 std::vector<OrgUserRecord> DaxPeopleStore::SearchUsers(const wxString& server, const wxString& text, int start,
                                                        int count, bool withDownloaded) const {
-    std::vector<OrgUserRecord> out;
     AwaitWrites();
-    if (start < 0 || count <= 0) return out;
-    Stmt q(m_db,
-           "SELECT jid, name, title, depart, mobile, email, ord FROM ("
-           " SELECT jid, name, title, depart, mobile, email, ord FROM users WHERE server = ?1"
-           " UNION ALL"
-           " SELECT lower(userjid), username, label, departid, mobile, email, priority FROM daxuser_simple s"
-           " WHERE ?2 AND NOT EXISTS(SELECT 1 FROM users u WHERE u.server = ?1 AND u.jid = lower(s.userjid)))"
-           " WHERE substr(jid, 1, instr(jid || '@', '@') - 1) LIKE ?3 ESCAPE '\\' OR name LIKE ?3 ESCAPE '\\'"
-           " ORDER BY name COLLATE NOCASE, jid LIMIT ?4 OFFSET ?5;");
-    if (!q) return out;
-    q.Bind(1, server);
-    q.Bind(2, static_cast<int64_t>(withDownloaded ? 1 : 0));
-    q.Bind(3, "%" + talvix::EscapeLike(text) + "%");
-    q.Bind(4, static_cast<int64_t>(count));
-    q.Bind(5, static_cast<int64_t>(start));
-    while (q.Step() == SQLITE_ROW)
-        out.push_back(OrgUserRecord{q.Text(0), q.Text(1), q.Text(2), q.Text(3), q.Text(4), q.Text(5), q.Text(6)});
-    return out;
+    return QueryPeople(m_db, server, text, start, count, withDownloaded);
 }
 
 std::vector<OrgUserRecord> DaxPeopleStore::SearchUsersElsewhere(const wxString& server, const wxString& text,
                                                                 int count) const {
-    std::vector<OrgUserRecord> out;
     AwaitWrites();
-    if (count <= 0) return out;
-    Stmt q(m_db,
-           "SELECT jid, name, title, depart, mobile, email, ord FROM users WHERE server <> ?1"
-           " AND (substr(jid, 1, instr(jid || '@', '@') - 1) LIKE ?2 ESCAPE '\\' OR name LIKE ?2 ESCAPE '\\')"
-           " ORDER BY name COLLATE NOCASE, jid LIMIT ?3;");
-    if (!q) return out;
-    q.Bind(1, server);
-    q.Bind(2, "%" + talvix::EscapeLike(text) + "%");
-    q.Bind(3, static_cast<int64_t>(count));
-    while (q.Step() == SQLITE_ROW)
-        out.push_back(OrgUserRecord{q.Text(0), q.Text(1), q.Text(2), q.Text(3), q.Text(4), q.Text(5), q.Text(6)});
-    return out;
+    return QueryPeopleElsewhere(m_db, server, text, count);
+}
+
+uint64_t DaxPeopleStore::SearchInBackground(const PeopleSearch::Query& query, PeopleSearch::Found found) {
+    if (!m_search) m_search = std::make_unique<PeopleSearch>(m_path, m_writer.get());
+    return m_search->Start(query, m_writer ? m_writer->Submitted() : 0, std::move(found));
+}
+
+void DaxPeopleStore::CancelSearch() {
+    if (m_search) m_search->Cancel();
 }
 
 std::vector<OrgUserRecord> DaxPeopleStore::LoadVoipUsers(int count) const {

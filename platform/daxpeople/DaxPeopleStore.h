@@ -7,6 +7,8 @@
 
 #include <wx/string.h>
 
+#include "PeopleSearch.h"
+
 namespace talvix {
 class SqliteStmtCache;
 }
@@ -111,6 +113,13 @@ public:
     /// As SearchUsers, over the stored organisations of every server but
     /// `server` (the branch servers), the first `count` by name.
     std::vector<OrgUserRecord> SearchUsersElsewhere(const wxString& server, const wxString& text, int count) const;
+    /// Runs SearchUsers (own organisation `query.server`, with the downloaded
+    /// one, `query.ownCount` users) then SearchUsersElsewhere (`query.otherCount`)
+    /// on a thread of the store's, after the saves queued so far; the
+    /// results reach `found` on that thread. A newer search, CancelSearch or
+    /// the store's end stops the search (see PeopleSearch). Returns its ticket.
+    uint64_t SearchInBackground(const PeopleSearch::Query& query, PeopleSearch::Found found);
+    void CancelSearch();
     /// Users of the downloaded organisation with a VoIP number, by name: at
     /// most `count`, each with `mobile` holding the VoIP number.
     std::vector<OrgUserRecord> LoadVoipUsers(int count) const;
@@ -128,6 +137,7 @@ private:
     wxString m_path;
     std::unique_ptr<talvix::SqliteStmtCache> m_statements;  // lookups made per message
     std::unique_ptr<PeopleWriter> m_writer;
+    std::unique_ptr<PeopleSearch> m_search;  // made by the first search; ends before the writer
     // The last save of each queued user by JID hash, so a lookup of one user
     // waits only for that user's writes; forgotten once written.
     mutable std::unordered_map<uint64_t, uint64_t> m_pendingUsers;

@@ -70,6 +70,8 @@ public:
     uint64_t Submit(PeopleBatch&& batch);
     /// Returns once the batch numbered `sequence` and all before it are done.
     void WaitFor(uint64_t sequence);
+    /// The number of the last batch submitted (GUI thread).
+    uint64_t Submitted() const { return m_submitted; }
     /// Returns once everything submitted so far is done.
     void WaitAll() { WaitFor(m_submitted); }
     /// The number of the last batch done (committed or failed): every one

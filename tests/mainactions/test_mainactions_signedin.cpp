@@ -60,7 +60,11 @@ protected:
         MainPanelFixture::TearDown();
     }
     DaxSearchPanel* Box() const { return Panel()->GetSearchPanel(); }
-    void Type(const wxString& text) { Box()->GetText()->SetValue(text); }  // each change runs as a keystroke's
+    /// Each change runs as a keystroke's; the search's results have all come on return.
+    void Type(const wxString& text) {
+        Box()->GetText()->SetValue(text);
+        EXPECT_TRUE(PumpUntil([this] { return !Box()->IsSearching(); }, kSlowWaitMs)) << "no results for " << text;
+    }
     /// Sends a confirmed search as the box does, with `typed` in the field.
     void Confirm(const wxString& typed, int kind, const wxString& entry, void* box = nullptr) {
         Box()->GetText()->ChangeValue(typed);
