@@ -26,6 +26,7 @@
 #include "ATLModuleHandle.h"
 #include "AutomationInterfaceXml.h"
 #include "AutomationServer.h"
+#include "DaxJabberEventCenter.h"
 #include "SessionBusAddress.h"
 #include "automation_bench_server.h"
 #include "bench_targets.h"
@@ -150,6 +151,7 @@ struct LeavingCaller {
     int made = 0;
     int refused = 0;
     double longestStallMs = 0;
+    double idleStallMs = 0;  // the same probe with the server idle: the machine's own noise
 };
 
 /// Caller thread: `kObjects` CreateInstance calls, then the caller leaves;
@@ -157,6 +159,11 @@ struct LeavingCaller {
 LeavingCaller MakeObjectsAndLeave() {
     constexpr int kObjects = 10000;
     LeavingCaller result;
+    {
+        StallProbe idle;
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        result.idleStallMs = idle.Stop();
+    }
     StallProbe probe;
     GDBusConnection* connection = EchoServer::Connect();
     for (int i = 0; i < kObjects; ++i) {
@@ -185,6 +192,23 @@ LeavingCaller MakeObjectsAndLeave() {
     }
     result.longestStallMs = probe.Stop();
     return result;
+}
+
+/// What 10,000 objects' event bridges cost the event centre without the
+/// cap: 13 registrations each, then every handler unregistered.
+double RegisterAndUnregisterAll() {
+    constexpr int kHandlers = 10000;
+    constexpr int kTypes = 13;
+    DaxJabberEventCenter centre;
+    std::vector<std::unique_ptr<wxEvtHandler>> handlers;
+    for (int i = 0; i < kHandlers; ++i) handlers.push_back(std::make_unique<wxEvtHandler>());
+    std::vector<wxEventType> types;
+    for (int t = 0; t < kTypes; ++t) types.push_back(wxNewEventType());
+    const auto start = std::chrono::steady_clock::now();
+    for (const auto& handler : handlers)
+        for (wxEventType type : types) centre.Register(handler.get(), type);
+    for (const auto& handler : handlers) centre.UnRegister(handler.get(), -1);
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
 }  // namespace
@@ -224,8 +248,10 @@ int main(int argc, char** argv) {
     std::printf("median ratio %.2f (target at most 2.00)\n", ratio);
     talvix::bench::PrintTarget("automation-call-median", automation.medianUs, bare.medianUs, 2.0);
     std::printf("10000 CreateInstance from one caller: %d made, %d refused; longest GUI stall until its objects "
-                "were gone %.1f ms (target under 100)\n",
-                leaving.made, leaving.refused, leaving.longestStallMs);
+                "were gone %.1f ms (target under 100; %.1f ms while idle)\n",
+                leaving.made, leaving.refused, leaving.longestStallMs, leaving.idleStallMs);
+    const double centreMs = RegisterAndUnregisterAll();
+    std::printf("event centre: 13 registrations of each of 10000 handlers made and removed in %.1f ms\n", centreMs);
     talvix::bench::PrintTarget("automation-leaving-caller-stall-ms", leaving.longestStallMs, 100.0, 1.0);
 
     echo.reset();
