@@ -5,6 +5,7 @@
 #include <wx/app.h>
 #include <wx/log.h>
 
+#include "AutomationArgumentLimits.h"
 #include "AutomationErrors.h"
 #include "AutomationInterfaceXml.h"
 #include "CoreLog.h"
@@ -91,7 +92,7 @@ void AutomationBus::Detach(GDBusConnection* connection) {
     // before the unregistration are still dispatched, and introspected.
 }
 
-void AutomationBus::Hop(GDBusMethodInvocation* invocation) {
+void AutomationBus::Hop(GDBusMethodInvocation* invocation, std::uint32_t process) {
     std::weak_ptr<BusReceiver> receiver = m_receiver;
     std::lock_guard<std::mutex> lock(m_hops->mutex);
     if (m_hops->closed) {
@@ -100,14 +101,14 @@ void AutomationBus::Hop(GDBusMethodInvocation* invocation) {
     }
     m_hops->waiting.insert(invocation);
     // The console application's queue: a host without windows serves the bus too.
-    wxAppConsole::GetInstance()->CallAfter([receiver, invocation, hops = m_hops] {
+    wxAppConsole::GetInstance()->CallAfter([receiver, invocation, process, hops = m_hops] {
         {
             // Answered by Stop already.
             std::lock_guard<std::mutex> taken(hops->mutex);
             if (hops->waiting.erase(invocation) == 0) return;
         }
         if (auto alive = receiver.lock()) {
-            alive->OnCall(invocation);
+            alive->OnCall(invocation, process);
         } else {
             g_dbus_method_invocation_return_dbus_error(invocation, "org.freedesktop.DBus.Error.Failed",
                                                        "The automation server has stopped.");
@@ -115,8 +116,9 @@ void AutomationBus::Hop(GDBusMethodInvocation* invocation) {
     });
 }
 
-void AutomationBus::OnMethodCall(GDBusConnection*, const gchar* sender, const gchar*, const gchar*, const gchar*,
-                                 GVariant*, GDBusMethodInvocation* invocation, gpointer self) {
+void AutomationBus::OnMethodCall(GDBusConnection*, const gchar* sender, const gchar*, const gchar* interface,
+                                 const gchar* method, GVariant* parameters, GDBusMethodInvocation* invocation,
+                                 gpointer self) {
     auto* bus = static_cast<AutomationBus*>(self);
     // The bus is the user's own, but other users may reach it when its
     // policy lets them: they get nothing from this client.
@@ -124,7 +126,19 @@ void AutomationBus::OnMethodCall(GDBusConnection*, const gchar* sender, const gc
         g_dbus_method_invocation_return_dbus_error(invocation, kDenied, "Only the user's own programs may drive the client.");
         return;
     }
-    bus->Hop(invocation);
+    // A text longer than the client takes is refused here, on the bus thread:
+    // read, copied and laid out on the GUI thread it would hold the client.
+    const GDBusInterfaceInfo* described = g_dbus_node_info_lookup_interface(bus->m_node, interface);
+    const GDBusMethodInfo* info = described ? g_dbus_interface_info_lookup_method(
+                                                  const_cast<GDBusInterfaceInfo*>(described), method)
+                                            : nullptr;
+    if (info) {
+        if (const std::optional<std::string> refusal = OversizeTextArgument(*info, parameters)) {
+            g_dbus_method_invocation_return_dbus_error(invocation, kErrorTooLong, refusal->c_str());
+            return;
+        }
+    }
+    bus->Hop(invocation, bus->m_bus.ProcessOf(sender));
 }
 
 gchar** AutomationBus::Enumerate(GDBusConnection*, const gchar*, const gchar*, gpointer) {

@@ -3,6 +3,7 @@
 // of its own with its own GLib main context; every call from the bus is
 // checked (same user only) and then handed to the GUI thread, which answers.
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -18,8 +19,10 @@ namespace talvix::automation {
 class BusReceiver {
 public:
     virtual ~BusReceiver() = default;
-    /// A method call of the user's own processes; must be answered.
-    virtual void OnCall(GDBusMethodInvocation* invocation) = 0;
+    /// A method call of the user's own processes, whose texts are within
+    /// their limits; must be answered. `process`: the caller's process id as
+    /// the bus reports it (0 when unknown): one program's connections share it.
+    virtual void OnCall(GDBusMethodInvocation* invocation, std::uint32_t process) = 0;
     /// A connection left the bus.
     virtual void OnPeerGone(const std::string& uniqueName) = 0;
 };
@@ -49,7 +52,7 @@ public:
 private:
     void Attach(GDBusConnection* connection);
     void Detach(GDBusConnection* connection);
-    void Hop(GDBusMethodInvocation* invocation);
+    void Hop(GDBusMethodInvocation* invocation, std::uint32_t process);
     void PeerGone(const std::string& uniqueName);
 
     static void OnMethodCall(GDBusConnection*, const gchar* sender, const gchar* path, const gchar* interface,

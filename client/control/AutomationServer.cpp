@@ -24,16 +24,16 @@ constexpr char kUnknownObject[] = "org.freedesktop.DBus.Error.UnknownObject";
 constexpr char kUnknownMethod[] = "org.freedesktop.DBus.Error.UnknownMethod";
 constexpr char kWaitedText[] = "The client shows a window; call again once it is closed.";
 constexpr char kTooManyText[] = "Too many calls wait for the client; call again later.";
+constexpr char kProgramObjectsText[] =
+    "This program holds the most automation objects the client makes for one program; release one first.";
+constexpr char kAllObjectsText[] = "Programs hold the most automation objects the client makes; call again later.";
 // How often waiting calls look whether their turn has come.
 constexpr int kTurnMs = 50;
 
 }  // namespace
 
 AutomationServer::AutomationServer(AutomationBus& bus) : m_bus(bus) {
-    m_events.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
-        Expire();
-        Drain();
-    });
+    m_events.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { OnTurn(); });
     // From the client's close on, its methods are refused: the shut-down
     // releases what they would reach.
     m_events.Bind(cltEVT_TALVIX_CLOSED, [this](wxCommandEvent& event) {
@@ -56,8 +56,7 @@ void AutomationServer::Stop() {
     m_stopped = true;
     m_turns.Stop();
     for (const Waiting& waiting : m_waiting)
-        if (waiting.invocation)
-            g_dbus_method_invocation_return_dbus_error(waiting.invocation, kErrorQuitting, kErrorQuittingText);
+        g_dbus_method_invocation_return_dbus_error(waiting.invocation, kErrorQuitting, kErrorQuittingText);
     m_waiting.clear();
     m_stateChecks.Stop();
 }
@@ -100,16 +99,23 @@ void AutomationServer::Forget(const std::string& path) {
     m_objects.erase(path);
 }
 
-void AutomationServer::OnCall(GDBusMethodInvocation* invocation) {
+std::string AutomationServer::ProgramOf(GDBusMethodInvocation* invocation, std::uint32_t process) {
+    if (process != 0) return "pid " + std::to_string(process);
+    const char* sender = g_dbus_method_invocation_get_sender(invocation);
+    return std::string("connection ") + (sender ? sender : "");
+}
+
+void AutomationServer::OnCall(GDBusMethodInvocation* invocation, std::uint32_t process) {
     if (m_stopped) {
         g_dbus_method_invocation_return_dbus_error(invocation, kErrorQuitting, kErrorQuittingText);
         return;
     }
+    const std::string program = ProgramOf(invocation, process);
     if (MustWait() && !SafeInsideLoops(invocation)) {
-        Hold(invocation, Step::Call);
+        Hold(invocation, Step::Call, program, kTurnMs);
         return;
     }
-    Serve(invocation, false);
+    Serve(invocation, program, false);
 }
 
 bool AutomationServer::SafeInsideLoops(GDBusMethodInvocation* invocation) {
@@ -124,14 +130,14 @@ bool AutomationServer::SafeInsideLoops(GDBusMethodInvocation* invocation) {
     return std::strcmp(interface, kClientInterface) == 0 && std::strcmp(method, "Quit") == 0;
 }
 
-void AutomationServer::Serve(GDBusMethodInvocation* invocation, bool inTurn) {
+void AutomationServer::Serve(GDBusMethodInvocation* invocation, const std::string& program, bool inTurn) {
     const char* sender = g_dbus_method_invocation_get_sender(invocation);
     const char* path = g_dbus_method_invocation_get_object_path(invocation);
     const char* interface = g_dbus_method_invocation_get_interface_name(invocation);
     const char* method = g_dbus_method_invocation_get_method_name(invocation);
     GVariant* arguments = g_dbus_method_invocation_get_parameters(invocation);
     if (std::strcmp(path, kRootPath) == 0) {
-        OnFactoryCall(invocation, sender ? sender : "", method, arguments);
+        OnFactoryCall(invocation, sender ? sender : "", program, method, arguments);
         return;
     }
     if (OnBrowserCall(invocation, sender, path, method, arguments)) return;
@@ -154,7 +160,7 @@ void AutomationServer::Serve(GDBusMethodInvocation* invocation, bool inTurn) {
     // The answer may free the call's own strings: keep the path.
     const std::string objectPath = path;
     m_busy.insert(objectPath);
-    OnObjectCall(invocation, found->second, path, interface, method, arguments, inTurn);
+    OnObjectCall(invocation, found->second, path, interface, method, arguments, program, inTurn);
     m_busy.erase(m_busy.find(objectPath));
     if (!m_busy.count(objectPath) && m_releaseLater.erase(objectPath)) m_objects.erase(objectPath);
 }
@@ -196,11 +202,23 @@ bool AutomationServer::OnBrowserCall(GDBusMethodInvocation* invocation, const ch
     return true;
 }
 
-void AutomationServer::OnFactoryCall(GDBusMethodInvocation* invocation, const char* sender, const char* method,
-                                     GVariant* arguments) {
+void AutomationServer::OnFactoryCall(GDBusMethodInvocation* invocation, const char* sender,
+                                     const std::string& program, const char* method, GVariant* arguments) {
     if (std::strcmp(method, "CreateInstance") == 0) {
+        // Each object listens to the IM core's events: a caller that made
+        // objects without end would slow every event and its own leaving.
+        const std::size_t ofProgram = static_cast<std::size_t>(
+            std::count_if(m_objects.begin(), m_objects.end(), [this, &program](const auto& entry) {
+                return entry.second.program == program && !m_departed.count(entry.second.owner);
+            }));
+        if (ofProgram >= kMaxObjectsPerProgram || m_objects.size() >= kMaxObjects) {
+            g_dbus_method_invocation_return_dbus_error(invocation, kErrorTooManyObjects,
+                                                       ofProgram >= kMaxObjectsPerProgram ? kProgramObjectsText
+                                                                                          : kAllObjectsText);
+            return;
+        }
         const std::string path = std::string(kRootPath) + "/" + std::to_string(++m_lastId);
-        m_objects[path] = Object{sender, std::make_unique<CTalvixClient>()};
+        m_objects[path] = Object{sender, program, std::make_unique<CTalvixClient>()};
         m_objects[path].client->SetObjectPath(path);
         g_dbus_method_invocation_return_value(invocation, g_variant_new("(io)", comlite::S_OK, path.c_str()));
         return;
@@ -226,9 +244,15 @@ void AutomationServer::OnFactoryCall(GDBusMethodInvocation* invocation, const ch
 }
 
 void AutomationServer::OnObjectCall(GDBusMethodInvocation* invocation, Object& object, const char* path,
-                                    const char* interface, const char* method, GVariant* arguments, bool inTurn) {
+                                    const char* interface, const char* method, GVariant* arguments,
+                                    const std::string& program, bool inTurn) {
     if (std::strcmp(interface, kObjectInterface) == 0) {
         if (std::strcmp(method, "Advise") == 0) {
+            // Each sink gets a signal for every event of the object.
+            if (object.client->Events().Count() >= kMaxSinksPerObject) {
+                g_dbus_method_invocation_return_value(invocation, g_variant_new("(iu)", comlite::CONNECT_E_ADVISELIMIT, 0u));
+                return;
+            }
             if (!m_signals) m_signals = std::make_shared<SignalQueue>(m_bus.Context());
             const std::uint32_t cookie = object.client->Events().Advise(
                 std::make_shared<DBusEventSink>(m_bus.Connection(), object.owner, path, m_signals));
@@ -251,12 +275,8 @@ void AutomationServer::OnObjectCall(GDBusMethodInvocation* invocation, Object& o
         return;
     }
     if (IsWindowCall(method)) {
-        if (inTurn) {
-            RunWindowCallNow(invocation);
-        } else {
-            m_waiting.push_back(Waiting{Step::WindowCall, invocation, object.owner, std::chrono::steady_clock::now()});
-            Kick(0);
-        }
+        if (inTurn) RunWindowCallNow(invocation);
+        else Hold(invocation, Step::WindowCall, program, 0);
         return;
     }
     GVariant* reply = CallClientMethod(*object.client, method, arguments);
@@ -278,17 +298,16 @@ void AutomationServer::RunWindowCallNow(GDBusMethodInvocation* invocation) {
     g_dbus_method_invocation_return_value(invocation, reply);
 }
 
-void AutomationServer::Hold(GDBusMethodInvocation* invocation, Step step) {
+void AutomationServer::Hold(GDBusMethodInvocation* invocation, Step step, const std::string& program, int delayMs) {
     const char* sender = g_dbus_method_invocation_get_sender(invocation);
-    const std::string caller = sender ? sender : "";
-    std::size_t ofCaller = 0;
-    for (const Waiting& waiting : m_waiting) ofCaller += waiting.invocation && waiting.caller == caller ? 1 : 0;
-    if (ofCaller >= kMaxWaitingPerCaller || m_waiting.size() >= kMaxWaiting) {
+    const std::size_t ofProgram = static_cast<std::size_t>(std::count_if(
+        m_waiting.begin(), m_waiting.end(), [&program](const Waiting& waiting) { return waiting.program == program; }));
+    if (ofProgram >= kMaxWaitingPerProgram || m_waiting.size() >= kMaxWaiting) {
         g_dbus_method_invocation_return_dbus_error(invocation, kErrorBusy, kTooManyText);
         return;
     }
-    m_waiting.push_back(Waiting{step, invocation, caller, std::chrono::steady_clock::now()});
-    Kick(kTurnMs);
+    m_waiting.push_back(Waiting{step, invocation, sender ? sender : "", program, std::chrono::steady_clock::now()});
+    Kick(delayMs);
 }
 
 void AutomationServer::Kick(int delayMs) {
@@ -299,7 +318,7 @@ void AutomationServer::Expire() {
     const auto now = std::chrono::steady_clock::now();
     for (auto it = m_waiting.begin(); it != m_waiting.end();) {
         // A window call under way was taken off the queue: only waiting calls expire.
-        if (it->invocation && now - it->since >= kMaxWait) {
+        if (now - it->since >= kMaxWait) {
             g_dbus_method_invocation_return_dbus_error(it->invocation, kErrorBusy, kWaitedText);
             it = m_waiting.erase(it);
         } else {
@@ -317,19 +336,34 @@ void AutomationServer::Drain() {
         const Waiting next = m_waiting.front();
         m_waiting.pop_front();
         switch (next.step) {
-            case Step::Call: Serve(next.invocation, true); break;
+            case Step::Call: Serve(next.invocation, next.program, true); break;
             case Step::WindowCall: RunWindowCallNow(next.invocation); break;
-            case Step::PeerGone: RemovePeer(next.caller); break;
         }
     }
+    // Objects of callers that left go once no loop may have them on the stack.
+    while (!m_departed.empty() && !m_stopped && !NestedLoopHolds()) {
+        const std::string caller = *m_departed.begin();
+        m_departed.erase(m_departed.begin());
+        RemovePeer(caller);
+    }
     m_draining = false;
-    if (!m_waiting.empty()) Kick(kTurnMs);
+}
+
+void AutomationServer::OnTurn() {
+    Expire();
+    // A call served below may run a loop (a window call's) inside this very
+    // turn, and what waits meanwhile must still be answered in time: the
+    // next turn is armed first, and again by every turn while anything waits
+    // (Drain returns at once while an earlier one is on the stack).
+    if (!m_waiting.empty() || !m_departed.empty()) Kick(kTurnMs);
+    Drain();
+    if (!m_waiting.empty() || !m_departed.empty()) Kick(kTurnMs);
 }
 
 void AutomationServer::OnPeerGone(const std::string& uniqueName) {
     // What the caller still waits for is answered to nobody.
     for (auto it = m_waiting.begin(); it != m_waiting.end();) {
-        if (it->invocation && it->caller == uniqueName) {
+        if (it->caller == uniqueName) {
             g_dbus_method_invocation_return_dbus_error(it->invocation, kErrorQuitting, "The caller left.");
             it = m_waiting.erase(it);
         } else {
@@ -340,9 +374,10 @@ void AutomationServer::OnPeerGone(const std::string& uniqueName) {
                        std::any_of(m_objects.begin(), m_objects.end(),
                                    [&uniqueName](const auto& entry) { return entry.second.owner == uniqueName; });
     if (!holds) return;
-    // Its objects may be on the stack under a nested loop: they go in turn.
+    // Its objects may be on the stack under a nested loop: they go once it
+    // ends. A unique name leaves the bus once, so each caller is noted once.
     if (MustWait()) {
-        m_waiting.push_back(Waiting{Step::PeerGone, nullptr, uniqueName, std::chrono::steady_clock::now()});
+        m_departed.insert(uniqueName);
         Kick(kTurnMs);
         return;
     }

@@ -33,14 +33,23 @@ class AutomationServer : public BusReceiver, public std::enable_shared_from_this
 public:
     /// How long a call waits for a modal window to close; callers wait 25 s by default.
     static constexpr std::chrono::milliseconds kMaxWait{20000};
-    /// Calls that may wait at once, per caller and in all; beyond, a call is refused.
-    static constexpr std::size_t kMaxWaitingPerCaller = 16;
+    /// Calls that may wait at once, per program (all its connections
+    /// together) and in all; beyond, a call is refused. A caller that left
+    /// takes no place.
+    static constexpr std::size_t kMaxWaitingPerProgram = 16;
     static constexpr std::size_t kMaxWaiting = 64;
+    /// Objects one program (all its connections together) and all programs
+    /// may hold; beyond, CreateInstance is refused. Objects of a caller that
+    /// left count only in all, until they go.
+    static constexpr std::size_t kMaxObjectsPerProgram = 64;
+    static constexpr std::size_t kMaxObjects = 256;
+    /// Sinks one object may have; beyond, Advise is refused.
+    static constexpr std::size_t kMaxSinksPerObject = 16;
 
     explicit AutomationServer(AutomationBus& bus);
     ~AutomationServer() override;
 
-    void OnCall(GDBusMethodInvocation* invocation) override;
+    void OnCall(GDBusMethodInvocation* invocation, std::uint32_t process) override;
     void OnPeerGone(const std::string& uniqueName) override;
 
     /// While the client starts (its main window is not built yet, a start-up
@@ -54,8 +63,10 @@ public:
     /// The object behind `path`, or null.
     CTalvixClient* Find(const std::string& path);
     std::size_t ObjectCount() const { return m_objects.size(); }
-    /// Calls received and not answered yet: waiting for their turn, or a window call under way.
+    /// Calls received and not answered yet, waiting for their turn.
     std::size_t WaitingCount() const { return m_waiting.size(); }
+    /// Callers that left while a nested loop ran, whose objects go once it ends.
+    std::size_t DepartedCount() const { return m_departed.size(); }
     /// A call's own wait for an outcome: while `loop` is the innermost loop,
     /// calls are served in it as in the main loop.
     class ServingWait {
@@ -75,24 +86,30 @@ public:
 private:
     struct Object {
         std::string owner;
+        std::string program;  // see ProgramOf
         std::unique_ptr<CTalvixClient> client;
     };
-    enum class Step { Call, WindowCall, PeerGone };
+    enum class Step { Call, WindowCall };
     struct Waiting {
         Step step;
-        GDBusMethodInvocation* invocation;  // null for PeerGone
+        GDBusMethodInvocation* invocation;
         std::string caller;
+        std::string program;
         std::chrono::steady_clock::time_point since;
     };
 
+    /// What the caps count a caller by: its process, else its connection.
+    static std::string ProgramOf(GDBusMethodInvocation* invocation, std::uint32_t process);
+
     /// Serves a call now; `inTurn`: from the queue, where a window call runs at once.
-    void Serve(GDBusMethodInvocation* invocation, bool inTurn);
-    void OnFactoryCall(GDBusMethodInvocation* invocation, const char* sender, const char* method, GVariant* arguments);
+    void Serve(GDBusMethodInvocation* invocation, const std::string& program, bool inTurn);
+    void OnFactoryCall(GDBusMethodInvocation* invocation, const char* sender, const std::string& program,
+                       const char* method, GVariant* arguments);
     /// A call to a browser object ("<object>_b<n>") of the caller's own object.
     bool OnBrowserCall(GDBusMethodInvocation* invocation, const char* sender, const std::string& path,
                        const char* method, GVariant* arguments);
     void OnObjectCall(GDBusMethodInvocation* invocation, Object& object, const char* path, const char* interface,
-                      const char* method, GVariant* arguments, bool inTurn);
+                      const char* method, GVariant* arguments, const std::string& program, bool inTurn);
     void RunWindowCallNow(GDBusMethodInvocation* invocation);
     void RemovePeer(const std::string& uniqueName);
 
@@ -104,10 +121,13 @@ private:
     bool MustWait() const;
     /// Calls served even while a nested loop runs: they touch nothing under it.
     static bool SafeInsideLoops(GDBusMethodInvocation* invocation);
-    /// Queues a call, or refuses it beyond the caps.
-    void Hold(GDBusMethodInvocation* invocation, Step step);
-    /// Serves what waits, in order, while no nested loop runs.
+    /// Queues a call, or refuses it beyond the caps; its turn is looked for after `delayMs`.
+    void Hold(GDBusMethodInvocation* invocation, Step step, const std::string& program, int delayMs);
+    /// Serves what waits, in order, and removes the callers that left, while no nested loop runs.
     void Drain();
+    /// The turn timer: answers calls that waited too long, serves what may
+    /// be served, and looks again while anything waits.
+    void OnTurn();
     /// Answers calls that waited too long.
     void Expire();
     void Kick(int delayMs);
@@ -123,6 +143,7 @@ private:
     bool m_stopped = false;
     bool m_draining = false;
     std::deque<Waiting> m_waiting;
+    std::set<std::string> m_departed;           // callers that left under a nested loop
     std::multiset<std::string> m_busy;          // objects with a call on the stack
     std::set<std::string> m_releaseLater;        // released while busy
     std::vector<const wxEventLoopBase*> m_servingWaits;

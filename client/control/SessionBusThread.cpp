@@ -100,27 +100,36 @@ void SessionBusThread::Run(std::string address) {
         m_connection = nullptr;
         g_object_unref(connection);
     }
-    m_sameUser.clear();
+    m_credentials.clear();
     g_main_context_pop_thread_default(m_context);
 }
 
 bool SessionBusThread::SameUser(const char* sender) {
-    if (!sender || !m_connection) return false;
-    const auto known = m_sameUser.find(sender);
-    if (known != m_sameUser.end()) return known->second;
+    return sender && m_connection && CredentialsOf(sender).sameUser;
+}
+
+std::uint32_t SessionBusThread::ProcessOf(const char* sender) {
+    return sender && m_connection ? CredentialsOf(sender).process : 0;
+}
+
+const SessionBusThread::Credentials& SessionBusThread::CredentialsOf(const char* sender) {
+    const auto known = m_credentials.find(sender);
+    if (known != m_credentials.end()) return known->second;
     GVariant* reply = g_dbus_connection_call_sync(
         m_connection, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
-        "GetConnectionUnixUser", g_variant_new("(s)", sender), G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, -1,
-        nullptr, nullptr);
-    bool same = false;
+        "GetConnectionCredentials", g_variant_new("(s)", sender), G_VARIANT_TYPE("(a{sv})"), G_DBUS_CALL_FLAGS_NONE,
+        -1, nullptr, nullptr);
+    Credentials credentials;
     if (reply) {
+        GVariant* dictionary = g_variant_get_child_value(reply, 0);
         guint32 uid = 0;
-        g_variant_get(reply, "(u)", &uid);
+        guint32 pid = 0;
+        credentials.sameUser = g_variant_lookup(dictionary, "UnixUserID", "u", &uid) && uid == getuid();
+        if (g_variant_lookup(dictionary, "ProcessID", "u", &pid)) credentials.process = pid;
+        g_variant_unref(dictionary);
         g_variant_unref(reply);
-        same = uid == getuid();
     }
-    m_sameUser[sender] = same;
-    return same;
+    return m_credentials.emplace(sender, credentials).first->second;
 }
 
 void SessionBusThread::OnNameOwnerChanged(GVariant* parameters) {
@@ -130,7 +139,7 @@ void SessionBusThread::OnNameOwnerChanged(GVariant* parameters) {
     g_variant_get(parameters, "(&s&s&s)", &name, &oldOwner, &newOwner);
     // Only a unique name that lost its owner: the connection is gone.
     if (name[0] != ':' || newOwner[0] != '\0') return;
-    m_sameUser.erase(name);
+    m_credentials.erase(name);
     if (m_handlers.peerGone) m_handlers.peerGone(name);
 }
 

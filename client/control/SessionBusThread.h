@@ -4,6 +4,7 @@
 // The automation server and the file-manager hand-off both answer the bus
 // this way.
 #include <condition_variable>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -44,6 +45,9 @@ public:
     /// Bus thread: whether the connection `sender` runs as this process's
     /// user. Each answer is kept until that connection leaves the bus.
     bool SameUser(const char* sender);
+    /// Bus thread: the process id of the connection `sender` as the bus
+    /// reports it, 0 when unknown; kept as SameUser's answer is.
+    std::uint32_t ProcessOf(const char* sender);
 
     /// The connection while started; not owned.
     GDBusConnection* Connection() const { return m_connection; }
@@ -53,6 +57,11 @@ public:
 private:
     void Run(std::string address);
     void OnNameOwnerChanged(GVariant* parameters);
+    struct Credentials {
+        bool sameUser = false;
+        std::uint32_t process = 0;
+    };
+    const Credentials& CredentialsOf(const char* sender);
 
     Handlers m_handlers;
     std::thread m_thread;
@@ -72,7 +81,7 @@ private:
 
     // Bus thread only.
     bool m_failed = false;
-    std::map<std::string, bool> m_sameUser;
+    std::map<std::string, Credentials> m_credentials;
 };
 
 }  // namespace talvix::automation

@@ -1,7 +1,8 @@
 #include "DaxJabberEventCenter.h"
 
-#include <algorithm>
+#include <list>
 #include <mutex>
+#include <unordered_map>
 #include <vector>
 
 #include <wx/app.h>
@@ -12,14 +13,6 @@
 #include "JabberSimpleEvent.h"
 
 namespace {
-
-struct Registration {
-    wxEvtHandler* handler;
-    wxEventType type;
-    wxString owner;
-    wxString name;
-    bool removed = false;
-};
 
 // A pointer in the payload points into the sender's stack or heap, which is
 // gone by the time a queued clone is delivered.
@@ -38,10 +31,34 @@ bool CarriesPointerPayload(const wxEvent& event) {
 
 }  // namespace
 
+// Registrations are kept per type, in registration order, and found per
+// handler: registering, unregistering and dispatching cost what concerns that
+// handler or type, never a walk over every registration (thousands of them
+// when automation callers make many objects).
 struct DaxJabberEventCenter::Impl {
+    struct Registration {
+        wxEvtHandler* handler;
+        wxEventType type;
+        wxString owner;
+        wxString name;
+        bool removed = false;
+    };
+    using Entries = std::list<std::shared_ptr<Registration>>;
+
     mutable std::mutex mutex;
-    std::vector<std::shared_ptr<Registration>> registrations;
+    std::unordered_map<wxEventType, Entries> byType;
+    std::unordered_map<wxEvtHandler*, std::unordered_map<wxEventType, Entries::iterator>> byHandler;
+    size_t count = 0;
     bool released = false;
+
+    /// Marks the entry removed (a dispatch in progress skips it) and drops it from its type's list.
+    void Remove(wxEventType type, Entries::iterator entry) {
+        (*entry)->removed = true;
+        const auto list = byType.find(type);
+        list->second.erase(entry);
+        if (list->second.empty()) byType.erase(list);
+        --count;
+    }
 };
 
 namespace {
@@ -70,9 +87,13 @@ DaxJabberEventCenter* DaxJabberEventCenter::GetInstance() {
 void DaxJabberEventCenter::Release() {
     DaxJabberEventCenter* centre = GetInstance();
     std::lock_guard<std::mutex> lock(centre->m_impl->mutex);
-    centre->m_impl->released = true;
-    for (auto& r : centre->m_impl->registrations) r->removed = true;
-    centre->m_impl->registrations.clear();
+    Impl& impl = *centre->m_impl;
+    impl.released = true;
+    for (auto& [type, entries] : impl.byType)
+        for (auto& r : entries) r->removed = true;
+    impl.byType.clear();
+    impl.byHandler.clear();
+    impl.count = 0;
 }
 
 bool DaxJabberEventCenter::IsReleased() const {
@@ -85,33 +106,40 @@ bool DaxJabberEventCenter::Register(wxEvtHandler* handler, wxEventType type, con
     if (!handler) return false;
     std::lock_guard<std::mutex> lock(m_impl->mutex);
     if (m_impl->released) return false;
-    for (const auto& r : m_impl->registrations)
-        if (r->handler == handler && r->type == type) return false;
-    m_impl->registrations.push_back(std::make_shared<Registration>(Registration{handler, type, ownerName, eventName}));
+    auto& ofHandler = m_impl->byHandler[handler];
+    if (ofHandler.count(type)) return false;
+    auto& entries = m_impl->byType[type];
+    entries.push_back(std::make_shared<Impl::Registration>(Impl::Registration{handler, type, ownerName, eventName}));
+    ofHandler.emplace(type, std::prev(entries.end()));
+    ++m_impl->count;
     return true;
 }
 
 bool DaxJabberEventCenter::UnRegister(wxEvtHandler* handler, wxEventType type) {
     std::lock_guard<std::mutex> lock(m_impl->mutex);
     if (m_impl->released) return false;
+    const auto found = m_impl->byHandler.find(handler);
+    if (found == m_impl->byHandler.end()) return false;
+    auto& ofHandler = found->second;
     bool any = false;
-    auto& regs = m_impl->registrations;
-    regs.erase(std::remove_if(regs.begin(), regs.end(),
-                              [&](const std::shared_ptr<Registration>& r) {
-                                  if (r->handler != handler || (type != -1 && r->type != type)) return false;
-                                  r->removed = true;  // a dispatch in progress skips it
-                                  any = true;
-                                  return true;
-                              }),
-               regs.end());
+    if (type == -1) {
+        for (const auto& [registered, entry] : ofHandler) m_impl->Remove(registered, entry);
+        any = !ofHandler.empty();
+        ofHandler.clear();
+    } else if (const auto entry = ofHandler.find(type); entry != ofHandler.end()) {
+        m_impl->Remove(type, entry->second);
+        ofHandler.erase(entry);
+        any = true;
+    }
+    if (ofHandler.empty()) m_impl->byHandler.erase(found);
     return any;
 }
 
 size_t DaxJabberEventCenter::GetHandlerCount(wxEventType type) const {
     std::lock_guard<std::mutex> lock(m_impl->mutex);
-    if (type == wxEVT_ANY) return m_impl->registrations.size();
-    return static_cast<size_t>(std::count_if(m_impl->registrations.begin(), m_impl->registrations.end(),
-                                             [type](const auto& r) { return r->type == type; }));
+    if (type == wxEVT_ANY) return m_impl->count;
+    const auto found = m_impl->byType.find(type);
+    return found == m_impl->byType.end() ? 0 : found->second.size();
 }
 
 bool DaxJabberEventCenter::SendEvent(wxEvent& event, int mode) {
@@ -141,12 +169,13 @@ bool DaxJabberEventCenter::SendEvent(wxEvent& event, int mode) {
 }
 
 void DaxJabberEventCenter::Dispatch(wxEvent& event) {
-    std::vector<std::shared_ptr<Registration>> snapshot;
+    std::vector<std::shared_ptr<Impl::Registration>> snapshot;
     {
         std::lock_guard<std::mutex> lock(m_impl->mutex);
         if (m_impl->released) return;
-        for (const auto& r : m_impl->registrations)
-            if (r->type == event.GetEventType()) snapshot.push_back(r);
+        const auto found = m_impl->byType.find(event.GetEventType());
+        if (found == m_impl->byType.end()) return;
+        snapshot.assign(found->second.begin(), found->second.end());
     }
     // Registered handlers get the event; their parents do not.
     wxPropagationDisabler noPropagation(event);

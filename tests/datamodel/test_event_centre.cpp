@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -106,6 +107,73 @@ TEST_F(EventCentreTest, UnRegisterByTypeOrAll) {
         EXPECT_EQ(c.removed, centre.UnRegister(&a, c.type));
         EXPECT_EQ(c.left, centre.GetHandlerCount());
     }
+}
+
+// Many handlers on two types, removed by type, all at once and during a
+// dispatch, and registered again: each type keeps its own registration order.
+TEST_F(EventCentreTest, ManyRegistrationsKeepOrderPerTypeThroughRemovals) {
+    constexpr int kHandlers = 300;
+    std::vector<std::unique_ptr<Recorder>> recorders;
+    for (int i = 0; i < kHandlers; ++i) recorders.push_back(std::make_unique<Recorder>(&log, wxString::Format("%d", i)));
+    // A from the first up, B from the last down.
+    for (int i = 0; i < kHandlers; ++i) {
+        centre.Register(recorders[i].get(), kEvtA);
+        centre.Register(recorders[kHandlers - 1 - i].get(), kEvtB);
+    }
+    // Every third loses its A only, every fifth both; every seventh that lost
+    // its A registers it again (now last), the others are refused a second one.
+    for (int i = 0; i < kHandlers; ++i) {
+        if (i % 3 == 0) {
+            EXPECT_TRUE(centre.UnRegister(recorders[i].get(), kEvtA));
+        }
+        if (i % 5 == 0) {
+            EXPECT_TRUE(centre.UnRegister(recorders[i].get(), -1));
+        }
+    }
+    const auto keptA = [](int i) { return i % 3 != 0 && i % 5 != 0; };
+    for (int i = 0; i < kHandlers; i += 7) EXPECT_EQ(centre.Register(recorders[i].get(), kEvtA), !keptA(i));
+    std::vector<wxString> expectA, expectB;
+    for (int i = 0; i < kHandlers; ++i)
+        if (keptA(i)) expectA.push_back(wxString::Format("%d", i));
+    for (int i = 0; i < kHandlers; i += 7)
+        if (!keptA(i)) expectA.push_back(wxString::Format("%d", i));
+    for (int i = kHandlers - 1; i >= 0; --i)
+        if (i % 5 != 0) expectB.push_back(wxString::Format("%d", i));
+    EXPECT_EQ(centre.GetHandlerCount(kEvtA), expectA.size());
+    EXPECT_EQ(centre.GetHandlerCount(kEvtB), expectB.size());
+    EXPECT_EQ(centre.GetHandlerCount(), expectA.size() + expectB.size());
+
+    // During the dispatch of A the first handler delivered removes every handler of index 1 mod 4.
+    bool removing = true;
+    long first = 0;
+    expectA.front().ToLong(&first);
+    recorders[first]->action = [&] {
+        if (!removing) return;
+        removing = false;
+        for (int i = 1; i < kHandlers; i += 4) centre.UnRegister(recorders[i].get(), -1);
+    };
+    JabberEvent eventA(kEvtA, 0);
+    centre.SendEvent(eventA, 0);
+    std::vector<wxString> deliveredA;
+    for (const wxString& name : expectA) {
+        long index = 0;
+        name.ToLong(&index);
+        if (index % 4 != 1 || name == expectA.front()) deliveredA.push_back(name);
+    }
+    EXPECT_EQ(deliveredA, log);
+
+    log.clear();
+    JabberEvent eventB(kEvtB, 0);
+    centre.SendEvent(eventB, 0);
+    std::vector<wxString> deliveredB;
+    for (const wxString& name : expectB) {
+        long index = 0;
+        name.ToLong(&index);
+        if (index % 4 != 1) deliveredB.push_back(name);
+    }
+    EXPECT_EQ(deliveredB, log);
+    for (const auto& recorder : recorders) centre.UnRegister(recorder.get(), -1);
+    EXPECT_EQ(centre.GetHandlerCount(), 0u);
 }
 
 TEST_F(EventCentreTest, QueuedEventArrivesOnTheGuiThreadLater) {
