@@ -405,18 +405,60 @@ TEST_F(RichTextPeers, PictureBombsFromBobShowAPlaceholderLineAndAreNeverDecoded)
         }
         return shown;
     };
+    // wx's own image takes the path of the other pictures: the same placeholder, drawn in its place.
     ASSERT_TRUE(PumpUntil([&] {
-        return refusedAnimations().size() == 2 && !DaxFaceLoader::GetInstance()->IsFetching(Md5(fetched));
+        return refusedAnimations().size() == 3 && !DaxFaceLoader::GetInstance()->IsFetching(Md5(fetched));
     })) << refusedAnimations().size();
-    EXPECT_EQ(refusedAnimations(), (std::vector<wxString>{placeholder, fetchedPlaceholder}));
+    EXPECT_EQ(refusedAnimations(), (std::vector<wxString>{placeholder, placeholder, fetchedPlaceholder}));
     DaxChatRoom* room = Room("bob@localhost");
     ASSERT_NE(room, nullptr);
     EXPECT_EQ(room->GetLines().size(), 3u);
-    EXPECT_NE(room->GetTranscriptCtrl()->GetBuffer().GetText().Find(placeholder), wxNOT_FOUND)
-        << room->GetTranscriptCtrl()->GetBuffer().GetText();
     room->GetTranscriptCtrl()->Update();
     PumpPending();
     EXPECT_LT(PeakResidentKb() - before, 200 * 1024) << "kB";
+}
+
+// wx's own image objects in bob's messages: a GIF that crashed wx's decoder,
+// 64 times in one message, and pictures whose header or decode costs seconds
+// of inflating or scanning. Alice's window shows them through our decoders
+// and keeps answering.
+TEST_F(RichTextPeers, ImagesFromBobAreDecodedByOurDecodersOffTheGuiThread) {
+    auto bob = Peer("bob");
+    ASSERT_TRUE(bob);
+    DaxChatRoom* room = MessageManager::GetInstance()->CreateSingleUserChatRoom("bob@localhost");
+    ASSERT_NE(room, nullptr);
+    auto image = [](int type, const std::string& bytes) {
+        return "<image imagetype=\"" + std::to_string(type) + "\"><data>" + Hex(bytes) + "</data></image>";
+    };
+    std::string gifs = "<text>gifs</text>";
+    for (int i = 0; i < 64; ++i) gifs += image(wxBITMAP_TYPE_GIF, MakeBadCodeGif(2));
+    bob->Send(ParagraphMessage("alice@localhost", gifs, "gifs"));
+    bob->Send(ParagraphMessage("alice@localhost",
+                               "<text>bombs</text>" + image(wxBITMAP_TYPE_PNG, MakeTextBombPng(115, 1 << 20)) +
+                                   image(wxBITMAP_TYPE_JPEG, MakeManyScanJpeg(6072)),
+                               "bombs"));
+    auto pictures = [&] {
+        std::vector<wxKespRichTextAnimation*> found;
+        room->GetTranscriptCtrl()->ForEachAnimation([&](wxKespRichTextAnimation& a) { found.push_back(&a); });
+        return found;
+    };
+    long stall = 0;
+    {
+        StallMeter meter;
+        ASSERT_TRUE(PumpUntil([&] {
+            const auto all = pictures();
+            return all.size() == 66 && std::none_of(all.begin(), all.end(), [](auto* a) { return a->IsPending(); });
+        })) << pictures().size();
+        room->GetTranscriptCtrl()->Update();
+        stall = meter.LongestMs();
+    }
+    std::printf("longest stall %ld ms\n", stall);
+    EXPECT_LT(stall, 1500);
+    const auto all = pictures();
+    for (size_t i = 0; i < 65; ++i) EXPECT_TRUE(all[i]->IsLoaded()) << i;
+    EXPECT_EQ(all[0]->GetPicture(), all[63]->GetPicture()) << "one decode for the copies";
+    EXPECT_FALSE(all[65]->IsLoaded()) << "the scans beyond the decoder's limit";
+    EXPECT_EQ(room->GetLines().size(), 2u);
 }
 
 // Messages of bob's, each with 55 different 4096 x 4096 PNGs (the most one
