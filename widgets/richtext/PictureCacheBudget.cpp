@@ -17,6 +17,9 @@ struct CachedFile {
     uint64_t bytes;
 };
 
+// Files removed at one note at most: the GUI thread notes what it stores.
+constexpr size_t kRemovedPerNote = 32;
+
 bool IsKept(const std::string& name) {
     if (name == "." || name == "..") return false;
     if (name.size() > 5 && name.compare(name.size() - 5, 5, ".part") == 0) return false;
@@ -33,6 +36,7 @@ void PictureCacheBudget::SetLimits(uint64_t maxBytes, size_t maxFiles) {
     m_maxBytes = maxBytes;
     m_maxFiles = maxFiles;
     m_counted = false;
+    m_victims.clear();
 }
 
 void PictureCacheBudget::Note(const wxString& folder, const wxString& path) {
@@ -44,28 +48,31 @@ void PictureCacheBudget::Note(const wxString& folder, const wxString& path) {
         return;
     std::lock_guard<std::mutex> lock(m_lock);
     if (!m_counted || folder != m_folder) {
-        PruneLocked(folder);
-        return;
+        Count(folder);
+    } else {
+        // Counted as new even when it was there already: the count only errs high.
+        m_bytes += static_cast<uint64_t>(st.st_size);
+        ++m_files;
+        if ((m_bytes > m_maxBytes || m_files > m_maxFiles) && m_victims.empty()) Count(folder);
     }
-    // Counted as new even when it was there already: the count only errs high.
-    m_bytes += static_cast<uint64_t>(st.st_size);
-    ++m_files;
-    if (m_bytes > m_maxBytes || m_files > m_maxFiles) PruneLocked(folder);
+    RemoveSome(kRemovedPerNote);
 }
 
 uint64_t PictureCacheBudget::Prune(const wxString& folder) {
     std::lock_guard<std::mutex> lock(m_lock);
-    return PruneLocked(folder);
+    Count(folder);
+    RemoveSome(m_victims.size());
+    return m_bytes;
 }
 
-uint64_t PictureCacheBudget::PruneLocked(const wxString& folder) {
+void PictureCacheBudget::Count(const wxString& folder) {
     m_folder = folder;
     m_counted = true;
     m_bytes = 0;
     m_files = 0;
-    const std::string root(folder.fn_str());
-    DIR* dir = opendir(root.c_str());
-    if (!dir) return 0;
+    m_victims.clear();
+    DIR* dir = opendir(folder.fn_str());
+    if (!dir) return;
     std::vector<CachedFile> files;
     while (const dirent* entry = readdir(dir)) {
         const std::string name = entry->d_name;
@@ -75,18 +82,37 @@ uint64_t PictureCacheBudget::PruneLocked(const wxString& folder) {
         files.push_back({st.st_mtim, name, static_cast<uint64_t>(st.st_size)});
         m_bytes += files.back().bytes;
     }
+    closedir(dir);
     m_files = files.size();
-    if (m_bytes > m_maxBytes || m_files > m_maxFiles) {
-        const uint64_t bytesGoal = m_maxBytes / 4 * 3;
-        const size_t filesGoal = m_maxFiles / 4 * 3;
-        std::sort(files.begin(), files.end(), OlderThan);
-        for (const CachedFile& file : files) {
-            if (m_bytes <= bytesGoal && m_files <= filesGoal) break;
-            if (unlinkat(dirfd(dir), file.name.c_str(), 0) != 0) continue;
-            m_bytes -= file.bytes;
-            --m_files;
-        }
+    if (m_bytes <= m_maxBytes && m_files <= m_maxFiles) return;
+    std::sort(files.begin(), files.end(), OlderThan);
+    uint64_t bytes = m_bytes;
+    size_t count = m_files;
+    for (const CachedFile& file : files) {
+        if (bytes <= m_maxBytes / 4 * 3 && count <= m_maxFiles / 4 * 3) break;
+        m_victims.push_back({file.name, file.used});
+        bytes -= file.bytes;
+        --count;
+    }
+}
+
+void PictureCacheBudget::RemoveSome(size_t count) {
+    if (m_victims.empty()) return;
+    const std::string root(m_folder.fn_str());
+    DIR* dir = opendir(root.c_str());
+    if (!dir) {
+        m_victims.clear();
+        return;
+    }
+    for (; count > 0 && !m_victims.empty(); --count) {
+        const Victim victim = m_victims.front();
+        m_victims.pop_front();
+        struct stat st {};
+        if (fstatat(dirfd(dir), victim.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) continue;
+        if (st.st_mtim.tv_sec != victim.used.tv_sec || st.st_mtim.tv_nsec != victim.used.tv_nsec) continue;  // used again
+        if (unlinkat(dirfd(dir), victim.name.c_str(), 0) != 0) continue;
+        m_bytes -= std::min<uint64_t>(m_bytes, static_cast<uint64_t>(st.st_size));
+        m_files -= m_files > 0 ? 1 : 0;
     }
     closedir(dir);
-    return m_bytes;
 }
