@@ -7,6 +7,12 @@
 // its pictures decoded or refused, and stored: the longest GUI stall (a 5 ms
 // timer's longest gap; target under 100 ms) and the resident memory's rise
 // (targets: 64 MB for one message, 150 MB for 20).
+// Then wx's own image objects: bob, carol and dave each send 120 messages of
+// 64 different pictures (the most a message carries, near its bytes to keep)
+// into their 3 open windows (targets: stall under 100 ms, rise under 200 MB);
+// and one message whose picture is a chunk or scan bomb, its GUI-thread
+// time from import until shown beyond that of a harmless picture of the
+// same size (target under 10 ms; the message's own XML is not the picture's).
 //   xvfb-run -a build/bin/bench_pictures
 #include <benchmark/benchmark.h>
 
@@ -20,13 +26,17 @@
 #include <string>
 #include <vector>
 
+#include <time.h>
+
 #include <wx/app.h>
+#include <wx/frame.h>
 
 #include "ChatConfig.h"
 #include "DaxChatRoom.h"
 #include "DaxMainFrame.h"
 #include "DaxRecordManager.h"
 #include "DaxRichText.h"
+#include "PictureStore.h"
 #include "MessageManager.h"
 #include "bare_xmpp_client.h"
 #include "bench_client_run.h"
@@ -50,7 +60,7 @@ talvix::test::ProsodyServer* Server() {
     static std::unique_ptr<talvix::test::ProsodyServer> server;
     if (!server) {
         talvix::test::ProsodyOptions o;
-        o.users = {{"alice", "secret"}, {"bob", "secret"}};
+        o.users = {{"alice", "secret"}, {"bob", "secret"}, {"carol", "secret"}, {"dave", "secret"}};
         server = std::make_unique<talvix::test::ProsodyServer>(o);
         if (!server->Start()) server.reset();
     }
@@ -158,6 +168,159 @@ void BM_PictureMessages(benchmark::State& state) {
 }
 BENCHMARK(BM_PictureMessages)->Arg(1)->Arg(20)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
+const char* const kColleagues[] = {"bob", "carol", "dave"};
+constexpr int kImageMessages = 120;
+
+std::string RichStanza(const std::string& from, int n, const std::string& inner) {
+    const std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><richtext version=\"1.0.0.0\" "
+                            "xmlns=\"http://www.wxwidgets.org\"><paragraphlayout><paragraph><text>" +
+                            from + " " + std::to_string(n) + "</text>" + inner +
+                            "</paragraph></paragraphlayout></richtext>";
+    return "<message to='alice@localhost' type='chat'><body>" + from + " " + std::to_string(n) +
+           "</body><richtext xmlns='urn:talvix:richtext'>" +
+           std::string(wxXml2Escape(wxString::FromUTF8(xml)).utf8_str()) + "</richtext></message>";
+}
+
+/// Message `n` of colleague `c`: 64 different PNGs as wx's image objects,
+/// each kept at 240 x 240 or a little less (14 MB for the message).
+std::string ImageStanza(int c, int n) {
+    std::string inner;
+    for (unsigned i = 0; i < 64; ++i) {
+        const unsigned seed = (static_cast<unsigned>(c) * 1000 + static_cast<unsigned>(n)) * 64 + i;
+        inner += "<image imagetype=\"15\"><data>" + Hex(talvix::test::MakeLargePngVariant(240, 240 - i % 8, seed)) +
+                 "</data></image>";
+    }
+    return RichStanza(kColleagues[c], n, inner);
+}
+
+bool ImagesSettled(DaxChatRoom* room, const std::string& from) {
+    const wxString jid = wxString::FromUTF8(from + "@localhost");
+    const std::vector<MessageRecord> records = DaxRecordManager::GetInstance()->LoadRecords(jid, 1);
+    if (records.empty() || records.back().body != from + " " + std::to_string(kImageMessages - 1)) return false;
+    const std::vector<ChatLine>& lines = room->GetLines();
+    if (lines.empty() || lines.back().recordId != records.back().id || room->HasPendingText()) return false;
+    bool pending = false;
+    room->GetTranscriptCtrl()->ForEachAnimation([&](wxKespRichTextAnimation& a) { pending |= a.IsPending(); });
+    return !pending;
+}
+
+void BM_ImageMessagesInThreeWindows(benchmark::State& state) {
+    talvix::test::ProsodyServer* server = Server();
+    if (!server) {
+        state.SkipWithError("prosody did not start");
+        return;
+    }
+    std::vector<std::vector<std::string>> stanzas(3);
+    for (int c = 0; c < 3; ++c)
+        for (int n = 0; n < kImageMessages; ++n) stanzas[c].push_back(ImageStanza(c, n));
+    double stall = 0, rise = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        DaxMainFrame* top = talvix::bench::StartClient(TALVIX_BENCH_DATA_DIR);
+        std::vector<std::unique_ptr<talvix::test::BareXmppClient>> peers;
+        bool ok = true;
+        for (const char* name : kColleagues) {
+            peers.push_back(std::make_unique<talvix::test::BareXmppClient>(name, "localhost", "secret", "desk",
+                                                                           "127.0.0.1", server->Port(), server->CaFile()));
+            ok = ok && peers.back()->SignIn(10000);
+        }
+        ok = ok && talvix::test::SignInWithRecords(*server, "alice", "secret", 15000);
+        std::vector<DaxChatRoom*> rooms;
+        for (const char* name : kColleagues) {
+            DaxChatRoom* room =
+                ok ? MessageManager::GetInstance()->CreateSingleUserChatRoom(wxString::FromUTF8(name) + "@localhost")
+                   : nullptr;
+            if (room) room->ShowRoom();
+            ok = ok && room;
+            rooms.push_back(room);
+        }
+        talvix::test::PumpPending();
+        const long before = talvix::test::ResidentKb();
+        auto meter = std::make_unique<talvix::test::StallMeter>();
+        state.ResumeTiming();
+        // The three colleagues write at once, message by message.
+        for (int n = 0; ok && n < kImageMessages; ++n)
+            for (int c = 0; c < 3; ++c) peers[c]->Send(stanzas[c][n]);
+        ok = ok && talvix::test::PumpUntil(
+                       [&] {
+                           for (int c = 0; c < 3; ++c)
+                               if (!ImagesSettled(rooms[c], kColleagues[c])) return false;
+                           return true;
+                       },
+                       kWaitMs);
+        state.PauseTiming();
+        stall = std::max(stall, static_cast<double>(meter->LongestMs()));
+        meter.reset();
+        rise = std::max(rise, (talvix::test::ResidentKb() - before) / 1024.0);
+        if (!ok) {
+            state.SkipWithError("the messages did not all show");
+            break;
+        }
+        for (auto& peer : peers) peer->Disconnect();
+        talvix::bench::EndClient(top);
+        state.ResumeTiming();
+    }
+    state.counters["gui_stall_max_ms"] = stall;
+    state.counters["rss_rise_mb"] = rise;
+}
+BENCHMARK(BM_ImageMessagesInThreeWindows)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+double ThreadCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now.tv_sec * 1000.0 + now.tv_nsec / 1e6;
+}
+
+/// One message whose one picture is a bomb, imported into a chat's rich
+/// text as a received message is: the GUI thread's CPU time from the import
+/// until the outcome shows (the worker's decode not counted), beyond that of
+/// the same message carrying a harmless picture of the same size.
+void BM_BombPictureGuiTime(benchmark::State& state) {
+    using namespace talvix::test;
+    const bool scans = state.range(0) == 1;
+    const std::string bomb = scans ? MakeManyScanJpeg(6072) : MakeTextBombPng(115, 1 << 20);
+    const int type = scans ? wxBITMAP_TYPE_JPEG : wxBITMAP_TYPE_PNG;
+    auto message = [type](const std::string& picture) {
+        return wxString::FromUTF8(
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?><richtext version=\"1.0.0.0\" "
+            "xmlns=\"http://www.wxwidgets.org\"><paragraphlayout><paragraph><text>picture</text><image imagetype=\"" +
+            std::to_string(type) + "\"><data>" + Hex(picture) + "</data></image></paragraph></paragraphlayout></richtext>");
+    };
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "bomb", wxDefaultPosition, wxSize(600, 500));
+    frame->Show();
+    // The import, and the layout and paint the worker's answer brings.
+    auto guiMs = [](DaxRichText* text, const wxString& xml) {
+        double gui = ThreadCpuMs();
+        text->FromXML(xml, false);
+        text->Update();
+        gui = ThreadCpuMs() - gui;
+        talvix::test::PumpUntil([] { return glyphpad::PictureStore::Get().Pending() == 0; }, kWaitMs);
+        const double settle = ThreadCpuMs();
+        talvix::test::PumpPending();
+        text->Update();
+        return gui + ThreadCpuMs() - settle;
+    };
+    std::vector<double> extra, bombMs;
+    unsigned seed = 1;
+    for (auto _ : state) {
+        auto* text = new DaxRichText(frame, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(580, 480));
+        guiMs(text, message(MakePaddedLike(bomb, seed++)));  // fonts and styles, laid out once per window
+        const double harmless = guiMs(text, message(MakePaddedLike(bomb, seed++)));
+        bombMs.push_back(guiMs(text, message(bomb)));
+        extra.push_back(bombMs.back() - harmless);
+        text->Destroy();
+        talvix::test::PumpPending();
+        glyphpad::PictureStore::Release();  // decoded afresh each time
+    }
+    frame->Destroy();
+    talvix::test::PumpPending();
+    std::sort(extra.begin(), extra.end());
+    std::sort(bombMs.begin(), bombMs.end());
+    state.counters["gui_cpu_ms"] = bombMs[bombMs.size() / 2];
+    state.counters["gui_cpu_beyond_harmless_ms"] = std::max(0.0, extra[extra.size() / 2]);
+}
+BENCHMARK(BM_BombPictureGuiTime)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(7);
+
 }  // namespace
 
 // The targets scripts/bench checks.
@@ -166,6 +329,10 @@ BENCHMARK(BM_PictureMessages)->Arg(1)->Arg(20)->Unit(benchmark::kMillisecond)->U
     talvix::bench::TargetBound("pictures-1-message-rss-rise-mb", "BM_PictureMessages/1:rss_rise_mb", 64);
     talvix::bench::TargetBound("pictures-20-messages-gui-stall-ms", "BM_PictureMessages/20:gui_stall_max_ms", 100);
     talvix::bench::TargetBound("pictures-20-messages-rss-rise-mb", "BM_PictureMessages/20:rss_rise_mb", 150);
+    talvix::bench::TargetBound("images-3-windows-gui-stall-ms", "BM_ImageMessagesInThreeWindows:gui_stall_max_ms", 100);
+    talvix::bench::TargetBound("images-3-windows-rss-rise-mb", "BM_ImageMessagesInThreeWindows:rss_rise_mb", 200);
+    talvix::bench::TargetBound("image-chunk-bomb-gui-ms", "BM_BombPictureGuiTime/0:gui_cpu_beyond_harmless_ms", 10);
+    talvix::bench::TargetBound("image-scan-bomb-gui-ms", "BM_BombPictureGuiTime/1:gui_cpu_beyond_harmless_ms", 10);
     return true;
 }();
 

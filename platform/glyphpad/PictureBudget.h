@@ -31,6 +31,9 @@ constexpr unsigned long long kMaxMessageKeptBytes = 16ull << 20;
 constexpr size_t kMaxMessagePictures = 64;
 /// The distinct decoded pictures a window shows, together.
 constexpr unsigned long long kMaxWindowKeptBytes = 64ull << 20;
+/// The distinct decoded pictures all windows show, together: the windows'
+/// budgets would otherwise add up with every colleague who writes.
+constexpr unsigned long long kMaxShownKeptBytes = 128ull << 20;
 /// wx decodes its own image objects whole, on the GUI thread, when it lays
 /// them out: those get this much work per message.
 constexpr unsigned long long kMaxMessageGuiDecodeWork = 4ull << 20;

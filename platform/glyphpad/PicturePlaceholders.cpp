@@ -3,48 +3,54 @@
 #include <vector>
 
 #include "PictureKind.h"
+#include "wxKespRichTextAnimation.h"
 
 namespace glyphpad {
 namespace {
-/// The placeholder for an image, or empty when wx may decode it.
-wxString RefusalOf(wxRichTextImage& image, PictureBudget& budget) {
+/// What shows in place of a wx image: a picture object decoded by our own
+/// decoder, or a line saying why not. wx's decoders never see the bytes.
+wxRichTextObject* ReplacementOf(wxRichTextImage& image, PictureBudget& budget, wxRichTextObject* parent) {
     wxRichTextImageBlock& block = image.GetImageBlock();
     const unsigned char* data = block.GetData();
     const size_t size = data ? block.GetDataSize() : 0;
     const PictureHeader header = ReadPictureHeader(data, size);
-    if (!MayDecodeInWx(header, data, size) || BitmapTypeOf(header.kind) != block.GetImageType()) {
-        if (MayDecode(header)) return OverBudgetPlaceholder();  // decodable, but not whole on the GUI thread
-        return PicturePlaceholder(header);
-    }
-    const unsigned long long pixels = static_cast<unsigned long long>(header.size.x) * header.size.y;
-    if (!budget.Charge(std::string(), PictureCost{pixels, pixels * 4, 0})) return OverBudgetPlaceholder();
-    return wxString();
+    wxString placeholder;
+    if (!MayDecode(header) || BitmapTypeOf(header.kind) != block.GetImageType())
+        placeholder = PicturePlaceholder(header);
+    else if (!budget.Charge(std::string(), header.cost))
+        placeholder = OverBudgetPlaceholder();
+    if (!placeholder.empty()) return new wxRichTextPlainText(placeholder, parent);
+    auto* picture = new wxKespRichTextAnimation(parent);
+    picture->SetImage(true);
+    picture->SetType(block.GetImageType());
+    picture->GetAttributes() = image.GetAttributes();
+    picture->ShowBytes(std::string(reinterpret_cast<const char*>(data), size));
+    return picture;
 }
 
-size_t ReplaceRefused(wxRichTextCompositeObject& container, PictureBudget& budget) {
+size_t ReplaceImages(wxRichTextCompositeObject& container, PictureBudget& budget) {
     size_t replaced = 0;
-    std::vector<wxRichTextObject*> refused;
+    std::vector<wxRichTextObject*> images;
     for (wxRichTextObjectList::compatibility_iterator node = container.GetChildren().GetFirst(); node;
          node = node->GetNext()) {
         wxRichTextObject* child = node->GetData();
         if (auto* composite = dynamic_cast<wxRichTextCompositeObject*>(child))
-            replaced += ReplaceRefused(*composite, budget);
-        else if (auto* image = dynamic_cast<wxRichTextImage*>(child)) {
-            const wxString placeholder = RefusalOf(*image, budget);
-            if (placeholder.empty()) continue;
-            container.InsertChild(new wxRichTextPlainText(placeholder, &container), image);
-            refused.push_back(image);
-        }
+            replaced += ReplaceImages(*composite, budget);
+        else if (auto* image = dynamic_cast<wxRichTextImage*>(child))
+            images.push_back(image);
     }
-    for (wxRichTextObject* image : refused) container.RemoveChild(image, true);
-    return replaced + refused.size();
+    for (wxRichTextObject* image : images) {
+        container.InsertChild(ReplacementOf(*static_cast<wxRichTextImage*>(image), budget, &container), image);
+        container.RemoveChild(image, true);
+    }
+    return replaced + images.size();
 }
 }  // namespace
 
-size_t ReplaceRefusedImages(wxRichTextCompositeObject& container) {
-    // wx decodes these whole on the GUI thread when it lays them out.
+size_t ReplaceImages(wxRichTextCompositeObject& container) {
+    // Decoded here, on the GUI thread, as they have no control to decode for.
     PictureBudget budget(kMaxMessageGuiDecodeWork, kMaxMessageGuiDecodeWork * 4);
-    return ReplaceRefused(container, budget);
+    return ReplaceImages(container, budget);
 }
 
 }  // namespace glyphpad

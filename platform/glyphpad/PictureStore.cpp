@@ -71,6 +71,7 @@ void PictureStore::Decode(const std::string& key, std::string bytes, std::weak_p
         // Refused, and said so later like any outcome: the asker may not be
         // where the answer goes yet.
         lock.unlock();
+        Settle(key, nullptr);
         if (wxAppConsole* app = wxAppConsole::GetInstance())
             app->CallAfter([alive = std::move(alive), done = std::move(done)] {
                 if (!alive.expired()) done(DecodeOutcome{nullptr, OverBudgetPlaceholder()});
@@ -117,6 +118,7 @@ void PictureStore::Finish(const std::string& key, const DecodeOutcome& outcome) 
     {
         std::lock_guard<std::mutex> lock(m_lock);
         if (outcome.picture) Keep(key, outcome.picture);
+        Settle(key, outcome.picture);
         auto found = m_waiting.find(key);
         if (found != m_waiting.end()) {
             waiters = std::move(found->second);
@@ -137,6 +139,55 @@ void PictureStore::Keep(const std::string& key, const std::shared_ptr<const Deco
     }
     // Forget pictures nothing shows any longer.
     for (auto it = m_shown.begin(); it != m_shown.end();) it = it->second.expired() ? m_shown.erase(it) : std::next(it);
+}
+
+bool PictureStore::Admit(const std::string& key, unsigned long long keptBytes,
+                         const std::shared_ptr<const DecodedPicture>& decoded) {
+    auto found = m_admitted.find(key);
+    if (found != m_admitted.end()) {
+        if (found->second.pending || !found->second.picture.expired()) return true;
+        m_admittedBytes -= found->second.bytes;
+        m_admitted.erase(found);
+    }
+    // Pictures let go of are only counted out when room is needed.
+    if (m_admittedBytes + keptBytes > kMaxShownKeptBytes) SweepShown();
+    if (m_admittedBytes + keptBytes > kMaxShownKeptBytes) return false;
+    Shown& entry = m_admitted[key];
+    entry.picture = decoded;
+    entry.bytes = keptBytes;
+    entry.pending = !decoded;
+    m_admittedBytes += keptBytes;
+    return true;
+}
+
+unsigned long long PictureStore::ShownBytes() {
+    SweepShown();
+    return m_admittedBytes;
+}
+
+void PictureStore::Settle(const std::string& key, const std::shared_ptr<const DecodedPicture>& picture) {
+    auto found = m_admitted.find(key);
+    if (found == m_admitted.end() || !found->second.pending) return;
+    m_admittedBytes -= found->second.bytes;
+    if (!picture) {
+        m_admitted.erase(found);
+        return;
+    }
+    found->second.pending = false;
+    found->second.picture = picture;
+    found->second.bytes = picture->Bytes();
+    m_admittedBytes += found->second.bytes;
+}
+
+void PictureStore::SweepShown() {
+    for (auto it = m_admitted.begin(); it != m_admitted.end();) {
+        if (it->second.pending || !it->second.picture.expired()) {
+            ++it;
+            continue;
+        }
+        m_admittedBytes -= it->second.bytes;
+        it = m_admitted.erase(it);
+    }
 }
 
 /// Joins the workers before wx goes away.

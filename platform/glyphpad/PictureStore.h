@@ -44,6 +44,16 @@ public:
     /// Decodes queued, under way or not yet handed out (tests, benchmarks).
     size_t Pending();
 
+    /// GUI thread. Whether a picture may be shown at `keptBytes`: the
+    /// distinct pictures shown or decoding in all windows together stay
+    /// within kMaxShownKeptBytes. One shown or decoding already costs
+    /// nothing more. Charges it when it may; `decoded` is the picture when
+    /// it is at hand, else its decode is to follow.
+    bool Admit(const std::string& key, unsigned long long keptBytes,
+               const std::shared_ptr<const DecodedPicture>& decoded);
+    /// Bytes of the pictures admitted and still shown or decoding (tests).
+    unsigned long long ShownBytes();
+
 private:
     struct Waiter {
         std::weak_ptr<void> alive;
@@ -58,6 +68,10 @@ private:
     /// GUI thread: keeps the picture and hands it to its waiters.
     void Finish(const std::string& key, const DecodeOutcome& outcome);
     void Keep(const std::string& key, const std::shared_ptr<const DecodedPicture>& picture);
+    /// GUI thread: the admitted picture of `key` decoded as `picture`, or not at all.
+    void Settle(const std::string& key, const std::shared_ptr<const DecodedPicture>& picture);
+    /// Drops the admitted pictures nothing shows any longer.
+    void SweepShown();
     void Stop();
 
     const size_t m_workerCount;
@@ -71,6 +85,13 @@ private:
     std::map<std::string, std::weak_ptr<const DecodedPicture>> m_shown;
     std::list<std::pair<std::string, std::shared_ptr<const DecodedPicture>>> m_recent;  // newest first
     size_t m_recentBytes = 0;
+    struct Shown {
+        std::weak_ptr<const DecodedPicture> picture;
+        unsigned long long bytes = 0;
+        bool pending = false;
+    };
+    std::map<std::string, Shown> m_admitted;  // GUI thread only
+    unsigned long long m_admittedBytes = 0;
     std::shared_ptr<int> m_life;  // results of a store gone are dropped
     std::weak_ptr<int> m_lifeHandle;  // read by the workers, never changed
     std::vector<std::thread> m_workers;

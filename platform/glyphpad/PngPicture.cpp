@@ -1,5 +1,5 @@
 // PNG through libpng: its errors jump back here, its warnings are dropped,
-// the chunks it keeps and the text it inflates are bounded.
+// the chunks it keeps are bounded, and nothing but the picture is inflated.
 #include <csetjmp>
 #include <cstring>
 #include <memory>
@@ -52,6 +52,10 @@ bool Start(PngRun* run) {
     png_set_read_fn(run->png, run, ReadBytes);
     png_set_chunk_cache_max(run->png, 64);
     png_set_chunk_malloc_max(run->png, 1 << 20);
+    // Text and colour profiles are never shown, yet libpng inflates them
+    // while it reads the header (the GUI thread reads headers): passed over.
+    static const png_byte kSkipped[] = "iCCP\0iTXt\0tEXt\0zTXt\0sPLT";
+    png_set_keep_unknown_chunks(run->png, PNG_HANDLE_CHUNK_NEVER, kSkipped, 5);
     return true;
 }
 

@@ -46,6 +46,7 @@ void wxKespRichTextAnimation::Copy(const wxKespRichTextAnimation& other) {
     wxRichTextObject::Copy(other);
     m_path = other.m_path;
     m_type = other.m_type;
+    m_image = other.m_image;
     m_owner = other.m_owner;
     m_serial = other.m_serial;
     m_picture = other.m_picture;
@@ -57,18 +58,31 @@ void wxKespRichTextAnimation::Copy(const wxKespRichTextAnimation& other) {
 }
 
 bool wxKespRichTextAnimation::ReloadFromPath() {
-    using namespace glyphpad;
+    // Read once, judged by what its decoder will read, decoded from the same bytes.
+    std::string bytes;
+    struct stat st {};
+    if (m_path.empty() || stat(m_path.fn_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
+        !glyphpad::ReadPictureFile(m_path, &bytes)) {
+        Forget();
+        return false;
+    }
+    return ShowBytes(std::move(bytes));
+}
+
+void wxKespRichTextAnimation::Forget() {
     m_picture.reset();
     m_placeholder.clear();
     m_pending = false;
     m_frame = 0;
     m_shownMs = 0;
     Invalidate(wxRICHTEXT_ALL);
-    // Read once, judged by what its decoder will read, decoded from the same bytes.
-    std::string bytes;
-    struct stat st {};
-    if (m_path.empty() || stat(m_path.fn_str(), &st) != 0 || !S_ISREG(st.st_mode) || !ReadPictureFile(m_path, &bytes))
-        return false;
+}
+
+bool wxKespRichTextAnimation::ShowBytes(std::string bytes) {
+    using namespace glyphpad;
+    Forget();
+    // The header readers inflate nothing and stop where the decoders stop:
+    // this much is cheap enough for the GUI thread.
     const PictureHeader header = ReadPictureHeader(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
     if (!MayDecode(header)) {
         if (IsOversized(header)) m_placeholder = PicturePlaceholder(header);

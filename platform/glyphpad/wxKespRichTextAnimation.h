@@ -24,6 +24,10 @@ public:
     /// The picture file shown (set by its users, read by ReloadFromPath).
     void SetAnimationFile(const wxString& path) { m_path = path; }
     const wxString& GetAnimationFile() const { return m_path; }
+    /// Whether the object shows one of wx's own image objects, which takes
+    /// this object's picture path: it reads as a picture, named "image".
+    void SetImage(bool image) { m_image = image; }
+    bool IsImage() const { return m_image; }
     /// The bitmap type the picture travels as (wxBITMAP_TYPE_GIF, ...).
     void SetType(int type) { m_type = type; }
     int GetType() const { return m_type; }
@@ -32,6 +36,9 @@ public:
     /// worker (IsPending until then). False (and an empty picture) when it
     /// is missing, too large or no picture.
     bool ReloadFromPath();
+    /// Shows the picture of `bytes` as ReloadFromPath shows a file's (an
+    /// image of pasted rich text, which has no file).
+    bool ShowBytes(std::string bytes);
     bool IsLoaded() const { return m_picture && m_picture->FrameCount() > 0; }
     /// Whether the picture is being decoded; an empty frame shows meanwhile.
     bool IsPending() const { return m_pending; }
@@ -73,7 +80,7 @@ public:
     bool IsEmpty() const override { return false; }
     bool IsFloatable() const override { return false; }
     bool UsesParagraphAttributes() const override { return false; }
-    wxString GetXMLNodeName() const override { return "animation"; }
+    wxString GetXMLNodeName() const override { return m_image ? "image" : "animation"; }
     wxRichTextObject* Clone() const override { return new wxKespRichTextAnimation(*this); }
     void Copy(const wxKespRichTextAnimation& other);
     bool ImportFromXML(wxRichTextBuffer* buffer, wxXmlNode* node, wxRichTextXMLHandler* handler,
@@ -82,12 +89,15 @@ public:
     bool ExportXML(wxXmlNode* parent, wxRichTextXMLHandler* handler) override;
 
 private:
+    /// Drops the picture, its placeholder and its playing state.
+    void Forget();
     wxSize ShownSize() const;
     wxFont PlaceholderFont() const;
     wxSize PlaceholderSize(wxDC& dc) const;
 
     wxString m_path;
     int m_type = wxBITMAP_TYPE_GIF;
+    bool m_image = false;
     wxKespRichTextCtrl* m_owner = nullptr;
     long m_serial = 0;
     std::shared_ptr<const glyphpad::DecodedPicture> m_picture;  // shared by copies

@@ -113,6 +113,8 @@ bool wxKespRichTextCtrl::AdmitPicture(const std::string& key, const glyphpad::Pi
     if (m_windowPictures.count(key)) return true;
     if (shown + cost.keptBytes > glyphpad::kMaxWindowKeptBytes) return false;
     if (m_messageBudget && !m_messageBudget->Charge(key, cost)) return false;
+    // Last, as it is not given back: all windows' pictures together.
+    if (!glyphpad::PictureStore::Get().Admit(key, cost.keptBytes, decoded)) return false;
     WindowPicture& entry = m_windowPictures[key];
     entry.picture = decoded;
     entry.bytes = cost.keptBytes;

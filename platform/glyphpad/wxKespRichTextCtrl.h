@@ -56,8 +56,8 @@ public:
         wxKespRichTextCtrl& m_control;
     };
     /// Whether a picture (by its key) may be shown at `cost`: within the
-    /// budget of the message being read, if any, and of the window (the
-    /// distinct pictures it shows). `decoded` is the picture when it is at
+    /// budget of the message being read, if any, of the window (the
+    /// distinct pictures it shows) and of all windows (PictureStore::Admit). `decoded` is the picture when it is at
     /// hand already. Charges it when it may.
     bool AdmitPicture(const std::string& key, const glyphpad::PictureCost& cost,
                       const std::shared_ptr<const glyphpad::DecodedPicture>& decoded);

@@ -29,7 +29,7 @@ bool wxKespRichTextXMLHandler::DoLoadFile(wxRichTextBuffer* buffer, wxInputStrea
     wxXmlDocument doc;
     const bool loaded = doc.Load(stream, "UTF-8") && doc.GetRoot() && ImportWhitelisted(*buffer, *doc.GetRoot());
     // Pasted or dropped rich text gets the pictures' check a message gets.
-    if (loaded) glyphpad::ReplaceRefusedImages(*buffer);
+    if (loaded) glyphpad::ReplaceImages(*buffer);
     buffer->UpdateRanges();
     return loaded;
 }
@@ -37,6 +37,13 @@ bool wxKespRichTextXMLHandler::DoLoadFile(wxRichTextBuffer* buffer, wxInputStrea
 wxRichTextObject* wxKespRichTextXMLHandler::CreateObjectForXMLName(wxRichTextObject* parent,
                                                                    const wxString& name) const {
     if (name == "animation") return new wxKespRichTextAnimation(parent, GetAnimationOwner());
+    // A control's own images take the path of its pictures: wx would decode
+    // a peer's bytes whole, on the GUI thread, at every layout.
+    if (name == "image" && GetAnimationOwner()) {
+        auto* picture = new wxKespRichTextAnimation(parent, GetAnimationOwner());
+        picture->SetImage(true);
+        return picture;
+    }
     if (name == "text") return new wxKespRichTextText(parent);
     return wxRichTextXMLHandler::CreateObjectForXMLName(parent, name);
 }

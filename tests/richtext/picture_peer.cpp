@@ -280,6 +280,86 @@ std::string MakeBmpHeader(int32_t width, int32_t height) {
     return bmp;
 }
 
+std::string MakeBadCodeGif(unsigned seed) {
+    std::string gif = "GIF89a";
+    gif += std::string("\x10\0\x10\0\x80\0\0", 7);  // 16 x 16, two colours
+    gif += {char(seed), char(seed * 7), char(seed * 13), char(255), char(255), char(255)};
+    gif += std::string("\x2c\0\0\0\0\x10\0\x10\0\0", 10);
+    gif += '\x02';  // minimum code size: clear 4, end 5, first free code 6
+    // Three-bit codes from the lowest bit: clear, 0, then 7 again and again,
+    // while the table holds no code beyond 6.
+    std::string data;
+    unsigned bits = 0, held = 0;
+    auto put = [&](unsigned code) {
+        held |= code << bits;
+        for (bits += 3; bits >= 8; bits -= 8, held >>= 8) data += static_cast<char>(held & 0xff);
+    };
+    put(4);
+    put(0);
+    while (data.size() < 48) put(7);
+    data.resize(48);
+    gif += static_cast<char>(data.size());
+    gif += data;
+    gif += '\0';
+    gif += '\x3b';
+    return gif;
+}
+
+std::string MakeTextBombPng(unsigned chunks, size_t inflated) {
+    const std::string still = MakeLargePng(8, 8);
+    std::string text = "Comment";
+    text += '\0';
+    text += '\0';  // deflate
+    std::vector<unsigned char> packed(compressBound(static_cast<uLong>(inflated)));
+    uLongf packedSize = static_cast<uLongf>(packed.size());
+    const std::string zeros(inflated, '\0');
+    compress2(packed.data(), &packedSize, reinterpret_cast<const Bytef*>(zeros.data()), static_cast<uLong>(zeros.size()), 9);
+    text.append(reinterpret_cast<const char*>(packed.data()), packedSize);
+    std::string bombs;
+    for (unsigned i = 0; i < chunks; ++i) AppendChunk(bombs, "zTXt", text);
+    std::string png = still;
+    png.insert(8 + 25, bombs);  // after the header chunk
+    return png;
+}
+
+std::string MakeManyScanJpeg(unsigned scans) {
+    std::string jpeg = MakeJpeg(8, 8, true);  // its scans a few bytes each
+    size_t count = 0;
+    for (size_t at = jpeg.find("\xff\xda"); at != std::string::npos; at = jpeg.find("\xff\xda", at + 2)) ++count;
+    const size_t last = jpeg.rfind("\xff\xda");
+    const std::string scan = jpeg.substr(last, jpeg.size() - 2 - last);  // up to the end marker
+    std::string more;
+    for (; count < scans; ++count) more += scan;
+    jpeg.insert(jpeg.size() - 2, more);
+    return jpeg;
+}
+
+std::string MakePaddedLike(const std::string& like, unsigned seed) {
+    if (like.compare(0, 4, "\x89PNG") == 0) {
+        std::string png = MakeLargePngVariant(8, 8, seed);
+        const size_t used = png.size() + 12 + 8;  // the chunk's frame and keyword
+        std::string text = "Comment";
+        text += '\0';
+        text += std::string(like.size() > used ? like.size() - used : 0, 'x');
+        std::string chunk;
+        AppendChunk(chunk, "tEXt", text);
+        png.insert(8 + 25, chunk);
+        return png;
+    }
+    std::string jpeg = MakeJpeg(8, 8, false);
+    jpeg[jpeg.size() - 3] = static_cast<char>(seed);  // within the last scan's data
+    std::string comments;
+    while (jpeg.size() + comments.size() + 4 < like.size()) {
+        const size_t length = std::min<size_t>(65533, like.size() - jpeg.size() - comments.size() - 4);
+        comments += "\xff\xfe";
+        comments += static_cast<char>((length + 2) >> 8);
+        comments += static_cast<char>((length + 2) & 0xff);
+        comments += std::string(length, 'x');
+    }
+    jpeg.insert(2, comments);  // after the start marker
+    return jpeg;
+}
+
 }  // namespace talvix::test
 
 namespace talvix::test {

@@ -78,6 +78,17 @@ std::string MakeGifFrames(unsigned screenWidth, unsigned screenHeight, size_t fr
                           unsigned frameHeight, unsigned seed);
 /// A BMP header claiming `width` x `height` at 24 bits, with no pixels.
 std::string MakeBmpHeader(int32_t width, int32_t height);
+/// An 81-byte GIF: one 16 x 16 frame whose LZW data holds a code beyond the
+/// table. `seed` varies its colours.
+std::string MakeBadCodeGif(unsigned seed);
+/// An 8 x 8 PNG carrying `chunks` compressed text chunks, each inflating to
+/// `inflated` bytes.
+std::string MakeTextBombPng(unsigned chunks, size_t inflated);
+/// A progressive JPEG whose last scan is repeated until it has `scans` scans.
+std::string MakeManyScanJpeg(unsigned scans);
+/// A harmless picture of the kind of `like` (PNG or JPEG) of 8 x 8 pixels,
+/// padded with a comment to `like`'s size; `seed` varies its bytes.
+std::string MakePaddedLike(const std::string& like, unsigned seed);
 
 }  // namespace talvix::test
 

@@ -177,8 +177,10 @@ TEST_F(RichTextImport, OnlyTheShapesOurWriterMakesReachTheLayout) {
         EXPECT_EQ(text->GetObjectsValue().BeforeFirst('\n').Trim(), c.shows) << c.what;
         EXPECT_EQ(text->GetRichTextObjectNum("image"), c.images) << c.what;
         if (c.images) {
-            auto* image = dynamic_cast<wxRichTextImage*>(FirstParagraphObjects(*text)[1]);
+            // wx's image takes the message's picture path: our object, sized by us only.
+            auto* image = dynamic_cast<wxKespRichTextAnimation*>(FirstParagraphObjects(*text)[1]);
             ASSERT_NE(image, nullptr) << c.what;
+            EXPECT_TRUE(image->IsImage()) << c.what;
             EXPECT_FALSE(image->GetAttributes().GetTextBoxAttr().GetWidth().IsValid()) << c.what;
         }
         text->Destroy();

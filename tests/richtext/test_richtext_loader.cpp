@@ -237,6 +237,22 @@ TEST_F(PictureCache, OfflineOrWithoutSenderNothingIsRequested) {
     EXPECT_TRUE(m_sent.Messages().empty());
 }
 
+// Each fetch writes up to a picture's bytes beside the cache: a colleague's
+// messages of pictures by MD5 start at most a message's worth at once, and
+// the failure picture shows for the rest; another sender is not held back.
+TEST_F(PictureCache, FetchesUnderWayAreBoundedPerSender) {
+    size_t fetching = 0;
+    for (unsigned i = 0; i < 100; ++i) {
+        const wxString md5 = Md5("picture " + std::to_string(i));
+        Loader()->LoadPic(nullptr, md5, kBob);
+        fetching += Loader()->IsFetching(md5);
+    }
+    EXPECT_EQ(fetching, 64u);
+    EXPECT_EQ(m_sent.With("msgctrl:getpic").size(), 64u);
+    Loader()->LoadPic(nullptr, Md5("carol's"), "carol@localhost/desk");
+    EXPECT_TRUE(Loader()->IsFetching(Md5("carol's")));
+}
+
 TEST_F(PictureCache, SilenceEndsAFetchButChunksThatKeepComingDoNot) {
     Loader()->SetLimits(3, 4);
     const wxString silent = Md5("silent");

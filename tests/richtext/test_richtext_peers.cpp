@@ -9,6 +9,8 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <map>
+#include <time.h>
 #include <memory>
 
 #include "DaxChatRoom.h"
@@ -30,6 +32,14 @@
 using namespace talvix::test;
 
 namespace {
+
+/// CPU time this thread has used, in ms: what the GUI thread spent, however
+/// busy the machine is.
+double ThreadCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now.tv_sec * 1000.0 + now.tv_nsec / 1e6;
+}
 
 const char* const kHead = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><richtext version=\"1.0.0.0\" "
                           "xmlns=\"http://www.wxwidgets.org\"><paragraphlayout><paragraph>";
@@ -405,18 +415,84 @@ TEST_F(RichTextPeers, PictureBombsFromBobShowAPlaceholderLineAndAreNeverDecoded)
         }
         return shown;
     };
+    // wx's own image takes the path of the other pictures: the same placeholder, drawn in its place.
     ASSERT_TRUE(PumpUntil([&] {
-        return refusedAnimations().size() == 2 && !DaxFaceLoader::GetInstance()->IsFetching(Md5(fetched));
+        return refusedAnimations().size() == 3 && !DaxFaceLoader::GetInstance()->IsFetching(Md5(fetched));
     })) << refusedAnimations().size();
-    EXPECT_EQ(refusedAnimations(), (std::vector<wxString>{placeholder, fetchedPlaceholder}));
+    EXPECT_EQ(refusedAnimations(), (std::vector<wxString>{placeholder, placeholder, fetchedPlaceholder}));
     DaxChatRoom* room = Room("bob@localhost");
     ASSERT_NE(room, nullptr);
     EXPECT_EQ(room->GetLines().size(), 3u);
-    EXPECT_NE(room->GetTranscriptCtrl()->GetBuffer().GetText().Find(placeholder), wxNOT_FOUND)
-        << room->GetTranscriptCtrl()->GetBuffer().GetText();
     room->GetTranscriptCtrl()->Update();
     PumpPending();
     EXPECT_LT(PeakResidentKb() - before, 200 * 1024) << "kB";
+}
+
+// wx's own image objects in bob's messages: a GIF that crashed wx's decoder,
+// 64 times in one message, and pictures whose header or decode costs seconds
+// of inflating or scanning. Alice's window shows them through our decoders
+// and keeps answering.
+TEST_F(RichTextPeers, ImagesFromBobAreDecodedByOurDecodersOffTheGuiThread) {
+    auto bob = Peer("bob");
+    ASSERT_TRUE(bob);
+    DaxChatRoom* room = MessageManager::GetInstance()->CreateSingleUserChatRoom("bob@localhost");
+    ASSERT_NE(room, nullptr);
+    auto image = [](int type, const std::string& bytes) {
+        return "<image imagetype=\"" + std::to_string(type) + "\"><data>" + Hex(bytes) + "</data></image>";
+    };
+    std::string gifs = "<text>gifs</text>";
+    for (int i = 0; i < 64; ++i) gifs += image(wxBITMAP_TYPE_GIF, MakeBadCodeGif(2));
+    const std::string chunkBomb = MakeTextBombPng(115, 1 << 20), scanBomb = MakeManyScanJpeg(6072);
+    // The window keeps its newest lines within its bound of characters: the
+    // larger messages are looked at one by one, each near the server's stanza
+    // bound, and each bomb beside a harmless picture of its size.
+    const struct {
+        std::string words, inner;
+        size_t pictures;
+        bool shown;
+    } messages[] = {
+        {"gifs", gifs, 64, true},
+        // The window's first line this long costs it a second, whatever it holds.
+        {"first long line", "<text>first long line</text>" + image(wxBITMAP_TYPE_PNG, MakePaddedLike(chunkBomb, 3)), 1,
+         true},
+        {"chunks", "<text>chunks</text>" + image(wxBITMAP_TYPE_PNG, chunkBomb), 1, true},
+        {"harmless png", "<text>harmless png</text>" + image(wxBITMAP_TYPE_PNG, MakePaddedLike(chunkBomb, 1)), 1, true},
+        {"scans", "<text>scans</text>" + image(wxBITMAP_TYPE_JPEG, scanBomb), 1, false},
+        {"harmless jpeg", "<text>harmless jpeg</text>" + image(wxBITMAP_TYPE_JPEG, MakePaddedLike(scanBomb, 2)), 1, true},
+    };
+    std::map<std::string, double> guiMs;
+    for (const auto& m : messages) {
+        SCOPED_TRACE(m.words);
+        bob->Send(ParagraphMessage("alice@localhost", m.inner, m.words));
+        std::vector<wxKespRichTextAnimation*> shown;
+        const double start = ThreadCpuMs();
+        ASSERT_TRUE(PumpUntil([&] {
+            const std::vector<ChatLine>& lines = room->GetLines();
+            return !lines.empty() && lines.back().text == wxString::FromUTF8(m.words);
+        }));
+        room->GetTranscript();  // shows the lines waiting
+        ASSERT_TRUE(PumpUntil([&] {
+            shown.clear();
+            room->GetTranscriptCtrl()->ForEachAnimation([&](wxKespRichTextAnimation& a) { shown.push_back(&a); });
+            return shown.size() >= m.pictures &&
+                   std::none_of(shown.begin(), shown.end(), [](auto* a) { return a->IsPending(); });
+        }));
+        room->GetTranscriptCtrl()->Update();
+        guiMs[m.words] = ThreadCpuMs() - start;
+        std::printf("%s: GUI thread %.0f ms\n", m.words.c_str(), guiMs[m.words]);
+        const std::vector<wxKespRichTextAnimation*> last(shown.end() - m.pictures, shown.end());
+        for (auto* a : last) {
+            EXPECT_EQ(a->IsLoaded(), m.shown);
+            EXPECT_TRUE(a->IsImage());
+            EXPECT_EQ(a->GetPicture(), last[0]->GetPicture()) << "one decode for the copies";
+        }
+    }
+    // What the GUI thread spent on a bomb beyond a harmless picture of its
+    // size: wx's decode and the header's inflating took over a second (the
+    // scans three); a line this long varies by a few hundred ms on a busy
+    // machine. The benchmark holds the real target.
+    EXPECT_LT(guiMs["chunks"] - guiMs["harmless png"], 600.0);
+    EXPECT_LT(guiMs["scans"] - guiMs["harmless jpeg"], 600.0);
 }
 
 // Messages of bob's, each with 55 different 4096 x 4096 PNGs (the most one

@@ -4,6 +4,7 @@
 // and the resident memory left behind.
 #include <gtest/gtest.h>
 
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -22,6 +23,8 @@
 #include "DaxFaceLoader.h"
 #include "DaxRichText.h"
 #include "FaceSet.h"
+#include "PictureKind.h"
+#include "PictureScaler.h"
 #include "PictureStore.h"
 #include "event_pump.h"
 #include "picture_peer.h"
@@ -57,6 +60,24 @@ std::vector<wxKespRichTextAnimation*> Animations(DaxRichText& text) {
     std::vector<wxKespRichTextAnimation*> found;
     text.ForEachAnimation([&](wxKespRichTextAnimation& a) { found.push_back(&a); });
     return found;
+}
+
+/// CPU time this thread has used, in ms: what the GUI thread spent, however
+/// busy the machine is.
+double ThreadCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now.tv_sec * 1000.0 + now.tv_nsec / 1e6;
+}
+
+/// wx's own image objects left in the buffer (wx decodes those itself).
+size_t WxImages(DaxRichText& text) {
+    size_t images = 0;
+    for (auto p = text.GetBuffer().GetChildren().GetFirst(); p; p = p->GetNext())
+        if (auto* paragraph = dynamic_cast<wxRichTextParagraph*>(p->GetData()))
+            for (auto o = paragraph->GetChildren().GetFirst(); o; o = o->GetNext())
+                images += dynamic_cast<wxRichTextImage*>(o->GetData()) != nullptr;
+    return images;
 }
 
 enum class Shows { Picture, Animation, FirstFrameOnly, Placeholder, SomeThenPlaceholders };
@@ -115,6 +136,17 @@ protected:
                 xml += "<data>" + HexOf(picture) + "</data>";
             }
             xml += "<animationType>17</animationType></animation>";  // as the client writes any picture
+        }
+        return xml + kTail;
+    }
+    /// The message a colleague's client writes for `pictures` as wx's own
+    /// image objects: each inline, with the type its bytes are.
+    wxString ImageMessage(const std::vector<std::string>& pictures) {
+        wxString xml = kHead + "<text>look</text>";
+        for (const std::string& picture : pictures) {
+            const auto kind = glyphpad::SniffPicture(reinterpret_cast<const unsigned char*>(picture.data()), picture.size());
+            xml += wxString::Format("<image imagetype=\"%d\"><data>", int(glyphpad::BitmapTypeOf(kind)));
+            xml += HexOf(picture) + "</data></image>";
         }
         return xml + kTail;
     }
@@ -288,4 +320,152 @@ TEST_F(RichTextPictures, PastedPicturesGetTheCheckOfAMessage) {
                 image |= dynamic_cast<wxRichTextImage*>(o->GetData()) != nullptr;
     EXPECT_FALSE(image);
     EXPECT_NE(buffer->GetText().Find("16000 x 16000"), wxNOT_FOUND) << buffer->GetText();
+}
+
+// wx's own image objects of a colleague's message take the path of the
+// message's other pictures: our decoders on the workers, within the budgets,
+// kept at the size shown. Before, wx decoded them whole on the GUI thread:
+// the GIF crashed it, the bombs cost seconds there.
+TEST_F(RichTextPictures, ImagesOfAMessageTakeThePicturePathOfItsAnimations) {
+    enum class Expect { Shown, NotShown };
+    const struct {
+        const char* what;
+        std::vector<std::string> pictures;
+        Expect expect;
+        wxSize size = wxDefaultSize;  // the size shown, when it is known
+    } cases[] = {
+        {"64 copies of an 81-byte GIF whose LZW data holds a code beyond the table",
+         std::vector<std::string>(64, MakeBadCodeGif(1)), Expect::Shown, wxSize(16, 16)},
+        {"8 x 8 PNG carrying 115 text chunks of 1 MB each", {MakeTextBombPng(115, 1 << 20)}, Expect::Shown,
+         wxSize(8, 8)},
+        {"progressive JPEG of 6,072 scans", {MakeManyScanJpeg(6072)}, Expect::NotShown},
+        {"4 PNGs of 256 x 4096", Copies(4, [](unsigned i) { return MakeLargePngVariant(256, 4096, 300 + i); }),
+         Expect::Shown, wxSize(15, 240)},
+        {"a JPEG of 64 x 48", {MakeJpeg(64, 48, false)}, Expect::Shown, wxSize(64, 48)},
+    };
+    ASSERT_EQ(cases[0].pictures[0].size(), 81u);
+    ASSERT_TRUE(Receive(*MakeText(), ImageMessage({MakeGifFrames(8, 8, 1, 8, 8, 1)})));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        DaxRichText* text = MakeText();
+        const wxString xml = ImageMessage(c.pictures);
+        ASSERT_TRUE(DaxRichText::IsAcceptableMessage(xml));
+        // The import and a layout, all the GUI thread does before the workers answer.
+        double guiMs = 0;
+        bool loaded = false;
+        text->CallAfter([&] {
+            const double start = ThreadCpuMs();
+            loaded = text->FromXML(xml, false);
+            text->Update();
+            guiMs = ThreadCpuMs() - start;
+        });
+        ASSERT_TRUE(PumpUntil([&] { return loaded; }));
+        ASSERT_TRUE(PumpUntil([&] {
+            const auto all = Animations(*text);
+            return glyphpad::PictureStore::Get().Pending() == 0 &&
+                   std::none_of(all.begin(), all.end(), [](auto* a) { return a->IsPending(); });
+        }));
+        text->Update();
+        std::printf("%s: GUI thread %.1f ms\n", c.what, guiMs);
+        EXPECT_LT(guiMs, 150.0) << "the GUI thread decoded or inflated";
+        EXPECT_EQ(WxImages(*text), 0u);
+        const auto animations = Animations(*text);
+        ASSERT_EQ(animations.size(), c.pictures.size());
+        for (auto* a : animations) {
+            EXPECT_EQ(a->IsLoaded(), c.expect == Expect::Shown);
+            if (a->IsLoaded() && c.size != wxDefaultSize) EXPECT_EQ(a->GetPicture()->Size(), c.size);
+        }
+        // Copies of one picture are decoded once and shared.
+        if (c.pictures.size() > 1 && c.pictures[0] == c.pictures[1] && animations[0]->IsLoaded())
+            for (auto* a : animations) EXPECT_EQ(a->GetPicture(), animations[0]->GetPicture());
+        text->Destroy();
+        PumpPending();
+    }
+}
+
+// Resizing a window lays its pictures out again from the bitmaps kept; it
+// never decodes them again (each resize decoded and scaled every one).
+TEST_F(RichTextPictures, AResizeRedrawsFromTheKeptPicturesWithoutDecoding) {
+    DaxRichText* text = MakeText();
+    for (unsigned i = 0; i < 30; ++i)
+        ASSERT_TRUE(Receive(*text, ImageMessage({MakeLargePngVariant(2048, 2048, 500 + i)})));
+    std::vector<std::shared_ptr<const glyphpad::DecodedPicture>> shown;
+    for (auto* a : Animations(*text)) shown.push_back(a->GetPicture());
+    ASSERT_EQ(shown.size(), 30u);
+    for (const auto& picture : shown) ASSERT_TRUE(picture);
+    for (int width : {300, 580, 200, 560}) {
+        const double start = ThreadCpuMs();
+        text->SetSize(wxSize(width, 480));
+        text->LayoutContent();
+        text->Update();
+        const double ms = ThreadCpuMs() - start;
+        std::printf("resize to %d: GUI thread %.1f ms\n", width, ms);
+        EXPECT_LT(ms, 500.0);
+        EXPECT_EQ(glyphpad::PictureStore::Get().Pending(), 0u) << "a resize decoded again";
+        const auto animations = Animations(*text);
+        ASSERT_EQ(animations.size(), shown.size());
+        for (size_t i = 0; i < shown.size(); ++i) EXPECT_EQ(animations[i]->GetPicture(), shown[i]);
+    }
+}
+
+// Each window keeps its pictures within its own budget; all windows together
+// keep theirs within one budget of the process, so that every colleague's
+// window does not add another.
+TEST_F(RichTextPictures, AllWindowsTogetherKeepTheirPicturesWithinOneBudget) {
+    // 64 different pictures of 240 x 240 a message: 14 MB to keep, within a message's budget.
+    unsigned seed = 1000;
+    auto message = [&] {
+        return ImageMessage(Copies(64, [&](unsigned) { return MakeLargePngVariant(240, 240, seed++); }));
+    };
+    std::vector<DaxRichText*> windows;
+    std::vector<size_t> refused;
+    for (int w = 0; w < 3; ++w) {
+        windows.push_back(MakeText());
+        for (int m = 0; m < 5; ++m) ASSERT_TRUE(Receive(*windows.back(), message()));
+        const auto all = Animations(*windows.back());
+        refused.push_back(std::count_if(all.begin(), all.end(), [](auto* a) { return a->IsRefused(); }));
+        unsigned long long kept = 0;
+        for (auto* a : all)
+            if (a->IsLoaded()) kept += a->GetPicture()->Bytes();
+        EXPECT_LE(kept, glyphpad::kMaxWindowKeptBytes);
+        EXPECT_LE(glyphpad::PictureStore::Get().ShownBytes(), glyphpad::kMaxShownKeptBytes);
+    }
+    EXPECT_GT(refused[0], 0u) << "the window's own budget holds";
+    EXPECT_LT(refused[0], 64u * 5);
+    EXPECT_GT(refused[2], refused[0]) << "the third window meets the budget of all windows";
+    // Pictures of a window closed are given back to the others.
+    windows[0]->Destroy();
+    PumpPending();
+    DaxRichText* next = MakeText();
+    ASSERT_TRUE(Receive(*next, message()));
+    const auto all = Animations(*next);
+    EXPECT_TRUE(std::all_of(all.begin(), all.end(), [](auto* a) { return a->IsLoaded(); }));
+}
+
+// The picture cache on disk keeps within its budget: the pictures used
+// longest ago go first, the ones just shown stay.
+TEST_F(RichTextPictures, ThePictureCacheKeepsWithinItsBudgetOldestFirst) {
+    constexpr size_t kFiles = 40;
+    DaxFaceLoader::GetInstance()->SetCacheBudget(64 * 1024, kFiles);
+    DaxRichText* text = MakeText();
+    const std::string first = MakeLargePngVariant(32, 32, 7000);
+    ASSERT_TRUE(Receive(*text, ImageMessage({first})));
+    for (unsigned m = 0; m < 20; ++m) {
+        ASSERT_TRUE(Receive(*text, ImageMessage(Copies(8, [&](unsigned i) { return MakeLargePngVariant(32, 32, 7001 + m * 8 + i); }))));
+        // The first picture, sent again now and then, is in use: it stays.
+        if (m % 4 == 3) ASSERT_TRUE(Receive(*text, ImageMessage({first})));
+        const std::vector<std::string> files = FolderEntries(m_cache);
+        EXPECT_LE(files.size(), kFiles);
+    }
+    uint64_t bytes = 0;
+    for (const std::string& name : FolderEntries(m_cache)) bytes += ReadBytes(m_cache + "/" + name).size();
+    EXPECT_LE(bytes, 64u * 1024);
+    const std::vector<std::string> files = FolderEntries(m_cache);
+    auto cached = [&](const std::string& picture) {
+        const std::string md5(Md5(picture).mb_str());
+        return std::any_of(files.begin(), files.end(), [&](const std::string& f) { return f.rfind(md5, 0) == 0; });
+    };
+    EXPECT_TRUE(cached(first));
+    EXPECT_TRUE(cached(MakeLargePngVariant(32, 32, 7001 + 19 * 8 + 7))) << "the newest picture";
+    EXPECT_FALSE(cached(MakeLargePngVariant(32, 32, 7001))) << "the oldest picture";
 }

@@ -26,6 +26,15 @@ namespace {
 constexpr int kTimerId = 1000;
 constexpr size_t kMaxIncoming = 4096;  // chunks waiting for the queue thread
 constexpr size_t kMaxOutgoing = 32;    // requests waiting for the sending worker
+// The picture cache on disk: what colleagues send fills it, nothing else empties it.
+constexpr uint64_t kMaxCacheBytes = 128u << 20;
+// Fetches under way, each writing up to a picture's bytes beside the cache:
+// per sender (a message carries at most 64 pictures) and in all.
+constexpr size_t kMaxFetchesPerSender = 64;
+constexpr size_t kMaxFetches = 256;
+// Bytes all fetches under way have written, together.
+constexpr uint64_t kMaxFetchingBytes = 64u << 20;
+constexpr size_t kMaxCacheFiles = 4096;
 const char* const kServerSender = "Server";
 
 std::unique_ptr<DaxFaceLoader>& Instance() {
@@ -71,7 +80,8 @@ void DaxFaceLoader::Release() {
 
 DaxFaceLoader::DaxFaceLoader()
     : m_clientLimit(GetConfig_Int("chat", "PictureWaitSeconds", 60)),
-      m_serverLimit(GetConfig_Int("chat", "ServerPictureWaitSeconds", 180)) {
+      m_serverLimit(GetConfig_Int("chat", "ServerPictureWaitSeconds", 180)),
+      m_cacheBudget(kMaxCacheBytes, kMaxCacheFiles) {
     m_timer = std::make_unique<wxTimer>(this, kTimerId);
     Bind(wxEVT_TIMER, &DaxFaceLoader::OnTimer, this, kTimerId);
     m_timer->Start(1000);
@@ -113,6 +123,14 @@ void DaxFaceLoader::SetOnlineProbe(OnlineProbe probe) {
 void DaxFaceLoader::SetCacheFolder(const wxString& folder) {
     std::lock_guard<std::mutex> lock(m_settingsLock);
     m_cacheFolder = folder;
+}
+
+void DaxFaceLoader::NoteCachedPicture(const wxString& path) {
+    m_cacheBudget.Note(wxFileName(path).GetPath(), path);
+}
+
+void DaxFaceLoader::SetCacheBudget(uint64_t maxBytes, size_t maxFiles) {
+    m_cacheBudget.SetLimits(maxBytes, maxFiles);
 }
 
 void DaxFaceLoader::SetLimits(int clientSeconds, int serverSeconds) {
@@ -214,6 +232,7 @@ void DaxFaceLoader::LoadPic(wxKespRichTextAnimation* animation, const wxString& 
     const wxString id = md5.Lower();
     const wxString cached = FindCachedPicture(id);
     if (!cached.empty()) {
+        NoteCachedPicture(cached);
         Show(animation, cached);
         return;
     }
@@ -233,7 +252,7 @@ void DaxFaceLoader::LoadPic(wxKespRichTextAnimation* animation, const wxString& 
                 const Presence* own = PresenceManager::GetInstance()->GetMyPresence();
                 return own && static_cast<int>(own->GetType()) != 2;
             }();
-            if (sender.empty() || (!fromServer && !signedIn)) {
+            if (sender.empty() || (!fromServer && !signedIn) || !MayFetchFrom(sender)) {
                 failed = true;
             } else {
                 Record& record = m_waiting[id];
@@ -250,6 +269,16 @@ void DaxFaceLoader::LoadPic(wxKespRichTextAnimation* animation, const wxString& 
         unlink(PartPath(id).fn_str());  // a stale piece of an earlier fetch
         Send(sender, picwire::FormatGetPic(id));
     }
+}
+
+bool DaxFaceLoader::MayFetchFrom(const wxString& sender) const {
+    if (m_waiting.size() >= kMaxFetches) return false;
+    const wxString who = BareKey(sender);
+    size_t fromSender = 0;
+    for (const auto& entry : m_waiting)
+        if (!entry.second.done && BareKey(entry.second.sender) == who && ++fromSender >= kMaxFetchesPerSender)
+            return false;
+    return true;
 }
 
 void DaxFaceLoader::Finish(const wxString& md5, Record& record, const wxString& path) {
@@ -361,7 +390,10 @@ void DaxFaceLoader::ProcessChunk(const wxString& text, const wxString& sender) {
         return;
     }
     const uint64_t end = chunk.offset + chunk.count;
-    if (chunk.offset > record.received || end > glyphpad::kMaxPictureBytes) {
+    uint64_t fetching = 0;
+    for (const auto& entry : m_waiting) fetching += entry.second.done ? 0 : entry.second.received;
+    if (chunk.offset > record.received || end > glyphpad::kMaxPictureBytes ||
+        fetching + (end - std::min(end, record.received)) > kMaxFetchingBytes) {
         Finish(chunk.md5, record, wxString());
         return;
     }
@@ -387,8 +419,10 @@ void DaxFaceLoader::ProcessChunk(const wxString& text, const wxString& sender) {
                        glyphpad::SniffPicture(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()) !=
                            glyphpad::PictureKind::Unknown;
     const wxString final = wxFileName(GetCacheFolder(), chunk.md5 + ".gif").GetFullPath();
-    if (whole && rename(part.fn_str(), final.fn_str()) == 0)
+    if (whole && rename(part.fn_str(), final.fn_str()) == 0) {
+        NoteCachedPicture(final);
         Finish(chunk.md5, record, final);
+    }
     else
         Finish(chunk.md5, record, wxString());
 }

@@ -16,6 +16,8 @@
 #include <wx/event.h>
 #include <wx/timer.h>
 
+#include "PictureCacheBudget.h"
+
 class wxKespRichTextAnimation;
 class wxKespRichTextCtrl;
 
@@ -69,6 +71,11 @@ public:
     void SetOnlineProbe(OnlineProbe probe);
     void SetCacheFolder(const wxString& folder);
     void SetLimits(int clientSeconds, int serverSeconds);
+    /// Notes that the picture at `path` of a cache folder was written or
+    /// used now; its folder keeps within its budget (PictureCacheBudget).
+    void NoteCachedPicture(const wxString& path);
+    /// The cache folder's budget (defaults: 128 MB, 4,096 files; tests).
+    void SetCacheBudget(uint64_t maxBytes, size_t maxFiles);
     /// Stops the worker threads and drops every fetch (process end).
     void Shutdown();
 
@@ -106,6 +113,8 @@ private:
     wxString PartPath(const wxString& md5) const;
     bool Send(const wxString& jid, const wxString& body);
     bool WasSentTo(const wxString& md5, const wxString& asker);
+    /// Whether another fetch from `sender` may start (table lock held).
+    bool MayFetchFrom(const wxString& sender) const;
 
     std::unique_ptr<wxTimer> m_timer;
     std::mutex m_tableLock;
@@ -127,4 +136,5 @@ private:
     int m_clientLimit;
     int m_serverLimit;
     std::set<std::pair<wxString, wxString>> m_sent;  // md5, lower-case bare JID
+    PictureCacheBudget m_cacheBudget;
 };

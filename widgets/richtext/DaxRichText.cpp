@@ -245,7 +245,7 @@ bool DaxRichText::DoLoadFile(wxInputStream& in, wxOutputStream* out) {
     // inside a paragraph, say, crashes its layout.
     const bool loaded = doc.GetRoot() && ImportWhitelisted(fragment, *doc.GetRoot());
     if (loaded) {
-        glyphpad::ReplaceRefusedImages(fragment);
+        glyphpad::ReplaceImages(fragment);
         if (IsEmpty()) GetBuffer().Clear();
         for (wxRichTextObjectList::compatibility_iterator p = fragment.GetChildren().GetFirst(); p; p = p->GetNext())
             GetBuffer().AppendChild(p->GetData()->Clone());
@@ -380,6 +380,7 @@ wxString DaxRichText::StoreInlinePicture(const wxString& hex, long type) {
         if (GetFileMd5Value(copy) == md5 || rename(temp.fn_str(), copy.fn_str()) == 0) result = copy;
     }
     unlink(temp.fn_str());  // gone after the copy, or when refused
+    if (!result.empty()) DaxFaceLoader::GetInstance()->NoteCachedPicture(result);
     return result;
 }
 
@@ -387,6 +388,8 @@ void DaxRichText::ResolveAnimation(wxKespRichTextAnimation& animation, wxXmlNode
     wxString data, key, faceKey, faceMd5;
     bool hasData = false, hasKey = false, hasFaceKey = false, hasFaceMd5 = false;
     long type = wxBITMAP_TYPE_GIF;
+    // wx's own image carries its type as an attribute and its bytes inline.
+    if (node->GetName() == "image" && !node->GetAttribute("imagetype").ToLong(&type)) type = -1;
     for (wxXmlNode* child = node->GetChildren(); child; child = child->GetNext()) {
         if (child->GetType() != wxXML_ELEMENT_NODE) continue;
         const wxString name = child->GetName();
@@ -434,7 +437,8 @@ wxString DaxRichText::GetObjectsValue() const {
             wxRichTextObject* object = c->GetData();
             if (auto* plain = dynamic_cast<wxRichTextPlainText*>(object)) text += plain->GetText();
             else if (dynamic_cast<wxRichTextImage*>(object)) text += wxString::FromUTF8("[图片]");
-            else if (dynamic_cast<wxKespRichTextAnimation*>(object)) text += wxString::FromUTF8("[表情]");
+            else if (auto* picture = dynamic_cast<wxKespRichTextAnimation*>(object))
+                text += wxString::FromUTF8(picture->IsImage() ? "[图片]" : "[表情]");
         }
         text += "\n";
     }
@@ -481,6 +485,7 @@ wxString DaxRichText::InsertPicture(const wxString& path) {
         if (!wxCopyFile(path, copy, true) || GetFileMd5Value(copy) != md5) return wxString();
         chmod(copy.fn_str(), 0600);
     }
+    DaxFaceLoader::GetInstance()->NoteCachedPicture(copy);
     wxKespRichTextAnimation* animation = WriteAnimation(copy, glyphpad::BitmapTypeOf(kind));
     return animation && (animation->IsLoaded() || animation->IsPending()) ? md5 : wxString();
 }
