@@ -491,8 +491,8 @@ TEST_F(RichTextPeers, ImagesFromBobAreDecodedByOurDecodersOffTheGuiThread) {
     // size: wx's decode and the header's inflating took over a second (the
     // scans three); a line this long varies by a few hundred ms on a busy
     // machine. The benchmark holds the real target.
-    EXPECT_LT(guiMs["chunks"] - guiMs["harmless png"], 600.0);
-    EXPECT_LT(guiMs["scans"] - guiMs["harmless jpeg"], 600.0);
+    EXPECT_LT(guiMs["chunks"] - guiMs["harmless png"], 600.0 * talvix::test::kStallLimitScale);
+    EXPECT_LT(guiMs["scans"] - guiMs["harmless jpeg"], 600.0 * talvix::test::kStallLimitScale);
 }
 
 // Messages of bob's, each with 55 different 4096 x 4096 PNGs (the most one
@@ -535,7 +535,7 @@ TEST_F(RichTextPeers, ManyPicturesInOpenWindowKeepItAnsweringAndReachTheRecords)
     // Decoded on the GUI thread, the 165 pictures took it away for many
     // seconds; the bound leaves room for a machine busy with other tests (the
     // benchmark holds the real target).
-    EXPECT_LT(stall, 5000);
+    EXPECT_LT(stall, 5000 * talvix::test::kStallLimitScale);
     EXPECT_LT(ResidentKb() - before, 150 * 1024) << "kB";
     size_t shown = 0, refused = 0;
     room->GetTranscriptCtrl()->ForEachAnimation([&](wxKespRichTextAnimation& a) {

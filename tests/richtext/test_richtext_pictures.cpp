@@ -4,6 +4,8 @@
 // and the resident memory left behind.
 #include <gtest/gtest.h>
 
+#include "wait_limits.h"
+
 #include <time.h>
 #include <unistd.h>
 
@@ -42,7 +44,7 @@ const wxString kTail = "</paragraph></paragraphlayout></richtext>";
 // Far above what the pictures cost now, on a machine busy with other tests,
 // and far below what they cost when decoded as their bytes asked (seconds
 // per picture, hundreds of megabytes); the benchmark holds the real targets.
-constexpr long kMaxStallMs = 1500;
+constexpr long kMaxStallMs = 1500L * talvix::test::kStallLimitScale;
 constexpr long kMaxRiseKb = 96 * 1024;
 
 wxString HexOf(const std::string& bytes) {
@@ -367,7 +369,7 @@ TEST_F(RichTextPictures, ImagesOfAMessageTakeThePicturePathOfItsAnimations) {
         }));
         text->Update();
         std::printf("%s: GUI thread %.1f ms\n", c.what, guiMs);
-        EXPECT_LT(guiMs, 150.0) << "the GUI thread decoded or inflated";
+        EXPECT_LT(guiMs, 150.0 * talvix::test::kStallLimitScale) << "the GUI thread decoded or inflated";
         EXPECT_EQ(WxImages(*text), 0u);
         const auto animations = Animations(*text);
         ASSERT_EQ(animations.size(), c.pictures.size());
@@ -400,7 +402,7 @@ TEST_F(RichTextPictures, AResizeRedrawsFromTheKeptPicturesWithoutDecoding) {
         text->Update();
         const double ms = ThreadCpuMs() - start;
         std::printf("resize to %d: GUI thread %.1f ms\n", width, ms);
-        EXPECT_LT(ms, 500.0);
+        EXPECT_LT(ms, 500.0 * talvix::test::kStallLimitScale);
         EXPECT_EQ(glyphpad::PictureStore::Get().Pending(), 0u) << "a resize decoded again";
         const auto animations = Animations(*text);
         ASSERT_EQ(animations.size(), shown.size());

@@ -44,4 +44,9 @@ inline constexpr int kSanitizerSlowdown = 3;
 inline constexpr int kSanitizerSlowdown = 1;
 #endif
 
+/// How many times a limit on the GUI thread's longest stall or CPU time
+/// grows in a sanitized build: such limits are bound by our own code's speed
+/// under the instrumentation, so they scale as the waits and time-outs do.
+inline constexpr int kStallLimitScale = kSanitizerSlowdown * kOwnCodeSlowdown;
+
 }  // namespace talvix::test
