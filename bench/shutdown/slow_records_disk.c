@@ -2,6 +2,7 @@
  * the message records (files named Msg.db*) waits SLOW_RECORDS_US
  * microseconds first, as on a disk busy with other work. */
 #define _GNU_SOURCE
+#undef _FILE_OFFSET_BITS  /* both entry points are defined here, each as itself */
 #include <dlfcn.h>
 #include <stdio.h>
 #include <stdlib.h>

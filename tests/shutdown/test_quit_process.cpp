@@ -219,11 +219,16 @@ const BurstCase kBurstCases[] = {
     {"LongLinesByBus", {"BusForcedQuit", BusForcedQuit}, 300, 20000, 60, 0, true},
     {"ChatPaceBySigterm", {"Sigterm", Sigterm}, 120, 60, 30, 20, true},
     {"ChatPaceByBus", {"BusForcedQuit", BusForcedQuit}, 120, 60, 30, 20, true},
+    // Pauses between lines longer than a drain that stops at a pause waits.
+    {"SlowPaceBySigterm", {"Sigterm", Sigterm}, 40, 60, 4, 4, true},
+    {"SlowPaceByBus", {"BusForcedQuit", BusForcedQuit}, 40, 60, 4, 4, true},
     // Without stream management only lines to the bare address are routed
     // by presence; the server keeps them once the client is unavailable.
     {"ShortLinesNoStreamManagement", {"Sigterm", Sigterm}, 6000, 40, 1500, 0, false},
     {"ChatPaceNoStreamManagement", {"BusForcedQuit", BusForcedQuit}, 120, 60, 30, 20, false},
 };
+
+void PrintTo(const BurstCase& c, std::ostream* out) { *out << c.name; }
 
 std::string BodyOf(const std::string& xml) {
     const size_t open = xml.find("<body>");
