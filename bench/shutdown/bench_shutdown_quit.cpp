@@ -173,7 +173,7 @@ Outcome RunCase(const Case& c) {
     SetConfig_CAFile(server.CaFile());
 
     const std::string clientLog = home + "/client.log";
-    const pid_t client = Spawn({TALVIX_PROGRAM}, {"LD_PRELOAD=" SLOW_RECORDS_DISK, "SLOW_RECORDS_US=3000"}, {},
+    const pid_t client = Spawn({TALVIX_PROGRAM}, {"LD_PRELOAD=" SLOW_RECORDS_DISK, "SLOW_RECORDS_US=3000", "TALVIX_NO_STARTUP_TIP=1"}, {},
                                clientLog);
     const auto started = Clock::now();
     while (Ctl({"IsLoggedIn"}) != 0) {
