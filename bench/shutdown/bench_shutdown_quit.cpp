@@ -269,7 +269,10 @@ int main(int argc, char** argv) {
         {"long_lines_bus", false, 1000, 20000, 200, 0},  {"long_lines_sigterm", true, 1000, 20000, 200, 0},
         {"chat_pace_bus", false, 600, 60, 100, 17},      {"chat_pace_sigterm", true, 600, 60, 100, 17},
     };
+    // An argument picks the cases whose names contain it.
+    const std::string only = argc > 1 ? argv[1] : "";
     for (const Case& c : cases) {
+        if (!only.empty() && std::string(c.name).find(only) == std::string::npos) continue;
         const Outcome o = RunCase(c);
         const std::string name = std::string("quit_during_burst_") + c.name;
         if (!o.ran) {
