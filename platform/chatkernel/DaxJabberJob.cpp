@@ -518,8 +518,23 @@ wxString PropOf(xmlNode* node, const char* name) {
     return text;
 }
 
-/// How long the quit waits for the server's answer while nothing arrives.
-constexpr std::chrono::milliseconds kAnswerWait(2000);
+/// How long ending the stream at the quit waits while nothing arrives.
+constexpr std::chrono::milliseconds kCloseWait(3000);
+
+/// Whether `result` reports the end of its session (not something received).
+bool EndsSession(const chatkernel::SessionResult& result) {
+    using chatkernel::SessionResult;
+    switch (result.kind) {
+        case SessionResult::SignedIn:
+        case SessionResult::Iq:
+        case SessionResult::Message:
+        case SessionResult::Subscription:
+        case SessionResult::RoomPresence:
+            return false;
+        default:
+            return true;
+    }
+}
 
 /// Whether `result` is the server's answer (result or error) to the request `id`.
 bool IsAnswerTo(const chatkernel::SessionResult& result, const std::string& id, const wxString& server) {
@@ -556,47 +571,67 @@ std::string DaxJabberJob::SendQuitSync() {
     return StringSend(xml) ? id : std::string();
 }
 
-void DaxJabberJob::DeliverWaitingResults(std::chrono::milliseconds quiet, std::chrono::milliseconds limit) {
+void DaxJabberJob::DeliverWaitingResults(std::chrono::milliseconds limit) {
     std::shared_ptr<ResultQueue> queue = m_results;  // a handler may release the job
     std::weak_ptr<int> alive = m_alive;
     const wxString server = GetServername();
+    const uint64_t attempt = m_attempt;
+    // No longer a delivery target: from here on the server keeps what comes
+    // for the user (offline storage) instead of routing it to this stream,
+    // so that what it did route all comes before the answer below.
+    if (m_state == 2) StringSend("<presence type=\"unavailable\"/>");
     const std::string syncId = SendQuitSync();
-    const auto end = std::chrono::steady_clock::now() + limit;
-    // Reads on while the server's answer is due, then until it goes quiet:
-    // the session hands on what it reads as the queue is worked down.
+    const auto start = std::chrono::steady_clock::now();
+    const auto deadline = start + limit;
     bool answered = syncId.empty();
-    bool reading = !answered || m_state == 2;
-    auto lastArrival = std::chrono::steady_clock::now();
+    bool closing = false;  // the stream is being ended; its end is reported after all read before
+    auto lastArrival = start;
     for (;;) {
+        if (answered && !closing) {
+            if (m_state != 2) break;  // nothing more is read
+            // Read no more: what is still on its way stays with the server
+            // (told exactly what was read, where it manages the stream).
+            m_session->Disconnect(true);
+            closing = true;
+            lastArrival = std::chrono::steady_clock::now();
+        }
         chatkernel::SessionResult result;
         {
             std::unique_lock<std::mutex> lock(queue->mutex);
             if (queue->results.empty()) {
-                if (!reading) break;
                 lock.unlock();
                 DeliverPresences();  // they count in the backlog too
                 if (!alive.lock()) return;
                 lock.lock();
-                const auto wait = answered ? quiet : std::max(quiet, kAnswerWait);
-                const auto until = std::min(end, lastArrival + wait);
-                if (!queue->arrived.wait_until(lock, until, [&] { return !queue->results.empty(); })) break;
+                // Ending the stream waits only while the session still hands
+                // on what it read before (bounded by the backlog).
+                const auto until = closing ? lastArrival + kCloseWait : deadline;
+                if (!queue->arrived.wait_until(lock, until, [&] { return !queue->results.empty(); })) {
+                    if (closing) break;
+                    answered = true;  // no answer in time: end the stream all the same
+                    continue;
+                }
             }
-            if (std::chrono::steady_clock::now() > end) break;
             result = std::move(queue->results.front());
             queue->results.pop_front();
         }
         lastArrival = std::chrono::steady_clock::now();
         TakeFromBacklog(queue->backlog, result);
+        if (!answered && lastArrival > deadline) answered = true;  // a server that never stops sending
         if (!answered && IsAnswerTo(result, syncId, server)) {
             answered = true;
             continue;
         }
+        if (closing && result.attempt == attempt && EndsSession(result)) {
+            // The quit's own end: no sign-out is announced to the windows.
+            EndSession();
+            break;
+        }
         OnSessionResult(result);
         if (!alive.lock()) return;  // the job was released by the handler
     }
-    // Everything read by now is handled, however much; what the session
-    // still reads from here on is not waited for. The queue is bounded by
-    // the backlog, so is this.
+    // Whatever else was read is handled too; the queue is bounded by the
+    // backlog, so is this.
     std::deque<chatkernel::SessionResult> rest;
     {
         std::lock_guard<std::mutex> lock(queue->mutex);
@@ -605,6 +640,10 @@ void DaxJabberJob::DeliverWaitingResults(std::chrono::milliseconds quiet, std::c
     for (chatkernel::SessionResult& result : rest) {
         TakeFromBacklog(queue->backlog, result);
         if (!answered && IsAnswerTo(result, syncId, server)) continue;
+        if (closing && result.attempt == attempt && EndsSession(result)) {
+            EndSession();
+            continue;
+        }
         OnSessionResult(result);
         if (!alive.lock()) return;
     }

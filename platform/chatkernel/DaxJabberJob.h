@@ -38,13 +38,13 @@ public:
     /// The job when it exists (never makes one).
     static DaxJabberJob* Find();
     /// GUI thread, the client quitting: handles at once every outcome the
-    /// session has read, however many. Signed in, it first asks the server
-    /// for an answer and reads on until it came (everything the server sent
-    /// before it is then read) and nothing more arrived for `quiet`, or until
-    /// `limit` has passed; what was read by then is all handled, what comes
-    /// later is not waited for.
-    void DeliverWaitingResults(std::chrono::milliseconds quiet = std::chrono::milliseconds(200),
-                               std::chrono::milliseconds limit = std::chrono::milliseconds(30000));
+    /// session has read, however many, and ends the session. Signed in, it
+    /// first tells the server the user is unavailable (what comes for the
+    /// user from then on stays with the server) and asks for an answer, reads
+    /// on until it came (everything routed here before it is then read, and
+    /// what follows is not waited for), or until `limit` has passed, then ends
+    /// the stream and handles all that was read before the end.
+    void DeliverWaitingResults(std::chrono::milliseconds limit = std::chrono::milliseconds(30000));
     ~DaxJabberJob() override;
 
     /// Sends an event through the event centre (see DaxJabberEventCenter::SendEvent).

@@ -44,6 +44,9 @@ void GuardedClient::WatchSkips() {
 }
 
 void GuardedClient::OnSkipped(const std::string& from, const std::string& why) {
+    // Never reaches gloox, which counts the stanzas it handled for stream
+    // management: without it the server would take a later one for untaken.
+    if (m_smContext >= CtxSMEnabled) ++m_smHandled;
     if (!m_onSkip || m_skippedSenders.count(from) || m_skippedSenders.size() >= kSendersKept) return;
     m_skippedSenders.insert(from);
     m_onSkip(from, why);

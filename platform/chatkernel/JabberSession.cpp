@@ -169,6 +169,10 @@ public:
             m_client->setEncryptionImpl(tls.release());  // the client owns it from here
         }
         m_client->disableRoster();
+        // Where the server offers stream management, what it sent and this
+        // session never took is stored for the next sign-in when the stream
+        // ends (no resumption: a new sign-in is a new session).
+        m_client->setStreamManagement(true, false);
         m_client->setPresence(p.presence == 1 ? gloox::Presence::Away : gloox::Presence::Available, p.priority);
         m_client->registerConnectionListener(this);
         m_client->SetOnSkip([](const std::string& from, const std::string& why) {
@@ -257,6 +261,9 @@ public:
         if (!Active()) return;
         m_userEnded = true;
         m_announce = announce;
+        // Everything read so far has been handed on: the server learns exactly
+        // that, and keeps for the next sign-in what is still on its way.
+        if (m_signedIn) m_client->ackStreamManagement();
         m_client->disconnect();
         if (!m_finished) OnEnded(gloox::ConnUserDisconnected);
     }

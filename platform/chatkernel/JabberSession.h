@@ -109,7 +109,10 @@ public:
 
     /// Starts an attempt (ending any current one silently).
     void Connect(const SessionParams& params, uint64_t attempt);
-    /// Ends the current attempt or session; `announce` reports LoggedOut when signed in.
+    /// Ends the current attempt or session; `announce` reports LoggedOut when
+    /// signed in, after everything read before. A server with stream
+    /// management is told which stanzas were read: it stores the rest, those
+    /// still on their way, for the next sign-in.
     void Disconnect(bool announce);
     /// Queues raw stanza text; false when no session is signed in.
     bool Send(const std::string& xml);

@@ -1,10 +1,12 @@
 // The real client, in a process of its own, signed in to a real prosody:
 // a quit ends it cleanly whatever box it raised on its own, and the desktop
 // session's SIGTERM quits it as Quit does, every received line stored.
+#include <chrono>
 #include <csignal>
 #include <functional>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -75,6 +77,7 @@ protected:
         ASSERT_NE(std::getenv("DBUS_SESSION_BUS_ADDRESS"), nullptr) << "run under dbus-run-session";
         talvix::test::ProsodyOptions options;
         options.users = {{"alice", "secret"}, {"bob", "secret"}};
+        Configure(options);
         m_server = std::make_unique<talvix::test::ProsodyServer>(options);
         ASSERT_TRUE(m_server->Start()) << m_server->Error();
 
@@ -101,6 +104,9 @@ protected:
         unsetenv("XDG_RUNTIME_DIR");
         wxFileName::Rmdir(m_home, wxPATH_RMDIR_RECURSIVE);
     }
+
+    /// The server's options beyond the two accounts.
+    virtual void Configure(talvix::test::ProsodyOptions&) {}
 
     /// Waits for the client's end: true when it exited with status 0 (no signal).
     ::testing::AssertionResult EndsCleanly() {
@@ -192,3 +198,107 @@ TEST_P(QuitAfterBurst, EveryLineReceivedBeforeTheQuitIsStored) {
 
 INSTANTIATE_TEST_SUITE_P(Ways, QuitAfterBurst, ::testing::ValuesIn(kQuitWaysWithoutQuestion),
                          [](const ::testing::TestParamInfo<QuitWay>& info) { return std::string(info.param.name); });
+
+namespace {
+
+/// A colleague's lines that are still coming when the quit does.
+struct BurstCase {
+    const char* name;
+    QuitWay way;
+    int lines;
+    size_t chars;          // of each line
+    int sentBeforeQuit;    // taken by the server before the quit
+    int perSecond;         // 0: as fast as the server takes them
+    bool streamManagement; // the server offers it; every 5th line then goes to the client's own resource
+};
+
+const BurstCase kBurstCases[] = {
+    {"ShortLinesBySigterm", {"Sigterm", Sigterm}, 6000, 40, 1500, 0, true},
+    {"ShortLinesByBus", {"BusForcedQuit", BusForcedQuit}, 6000, 40, 1500, 0, true},
+    {"LongLinesBySigterm", {"Sigterm", Sigterm}, 300, 20000, 60, 0, true},
+    {"LongLinesByBus", {"BusForcedQuit", BusForcedQuit}, 300, 20000, 60, 0, true},
+    {"ChatPaceBySigterm", {"Sigterm", Sigterm}, 120, 60, 30, 20, true},
+    {"ChatPaceByBus", {"BusForcedQuit", BusForcedQuit}, 120, 60, 30, 20, true},
+    // Pauses between lines longer than a drain that stops at a pause waits.
+    {"SlowPaceBySigterm", {"Sigterm", Sigterm}, 40, 60, 4, 4, true},
+    {"SlowPaceByBus", {"BusForcedQuit", BusForcedQuit}, 40, 60, 4, 4, true},
+    // Without stream management only lines to the bare address are routed
+    // by presence; the server keeps them once the client is unavailable.
+    {"ShortLinesNoStreamManagement", {"Sigterm", Sigterm}, 6000, 40, 1500, 0, false},
+    {"ChatPaceNoStreamManagement", {"BusForcedQuit", BusForcedQuit}, 120, 60, 30, 20, false},
+};
+
+void PrintTo(const BurstCase& c, std::ostream* out) { *out << c.name; }
+
+std::string BodyOf(const std::string& xml) {
+    const size_t open = xml.find("<body>");
+    const size_t close = xml.find("</body>");
+    if (open == std::string::npos || close == std::string::npos || close < open) return std::string();
+    return xml.substr(open + 6, close - open - 6);
+}
+
+class QuitDuringBurst : public QuitProcess, public ::testing::WithParamInterface<BurstCase> {
+protected:
+    void Configure(talvix::test::ProsodyOptions& options) override {
+        options.offline = true;
+        options.streamManagement = GetParam().streamManagement;
+    }
+};
+
+}  // namespace
+
+TEST_P(QuitDuringBurst, EveryLineTheServerTookIsStoredOrKeptForTheNextSignIn) {
+    const BurstCase& c = GetParam();
+    std::string answer;
+    ASSERT_EQ(Ctl({"Login", "alice", "-", "0"}, &answer, "secret"), 0) << answer;
+    ASSERT_NE(answer.find("result=0"), std::string::npos) << answer << m_server->Log();
+
+    BareXmppClient bob("bob", m_server->Domain(), "secret", "peer", "127.0.0.1", m_server->Port(),
+                       m_server->CaFile());
+    ASSERT_TRUE(bob.SignIn(kSlowWaitMs));
+    const std::string bare = "alice@" + m_server->Domain();
+    std::vector<std::string> lines;
+    for (int i = 0; i < c.lines; ++i) {
+        std::string body = "burst " + std::to_string(i) + " ";
+        if (body.size() < c.chars) body.append(c.chars - body.size(), 'x');
+        lines.push_back(body);
+    }
+    auto send = [&](int i) {
+        // Lines to the full address reach the stream whatever its presence says.
+        const std::string to = c.streamManagement && i % 5 == 4 ? bare + "/DAXJABBER" : bare;
+        bob.Send("<message type='chat' to='" + to + "'><body>" + lines[i] + "</body></message>");
+    };
+    for (int i = 0; i < c.sentBeforeQuit; ++i) send(i);
+    ASSERT_TRUE(bob.Sync(kSlowWaitMs));
+    // The rest keeps coming while the client quits.
+    std::thread rest([&] {
+        for (int i = c.sentBeforeQuit; i < c.lines; ++i) {
+            send(i);
+            if (c.perSecond > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1000 / c.perSecond));
+        }
+    });
+    const bool quitAsked = c.way.quit(*this, m_client->Pid());
+    rest.join();
+    ASSERT_TRUE(quitAsked);
+    ASSERT_TRUE(bob.Sync(kSlowWaitMs)) << "the server did not take every line";
+    ASSERT_TRUE(EndsCleanly());
+
+    // The next sign-in: the server hands over what it kept.
+    BareXmppClient next("alice", m_server->Domain(), "secret", "next", "127.0.0.1", m_server->Port(),
+                        m_server->CaFile());
+    ASSERT_TRUE(next.SignIn(kSlowWaitMs));
+    ASSERT_TRUE(next.Sync(kSlowWaitMs));
+    const std::multiset<std::string> stored = StoredBodies(m_home);
+    std::multiset<std::string> kept;
+    for (const std::string& xml : next.Messages()) kept.insert(BodyOf(xml));
+    std::vector<int> missing;
+    for (int i = 0; i < c.lines; ++i)
+        if (!stored.count(lines[i]) && !kept.count(lines[i])) missing.push_back(i);
+    EXPECT_TRUE(missing.empty()) << missing.size() << " of " << c.lines << " lines lost (" << stored.size()
+                                 << " stored, " << kept.size() << " kept by the server), first: line "
+                                 << missing.front() << "\n"
+                                 << m_client->Output();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, QuitDuringBurst, ::testing::ValuesIn(kBurstCases),
+                         [](const ::testing::TestParamInfo<BurstCase>& info) { return std::string(info.param.name); });

@@ -295,6 +295,8 @@ bool ProsodyServer::WriteConfig() {
         if (m_proxy65Port == 0) m_proxy65Port = FindFreePort();
         args.insert(args.end(), {"--proxy65-port", std::to_string(m_proxy65Port)});
     }
+    if (m_options.offline) args.push_back("--offline");
+    if (m_options.streamManagement) args.push_back("--stream-management");
     if (RunProgram(args, m_dir + "/prosody.out") != 0) {
         m_error = "make-prosody-config failed: " + Log();
         return false;

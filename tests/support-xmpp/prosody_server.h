@@ -67,6 +67,12 @@ struct ProsodyOptions {
     /// The bytestream proxy "proxy.<domain>" (XEP-0065) on a free port of
     /// 127.0.0.1 (Proxy65Port()), for the server's signed-in users.
     bool proxy65 = false;
+    /// Chats for a user with no available session are kept and handed over
+    /// at the next sign-in (offline storage).
+    bool offline = false;
+    /// Streams may acknowledge the stanzas they took (XEP-0198); with
+    /// `offline`, what a stream never took is kept when it ends.
+    bool streamManagement = false;
 };
 
 class ProsodyServer {

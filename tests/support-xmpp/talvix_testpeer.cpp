@@ -128,6 +128,13 @@ public:
         return "ok";
     }
 
+    /// sync [MS]: waits until the server has taken everything sent so far.
+    std::string Sync(std::istringstream& args) {
+        int ms = 10000;
+        args >> ms;
+        return m_client.Sync(ms) ? "ok" : "error no answer";
+    }
+
     std::string WaitChat(std::istringstream& args) {
         int ms = 10000;
         args >> ms;
@@ -400,6 +407,7 @@ int RunPeer(Options& options, bool display) {
         {"chat", &Peer::Chat},
         {"wait-chat", &Peer::WaitChat},
         {"flood", &Peer::Flood},
+        {"sync", &Peer::Sync},
         {"send", &Peer::Send},
         {"accept", &Peer::Accept},
         {"rich", &Peer::Rich},

@@ -464,9 +464,10 @@ TEST_F(TopFrameFlood, WhatTheServerDeliveredIsRecordedAtQuitThoughTheGuiNeverGot
     ASSERT_EQ(bob.Command("flood alice@localhost 200 " + std::to_string(kChars)), "ok");
     ASSERT_TRUE(WaitHoldingTheGui([&] { return backlog.Pauses() > pausesBefore; }, kSlowWaitMs));
     EXPECT_EQ(DaxRecordManager::GetInstance()->CountUnread("bob@localhost"), 0);
+    // Every line reached the server before the quit: none is for later.
+    ASSERT_EQ(bob.Command("sync 15000"), "ok");
 
     // The quit's first step.
-    job->DeliverWaitingResults(std::chrono::milliseconds(500),
-                               std::chrono::milliseconds(kSlowWaitMs * talvix::test::kOwnCodeSlowdown));
+    job->DeliverWaitingResults(std::chrono::milliseconds(kSlowWaitMs * talvix::test::kOwnCodeSlowdown));
     EXPECT_EQ(DaxRecordManager::GetInstance()->CountUnread("bob@localhost"), 240);
 }
