@@ -17,6 +17,8 @@ public:
         // Registered as the base while it was being built; whole by now.
         return it == Frames().end() ? nullptr : static_cast<T*>(it->second);
     }
+    /// How many windows of this kind are open (shown or waiting hidden).
+    static size_t Count() { return Frames().size(); }
 
 protected:
     KeyedTextFrame(const wxString& id, const wxString& title, const wxString& text)
