@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include <wx/app.h>
 #include <wx/button.h>
 #include <wx/intl.h>
 #include <wx/sizer.h>
@@ -201,7 +202,11 @@ namespace {
 template <class T, class Match>
 size_t CountEach(Match match) {
     return std::count_if(Open<T>().begin(), Open<T>().end(),
-                         [&](const T* dialog) { return !dialog->IsBeingDeleted() && match(*dialog); });
+                         [&](const T* dialog) {
+                             // A closed window waiting for idle time to be freed no longer counts.
+                             return !dialog->IsBeingDeleted() && !wxPendingDelete.Member(const_cast<T*>(dialog)) &&
+                                    match(*dialog);
+                         });
 }
 }  // namespace
 
