@@ -105,8 +105,13 @@ void DAXCframe::OnGroupUserAdd(wxCommandEvent& event) {
     if (!user) return;
     // One waiting invitation per inviter and group; the tray keeps it apart
     // from a friend request of the same person.
-    if (!wxGroupInviteDialog::Find(user->GetUserJid(), user->GetGroupID()))
+    if (!wxGroupInviteDialog::Find(user->GetUserJid(), user->GetGroupID())) {
+        if (!MayWaitForGroupRequest(user->GetUserJid())) {
+            event.Skip();
+            return;
+        }
         new wxGroupInviteDialog(nullptr, *user, wxID_ANY, _("Add Group"), wxDefaultPosition, kDialogSize);
+    }
     DaxTaskBarManager::GetInstance()->StartFlashTask(
         _("Add Friend"), user->GetUserJid(), TASK_FLASH_GROUP_INVITE,
         wxString::Format(_("%s invites you to a group."), NameOf(*user)));
@@ -125,6 +130,10 @@ void DAXCframe::OnGroupUserQuery(wxCommandEvent& event) {
     }
     // The window first: the flash's notice offers its answers, found through it.
     if (!wxGroupDialog::Find(group->GetGroupID())) {
+        if (!MayWaitForGroupRequest(wxString())) {
+            event.Skip();
+            return;
+        }
         auto* dialog = new wxGroupDialog(nullptr, *group, wxID_ANY, _("Add Group"));
         if (!event.GetString().empty()) dialog->SetGroupContent(event.GetString());
         dialog->SetWindowStyleFlag(dialog->GetWindowStyleFlag() | wxSTAY_ON_TOP);
@@ -165,6 +174,10 @@ void DAXCframe::OnContactAddAgree(wxCommandEvent& event) {
     const AnswerRow row = RowOf(event.GetInt());
     const wxString message = AnswerMessage(row, NameOf(*user));
     if (!wxFileRespDlg::Find(user->GetUserJid(), message)) {
+        if (!MayWaitForAnswer()) {
+            event.Skip();
+            return;
+        }
         auto* dialog = new wxFileRespDlg(nullptr, *user, row.isFriend, row.agreed, message, wxID_ANY, _("Add Friends"),
                                          wxDefaultPosition, kDialogSize);
         dialog->SetWindowStyleFlag(dialog->GetWindowStyleFlag() | wxSTAY_ON_TOP);

@@ -21,6 +21,7 @@
 #include "SmsResultCodeManager.h"
 #include "SystemConfigManage.h"
 #include "TopFrameEventTypes.h"
+#include "qTipFrmManager.h"
 
 namespace {
 /// Changes of this integer or below touch the room list; the rest only the chat windows.
@@ -108,9 +109,13 @@ void DAXCframe::OnFileComplete(JabberEvent& event) {
 
 void DAXCframe::OnVideoCreate(JabberEvent& event) {
     const auto* video = dynamic_cast<const VideoParseIQ*>(event.GetDaxXml());
+    // A colleague names the members of a video room: the tips count against its creator.
     if (!video) return;
+    const wxString creator = video->GetCreator();
+    if (!qTipFrmManager::GetInstance()->MayOpenPeerTip(creator, "video room")) return;
     auto* tip = new MessageVideoTip(this);
     tip->SetVideoData(*video);
+    qTipFrmManager::GetInstance()->TrackPeerTip(tip, creator);
     tip->StartTip();
 }
 

@@ -23,11 +23,23 @@
 #include "VideoControl.h"
 #include "VideoManager.h"
 #include "bmPhoneControlCenter.h"
+#include "qTipFrmManager.h"
 
 namespace {
 
 bool IsOwnJid(const wxString& jid) {
     return IsEqualJid(jid, DaxJabberJob::GetInstance()->GetMyJid());
+}
+
+/// Whether a tip for what `sender` asked may open (see qTipFrmManager).
+bool MayOpenTipFor(const wxString& sender, const wxString& what) {
+    return qTipFrmManager::GetInstance()->MayOpenPeerTip(GetJidWithoutResource(sender), what);
+}
+
+/// Starts `tip`, counted against `sender` while it waits.
+void StartPeerTip(qTipFrmBase* tip, const wxString& sender) {
+    qTipFrmManager::GetInstance()->TrackPeerTip(tip, GetJidWithoutResource(sender));
+    tip->StartTip();
 }
 
 }  // namespace
@@ -51,9 +63,9 @@ void DaxMainFrame::OnPhoneComing(wxCommandEvent& event) {
 
 void DaxMainFrame::OnP2PAudioRequest(wxCommandEvent& event) {
     const wxString peer = event.GetString();
-    if (peer.empty()) return;
+    if (peer.empty() || !MayOpenTipFor(peer, "voice call request")) return;
     if (!GetUserSimpleInfo(peer).IsValid()) OrgUtil::GetInstance()->GetUserInfo(peer, false);  // the peer's record, not the own
-    (new PhoneRequestDlg(peer, nullptr))->StartTip();
+    StartPeerTip(new PhoneRequestDlg(peer, nullptr), peer);
 }
 
 void DaxMainFrame::OnVideoSelectCome(wxCommandEvent& event) {
@@ -104,8 +116,8 @@ void DaxMainFrame::OnAudioRoomCreate(wxCommandEvent& event) {
     if (data->GetAudioRoomID().empty()) return;
     if (IsOwnJid(data->GetAudioCreater()))
         talvix::shell::Dial(data->GetAudioRoomID());
-    else
-        (new AudioConferenceDlg(*data, nullptr, nullptr))->StartTip();
+    else if (MayOpenTipFor(data->GetAudioCreater(), "audio conference"))
+        StartPeerTip(new AudioConferenceDlg(*data, nullptr, nullptr), data->GetAudioCreater());
 }
 
 void DaxMainFrame::OnAudioRoomInvite(wxCommandEvent& event) {
@@ -118,7 +130,8 @@ void DaxMainFrame::OnAudioRoomInvite(wxCommandEvent& event) {
     }
     for (const wxString& user : data->GetAudioUsers())
         if (IsOwnJid(user)) {
-            (new AudioConferenceDlg(*data, nullptr, nullptr))->StartTip();
+            if (MayOpenTipFor(data->GetAudioCreater(), "audio conference invitation"))
+                StartPeerTip(new AudioConferenceDlg(*data, nullptr, nullptr), data->GetAudioCreater());
             return;
         }
 }
@@ -142,9 +155,9 @@ void DaxMainFrame::OnAudioStateCome(wxCommandEvent& event) {
 
 void DaxMainFrame::OnAssistnceRequest(wxCommandEvent& event) {
     const auto* request = static_cast<const AssistenceRequest*>(event.GetClientData());
-    if (!request) return;
+    if (!request || !MayOpenTipFor(event.GetString(), "assistance request")) return;
     auto* dialog = new AssistenceDlg(event.GetString(), request->text, request->control,
                                      wxTheApp ? wxTheApp->GetTopWindow() : nullptr);
     dialog->SetSize(200, 150);
-    dialog->StartTip();
+    StartPeerTip(dialog, event.GetString());
 }

@@ -95,6 +95,8 @@ void DAXCframe::OnUnreadBroadcasts(const std::vector<MessageRecord>& records) {
     for (const MessageRecord& record : records) {
         const wxString sender = GetJidWithoutResource(record.peer);
         if (MsgRecvFrame::GetFrame(sender)) continue;
+        // The rest stay unread in the records, as while signed in.
+        if (MsgRecvFrame::Count() + SysMsgRecDlg::Count() >= MessageManager::kMaxNoticeWindows) return;
         new MsgRecvFrame(sender, record.senderName.empty() ? _("Broadcast") : record.senderName, record.body);
         DaxTaskBarManager::GetInstance()->StartFlashTask(wxEmptyString, sender, TASK_FLASH_BROADCAST);
     }
@@ -104,6 +106,7 @@ void DAXCframe::OnUnreadSystemMessages(const std::vector<MessageRecord>& records
     for (const MessageRecord& record : records) {
         const wxString sender = GetJidWithoutResource(record.peer);
         if (SysMsgRecDlg::GetFrame(sender)) continue;
+        if (MsgRecvFrame::Count() + SysMsgRecDlg::Count() >= MessageManager::kMaxNoticeWindows) return;
         new SysMsgRecDlg(sender, record.senderName.empty() ? _("System message") : record.senderName, record.body);
         DaxTaskBarManager::GetInstance()->StartFlashTask(wxEmptyString, sender, TASK_FLASH_SYSTEM);
     }

@@ -2,6 +2,7 @@
 // A read-only text window, one per id, findable by its id.
 #include <map>
 
+#include <wx/app.h>
 #include <wx/frame.h>
 #include <wx/sizer.h>
 #include <wx/textctrl.h>
@@ -17,11 +18,23 @@ public:
         // Registered as the base while it was being built; whole by now.
         return it == Frames().end() ? nullptr : static_cast<T*>(it->second);
     }
+    /// How many windows of this kind are open (shown or waiting hidden); a
+    /// closed one waiting for idle time to be freed no longer counts.
+    static size_t Count() {
+        size_t open = 0;
+        for (const auto& entry : Frames())
+            open += !entry.second->IsBeingDeleted() && !wxPendingDelete.Member(entry.second);
+        return open;
+    }
+    /// The characters of a body a window shows: a text control lays out a
+    /// long unbroken line slowly, and the records keep the whole body.
+    static constexpr size_t kMaxShownChars = 16 * 1024;
 
 protected:
     KeyedTextFrame(const wxString& id, const wxString& title, const wxString& text)
         : wxFrame(nullptr, wxID_ANY, title, wxDefaultPosition, wxSize(380, 280)), m_id(id) {
-        auto* body = new wxTextCtrl(this, wxID_ANY, text, wxDefaultPosition, wxDefaultSize,
+        const wxString shown = text.length() <= kMaxShownChars ? text : text.Left(kMaxShownChars) + wxString::FromUTF8(" \xE2\x80\xA6");
+        auto* body = new wxTextCtrl(this, wxID_ANY, shown, wxDefaultPosition, wxDefaultSize,
                                     wxTE_MULTILINE | wxTE_READONLY);
         auto* sizer = new wxBoxSizer(wxVERTICAL);
         sizer->Add(body, 1, wxEXPAND);

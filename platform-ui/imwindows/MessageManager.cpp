@@ -11,6 +11,7 @@
 #include "BroadcastWindows.h"
 #include "ChatHelpers.h"
 #include "ChatWindowPlacement.h"
+#include "CoreLog.h"
 #include "DaxChatRoom.h"
 #include "DaxJabberJob.h"
 #include "DaxRecordManager.h"
@@ -175,6 +176,12 @@ bool MessageManager::DoChat(MessageBean& message) {
     return true;
 }
 
+size_t MessageManager::CountChatsWithOffers() const {
+    size_t withOffers = 0;
+    for (const auto& entry : m_rooms) withOffers += FileOfferList::Find(entry.second) != nullptr;
+    return withOffers;
+}
+
 size_t MessageManager::CountHiddenRooms() const {
     size_t hidden = 0;
     for (const auto& entry : m_rooms) hidden += !entry.second->IsShown();
@@ -197,9 +204,11 @@ bool MessageManager::DoInvitation(MessageBean& message) {
     const wxString key = RoomKey(message.GetSessionId(), true);
     // Already in the room, or already asked: nothing new to offer.
     if (FindChatRoom(key) || qTipFrmManager::GetInstance()->Find(key)) return false;
-    const wxString inviter =
-        message.GetSenderName().empty() ? GetJidWithoutResource(message.GetSender()) : message.GetSenderName();
+    const wxString sender = GetJidWithoutResource(message.GetSender());
+    if (!qTipFrmManager::GetInstance()->MayOpenPeerTip(sender, "group chat invitation")) return false;
+    const wxString inviter = message.GetSenderName().empty() ? sender : message.GetSenderName();
     auto* tip = new RoomInviteDlg(key, inviter, message.GetTitle());
+    qTipFrmManager::GetInstance()->TrackPeerTip(tip, sender);
     tip->StartTip();
     // The notice says what the tip says, the reason too, and offers Join.
     wxString body = wxString::Format(_("%s invites you to the group chat %s."), inviter, key);
@@ -225,13 +234,24 @@ bool MessageManager::DoNotice(MessageBean& message) {
         return true;
     }
     const wxString title = message.GetTitle().empty() ? (broadcast ? _("Broadcast") : _("System message")) : message.GetTitle();
-    wxFrame* frame = nullptr;
-    if (broadcast) {
-        frame = MsgRecvFrame::GetFrame(id);
-        if (!frame) frame = new MsgRecvFrame(id, title, message.GetBody());
-    } else {
-        frame = SysMsgRecDlg::GetFrame(id);
-        if (!frame) frame = new SysMsgRecDlg(id, title, message.GetBody());
+    wxFrame* frame = broadcast ? static_cast<wxFrame*>(MsgRecvFrame::GetFrame(id)) : SysMsgRecDlg::GetFrame(id);
+    if (!frame && MsgRecvFrame::Count() + SysMsgRecDlg::Count() >= kMaxNoticeWindows) {
+        // Every notice of its own id is a window: beyond these the rest wait
+        // in the records, unread, for the history window and the next sign-in.
+        if (!m_noticesOverflowTold)
+            chatkernel::LogWarning(wxString::Format(
+                "%zu notice windows are open; further notices are kept unread in the history", kMaxNoticeWindows));
+        m_noticesOverflowTold = true;
+        record.unread = true;
+        DaxRecordManager::GetInstance()->AddRecord(record);
+        return true;
+    }
+    m_noticesOverflowTold = false;
+    if (!frame) {
+        if (broadcast)
+            frame = new MsgRecvFrame(id, title, message.GetBody());
+        else
+            frame = new SysMsgRecDlg(id, title, message.GetBody());
     }
     record.unread = !frame->IsShown();
     DaxRecordManager::GetInstance()->AddRecord(record);
@@ -348,6 +368,12 @@ void MessageManager::OnMucDisp(JabberMucRoomEvent& event) {
 FileOfferBar* MessageManager::DoFileComing(const Dax_xml_StreamInitiation& offer) {
     const wxString sender = GetJidWithoutResource(offer.GetFrom());
     DaxChatRoom* room = FindSingleRoom(sender);
+    // Each sender's offers open that sender's window: many senders at once
+    // would open as many windows, so only so many chats hold waiting offers.
+    if ((!room || !FileOfferList::Find(room)) && CountChatsWithOffers() >= kMaxChatsWithOffers) {
+        chatkernel::DeclineFileOffer(offer, "resource-constraint", "too many people's file offers are waiting");
+        return nullptr;
+    }
     if (!room) room = CreateSingleUserChatRoom(sender);
     if (!room) return nullptr;
     FileOfferBar* bar = FileOfferBar::Find(room, offer.GetSid());

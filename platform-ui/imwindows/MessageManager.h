@@ -59,6 +59,10 @@ public:
     /// conversations wait in the records until the user opens them, so a
     /// flood from many colleagues makes no window at all.
     static constexpr size_t kMaxPreparedRooms = 8;
+    /// Broadcast and system-notice windows open at once, shown or waiting.
+    static constexpr size_t kMaxNoticeWindows = 8;
+    /// Chats in which file offers wait at once (each up to FileOfferList::kMaxPending).
+    static constexpr size_t kMaxChatsWithOffers = 8;
     /// Whether another hidden window may be made for a conversation nobody opened.
     bool MayPrepareRoom() const { return CountHiddenRooms() < kMaxPreparedRooms; }
     /// The subject chat room's window (made hidden on first use).
@@ -137,10 +141,13 @@ private:
     /// Flashes the tray for a hidden window and shows a toaster that opens it.
     void Announce(const wxString& key, int kind, const wxString& who, const wxString& text);
     size_t CountHiddenRooms() const;
+    /// The chats in which file offers wait.
+    size_t CountChatsWithOffers() const;
 
     std::map<wxString, DaxChatRoom*> m_rooms;  // windows owned by wx
     DaxChatRoom* m_activeRoom = nullptr;       // one of m_rooms, or null
     bool m_storeOnly = false;
+    bool m_noticesOverflowTold = false;  // the log said the notice windows are full
     Sender m_sender;
     RichSender m_richSender;
     std::unique_ptr<ChatPictureRelay> m_pictureRelay;  // peers' picture requests and chunks

@@ -1,11 +1,16 @@
 #include "qTipFrmManager.h"
 
+#include <algorithm>
 #include <memory>
 
+#include <wx/app.h>
+
+#include "CoreLog.h"
 #include "qTipFrmBase.h"
 
 namespace {
 std::unique_ptr<qTipFrmManager> s_tipManager;
+constexpr size_t kMaxRefusedTold = 1024;  // beyond, further senders go untold: the log stays bounded
 }
 
 qTipFrmManager* qTipFrmManager::GetInstance() {
@@ -31,10 +36,38 @@ qTipFrmBase* qTipFrmManager::Find(const wxString& key) const {
 }
 
 void qTipFrmManager::Forget(qTipFrmBase* tip) {
+    m_peerTips.erase(tip);
     for (auto it = m_tips.begin(); it != m_tips.end(); ++it) {
         if (it->second == tip) {
             m_tips.erase(it);
             return;
         }
     }
+}
+
+size_t qTipFrmManager::CountPeerTips(const wxString& sender) const {
+    // A closed tip waits for idle time to be freed: it no longer counts.
+    return std::count_if(m_peerTips.begin(), m_peerTips.end(), [&sender](const auto& entry) {
+        return !entry.first->IsBeingDeleted() && !wxPendingDelete.Member(entry.first) &&
+               (sender.empty() || entry.second == sender);
+    });
+}
+
+bool qTipFrmManager::MayOpenPeerTip(const wxString& sender, const wxString& what) {
+    const wxString who = sender.Lower();
+    const size_t own = who.empty() ? 0 : CountPeerTips(who);
+    if (own < kMaxPeerTipsPerSender && CountPeerTips() < kMaxPeerTips) {
+        m_refusedTold.erase(who);
+        return true;
+    }
+    if (m_refusedTold.size() < kMaxRefusedTold && m_refusedTold.insert(who).second)
+        chatkernel::LogWarning(what + " from " + sender + " dropped: " +
+                               (own >= kMaxPeerTipsPerSender ? "that sender's earlier ones are still waiting"
+                                                              : "too many requests are waiting") +
+                               " (told once per sender)");
+    return false;
+}
+
+void qTipFrmManager::TrackPeerTip(qTipFrmBase* tip, const wxString& sender) {
+    if (tip) m_peerTips[tip] = sender.Lower();
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include <wx/app.h>
 #include <wx/button.h>
 #include <wx/intl.h>
 #include <wx/sizer.h>
@@ -10,6 +11,7 @@
 
 #include "ChatHelpers.h"
 #include "ContactRequests.h"
+#include "CoreLog.h"
 #include "DaxTaskBarManager.h"
 
 namespace {
@@ -194,4 +196,47 @@ size_t ShowWaitingRequests(const wxString& key, int kind) {
     if (kind >= 13 && kind <= 16)
         return ShowEach<wxFileRespDlg>([&](const wxFileRespDlg& d) { return IsEqualJid(d.GetJid(), bare); });
     return 0;
+}
+
+namespace {
+template <class T, class Match>
+size_t CountEach(Match match) {
+    return std::count_if(Open<T>().begin(), Open<T>().end(),
+                         [&](const T* dialog) {
+                             // A closed window waiting for idle time to be freed no longer counts.
+                             return !dialog->IsBeingDeleted() && !wxPendingDelete.Member(const_cast<T*>(dialog)) &&
+                                    match(*dialog);
+                         });
+}
+}  // namespace
+
+namespace {
+/// Whether a window may open; when not, logs `why` the first time in a row.
+bool Admit(bool fits, bool& told, const wxString& why) {
+    if (fits) {
+        told = false;
+        return true;
+    }
+    if (!told) chatkernel::LogWarning(why + " (told once until one is shown again)");
+    told = true;
+    return false;
+}
+}  // namespace
+
+bool MayWaitForGroupRequest(const wxString& inviter) {
+    static bool told = false;
+    const auto any = [](const auto&) { return true; };
+    if (CountEach<wxGroupInviteDialog>(any) + CountEach<wxGroupDialog>(any) >= kMaxWaitingGroupRequests)
+        return Admit(false, told, "group requests dropped: too many are waiting");
+    const wxString bare = GetJidWithoutResource(inviter);
+    const size_t fromInviter =
+        bare.empty() ? 0 : CountEach<wxGroupInviteDialog>([&](const wxGroupInviteDialog& d) { return IsEqualJid(d.GetJid(), bare); });
+    return Admit(fromInviter < kMaxGroupInvitationsPerInviter, told,
+                 "group invitations from " + bare + " dropped: earlier ones are still waiting");
+}
+
+bool MayWaitForAnswer() {
+    static bool told = false;
+    return Admit(CountEach<wxFileRespDlg>([](const wxFileRespDlg&) { return true; }) < kMaxWaitingAnswers, told,
+                 "answers to own requests dropped: too many are waiting");
 }

@@ -86,3 +86,16 @@ private:
 /// `kind` (11 friend requests of a JID, 17 its group invitations, 12 the
 /// join query of a group, 13-16 answers from a JID); the number shown.
 size_t ShowWaitingRequests(const wxString& key, int kind);
+
+// A colleague reaches these windows through the group service (inviting the
+// user into groups, making groups the user is asked to join, answering):
+// each waits in a window of its own until answered, so their number is bounded.
+constexpr size_t kMaxWaitingGroupRequests = 16;
+constexpr size_t kMaxGroupInvitationsPerInviter = 3;
+constexpr size_t kMaxWaitingAnswers = 16;
+/// Whether another group invitation from `inviter` (bare), or a join query
+/// (`inviter` empty), may wait in a window; the log says why not, once until
+/// one may again.
+bool MayWaitForGroupRequest(const wxString& inviter);
+/// Whether another answer to the user's own requests may wait in a window.
+bool MayWaitForAnswer();

@@ -1,0 +1,389 @@
+// Colleagues who flood what opens a window of its own, through the real
+// server: room invitations, voice-call and assistance requests, video rooms
+// a colleague made (pushed as the server sends them), broadcasts (through the
+// broadcast service), the group service's invitations, join queries and
+// answers, and file offers from many people. However many come, from one
+// sender or from many, only a few windows wait; the rest are declined or
+// kept in the records, and a sender is heard again once its windows closed.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <wx/textctrl.h>
+#include <string>
+#include <vector>
+
+#include "AssistenceDlg.h"
+#include "DaxChatRoom.h"
+#include "DaxJabberJob.h"
+#include "DaxRecordManager.h"
+#include "FileOfferBar.h"
+#include "FileOfferList.h"
+#include "FileTransferManager.h"
+#include "MessageManager.h"
+#include "MessageVideoTip.h"
+#include "MsgRecvFrame.h"
+#include "PhoneRequestDlg.h"
+#include "RoomInviteDlg.h"
+#include "SysMsgRecDlg.h"
+#include "bare_xmpp_client.h"
+#include "event_pump.h"
+#include "qTipFrmManager.h"
+#include "signed_in_topframe.h"
+#include "wxFriendDialog.h"
+
+using talvix::test::BareXmppClient;
+using talvix::test::Has;
+using talvix::test::kSlowWaitMs;
+using talvix::test::ProsodyOptions;
+using talvix::test::PumpUntil;
+
+namespace {
+
+const char* const kAlice = "alice@localhost/DAXJABBER";
+
+/// The colleagues who flood; the organisation knows them all.
+const std::vector<std::string> kSenders = {"bob", "carol", "dave", "erin"};
+
+const char* const kOrganisation = R"json({
+  "departments": [{"id": "d1", "name": "Head office", "parent": "", "order": "1"}],
+  "users": {
+    "alice@localhost": {"name": "Alice Archer", "depart": "d1", "order": "1"},
+    "bob@localhost": {"name": "Bob Builder", "depart": "d1", "order": "2"},
+    "carol@localhost": {"name": "Carol", "depart": "d1", "order": "3"},
+    "dave@localhost": {"name": "Dave", "depart": "d1", "order": "4"},
+    "erin@localhost": {"name": "Erin", "depart": "d1", "order": "5"}
+  }
+})json";
+
+std::string Chat(const std::string& body) {
+    return std::string("<message type='chat' to='") + kAlice + "'><body>" + body + "</body></message>";
+}
+
+template <class T>
+std::vector<T*> Live() {
+    std::vector<T*> out;
+    for (wxWindow* w : wxTopLevelWindows)
+        if (auto* t = dynamic_cast<T*>(w); t && !t->IsBeingDeleted() && !wxPendingDelete.Member(t)) out.push_back(t);
+    return out;
+}
+
+template <class T>
+void CloseAll() {
+    for (T* w : Live<T>()) w->Destroy();
+    talvix::test::PumpPending();
+}
+
+/// One kind of peer request that waits in a tip of its own.
+struct TipKind {
+    const char* name;
+    /// The stanza `sender` sends for its `i`th request.
+    std::function<std::string(int i, const std::string& sender)> stanza;
+    /// Whether the server sends it (the pusher account makes it do so).
+    bool pushed;
+    /// How many tips of the kind are waiting.
+    std::function<size_t()> waiting;
+    std::function<void()> closeAll;
+};
+
+template <class T>
+TipKind Kind(const char* name, std::function<std::string(int, const std::string&)> stanza, bool pushed = false) {
+    return TipKind{name, std::move(stanza), pushed, [] { return Live<T>().size(); }, [] { CloseAll<T>(); }};
+}
+
+const std::string kLongText(100 * 1024, 'x');
+
+const std::vector<TipKind>& TipKinds() {
+    static const std::vector<TipKind> kinds = {
+        Kind<RoomInviteDlg>("room invitation", [](int i, const std::string&) {
+            return std::string("<message to='") + kAlice + "'><x xmlns='jabber:x:conference' jid='room" +
+                   std::to_string(i) + "@conference.localhost' reason='" + kLongText + "'/></message>";
+        }),
+        Kind<PhoneRequestDlg>("voice call",
+                              [](int, const std::string&) { return std::string("<message to='") + kAlice + "'><voicecall xmlns='urn:talvix:voicecall'/></message>"; }),
+        Kind<AssistenceDlg>("assistance", [](int, const std::string&) {
+            return std::string("<message to='") + kAlice + "'><assist xmlns='urn:talvix:assist' control='true'>" +
+                   kLongText + "</assist></message>";
+        }),
+        // A colleague names alice among a video room's members: the server tells her.
+        Kind<MessageVideoTip>("video room", [](int i, const std::string& sender) {
+            return "<iq type='set' id='v" + std::to_string(i) +
+                   "' to='localhost'><push xmlns='urn:talvix:push'><message to='alice@localhost/DAXJABBER'>"
+                   "<videoroom xmlns='urn:talvix:videoroom' room='" + std::to_string(8000 + i) + "' name='room " +
+                   std::to_string(i) + "' creator='" + sender + "@localhost' address='192.0.2.7:5000'/></message></push></iq>";
+        }, true),
+    };
+    return kinds;
+}
+
+}  // namespace
+
+class PeerRequestFloods : public talvix::test::SignedInTopFrame<PeerRequestFloods> {
+public:
+    static ProsodyOptions ServerOptions() {
+        ProsodyOptions o = talvix::test::SuiteServerOptions(
+            {"alice", "bob", "carol", "dave", "erin", "pusher", "f0", "f1", "f2", "f3", "f4", "f5", "f6", "f7", "f8",
+             "f9", "f10", "f11"},
+            kOrganisation);
+        o.pushers = {"pusher@localhost"};
+        return o;
+    }
+
+protected:
+    void ClosePages() override {
+        for (wxWindow* w : wxTopLevelWindows)
+            if (dynamic_cast<qTipFrmBase*>(w) || dynamic_cast<MsgRecvFrame*>(w) || dynamic_cast<SysMsgRecDlg*>(w) ||
+                dynamic_cast<wxGroupInviteDialog*>(w) || dynamic_cast<wxGroupDialog*>(w) || dynamic_cast<wxFileRespDlg*>(w))
+                w->Destroy();
+        talvix::test::PumpPending();
+        SignedInTopFrame::ClosePages();
+    }
+
+    /// Waits until alice's client recorded `body` from `who`: what `who`
+    /// sent before it was handled by then.
+    static bool Heard(const std::string& who, const wxString& body) {
+        return PumpUntil([&] {
+            for (const MessageRecord& r : DaxRecordManager::GetInstance()->LoadRecords(who + "@localhost", 500))
+                if (r.body == body) return true;
+            return false;
+        }, kSlowWaitMs);
+    }
+    static size_t CountRecords(const std::string& peer, int kind) {
+        size_t n = 0;
+        for (const MessageRecord& r : DaxRecordManager::GetInstance()->LoadRecords(peer, 500)) n += r.kind == kind;
+        return n;
+    }
+};
+
+// 30 requests from one colleague leave that colleague's few tips waiting;
+// three more colleagues at once fill the tips that may wait in all, and no
+// more. Once the tips are closed, a colleague's next request shows again.
+TEST_F(PeerRequestFloods, TipsOfPeerRequestsWaitAFewPerSenderAndAFewInAll) {
+    std::vector<std::unique_ptr<BareXmppClient>> senders;
+    for (const std::string& name : kSenders) {
+        senders.push_back(Peer(name));
+        ASSERT_TRUE(senders.back()) << name;
+    }
+    auto pusher = Peer("pusher");
+    ASSERT_TRUE(pusher);
+    int round = 0;
+    for (const TipKind& kind : TipKinds()) {
+        SCOPED_TRACE(kind.name);
+        ++round;
+        const auto flood = [&](size_t who) {
+            BareXmppClient& from = kind.pushed ? *pusher : *senders[who];
+            for (int i = 0; i < 30; ++i) from.Send(kind.stanza(round * 1000 + int(who) * 100 + i, kSenders[who]));
+            const std::string after =
+                std::string("after ") + kind.name + " " + std::to_string(round) + " " + kSenders[who];
+            from.Send(Chat(after));
+            return Heard(kind.pushed ? "pusher" : kSenders[who], after);
+        };
+        ASSERT_TRUE(flood(0));
+        EXPECT_EQ(kind.waiting(), qTipFrmManager::kMaxPeerTipsPerSender);
+        for (size_t who = 1; who < senders.size(); ++who) ASSERT_TRUE(flood(who)) << kSenders[who];
+        EXPECT_EQ(kind.waiting(), qTipFrmManager::kMaxPeerTips);
+        EXPECT_EQ(qTipFrmManager::GetInstance()->CountPeerTips(), qTipFrmManager::kMaxPeerTips);
+        EXPECT_TRUE(DaxJabberJob::GetInstance()->IsConnected());
+
+        kind.closeAll();
+        EXPECT_EQ(qTipFrmManager::GetInstance()->CountPeerTips(), 0u);
+        (kind.pushed ? *pusher : *senders[0]).Send(kind.stanza(round * 1000 + 999, kSenders[0]));
+        EXPECT_TRUE(PumpUntil([&] { return kind.waiting() == 1; }, kSlowWaitMs));
+        kind.closeAll();
+    }
+}
+
+// A notice of one huge line, then 30 broadcasts from a colleague through the
+// broadcast service and 20 system notices from the server: a few notice
+// windows wait, each showing the beginning of a long body, every notice is in
+// the records whole and unread, and a closed window makes room for the next.
+TEST_F(PeerRequestFloods, NoticesAndBroadcastsOpenAFewWindowsAndAllAreRecorded) {
+    auto bob = Peer("bob");
+    auto pusher = Peer("pusher");
+    ASSERT_TRUE(bob && pusher);
+    const auto windows = [] { return Live<MsgRecvFrame>().size() + Live<SysMsgRecDlg>().size(); };
+    // One notice of one unbroken line, 150 K characters: the window shows its
+    // beginning at once, the records keep it whole.
+    const std::string huge(150 * 1024, 'h');
+    pusher->Send("<iq type='set' id='huge' to='localhost'><push xmlns='urn:talvix:push'><message to='alice@localhost/DAXJABBER'>"
+                 "<body>" + huge + "</body><notice xmlns='urn:talvix:notice' kind='system' id='n-huge' sender='localhost'/>"
+                 "</message></push></iq>");
+    ASSERT_TRUE(PumpUntil([] { return SysMsgRecDlg::GetFrame("n-huge") != nullptr; }, kSlowWaitMs));
+    wxTextCtrl* text = nullptr;
+    for (wxWindow* child : SysMsgRecDlg::GetFrame("n-huge")->GetChildren())
+        if (!text) text = dynamic_cast<wxTextCtrl*>(child);
+    ASSERT_NE(text, nullptr);
+    EXPECT_LE(text->GetValue().length(), SysMsgRecDlg::kMaxShownChars + 2);
+    EXPECT_TRUE(text->GetValue().StartsWith(wxString(huge.substr(0, 1000))));
+    const std::vector<MessageRecord> kept = DaxRecordManager::GetInstance()->LoadRecords("localhost", 5);
+    ASSERT_FALSE(kept.empty());
+    EXPECT_EQ(kept.back().body.length(), huge.size());
+    CloseAll<SysMsgRecDlg>();
+
+    for (int i = 0; i < 30; ++i)
+        bob->Send("<iq type='set' id='b" + std::to_string(i) +
+                  "' to='localhost'><broadcast xmlns='urn:talvix:broadcast' title='Notice " + std::to_string(i) +
+                  "'><user jid='alice@localhost'/><body>broadcast " + std::to_string(i) + " " + kLongText.substr(0, 4000) +
+                  "</body></broadcast></iq>");
+    bob->Send(Chat("after the broadcasts"));
+    ASSERT_TRUE(Heard("bob", "after the broadcasts"));
+    ASSERT_TRUE(PumpUntil([&] { return CountRecords("bob@localhost", RECORD_BROADCAST) == 30; }, kSlowWaitMs))
+        << CountRecords("bob@localhost", RECORD_BROADCAST);
+    EXPECT_EQ(windows(), MessageManager::kMaxNoticeWindows);
+
+    for (int i = 0; i < 20; ++i)
+        pusher->Send("<iq type='set' id='n" + std::to_string(i) +
+                      "' to='localhost'><push xmlns='urn:talvix:push'><message to='alice@localhost/DAXJABBER'>"
+                      "<body>system " + std::to_string(i) + "</body><notice xmlns='urn:talvix:notice' kind='system' "
+                      "id='n-" + std::to_string(i) + "' sender='localhost'/></message></push></iq>");
+    ASSERT_TRUE(PumpUntil([&] { return CountRecords("localhost", RECORD_NOTICE) == 21; }, kSlowWaitMs))
+        << CountRecords("localhost", RECORD_NOTICE);
+    EXPECT_EQ(windows(), MessageManager::kMaxNoticeWindows);
+    size_t unread = 0;
+    for (const MessageRecord& r : DaxRecordManager::GetInstance()->LoadRecords("bob@localhost", 500))
+        unread += r.kind == RECORD_BROADCAST && r.unread;
+    EXPECT_EQ(unread, 30u);
+
+    Live<MsgRecvFrame>().front()->Destroy();
+    talvix::test::PumpPending();
+    bob->Send("<iq type='set' id='b-last' to='localhost'><broadcast xmlns='urn:talvix:broadcast' title='Last'>"
+              "<user jid='alice@localhost'/><body>the last one</body></broadcast></iq>");
+    EXPECT_TRUE(PumpUntil([&] { return windows() == MessageManager::kMaxNoticeWindows; }, kSlowWaitMs));
+    EXPECT_TRUE(PumpUntil([&] { return CountRecords("bob@localhost", RECORD_BROADCAST) == 31; }, kSlowWaitMs));
+}
+
+namespace {
+/// A group-service notice to alice, pushed through the pusher account.
+std::string GroupNotice(const std::string& attributes) {
+    static int n = 0;
+    return "<iq type='set' id='g" + std::to_string(++n) +
+           "' to='localhost'><push xmlns='urn:talvix:push'><message to='alice@localhost/DAXJABBER'>"
+           "<group xmlns='urn:talvix:group' " + attributes + "/></message></push></iq>";
+}
+}  // namespace
+
+// Colleagues invite alice into groups, make groups she is asked to join and
+// answer her requests, all through the group service, by the dozen: a few
+// invitations per inviter and a few windows in all wait; closed ones make room.
+TEST_F(PeerRequestFloods, GroupInvitationsQueriesAndAnswersWaitInAFewWindows) {
+    auto pusher = Peer("pusher");
+    ASSERT_TRUE(pusher);
+    const auto requests = [] { return Live<wxGroupInviteDialog>().size() + Live<wxGroupDialog>().size(); };
+    const auto flushed = [&](const std::string& marker) {
+        pusher->Send(Chat(marker));
+        return Heard("pusher", marker);
+    };
+    const struct {
+        const char* what;
+        std::function<std::string(int)> notice;
+        std::function<size_t()> waiting;
+        size_t bound;
+    } cases[] = {
+        // One inviter, many groups.
+        {"invitations from one inviter",
+         [](int i) { return GroupNotice("action='invite' id='one-" + std::to_string(i) + "' user='bob@localhost'"); },
+         [] { return Live<wxGroupInviteDialog>().size(); }, kMaxGroupInvitationsPerInviter},
+        // Many inviters, many groups.
+        {"invitations from many inviters",
+         [](int i) {
+             return GroupNotice("action='invite' id='many-" + std::to_string(i) + "' user='u" + std::to_string(i % 20) +
+                                "@localhost'");
+         },
+         requests, kMaxWaitingGroupRequests},
+        // Join queries on top of them: nothing more waits.
+        {"join queries",
+         [](int i) {
+             return GroupNotice("action='query' id='q-" + std::to_string(i) + "' creator='bob@localhost' text='" +
+                                kLongText.substr(0, 2000) + "'");
+         },
+         requests, kMaxWaitingGroupRequests},
+        // Answers to the user's own requests, each from someone else.
+        {"answers",
+         [](int i) { return GroupNotice("action='agree' id='a-" + std::to_string(i) + "' user='v" + std::to_string(i) + "@localhost'"); },
+         [] { return Live<wxFileRespDlg>().size(); }, kMaxWaitingAnswers},
+    };
+    int round = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (int i = 0; i < 60; ++i) pusher->Send(c.notice(i));
+        ASSERT_TRUE(flushed("after " + std::to_string(++round)));
+        EXPECT_EQ(c.waiting(), c.bound);
+    }
+    EXPECT_TRUE(DaxJabberJob::GetInstance()->IsConnected());
+    // Answered or closed windows make room again.
+    CloseAll<wxGroupInviteDialog>();
+    pusher->Send(GroupNotice("action='query' id='q-again' creator='bob@localhost' groupname='Again'"));
+    EXPECT_TRUE(PumpUntil([] { return wxGroupDialog::Find("q-again") != nullptr; }, kSlowWaitMs));
+}
+
+// Twelve colleagues each offer a file at once: the first ones' chats hold
+// their offers, the rest are declined with a reason, and an answered offer
+// makes room for the next person's.
+TEST_F(PeerRequestFloods, FileOffersFromManyPeopleWaitInAFewChats) {
+    FileTransferManager::GetInstance()->ClearRequests();
+    std::vector<std::unique_ptr<BareXmppClient>> people;
+    for (int i = 0; i < 12; ++i) {
+        people.push_back(Peer("f" + std::to_string(i)));
+        ASSERT_TRUE(people.back()) << i;
+    }
+    const auto offer = [](const std::string& id) {
+        return std::string("<iq type='set' id='") + id + "' to='" + kAlice +
+               "'><si xmlns='http://jabber.org/protocol/si' id='s-" + id +
+               "' profile='http://jabber.org/protocol/si/profile/file-transfer'>"
+               "<file xmlns='http://jabber.org/protocol/si/profile/file-transfer' name='" + id + ".txt' size='2048'/>"
+               "<feature xmlns='http://jabber.org/protocol/feature-neg'><x xmlns='jabber:x:data' type='form'>"
+               "<field var='stream-method' type='list-single'><option><value>http://jabber.org/protocol/bytestreams"
+               "</value></option></field></x></feature></si></iq>";
+    };
+    const auto replyTo = [](BareXmppClient& peer, const std::string& id) {
+        std::string reply;
+        PumpUntil([&] {
+            reply = peer.WaitForIq([&](const std::string& iq) { return Has(iq, "id='" + id + "'") || Has(iq, "id=\"" + id + "\""); }, 0);
+            return !reply.empty();
+        }, kSlowWaitMs);
+        return reply;
+    };
+    const auto chatsWithOffers = [] {
+        size_t n = 0;
+        for (DaxChatRoom* room : Live<DaxChatRoom>()) n += FileOfferList::Find(room) != nullptr;
+        return n;
+    };
+    for (int i = 0; i < 12; ++i) people[i]->Send(offer("o" + std::to_string(i)));
+    for (int i = 0; i < 12; ++i) people[i]->Send(Chat("after the offer"));
+    for (int i = 0; i < 12; ++i) ASSERT_TRUE(Heard("f" + std::to_string(i), "after the offer")) << i;
+    EXPECT_EQ(chatsWithOffers(), MessageManager::kMaxChatsWithOffers);
+    size_t declined = 0;
+    for (int i = 0; i < 12; ++i)
+        if (!FileOfferList::Find(MessageManager::GetInstance()->FindSingleRoom("f" + std::to_string(i) + "@localhost"))) {
+            const std::string reply = replyTo(*people[i], "o" + std::to_string(i));
+            EXPECT_TRUE(Has(reply, "resource-constraint") && Has(reply, "too many people")) << reply;
+            ++declined;
+        }
+    EXPECT_EQ(declined, 12 - MessageManager::kMaxChatsWithOffers);
+
+    // A waiting person's offer still joins its own list.
+    DaxChatRoom* first = nullptr;
+    int firstIndex = -1;
+    for (int i = 0; i < 12 && !first; ++i)
+        if (DaxChatRoom* room = MessageManager::GetInstance()->FindSingleRoom("f" + std::to_string(i) + "@localhost");
+            room && FileOfferList::Find(room)) {
+            first = room;
+            firstIndex = i;
+        }
+    ASSERT_NE(first, nullptr);
+    people[firstIndex]->Send(offer("again"));
+    ASSERT_TRUE(PumpUntil([&] { return FileOfferList::Find(first) && FileOfferList::Find(first)->GetRows().size() == 2; },
+                          kSlowWaitMs));
+    // Answering that person's offers makes room for someone else's.
+    for (FileOfferBar* row : FileOfferList::Find(first)->GetRows()) row->Answer(false);
+    ASSERT_EQ(FileOfferList::Find(first), nullptr);
+    int waiting = -1;
+    for (int i = 0; i < 12 && waiting < 0; ++i)
+        if (!FileOfferList::Find(MessageManager::GetInstance()->FindSingleRoom("f" + std::to_string(i) + "@localhost")))
+            if (i != firstIndex) waiting = i;
+    ASSERT_GE(waiting, 0);
+    people[waiting]->Send(offer("late"));
+    EXPECT_TRUE(PumpUntil([&] {
+        DaxChatRoom* room = MessageManager::GetInstance()->FindSingleRoom("f" + std::to_string(waiting) + "@localhost");
+        return room && FileOfferBar::Find(room, "s-late");
+    }, kSlowWaitMs));
+}
