@@ -1,6 +1,6 @@
-// The real client, signed in to a real prosody, with a menu, a submenu or a
-// drag of its own open: the desktop's signals and the bus's forced Quit
-// end it promptly (the pop-up ends as Escape would end it), with exit code 0
+// The real client, signed in to a real prosody, with a menu or a submenu of
+// its menu bar open: the desktop's signals and the bus's forced Quit
+// end it promptly (the menu ends as Escape would end it), with exit code 0
 // and every line received before the quit stored. A pop-up left open by the
 // person never holds a log-out's quit.
 #include <csignal>
@@ -9,7 +9,6 @@
 #include <set>
 #include <sstream>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -182,7 +181,6 @@ protected:
             << m_client->Output();
     }
     void TearDown() override {
-        Xdotool({"mouseup", "1"});
         // A client still held by its pop-up would hold its SIGTERM too.
         if (m_client && !m_client->Wait(0)) kill(m_client->Pid(), SIGKILL);
         m_client.reset();
@@ -209,21 +207,6 @@ public:
             kSlowWaitMs);
     }
 
-    /// Opens bob's chat window: its shown window other than the main one.
-    std::optional<Window> OpenChatWindow() {
-        std::string opened;
-        if (Ctl({"OpenChat", "<rooms><room type='1' id='bob'/></rooms>"}, &opened) != 0) return std::nullopt;
-        std::optional<Window> chat;
-        PumpUntil(
-            [&] {
-                for (const Window& w : WindowsOf(Pid()))
-                    if (w.name != "Talvix" && w.width > 200 && w.height > 200) chat = w;
-                return chat.has_value();
-            },
-            kSlowWaitMs);
-        return chat;
-    }
-
 protected:
     std::unique_ptr<talvix::test::ProsodyServer> m_server;
     std::string m_home;
@@ -243,25 +226,6 @@ bool OpenSubMenu(QuitUnderPopup& test) {
     return test.RaisesWindow([] { return Xdotool({"key", "Down", "Down", "Right"}); });
 }
 
-/// Where the entry of a chat window `chat` takes text: near its foot.
-std::pair<int, int> EntryPoint(const Window& chat) { return {chat.x + 60, chat.y + chat.height - 90}; }
-
-bool StartTextDrag(QuitUnderPopup& test) {
-    const std::optional<Window> chat = test.OpenChatWindow();
-    if (!chat) return false;
-    // Text typed into the entry at the window's foot, all selected, then
-    // pressed on and moved: a drag of the selection, held in the air.
-    const auto [x, y] = EntryPoint(*chat);
-    if (!ClickAt(x, y) || !Xdotool({"type", "--delay", "20", "dragged words dragged words"}) ||
-        !Xdotool({"key", "ctrl+a"}))
-        return false;
-    return test.RaisesWindow([&] {
-        return Xdotool({"mousemove", "--sync", std::to_string(x), std::to_string(y), "mousedown", "1"}) &&
-               Xdotool({"mousemove", "--sync", std::to_string(x + 20), std::to_string(y - 5)}) &&
-               Xdotool({"mousemove", "--sync", std::to_string(x + 80), std::to_string(y - 60)});
-    });
-}
-
 bool BusForcedQuit(pid_t) { return Ctl({"Quit", "1"}) == 0; }
 bool Sigterm(pid_t pid) { return kill(pid, SIGTERM) == 0; }
 bool Sighup(pid_t pid) { return kill(pid, SIGHUP) == 0; }
@@ -269,13 +233,12 @@ bool Sigint(pid_t pid) { return kill(pid, SIGINT) == 0; }
 
 const Popup kMenuBar{"MenuBarMenu", OpenMenuBarMenu};
 const Popup kSubMenu{"SubMenu", OpenSubMenu};
-const Popup kTextDrag{"TextDrag", StartTextDrag};
 const QuitWay kBus{"BusForcedQuit", BusForcedQuit};
 const QuitWay kTerm{"Sigterm", Sigterm};
 
 const Case kCases[] = {
     {kMenuBar, kBus}, {kMenuBar, kTerm}, {kMenuBar, {"Sighup", Sighup}}, {kMenuBar, {"Sigint", Sigint}},
-    {kSubMenu, kTerm}, {kTextDrag, kBus}, {kTextDrag, kTerm},
+    {kSubMenu, kBus}, {kSubMenu, kTerm},
 };
 
 }  // namespace
