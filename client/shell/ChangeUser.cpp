@@ -66,8 +66,13 @@ void StartRestartProgram(const wxString& restartProgram, const wxString& ini) {
     const wxCharBuffer file = ini.fn_str();
     char* argv[] = {const_cast<char*>(program.data()), const_cast<char*>(file.data()), nullptr};
     pid_t pid = 0;
-    if (posix_spawn(&pid, program.data(), nullptr, nullptr, argv, environ) != 0)
-        wxLogWarning(_("Cannot start %s."), restartProgram);
+    // The client's descriptors (its session's socket) stay with the client.
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+    const int spawned = posix_spawn(&pid, program.data(), &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) wxLogWarning(_("Cannot start %s."), restartProgram);
 }
 
 }  // namespace talvix::shell

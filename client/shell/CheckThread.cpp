@@ -119,7 +119,13 @@ int CheckThread::RunHelper(const wxString& helper, const wxString& library) {
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         if (m_stopped) return -1;
-        if (::posix_spawn(&pid, helperPath.data(), nullptr, nullptr, argv, environ) != 0) return -1;
+        // The client's descriptors (its session's socket) stay with the client.
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+        const int spawned = ::posix_spawn(&pid, helperPath.data(), &actions, nullptr, argv, environ);
+        posix_spawn_file_actions_destroy(&actions);
+        if (spawned != 0) return -1;
         m_helperPid = pid;
     }
     int status = 0;

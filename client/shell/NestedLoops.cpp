@@ -67,7 +67,10 @@ void QuitOutsideLoops::Try() {
         m_quit();
         return;
     }
-    if (!EndModalWindows()) {
+    // Both, not the first found: a menu may be up over a box.
+    const bool endedBoxes = EndModalWindows();
+    const bool endedPopups = EndPopups();
+    if (!endedBoxes && !endedPopups) {
         // A modal wait of the client's own (it ends on AppExit::Requested):
         // its loop is told once to end; telling a loop twice would end the
         // one below it too.

@@ -18,9 +18,20 @@ bool NestedLoopRunning();
 /// toolkit's own boxes as if their close box was used. True when it found any.
 bool EndModalWindows();
 
+/// Ends the pop-ups that hold a nested loop or a grab: menus (of the menu
+/// bar, context menus, a combo's drop-down menu) as if Escape was pressed,
+/// a combo's drop-down list, and a drag in progress as if dropped nowhere.
+/// Nothing is chosen. True when it found any.
+bool EndPopups();
+
+/// Keeps track of the drag in progress, so that EndPopups can end it; from
+/// the toolkit's start on, once.
+void WatchDrags();
+
 /// Runs a shut-down once control is back at the main loop's level: when
-/// asked inside a nested loop, it ends the modal windows and waits that
-/// nest (ending a bare nested wx loop itself), then runs from a timer.
+/// asked inside a nested loop, it ends the modal windows, menus, drop-downs
+/// and drags that nest (ending a bare nested wx loop itself), then runs from
+/// a timer.
 class QuitOutsideLoops : public wxEvtHandler {
 public:
     explicit QuitOutsideLoops(std::function<void()> quit);

@@ -29,6 +29,7 @@
 #include "LanguageHandler.h"
 #include "PasswordPostForms.h"
 #include "ProcessStateTable.h"
+#include "NestedLoops.h"
 #include "QuitSignals.h"
 #include "ReleaseAsserts.h"
 #include "SkinWindowEngine.h"
@@ -68,6 +69,8 @@ bool TalvixApp::OnInit() {
     SetAppName("talvix");
     // A log-out's SIGTERM quits as the menu's Quit does: what was received is stored first.
     m_quitSignals = std::make_unique<talvix::shell::QuitSignals>(&talvix::shell::QuitSignals::QuitClient);
+    // A quit ends a drag in progress rather than wait for the drop.
+    talvix::shell::WatchDrags();
     const wxString folder = talvix::host::FindInstallFolder(talvix::host::ExecutablePath());
     // Skin and data paths are relative to the current folder.
     if (folder.empty() || !wxSetWorkingDirectory(folder)) {

@@ -29,7 +29,7 @@ wxString LocalAddressTowards(const wxString& host, unsigned short port) {
     addrinfo* found = nullptr;
     if (getaddrinfo(host.utf8_str(), std::to_string(port).c_str(), &hints, &found) != 0 || !found) return wxString();
     wxString local;
-    const int s = socket(AF_INET, SOCK_DGRAM, 0);
+    const int s = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     // Connecting a datagram socket sends nothing; it only picks the route.
     if (s >= 0 && connect(s, found->ai_addr, found->ai_addrlen) == 0) {
         sockaddr_in address{};

@@ -1,6 +1,7 @@
 #include "talDaxFileTransfer.h"
 
 #include <curl/curl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -30,6 +31,12 @@ int CancelCheck(void* flag, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     return cancel && cancel->load() ? 1 : 0;
 }
 
+/// libcurl's sockets open without close-on-exec: the programs the client
+/// starts must not hold a transfer's connection.
+curl_socket_t OpenCloseOnExec(void*, curlsocktype, curl_sockaddr* address) {
+    return socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
+}
+
 }  // namespace
 
 std::atomic<int> talDaxFileTransfer::m_bInit{0};
@@ -54,7 +61,7 @@ int talDaxFileTransfer::upload(const char* localPath, const char* ftpUrl, const 
         LogError("upload refused: the store's address is not an ftp or ftps address");
         return 0;
     }
-    std::unique_ptr<FILE, FileClose> file(std::fopen(localPath, "rb"));
+    std::unique_ptr<FILE, FileClose> file(std::fopen(localPath, "rbe"));
     struct stat info {};
     if (!file || fstat(fileno(file.get()), &info) != 0 || !S_ISREG(info.st_mode)) {
         LogError(std::string("upload refused: cannot read ") + localPath);
@@ -69,6 +76,7 @@ int talDaxFileTransfer::upload(const char* localPath, const char* ftpUrl, const 
     char errorText[CURL_ERROR_SIZE] = {0};
     CURL* c = curl.get();
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errorText);
+    curl_easy_setopt(c, CURLOPT_OPENSOCKETFUNCTION, OpenCloseOnExec);
     curl_easy_setopt(c, CURLOPT_URL, target.c_str());
     curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "ftp,ftps");
     curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "ftp,ftps");

@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -36,6 +37,12 @@ private:
     int m_fd;
 };
 
+/// libcurl's sockets open without close-on-exec: the programs the client
+/// starts must not hold a transfer's connection.
+curl_socket_t OpenCloseOnExec(void*, curlsocktype, curl_sockaddr* address) {
+    return socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
+}
+
 CurlHandle NewHandle() {
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
@@ -48,6 +55,7 @@ CurlHandle NewHandle() {
     // A stalled transfer ends instead of hanging the worker.
     curl_easy_setopt(curl.get(), CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(curl.get(), CURLOPT_LOW_SPEED_TIME, 60L);
+    curl_easy_setopt(curl.get(), CURLOPT_OPENSOCKETFUNCTION, OpenCloseOnExec);
     return curl;
 }
 
@@ -126,7 +134,7 @@ size_t OnDownloadData(char* data, size_t size, size_t count, void* user) {
 Result PutFile(const std::string& url, const std::vector<std::pair<std::string, std::string>>& headers,
                const std::string& path, const std::string& contentType, const Progress& progress) {
     Result result;
-    FILE* raw = fopen(path.c_str(), "rb");
+    FILE* raw = fopen(path.c_str(), "rbe");
     if (!raw) {
         result.error = "cannot read the file";
         return result;

@@ -202,7 +202,13 @@ public:
             case Reach::Ok:
                 break;
         }
-        if (!m_client->connect(false) && !m_finished) Finish(SessionResult::ConnectFailed, "connection refused", FailureCause::Unreachable);
+        if (!m_client->connect(false) && !m_finished) {
+            Finish(SessionResult::ConnectFailed, "connection refused", FailureCause::Unreachable);
+            return;
+        }
+        // gloox opens its socket without close-on-exec: the programs the
+        // client starts (web processes among them) must not hold the session.
+        if (const int fd = SocketFd(); fd >= 0) fcntl(fd, F_SETFD, fcntl(fd, F_GETFD) | FD_CLOEXEC);
     }
 
     bool Active() const { return m_client && !m_finished; }

@@ -144,7 +144,7 @@ std::string StreamAddress(const std::string& sid, const std::string& initiator, 
 ReceiveResult Receive(const ReceiveRequest& request, const Connected& connected, const Progress& progress) {
     ReceiveResult result;
     const std::string address = StreamAddress(request.sid, request.initiator, request.target);
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> out(std::fopen(request.partPath.c_str(), "wb"), &std::fclose);
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> out(std::fopen(request.partPath.c_str(), "wbe"), &std::fclose);
     if (!out) {
         result.error = "cannot write " + request.partPath;
         return result;

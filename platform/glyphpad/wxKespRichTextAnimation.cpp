@@ -174,7 +174,7 @@ wxString wxKespRichTextAnimation::ReadHex(const wxString& hex, const wxString& f
         bytes += static_cast<char>((high << 4) | low);
     }
     std::string name = std::string(wxFileName(folder, "daxfaceXXXXXX").GetFullPath().fn_str());
-    const int fd = mkstemp(&name[0]);
+    const int fd = mkostemp(&name[0], O_CLOEXEC);
     if (fd < 0) return wxString();
     size_t written = 0;
     while (written < bytes.size()) {

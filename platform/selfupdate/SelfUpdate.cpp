@@ -32,5 +32,10 @@ extern "C" __attribute__((visibility("default"))) void wxUpdateAndExit(void) {
     if (::access(updater.c_str(), X_OK) != 0) return;
     char* argv[] = {const_cast<char*>(updater.c_str()), nullptr};
     pid_t pid = 0;
-    ::posix_spawn(&pid, updater.c_str(), nullptr, nullptr, argv, environ);
+    // The host's descriptors (its session's socket) stay with the host.
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+    ::posix_spawn(&pid, updater.c_str(), &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
 }

@@ -129,6 +129,9 @@ pid_t StartHidden(const std::string& path)
     posix_spawnattr_init(&attr);
     for (int fd = 0; fd <= 2; ++fd)
         posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", fd == 0 ? O_RDONLY : O_WRONLY, 0);
+    // Nothing else of the host's: a descriptor opened by a library without
+    // close-on-exec (the session's socket) stays with the host.
+    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
     // Signals the host ignores or blocks must not reach the softphone that way.
     sigset_t none, all;
     sigemptyset(&none);

@@ -37,7 +37,7 @@ bool Mp3FileWriter::Open(const std::string& path, std::string& error)
     }
     m_streamOpen = true;
     m_output.resize(outputSize);
-    m_file.reset(std::fopen(path.c_str(), "wb"));
+    m_file.reset(std::fopen(path.c_str(), "wbe"));
     if (!m_file) {
         m_lame->closeStream(m_stream);
         m_streamOpen = false;

@@ -20,7 +20,7 @@ void PutTag(std::vector<uint8_t>& out, const char* tag) { out.insert(out.end(), 
 bool WavFileWriter::Open(const std::string& path, const WaveFormat& format, std::string& error)
 {
     std::remove(path.c_str());
-    m_file.reset(std::fopen(path.c_str(), "wb"));
+    m_file.reset(std::fopen(path.c_str(), "wbe"));
     if (!m_file) {
         error = std::string("Can not open file... ") + std::strerror(errno);
         return false;

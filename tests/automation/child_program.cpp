@@ -24,7 +24,9 @@ ChildProgram::ChildProgram(std::vector<std::string> argv, const std::string& inp
 
 void ChildProgram::Start(std::vector<std::string> argv, uid_t uid, gid_t gid, const std::string* input) {
     char path[] = "/tmp/talvix-child-XXXXXX";
-    const int output = mkstemp(path);
+    // Close-on-exec: the program gets it as its standard output and error
+    // only, and other programs started meanwhile do not get it at all.
+    const int output = mkostemp(path, O_CLOEXEC);
     if (output < 0) return;
     int pipeFds[2] = {-1, -1};
     if (input && pipe2(pipeFds, O_CLOEXEC) != 0) {
