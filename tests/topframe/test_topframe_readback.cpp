@@ -113,6 +113,23 @@ protected:
         m_room->GetTranscriptCtrl()->GetEventHandler()->ProcessEvent(bar);
     }
 
+    /// The number of the line the control itself finds at the middle of its
+    /// view (or a little below, past a header line); 0 when none.
+    int NumberAtViewMiddle() {
+        wxRichTextCtrl* transcript = static_cast<wxRichTextCtrl*>(m_room->GetTranscriptCtrl());
+        const wxSize size = transcript->GetClientSize();
+        for (int y = size.y / 2; y < size.y; y += 4) {
+            long pos = 0;
+            if (transcript->HitTest(wxPoint(10, y), &pos) == wxTE_HT_UNKNOWN) continue;
+            wxRichTextParagraph* paragraph = transcript->GetBuffer().GetParagraphAtPosition(pos);
+            if (!paragraph) continue;
+            const wxString text = paragraph->GetTextForRange(paragraph->GetRange());
+            long n = 0;
+            if (text.StartsWith("line ") && text.Mid(5).BeforeFirst(' ').ToLong(&n)) return static_cast<int>(n);
+        }
+        return 0;
+    }
+
     /// Moves step by step towards the first line (`back`) or the last: every
     /// view touches the one before it, and every line 1..kLines shows on the
     /// way. `mostLinesPerStep` bounds how far one step may move.
@@ -136,6 +153,14 @@ protected:
             const int moved = back ? view.first - now.first : now.second - view.second;
             if (moved > mostLinesPerStep)
                 return ::testing::AssertionFailure() << "one step moved " << moved << " lines, at " << now.first;
+            // What the control shows there agrees with the lines counted in view.
+            const int middle = NumberAtViewMiddle();
+            if (middle != 0) {
+                ++m_middlesSeen;
+                if (middle < now.first || middle > now.second)
+                    return ::testing::AssertionFailure() << "the control shows line " << middle << " in the view of "
+                                                         << now.first << "-" << now.second;
+            }
             still = moved == 0 ? still + 1 : 0;
             if (still > 8) return ::testing::AssertionFailure() << "stuck at " << now.first << "-" << now.second;
             for (int n = now.first; n <= now.second; ++n) seen[n] = true;
@@ -148,6 +173,7 @@ protected:
 
     std::unique_ptr<talvix::test::BareXmppClient> m_bob;
     DaxChatRoom* m_room = nullptr;
+    int m_middlesSeen = 0;  // steps whose middle line the control named
 };
 
 TEST_F(TopFrameReadBack, EveryLineIsReachedInOrderBothWaysByKeysWheelAndScrollBar) {
@@ -170,6 +196,7 @@ TEST_F(TopFrameReadBack, EveryLineIsReachedInOrderBothWaysByKeysWheelAndScrollBa
         EXPECT_LE(m_room->GetLines().size(), 2 * DaxChatRoom::kMaxLines);
         EXPECT_FALSE(m_room->HasNewerInRecords()) << "back at the conversation's end";
     }
+    EXPECT_GT(m_middlesSeen, kLines) << "the control's own view was hardly ever compared";
     // Back at the end the window follows new lines again.
     Key(WXK_END, true);
     ASSERT_TRUE(Settle());
