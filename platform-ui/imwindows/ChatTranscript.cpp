@@ -336,7 +336,10 @@ std::pair<size_t, size_t> ChatTranscript::LinesInView() const {
 bool ChatTranscript::RestorePlace(const Place& place) {
     if (!m_paragraphsKnown || place.line >= m_written) return false;
     m_transcript.LayoutContent();
-    const int y = std::max(0, TopOf(place.line) + place.offset);
-    m_transcript.Scroll(-1, y / ScrollUnit(m_transcript));
+    // A view from above the line's top (its margin) starts at the line, no
+    // part of the one before showing; one from within it keeps the line at the top.
+    const int unit = ScrollUnit(m_transcript);
+    const int top = TopOf(place.line);
+    m_transcript.Scroll(-1, place.offset <= 0 ? (top + unit - 1) / unit : (top + place.offset) / unit);
     return true;
 }

@@ -243,19 +243,19 @@ ChatLine LineOfRecord(const MessageRecord& r) {
 }
 }  // namespace
 
-std::vector<ChatLine> DaxChatRoom::LoadEarlierPage(int64_t before) const {
+std::vector<ChatLine> DaxChatRoom::LoadEarlierPage(int64_t before, size_t lines, size_t mostChars) const {
     // Read a few records at a time, newest first: a page of long lines is never loaded whole.
     constexpr int kReadAtOnce = 10;
     DaxRecordManager* records = DaxRecordManager::Find();
     std::vector<ChatLine> page;
     size_t chars = 0;
-    while (page.size() < kEarlierPage) {
+    while (page.size() < lines) {
         const std::vector<MessageRecord> read = before > 0 ? records->LoadRecordsBefore(m_roomId, before, kReadAtOnce)
                                                            : records->LoadRecords(m_roomId, kReadAtOnce);
         if (read.empty()) break;
-        for (auto r = read.rbegin(); r != read.rend() && page.size() < kEarlierPage; ++r) {
+        for (auto r = read.rbegin(); r != read.rend() && page.size() < lines; ++r) {
             chars += r->body.length() + r->extension.length();
-            if (!page.empty() && chars > kPageChars) {
+            if (!page.empty() && chars > mostChars) {
                 std::reverse(page.begin(), page.end());
                 return page;
             }
@@ -346,10 +346,7 @@ void DaxChatRoom::ShowFirstLines() {
 void DaxChatRoom::ShowNewestLines() {
     DaxRecordManager* records = DaxRecordManager::Find();
     if (!records || !records->IsOpen()) return;
-    std::vector<ChatLine> newest;
-    for (const MessageRecord& record : records->LoadRecords(m_roomId, static_cast<int>(kMaxLines)))
-        newest.push_back(LineOfRecord(record));
-    m_text->Replace(std::move(newest), false);
+    m_text->Replace(LoadEarlierPage(0, kMaxLines, kMaxKeptChars), false);
     m_toEndOnFlush = true;
     FlushTranscript();
     m_follower->ScrollToEnd();

@@ -189,8 +189,10 @@ private:
     /// Writes the lines waiting now, or once the last write is kFlushInterval old.
     void ScheduleFlush();
     void WriteKeptLine(const ChatLine& line);
-    /// The page of records before the record `before` (the newest when 0), oldest first.
-    std::vector<ChatLine> LoadEarlierPage(int64_t before) const;
+    /// The page of records before the record `before` (the newest when 0),
+    /// oldest first: at most `lines` lines and `chars` characters, at least one line.
+    std::vector<ChatLine> LoadEarlierPage(int64_t before, size_t lines = kEarlierPage,
+                                          size_t chars = kPageChars) const;
     /// The page of records after the record `after` (from the first when 0),
     /// oldest first; `more` tells whether records follow it.
     std::vector<ChatLine> LoadLaterPage(int64_t after, bool& more) const;
