@@ -86,7 +86,7 @@ bool ChatTranscript::Add(const ChatLine& line) {
     const size_t waitingFrom = std::max(m_written, m_forReader);
     const size_t first = FirstWithinBounds(waitingFrom);
     if (first == waitingFrom) return true;
-    if (waitingFrom > 0 && m_transcript.IsShownOnScreen() && !m_follower.IsAtEnd()) {
+    if (m_recordsKept && waitingFrom > 0 && m_transcript.IsShownOnScreen() && !m_follower.IsAtEnd()) {
         // A reader further up would find a gap below: the lines waiting go
         // instead, and come back from the records as the reader goes forward.
         m_lines.erase(m_lines.begin() + static_cast<std::ptrdiff_t>(waitingFrom), m_lines.end());

@@ -52,6 +52,9 @@ public:
     /// bounds. False when it is not held: the window shows older lines and
     /// the new one is read forward from the records.
     bool Add(const ChatLine& line);
+    /// Whether the lines are kept in the records (history on): only then may
+    /// lines below a reader wait there instead of in the window.
+    void SetRecordsKept(bool kept) { m_recordsKept = kept; }
     /// Whether the records hold lines newer than the newest held (the user read back).
     bool HasNewerInRecords() const { return m_newerInRecords; }
     /// Whether lines read back or forth wait to be written.
@@ -117,5 +120,6 @@ private:
     bool m_held = false;
     bool m_paragraphsKnown = true;     // the counts match the transcript (else it is written anew)
     bool m_newerInRecords = false;     // lines newer than those held are in the records only
+    bool m_recordsKept = true;
     std::optional<Place> m_place;      // where the view goes once that line is written
 };

@@ -168,6 +168,7 @@ bool DaxChatRoom::TakeOwnEcho(const ChatLine& line) {
 bool DaxChatRoom::AppendLine(const ChatLine& line) {
     if (TakeOwnEcho(line)) return false;
     // A flood must not grow the window: lines beyond the bounds live on in the records only.
+    m_text->SetRecordsKept(RecordsKept());
     m_lastLineHeld = m_text->Add(line);
     if (!m_lastLineHeld) {
         m_follower->ShowNewLinesBelow();  // the reader is further up
@@ -373,6 +374,11 @@ void DaxChatRoom::OnTranscriptScrolled() {
     // Within a page of an edge the next page is read, before the reader reaches it.
     if (top < height && ShowEarlierLines() > 0) return;
     if (top + 2 * height >= content && m_text->HasNewerInRecords()) ShowLaterLines();
+}
+
+bool DaxChatRoom::RecordsKept() {
+    const DaxRecordManager* records = DaxRecordManager::Find();
+    return records && records->IsOpen() && records->GetEnableHistory();
 }
 
 void DaxChatRoom::QueueEdgeCheck() {
@@ -593,10 +599,16 @@ bool DaxChatRoom::SendInput() {
     line.extension = extension;
     line.outgoing = true;
     // The own line goes after what came before it, and the view with it: it is what the user looks for.
-    m_text->Add(line);
-    m_toEndOnFlush = true;
-    FlushTranscript();
-    if (ChatLine* own = m_text->Newest()) own->recordId = messages->RecordLine(*this, line, false);
+    m_text->SetRecordsKept(RecordsKept());
+    if (m_text->Add(line)) {
+        m_toEndOnFlush = true;
+        FlushTranscript();
+        if (ChatLine* own = m_text->Newest()) own->recordId = messages->RecordLine(*this, line, false);
+    } else {
+        // Past the bounds below a reader: it went to the records, the window goes to the end with it.
+        messages->RecordLine(*this, line, false);
+        ShowNewestLines();
+    }
     m_input->Clear();
     return true;
 }

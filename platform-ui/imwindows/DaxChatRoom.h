@@ -206,6 +206,8 @@ private:
     void ScrollTranscript(int units);
     /// Looks at the view's edges once the events of the move are served.
     void QueueEdgeCheck();
+    /// Whether the conversation's lines go to the message records (history on).
+    static bool RecordsKept();
     /// Marks read the records of the lines the window holds (it is shown).
     void MarkHeldLinesRead();
 
