@@ -79,15 +79,31 @@ size_t ChatTranscript::FirstWithinBounds(size_t from) const {
     return first;
 }
 
-void ChatTranscript::Add(const ChatLine& line) {
+bool ChatTranscript::Add(const ChatLine& line) {
+    if (m_newerInRecords) return false;  // read forward from the records once the reader gets there
     m_lines.push_back(line);
     // The lines waiting to be written are bounded: the oldest beyond wait in the records only.
     const size_t waitingFrom = std::max(m_written, m_forReader);
     const size_t first = FirstWithinBounds(waitingFrom);
-    if (first == waitingFrom) return;
+    if (first == waitingFrom) return true;
+    if (m_recordsKept && waitingFrom > 0 && m_transcript.IsShownOnScreen() && !m_follower.IsAtEnd()) {
+        // A reader further up would find a gap below: the lines waiting go
+        // instead, and come back from the records as the reader goes forward.
+        m_lines.erase(m_lines.begin() + static_cast<std::ptrdiff_t>(waitingFrom), m_lines.end());
+        m_newerInRecords = true;
+        m_gap = false;
+        return false;
+    }
     m_lines.erase(m_lines.begin() + static_cast<std::ptrdiff_t>(waitingFrom),
                   m_lines.begin() + static_cast<std::ptrdiff_t>(first));
     if (waitingFrom > 0) m_gap = true;
+    return true;
+}
+
+size_t ChatTranscript::CharsHeld(size_t from, size_t to) const {
+    size_t chars = 0;
+    for (size_t i = from; i < to && i < m_lines.size(); ++i) chars += CharsOf(m_lines[i]);
+    return chars;
 }
 
 void ChatTranscript::ClearTranscript() {
@@ -125,7 +141,7 @@ size_t ChatTranscript::DropWritten(size_t count) {
 
 bool ChatTranscript::WriteTurn(bool toEnd) {
     m_follower.BeforeWrite(m_written < m_forReader);
-    const bool following = toEnd || m_follower.WasAtEnd();
+    const bool following = toEnd || (m_follower.WasAtEnd() && !m_newerInRecords);
     m_transcript.Freeze();
     size_t budget = kTurnChars;
     if (following) {
@@ -199,6 +215,10 @@ bool ChatTranscript::WriteTurn(bool toEnd) {
     }
     m_transcript.Thaw();
     m_follower.AfterWrite(toEnd);
+    if (following)
+        m_place.reset();
+    else if (m_place && RestorePlace(*m_place))
+        m_place.reset();
     return !m_held && HasWaiting();
 }
 
@@ -209,12 +229,117 @@ void ChatTranscript::WriteAll(bool toEnd) {
 
 void ChatTranscript::Prepend(std::vector<ChatLine> earlier) {
     if (earlier.empty()) return;
+    const std::optional<Place> place = PlaceInView();
+    const size_t added = earlier.size();
     // The lines the reader had and the page before them are written anew from the top.
-    const size_t forReader = earlier.size() + m_written;
+    const size_t forReader = added + m_written;
     earlier.insert(earlier.end(), std::make_move_iterator(m_lines.begin()), std::make_move_iterator(m_lines.end()));
     m_lines.swap(earlier);
+    // Beyond the bounds the newest leave, those waiting first (all of them
+    // after a gap); the line the reader had stays.
+    size_t keep = m_gap ? std::min(forReader, m_lines.size()) : m_lines.size();
+    size_t chars = CharsHeld(0, keep);
+    while (keep > added + 1 && (keep > kReadLines || chars > kMaxChars)) chars -= CharsOf(m_lines[--keep]);
+    if (keep < m_lines.size()) {
+        m_lines.erase(m_lines.begin() + static_cast<std::ptrdiff_t>(keep), m_lines.end());
+        m_newerInRecords = true;
+    }
+    m_gap = false;
     m_transcript.Freeze();
     ClearTranscript();
     m_transcript.Thaw();
-    m_forReader = forReader;
+    m_forReader = std::min(forReader, m_lines.size());
+    if (place) m_place = Place{place->line + added, place->offset};
+}
+
+void ChatTranscript::AppendLater(std::vector<ChatLine> later, bool newerInRecords) {
+    const std::optional<Place> place = PlaceInView();
+    size_t chars = CharsHeld(0, m_lines.size());
+    for (const ChatLine& line : later) chars += CharsOf(line);
+    // Beyond the bounds the oldest leave, never the line the reader is on.
+    const size_t total = m_lines.size() + later.size();
+    const size_t most = place ? place->line : m_lines.size();
+    size_t drop = 0;
+    while (drop < most && (total - drop > kReadLines || chars > kMaxChars)) chars -= CharsOf(m_lines[drop++]);
+    m_transcript.Freeze();
+    DropWritten(drop);
+    m_transcript.Thaw();
+    m_lines.insert(m_lines.end(), std::make_move_iterator(later.begin()), std::make_move_iterator(later.end()));
+    m_forReader = m_lines.size();
+    m_newerInRecords = newerInRecords;
+    m_place.reset();
+    if (!place) return;
+    const Place kept{place->line - drop, place->offset};
+    if (!RestorePlace(kept)) m_place = kept;
+}
+
+void ChatTranscript::Replace(std::vector<ChatLine> lines, bool newerInRecords) {
+    m_lines.swap(lines);
+    m_transcript.Freeze();
+    ClearTranscript();
+    m_transcript.Thaw();
+    m_forReader = m_lines.size();
+    m_gap = false;
+    m_held = false;
+    m_newerInRecords = newerInRecords;
+    m_place = Place{};
+}
+
+namespace {
+int ScrollUnit(const wxRichTextCtrl& transcript) {
+    int unitX = 0, unitY = 0;
+    transcript.GetScrollPixelsPerUnit(&unitX, &unitY);
+    return std::max(unitY, 1);
+}
+}  // namespace
+
+int ChatTranscript::TopOf(size_t line) const {
+    size_t paragraph = 0;
+    for (size_t i = 0; i < line && i < m_paragraphs.size(); ++i) paragraph += m_paragraphs[i];
+    const wxRichTextBuffer& buffer = m_transcript.GetBuffer();
+    if (paragraph >= buffer.GetChildCount()) return m_transcript.GetVirtualSize().y;
+    return buffer.GetChild(paragraph)->GetPosition().y;
+}
+
+std::optional<ChatTranscript::Place> ChatTranscript::PlaceInView() const {
+    const std::pair<size_t, size_t> inView = LinesInView();
+    if (inView.first == inView.second) return std::nullopt;
+    const int top = m_transcript.GetViewStart().y * ScrollUnit(m_transcript);
+    return Place{inView.first, top - TopOf(inView.first)};
+}
+
+std::pair<size_t, size_t> ChatTranscript::LinesInView() const {
+    if (!m_paragraphsKnown || m_written == 0) return {0, 0};
+    // Positions are those of the last layout: a long text may not be laid out whole yet.
+    m_transcript.LayoutContent();
+    const int top = m_transcript.GetViewStart().y * ScrollUnit(m_transcript);
+    const int bottom = top + m_transcript.GetClientSize().y;
+    const wxRichTextBuffer& buffer = m_transcript.GetBuffer();
+    const size_t count = buffer.GetChildCount();
+    const int end = m_transcript.GetVirtualSize().y;
+    auto topOf = [&](size_t paragraph) { return paragraph < count ? buffer.GetChild(paragraph)->GetPosition().y : end; };
+    size_t first = m_written;
+    size_t last = 0;
+    size_t paragraph = 0;
+    for (size_t i = 0; i < m_written && i < m_paragraphs.size(); ++i) {
+        const int lineTop = topOf(paragraph);
+        paragraph += m_paragraphs[i];
+        if (topOf(paragraph) > top && lineTop < bottom) {
+            first = std::min(first, i);
+            last = i + 1;
+        }
+    }
+    if (first >= last) return {0, 0};
+    return {first, last};
+}
+
+bool ChatTranscript::RestorePlace(const Place& place) {
+    if (!m_paragraphsKnown || place.line >= m_written) return false;
+    m_transcript.LayoutContent();
+    // A view from above the line's top (its margin) starts at the line, no
+    // part of the one before showing; one from within it keeps the line at the top.
+    const int unit = ScrollUnit(m_transcript);
+    const int top = TopOf(place.line);
+    m_transcript.Scroll(-1, place.offset <= 0 ? (top + unit - 1) / unit : (top + place.offset) / unit);
+    return true;
 }

@@ -3,6 +3,7 @@
 // bounded whatever the peers send.
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "ChatLine.h"
@@ -23,10 +24,18 @@ wxString HeaderOf(const ChatLine& line);
 /// transcript. A reader further up keeps the place: the lines written stay,
 /// and new ones are written below as long as the transcript stays within the
 /// bounds; beyond, they wait (the newest within the bounds) until the reader
-/// is back at the end.
+/// is back at the end; past kMaxLines waiting, they go (they are in the
+/// records) and the window is a view over older lines.
+///
+/// Reading back and forth slides that view over the records: lines read
+/// back go in above, and the newest beyond kReadLines or kMaxChars leave
+/// (HasNewerInRecords); lines read forward go in below and the oldest
+/// beyond leave. Either way the view stays on the line the reader had.
 class ChatTranscript {
 public:
     static constexpr size_t kMaxLines = 100;
+    /// Most lines held while the user reads back and forth.
+    static constexpr size_t kReadLines = 2 * kMaxLines;
     static constexpr size_t kMaxChars = size_t(256) << 10;
     static constexpr size_t kTurnChars = size_t(16) << 10;
     static constexpr size_t kParagraphChars = size_t(8) << 10;
@@ -39,8 +48,17 @@ public:
     const std::vector<ChatLine>& Lines() const { return m_lines; }
     /// The newest line (the window notes its record), null when none.
     ChatLine* Newest() { return m_lines.empty() ? nullptr : &m_lines.back(); }
-    /// A new line, to be written; the lines waiting are kept within the bounds.
-    void Add(const ChatLine& line);
+    /// A new line, to be written; the lines waiting are kept within the
+    /// bounds. False when it is not held: the window shows older lines and
+    /// the new one is read forward from the records.
+    bool Add(const ChatLine& line);
+    /// Whether the lines are kept in the records (history on): only then may
+    /// lines below a reader wait there instead of in the window.
+    void SetRecordsKept(bool kept) { m_recordsKept = kept; }
+    /// Whether the records hold lines newer than the newest held (the user read back).
+    bool HasNewerInRecords() const { return m_newerInRecords; }
+    /// Whether lines read back or forth wait to be written.
+    bool IsWritingForReader() const { return m_written < m_forReader; }
     /// Whether lines (or the rest of one) wait to be written.
     bool HasWaiting() const { return m_written < m_lines.size() || m_partChars > 0; }
     /// Whether the last turn left lines waiting for the reader to come back to the end.
@@ -52,8 +70,26 @@ public:
     void WriteAll(bool toEnd);
     /// The user reads back: `earlier` (older than every line held) goes
     /// before the lines held, and the transcript is written anew from its
-    /// top; those lines are written whatever the reader's place.
+    /// top; those lines are written whatever the reader's place. The newest
+    /// beyond kReadLines and kMaxChars leave; the view stays on its line.
     void Prepend(std::vector<ChatLine> earlier);
+    /// The user reads forward: `later` (the records after the newest line
+    /// held) goes in below and the oldest beyond the bounds leave; the view
+    /// stays on its line. `newerInRecords`: more follow in the records.
+    void AppendLater(std::vector<ChatLine> later, bool newerInRecords);
+    /// The window holds `lines` instead (the conversation's first or last
+    /// page), written anew from the top.
+    void Replace(std::vector<ChatLine> lines, bool newerInRecords);
+
+    /// A held line written and how far (in pixels) the view's top is below its top.
+    struct Place {
+        size_t line = 0;
+        int offset = 0;
+    };
+    /// The line at the view's top; none before anything is written.
+    std::optional<Place> PlaceInView() const;
+    /// The written lines at least partly in view: first and one past the last.
+    std::pair<size_t, size_t> LinesInView() const;
 
 private:
     /// The text a plain line shows, no paragraph longer than kParagraphChars.
@@ -66,6 +102,11 @@ private:
     size_t DropWritten(size_t count);
     /// Empties the transcript; the lines written before wait to be written again.
     void ClearTranscript();
+    /// The transcript's pixel row where written line `line` starts.
+    int TopOf(size_t line) const;
+    /// Brings the view to `place` when its line is written; true then.
+    bool RestorePlace(const Place& place);
+    size_t CharsHeld(size_t from, size_t to) const;
 
     wxRichTextCtrl& m_transcript;
     TranscriptFollower& m_follower;
@@ -78,4 +119,7 @@ private:
     bool m_gap = false;                // lines between those written and those waiting were dropped
     bool m_held = false;
     bool m_paragraphsKnown = true;     // the counts match the transcript (else it is written anew)
+    bool m_newerInRecords = false;     // lines newer than those held are in the records only
+    bool m_recordsKept = true;
+    std::optional<Place> m_place;      // where the view goes once that line is written
 };

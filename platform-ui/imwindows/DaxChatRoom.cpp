@@ -124,15 +124,20 @@ DaxChatRoom::DaxChatRoom(const wxString& roomId, const wxString& title, bool mul
     });
     m_flushTimer.SetOwner(this);
     Bind(wxEVT_TIMER, [this](wxTimerEvent&) { FlushTranscript(); }, m_flushTimer.GetId());
+    // Whatever moves the view may bring it near an edge of the lines held.
     for (wxEventType type : {wxEVT_SCROLLWIN_TOP, wxEVT_SCROLLWIN_LINEUP, wxEVT_SCROLLWIN_PAGEUP,
-                             wxEVT_SCROLLWIN_THUMBRELEASE})
+                             wxEVT_SCROLLWIN_BOTTOM, wxEVT_SCROLLWIN_LINEDOWN, wxEVT_SCROLLWIN_PAGEDOWN,
+                             wxEVT_SCROLLWIN_THUMBRELEASE, wxEVT_SCROLLWIN_THUMBTRACK})
         m_transcript->Bind(wxEventTypeTag<wxScrollWinEvent>(type), [this](wxScrollWinEvent& event) {
             event.Skip();
-            CallAfter(&DaxChatRoom::OnTranscriptScrolled);
+            QueueEdgeCheck();
         });
-    m_transcript->Bind(wxEVT_MOUSEWHEEL, [this](wxMouseEvent& event) {
-        event.Skip();
-        if (event.GetWheelRotation() > 0) CallAfter(&DaxChatRoom::OnTranscriptScrolled);
+    m_transcript->Bind(wxEVT_MOUSEWHEEL, &DaxChatRoom::OnTranscriptWheel, this);
+    m_transcript->Bind(wxEVT_KEY_DOWN, &DaxChatRoom::OnTranscriptKey, this);
+    m_follower->SetJumpToEnd([this] {
+        if (!m_text->HasNewerInRecords()) return false;
+        ShowNewestLines();
+        return true;
     });
     if (m_multiUser) Join();
     AnnounceRoom(talEVT_CHATROOM_OPENED, m_roomId, m_multiUser);
@@ -163,7 +168,12 @@ bool DaxChatRoom::TakeOwnEcho(const ChatLine& line) {
 bool DaxChatRoom::AppendLine(const ChatLine& line) {
     if (TakeOwnEcho(line)) return false;
     // A flood must not grow the window: lines beyond the bounds live on in the records only.
-    m_text->Add(line);
+    m_text->SetRecordsKept(RecordsKept());
+    m_lastLineHeld = m_text->Add(line);
+    if (!m_lastLineHeld) {
+        m_follower->ShowNewLinesBelow();  // the reader is further up
+        return true;
+    }
     if (!IsShown()) {
         // Written only once shown; its pictures are asked for now, while the writer is there.
         const wxString messageXml = richline::MessageXmlOf(line.extension);
@@ -195,7 +205,11 @@ void DaxChatRoom::ScheduleFlush() {
 
 void DaxChatRoom::FlushTranscript() {
     m_flushTimer.Stop();
-    if (!m_text->HasWaiting()) return;
+    if (!m_text->HasWaiting()) {
+        if (m_readingOn) QueueEdgeCheck();
+        m_readingOn = false;
+        return;
+    }
     m_lastFlush = std::chrono::steady_clock::now();
     const bool more = m_text->WriteTurn(m_toEndOnFlush);
     if (more) {
@@ -204,6 +218,9 @@ void DaxChatRoom::FlushTranscript() {
         return;
     }
     m_toEndOnFlush = false;
+    // Lines read back or forth are in: the view may still be near an edge.
+    if (m_readingOn) QueueEdgeCheck();
+    m_readingOn = false;
 }
 
 void DaxChatRoom::WriteKeptLine(const ChatLine& line) {
@@ -227,19 +244,19 @@ ChatLine LineOfRecord(const MessageRecord& r) {
 }
 }  // namespace
 
-std::vector<ChatLine> DaxChatRoom::LoadEarlierPage(int64_t before) const {
+std::vector<ChatLine> DaxChatRoom::LoadEarlierPage(int64_t before, size_t lines, size_t mostChars) const {
     // Read a few records at a time, newest first: a page of long lines is never loaded whole.
     constexpr int kReadAtOnce = 10;
     DaxRecordManager* records = DaxRecordManager::Find();
     std::vector<ChatLine> page;
     size_t chars = 0;
-    while (page.size() < kEarlierPage) {
+    while (page.size() < lines) {
         const std::vector<MessageRecord> read = before > 0 ? records->LoadRecordsBefore(m_roomId, before, kReadAtOnce)
                                                            : records->LoadRecords(m_roomId, kReadAtOnce);
         if (read.empty()) break;
-        for (auto r = read.rbegin(); r != read.rend() && page.size() < kEarlierPage; ++r) {
+        for (auto r = read.rbegin(); r != read.rend() && page.size() < lines; ++r) {
             chars += r->body.length() + r->extension.length();
-            if (!page.empty() && chars > kMaxKeptChars) {
+            if (!page.empty() && chars > mostChars) {
                 std::reverse(page.begin(), page.end());
                 return page;
             }
@@ -263,9 +280,9 @@ size_t DaxChatRoom::ShowEarlierLines() {
     if (earlier.empty()) return 0;
     const size_t read = earlier.size();
     m_text->Prepend(std::move(earlier));
-    // The top shows at once, the rest goes in below it turn by turn.
+    // The page and the line the reader was on show at once, the rest goes in below turn by turn.
+    m_readingOn = true;
     FlushTranscript();
-    m_transcript->ShowPosition(0);
     if (IsShown()) {  // the user reads them now
         MarkHeldLinesRead();
         MsgUnreadManager::GetInstance()->CountUnreadLines();
@@ -273,9 +290,177 @@ size_t DaxChatRoom::ShowEarlierLines() {
     return read;
 }
 
+std::vector<ChatLine> DaxChatRoom::LoadLaterPage(int64_t after, bool& more) const {
+    constexpr int kReadAtOnce = 10;
+    DaxRecordManager* records = DaxRecordManager::Find();
+    std::vector<ChatLine> page;
+    size_t chars = 0;
+    more = false;
+    while (true) {
+        const std::vector<MessageRecord> read = records->LoadRecordsAfter(m_roomId, after, kReadAtOnce);
+        if (read.empty()) return page;
+        for (const MessageRecord& r : read) {
+            chars += r.body.length() + r.extension.length();
+            if (page.size() >= kEarlierPage || (!page.empty() && chars > kPageChars)) {
+                more = true;
+                return page;
+            }
+            page.push_back(LineOfRecord(r));
+        }
+        after = read.back().id;
+    }
+}
+
+size_t DaxChatRoom::ShowLaterLines() {
+    DaxRecordManager* records = DaxRecordManager::Find();
+    if (!records || !records->IsOpen() || !m_text->HasNewerInRecords()) return 0;
+    int64_t newest = 0;
+    for (const ChatLine& line : m_text->Lines()) newest = std::max(newest, line.recordId);
+    bool more = false;
+    std::vector<ChatLine> later = LoadLaterPage(newest, more);
+    const size_t read = later.size();
+    m_text->AppendLater(std::move(later), more);
+    m_readingOn = true;
+    FlushTranscript();
+    if (IsShown()) {
+        MarkHeldLinesRead();
+        MsgUnreadManager::GetInstance()->CountUnreadLines();
+    }
+    return read;
+}
+
+void DaxChatRoom::ShowFirstLines() {
+    DaxRecordManager* records = DaxRecordManager::Find();
+    if (!records || !records->IsOpen()) return;
+    bool more = false;
+    std::vector<ChatLine> first = LoadLaterPage(0, more);
+    if (first.empty()) return;
+    m_text->Replace(std::move(first), more);
+    m_readingOn = true;
+    FlushTranscript();
+    if (IsShown()) {
+        MarkHeldLinesRead();
+        MsgUnreadManager::GetInstance()->CountUnreadLines();
+    }
+}
+
+void DaxChatRoom::ShowNewestLines() {
+    DaxRecordManager* records = DaxRecordManager::Find();
+    if (!records || !records->IsOpen()) return;
+    m_text->Replace(LoadEarlierPage(0, kMaxLines, kMaxKeptChars), false);
+    m_toEndOnFlush = true;
+    FlushTranscript();
+    m_follower->ScrollToEnd();
+    if (IsShown()) {
+        MarkHeldLinesRead();
+        MsgUnreadManager::GetInstance()->CountUnreadLines();
+    }
+}
+
+std::vector<ChatLine> DaxChatRoom::GetLinesInView() const {
+    const std::pair<size_t, size_t> inView = m_text->LinesInView();
+    return std::vector<ChatLine>(m_text->Lines().begin() + static_cast<std::ptrdiff_t>(inView.first),
+                                 m_text->Lines().begin() + static_cast<std::ptrdiff_t>(inView.second));
+}
+
 void DaxChatRoom::OnTranscriptScrolled() {
-    // Read back only once the user has reached the top of what is shown.
-    if (m_transcript->GetViewStart().y == 0 && !m_text->Lines().empty()) ShowEarlierLines();
+    // While lines read wait to be written the view is not where it will be: checked once they are in.
+    if (m_text->Lines().empty() || m_text->IsWritingForReader() || !IsShown()) return;
+    int unitX = 0, unitY = 0;
+    m_transcript->GetScrollPixelsPerUnit(&unitX, &unitY);
+    const int top = m_transcript->GetViewStart().y * std::max(unitY, 1);
+    const int height = m_transcript->GetClientSize().y;
+    const int content = m_transcript->GetVirtualSize().y;
+    // Within a page of an edge the next page is read, before the reader reaches it.
+    if (top < height && ShowEarlierLines() > 0) return;
+    if (top + 2 * height >= content && m_text->HasNewerInRecords()) ShowLaterLines();
+}
+
+bool DaxChatRoom::RecordsKept() {
+    const DaxRecordManager* records = DaxRecordManager::Find();
+    return records && records->IsOpen() && records->GetEnableHistory();
+}
+
+void DaxChatRoom::QueueEdgeCheck() {
+    if (m_edgeCheckQueued) return;
+    m_edgeCheckQueued = true;
+    CallAfter([this] {
+        m_edgeCheckQueued = false;
+        OnTranscriptScrolled();
+    });
+}
+
+bool DaxChatRoom::IsReading() const {
+    return m_edgeCheckQueued || m_readingOn || m_text->IsWritingForReader() || m_flushQueued ||
+           m_flushTimer.IsRunning();
+}
+
+void DaxChatRoom::ScrollTranscript(int units) {
+    const int target = std::max(0, m_transcript->GetViewStart().y + units);
+    m_transcript->Scroll(-1, target);
+    m_follower->OnUserScrolled();
+    QueueEdgeCheck();
+}
+
+namespace {
+/// The scroll units of `pixels`, at least one.
+int UnitsOf(const wxRichTextCtrl& transcript, int pixels) {
+    int unitX = 0, unitY = 0;
+    transcript.GetScrollPixelsPerUnit(&unitX, &unitY);
+    unitY = std::max(unitY, 1);
+    return std::max(1, (pixels + unitY - 1) / unitY);
+}
+}  // namespace
+
+void DaxChatRoom::OnTranscriptKey(wxKeyEvent& event) {
+    // With Shift the keys select, as in any text.
+    if (event.ShiftDown() || event.AltDown()) {
+        event.Skip();
+        return;
+    }
+    const int lineHeight = m_transcript->GetCharHeight();
+    const int page = std::max(lineHeight, m_transcript->GetClientSize().y - lineHeight);
+    switch (event.GetKeyCode()) {
+    case WXK_PAGEUP:
+    case WXK_NUMPAD_PAGEUP:
+        ScrollTranscript(-UnitsOf(*m_transcript, page));
+        return;
+    case WXK_PAGEDOWN:
+    case WXK_NUMPAD_PAGEDOWN:
+        ScrollTranscript(UnitsOf(*m_transcript, page));
+        return;
+    case WXK_UP:
+    case WXK_NUMPAD_UP:
+        ScrollTranscript(-UnitsOf(*m_transcript, lineHeight));
+        return;
+    case WXK_DOWN:
+    case WXK_NUMPAD_DOWN:
+        ScrollTranscript(UnitsOf(*m_transcript, lineHeight));
+        return;
+    case WXK_HOME:
+    case WXK_NUMPAD_HOME:
+        if (!event.ControlDown()) break;
+        ShowFirstLines();
+        m_transcript->Scroll(-1, 0);
+        return;
+    default:
+        break;
+    }
+    event.Skip();  // Ctrl+End: the follower takes the view to the end
+}
+
+void DaxChatRoom::OnTranscriptWheel(wxMouseEvent& event) {
+    const int delta = std::max(1, event.GetWheelDelta());
+    if (event.GetWheelAxis() != wxMOUSE_WHEEL_VERTICAL) {
+        event.Skip();
+        return;
+    }
+    m_wheelRotation += event.GetWheelRotation();
+    const int notches = m_wheelRotation / delta;
+    if (notches == 0) return;
+    m_wheelRotation -= notches * delta;
+    // Rotation away from the user (positive) moves towards older lines.
+    ScrollTranscript(-notches * UnitsOf(*m_transcript, kWheelLines * m_transcript->GetCharHeight()));
 }
 
 void DaxChatRoom::WriteLine(const wxString& header, const wxString& text, const wxString& messageXml,
@@ -404,6 +589,8 @@ bool DaxChatRoom::SendInput() {
     }
     if (!messages->SendToRoom(m_roomId, m_multiUser, text, extension)) return false;
     if (m_multiUser) m_pendingEchoes.Add(text);
+    // The own line goes in at the conversation's end: a window that read back goes there first.
+    if (m_text->HasNewerInRecords()) ShowNewestLines();
     ChatLine line;
     line.sender = m_multiUser ? messages->GetOwnNick() : GetJidWithoutResource(DaxJabberJob::GetInstance()->GetMyJid());
     line.senderName = _("Me");
@@ -412,10 +599,16 @@ bool DaxChatRoom::SendInput() {
     line.extension = extension;
     line.outgoing = true;
     // The own line goes after what came before it, and the view with it: it is what the user looks for.
-    m_text->Add(line);
-    m_toEndOnFlush = true;
-    FlushTranscript();
-    if (ChatLine* own = m_text->Newest()) own->recordId = messages->RecordLine(*this, line, false);
+    m_text->SetRecordsKept(RecordsKept());
+    if (m_text->Add(line)) {
+        m_toEndOnFlush = true;
+        FlushTranscript();
+        if (ChatLine* own = m_text->Newest()) own->recordId = messages->RecordLine(*this, line, false);
+    } else {
+        // Past the bounds below a reader: it went to the records, the window goes to the end with it.
+        messages->RecordLine(*this, line, false);
+        ShowNewestLines();
+    }
     m_input->Clear();
     return true;
 }
@@ -424,6 +617,16 @@ void DaxChatRoom::ShowRoom() {
     if (IsIconized()) Iconize(false);
     Show();
     Raise();
+}
+
+void DaxChatRoom::FocusInput() {
+    m_input->SetFocus();
+    // The click or key that opened the window is still being served, and its
+    // window may take the focus back: once it is done, the input box takes it.
+    CallAfter([this] {
+        Raise();
+        m_input->SetFocus();
+    });
 }
 
 size_t DaxChatRoom::LoadUnreadLines(int limit) {
@@ -439,6 +642,7 @@ size_t DaxChatRoom::LoadUnreadLines(int limit) {
 
 void DaxChatRoom::NoteStoredLine(int64_t recordId) {
     // The line went in last; the records of lines the cap pushed out stay unread.
+    if (!m_lastLineHeld) return;  // it is read forward from the records
     ChatLine* newest = m_text->Newest();
     if (recordId > 0 && newest && newest->recordId == 0) newest->recordId = recordId;
 }

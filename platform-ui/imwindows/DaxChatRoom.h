@@ -32,6 +32,10 @@ public:
     /// Most lines read back at a time; fewer when they are long (at most
     /// kMaxKeptChars, at least one).
     static constexpr size_t kEarlierPage = 50;
+    /// Most characters of lines read at a time (at least one line).
+    static constexpr size_t kPageChars = kMaxKeptChars / 4;
+    /// Text lines a wheel notch moves the view.
+    static constexpr int kWheelLines = 3;
     /// Shortest time between two writes of received lines into the transcript.
     static constexpr std::chrono::milliseconds kFlushInterval{100};
     /// The one-to-one window's button that offers a file to the peer.
@@ -69,8 +73,23 @@ public:
     /// lines held below.
     bool HasPendingText() const { return m_text->HasWaiting() && !m_text->IsHeld() && IsShown(); }
     /// Reads the page of records before the window's oldest line back into
-    /// the window (done when the user scrolls to the top); the lines read.
+    /// the window (done when the user scrolls near the top); the lines read.
+    /// The view stays on the line it showed.
     size_t ShowEarlierLines();
+    /// Reads the page of records after the window's newest line into it
+    /// (done when the user scrolls near the bottom of a window that read
+    /// back); the lines read. The view stays on the line it showed.
+    size_t ShowLaterLines();
+    /// The conversation's first page (Ctrl+Home) or newest lines (Ctrl+End).
+    void ShowFirstLines();
+    void ShowNewestLines();
+    /// Whether the records hold lines newer than those the window holds.
+    bool HasNewerInRecords() const { return m_text->HasNewerInRecords(); }
+    /// The lines written into the transcript that are at least partly in view, oldest first.
+    std::vector<ChatLine> GetLinesInView() const;
+    /// Whether lines are being read back or forth and written, or the view's
+    /// edges wait to be looked at after a move.
+    bool IsReading() const;
 
     /// Sends the input box's text, faces and pictures to the room and moves
     /// them to the transcript. Pictures leave by MD5; the peer fetches them.
@@ -89,6 +108,8 @@ public:
 
     /// Shows the window, brings it forward and marks its lines read.
     void ShowRoom();
+    /// The user opened the window to write: its input box takes the keyboard.
+    void FocusInput();
     /// Puts the conversation's unread lines of the message records (the
     /// newest `limit`) into the window, as received lines; the number loaded.
     size_t LoadUnreadLines(int limit);
@@ -168,9 +189,25 @@ private:
     /// Writes the lines waiting now, or once the last write is kFlushInterval old.
     void ScheduleFlush();
     void WriteKeptLine(const ChatLine& line);
-    /// The page of records before the record `before` (the newest when 0), oldest first.
-    std::vector<ChatLine> LoadEarlierPage(int64_t before) const;
+    /// The page of records before the record `before` (the newest when 0),
+    /// oldest first: at most `lines` lines and `chars` characters, at least one line.
+    std::vector<ChatLine> LoadEarlierPage(int64_t before, size_t lines = kEarlierPage,
+                                          size_t chars = kPageChars) const;
+    /// The page of records after the record `after` (from the first when 0),
+    /// oldest first; `more` tells whether records follow it.
+    std::vector<ChatLine> LoadLaterPage(int64_t after, bool& more) const;
+    /// Near the top, reads back; near the bottom of a window that read back, reads forward.
     void OnTranscriptScrolled();
+    /// PageUp/PageDown, the arrows and Ctrl+Home move the view, not a caret, over the conversation.
+    void OnTranscriptKey(wxKeyEvent& event);
+    /// A wheel notch moves the view by kWheelLines text lines.
+    void OnTranscriptWheel(wxMouseEvent& event);
+    /// Moves the view by `units` scroll units and reads on at its edges.
+    void ScrollTranscript(int units);
+    /// Looks at the view's edges once the events of the move are served.
+    void QueueEdgeCheck();
+    /// Whether the conversation's lines go to the message records (history on).
+    static bool RecordsKept();
     /// Marks read the records of the lines the window holds (it is shown).
     void MarkHeldLinesRead();
 
@@ -180,6 +217,10 @@ private:
     DaxRichText* m_transcript = nullptr;
     DaxRichText* m_input = nullptr;
     bool m_flushQueued = false;
+    bool m_lastLineHeld = false;
+    bool m_readingOn = false;     // lines read back or forth are being written
+    bool m_edgeCheckQueued = false;  // the line appended last went into the window (not the records only)
+    int m_wheelRotation = 0;      // of a notch not yet whole (fine-grained wheels)
     bool m_toEndOnFlush = false;  // the user's own line went in: the view goes to the end
     wxTimer m_flushTimer;
     std::chrono::steady_clock::time_point m_lastFlush;

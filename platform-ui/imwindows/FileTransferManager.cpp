@@ -424,9 +424,11 @@ void FileTransferManager::OnUploadDone(const wxString& streamId, bool ok, const 
     const bool offered =
         DaxJabberJob::GetInstance()->StringSend(chatkernel::MakeFileOfferMessage(peer, streamId, name, size, getUrl));
     RaiseTransferEnd("SendFile", offered, path, peer);
-    // A link offer has no answer: the receiver's acceptance is never told back.
+    // A link offer has no answer: the receiver's acceptance and fetch are
+    // never told back, so the user learns what is known, that it was offered.
     if (offered)
-        TellSender(peer, wxString::Format(_("The file \"%s\" was sent."), name));
+        TellSender(peer, wxString::Format(_("The file \"%s\" was offered: it waits on the server until it is fetched."),
+                                          name));
     else
         TellNotSent(peer, name, _("the connection was lost"));
     if (gauge) gauge->Succeed(path);

@@ -25,6 +25,7 @@ bool OpenPersonChat(const wxString& jid) {
     DaxChatRoom* room = rooms->CreateSingleUserChatRoom(jid);
     if (!room) return false;
     rooms->ShowRoom(room);
+    room->FocusInput();  // the user opened it to write
     return true;
 }
 

@@ -25,6 +25,7 @@ TranscriptFollower::TranscriptFollower(wxRichTextCtrl* transcript, wxButton* new
     : m_transcript(transcript), m_newLinesBelow(newLinesBelow) {
     m_newLinesBelow->Hide();
     m_newLinesBelow->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
+        if (m_jumpToEnd && m_jumpToEnd()) return;
         ScrollToEnd();
         if (m_reachedEnd) m_transcript->CallAfter(m_reachedEnd);
     });
@@ -44,6 +45,7 @@ TranscriptFollower::TranscriptFollower(wxRichTextCtrl* transcript, wxButton* new
         // The control finds no line at the very end (after the last line end): the end is sought here.
         if (event.GetKeyCode() == WXK_END && event.ControlDown())
             m_transcript->CallAfter([this] {
+                if (m_jumpToEnd && m_jumpToEnd()) return;
                 ScrollToEnd();
                 if (m_reachedEnd) m_reachedEnd();
             });
@@ -75,10 +77,13 @@ void TranscriptFollower::AfterWrite(bool toEnd) {
     }
     // Writing may move the view with the caret: the reader stays on the lines being read.
     if (m_transcript->GetViewStart() != m_viewStart) m_transcript->Scroll(m_viewStart);
-    if (!m_newLinesBelow->IsShown()) {
-        m_newLinesBelow->Show();
-        m_newLinesBelow->GetParent()->Layout();
-    }
+    ShowNewLinesBelow();
+}
+
+void TranscriptFollower::ShowNewLinesBelow() {
+    if (m_newLinesBelow->IsShown()) return;
+    m_newLinesBelow->Show();
+    m_newLinesBelow->GetParent()->Layout();
 }
 
 void TranscriptFollower::ScrollToEnd() {

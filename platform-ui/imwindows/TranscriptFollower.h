@@ -27,6 +27,8 @@ public:
     /// After the write: to the end when the user was there (or `toEnd`),
     /// otherwise back to where the user was, with the button shown.
     void AfterWrite(bool toEnd = false);
+    /// Lines came below the place the user reads: the button says so.
+    void ShowNewLinesBelow();
     /// Shows the last line and hides the button.
     void ScrollToEnd();
     /// The user moved the view: reaching the end hides the button.
@@ -34,6 +36,9 @@ public:
     bool HasNewLinesBelow() const;
     /// Called (later, from the event loop) when the user brought the view to the end.
     void SetOnReachedEnd(std::function<void()> reachedEnd) { m_reachedEnd = std::move(reachedEnd); }
+    /// Asked first when the user asks for the end (the button, Ctrl+End): true
+    /// when it took the view there itself (the window holds older lines only).
+    void SetJumpToEnd(std::function<bool()> jumpToEnd) { m_jumpToEnd = std::move(jumpToEnd); }
 
 private:
     wxRichTextCtrl* m_transcript;
@@ -41,4 +46,5 @@ private:
     bool m_wasAtEnd = true;
     wxPoint m_viewStart;
     std::function<void()> m_reachedEnd;
+    std::function<bool()> m_jumpToEnd;
 };

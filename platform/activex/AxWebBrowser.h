@@ -2,6 +2,7 @@
 // The web-browser control of the ActiveX host layer: WebKitGTK through
 // wxWebView, offering the browser's automation members and events.
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <wx/gdicmn.h>
@@ -159,9 +160,10 @@ public:
                       wxString& answer);
     void OnMainFrameCommitted(const wxString& url);
     void OnUserInput() { m_windowAllowance = kWindowsPerUserAction; }
-    /// A mouse button pressed in the view (a user action): the link under the
-    /// pointer now is the one the click may follow.
-    void OnPointerPress();
+    /// A mouse button pressed in the view (a user action) at the screen point
+    /// `at`: the link under the pointer now, or the engine's first report of
+    /// what lies at `at`, is the one the click may follow.
+    void OnPointerPress(const wxPoint& at);
     /// A key pressed in the view (a user action) follows no link we saw.
     void OnKeyPress();
     /// The engine is deciding on a navigation of `view` (any view: the
@@ -201,6 +203,9 @@ private:
     wxString m_failedUrl;  // the last page that failed to load
     wxString m_hoverLink;    // the link under the pointer, as the engine hit-tested it
     wxString m_pressedLink;  // the link under the pointer at the last press, until taken
+    // Where the last press was while the engine's report of what lies there
+    // may still be on its way (a press that came with the pointer's move).
+    std::optional<wxPoint> m_pressAwaitingTarget;
     bool m_editable = false;
     // Stored bar and registration properties (the view has no bars).
     bool m_menuBar = true, m_addressBar = true, m_statusBar = true, m_toolBar = true;

@@ -178,17 +178,23 @@ void AxWebBrowser::OnWebProcessGone() {
 
 void AxWebBrowser::OnMouseTarget(const wxString& link) {
     m_hoverLink = link;
+    // The engine hit-tests the pointer's move after the press reached us:
+    // its first report, still at the press's point, tells what was pressed.
+    if (m_pressAwaitingTarget && wxGetMousePosition() == *m_pressAwaitingTarget) m_pressedLink = link;
+    m_pressAwaitingTarget.reset();
     FireTextEvent(DISPID_STATUSTEXTCHANGE, link);
 }
 
-void AxWebBrowser::OnPointerPress() {
+void AxWebBrowser::OnPointerPress(const wxPoint& at) {
     OnUserInput();
     m_pressedLink = m_hoverLink;
+    m_pressAwaitingTarget = at;
 }
 
 void AxWebBrowser::OnKeyPress() {
     OnUserInput();
     m_pressedLink.clear();
+    m_pressAwaitingTarget.reset();
 }
 
 bool AxWebBrowser::TakeClickedLink(const wxString& url) {

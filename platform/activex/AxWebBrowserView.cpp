@@ -45,8 +45,10 @@ gboolean OnDecidePolicy(GSignalInvocationHint*, guint count, const GValue* value
 }
 
 // A press in the view is a user action: it renews the page's window allowance.
-gboolean OnViewButtonPress(GtkWidget*, GdkEvent*, gpointer data) {
-    static_cast<AxWebBrowser*>(data)->OnPointerPress();
+gboolean OnViewButtonPress(GtkWidget*, GdkEvent* event, gpointer data) {
+    gdouble x = 0, y = 0;
+    if (!gdk_event_get_root_coords(event, &x, &y)) x = y = -1;
+    static_cast<AxWebBrowser*>(data)->OnPointerPress(wxPoint(static_cast<int>(x), static_cast<int>(y)));
     return FALSE;
 }
 

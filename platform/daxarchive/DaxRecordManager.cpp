@@ -243,6 +243,21 @@ std::vector<MessageRecord> DaxRecordManager::LoadRecordsBefore(const wxString& p
     return out;
 }
 
+std::vector<MessageRecord> DaxRecordManager::LoadRecordsAfter(const wxString& peer, int64_t afterId,
+                                                               int limit) const {
+    std::vector<MessageRecord> out;
+    if (afterId < 0 || limit <= 0) return out;
+    const wxString sql =
+        wxString::Format("SELECT %s FROM records WHERE peer = ? AND id > ? ORDER BY id ASC LIMIT ?", kColumns);
+    Stmt s(m_db, sql.utf8_str());
+    if (!s) return out;
+    s.Bind(1, peer);
+    s.Bind(2, afterId);
+    s.Bind(3, static_cast<int64_t>(limit));
+    while (s.Step() == SQLITE_ROW) out.push_back(ReadRow(s));
+    return out;
+}
+
 std::vector<MessageRecord> DaxRecordManager::SearchRecords(const wxString& text, int limit) const {
     return Query("body LIKE '%' || ? || '%' ESCAPE '\\'", talvix::EscapeLike(text), limit);
 }

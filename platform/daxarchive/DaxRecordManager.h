@@ -72,6 +72,9 @@ public:
     /// Up to `limit` records of `peer` with ids below `beforeId`, oldest
     /// first: the page before a window's oldest record.
     std::vector<MessageRecord> LoadRecordsBefore(const wxString& peer, int64_t beforeId, int limit) const;
+    /// Up to `limit` records of `peer` with ids above `afterId` (0: from the
+    /// first), oldest first: the page after a window's newest record.
+    std::vector<MessageRecord> LoadRecordsAfter(const wxString& peer, int64_t afterId, int limit) const;
     /// The peers of the latest conversations of `kind`, newest first.
     std::vector<wxString> LoadRecentPeers(int kind, int limit) const;
     /// Records whose text contains `text` (any peer), newest first.

@@ -235,14 +235,29 @@ TEST_F(FirstUseChat, ADoubleClickReturnOrTheMenuKeyOnAPersonOpensTheirChat) {
     tree->Update();
     ASSERT_TRUE(Settled(tree->GetMainWindow()));
 
+    // However it was opened, the window takes the keyboard in its input box:
+    // what the user types next is the first line, nothing goes astray.
+    const auto typesIntoInput = [](const char* jid, const std::string& text) {
+        DaxChatRoom* room = ShownRoom(jid);
+        wxRichTextCtrl* input = room ? InputOf(room) : nullptr;
+        if (!input) return ::testing::AssertionFailure() << "no window for " << jid;
+        if (!PumpUntil([&] { return input->HasFocus(); }, kSlowWaitMs))
+            return ::testing::AssertionFailure() << "the input box of " << jid << " has no focus";
+        if (!Type(text)) return ::testing::AssertionFailure() << "xdotool";
+        if (!PumpUntil([&] { return input->GetValue() == text; }, kSlowWaitMs))
+            return ::testing::AssertionFailure() << "typed: \"" << input->GetValue() << "\"";
+        return ::testing::AssertionSuccess();
+    };
     ASSERT_TRUE(ClickAt(RowOnScreen(bob), 2));
     ASSERT_TRUE(PumpUntil([] { return ShownRoom("bob@localhost") != nullptr; }, kSlowWaitMs)) << "double click";
     EXPECT_EQ(ShownRoom("bob@localhost")->GetTitle(), "Bob Builder");
+    EXPECT_TRUE(typesIntoInput("bob@localhost", "hello bob")) << "double click";
 
     ASSERT_TRUE(ClickAt(RowOnScreen(carol)));
     ASSERT_TRUE(PumpUntil([&] { return tree->GetSelection() == carol && tree->GetMainWindow()->HasFocus(); }));
     ASSERT_TRUE(Key("Return"));
     ASSERT_TRUE(PumpUntil([] { return ShownRoom("carol@localhost") != nullptr; }, kSlowWaitMs)) << "Return";
+    EXPECT_TRUE(typesIntoInput("carol@localhost", "hello carol")) << "Return";
 
     MessageManager::GetInstance()->DeleteAllPages();
     talvix::test::PumpPending();
@@ -250,6 +265,7 @@ TEST_F(FirstUseChat, ADoubleClickReturnOrTheMenuKeyOnAPersonOpensTheirChat) {
     ASSERT_TRUE(PumpUntil([&] { return tree->GetSelection() == bob && tree->GetMainWindow()->HasFocus(); }));
     ASSERT_TRUE(Key("Menu"));
     ASSERT_TRUE(PumpUntil([] { return ShownRoom("bob@localhost") != nullptr; }, kSlowWaitMs)) << "menu key";
+    EXPECT_TRUE(typesIntoInput("bob@localhost", "again")) << "menu key";
 
     // A department opens and closes on a double click and opens no chat.
     const wxTreeItemId sales = tree->FindDepart("d2");

@@ -166,9 +166,14 @@ TEST_F(FirstUsePeers, FilesSentAndAnsweredLeaveTheirLinesInTheChatWindow) {
     std::ofstream(file, std::ios::binary) << Bytes(40 * 1024);
     ASSERT_TRUE(FileTransferManager::GetInstance()->SendFile("bob@localhost", file.string()));
     EXPECT_TRUE(shows("Sending the file \"plan.bin\" (")) << room->GetTranscript();
+    // Offered before the peer has fetched it: the window claims no more than that.
+    const wxString offeredLine = "The file \"plan.bin\" was offered: it waits on the server until it is fetched.";
+    EXPECT_TRUE(shows(offeredLine)) << room->GetTranscript();
+    EXPECT_TRUE(headerOf(offeredLine).StartsWith("Me  ")) << room->GetTranscript();
+    EXPECT_FALSE(room->GetTranscript().Contains("was sent")) << room->GetTranscript();
     ASSERT_EQ(Command("accept-link 60000").rfind("ok ", 0), 0u);
-    EXPECT_TRUE(shows("The file \"plan.bin\" was sent.")) << room->GetTranscript();
-    EXPECT_TRUE(headerOf("The file \"plan.bin\" was sent.").StartsWith("Me  ")) << room->GetTranscript();
+    // A link offer is never answered: fetched or not, the sender cannot tell.
+    EXPECT_FALSE(room->GetTranscript().Contains("was sent")) << room->GetTranscript();
     EXPECT_FALSE(FileTransferManager::GetInstance()->SendFile("bob@localhost", m_home->Dir() + std::string("/gone.bin")));
     EXPECT_TRUE(shows("The file \"gone.bin\" was not sent: it is no readable file.")) << room->GetTranscript();
 

@@ -23,6 +23,7 @@
 #include "LanguageHandler.h"
 #include "LoopbackServer.h"
 #include "box_catcher.h"
+#include "openbox_session.h"
 #include "event_pump.h"
 #include "shell_fixture.h"
 #include "wait_limits.h"
@@ -286,6 +287,53 @@ TEST_F(MainMenuHelp, AClickLeavesOnlyForTheLinkItWasOn) {
         EXPECT_EQ(ReadText(Opened()), "") << "the desktop's browser was given an address";
         EXPECT_EQ(server.Hits("/away.html"), 0);
         EXPECT_EQ(help->GetBrowser()->GetTitle(), c.name);
+    }
+}
+
+}  // namespace talvix::test
+
+namespace talvix::test {
+
+TEST_F(MainMenuHelp, AClickWhosePressComesWithThePointersMoveFollowsItsLink) {
+    // The pointer rests off the link, then moves onto it and presses at once
+    // (a quick hand, or a tablet's tap): the engine reports what lies under
+    // the pointer only after the press reached the client.
+    struct Case {
+        const char* name;
+        const char* target;
+    } cases[] = {{"moved-click", ""}, {"moved-click-new-window", " target='_blank'"}};
+    const std::string folder = m_home + "/installed/help";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (wxFileExists(Opened())) wxRemoveFile(Opened());
+        const std::string link = std::string("https://help.example.invalid/") + c.name;
+        WriteFile(folder + "/" + c.name + ".html",
+                  std::string("<!doctype html><title>") + c.name + "</title><body style='margin:0'>" +
+                      "<a href='" + link + "'" + c.target +
+                      " style='position:fixed;left:0;top:0;width:100%;height:50%;display:block'>link</a>"
+                      "<div style='position:fixed;left:0;top:50%;width:100%;height:50%' "
+                      "onmousemove='window.rest=1'>blank</div></body>");
+        HelpFrame* help = HelpFrame::ShowPage(folder + "/" + c.name + ".html");
+        ASSERT_NE(help, nullptr);
+        ASSERT_TRUE(PumpUntil([&] { return help->GetBrowser()->GetTitle() == c.name; }, kSlowWaitMs));
+        wxUIActionSimulator sim;
+        const wxSize size = help->GetBrowser()->GetClientSize();
+        const auto resting = [&] { return Eval(help, "String(window.rest)") == "1"; };
+        for (int k = 0; k < 100 && !resting(); ++k) {
+            sim.MouseMove(help->GetBrowser()->ClientToScreen(wxPoint(60 + k % 5, size.y * 3 / 4)));
+            PumpUntil(resting, 300);
+        }
+        ASSERT_TRUE(resting());
+        // The move and the press leave together, nothing served between them.
+        const wxPoint on = help->GetBrowser()->ClientToScreen(wxPoint(80, size.y / 4));
+        ASSERT_TRUE(OpenboxSession::Run(
+            {"xdotool", "mousemove", std::to_string(on.x), std::to_string(on.y), "click", "1"}));
+        EXPECT_TRUE(PumpUntil([&] { return ReadText(Opened()).find(link) != std::string::npos; }, kSlowWaitMs))
+            << "the click was refused: " << ReadText(Opened());
+        EXPECT_EQ(help->GetBrowser()->GetTitle(), c.name);
+        help->Destroy();
+        PumpPending();
+        wxTheApp->ProcessIdle();
     }
 }
 

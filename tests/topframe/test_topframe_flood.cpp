@@ -270,7 +270,9 @@ TEST_F(TopFrameFlood, LargeMessagesIntoAnOpenWindowKeepItBoundedAndReadBackFromT
     const wxString readBack = room->GetTranscript();
     EXPECT_EQ(readBack.Find(earlier), readBack.Find('\n') + 1) << "the line read back heads the transcript";
     EXPECT_NE(readBack.Find(lastStart), wxNOT_FOUND);
-    EXPECT_EQ(room->GetTranscriptCtrl()->GetViewStart().y, 0);
+    // The view stays on the line it showed, the one read back comes above it.
+    ASSERT_FALSE(room->GetLinesInView().empty());
+    EXPECT_TRUE(room->GetLinesInView().front().text.StartsWith(wxString::Format("large %ld ", oldest)));
 }
 
 TEST_F(TopFrameFlood, AReaderFurtherUpKeepsThePlaceWhileLargeMessagesWaitBelowBounded) {
@@ -301,9 +303,11 @@ TEST_F(TopFrameFlood, AReaderFurtherUpKeepsThePlaceWhileLargeMessagesWaitBelowBo
     ASSERT_TRUE(PumpUntil(
         [&] {
             const std::vector<MessageRecord> newest = records->LoadRecords("bob@localhost", 1);
+            // Beyond the bounds the lines below a reader wait in the records only.
             return !newest.empty() && newest[0].body.StartsWith(lastStart) && !room->GetLines().empty() &&
-                   room->GetLines().back().text.StartsWith(lastStart) &&
-                   room->GetLines().back().text.length() == static_cast<size_t>(kChars) && !room->HasPendingText();
+                   (room->HasNewerInRecords() || (room->GetLines().back().text.StartsWith(lastStart) &&
+                                                  room->GetLines().back().text.length() == static_cast<size_t>(kChars))) &&
+                   !room->HasPendingText();
         },
         4 * kSlowWaitMs * kSanitizerSlowdown));
     talvix::test::PumpPending();
@@ -315,8 +319,13 @@ TEST_F(TopFrameFlood, AReaderFurtherUpKeepsThePlaceWhileLargeMessagesWaitBelowBo
     EXPECT_LE(transcript->GetLastPosition(), static_cast<long>(DaxChatRoom::kMaxKeptChars + 4096));
     EXPECT_LT(memory.GrowthMb(), 100.0);
 
-    // Back at the end, the newest line shows; the ones between come back from the records.
-    UserScrolls(transcript, wxEVT_SCROLLWIN_BOTTOM);
+    // Asked for the end (Ctrl+End, as the button below), the newest line
+    // shows; the ones between come back from the records.
+    wxKeyEvent toEnd(wxEVT_KEY_DOWN);
+    toEnd.m_keyCode = WXK_END;
+    toEnd.SetControlDown(true);
+    toEnd.SetEventObject(static_cast<wxRichTextCtrl*>(transcript));
+    transcript->GetEventHandler()->ProcessEvent(toEnd);
     ASSERT_TRUE(PumpUntil(
         [&] { return !room->HasNewLinesBelow() && room->GetTranscript().Contains(lastStart); }, kSlowWaitMs));
     EXPECT_LE(transcript->GetLastPosition(), static_cast<long>(DaxChatRoom::kMaxKeptChars + 4096));

@@ -123,7 +123,7 @@ TEST_F(Input, ArrowKeysMoveTheCurrentItem) {
     struct Case { int key; wxTreeItemId want; } cases[] = {
         {WXK_DOWN, people[1]}, {WXK_DOWN, people[2]}, {WXK_DOWN, depts[1]},
         {WXK_UP, people[2]},   {WXK_LEFT, depts[0]},  {WXK_HOME, root},
-        {WXK_END, depts[2]},   {WXK_RIGHT, people[6]}, {WXK_BACK, depts[2]},
+        {WXK_END, people[8]},  {WXK_BACK, depts[2]},  {WXK_RIGHT, people[6]},
     };
     for (const auto& c : cases) {
         Char(c.key);
@@ -136,11 +136,48 @@ TEST_F(Input, HiddenRootKeysStayAtTheTopLevel) {
     Build(wxTR_HAS_BUTTONS | wxTR_HIDE_ROOT_ROW);
     Click(LabelPoint(depts[1]));
     struct Case { int key; wxTreeItemId want; } cases[] = {
-        {WXK_HOME, depts[0]}, {WXK_UP, depts[0]}, {WXK_BACK, depts[0]}, {WXK_END, depts[2]},
+        {WXK_HOME, depts[0]}, {WXK_UP, depts[0]}, {WXK_BACK, depts[0]}, {WXK_END, people[8]},
     };
     for (const auto& c : cases) {
         Char(c.key);
         EXPECT_EQ(area()->GetCurItem(), c.want) << c.key;
+    }
+}
+
+TEST_F(Input, EndGoesToTheLastRowShownAndHomeToTheFirst) {
+    // End lands on the last row drawn, however deep the open branches go; a
+    // closed branch's rows are not drawn, so its header is the last.
+    struct Case {
+        long style;
+        int collapsedDept;  // -1: all open
+        int wantPerson;     // -1: the department `wantDept`
+        int wantDept;
+    } cases[] = {
+        {wxTR_HAS_BUTTONS, -1, 8, -1},
+        {wxTR_HAS_BUTTONS | wxTR_HIDE_ROOT_ROW, -1, 8, -1},
+        {wxTR_HAS_BUTTONS, 2, -1, 2},
+        {wxTR_HAS_BUTTONS | wxTR_HIDE_ROOT_ROW, 2, -1, 2},
+        {wxTR_HAS_BUTTONS, 1, 8, -1},
+    };
+    for (const Case& c : cases) {
+        TearDown();  // a fresh tree for each case
+        people.clear();
+        depts.clear();
+        Build(c.style);
+        if (c.collapsedDept >= 0) tree->Collapse(depts[static_cast<size_t>(c.collapsedDept)]);
+        Relayout();
+        Click(LabelPoint(depts[0]));
+        const wxTreeItemId want = c.wantPerson >= 0 ? people[static_cast<size_t>(c.wantPerson)]
+                                                    : depts[static_cast<size_t>(c.wantDept)];
+        Char(WXK_END);
+        EXPECT_EQ(area()->GetCurItem(), want) << "style " << c.style << " collapsed " << c.collapsedDept;
+        EXPECT_EQ(tree->GetSelection(), want);
+        Char(WXK_HOME);
+        EXPECT_EQ(area()->GetCurItem(), (c.style & wxTR_HIDE_ROOT_ROW) ? depts[0] : root);
+        // End twice stays: the last row has no row after it.
+        Char(WXK_END);
+        Char(WXK_END);
+        EXPECT_EQ(area()->GetCurItem(), want);
     }
 }
 

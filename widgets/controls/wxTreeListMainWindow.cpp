@@ -1897,8 +1897,11 @@ void wxTreeListMainWindow::OnChar(wxKeyEvent& event) {
         if (cur->HasPlus() && cur->IsExpanded()) Collapse(wxTreeItemId(cur));
         break;
     case WXK_END:
-        if (m_rootItem && m_rootItem->HasChildren())
-            newItem = m_rootItem->GetChildren().back().get();
+        // The last row shown: down the last branch as far as it is open.
+        newItem = m_rootItem;
+        while (newItem && newItem->HasChildren() && (newItem->IsExpanded() || isHiddenRoot(newItem)))
+            newItem = newItem->GetChildren().back().get();
+        if (newItem && isHiddenRoot(newItem)) newItem = nullptr;
         break;
     case WXK_HOME:
         newItem = m_rootItem;
