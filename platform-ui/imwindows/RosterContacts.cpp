@@ -21,9 +21,6 @@ wxDEFINE_EVENT(cltEVT_ROSTER_CHANGED, JabberEvent);
 
 namespace {
 std::unique_ptr<RosterContacts> s_roster;
-
-/// People whose presence is kept before the roster names the contacts.
-constexpr size_t kMaxPresencesBeforeRoster = 200000;
 }  // namespace
 
 RosterContacts* RosterContacts::GetInstance() {

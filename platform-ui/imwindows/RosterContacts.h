@@ -68,6 +68,8 @@ public:
 
     /// The longest a change waits before the views hear of it.
     static constexpr int kGatherMs = 40;
+    /// People whose presence is kept before the roster names the contacts.
+    static constexpr size_t kMaxPresencesBeforeRoster = 200000;
     /// Up to this many contacts the views open every group: the roster is
     /// read whole. A larger one shows its groups closed, and the user opens
     /// those wanted (laying out every row of a huge roster stalls the window).

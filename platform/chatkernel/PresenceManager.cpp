@@ -86,7 +86,18 @@ int PresenceManager::SubcribePresence(const wxArrayString& jids, const wxString&
         wxString stanza = "<presence to=\"" + wxXml2Escape(bare) + "\" type=\"" +
                           (unsubscribe ? "unsubscribe" : "subscribe") + "\"";
         stanza += status.empty() ? wxString("/>") : ("><status>" + wxXml2Escape(status) + "</status></presence>");
-        if (job->StringSend(stanza)) ++sent;
+        if (!job->StringSend(stanza)) continue;
+        ++sent;
+        if (!unsubscribe) NoteOwnRequest(bare);
     }
     return sent;
+}
+
+void PresenceManager::NoteOwnRequest(const wxString& jid) {
+    if (m_ownRequests.size() >= kMaxOwnRequests) return;
+    m_ownRequests.insert(GetJidWithoutResource(jid).Lower());
+}
+
+bool PresenceManager::TakeOwnRequest(const wxString& jid) {
+    return m_ownRequests.erase(GetJidWithoutResource(jid).Lower()) > 0;
 }
