@@ -936,7 +936,7 @@ TEST_F(NoticesServer, GroupNoticesSayWhatTheyAreWhoAsksAndTheirText) {
         const char* notice;  // summary|body
     } cases[] = {
         {"action='invite' id='g-1' user='bob@localhost' name='Bob'", "Group invitation|Bob invites you to a group."},
-        {"action='invite' id='g-2' user='bob@localhost'", "Group invitation|Bob Builder invites you to a group."},
+        {"action='invite' id='g-2' user='carol@localhost'", "Group invitation|carol invites you to a group."},
         {"action='query' id='g-3' creator='bob@localhost' groupname='Sales' text='Join us &amp; sell'",
          "Add Group|Bob Builder asks you to join the group Sales.\nJoin us & sell"},
         {"action='query' id='g-4' creator='bob@localhost'", "Add Group|Bob Builder asks you to join the group g-4."},
@@ -964,11 +964,19 @@ TEST_F(NoticesServer, OnlyTheAnswerToThisSessionsOwnRequestOpensAWindow) {
     DaxTaskBarManager* tray = DaxTaskBarManager::GetInstance();
     const auto answers = [] { return Windows<wxFileRespDlg>().size(); };
 
+
     // The other session asks carol; she accepts, then writes: once her line
     // is in, her answer was handled before it.
+    // The server noted the request when it pushes the pending item to the account's sessions.
+    const auto asked = [&](const char* jid) {
+        return !phone->WaitForIq([&](const std::string& iq) { return Has(iq, jid) && Has(iq, "ask="); },
+                                 talvix::test::kSlowWaitMs).empty();
+    };
+    // (The server pushes roster items to the sessions that fetched the roster.)
+    phone->Send("<iq type='get' id='roster1'><query xmlns='jabber:iq:roster'/></iq>");
+    ASSERT_FALSE(phone->WaitForIq([](const std::string& iq) { return Has(iq, "roster1"); }, 10000).empty());
     phone->Send("<presence to='carol@localhost' type='subscribe'/>");
-    ASSERT_FALSE(carol->WaitForPresence([](const std::string& p) { return Has(p, "subscribe"); },
-                                        talvix::test::kSlowWaitMs).empty());
+    ASSERT_TRUE(asked("carol@localhost"));
     carol->Send("<presence to='alice@localhost' type='subscribed'/>");
     carol->Send("<message to='alice@localhost' type='chat'><body>added you</body></message>");
     ASSERT_TRUE(PumpUntil([] { return DaxRecordManager::GetInstance()->CountUnread("carol@localhost") == 1; },
@@ -979,11 +987,10 @@ TEST_F(NoticesServer, OnlyTheAnswerToThisSessionsOwnRequestOpensAWindow) {
 
     // This session asks bob; his answer is for it.
     ASSERT_TRUE(PumpUntil([] { return GetUserSimpleInfo("bob@localhost").GetNick() == "Bob Builder"; }, 10000));
-    wxArrayString asked;
-    asked.Add("bob@localhost");
-    ASSERT_EQ(PresenceManager::GetInstance()->SubcribePresence(asked, "", false), 1);
-    ASSERT_FALSE(bob->WaitForPresence([](const std::string& p) { return Has(p, "subscribe"); },
-                                      talvix::test::kSlowWaitMs).empty());
+    wxArrayString wanted;
+    wanted.Add("bob@localhost");
+    ASSERT_EQ(PresenceManager::GetInstance()->SubcribePresence(wanted, "", false), 1);
+    ASSERT_TRUE(asked("bob@localhost"));
     bob->Send("<presence to='alice@localhost' type='subscribed'/>");
     ASSERT_TRUE(PumpUntil([&] { return answers() == 1u; }, talvix::test::kSlowWaitMs));
     EXPECT_NE(wxFileRespDlg::Find("bob@localhost", "Bob Builder accept to be your friend and add you into his friends."),
