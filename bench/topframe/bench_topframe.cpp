@@ -398,8 +398,13 @@ void BM_PresenceFlood(benchmark::State& state) {
         ok = ok && peer && (crowd || talvix::test::PumpUntil([&] {
                                 return roster->GetPresence("bob@localhost") == PTYPE_AVAILABLE;
                             }, kWaitMs));
-        // The roster's own listing settles first: only the presence is measured.
-        talvix::test::PumpPending();
+        // The signed-in client settles first (its pages, the roster's listing):
+        // only the presence is measured. Settled: a second without a stall.
+        for (const auto settleEnd = Clock::now() + std::chrono::seconds(60); ok && Clock::now() < settleEnd;) {
+            StallWatch quiet;
+            talvix::test::PumpUntil([] { return false; }, 1000);
+            if (quiet.maxGapMs < 50) break;
+        }
         auto watch = std::make_unique<StallWatch>();
         PresenceNotices& notices = top->GetPresenceNotices();
         std::atomic<bool> stop{false}, sent{false};

@@ -65,6 +65,8 @@ public:
     void Clear();
     /// Sends the changes gathered so far now (tests, shut-down).
     void Flush();
+    /// Presence changes the views hear of in one turn; more follow in the next turns.
+    static constexpr size_t kPresencesPerTurn = 2000;
 
     /// The longest a change waits before the views hear of it.
     static constexpr int kGatherMs = 40;
@@ -85,6 +87,8 @@ private:
     void OnMyPresence(JabberEvent& event);
     /// Nobody's presence is known any more.
     void ForgetPresences();
+    /// Sends the changes gathered, at most kPresencesPerTurn presences of them.
+    void FlushSlice();
     /// Takes `contacts` (bare JID, lower case -> contact) as the roster, leaving `contacts` empty.
     void Replace(std::map<wxString, RosterContact>& contacts);
     /// The roster is the own contact group of the group manager.
