@@ -56,10 +56,11 @@ void PresenceNotices::Announce(const wxString& bareJid, PTYPE type) {
     if (noticed != m_noticed.end()) {
         Noticed& n = noticed->second;
         if (IsOpen(n.window)) {
-            // Its notice still shows: it shows the latest state.
-            n.window->InitShowContent(bareJid, StateText(type));
+            // Its notice still shows: it shows the latest state (written once per turn).
             n.type = type;
             m_waiting.erase(bareJid);
+            m_textsDue.insert(bareJid);
+            RefreshTextsLater();
             return;
         }
         if (std::chrono::steady_clock::now() - n.at < kQuietTime) {
@@ -101,7 +102,27 @@ void PresenceNotices::Fold(const wxString& bareJid, PTYPE type) {
         return;
     }
     if (!m_foldedPeople.insert(bareJid).second) return;
-    m_folded->SetTipText(wxString::Format(_("%zu more contacts changed their presence"), m_foldedPeople.size()));
+    RefreshTextsLater();
+}
+
+void PresenceNotices::RefreshTextsLater() {
+    // Laying a notice's text out costs far more than a presence: a burst
+    // rewrites each notice once, on the next turn.
+    if (m_refreshQueued) return;
+    m_refreshQueued = true;
+    CallAfter([this] {
+        m_refreshQueued = false;
+        if (m_stopped) return;
+        std::set<wxString> due;
+        due.swap(m_textsDue);
+        for (const wxString& jid : due) {
+            const auto n = m_noticed.find(jid);
+            if (n != m_noticed.end() && IsOpen(n->second.window))
+                n->second.window->InitShowContent(jid, StateText(n->second.type));
+        }
+        if (FoldedNotice())
+            m_folded->SetTipText(wxString::Format(_("%zu more contacts changed their presence"), m_foldedPeople.size()));
+    });
 }
 
 void PresenceNotices::OnTick() {
@@ -138,6 +159,7 @@ void PresenceNotices::Stop() {
         if (IsOpen(n.second.window)) n.second.window->Destroy();
     if (FoldedNotice()) m_folded->Destroy();
     m_noticed.clear();
+    m_textsDue.clear();
     m_open.clear();
     m_waiting.clear();
     m_foldedPeople.clear();

@@ -263,6 +263,7 @@ TEST_F(TopFrameWindows, PresenceToastsOnlyForContactsThatChanged) {
     PresenceManager::GetInstance()->SetMySubPrence(PTYPE_AVAILABLE);
     // Bob's notice still shows: it shows his latest state rather than a second window.
     EXPECT_EQ(presence("bob@corp.example/desk", PTYPE_OFFLINE), 0);
+    talvix::test::PumpPending();  // the text is written on the next turn
     ToasterBox* bob = DaxMainFrame::GetTopFrame()->GetPresenceNotices().NoticeOf("bob@corp.example");
     ASSERT_NE(bob, nullptr);
     EXPECT_EQ(bob->GetText(), "bob@corp.example: Offline");
