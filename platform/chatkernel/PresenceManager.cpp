@@ -47,6 +47,8 @@ void PresenceManager::SetMyPresence(int type) {
 }
 
 void PresenceManager::OnSignedIn(const wxString& jid) {
+    // A new session has asked nobody yet.
+    m_ownRequests.clear();
     if (!m_myPresence) m_myPresence = std::make_unique<Presence>();
     m_myPresence->SetJid(jid);
     const PTYPE t = m_nextPresence == PTYPE_AWAY ? PTYPE_AWAY : PTYPE_AVAILABLE;

@@ -48,7 +48,8 @@ public:
     /// answer to a request of its own is news to it (the account's other
     /// sessions ask too, and the server tells every session the answer).
     void NoteOwnRequest(const wxString& jid);
-    /// Whether this session asked `jid` and had no answer yet; forgets the request.
+    /// Whether this session asked `jid` and had no answer yet; forgets the
+    /// request. Each sign-in starts with none.
     bool TakeOwnRequest(const wxString& jid);
     /// Requests of this session remembered at most; more are not remembered.
     static constexpr size_t kMaxOwnRequests = 10000;

@@ -373,8 +373,10 @@ TEST_F(NoticesServer, AnswersToOwnRequestsShowTheirResponse) {
     ASSERT_TRUE(bob);
     ASSERT_TRUE(SignIn());
     ASSERT_TRUE(PumpUntil([] { return GetUserSimpleInfo("bob@localhost").GetNick() == "Bob Builder"; }, talvix::test::kSlowWaitMs));
-    // alice asked bob; bob refuses.
-    DaxJabberJob::GetInstance()->StringSend("<presence to='bob@localhost' type='subscribe'/>");
+    // alice asked bob (as the client asks: its own requests are the ones answered); bob refuses.
+    wxArrayString asked;
+    asked.Add("bob@localhost");
+    ASSERT_EQ(PresenceManager::GetInstance()->SubcribePresence(asked, "", false), 1);
     bob->Send("<presence to='alice@localhost' type='unsubscribed'/>");
     const wxString refused = "Bob Builder refuse to be your friend.";
     ASSERT_TRUE(PumpUntil([&] { return wxFileRespDlg::Find("bob@localhost", refused) != nullptr; }, talvix::test::kSlowWaitMs));
