@@ -18,6 +18,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstdlib>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -25,6 +27,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <wx/app.h>
@@ -41,6 +44,10 @@
 #include "DaxSkinManager.h"
 #include "DaxSkinResource.h"
 #include "MessageManager.h"
+#include "PresenceNotices.h"
+#include "RosterContacts.h"
+#include "ToasterBox.h"
+#include "child_program.h"
 #include "SkinWindowEngine.h"
 #include "bare_xmpp_client.h"
 #include "bench_client_run.h"
@@ -124,12 +131,19 @@ public:
             if (m_last != Clock::time_point())
                 maxGapMs = std::max(maxGapMs, std::chrono::duration<double, std::milli>(now - m_last).count());
             m_last = now;
+            // Open: a closed one waits for the next idle time to be deleted.
+            int open = 0;
+            for (wxWindow* w : wxTopLevelWindows)
+                if (auto* t = dynamic_cast<ToasterBox*>(w); t && !t->IsBeingDeleted() && !wxPendingDelete.Member(t))
+                    ++open;
+            mostToasters = std::max(mostToasters, open);
         });
         m_timer.SetOwner(this);
         m_timer.Start(5);
     }
     ~StallWatch() override { m_timer.Stop(); }
     double maxGapMs = 0;
+    int mostToasters = 0;  // notice windows open at once
 
 private:
     wxTimer m_timer;
@@ -301,6 +315,217 @@ void BM_TalvixFlood(benchmark::State& state) {
 }
 BENCHMARK(BM_TalvixFlood)->Arg(kLarge)->Arg(kManySenders)->Arg(kLargeIntoOpenWindow)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
+// ---- presence floods ---------------------------------------------------------
+
+constexpr int kFlipsPerSecond = 50;  // one colleague switching available/away
+constexpr int kFlipSeconds = 60;
+constexpr int kPushedContacts = 100000;  // contacts the server announces at once
+constexpr int kSmallRoster = 40;
+
+std::string RosterContact(int i) {
+    return "p" + std::to_string(i) + "@localhost";
+}
+
+/// alice (bob and a few contacts in her roster), bob, carol (who may push as
+/// the server does) and dave, whose roster holds kPushedContacts contacts.
+talvix::test::ProsodyServer* PresenceServer() {
+    static std::unique_ptr<talvix::test::ProsodyServer> server;
+    if (!server) {
+        talvix::test::ProsodyOptions o;
+        o.users = {{"alice", "secret"}, {"bob", "secret"}, {"carol", "secret"}, {"dave", "secret"}};
+        std::vector<talvix::test::RosterEntry>& alice = o.rosters["alice"];
+        alice.push_back({"bob@localhost", "Bob", "", "both"});
+        for (int i = 0; i < kSmallRoster; ++i) alice.push_back({RosterContact(i), "", "", "both"});
+        o.rosters["bob"] = {{"alice@localhost", "Alice", "", "both"}};
+        std::vector<talvix::test::RosterEntry>& dave = o.rosters["dave"];
+        for (int i = 0; i < kPushedContacts; ++i) dave.push_back({RosterContact(i), "", "", "both"});
+        o.pushers = {"carol@localhost"};
+        server = std::make_unique<talvix::test::ProsodyServer>(o);
+        if (!server->Start()) server.reset();
+    }
+    return server.get();
+}
+
+std::string Pushed(int id, const std::string& presence) {
+    return "<iq type='set' id='push" + std::to_string(id) + "' to='localhost'><push xmlns='urn:talvix:push'>" +
+           presence + "</push></iq>";
+}
+
+std::unique_ptr<talvix::test::BareXmppClient> Account(talvix::test::ProsodyServer* server, const std::string& user) {
+    auto client = std::make_unique<talvix::test::BareXmppClient>(user, "localhost", "secret", "desk", "127.0.0.1",
+                                                                 server->Port(), server->CaFile());
+    return client->SignIn(30000) ? std::move(client) : nullptr;
+}
+
+/// Bob flips `seconds` at kFlipsPerSecond between available and away by
+/// directed presence to `to`, then goes offline to it; `stop` ends it early.
+std::thread Flipper(talvix::test::BareXmppClient& bob, std::string to, int seconds, std::atomic<bool>& stop,
+                    std::atomic<bool>& done) {
+    return std::thread([&bob, to, seconds, &stop, &done] {
+        const auto start = Clock::now();
+        const std::string open = "<presence to='" + to + "'";
+        for (int i = 0; i < seconds * kFlipsPerSecond && !stop; ++i) {
+            bob.Send(i % 2 ? open + "><show>away</show></presence>" : open + "/>");
+            std::this_thread::sleep_until(start + std::chrono::milliseconds((i + 1) * 1000 / kFlipsPerSecond));
+        }
+        bob.Send(open + " type='unavailable'/>");
+        done = true;
+    });
+}
+
+enum PresenceFlood { kFlippingColleague = 0, kPushedCrowd = 1 };
+
+/// Presence into a signed-in client until the last change shows: the longest
+/// GUI stall and the most notice windows open at once.
+void BM_PresenceFlood(benchmark::State& state) {
+    talvix::test::ProsodyServer* server = PresenceServer();
+    if (!server) {
+        state.SkipWithError("prosody did not start");
+        return;
+    }
+    const bool crowd = state.range(0) == kPushedCrowd;
+    double total = 0, worstStall = 0;
+    int mostNotices = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        DaxMainFrame* top = talvix::bench::StartClient(TALVIX_BENCH_DATA_DIR);
+        RosterContacts* roster = RosterContacts::GetInstance();
+        bool ok = talvix::test::SignInWithRecords(*server, crowd ? "dave" : "alice", "secret", 120000) &&
+                  talvix::test::PumpUntil([&] { return roster->IsLoaded() && roster->IsContact(RosterContact(0)); },
+                                          kWaitMs);
+        const std::string me = DaxJabberJob::GetInstance()->GetMyJid().utf8_string();
+        std::unique_ptr<talvix::test::BareXmppClient> peer = ok ? Account(server, crowd ? "carol" : "bob") : nullptr;
+        ok = ok && peer && (crowd || talvix::test::PumpUntil([&] {
+                                return roster->GetPresence("bob@localhost") == PTYPE_AVAILABLE;
+                            }, kWaitMs));
+        // The signed-in client settles first (its pages, the roster's listing):
+        // only the presence is measured. Settled: a second without a stall.
+        for (const auto settleEnd = Clock::now() + std::chrono::seconds(60); ok && Clock::now() < settleEnd;) {
+            StallWatch quiet;
+            talvix::test::PumpUntil([] { return false; }, 1000);
+            if (quiet.maxGapMs < 50) break;
+        }
+        auto watch = std::make_unique<StallWatch>();
+        PresenceNotices& notices = top->GetPresenceNotices();
+        std::atomic<bool> stop{false}, sent{false};
+        std::thread sender;
+        state.ResumeTiming();
+        const auto start = Clock::now();
+        if (ok && crowd) {
+            sender = std::thread([&] {
+                std::string burst;
+                for (int i = 0; i < kPushedContacts; ++i) {
+                    burst += Pushed(i, "<presence from='" + RosterContact(i) + "/desk' to='" + me + "'/>");
+                    if (burst.size() > 256 * 1024) {
+                        peer->Send(burst);
+                        burst.clear();
+                    }
+                }
+                // The last word: p0 away.
+                burst += Pushed(kPushedContacts, "<presence from='" + RosterContact(0) + "/desk' to='" + me +
+                                                     "'><show>away</show></presence>");
+                peer->Send(burst);
+                sent = true;
+            });
+            ok = talvix::test::PumpUntil(
+                [&] { return sent && roster->GetPresence(RosterContact(0)) == PTYPE_AWAY; }, kWaitMs);
+        } else if (ok) {
+            sender = Flipper(*peer, me, kFlipSeconds, stop, sent);
+            ok = talvix::test::PumpUntil(
+                [&] {
+                    ToasterBox* notice = notices.NoticeOf("bob@localhost");
+                    return sent && notice && notice->GetText() == "bob@localhost: Offline";
+                },
+                kWaitMs);
+        }
+        total += std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        state.PauseTiming();
+        stop = true;
+        if (sender.joinable()) sender.join();
+        worstStall = std::max(worstStall, watch->maxGapMs);
+        mostNotices = std::max(mostNotices, watch->mostToasters);
+        watch.reset();
+        if (!ok) {
+            state.SkipWithError("the last presence change did not show");
+            break;
+        }
+        peer.reset();
+        talvix::bench::EndClient(top);
+        state.ResumeTiming();
+    }
+    state.counters["shown_ms"] = total / static_cast<double>(state.iterations());
+    state.counters["gui_stall_max_ms"] = worstStall;
+    state.counters["notices_open_max"] = mostNotices;
+    const std::string name = crowd ? "pushed" : "flipping";
+    Results()["presence/" + name] = total / static_cast<double>(state.iterations());
+    Results()["presence-stall/" + name] = worstStall;
+    Results()["presence-notices/" + name] = mostNotices;
+}
+BENCHMARK(BM_PresenceFlood)->Arg(kFlippingColleague)->Arg(kPushedCrowd)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+/// The client in a process of its own, signed in as alice through its
+/// automation service, bob flipping his presence at it for `kQuitAfterSeconds`
+/// and on: the time from the quit's request to the process's end.
+constexpr int kQuitAfterSeconds = 10;
+
+int Ctl(std::vector<std::string> arguments, std::string* output = nullptr, const std::string& input = {}) {
+    arguments.insert(arguments.begin(), TALVIXCTL_PROGRAM);
+    talvix::test::ChildProgram run(arguments, input);
+    if (!run.Wait(kWaitMs)) return -1;
+    if (output) *output = run.Output();
+    return run.ExitCode();
+}
+
+void BM_QuitWhilePresenceFlips(benchmark::State& state) {
+    talvix::test::ProsodyServer* server = PresenceServer();
+    if (!server || !std::getenv("DBUS_SESSION_BUS_ADDRESS")) {
+        state.SkipWithError(server ? "no session bus (run under dbus-run-session)" : "prosody did not start");
+        return;
+    }
+    // The client's own runtime files (its single-instance guard) beside its home.
+    setenv("XDG_RUNTIME_DIR", std::getenv("TALVIX_HOME"), 1);
+    SetConfig_SelectServer(1);
+    SetConfig_ServerIP("127.0.0.1");
+    SetConfig_ServerPort(wxString::Format("%d", server->Port()));
+    SetConfig_XmppDomain(server->Domain());
+    SetConfig_CAFile(server->CaFile());
+    double worst = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto client = std::make_unique<talvix::test::ChildProgram>(std::vector<std::string>{TALVIX_PROGRAM});
+        std::string answer;
+        bool ok = talvix::test::PumpUntil([] { return Ctl({"IsLoggedIn"}) == 0; }, kWaitMs) &&
+                  Ctl({"Login", "alice", "-", "0"}, &answer, "secret") == 0 &&
+                  answer.find("result=0") != std::string::npos;
+        std::unique_ptr<talvix::test::BareXmppClient> bob = ok ? Account(server, "bob") : nullptr;
+        ok = ok && bob;
+        std::atomic<bool> stop{false}, sent{false};
+        std::thread flipper;
+        if (ok) {
+            flipper = Flipper(*bob, "alice@localhost", 10 * kQuitAfterSeconds, stop, sent);
+            talvix::test::PumpUntil([] { return false; }, kQuitAfterSeconds * 1000);  // the flood runs meanwhile
+        }
+        state.ResumeTiming();
+        const auto start = Clock::now();
+        ok = ok && Ctl({"Quit", "1"}) == 0 && client->Wait(kWaitMs) && client->ExitCode() == 0;
+        const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        state.PauseTiming();
+        stop = true;
+        if (flipper.joinable()) flipper.join();
+        if (!ok) {
+            state.SkipWithError(("the client did not end cleanly: " + client->Output().substr(0, 2000)).c_str());
+            break;
+        }
+        worst = std::max(worst, ms);
+        bob.reset();
+        client.reset();
+        state.ResumeTiming();
+    }
+    state.counters["quit_ms"] = worst;
+    Results()["presence-quit"] = worst;
+}
+BENCHMARK(BM_QuitWhilePresenceFlips)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
 void BM_BareGlooxReceives(benchmark::State& state) {
     talvix::test::ProsodyServer* server = Server();
     if (!server) {
@@ -347,6 +572,13 @@ BENCHMARK(BM_BareGlooxReceives)->Arg(10000)->Unit(benchmark::kMillisecond)->UseR
     talvix::bench::TargetBound("topframe-500-senders-gui-stall-ms", "BM_TalvixFlood/1:gui_stall_max_ms", 100);
     talvix::bench::TargetBound("topframe-open-window-flood-gui-stall-ms", "BM_TalvixFlood/2:gui_stall_max_ms", 100);
     talvix::bench::TargetBound("topframe-open-window-flood-growth-mb", "BM_TalvixFlood/2:peak_growth_mb", kOpenGrowthMb);
+    talvix::bench::TargetBound("topframe-flipping-presence-gui-stall-ms", "BM_PresenceFlood/0:gui_stall_max_ms", 100);
+    talvix::bench::TargetBound("topframe-flipping-presence-notices-open", "BM_PresenceFlood/0:notices_open_max",
+                               PresenceNotices::kMaxOpen);
+    talvix::bench::TargetBound("topframe-100000-presences-gui-stall-ms", "BM_PresenceFlood/1:gui_stall_max_ms", 100);
+    talvix::bench::TargetBound("topframe-100000-presences-notices-open", "BM_PresenceFlood/1:notices_open_max",
+                               PresenceNotices::kMaxOpen);
+    talvix::bench::TargetBound("topframe-quit-while-presence-flips-ms", "BM_QuitWhilePresenceFlips:quit_ms", 5000);
     return true;
 }();
 
@@ -363,6 +595,14 @@ int main(int argc, char** argv) {
                         "peak memory growth %.1f MB\n",
                         flood, r.at(std::string("flood/") + flood), r.at(std::string("stall/") + flood),
                         r.at(std::string("growth/") + flood));
+    for (const char* flood : {"flipping", "pushed"})
+        if (r.count(std::string("presence-stall/") + flood))
+            std::printf("%s presence: last change shown after %.0f ms, longest GUI stall %.1f ms (target under 100), "
+                        "at most %.0f notice windows open (target at most %zu)\n",
+                        flood, r.at(std::string("presence/") + flood), r.at(std::string("presence-stall/") + flood),
+                        r.at(std::string("presence-notices/") + flood), PresenceNotices::kMaxOpen);
+    if (r.count("presence-quit"))
+        std::printf("quit while a colleague flips: %.0f ms (target under 5000)\n", r.at("presence-quit"));
     return rc;
 }
 

@@ -113,7 +113,7 @@ void DAXCframe::OnGroupUserAdd(wxCommandEvent& event) {
         new wxGroupInviteDialog(nullptr, *user, wxID_ANY, _("Add Group"), wxDefaultPosition, kDialogSize);
     }
     DaxTaskBarManager::GetInstance()->StartFlashTask(
-        _("Add Friend"), user->GetUserJid(), TASK_FLASH_GROUP_INVITE,
+        _("Group invitation"), user->GetUserJid(), TASK_FLASH_GROUP_INVITE,
         wxString::Format(_("%s invites you to a group."), NameOf(*user)));
     event.Skip();
 }
@@ -138,9 +138,12 @@ void DAXCframe::OnGroupUserQuery(wxCommandEvent& event) {
         if (!event.GetString().empty()) dialog->SetGroupContent(event.GetString());
         dialog->SetWindowStyleFlag(dialog->GetWindowStyleFlag() | wxSTAY_ON_TOP);
     }
+    // The notice says who asks, for which group, and the query's own text.
     const wxString name = group->GetGroupName().empty() ? group->GetGroupID() : group->GetGroupName();
+    wxString text = wxString::Format(_("%s asks you to join the group %s."), NameOf(QJoinUser(group->GetCreaterID())), name);
+    if (!event.GetString().empty()) text += "\n" + event.GetString();
     tray->StartGroupFlashTask(_("Add Group"), group->GetGroupID(), group->GetCreaterID(), TASK_FLASH_GROUP_QUERY,
-                              wxString::Format(_("Join the group %s?"), name));
+                              text);
     event.Skip();
 }
 

@@ -29,6 +29,7 @@
 #include "NetFaxTransferManager.h"
 #include "OrgDownload.h"
 #include "OuterLinkerManager.h"
+#include "PresenceNotices.h"
 #include "ProcessStateTable.h"
 #include "QuitEventTypes.h"
 #include "bmPhoneControlCenter.h"
@@ -65,6 +66,9 @@ void DAXCframe::RunQuit() {
     // records first, unshown: once the session or the windows are gone it
     // would be lost, and drawing a long backlog would hold up the quit.
     MessageManager::GetInstance()->StoreOnly();
+    // The contacts' notices close and what waits for its turn is dropped: no
+    // notice or its timer holds the quit up.
+    if (DaxMainFrame* top = DaxMainFrame::GetTopFrame()) top->GetPresenceNotices().Stop();
     if (DaxJabberJob* job = DaxJabberJob::Find()) job->DeliverWaitingResults();
     JournalStep("quit 1 QuitApplication hook");
     InterceptorHelper::execute("QuitApplication");

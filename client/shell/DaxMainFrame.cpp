@@ -25,6 +25,7 @@
 #include "OtherClientWindows.h"
 #include "OstrelEventTypes.h"
 #include "PanelEventTypes.h"
+#include "PresenceNotices.h"
 #include "RequestNoticeActions.h"
 #include "RosterContacts.h"
 #include "TopFrameEventTypes.h"
@@ -49,7 +50,8 @@ DaxMainFrame* DaxMainFrame::GetTopFrame() {
 }
 
 DaxMainFrame::DaxMainFrame(wxWindow* parent)
-    : wxFrame(parent, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, wxDEFAULT_FRAME_STYLE) {
+    : wxFrame(parent, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, wxDEFAULT_FRAME_STYLE),
+      m_presenceNotices(std::make_unique<PresenceNotices>()) {
     s_topFrame = this;
     Bind(jabEVT_JABBER_WEBAPP, &DaxMainFrame::OnWebApp, this);
     Bind(jabEVT_JABBER_MSG, &DaxMainFrame::OnReceiveMsg, this);

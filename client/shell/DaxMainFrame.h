@@ -10,6 +10,7 @@ class DesktopNotifier;
 }
 
 class DAXCframe;
+class PresenceNotices;
 class JabberEvent;
 class JabberMessageEvent;
 class JabberSimpleEvent;
@@ -47,6 +48,8 @@ public:
     void DoMessageComing(MessageBean& bean);
     void OnReceiveSms(JabberMessageEvent& event);
     void OnReceivePresence(JabberSimpleEvent& event);
+    /// The contacts' presence notices (the quit stops them).
+    PresenceNotices& GetPresenceNotices() { return *m_presenceNotices; }
 
     // Web applications, page functions and secretary queries.
     void OnWebApp(JabberEvent& event);
@@ -77,7 +80,8 @@ private:
     void ShowConferenceError(const class AudioData& data, bool withRefusals);
 
     DAXCframe* m_mainFrame = nullptr;
-    std::unique_ptr<talvix::shell::DesktopNotifier> m_notifier;  // the tray's notices without a tray host
+    std::unique_ptr<talvix::shell::DesktopNotifier> m_notifier;
+    std::unique_ptr<PresenceNotices> m_presenceNotices;  // the tray's notices without a tray host
     std::vector<wxWindow*> m_windows;  // not owned
     bool m_messageSoundQueued = false;  // a message sound was asked for in this batch
 };

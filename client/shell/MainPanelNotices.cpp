@@ -20,13 +20,11 @@
 #include "InterceptorHelper.h"
 #include "JabberEvent.h"
 #include "MainPanelEvents.h"
-#include "MessageBean.h"
 #include "MessageConfig.h"
 #include "MessageManager.h"
 #include "MsgUnreadManager.h"
 #include "MyWebManager.h"
 #include "PanelEventTypes.h"
-#include "PellamToasterBox.h"
 #include "RoomNoticePackets.h"
 #include "SkinButton.h"
 #include "WebInfoIEFrame.h"
@@ -39,7 +37,6 @@ constexpr int kOfflineCounter = 1252;
 constexpr int kEmailCounter = 1253;
 constexpr int kWorkAreaButton = 1215;
 constexpr int kHistoryButton = 1203;
-constexpr int kOfflineMessageType = 6;
 
 void PostClick(wxEvtHandler* panel, int id) {
     wxCommandEvent click(wxEVT_BUTTON, id);
@@ -119,21 +116,11 @@ void DaxFrmMain::OnOfflineMsgNumCome(JabberEvent& event) {
     const int count = event.GetInt();
     if (count <= 0) return;
     ShowCounter(kOfflineCounter, count);
-    // From here the count goes down as the user reads those messages.
+    // From here the count goes down as the user reads those messages. The
+    // messages themselves were announced as they arrived (their senders
+    // flash, one notice counts the burst): the server's count of them is no
+    // second announcement.
     MsgUnreadManager::GetInstance()->ServerOfflineCount(count);
-    DaxTaskBarManager::GetInstance()->StartFlashTask(_("Offline message"), "system", TASK_FLASH_OFFLINE);
-    const wxString own = GetJidWithoutResource(DaxJabberJob::GetInstance()->GetMyJid());
-    auto* toaster = new PellamToasterBox(wxTheApp ? wxTheApp->GetTopWindow() : nullptr, 0);  // frees itself
-    dax_flash_task task;
-    task.kind = TASK_FLASH_OFFLINE;
-    task.key = own;
-    toaster->SetFlashTask(task);
-    MessageBean bean;
-    bean.SetBody(wxString::Format(_("You have %d offline message"), count));
-    bean.SetRootFrom("system");
-    bean.SetMessageType(static_cast<MessageType>(kOfflineMessageType));
-    toaster->InitShowContent(bean);
-    toaster->StartTip();
 }
 
 void DaxFrmMain::OnMucRoomUserKick(wxCommandEvent& event) {

@@ -42,9 +42,9 @@ std::vector<NotificationAction> RequestNoticeActions(const wxString& key, int ki
         return {AnswerAction(key, kind, "join", _("Join"), true, find),
                 AnswerAction(key, kind, "refuse", _("Refuse"), false, find), ShowAction(key, kind)};
     }
-    if (IsRequestFlashKind(kind)) return {ShowAction(key, kind)};
-    // A group chat invitation's tip leaves after a while; its notice still joins.
+    // A group chat invitation's tip may have been closed; its notice still joins.
     if (kind == TASK_NOTICE_ROOM_INVITE) return {{"join", _("Join"), [key] { RoomInviteDlg::JoinRoom(key); }}};
+    if (IsRequestFlashKind(kind)) return {ShowAction(key, kind)};
     return {};
 }
 

@@ -17,8 +17,8 @@
 #include "Presence.h"
 #include "PresenceManager.h"
 #include "ReplyMessageManager.h"
+#include "PresenceNotices.h"
 #include "SubScriptionManager.h"
-#include "ToasterBox.h"
 
 namespace {
 /// Plays a configured sound; a relative path counts from the install folder.
@@ -73,14 +73,8 @@ void DaxMainFrame::OnReceivePresence(JabberSimpleEvent& event) {
         if (m_mainFrame) m_mainFrame->StatusChanged();
         return;
     }
-    const int type = presence->GetType();
     const bool toast = SubScriptionManager::GetInstance()->SubScriptionMe(jid, *presence);
     if (PresenceManager::GetInstance()->GetMySubPrence() == PTYPE_OFFLINE || !toast) return;
-    auto* toaster = new ToasterBox(wxTheApp ? wxTheApp->GetTopWindow() : nullptr);
-    toaster->SetFlashTask(dax_flash_task{TASK_FLASH_OTHER, wxEmptyString, wxEmptyString});
-    if (type == PTYPE_AVAILABLE)
-        toaster->InitShowContent(jid, _("Online"));
-    else if (type == PTYPE_OFFLINE)
-        toaster->InitShowContent(jid, _("Offline"));
-    toaster->StartTip();
+    // What the contact shows now: their resource of the highest priority.
+    m_presenceNotices->Announce(jid.Lower(), SubScriptionManager::GetInstance()->Shown(jid));
 }

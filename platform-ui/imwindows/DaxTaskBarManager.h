@@ -28,13 +28,14 @@ enum task_flash_type {
     TASK_FLASH_GROUP_QUERY = 12,
     // 13 to 16: answers to the user's own requests
     TASK_FLASH_GROUP_INVITE = 17,
-    /// A notice only (nothing flashes for it): a peer's invitation into a group chat.
+    /// A peer's invitation into a group chat, waiting in its tip until joined or closed.
     TASK_NOTICE_ROOM_INVITE = 18
 };
 
-/// Whether `kind` is a request or an answer waiting in its own window (11 to 17).
+/// Whether `kind` is a request or an answer waiting in its own window (11
+/// to 17, and a group chat invitation's tip).
 inline bool IsRequestFlashKind(int kind) {
-    return kind >= TASK_FLASH_FRIEND_REQUEST && kind <= TASK_FLASH_GROUP_INVITE;
+    return (kind >= TASK_FLASH_FRIEND_REQUEST && kind <= TASK_FLASH_GROUP_INVITE) || kind == TASK_NOTICE_ROOM_INVITE;
 }
 
 /// Keeps the client's tray icon, the sessions waiting in it, and the main

@@ -210,10 +210,11 @@ bool MessageManager::DoInvitation(MessageBean& message) {
     auto* tip = new RoomInviteDlg(key, inviter, message.GetTitle());
     qTipFrmManager::GetInstance()->TrackPeerTip(tip, sender);
     tip->StartTip();
-    // The notice says what the tip says, the reason too, and offers Join.
+    // It waits as the requests do, counted until joined or its tip closed;
+    // the notice says what the tip says, the reason too, and offers Join.
     wxString body = wxString::Format(_("%s invites you to the group chat %s."), inviter, key);
     if (!message.GetTitle().empty()) body += "\n" + message.GetTitle();
-    DaxTaskBarManager::GetInstance()->NotifyWithoutTray(_("Group chat invitation"), body, key, TASK_NOTICE_ROOM_INVITE);
+    DaxTaskBarManager::GetInstance()->StartFlashTask(_("Group chat invitation"), key, TASK_NOTICE_ROOM_INVITE, body);
     return true;
 }
 

@@ -190,8 +190,9 @@ private:
     // offline: present while any resource is.
     std::unordered_map<wxString, PersonRows> m_people;
     size_t m_orgUsers = 0;  // people with an organisation row
-    // Every resource a person signs in with counts here.
-    PresenceBook m_presence{std::numeric_limits<size_t>::max()};
+    // A person's resources are kept up to the book's bound, as in the roster:
+    // a colleague's server may announce any number of them.
+    PresenceBook m_presence;
     std::set<wxString> m_departsWithUsers;
     wxString m_myDepart;
     std::set<wxString> m_myAncestors;  // strictly above the own department

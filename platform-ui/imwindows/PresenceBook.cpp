@@ -14,41 +14,63 @@ bool ReadPresence(const Presence& presence, HeardPresence& heard) {
     return true;
 }
 
-PTYPE PresenceBook::ShownOf(const std::map<wxString, Resource>& resources) {
-    const Resource* shown = nullptr;
-    for (const auto& r : resources)
-        if (!shown || r.second.priority > shown->priority ||
-            (r.second.priority == shown->priority && r.second.type < shown->type))
-            shown = &r.second;
-    return shown ? shown->type : PTYPE_OFFLINE;
+void PresenceBook::Person::Uncount(const Resource& r) {
+    const auto it = ranks.find(RankOf(r));
+    if (it == ranks.end()) return;
+    if (--it->second == 0) ranks.erase(it);
 }
 
 bool PresenceBook::Note(const wxString& jid, const wxString& resource, PTYPE type, int priority) {
-    const PTYPE before = Shown(jid);
     if (type != PTYPE_OFFLINE) {
-        auto& resources = m_people[jid];
-        auto known = resources.find(resource);
-        if (known != resources.end())
-            known->second = Resource{type, priority};
-        else if (resources.size() < m_maxResources)
-            resources.emplace(resource, Resource{type, priority});
-    } else {
-        auto known = m_people.find(jid);
-        if (known != m_people.end()) {
-            if (resource.empty())
-                known->second.clear();
-            else
-                known->second.erase(resource);
-            if (known->second.empty()) m_people.erase(known);
+        const auto found = m_people.find(jid);
+        if (found == m_people.end() || found->second.resources.size() < m_maxResources) {
+            Person& person = found == m_people.end() ? m_people[jid] : found->second;
+            const PTYPE before = person.Shown();
+            const Resource now{type, priority};
+            const auto placed = person.resources.emplace(resource, now);
+            if (!placed.second) {
+                person.Uncount(placed.first->second);
+                placed.first->second = now;
+            }
+            person.Count(now);
+            return person.Shown() != before;
         }
+        // A full person takes news of the resources kept only.
+        Person& person = found->second;
+        const auto known = person.resources.find(resource);
+        if (known == person.resources.end()) return false;
+        const PTYPE before = person.Shown();
+        person.Uncount(known->second);
+        known->second = Resource{type, priority};
+        person.Count(known->second);
+        return person.Shown() != before;
     }
-    return Shown(jid) != before;
+    const auto found = m_people.find(jid);
+    if (found == m_people.end()) return false;
+    Person& person = found->second;
+    const PTYPE before = person.Shown();
+    if (resource.empty()) {
+        m_people.erase(found);
+        return before != PTYPE_OFFLINE;
+    }
+    const auto known = person.resources.find(resource);
+    if (known == person.resources.end()) return false;
+    person.Uncount(known->second);
+    person.resources.erase(known);
+    const PTYPE after = person.Shown();
+    if (person.resources.empty()) m_people.erase(found);
+    return after != before;
 }
 
 PTYPE PresenceBook::Shown(const wxString& jid) const {
     if (m_people.empty()) return PTYPE_OFFLINE;
-    auto it = m_people.find(jid);
-    return it == m_people.end() ? PTYPE_OFFLINE : ShownOf(it->second);
+    const auto it = m_people.find(jid);
+    return it == m_people.end() ? PTYPE_OFFLINE : it->second.Shown();
+}
+
+size_t PresenceBook::ResourcesOf(const wxString& jid) const {
+    const auto it = m_people.find(jid);
+    return it == m_people.end() ? 0 : it->second.resources.size();
 }
 
 std::vector<wxString> PresenceBook::Clear() {

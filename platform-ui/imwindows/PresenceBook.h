@@ -2,6 +2,7 @@
 // The presence heard of other people, per resource.
 #include <map>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include <wx/string.h>
@@ -24,19 +25,25 @@ bool ReadPresence(const Presence& presence, HeardPresence& heard);
 /// The last presence each resource of a person sent; the person shows the
 /// presence of their resource of the highest priority (of equal ones,
 /// available beats away). Keys are bare JIDs in lower case.
+///
+/// A person keeps at most a fixed number of resources, and an update costs
+/// a lookup and a count, never a walk over the person's resources: what a
+/// peer sends from many resources costs the same per stanza as from one.
 class PresenceBook {
 public:
     /// Resources kept per person by default: more only replace none.
     static constexpr size_t kMaxResources = 32;
 
-    /// Keeps up to `maxResources` resources per person.
-    explicit PresenceBook(size_t maxResources = kMaxResources) : m_maxResources(maxResources) {}
+    /// Keeps up to `maxResources` resources per person (at least one).
+    explicit PresenceBook(size_t maxResources = kMaxResources) : m_maxResources(maxResources ? maxResources : 1) {}
 
     /// Notes the presence of `resource` of `jid` (offline takes it away; an
     /// offline with no resource takes every resource). True when the
     /// person's shown presence changed.
     bool Note(const wxString& jid, const wxString& resource, PTYPE type, int priority);
     PTYPE Shown(const wxString& jid) const;
+    /// Resources kept of `jid`.
+    size_t ResourcesOf(const wxString& jid) const;
     /// Forgets everybody (no session, or the own presence offline); answers who was not offline.
     std::vector<wxString> Clear();
     /// Forgets everybody `keep` answers false for; answers who was not offline of them.
@@ -66,8 +73,18 @@ private:
         PTYPE type = PTYPE_OFFLINE;
         int priority = 0;
     };
-    static PTYPE ShownOf(const std::map<wxString, Resource>& resources);
+    /// How a resource ranks: the first in order is the one shown.
+    using Rank = std::pair<int, int>;  // (-priority, type)
+    static Rank RankOf(const Resource& r) { return {-r.priority, static_cast<int>(r.type)}; }
+
+    struct Person {
+        std::map<wxString, Resource> resources;
+        std::map<Rank, size_t> ranks;  ///< how many resources hold each rank
+        PTYPE Shown() const { return ranks.empty() ? PTYPE_OFFLINE : static_cast<PTYPE>(ranks.begin()->first.second); }
+        void Count(const Resource& r) { ++ranks[RankOf(r)]; }
+        void Uncount(const Resource& r);
+    };
 
     size_t m_maxResources;
-    std::unordered_map<wxString, std::map<wxString, Resource>> m_people;
+    std::unordered_map<wxString, Person> m_people;
 };

@@ -3,6 +3,7 @@
 #include <wx/intl.h>
 
 #include "DaxChatRoom.h"
+#include "DaxTaskBarManager.h"
 #include "MessageManager.h"
 #include "qTipFrmManager.h"
 
@@ -21,6 +22,11 @@ RoomInviteDlg::RoomInviteDlg(const wxString& roomKey, const wxString& inviter, c
     AddAction(_("Join"), [this] { Join(); });
 }
 
+RoomInviteDlg::~RoomInviteDlg() {
+    // Joined or closed, the invitation no longer waits.
+    DaxTaskBarManager::GetInstance()->StopFlashTask(m_roomKey, TASK_NOTICE_ROOM_INVITE, wxEmptyString);
+}
+
 void RoomInviteDlg::Join() {
     const wxString key = m_roomKey;
     const bool registered = qTipFrmManager::GetInstance()->Find(key) == this;
@@ -32,4 +38,5 @@ void RoomInviteDlg::JoinRoom(const wxString& roomKey) {
     MessageManager* messages = MessageManager::GetInstance();
     if (DaxChatRoom* room = messages->CreateMultiUserChatRoom(roomKey)) messages->ShowRoom(room);
     qTipFrmManager::GetInstance()->UnRegister(roomKey);
+    DaxTaskBarManager::GetInstance()->StopFlashTask(roomKey, TASK_NOTICE_ROOM_INVITE, wxEmptyString);
 }

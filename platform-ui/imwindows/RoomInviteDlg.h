@@ -7,6 +7,7 @@
 class RoomInviteDlg : public qTipFrmBase {
 public:
     RoomInviteDlg(const wxString& roomKey, const wxString& inviter, const wxString& reason);
+    ~RoomInviteDlg() override;
     const wxString& GetRoomKey() const { return m_roomKey; }
     const wxString& GetInviter() const { return m_inviter; }
     /// Enters the group chat and shows its window.

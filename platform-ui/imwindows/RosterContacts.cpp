@@ -21,9 +21,6 @@ wxDEFINE_EVENT(cltEVT_ROSTER_CHANGED, JabberEvent);
 
 namespace {
 std::unique_ptr<RosterContacts> s_roster;
-
-/// People whose presence is kept before the roster names the contacts.
-constexpr size_t kMaxPresencesBeforeRoster = 200000;
 }  // namespace
 
 RosterContacts* RosterContacts::GetInstance() {
@@ -47,7 +44,7 @@ RosterContacts::RosterContacts() : m_gather(this) {
     Bind(jabEVT_JABBER_ROSTER_PUSH, &RosterContacts::OnPush, this);
     Bind(jabEVT_JABBER_PRESENCE, &RosterContacts::OnPresence, this);
     Bind(jabEVT_JABBER_MYPRESENCE, &RosterContacts::OnMyPresence, this);
-    Bind(wxEVT_TIMER, [this](wxTimerEvent&) { Flush(); }, m_gather.GetId());
+    Bind(wxEVT_TIMER, [this](wxTimerEvent&) { FlushSlice(); }, m_gather.GetId());
 }
 
 RosterContacts::~RosterContacts() {
@@ -161,6 +158,22 @@ void RosterContacts::Flush() {
     if (!m_pending.whole && m_pending.contacts.empty() && m_pending.presences.empty()) return;
     RosterChanges changes;
     std::swap(changes, m_pending);
+    JabberEvent event(cltEVT_ROSTER_CHANGED, 0, nullptr, &changes);
+    DaxJabberEventCenter::GetInstance()->SendEvent(event, 0);
+}
+
+void RosterContacts::FlushSlice() {
+    // A burst of presence (a server announcing a large roster at once)
+    // reaches the views a slice per turn of the GUI thread, not in one turn.
+    if (m_pending.whole || m_pending.presences.size() <= kPresencesPerTurn) {
+        Flush();
+        return;
+    }
+    RosterChanges changes;
+    changes.contacts.swap(m_pending.contacts);
+    for (size_t i = 0; i < kPresencesPerTurn; ++i)
+        changes.presences.insert(m_pending.presences.extract(m_pending.presences.begin()));
+    m_gather.StartOnce(1);
     JabberEvent event(cltEVT_ROSTER_CHANGED, 0, nullptr, &changes);
     DaxJabberEventCenter::GetInstance()->SendEvent(event, 0);
 }

@@ -65,9 +65,13 @@ public:
     void Clear();
     /// Sends the changes gathered so far now (tests, shut-down).
     void Flush();
+    /// Presence changes the views hear of in one turn; more follow in the next turns.
+    static constexpr size_t kPresencesPerTurn = 2000;
 
     /// The longest a change waits before the views hear of it.
     static constexpr int kGatherMs = 40;
+    /// People whose presence is kept before the roster names the contacts.
+    static constexpr size_t kMaxPresencesBeforeRoster = 200000;
     /// Up to this many contacts the views open every group: the roster is
     /// read whole. A larger one shows its groups closed, and the user opens
     /// those wanted (laying out every row of a huge roster stalls the window).
@@ -83,6 +87,8 @@ private:
     void OnMyPresence(JabberEvent& event);
     /// Nobody's presence is known any more.
     void ForgetPresences();
+    /// Sends the changes gathered, at most kPresencesPerTurn presences of them.
+    void FlushSlice();
     /// Takes `contacts` (bare JID, lower case -> contact) as the roster, leaving `contacts` empty.
     void Replace(std::map<wxString, RosterContact>& contacts);
     /// The roster is the own contact group of the group manager.

@@ -16,20 +16,26 @@ SubScriptionManager* SubScriptionManager::GetInstance() {
 }
 
 bool SubScriptionManager::SubScriptionMe(const wxString& jid, const Presence& presence) {
-    const wxString key = GetJidWithoutResource(jid).Lower();
-    if (key.empty()) return false;
-    const int type = presence.GetType();
+    HeardPresence heard;
+    if (!ReadPresence(presence, heard)) return false;
+    // The bare JID the caller names decides whose presence it is.
+    heard.jid = GetJidWithoutResource(jid).Lower();
+    if (heard.jid.empty()) return false;
     RosterContacts* roster = RosterContacts::GetInstance();
-    const auto known = m_types.find(key);
-    int before = -1;
-    if (known != m_types.end())
-        before = known->second;
-    else if (roster->IsLoaded())
-        before = PTYPE_OFFLINE;
-    m_types[key] = type;
-    return roster->IsLoaded() && roster->IsContact(key) && before != -1 && before != type;
+    // Only contacts are remembered: whoever else sends presence costs nothing
+    // here, and before the roster came a bounded number of anyone.
+    if (roster->IsLoaded() && !roster->IsContact(heard.jid)) return false;
+    if (!roster->IsLoaded() && m_book.Size() >= RosterContacts::kMaxPresencesBeforeRoster &&
+        m_book.Shown(heard.jid) == PTYPE_OFFLINE)
+        return false;
+    const bool changed = m_book.Note(heard.jid, heard.resource, heard.type, heard.priority);
+    return roster->IsLoaded() && changed;
+}
+
+PTYPE SubScriptionManager::Shown(const wxString& jid) const {
+    return m_book.Shown(GetJidWithoutResource(jid).Lower());
 }
 
 void SubScriptionManager::Reset() {
-    m_types.clear();
+    m_book.Clear();
 }

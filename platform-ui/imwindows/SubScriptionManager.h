@@ -1,24 +1,28 @@
 #pragma once
 // Which contacts' presence changes are worth a toast.
-#include <map>
-
 #include <wx/string.h>
+
+#include "PresenceBook.h"
 
 class Presence;
 
-/// Remembers the last presence type of each contact of the session.
+/// Remembers the presence each contact of the session shows (their
+/// resource of the highest priority, a bounded number of resources each).
 class SubScriptionManager {
 public:
     static SubScriptionManager* GetInstance();
 
-    /// True for a roster contact whose presence type changed. Presences
+    /// True for a roster contact whose shown presence changed. Presences
     /// before the roster arrived (the sign-in burst) only teach the current
-    /// types; afterwards an unknown contact counts as offline before.
+    /// ones (of a bounded number of people); afterwards only contacts count,
+    /// and an unknown contact counts as offline before.
     bool SubScriptionMe(const wxString& jid, const Presence& presence);
-    /// Forgets every remembered type (a new session).
+    /// The presence `jid` (bare) shows now.
+    PTYPE Shown(const wxString& jid) const;
+    /// Forgets every remembered presence (a new session).
     void Reset();
 
 private:
     SubScriptionManager() = default;
-    std::map<wxString, int> m_types;
+    PresenceBook m_book;
 };

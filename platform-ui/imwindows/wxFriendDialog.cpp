@@ -13,6 +13,8 @@
 #include "ContactRequests.h"
 #include "CoreLog.h"
 #include "DaxTaskBarManager.h"
+#include "qTipFrmBase.h"
+#include "qTipFrmManager.h"
 
 namespace {
 constexpr long kStyle = wxCAPTION | wxSYSTEM_MENU | wxMINIMIZE_BOX | wxCLOSE_BOX;
@@ -195,6 +197,13 @@ size_t ShowWaitingRequests(const wxString& key, int kind) {
         return ShowEach<wxGroupDialog>([&](const wxGroupDialog& d) { return d.GetGroupId() == key; });
     if (kind >= 13 && kind <= 16)
         return ShowEach<wxFileRespDlg>([&](const wxFileRespDlg& d) { return IsEqualJid(d.GetJid(), bare); });
+    if (kind == TASK_NOTICE_ROOM_INVITE) {
+        qTipFrmBase* tip = qTipFrmManager::GetInstance()->Find(key);
+        if (!tip || tip->IsBeingDeleted()) return 0;
+        tip->Show();
+        tip->Raise();
+        return 1;
+    }
     return 0;
 }
 

@@ -4,6 +4,7 @@
 #include "CoreLog.h"
 #include "DaxJabberEventCenter.h"
 #include "DaxJabberJob.h"
+#include "PresenceManager.h"
 #include "SessionIdentity.h"
 #include "wxXml2.h"
 
@@ -55,19 +56,25 @@ void DispatchSubscription(const wxString& type, const wxString& from) {
         LogWarning("subscription '" + type + "' from " + from + " dropped: not another user");
         return;
     }
-    if (type == "subscribe")
+    if (type == "subscribe") {
         SendNotice(talEVT_JOINUSER_CONTACTADD, bare, 0);
-    else if (type == "subscribed")
-        SendNotice(talEVT_CONTACTADD_AGREE, bare, 1);
-    else if (type == "unsubscribed")
-        SendNotice(talEVT_CONTACTADD_AGREE, bare, 2);
+        return;
+    }
+    if (type != "subscribed" && type != "unsubscribed") return;
+    // An answer to a request of the account's other session (the server
+    // tells every session) or none at all: the roster's push shows the
+    // contact; nothing here asked, so nothing here is answered.
+    if (!PresenceManager::GetInstance()->TakeOwnRequest(bare)) return;
+    SendNotice(talEVT_CONTACTADD_AGREE, bare, type == "subscribed" ? 1 : 2);
 }
 
 void AnswerContactRequest(const wxString& jid, bool accept) {
     const wxString bare = GetJidWithoutResource(jid);
     if (bare.empty()) return;
     SendPresence(bare, accept ? "subscribed" : "unsubscribed");
-    if (accept) SendPresence(bare, "subscribe");
+    if (!accept) return;
+    SendPresence(bare, "subscribe");
+    PresenceManager::GetInstance()->NoteOwnRequest(bare);
 }
 
 }  // namespace chatkernel

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <unordered_set>
 
 #include <libxml/tree.h>
 
@@ -600,7 +601,8 @@ void DaxJabberJob::DeliverWaitingResults(std::chrono::milliseconds limit) {
             std::unique_lock<std::mutex> lock(queue->mutex);
             if (queue->results.empty()) {
                 lock.unlock();
-                DeliverPresences();  // they count in the backlog too
+                // They count in the backlog too; at the quit nobody's presence is shown.
+                DropPresences();
                 if (!alive.lock()) return;
                 lock.lock();
                 // Ending the stream waits only while the session still hands
@@ -647,18 +649,56 @@ void DaxJabberJob::DeliverWaitingResults(std::chrono::milliseconds limit) {
         OnSessionResult(result);
         if (!alive.lock()) return;
     }
-    DeliverPresences();
+    DropPresences();
 }
 
+namespace {
+/// Keeps of each sender's resource only its latest presence in `notes`, in
+/// arrival order; what the dropped ones held in the backlog is given back.
+/// A burst (a colleague flipping, a server announcing a crowd) reaches the
+/// windows as its outcome, each resource once.
+void KeepLatestPerResource(std::vector<chatkernel::PresenceNote>& notes,
+                           const std::shared_ptr<chatkernel::ReceiveBacklog>& backlog) {
+    if (notes.size() < 2) return;
+    std::unordered_set<std::string> seen;
+    seen.reserve(notes.size());
+    std::vector<bool> keep(notes.size(), false);
+    for (size_t i = notes.size(); i-- > 0;) keep[i] = seen.insert(notes[i].jid).second;
+    size_t kept = 0;
+    for (size_t i = 0; i < notes.size(); ++i) {
+        if (!keep[i]) {
+            TakeFromBacklog(backlog, notes[i]);
+            continue;
+        }
+        if (kept != i) notes[kept] = std::move(notes[i]);
+        ++kept;
+    }
+    notes.resize(kept);
+}
+}  // namespace
+
 void DaxJabberJob::DeliverPresences() {
+    std::shared_ptr<PresenceQueue> queue = m_presences;  // a handler may release the job
+    std::weak_ptr<int> alive = m_alive;
     std::vector<chatkernel::PresenceNote> notes;
     {
-        std::lock_guard<std::mutex> lock(m_presences->mutex);
-        notes.swap(m_presences->notes);
+        std::lock_guard<std::mutex> lock(queue->mutex);
+        notes.swap(queue->notes);
     }
-    for (const chatkernel::PresenceNote& n : notes) TakeFromBacklog(m_presences->backlog, n);
-    for (const chatkernel::PresenceNote& n : notes) {
-        if (n.attempt != m_attempt || m_state != 2) return;  // the session they belong to is over
+    KeepLatestPerResource(notes, queue->backlog);
+    // A slice of GUI-thread time per turn: the rest waits for the next turn,
+    // ahead of what arrives meanwhile.
+    const auto sliceEnd = std::chrono::steady_clock::now() + kDeliverySlice;
+    size_t next = 0;
+    for (; next < notes.size(); ++next) {
+        if (next > 0 && std::chrono::steady_clock::now() > sliceEnd) break;
+        const chatkernel::PresenceNote& n = notes[next];
+        TakeFromBacklog(queue->backlog, n);
+        if (n.attempt != m_attempt || m_state != 2) {
+            // The session they belong to is over.
+            for (size_t i = next + 1; i < notes.size(); ++i) TakeFromBacklog(queue->backlog, notes[i]);
+            return;
+        }
         // While the own presence is offline nobody's is shown; the server
         // sends them again when it is back.
         if (PresenceManager::GetInstance()->GetMySubPrence() == PTYPE_OFFLINE) continue;
@@ -671,7 +711,34 @@ void DaxJabberJob::DeliverPresences() {
         JabberSimpleEvent event(jabEVT_JABBER_PRESENCE, 0);
         event.SetBean(&presence);
         SendEvent(event, 0);
+        if (!alive.lock()) {
+            for (size_t i = next + 1; i < notes.size(); ++i) TakeFromBacklog(queue->backlog, notes[i]);
+            return;
+        }
     }
+    if (next >= notes.size()) return;
+    bool post = false;
+    {
+        std::lock_guard<std::mutex> lock(queue->mutex);
+        post = queue->notes.empty();  // else a hop is on its way already
+        queue->notes.insert(queue->notes.begin(), std::make_move_iterator(notes.begin() + next),
+                            std::make_move_iterator(notes.end()));
+    }
+    if (!post) return;
+    if (wxAppConsole* app = wxAppConsole::GetInstance())
+        app->CallAfter([alive] {
+            if (!alive.lock()) return;
+            if (DaxJabberJob* job = CurrentJob()) job->DeliverPresences();
+        });
+}
+
+void DaxJabberJob::DropPresences() {
+    std::vector<chatkernel::PresenceNote> notes;
+    {
+        std::lock_guard<std::mutex> lock(m_presences->mutex);
+        notes.swap(m_presences->notes);
+    }
+    for (const chatkernel::PresenceNote& n : notes) TakeFromBacklog(m_presences->backlog, n);
 }
 
 // ---- password change ------------------------------------------------------------

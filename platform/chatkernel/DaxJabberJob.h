@@ -142,8 +142,12 @@ private:
     bool Connect(const wxString& clusterHost, const wxString& clusterPort);
     /// `result`'s document, if any, is taken.
     void OnSessionResult(chatkernel::SessionResult& result);
-    /// GUI thread: sends every queued presence as jabEVT_JABBER_PRESENCE.
+    /// GUI thread: sends the queued presences as jabEVT_JABBER_PRESENCE, the
+    /// latest of each resource only, for a slice of time; the rest follow
+    /// on the next turns.
     void DeliverPresences();
+    /// GUI thread: forgets the queued presences (the quit shows none).
+    void DropPresences();
     /// Sends the quit's request the server answers after all it sent
     /// before; its id, or empty when nothing was sent.
     std::string SendQuitSync();

@@ -47,6 +47,8 @@ void PresenceManager::SetMyPresence(int type) {
 }
 
 void PresenceManager::OnSignedIn(const wxString& jid) {
+    // A new session has asked nobody yet.
+    m_ownRequests.clear();
     if (!m_myPresence) m_myPresence = std::make_unique<Presence>();
     m_myPresence->SetJid(jid);
     const PTYPE t = m_nextPresence == PTYPE_AWAY ? PTYPE_AWAY : PTYPE_AVAILABLE;
@@ -86,7 +88,18 @@ int PresenceManager::SubcribePresence(const wxArrayString& jids, const wxString&
         wxString stanza = "<presence to=\"" + wxXml2Escape(bare) + "\" type=\"" +
                           (unsubscribe ? "unsubscribe" : "subscribe") + "\"";
         stanza += status.empty() ? wxString("/>") : ("><status>" + wxXml2Escape(status) + "</status></presence>");
-        if (job->StringSend(stanza)) ++sent;
+        if (!job->StringSend(stanza)) continue;
+        ++sent;
+        if (!unsubscribe) NoteOwnRequest(bare);
     }
     return sent;
+}
+
+void PresenceManager::NoteOwnRequest(const wxString& jid) {
+    if (m_ownRequests.size() >= kMaxOwnRequests) return;
+    m_ownRequests.insert(GetJidWithoutResource(jid).Lower());
+}
+
+bool PresenceManager::TakeOwnRequest(const wxString& jid) {
+    return m_ownRequests.erase(GetJidWithoutResource(jid).Lower()) > 0;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The IM core's presence singleton.
 #include <memory>
+#include <set>
 
 #include <wx/arrstr.h>
 #include <wx/string.h>
@@ -43,6 +44,15 @@ public:
     /// subscription request; `status` is its text when not empty. `unsubscribe`
     /// ends the subscription instead. Answers how many requests went out.
     int SubcribePresence(const wxArrayString& jids, const wxString& status, bool unsubscribe);
+    /// Notes that this session asked `jid` for their presence: only the
+    /// answer to a request of its own is news to it (the account's other
+    /// sessions ask too, and the server tells every session the answer).
+    void NoteOwnRequest(const wxString& jid);
+    /// Whether this session asked `jid` and had no answer yet; forgets the
+    /// request. Each sign-in starts with none.
+    bool TakeOwnRequest(const wxString& jid);
+    /// Requests of this session remembered at most; more are not remembered.
+    static constexpr size_t kMaxOwnRequests = 10000;
 
 private:
     PresenceManager();
@@ -52,4 +62,5 @@ private:
     int m_nextPresence = PTYPE_AVAILABLE;
     PTYPE m_mySubPresence = PTYPE_OFFLINE;
     OrgPresenceWatch m_orgWatch;
+    std::set<wxString> m_ownRequests;  // bare JIDs in lower case
 };

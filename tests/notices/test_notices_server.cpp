@@ -31,6 +31,7 @@
 #include "RoomManager.h"
 #include "DAXCframe.h"
 #include "PersonalSettingManager.h"
+#include "PresenceManager.h"
 #include "ReplyMessageManager.h"
 #include "ViewConfig.h"
 #include "FileTransferManager.h"
@@ -41,6 +42,9 @@
 #include "MyWebManager.h"
 #include "PellamToasterBox.h"
 #include "QGroupManager.h"
+#include "RoomInviteDlg.h"
+#include "qTipFrmBase.h"
+#include "qTipFrmManager.h"
 #include "SkinButton.h"
 #include "wxIEHtmlWin.h"
 #include "wxIEPanel.h"
@@ -152,7 +156,13 @@ protected:
 std::unique_ptr<ProsodyServer> NoticesServer::s_server;
 std::unique_ptr<LoopbackServer> NoticesServer::s_pages;
 
-TEST_F(NoticesServer, MessagesLeftWhileOfflineAreCountedFlashedAndToastedOnce) {
+TEST_F(NoticesServer, MessagesLeftWhileOfflineAreCountedFlashedAndAnnouncedOnce) {
+    // What would go to the desktop's notification server.
+    std::vector<wxString> notices;
+    DaxTaskBarManager::GetInstance()->SetNotifier(
+        [&](const wxString& summary, const wxString& body, const wxString&, int) {
+            notices.push_back(summary + "|" + body);
+        });
     auto bob = Peer("bob");
     ASSERT_TRUE(bob);
     for (int i = 1; i <= 3; ++i)
@@ -171,8 +181,18 @@ TEST_F(NoticesServer, MessagesLeftWhileOfflineAreCountedFlashedAndToastedOnce) {
     wxTimerEvent tick(MainWindow()->GetOfflineTimer());
     MainWindow()->GetEventHandler()->ProcessEvent(tick);
     ASSERT_TRUE(PumpUntil([&] { return Counter(1252) == "[3]"; }, talvix::test::kSlowWaitMs)) << Counter(1252);
-    EXPECT_EQ(DaxTaskBarManager::GetInstance()->GetFlashKind("system"), TASK_FLASH_OFFLINE);
-    EXPECT_EQ(LiveOfflineToasters(), 1u);
+    // Announced once, as they arrived: bob's conversation flashes and one
+    // notice tells of them; the server's count of them is no second notice.
+    EXPECT_TRUE(DaxTaskBarManager::GetInstance()->IsFlashing("bob@localhost"));
+    EXPECT_FALSE(DaxTaskBarManager::GetInstance()->IsFlashing("system"));
+    EXPECT_EQ(LiveOfflineToasters(), 0u);
+    ASSERT_TRUE(PumpUntil([&] { return !notices.empty(); }, talvix::test::kSlowWaitMs));
+    talvix::test::PumpPending();
+    wxString all;
+    for (const wxString& n : notices) all += n + "\n";
+    EXPECT_EQ(notices.size(), 1u) << all;
+    EXPECT_EQ(all.Find("ffline message"), wxNOT_FOUND) << all;
+    DaxTaskBarManager::GetInstance()->SetNotifier({});
     // bob's room exists already: the unread search adds no second one.
     EXPECT_NE(MessageManager::GetInstance()->FindSingleRoom("bob@localhost"), nullptr);
 }
@@ -353,8 +373,10 @@ TEST_F(NoticesServer, AnswersToOwnRequestsShowTheirResponse) {
     ASSERT_TRUE(bob);
     ASSERT_TRUE(SignIn());
     ASSERT_TRUE(PumpUntil([] { return GetUserSimpleInfo("bob@localhost").GetNick() == "Bob Builder"; }, talvix::test::kSlowWaitMs));
-    // alice asked bob; bob refuses.
-    DaxJabberJob::GetInstance()->StringSend("<presence to='bob@localhost' type='subscribe'/>");
+    // alice asked bob (as the client asks: its own requests are the ones answered); bob refuses.
+    wxArrayString asked;
+    asked.Add("bob@localhost");
+    ASSERT_EQ(PresenceManager::GetInstance()->SubcribePresence(asked, "", false), 1);
     bob->Send("<presence to='alice@localhost' type='unsubscribed'/>");
     const wxString refused = "Bob Builder refuse to be your friend.";
     ASSERT_TRUE(PumpUntil([&] { return wxFileRespDlg::Find("bob@localhost", refused) != nullptr; }, talvix::test::kSlowWaitMs));
@@ -897,4 +919,111 @@ TEST_F(NoticesServer, RoomListAndPbxRecordsPushedByTheServerReachTheirOwners) {
     push("r2", "<mucroom xmlns='urn:talvix:mucroom' code='1' id='mucroom_9' remove='1'/>");
     EXPECT_TRUE(PumpUntil([] { return RoomManager::GetInstance()->FindRoom("mucroom_9") == nullptr; }, talvix::test::kSlowWaitMs));
     PbxDirectory::GetInstance()->Clear();
+}
+
+// A group's notices say what they are: an invitation by its own title and
+// who invites, a join query who asks, for which group, and the query's text.
+TEST_F(NoticesServer, GroupNoticesSayWhatTheyAreWhoAsksAndTheirText) {
+    std::vector<wxString> notices;
+    DaxTaskBarManager::GetInstance()->SetNotifier(
+        [&](const wxString& summary, const wxString& body, const wxString&, int) {
+            notices.push_back(summary + "|" + body);
+        });
+    auto pusher = Peer("pusher");
+    ASSERT_TRUE(pusher);
+    ASSERT_TRUE(SignIn());
+    ASSERT_TRUE(PumpUntil([] { return GetUserSimpleInfo("bob@localhost").GetNick() == "Bob Builder"; }, 10000));
+    const struct {
+        const char* push;
+        const char* notice;  // summary|body
+    } cases[] = {
+        {"action='invite' id='g-1' user='bob@localhost' name='Bob'", "Group invitation|Bob invites you to a group."},
+        {"action='invite' id='g-2' user='carol@localhost'", "Group invitation|carol invites you to a group."},
+        {"action='query' id='g-3' creator='bob@localhost' groupname='Sales' text='Join us &amp; sell'",
+         "Add Group|Bob Builder asks you to join the group Sales.\nJoin us & sell"},
+        {"action='query' id='g-4' creator='bob@localhost'", "Add Group|Bob Builder asks you to join the group g-4."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.push);
+        notices.clear();
+        PushGroup(*pusher, c.push);
+        ASSERT_TRUE(PumpUntil([&] { return !notices.empty(); }, talvix::test::kSlowWaitMs));
+        EXPECT_EQ(notices.front(), wxString::FromUTF8(c.notice));
+    }
+    DaxTaskBarManager::GetInstance()->SetNotifier({});
+}
+
+// The server tells every session of the account the answer to a request for
+// presence: an answer to the user's other session makes no window here (the
+// contact simply appears in the roster), while one to this session's own
+// request does.
+TEST_F(NoticesServer, OnlyTheAnswerToThisSessionsOwnRequestOpensAWindow) {
+    auto carol = Peer("carol");
+    auto bob = Peer("bob");
+    auto phone = Peer("alice");  // the user's other session ("desk")
+    ASSERT_TRUE(carol && bob && phone);
+    ASSERT_TRUE(SignIn());
+    DaxTaskBarManager* tray = DaxTaskBarManager::GetInstance();
+    const auto answers = [] { return Windows<wxFileRespDlg>().size(); };
+
+
+    // The other session asks carol; she accepts, then writes: once her line
+    // is in, her answer was handled before it.
+    // The server noted the request when it pushes the pending item to the account's sessions.
+    const auto asked = [&](const char* jid) {
+        return !phone->WaitForIq([&](const std::string& iq) { return Has(iq, jid) && Has(iq, "ask="); },
+                                 talvix::test::kSlowWaitMs).empty();
+    };
+    // (The server pushes roster items to the sessions that fetched the roster.)
+    phone->Send("<iq type='get' id='roster1'><query xmlns='jabber:iq:roster'/></iq>");
+    ASSERT_FALSE(phone->WaitForIq([](const std::string& iq) { return Has(iq, "roster1"); }, 10000).empty());
+    phone->Send("<presence to='carol@localhost' type='subscribe'/>");
+    ASSERT_TRUE(asked("carol@localhost"));
+    carol->Send("<presence to='alice@localhost' type='subscribed'/>");
+    carol->Send("<message to='alice@localhost' type='chat'><body>added you</body></message>");
+    ASSERT_TRUE(PumpUntil([] { return DaxRecordManager::GetInstance()->CountUnread("carol@localhost") == 1; },
+                          talvix::test::kSlowWaitMs));
+    talvix::test::PumpPending();
+    EXPECT_EQ(answers(), 0u);
+    EXPECT_FALSE(tray->IsFlashing("carol@localhost", 13));
+
+    // This session asks bob; his answer is for it.
+    ASSERT_TRUE(PumpUntil([] { return GetUserSimpleInfo("bob@localhost").GetNick() == "Bob Builder"; }, 10000));
+    wxArrayString wanted;
+    wanted.Add("bob@localhost");
+    ASSERT_EQ(PresenceManager::GetInstance()->SubcribePresence(wanted, "", false), 1);
+    ASSERT_TRUE(asked("bob@localhost"));
+    bob->Send("<presence to='alice@localhost' type='subscribed'/>");
+    ASSERT_TRUE(PumpUntil([&] { return answers() == 1u; }, talvix::test::kSlowWaitMs));
+    EXPECT_NE(wxFileRespDlg::Find("bob@localhost", "Bob Builder accept to be your friend and add you into his friends."),
+              nullptr);
+    EXPECT_TRUE(tray->IsFlashing("bob@localhost", 13));
+}
+
+// A standard client's invitation into a group chat waits as a request does:
+// the unread button counts it, and its turn in the button's round brings its
+// tip (with Join) up; joined, it waits no more.
+TEST_F(NoticesServer, ARoomInvitationIsCountedAndItsTurnShowsIt) {
+    auto carol = Peer("carol");
+    ASSERT_TRUE(carol);
+    ASSERT_TRUE(SignIn());
+    const wxString key = "budget@conference.localhost";
+    carol->Send("<message to='alice@localhost'><x xmlns='jabber:x:conference' jid='budget@conference.localhost' "
+                "reason='the quarterly numbers'/></message>");
+    ASSERT_TRUE(PumpUntil([&] { return Counter(1251) == "[1]"; }, talvix::test::kSlowWaitMs)) << Counter(1251);
+    EXPECT_TRUE(DaxTaskBarManager::GetInstance()->IsFlashing(key, TASK_NOTICE_ROOM_INVITE));
+    qTipFrmBase* tip = qTipFrmManager::GetInstance()->Find(key);
+    ASSERT_NE(tip, nullptr);
+    EXPECT_NE(tip->GetText().Find("the quarterly numbers"), wxNOT_FOUND) << tip->GetText();
+    // Out of sight (behind other windows), its turn brings it back.
+    tip->Hide();
+    wxCommandEvent click(wxEVT_BUTTON, 1208);  // the unread button
+    MainWindow()->GetFrmMain()->ProcessWindowEvent(click);
+    EXPECT_TRUE(tip->IsShown());
+    EXPECT_TRUE(PumpUntil([&] { return Counter(1251) == "[0]"; }, talvix::test::kSlowWaitMs)) << Counter(1251);
+    // Joined from the tip: it is gone and nothing waits for it.
+    static_cast<RoomInviteDlg*>(tip)->Join();
+    EXPECT_TRUE(PumpUntil([&] { return qTipFrmManager::GetInstance()->Find(key) == nullptr; }, talvix::test::kSlowWaitMs));
+    EXPECT_FALSE(DaxTaskBarManager::GetInstance()->IsFlashing(key, TASK_NOTICE_ROOM_INVITE));
+    MessageManager::GetInstance()->DeleteAllPages();
 }

@@ -213,19 +213,16 @@ TEST_F(NoticesWindows, CountersShowTheirCounts) {
     EXPECT_EQ(Live<PellamToasterBox>(), 0u);
 }
 
-TEST_F(NoticesWindows, OfflineCountFlashesAndShowsOneToaster) {
+// The server's count of the messages it kept goes to the counter only: the
+// messages were announced as they arrived, and a second notice of the same
+// burst (with nothing of its own to say) would be news of nothing.
+TEST_F(NoticesWindows, OfflineCountShowsOnTheCounterAndAnnouncesNothingMore) {
     JabberEvent event(jabEVT_JABBER_OFFLINE_NUM, 0);
     event.SetInt(3);
     DaxJabberEventCenter::GetInstance()->SendEvent(event, 0);
     EXPECT_EQ(Counter(1252), "[3]");
-    EXPECT_EQ(DaxTaskBarManager::GetInstance()->GetFlashKind("system"), TASK_FLASH_OFFLINE);
-    ASSERT_EQ(Live<PellamToasterBox>(), 1u);
-    for (wxWindow* w : wxTopLevelWindows)
-        if (auto* toaster = dynamic_cast<PellamToasterBox*>(w)) {
-            EXPECT_EQ(toaster->GetText(), "You have 3 offline message");
-            EXPECT_EQ(toaster->GetFlashTask().kind, TASK_FLASH_OFFLINE);
-            EXPECT_EQ(toaster->GetFlashTask().key, "alice@corp.example");
-        }
+    EXPECT_FALSE(DaxTaskBarManager::GetInstance()->IsFlashing("system"));
+    EXPECT_EQ(Live<PellamToasterBox>(), 0u);
 }
 
 TEST_F(NoticesWindows, KickFromTheRoomServiceDeletesThatUsersRecordsOnly) {

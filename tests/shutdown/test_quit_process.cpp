@@ -1,6 +1,7 @@
 // The real client, in a process of its own, signed in to a real prosody:
 // a quit ends it cleanly whatever box it raised on its own, and the desktop
 // session's SIGTERM quits it as Quit does, every received line stored.
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <functional>
@@ -78,6 +79,9 @@ protected:
         talvix::test::ProsodyOptions options;
         options.users = {{"alice", "secret"}, {"bob", "secret"}};
         Configure(options);
+        // Each sees the other's presence.
+        options.rosters["alice"] = {{"bob@localhost", "Bob", "", "both"}};
+        options.rosters["bob"] = {{"alice@localhost", "Alice", "", "both"}};
         m_server = std::make_unique<talvix::test::ProsodyServer>(options);
         ASSERT_TRUE(m_server->Start()) << m_server->Error();
 
@@ -302,3 +306,36 @@ TEST_P(QuitDuringBurst, EveryLineTheServerTookIsStoredOrKeptForTheNextSignIn) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, QuitDuringBurst, ::testing::ValuesIn(kBurstCases),
                          [](const ::testing::TestParamInfo<BurstCase>& info) { return std::string(info.param.name); });
+class QuitWhilePresenceFlips : public QuitProcess, public ::testing::WithParamInterface<QuitWay> {};
+
+// Bob switches between available and away 50 times a second at alice's
+// client, before and during the quit: the notices it makes (and those
+// waiting their turn) do not keep the client from ending.
+TEST_P(QuitWhilePresenceFlips, TheClientEndsCleanly) {
+    std::string answer;
+    ASSERT_EQ(Ctl({"Login", "alice", "-", "0"}, &answer, "secret"), 0) << answer;
+    ASSERT_NE(answer.find("result=0"), std::string::npos) << answer << m_server->Log();
+    BareXmppClient bob("bob", m_server->Domain(), "secret", "peer", "127.0.0.1", m_server->Port(),
+                       m_server->CaFile());
+    ASSERT_TRUE(bob.SignIn(kSlowWaitMs));
+    std::atomic<bool> stop{false};
+    std::atomic<int> flips{0};
+    std::thread flipper([&] {
+        const std::string to = "<presence to='alice@" + m_server->Domain() + "'";
+        for (int i = 0; !stop; ++i) {
+            bob.Send(i % 2 ? to + "><show>away</show></presence>" : to + "/>");
+            ++flips;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    });
+    // Some seconds of it first: notices are open and others wait.
+    const bool flipped = PumpUntil([&] { return flips >= 150; }, kSlowWaitMs);
+    const bool asked = flipped && GetParam().quit(*this, m_client->Pid());
+    const ::testing::AssertionResult ended = asked ? EndsCleanly() : ::testing::AssertionFailure() << "no quit";
+    stop = true;
+    flipper.join();
+    EXPECT_TRUE(ended);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, QuitWhilePresenceFlips, ::testing::ValuesIn(kQuitWaysWithoutQuestion),
+                         [](const ::testing::TestParamInfo<QuitWay>& info) { return std::string(info.param.name); });

@@ -43,6 +43,8 @@
 #include "Presence.h"
 #include "PresenceManager.h"
 #include "RosterContacts.h"
+#include "DaxMainFrame.h"
+#include "PresenceNotices.h"
 #include "ToasterBox.h"
 #include "TopFrameEventTypes.h"
 #include "TopFramePackets.h"
@@ -259,7 +261,12 @@ TEST_F(TopFrameWindows, PresenceToastsOnlyForContactsThatChanged) {
     PresenceManager::GetInstance()->SetMySubPrence(PTYPE_OFFLINE);
     EXPECT_EQ(presence("carol@corp.example/desk", PTYPE_AVAILABLE), 0);
     PresenceManager::GetInstance()->SetMySubPrence(PTYPE_AVAILABLE);
-    EXPECT_EQ(presence("bob@corp.example/desk", PTYPE_OFFLINE), 1);
+    // Bob's notice still shows: it shows his latest state rather than a second window.
+    EXPECT_EQ(presence("bob@corp.example/desk", PTYPE_OFFLINE), 0);
+    talvix::test::PumpPending();  // the text is written on the next turn
+    ToasterBox* bob = DaxMainFrame::GetTopFrame()->GetPresenceNotices().NoticeOf("bob@corp.example");
+    ASSERT_NE(bob, nullptr);
+    EXPECT_EQ(bob->GetText(), "bob@corp.example: Offline");
 }
 
 TEST_F(TopFrameWindows, WebApplicationsOpenByKindWithSaneSizes) {
