@@ -9,9 +9,11 @@
 // (panel_shown_ms) and its first page fetched (page_fetched_ms);
 // login_page_ms is the client made and its login page on screen, before the
 // clock.
+// The program runs inside a session bus of its own when it has none, as a
+// desktop session has one: without it every bus lookup of the engine starts
+// an X11 autolaunch helper and waits for it on the GUI thread.
 // Targets: the main panel shown under 500 ms after the sign-in starts; its
-// first page fetched no later than 705 ms after it, what the whole run from
-// the client's construction took when first measured.
+// first page fetched no later than 250 ms after it.
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -280,8 +282,18 @@ BENCHMARK(BM_MemoryAtLoginAndSignedIn)->Unit(benchmark::kMillisecond)->Iteration
 // The targets scripts/bench checks.
 [[maybe_unused]] const bool kTargets = [] {
     talvix::bench::TargetBound("signin-to-mainpanel-ms", "BM_SignInToMainPanel", 500);
-    talvix::bench::TargetBound("signin-to-mainpanel-page-ms", "BM_SignInToMainPanel:page_fetched_ms", 705);
+    talvix::bench::TargetBound("signin-to-mainpanel-page-ms", "BM_SignInToMainPanel:page_fetched_ms", 250);
     return true;
 }();
 
-int main(int argc, char** argv) { return talvix::bench::RunGuiBenchmarks(argc, argv); }
+int main(int argc, char** argv) {
+    const char* bus = getenv("DBUS_SESSION_BUS_ADDRESS");
+    if ((!bus || !*bus) && !getenv("TALVIX_BENCH_BUS_TRIED")) {
+        setenv("TALVIX_BENCH_BUS_TRIED", "1", 1);  // once: without the tool, run as we are
+        std::vector<char*> args{const_cast<char*>("dbus-run-session"), const_cast<char*>("--")};
+        args.insert(args.end(), argv, argv + argc);
+        args.push_back(nullptr);
+        execvp(args[0], args.data());
+    }
+    return talvix::bench::RunGuiBenchmarks(argc, argv);
+}

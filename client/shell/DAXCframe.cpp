@@ -227,6 +227,15 @@ void DAXCframe::CreateControls() {
 
     m_loginPanel = new DaxFrmLogin(m_panelHolder, ID_LOGIN_PANEL, wxDefaultPosition, wxSize(225, 500), 0);
     m_loginPanel->Show();
+    // Once the login page has painted, the browsers' engine context is set
+    // up while the user types: the sign-in then only starts the web process.
+    auto prepareEngine = [this](wxPaintEvent& event) {
+        event.Skip();
+        if (m_browserEnginePrepared) return;
+        m_browserEnginePrepared = true;
+        CallAfter([] { DaxFrmMain::PrepareBrowserEngine(); });
+    };
+    m_loginPanel->Bind(wxEVT_PAINT, prepareEngine);
 
     m_waitPanel = new DaxWaitPanel(m_panelHolder, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL);
     m_waitPanel->Show(false);

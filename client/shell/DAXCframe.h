@@ -351,6 +351,7 @@ private:
     DaxFrmLogin* m_loginPanel = nullptr;
     wxPoint m_lastMousePos{0, 0};
     bool m_isLoginSuccess = false;
+    bool m_browserEnginePrepared = false;  // the engine context set up at the login page
     DaxJabberJob* m_job = nullptr;
     bool m_isLockQuit = false;
     std::unique_ptr<wxFlatMenu> m_statusPopup;

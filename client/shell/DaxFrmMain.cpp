@@ -37,6 +37,7 @@
 #include "Presence.h"
 #include "PresenceManager.h"
 #include "VCardUtil.h"
+#include "wxIEHtmlWin.h"
 #include "wxIEPanel.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(DaxFrmMain, wxPanel);
@@ -407,6 +408,8 @@ void DaxFrmMain::ShowDefaultWindow() {
 void DaxFrmMain::PrepareFirstBrowserPage() {
     if (auto* page = dynamic_cast<wxIEPanel*>(GetTabPage(ID_TAB_MYPANEL))) page->PrepareBrowser();
 }
+
+void DaxFrmMain::PrepareBrowserEngine() { wxIEHtmlWin::PrepareEngineContext(); }
 
 void DaxFrmMain::ReLoadPanel(int id) {
     auto it = m_tabPages.find(id);

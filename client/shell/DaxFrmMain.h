@@ -66,6 +66,10 @@ public:
     /// waits for the sign-in: its web process starts then, not when the
     /// page is first opened. The page loads nothing until it is opened.
     void PrepareFirstBrowserPage();
+    /// Sets up the browsers' shared engine context while the login page
+    /// waits for the user, so that the sign-in's start only starts the web
+    /// process. No process of the engine's starts here.
+    static void PrepareBrowserEngine();
     /// Places the pages, the search box and the web-notice page at the skin's points.
     void Relayout();
     void OnSize(wxSizeEvent& event);

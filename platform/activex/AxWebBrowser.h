@@ -99,6 +99,9 @@ public:
     /// process starts while the user waits for something else. False when
     /// no view can be made (not in place, or made and gone before).
     bool PrepareView() { return EnsureView(); }
+    /// Sets up the engine's shared context in this process; starts no
+    /// process of its own (those start with the first view).
+    static void PrepareEngineContext();
     wxWebView* GetView() const { return m_view; }
     /// Nesting depth of page calls being answered now.
     int GetPageCallDepth() const { return m_pageCallDepth; }

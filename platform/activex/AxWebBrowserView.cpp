@@ -212,6 +212,12 @@ HRESULT AxWebBrowser::SetObjectRects(int x, int y, int w, int h) {
     return S_OK;
 }
 
+void AxWebBrowser::PrepareEngineContext() {
+    // The first view's creation pays for the context: a third of its time,
+    // on the GUI thread, at the sign-in's start.
+    webkit_web_context_get_default();
+}
+
 const void* AxWebBrowser::NativeView() const { return m_native->view; }
 
 void AxWebBrowser::TerminateWebProcess() {

@@ -91,6 +91,8 @@ void wxIEHtmlWin::PrepareEngine() {
     if (m_webBrowser) m_webBrowser->PrepareView();
 }
 
+void wxIEHtmlWin::PrepareEngineContext() { AxWebBrowser::PrepareEngineContext(); }
+
 void wxIEHtmlWin::LoadUrl(const wxString& url) { LoadUrl(url, wxString()); }
 
 void wxIEHtmlWin::LoadUrl(const wxString& url, const wxString& targetFrame) {

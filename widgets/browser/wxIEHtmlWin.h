@@ -36,6 +36,9 @@ public:
 
     /// Makes the engine's view now instead of at the first paint or page.
     void PrepareEngine();
+    /// Sets up what every browser's engine shares in this process, without
+    /// starting any process of the engine's.
+    static void PrepareEngineContext();
     void LoadUrl(const wxString& url);
     void LoadUrl(const wxString& url, const wxString& targetFrame);
     bool GoBack();
