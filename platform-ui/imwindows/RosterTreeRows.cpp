@@ -27,8 +27,8 @@ void RosterSlices::ListSlice() {
     // From the contact after the last listed: pushes between slices may have added or removed some.
     auto at = m_cursor.empty() ? contacts.begin() : contacts.upper_bound(m_cursor);
     for (size_t n = 0; at != contacts.end() && n < kContactsPerSlice; ++at, ++n) {
-        m_cursor = at->first;
-        m_add(at->second);
+        m_cursor = at->jid;
+        m_add(*at);
     }
     if (at != contacts.end()) {
         m_timer.StartOnce(1);
