@@ -118,6 +118,9 @@ void BM_TalvixRoster(benchmark::State& state) {
         frame->Destroy();
         return;
     }
+    if (getenv("BENCH_VERBOSE"))
+        fprintf(stderr, "roster in: heap in use %+.0f bytes per contact\n",
+                (static_cast<double>(mallinfo2().uordblks) - heapBefore) / contacts);
     tabs->SelectTab(1002);
     tabs->SelectTab(1004);
     auto* contactsTree = dynamic_cast<UsualContactPersonTree*>(tabs->GetTabPanel(1004));
