@@ -1,7 +1,6 @@
 #include "JabberSession.h"
 
 #include <fcntl.h>
-#include <malloc.h>
 #include <netdb.h>
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -43,8 +42,6 @@ const int kRawIqType = gloox::ExtUser + 73;
 const int kRawMessageType = gloox::ExtUser + 74;
 const int kRawRoomPresenceType = gloox::ExtUser + 75;
 const int kConnectTimeoutMs = 15000;
-/// A roster reply of this many contacts leaves enough freed behind to return it to the system.
-const size_t kReturnFreedAfterContacts = 5000;
 const char* const kTalvixErrorsNs = "urn:talvix:errors";
 
 /// Keeps the whole received stanza element, so that payloads of any
@@ -245,12 +242,6 @@ public:
     void Poll(int microseconds) {
         if (!Active()) return;
         const gloox::ConnectionError e = m_client->recv(microseconds);
-        if (m_returnFreed) {
-            // The large reply's element trees are freed by now: their pages go
-            // back to the system rather than stay resident for the session.
-            m_returnFreed = false;
-            malloc_trim(0);
-        }
         if (!m_client->GuardFault().empty() && !m_finished) {
             // Tell the server why, then close; OnEnded reports the fault.
             m_client->SendText("<stream:error><policy-violation xmlns='urn:ietf:params:xml:ns:xmpp-streams'/>"
@@ -312,7 +303,6 @@ public:
         raw->MoveInto(result);
         // A roster of 100,000 contacts is read here, not on the GUI thread.
         if (result.document && iq.subtype() == gloox::IQ::Result) result.roster = TakeRosterReply(result.document.get());
-        m_returnFreed = m_returnFreed || (result.roster && result.roster->size() >= kReturnFreedAfterContacts);
         m_owner.Deliver(std::move(result));
         // A request is answered by the core once its provider ran.
         return iq.subtype() == gloox::IQ::Get || iq.subtype() == gloox::IQ::Set;
@@ -441,7 +431,6 @@ private:
     bool m_userEnded = false;
     bool m_announce = false;
     bool m_silent = false;
-    bool m_returnFreed = false;  // a large reply was freed: see Poll
     bool m_tlsRejected = false;
     int m_certStatus = 0;  // gloox's CertStatus bits of a refused certificate
     std::chrono::steady_clock::time_point m_signInDeadline;
