@@ -18,6 +18,7 @@
 #include <string>
 #include <thread>
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include <wx/app.h>
@@ -109,6 +110,7 @@ void BM_TalvixRoster(benchmark::State& state) {
     tabs->SetSize(260, 600);
     wxTheApp->ProcessIdle();
     const double residentBefore = ResidentBytes();
+    const size_t heapBefore = mallinfo2().uordblks;
     StallPump first;
     if (!talvix::test::StartSignIn(*server, "alice", "secret") ||
         !first.Until([&] { return roster->IsLoaded(); }, 120000)) {
@@ -116,6 +118,9 @@ void BM_TalvixRoster(benchmark::State& state) {
         frame->Destroy();
         return;
     }
+    if (getenv("BENCH_VERBOSE"))
+        fprintf(stderr, "roster in: heap in use %+.0f bytes per contact\n",
+                (static_cast<double>(mallinfo2().uordblks) - heapBefore) / contacts);
     tabs->SelectTab(1002);
     tabs->SelectTab(1004);
     auto* contactsTree = dynamic_cast<UsualContactPersonTree*>(tabs->GetTabPanel(1004));
@@ -129,6 +134,9 @@ void BM_TalvixRoster(benchmark::State& state) {
     }
     wxTheApp->ProcessIdle();
     const double residentPerContact = (ResidentBytes() - residentBefore) / contacts;
+    if (getenv("BENCH_VERBOSE"))
+        fprintf(stderr, "first load: longest stall %.1f ms in %s; heap in use %+.0f bytes per contact\n", first.longestMs,
+                first.longestIn, (static_cast<double>(mallinfo2().uordblks) - heapBefore) / contacts);
     talvix::test::BareXmppClient pusher("pusher", server->Domain(), "secret", "bench", "127.0.0.1", server->Port(),
                                         server->CaFile());
     if (!pusher.SignIn(10000)) {

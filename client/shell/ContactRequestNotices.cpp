@@ -159,7 +159,7 @@ void DAXCframe::OnAddMyContact(wxCommandEvent&) {
     std::vector<DaxGroupUser> added;
     for (const wxString& jid : users) {
         const wxString bare = GetJidWithoutResource(jid);
-        if (!contacts->GetUser(bare)) added.push_back(DaxGroupUser{contacts->GetId(), bare, 0});
+        if (!contacts->HasUser(bare)) added.push_back(DaxGroupUser{contacts->GetId(), bare, 0});
     }
     QGroupManager::GetInstance(1)->AddGroupUsers(contacts->GetId(), added, picker.GetSelectedDeparts(),
                                                  picker.GetSelectedGroups());

@@ -14,6 +14,7 @@
 #include "Presence.h"
 #include "QGroupManager.h"
 #include "RosterPush.h"
+#include "StanzaDocument.h"
 #include "SubScriptionManager.h"
 #include "wxXml2.h"
 
@@ -21,6 +22,16 @@ wxDEFINE_EVENT(cltEVT_ROSTER_CHANGED, JabberEvent);
 
 namespace {
 std::unique_ptr<RosterContacts> s_roster;
+
+/// The contacts of a roster result whose items only its text gave (the
+/// session thread read none): read here, as the session thread reads them.
+std::unique_ptr<RosterRecords> ReadReply(const wxXml2Node& iq) {
+    wxXml2Document doc;
+    if (!doc.LoadFromString(iq.ToString())) return std::make_unique<RosterRecords>();
+    chatkernel::XmlDocPtr owned(static_cast<_xmlDoc*>(doc.ReleaseIfSole()));
+    std::unique_ptr<RosterRecords> contacts = chatkernel::TakeRosterReply(owned.get());
+    return contacts ? std::move(contacts) : std::make_unique<RosterRecords>();
+}
 }  // namespace
 
 RosterContacts* RosterContacts::GetInstance() {
@@ -67,20 +78,20 @@ bool RosterContacts::IsContact(const wxString& jid) const { return Find(jid) != 
 
 const RosterContact* RosterContacts::Find(const wxString& jid) const {
     auto found = m_contacts.find(GetJidWithoutResource(jid).Lower());
-    return found == m_contacts.end() ? nullptr : &found->second;
+    return found == m_contacts.end() ? nullptr : &*found;
 }
 
 std::vector<RosterContact> RosterContacts::GetContacts() const {
     std::vector<RosterContact> out;
     out.reserve(m_contacts.size());
-    for (const auto& entry : m_contacts) out.push_back(entry.second);
+    out.assign(m_contacts.begin(), m_contacts.end());
     return out;
 }
 
 wxArrayString RosterContacts::GetGroups() const {
     std::set<wxString> names;
     for (const auto& entry : m_contacts)
-        for (const wxString& g : entry.second.groups) names.insert(g);
+        for (const wxString& g : entry.groups) names.insert(g);
     wxArrayString groups;
     for (const wxString& g : names) groups.Add(g);
     return groups;
@@ -91,18 +102,21 @@ PTYPE RosterContacts::GetPresence(const wxString& jid) const {
 }
 
 void RosterContacts::SetContacts(const std::vector<RosterContact>& contacts) {
-    std::map<wxString, RosterContact> byJid;
+    RosterRecords byJid;
     for (RosterContact c : contacts) {
         c.jid = GetJidWithoutResource(c.jid).Lower();
         if (c.jid.empty()) continue;
-        RosterContact& kept = byJid[c.jid];
-        kept = c;
-        kept.groups.Shrink();  // a copy of the toolkit's array reserves 16 names again
+        c.groups.Shrink();  // a copy of the toolkit's array reserves 16 names again
+        auto [at, added] = byJid.insert(c);
+        if (!added) {
+            at->name = c.name;
+            at->groups = c.groups;
+        }
     }
     Replace(byJid);
 }
 
-void RosterContacts::Replace(std::map<wxString, RosterContact>& contacts) {
+void RosterContacts::Replace(RosterRecords& contacts) {
     m_contacts.swap(contacts);
     m_loaded = true;
     // Presence heard of people who are no contacts is not kept.
@@ -115,11 +129,12 @@ void RosterContacts::Apply(const chatkernel::RosterChange& change) {
     const wxString jid = GetJidWithoutResource(change.jid).Lower();
     if (jid.empty()) return;
     if (change.removed) {
-        if (!m_contacts.erase(jid)) return;
+        auto gone = m_contacts.find(jid);
+        if (gone == m_contacts.end()) return;
+        m_contacts.erase(gone);
         if (m_loaded) m_presence.Note(jid, wxString(), PTYPE_OFFLINE, 0);
     } else {
-        RosterContact& c = m_contacts[jid];
-        c.jid = jid;
+        const RosterContact& c = *m_contacts.insert(RosterContact{jid, wxString(), wxArrayString()}).first;
         c.name = change.name.empty() ? ParseName(jid) : change.name;
         c.groups = change.groups;
         if (c.groups.empty()) c.groups.Add(_("Other contacts"));
@@ -133,10 +148,9 @@ void RosterContacts::Apply(const chatkernel::RosterChange& change) {
 }
 
 void RosterContacts::PublishGroup() {
-    wxArrayString jids;
-    jids.reserve(m_contacts.size());
-    for (const auto& entry : m_contacts) jids.Add(entry.first);
-    QGroupManager::GetInstance(1)->SetGroupUsers(GetMyContactGroupId(), jids);
+    // The group reads the records: a roster of 100,000 is not copied into it.
+    QGroupManager::GetInstance(1)->SetGroupMembers(GetMyContactGroupId(),
+                                                   [this](const wxString& jid) { return m_contacts.count(jid) != 0; });
 }
 
 void RosterContacts::Clear() {
@@ -232,30 +246,11 @@ void RosterContacts::OnIq(JabberEvent& event) {
     m_requestId.clear();
     const wxXml2Node query = iq->GetNode().GetFirstChildElement();
     if (iq->GetRootType() != "result" || !query) return;
-    // Straight into their places: the toolkit's strings have no move, and a roster may hold 100,000 items.
-    std::map<wxString, RosterContact> contacts;
-    wxString jid, name, subscription;
-    for (wxXml2Node item = query.GetFirstChildElement(); item; item = item.GetNextElement()) {
-        if (!item.HasName("item")) continue;
-        jid.clear();
-        name.clear();
-        subscription.clear();
-        item.GetPropVals({{"jid", &jid}, {"name", &name}, {"subscription", &subscription}});
-        if (subscription == "remove") continue;
-        jid = GetJidWithoutResource(jid).Lower();
-        if (jid.empty()) continue;
-        RosterContact& c = contacts[jid];
-        c.jid.swap(jid);
-        if (name.empty()) name = ParseName(c.jid);
-        c.name.swap(name);
-        c.groups.clear();
-        for (wxXml2Node g = item.GetFirstChildElement(); g; g = g.GetNextElement())
-            if (g.HasName("group")) {
-                const wxString group = g.GetNodeContent();
-                if (!group.empty()) c.groups.Add(group);
-            }
-        if (c.groups.empty()) c.groups.Add(_("Other contacts"));
-        c.groups.Shrink();  // the toolkit's array reserves 16 names at its first
-    }
-    Replace(contacts);
+    std::unique_ptr<RosterRecords> contacts = DaxJabberJob::GetInstance()->TakeRosterReply();
+    if (!contacts) contacts = ReadReply(iq->GetNode());
+    // Named here: the toolkit's translations belong to the GUI thread.
+    const wxString other = _("Other contacts");
+    for (const RosterContact& c : *contacts)
+        if (c.groups.empty()) c.groups.Add(other);
+    Replace(*contacts);
 }

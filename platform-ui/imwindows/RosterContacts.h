@@ -10,16 +10,10 @@
 
 #include "JabberEvent.h"
 #include "PresenceBook.h"
+#include "RosterRecords.h"
 
 class JabberSimpleEvent;
 namespace chatkernel { struct RosterChange; }
-
-/// One roster contact.
-struct RosterContact {
-    wxString jid;  ///< bare JID, lower case
-    wxString name;
-    wxArrayString groups;
-};
 
 /// What changed in the roster since the last cltEVT_ROSTER_CHANGED.
 struct RosterChanges {
@@ -52,8 +46,8 @@ public:
     /// The contact of a bare JID (any case), or null.
     const RosterContact* Find(const wxString& jid) const;
     std::vector<RosterContact> GetContacts() const;
-    /// The contacts by bare JID (lower case).
-    const std::map<wxString, RosterContact>& Contacts() const { return m_contacts; }
+    /// The contacts in bare JID order (a JID in lower case finds its record).
+    const RosterRecords& Contacts() const { return m_contacts; }
     /// The group names, sorted.
     wxArrayString GetGroups() const;
     /// The presence a contact shows (offline when none was heard).
@@ -89,15 +83,15 @@ private:
     void ForgetPresences();
     /// Sends the changes gathered, at most kPresencesPerTurn presences of them.
     void FlushSlice();
-    /// Takes `contacts` (bare JID, lower case -> contact) as the roster, leaving `contacts` empty.
-    void Replace(std::map<wxString, RosterContact>& contacts);
+    /// Takes `contacts` as the roster, leaving `contacts` empty.
+    void Replace(RosterRecords& contacts);
     /// The roster is the own contact group of the group manager.
     void PublishGroup();
     void Gathered();
     /// Tells the views the roster was replaced.
     void AnnounceWhole();
 
-    std::map<wxString, RosterContact> m_contacts;
+    RosterRecords m_contacts;
     PresenceBook m_presence;
     bool m_loaded = false;
     wxString m_requestId;

@@ -1,6 +1,8 @@
 // The contact rows of a tree that lists the roster.
 #include "RosterTreeRows.h"
 
+#include <chrono>
+
 #include "RosterContacts.h"
 
 RosterSlices::RosterSlices(std::function<void(const RosterContact&)> add, std::function<void()> done)
@@ -26,9 +28,12 @@ void RosterSlices::ListSlice() {
     const auto& contacts = RosterContacts::GetInstance()->Contacts();
     // From the contact after the last listed: pushes between slices may have added or removed some.
     auto at = m_cursor.empty() ? contacts.begin() : contacts.upper_bound(m_cursor);
-    for (size_t n = 0; at != contacts.end() && n < kContactsPerSlice; ++at, ++n) {
-        m_cursor = at->first;
-        m_add(at->second);
+    // A slice ends at its count or its time, whichever comes first: on a busy machine a count alone may take long.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kSliceMs);
+    for (size_t n = 0; at != contacts.end() && n < kContactsPerSlice && (n == 0 || std::chrono::steady_clock::now() < deadline);
+         ++at, ++n) {
+        m_cursor = at->jid;
+        m_add(*at);
     }
     if (at != contacts.end()) {
         m_timer.StartOnce(1);

@@ -35,6 +35,8 @@ public:
     void ListSlice();
 
     static constexpr size_t kContactsPerSlice = 1000;
+    /// The longest a slice lists before it leaves the rest to the next.
+    static constexpr int kSliceMs = 25;
 
 private:
     std::function<void(const RosterContact&)> m_add;

@@ -406,6 +406,8 @@ void DaxJabberJob::OnSessionResult(chatkernel::SessionResult& r) {
         case SessionResult::Iq: {
             if (m_state != 2) return;
             wxString reply;
+            // Read on the session thread; whoever asked for the roster takes it while the reply is routed.
+            m_rosterReply = std::move(r.roster);
             if (r.document) {
                 // Built on the session thread: nothing is parsed here.
                 wxXml2Document doc;
@@ -420,11 +422,15 @@ void DaxJabberJob::OnSessionResult(chatkernel::SessionResult& r) {
                     chatkernel::XmlDocPtr owned(static_cast<_xmlDoc*>(built));
                     if (m_session) m_session->Discard(std::move(owned));
                 }
-                if (taken) return;
+                if (taken) {
+                    m_rosterReply.reset();
+                    return;
+                }
             } else {
                 if (chatkernel::DispatchFileOfferUtf8(r.text) || chatkernel::DispatchRosterPushUtf8(r.text)) return;
                 reply = IQProviderManager::GetInstance()->RouteUtf8(r.text, chatkernel::CurrentSessionIdentity());
             }
+            m_rosterReply.reset();
             if (!reply.empty() && m_state == 2) StringSend(reply);
             return;
         }

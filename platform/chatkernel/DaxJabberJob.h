@@ -10,6 +10,8 @@
 #include <wx/event.h>
 #include <wx/string.h>
 
+#include "RosterRecords.h"
+
 class wxTimer;
 
 class Dax_xml_Configfile;
@@ -128,6 +130,10 @@ public:
     bool SendDefinedBroad(const wxString& message, const wxString& groups, const wxString& departments,
                           const wxString& users, const wxString& title, const wxString& kind,
                           const wxString& reserved);
+    /// The contacts of the roster result being delivered, read on the
+    /// session thread (its document no longer holds the items); null for
+    /// any other stanza, one whose items only its text gives, or once taken.
+    std::unique_ptr<RosterRecords> TakeRosterReply() { return std::move(m_rosterReply); }
     /// Maps an IQ payload namespace to its provider class (see IQProviderManager).
     bool RegisterIQProvider(const wxString& xmlns, const wxString& className, bool anySender = false);
 
@@ -170,6 +176,7 @@ private:
     std::shared_ptr<PresenceQueue> m_presences;  // filled by the session thread
     struct ResultQueue;
     std::shared_ptr<ResultQueue> m_results;  // filled by the session thread
+    std::unique_ptr<RosterRecords> m_rosterReply;  // see TakeRosterReply
     std::unique_ptr<wxTimer> m_resumeDelivery;  // made on the GUI thread at first use
     std::atomic<uint64_t> m_attempt{0};
     std::atomic<int> m_state{0};

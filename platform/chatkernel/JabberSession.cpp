@@ -314,6 +314,8 @@ public:
         if (!raw || m_silent) return false;
         SessionResult result{SessionResult::Iq, m_attempt, std::string()};
         raw->MoveInto(result);
+        // A roster of 100,000 contacts is read here, not on the GUI thread.
+        if (result.document && iq.subtype() == gloox::IQ::Result) result.roster = TakeRosterReply(result.document.get());
         m_owner.Deliver(std::move(result));
         // A request is answered by the core once its provider ran.
         return iq.subtype() == gloox::IQ::Get || iq.subtype() == gloox::IQ::Set;

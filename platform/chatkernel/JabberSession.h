@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "ReceiveBacklog.h"
+#include "RosterRecords.h"
 #include "StanzaDocument.h"
 
 namespace chatkernel {
@@ -73,6 +74,8 @@ struct SessionResult {
     /// gives it exactly (see StanzaDocument).
     XmlDocPtr document;
     size_t documentChars = 0;
+    /// Iq: a roster result's items, read here and taken out of `document`.
+    std::unique_ptr<RosterRecords> roster;
 };
 
 /// Another user's presence as the session received it.

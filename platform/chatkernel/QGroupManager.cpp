@@ -19,14 +19,19 @@ const char* const kContactGroupName = "My Contacts";
 
 wxString QGroup::KeyOf(const wxString& jid) { return GetJidWithoutResource(jid).Lower(); }
 
-const DaxGroupUser* QGroup::GetUser(const wxString& jid) const {
-    auto found = m_users.find(KeyOf(jid));
-    return found == m_users.end() ? nullptr : &found->second;
+bool QGroup::HasUser(const wxString& jid) const {
+    const wxString key = KeyOf(jid);
+    return m_users.count(key) != 0 || (m_members && m_members(key));
 }
 
-void QGroup::AddUser(const DaxGroupUser& user) { m_users.try_emplace(KeyOf(user.jid), user); }
-
-void QGroup::RemoveUser(const wxString& jid) { m_users.erase(KeyOf(jid)); }
+void QGroup::OwnerChanged(const wxString& jid, bool member) {
+    if (m_members)
+        m_users.erase(KeyOf(jid));
+    else if (member)
+        AddUser(jid);
+    else
+        m_users.erase(KeyOf(jid));
+}
 
 wxString GetMyContactGroupId() { return "mycontact"; }
 
@@ -49,19 +54,12 @@ QGroup* QGroupManager::GetGroup(const wxString& id) {
     return found == m_groups.end() ? nullptr : &found->second;
 }
 
-void QGroupManager::SetGroupUsers(const wxString& id, const wxArrayString& jids) {
-    QGroup group(id, id == GetMyContactGroupId() ? wxString(kContactGroupName) : id);
-    for (const wxString& jid : jids) group.AddUser(DaxGroupUser{id, GetJidWithoutResource(jid), 0});
-    m_groups[id] = std::move(group);
+void QGroupManager::SetGroupMembers(const wxString& id, QGroup::Members members) {
+    m_groups[id] = QGroup(id, id == GetMyContactGroupId() ? wxString(kContactGroupName) : id, std::move(members));
 }
 
 void QGroupManager::SetGroupUser(const wxString& id, const wxString& jid, bool member) {
-    QGroup* group = GetGroup(id);
-    if (!group) return;
-    if (member)
-        group->AddUser(DaxGroupUser{id, GetJidWithoutResource(jid), 0});
-    else
-        group->RemoveUser(jid);
+    if (QGroup* group = GetGroup(id)) group->OwnerChanged(jid, member);
 }
 
 bool QGroupManager::AddGroupUsers(const wxString& groupId, const std::vector<DaxGroupUser>& users,
@@ -75,14 +73,14 @@ bool QGroupManager::AddGroupUsers(const wxString& groupId, const std::vector<Dax
     DaxJabberJob* job = DaxJabberJob::GetInstance();
     for (const DaxGroupUser& user : users) {
         const wxString bare = GetJidWithoutResource(user.jid);
-        if (ParseName(bare).empty() || group->GetUser(bare)) continue;
+        if (ParseName(bare).empty() || group->HasUser(bare)) continue;
         // One item per roster set (RFC 6121 2.3.1).
         static unsigned counter = 0;
         if (!job->StringSend(wxString::Format("<iq type=\"set\" id=\"contact-add-%u\">", ++counter) +
                              "<query xmlns=\"jabber:iq:roster\"><item jid=\"" + wxXml2Escape(bare) +
                              "\"><group>" + wxXml2Escape(group->GetName()) + "</group></item></query></iq>"))
             continue;
-        group->AddUser(DaxGroupUser{groupId, bare, user.memberType});
+        group->AddUser(bare);
         sent = true;
     }
     return sent;

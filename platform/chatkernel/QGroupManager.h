@@ -1,7 +1,8 @@
 #pragma once
 // The user's own contact groups, kept over the roster.
 #include <map>
-#include <unordered_map>
+#include <functional>
+#include <unordered_set>
 #include <vector>
 
 #include <wx/arrstr.h>
@@ -15,27 +16,32 @@ struct DaxGroupUser {
     int memberType = 0;
 };
 
-/// A group and its members, indexed by bare JID (case ignored): a roster of
-/// many thousands is filled and changed without a scan per member.
+/// A group and its members by bare JID (case ignored). The own contact
+/// group asks the roster's records whether a JID is a member, instead of
+/// holding a copy of every contact; other groups keep their members.
 class QGroup {
 public:
+    /// Whether a bare JID (lower case) is a member, as the group's owner keeps them.
+    using Members = std::function<bool(const wxString& jid)>;
     QGroup() = default;
-    QGroup(const wxString& id, const wxString& name) : m_id(id), m_name(name) {}
+    QGroup(const wxString& id, const wxString& name, Members members = {})
+        : m_id(id), m_name(name), m_members(std::move(members)) {}
     const wxString& GetId() const { return m_id; }
     const wxString& GetName() const { return m_name; }
-    /// The member of bare JID `jid` (case-insensitive), or null.
-    const DaxGroupUser* GetUser(const wxString& jid) const;
-    /// Adds `user` unless the bare JID is a member already.
-    void AddUser(const DaxGroupUser& user);
-    void RemoveUser(const wxString& jid);
-    size_t GetUserCount() const { return m_users.size(); }
+    /// Whether bare JID `jid` (case-insensitive) is a member.
+    bool HasUser(const wxString& jid) const;
+    /// Adds a member (one asked of the server, before its owner lists it).
+    void AddUser(const wxString& jid) { m_users.insert(KeyOf(jid)); }
+    /// The member's owner changed it: what was added here gives way to what the owner says.
+    void OwnerChanged(const wxString& jid, bool member);
 
 private:
     static wxString KeyOf(const wxString& jid);
 
     wxString m_id;
     wxString m_name;
-    std::unordered_map<wxString, DaxGroupUser> m_users;  // by bare JID, lower case
+    Members m_members;
+    std::unordered_set<wxString> m_users;  // bare JIDs, lower case, added here
 };
 
 /// The id of the user's own contact group (the roster's contacts).
@@ -56,8 +62,8 @@ public:
 
     /// The group `id`, or null while it is unknown (before the roster came).
     QGroup* GetGroup(const wxString& id);
-    /// Replaces the members of group `id` (the roster arrived or was cleared).
-    void SetGroupUsers(const wxString& id, const wxArrayString& jids);
+    /// Replaces group `id`, whose members `members` tells (the roster arrived).
+    void SetGroupMembers(const wxString& id, QGroup::Members members);
     /// Adds or removes one member of group `id` (a roster push); nothing while the group is unknown.
     void SetGroupUser(const wxString& id, const wxString& jid, bool member);
     void ForgetGroup(const wxString& id) { m_groups.erase(id); }

@@ -67,13 +67,13 @@ protected:
     static bool Listed(UsualContactPersonTree* tree, const wxString& jid) {
         const QGroup* group = QGroupManager::GetInstance(1)->GetGroup(GetMyContactGroupId());
         const auto& listed = tree->GetListedJids();
-        return RosterContacts::GetInstance()->IsContact(jid) && group && group->GetUser(jid) &&
+        return RosterContacts::GetInstance()->IsContact(jid) && group && group->HasUser(jid) &&
                std::find(listed.begin(), listed.end(), jid) != listed.end();
     }
     static bool Unlisted(UsualContactPersonTree* tree, const wxString& jid) {
         const QGroup* group = QGroupManager::GetInstance(1)->GetGroup(GetMyContactGroupId());
         const auto& listed = tree->GetListedJids();
-        return !RosterContacts::GetInstance()->IsContact(jid) && (!group || !group->GetUser(jid)) &&
+        return !RosterContacts::GetInstance()->IsContact(jid) && (!group || !group->HasUser(jid)) &&
                std::find(listed.begin(), listed.end(), jid) == listed.end();
     }
 

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include <libxml/parser.h>
 #include <wx/filename.h>
 
 #include "BackUpServerManager.h"
@@ -22,6 +23,7 @@
 #include "ImTypes.h"
 #include "Interceptor.h"
 #include "JabberSession.h"
+#include "RosterRecords.h"
 #include "InterceptorHelper.h"
 #include "Packet_Iq.h"
 #include "SecretStore.h"
@@ -662,4 +664,59 @@ TEST(PresenceStanzas, TypeAndShowMapToTheShownPresence) {
     for (const Case& c : cases)
         EXPECT_EQ(chatkernel::PresenceTypeFromStanza(c.type, c.show), c.expected)
             << "type '" << c.type << "' show '" << c.show << "'";
+}
+
+// The roster reply is read into records on the session thread: what each
+// item may bring is bounded, unusable items are left out, and the document
+// routed on afterwards holds no items.
+TEST(ImCoreRosterReply, ItemsBecomeBoundedRecordsAndLeaveTheDocument) {
+    const std::string longJid(3100, 'j');
+    const std::string longText(2000, 'n');
+    std::string manyGroups;
+    for (int i = 0; i < 100; ++i) manyGroups += "<group>g" + std::to_string(i) + "</group>";
+    const std::string reply =
+        "<iq type='result' id='r1'><query xmlns='jabber:iq:roster'>"
+        "<item jid='Bob@Example.org/desk' name='Bob'><group>Team</group><group>Team</group><group/></item>"
+        "<item jid='bob@example.org' name='Second Bob'/>"  // repeats a JID: the first stays
+        "<item jid='gone@example.org' subscription='remove'/>"
+        "<item name='no address'/>"
+        "<item jid='" + longJid + "@example.org'/>"
+        "<item jid='carol@example.org'/>"
+        "<item jid='dave@example.org' name='" + longText + "'>" + manyGroups + "<group>" + longText + "</group></item>"
+        "</query></iq>";
+    chatkernel::XmlDocPtr doc(xmlReadMemory(reply.data(), static_cast<int>(reply.size()), nullptr, nullptr, 0));
+    ASSERT_TRUE(doc);
+    const std::unique_ptr<RosterRecords> records = chatkernel::TakeRosterReply(doc.get());
+    ASSERT_TRUE(records);
+    struct Expected {
+        const char* jid;
+        const char* name;
+        size_t groups;
+    };
+    const Expected expected[] = {{"bob@example.org", "Bob", 1}, {"carol@example.org", "carol", 0}, {"dave@example.org", "", 64}};
+    ASSERT_EQ(records->size(), std::size(expected));
+    auto record = records->begin();
+    for (const Expected& e : expected) {
+        SCOPED_TRACE(e.jid);
+        EXPECT_EQ(record->jid, e.jid);
+        if (*e.name) EXPECT_EQ(record->name, e.name);
+        EXPECT_LE(record->name.length(), chatkernel::kMaxRosterTextChars);
+        EXPECT_EQ(record->groups.size(), e.groups);
+        for (const wxString& group : record->groups) EXPECT_LE(group.length(), chatkernel::kMaxRosterTextChars);
+        ++record;
+    }
+    EXPECT_EQ(records->find(wxString("carol@example.org"))->jid, "carol@example.org");
+    // Routed on without its items.
+    xmlNode* query = xmlDocGetRootElement(doc.get())->children;
+    ASSERT_NE(query, nullptr);
+    EXPECT_EQ(query->children, nullptr);
+
+    // Anything but a roster result is left as it is.
+    for (const std::string other : {std::string("<iq type='set' id='p'><query xmlns='jabber:iq:roster'><item jid='x@y'/></query></iq>"),
+                                    std::string("<iq type='result' id='v'><query xmlns='jabber:iq:version'><item jid='x@y'/></query></iq>")}) {
+        chatkernel::XmlDocPtr kept(xmlReadMemory(other.data(), static_cast<int>(other.size()), nullptr, nullptr, 0));
+        ASSERT_TRUE(kept);
+        EXPECT_FALSE(chatkernel::TakeRosterReply(kept.get())) << other;
+        EXPECT_NE(xmlDocGetRootElement(kept.get())->children->children, nullptr) << other;
+    }
 }

@@ -492,7 +492,7 @@ TEST_F(NoticesServer, AddToMyContactsAddsNewUsersOnlyAndCancelAddsNobody) {
         talvix::test::ModalAnswer cancel(pick(wxID_CANCEL));
         command();
     }
-    EXPECT_EQ(QGroupManager::GetInstance()->GetGroup(GetMyContactGroupId())->GetUser("carol@localhost"), nullptr);
+    EXPECT_FALSE(QGroupManager::GetInstance()->GetGroup(GetMyContactGroupId())->HasUser("carol@localhost"));
     {
         talvix::test::ModalAnswer ok(pick(wxID_OK));
         command();
@@ -509,7 +509,7 @@ TEST_F(NoticesServer, AddToMyContactsAddsNewUsersOnlyAndCancelAddsNobody) {
     EXPECT_TRUE(desk->WaitForIq([](const std::string& iq) { return Has(iq, "bob@localhost") && Has(iq, "My Contacts"); },
                                 0)
                     .empty());
-    EXPECT_NE(QGroupManager::GetInstance()->GetGroup(GetMyContactGroupId())->GetUser("carol@localhost"), nullptr);
+    EXPECT_TRUE(QGroupManager::GetInstance()->GetGroup(GetMyContactGroupId())->HasUser("carol@localhost"));
 }
 
 namespace {

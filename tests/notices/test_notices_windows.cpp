@@ -640,7 +640,8 @@ TEST_F(NoticesWindows, RequestEntriesOpenFromTheTrayNotFromTheMainWindow) {
 }
 
 TEST_F(NoticesWindows, ClosingTheMainWindowReleasesTheGroupManager) {
-    QGroupManager::GetInstance(1)->SetGroupUsers(GetMyContactGroupId(), wxArrayString(1, "bob@corp.example"));
+    QGroupManager::GetInstance(1)->SetGroupMembers(GetMyContactGroupId(),
+                                                   [](const wxString& jid) { return jid == "bob@corp.example"; });
     ASSERT_NE(QGroupManager::GetInstance(0), nullptr);
     delete m_top;  // the main window goes with the top frame, as the host ends it
     m_top = nullptr;
