@@ -23,6 +23,7 @@
 #include "MessageManager.h"
 #include "MsgUnreadManager.h"
 #include "ReceiveBacklog.h"
+#include "RichLineExtension.h"
 #include "RoomInviteDlg.h"
 #include "ToasterBox.h"
 #include "bare_xmpp_client.h"
@@ -384,4 +385,36 @@ TEST_F(TopFrameChat, OwnUserInformationReachesTheMainPanel) {
     ASSERT_TRUE(PumpUntil([] { return DaxTaskBarManager::GetInstance()->GetTip().Contains("Alice Archer"); }, kSlowWaitMs))
         << DaxTaskBarManager::GetInstance()->GetTip();
     EXPECT_EQ(GetUserSimpleInfo("alice@localhost").GetNick(), "Alice Archer");
+}
+
+// A line's rich text is read back alike whether its element is read in one
+// pass (our element alone, as stored) or by the parser (any other form).
+TEST(RichLineExtension, TheLoneElementReadsAsTheParserReadsIt) {
+    const wxString messages[] = {
+        "<richtext><text>a &amp; b &lt;c&gt; \"q\" 'a'</text></richtext>",
+        wxString::FromUTF8("<p>caf\xC3\xA9 \xF0\x9F\x98\x80\ttab\nline</p>"),
+        "&&&;&amp;lt;",
+        "",
+        "x",
+    };
+    for (const wxString& xml : messages) {
+        const wxString lone = richline::MakeExtension(xml);
+        wxString parsed = lone;
+        parsed.Replace("xmlns=\"urn:talvix:richtext\"", "xmlns='urn:talvix:richtext'");  // not the stored form
+        EXPECT_EQ(richline::MessageXmlOf(lone), xml) << xml;
+        EXPECT_EQ(richline::MessageXmlOf(parsed), xml) << xml;
+    }
+    // Forms the one pass leaves to the parser: character references, markup
+    // and line ends inside, another element beside, a foreign namespace.
+    const wxString others[] = {
+        "<richtext xmlns=\"urn:talvix:richtext\">a&#38;b&#x3C;c</richtext>",
+        "<richtext xmlns=\"urn:talvix:richtext\">a<![CDATA[<b>]]>c</richtext>",
+        "<richtext xmlns=\"urn:talvix:richtext\">a\r\nb\rc</richtext>",
+        "<richtext xmlns=\"urn:talvix:richtext\">a&unknown;b</richtext>",
+        "<richtext xmlns=\"urn:talvix:richtext\">a&amp</richtext>",
+        "<richtext xmlns=\"urn:talvix:richtext\">a</richtext><richtext xmlns=\"urn:talvix:richtext\">b</richtext>",
+        "<richtext xmlns=\"urn:other\">a</richtext>",
+    };
+    const wxString expected[] = {"a&b<c", "a<b>c", "a\nb\nc", "", "", "a", ""};
+    for (size_t i = 0; i < WXSIZEOF(others); ++i) EXPECT_EQ(richline::MessageXmlOf(others[i]), expected[i]) << others[i];
 }

@@ -187,7 +187,9 @@ bool DaxRichText::IsAcceptableMessage(const wxString& xml) {
 
 wxArrayString DaxRichText::ListFaceMd5s(const wxString& xml) {
     wxArrayString md5s;
-    if (!LooksLikeMessage(xml)) return md5s;
+    // A picture asked for by reference names its MD5: a message naming none
+    // (pictures carried inline) is not parsed once more on the GUI thread.
+    if (xml.find("facemd5") == wxString::npos || !LooksLikeMessage(xml)) return md5s;
     wxLogNull quiet;
     wxXmlDocument doc;
     wxStringInputStream in(xml);
