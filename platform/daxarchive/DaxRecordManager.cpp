@@ -140,6 +140,9 @@ void DaxRecordManager::CommitBatch() {
 void DaxRecordManager::CloseConn() {
     CommitBatch();
     m_statements->Clear();  // an open statement would keep the connection open
+    // The log is left for the next opening to fold in: on a busy disk copying
+    // it into the file at the quit took seconds, and readers read the log too.
+    if (m_db) sqlite3_db_config(m_db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     sqlite3_close(m_db);
     m_db = nullptr;
 }
