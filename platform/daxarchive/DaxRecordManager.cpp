@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
 
 #include <wx/app.h>
 #include <wx/event.h>
@@ -20,7 +21,13 @@ std::unique_ptr<DaxRecordManager> s_manager;
 using Stmt = talvix::SqliteStmt;
 
 const char* const kSchema =
-    "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;"
+    // Large pages for a new file: a long line (up to the 20 KB message limit)
+    // fits one page instead of an overflow chain of six, so a burst is written
+    // in a sixteenth of the writes; on a busy disk every write waits, and the
+    // quit writes the whole backlog. A transaction's pages stay in the cache
+    // instead of spilling to the log half-way. An existing file keeps its
+    // page size.
+    "PRAGMA page_size=65536; PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA cache_size=-16384;"
     "CREATE TABLE IF NOT EXISTS records(id INTEGER PRIMARY KEY AUTOINCREMENT, peer TEXT NOT NULL,"
     " sender TEXT, sender_name TEXT, time TEXT, body TEXT, extension TEXT, outgoing INTEGER NOT NULL,"
     " unread INTEGER NOT NULL, kind INTEGER NOT NULL);"
@@ -34,6 +41,15 @@ const char* const kSchema =
     "CREATE TABLE IF NOT EXISTS file_come(owner TEXT NOT NULL, stream TEXT NOT NULL, sender TEXT, name TEXT,"
     " url TEXT, size INTEGER, path TEXT, part_path TEXT, downloaded INTEGER NOT NULL, time INTEGER,"
     " PRIMARY KEY(owner, stream));";
+
+/// The log is checkpointed at the default's 4 MB whatever the file's page size.
+void SetCheckpointSize(sqlite3* db) {
+    Stmt s(db, "PRAGMA page_size");
+    const int64_t pageSize = s && s.Step() == SQLITE_ROW ? s.Int(0) : 0;
+    if (pageSize <= 0) return;
+    const std::string pragma = "PRAGMA wal_autocheckpoint=" + std::to_string(std::max<int64_t>(1, (4 << 20) / pageSize));
+    sqlite3_exec(db, pragma.c_str(), nullptr, nullptr, nullptr);
+}
 
 const char* const kColumns = "id, peer, sender, sender_name, time, body, extension, outgoing, unread, kind";
 
@@ -124,6 +140,9 @@ void DaxRecordManager::CommitBatch() {
 void DaxRecordManager::CloseConn() {
     CommitBatch();
     m_statements->Clear();  // an open statement would keep the connection open
+    // The log is left for the next opening to fold in: on a busy disk copying
+    // it into the file at the quit took seconds, and readers read the log too.
+    if (m_db) sqlite3_db_config(m_db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     sqlite3_close(m_db);
     m_db = nullptr;
 }
@@ -145,6 +164,7 @@ bool DaxRecordManager::ReSetRecordConn() {
         return false;
     }
     sqlite3_busy_timeout(m_db, 2000);
+    SetCheckpointSize(m_db);
     return true;
 }
 
