@@ -12,20 +12,14 @@
 namespace {
 /// How often the waiting changes are looked at.
 constexpr int kTickMs = 500;
-/// How long changes to open notices gather before their texts are laid out
-/// again: a colleague flipping 50 times a second costs a few layouts a
-/// second, not 50.
-constexpr int kTextGatherMs = 200;
 }  // namespace
 
-PresenceNotices::PresenceNotices() : m_timer(this), m_textTimer(this) {
-    Bind(wxEVT_TIMER, [this](wxTimerEvent&) { OnTick(); }, m_timer.GetId());
-    Bind(wxEVT_TIMER, [this](wxTimerEvent&) { RefreshTexts(); }, m_textTimer.GetId());
+PresenceNotices::PresenceNotices() : m_timer(this) {
+    Bind(wxEVT_TIMER, [this](wxTimerEvent&) { OnTick(); });
 }
 
 PresenceNotices::~PresenceNotices() {
     m_timer.Stop();
-    m_textTimer.Stop();
 }
 
 wxString PresenceNotices::StateText(PTYPE type) {
@@ -113,24 +107,22 @@ void PresenceNotices::Fold(const wxString& bareJid, PTYPE type) {
 
 void PresenceNotices::RefreshTextsLater() {
     // Laying a notice's text out costs far more than a presence: a burst
-    // rewrites each notice once, from a timer (a queued call would run
-    // within the same turn as the burst's next slice).
-    if (!m_textTimer.IsRunning()) m_textTimer.StartOnce(kTextGatherMs);
-}
-
-void PresenceNotices::RefreshTexts() {
-    if (m_stopped) return;
-    std::set<wxString> due;
-    due.swap(m_textsDue);
-    for (const wxString& jid : due) {
-        const auto n = m_noticed.find(jid);
-        if (n == m_noticed.end() || !IsOpen(n->second.window)) continue;
-        const wxString text = StateText(n->second.type);
-        // A flip there and back within the gathering shows what it showed.
-        if (n->second.window->GetText() != jid + ": " + text) n->second.window->InitShowContent(jid, text);
-    }
-    if (FoldedNotice())
-        m_folded->SetTipText(wxString::Format(_("%zu more contacts changed their presence"), m_foldedPeople.size()));
+    // rewrites each notice once, on the next turn.
+    if (m_refreshQueued) return;
+    m_refreshQueued = true;
+    CallAfter([this] {
+        m_refreshQueued = false;
+        if (m_stopped) return;
+        std::set<wxString> due;
+        due.swap(m_textsDue);
+        for (const wxString& jid : due) {
+            const auto n = m_noticed.find(jid);
+            if (n != m_noticed.end() && IsOpen(n->second.window))
+                n->second.window->InitShowContent(jid, StateText(n->second.type));
+        }
+        if (FoldedNotice())
+            m_folded->SetTipText(wxString::Format(_("%zu more contacts changed their presence"), m_foldedPeople.size()));
+    });
 }
 
 void PresenceNotices::OnTick() {
@@ -163,7 +155,6 @@ void PresenceNotices::OnTick() {
 void PresenceNotices::Stop() {
     m_stopped = true;
     m_timer.Stop();
-    m_textTimer.Stop();
     for (auto& n : m_noticed)
         if (IsOpen(n.second.window)) n.second.window->Destroy();
     if (FoldedNotice()) m_folded->Destroy();

@@ -61,9 +61,8 @@ private:
     /// Open notices of single people (closed ones are dropped from the list).
     size_t OpenPersonNotices();
     void OnTick();
-    /// Rewrites the open notices' texts shortly, once for all changes meanwhile.
+    /// Rewrites the open notices' texts on the next turn.
     void RefreshTextsLater();
-    void RefreshTexts();
 
     bool m_stopped = false;
     std::map<wxString, Noticed> m_noticed;  // people noticed (or counted) within their quiet time
@@ -72,6 +71,6 @@ private:
     wxWeakRef<ToasterBox> m_folded;
     std::set<wxString> m_foldedPeople;      // counted by the folded notice
     wxTimer m_timer;
-    wxTimer m_textTimer;
+    bool m_refreshQueued = false;
     std::set<wxString> m_textsDue;  // people whose open notice shows an older state
 };
