@@ -1,7 +1,6 @@
 #pragma once
 // The presence heard of other people, per resource.
 #include <map>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -86,5 +85,8 @@ private:
     };
 
     size_t m_maxResources;
-    std::unordered_map<wxString, Person> m_people;
+    // Ordered, not hashed: a hashed table of a 100,000-person roster rehashes
+    // every person at once as it grows, a GUI stall of a tenth of a second
+    // in each book; a tree grows a node at a time.
+    std::map<wxString, Person> m_people;
 };

@@ -683,7 +683,9 @@ void KeepLatestPerResource(std::vector<chatkernel::PresenceNote>& notes,
 }
 }  // namespace
 
-void DaxJabberJob::DeliverPresences() {
+void DaxJabberJob::DeliverPresences(bool resumed) {
+    // While a slice's continuation waits for its timer, hops posted earlier leave the rest to it.
+    if (!resumed && m_resumePresences && m_resumePresences->IsRunning()) return;
     std::shared_ptr<PresenceQueue> queue = m_presences;  // a handler may release the job
     std::weak_ptr<int> alive = m_alive;
     std::vector<chatkernel::PresenceNote> notes;
@@ -723,19 +725,19 @@ void DaxJabberJob::DeliverPresences() {
         }
     }
     if (next >= notes.size()) return;
-    bool post = false;
     {
         std::lock_guard<std::mutex> lock(queue->mutex);
-        post = queue->notes.empty();  // else a hop is on its way already
         queue->notes.insert(queue->notes.begin(), std::make_move_iterator(notes.begin() + next),
                             std::make_move_iterator(notes.end()));
     }
-    if (!post) return;
-    if (wxAppConsole* app = wxAppConsole::GetInstance())
-        app->CallAfter([alive] {
-            if (!alive.lock()) return;
-            if (DaxJabberJob* job = CurrentJob()) job->DeliverPresences();
-        });
+    // Not a queued call: the toolkit runs queued calls one after another
+    // until none is left, so a chain of them would starve its timers and
+    // painting for the whole burst.
+    if (!m_resumePresences) {
+        m_resumePresences = std::make_unique<wxTimer>(this);
+        Bind(wxEVT_TIMER, [this](wxTimerEvent&) { DeliverPresences(true); }, m_resumePresences->GetId());
+    }
+    m_resumePresences->StartOnce(1);
 }
 
 void DaxJabberJob::DropPresences() {

@@ -150,8 +150,9 @@ private:
     void OnSessionResult(chatkernel::SessionResult& result);
     /// GUI thread: sends the queued presences as jabEVT_JABBER_PRESENCE, the
     /// latest of each resource only, for a slice of time; the rest follow
-    /// on the next turns.
-    void DeliverPresences();
+    /// from a timer, so the toolkit paints and takes input between slices.
+    /// `resumed`: called by that timer.
+    void DeliverPresences(bool resumed = false);
     /// GUI thread: forgets the queued presences (the quit shows none).
     void DropPresences();
     /// Sends the quit's request the server answers after all it sent
@@ -178,6 +179,7 @@ private:
     std::shared_ptr<ResultQueue> m_results;  // filled by the session thread
     std::unique_ptr<RosterRecords> m_rosterReply;  // see TakeRosterReply
     std::unique_ptr<wxTimer> m_resumeDelivery;  // made on the GUI thread at first use
+    std::unique_ptr<wxTimer> m_resumePresences;  // made on the GUI thread at first use
     std::atomic<uint64_t> m_attempt{0};
     std::atomic<int> m_state{0};
 
