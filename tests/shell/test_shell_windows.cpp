@@ -527,7 +527,9 @@ TEST_F(LoadComplete, CallCentreModeLaysOutTheColumnAndTheWorkPanelGrowsTheWindow
     ASSERT_NE(frame->GetFlatMenuBar(), nullptr);
     PumpPending();
     const wxSize display = wxDisplay(0u).GetGeometry().GetSize();
-    const int width = GetMainFrmMinSize().x;
+    // The main column opens at the main panel's own width, so that its menu
+    // bar and tool bar show whole before the work panel opens beside it.
+    const int width = std::max(GetMainFrmMinSize().x, GetConfig_Int(wxT("Windows"), wxT("MainFrmWidth"), 300));
 
     Send(frame);
     const wxSize workArea(std::max(display.x - 40, 1010), display.y - 80);
