@@ -37,6 +37,17 @@
 #include "qTipFrmManager.h"
 
 namespace {
+/// A write of a transcript this long is a long one.
+constexpr std::chrono::milliseconds kLongWrite{10};
+/// When the last long write of any window's transcript ended. Every window
+/// writes on the GUI thread: when several are due in the same pass of the
+/// event loop, one writes and the others wait for a later pass, so that
+/// their turns do not add up into one stall.
+std::chrono::steady_clock::time_point& LastLongWriteEnd() {
+    static std::chrono::steady_clock::time_point end;
+    return end;
+}
+
 wxString NowStamp() {
     return wxDateTime::Now().Format("%Y-%m-%d %H:%M:%S");
 }
@@ -123,7 +134,7 @@ DaxChatRoom::DaxChatRoom(const wxString& roomId, const wxString& title, bool mul
         if (event.IsShown()) ScheduleFlush();  // what came while hidden
     });
     m_flushTimer.SetOwner(this);
-    Bind(wxEVT_TIMER, [this](wxTimerEvent&) { FlushTranscript(); }, m_flushTimer.GetId());
+    Bind(wxEVT_TIMER, [this](wxTimerEvent&) { FlushTranscriptInTurn(); }, m_flushTimer.GetId());
     // Whatever moves the view may bring it near an edge of the lines held.
     for (wxEventType type : {wxEVT_SCROLLWIN_TOP, wxEVT_SCROLLWIN_LINEUP, wxEVT_SCROLLWIN_PAGEUP,
                              wxEVT_SCROLLWIN_BOTTOM, wxEVT_SCROLLWIN_LINEDOWN, wxEVT_SCROLLWIN_PAGEDOWN,
@@ -195,12 +206,21 @@ void DaxChatRoom::ScheduleFlush() {
         m_flushQueued = true;
         CallAfter([this] {
             m_flushQueued = false;
-            FlushTranscript();
+            FlushTranscriptInTurn();
         });
         return;
     }
     const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(kFlushInterval - since);
     m_flushTimer.StartOnce(std::max(1, static_cast<int>(wait.count())));
+}
+
+void DaxChatRoom::FlushTranscriptInTurn() {
+    constexpr std::chrono::milliseconds kPass{2};
+    if (std::chrono::steady_clock::now() - LastLongWriteEnd() < kPass) {
+        m_flushTimer.StartOnce(static_cast<int>(kPass.count()));
+        return;
+    }
+    FlushTranscript();
 }
 
 void DaxChatRoom::FlushTranscript() {
@@ -212,6 +232,8 @@ void DaxChatRoom::FlushTranscript() {
     }
     m_lastFlush = std::chrono::steady_clock::now();
     const bool more = m_text->WriteTurn(m_toEndOnFlush);
+    const auto end = std::chrono::steady_clock::now();
+    if (end - m_lastFlush >= kLongWrite) LastLongWriteEnd() = end;
     if (more) {
         // The rest in the next turn, once the events waiting meanwhile are served.
         m_flushTimer.StartOnce(1);

@@ -186,6 +186,9 @@ private:
     /// Writes a turn's worth of the lines waiting into the transcript; the
     /// rest follows in the next turns.
     void FlushTranscript();
+    /// FlushTranscript when it is this window's turn: not in the pass of the
+    /// event loop in which another window made a long write.
+    void FlushTranscriptInTurn();
     /// Writes the lines waiting now, or once the last write is kFlushInterval old.
     void ScheduleFlush();
     void WriteKeptLine(const ChatLine& line);

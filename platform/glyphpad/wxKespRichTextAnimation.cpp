@@ -27,7 +27,7 @@ long NextSerial() {
     return ++serial;
 }
 
-int HexDigit(wxUniChar c) {
+int HexDigit(wxStringCharType c) {
     if (c >= '0' && c <= '9') return int(c - '0');
     if (c >= 'a' && c <= 'f') return int(c - 'a' + 10);
     if (c >= 'A' && c <= 'F') return int(c - 'A' + 10);
@@ -134,7 +134,9 @@ wxFont wxKespRichTextAnimation::PlaceholderFont() const {
 }
 
 wxSize wxKespRichTextAnimation::PlaceholderSize(wxDC& dc) const {
-    dc.SetFont(PlaceholderFont());
+    const wxFont font = PlaceholderFont();
+    if (m_owner) return m_owner->TextExtent(dc, font, m_placeholder);
+    dc.SetFont(font);
     return dc.GetTextExtent(m_placeholder);
 }
 
@@ -164,30 +166,20 @@ wxString wxKespRichTextAnimation::WriteHex() const {
     return wxString::FromAscii(hex.c_str());
 }
 
-wxString wxKespRichTextAnimation::ReadHex(const wxString& hex, const wxString& folder) {
-    if (hex.empty() || hex.length() % 2 != 0 || hex.length() / 2 > glyphpad::kMaxPictureBytes) return wxString();
-    std::string bytes;
-    bytes.reserve(hex.length() / 2);
+bool wxKespRichTextAnimation::ReadHex(const wxString& hex, std::string* bytes) {
+    bytes->clear();
+    if (hex.empty() || hex.length() % 2 != 0 || hex.length() / 2 > glyphpad::kMaxPictureBytes) return false;
+    bytes->reserve(hex.length() / 2);
+    const wxStringCharType* digits = hex.wx_str();
     for (size_t i = 0; i < hex.length(); i += 2) {
-        const int high = HexDigit(hex[i]), low = HexDigit(hex[i + 1]);
-        if (high < 0 || low < 0) return wxString();
-        bytes += static_cast<char>((high << 4) | low);
+        const int high = HexDigit(digits[i]), low = HexDigit(digits[i + 1]);
+        if (high < 0 || low < 0) {
+            bytes->clear();
+            return false;
+        }
+        *bytes += static_cast<char>((high << 4) | low);
     }
-    std::string name = std::string(wxFileName(folder, "daxfaceXXXXXX").GetFullPath().fn_str());
-    const int fd = mkostemp(&name[0], O_CLOEXEC);
-    if (fd < 0) return wxString();
-    size_t written = 0;
-    while (written < bytes.size()) {
-        const ssize_t n = write(fd, bytes.data() + written, bytes.size() - written);
-        if (n <= 0) break;
-        written += static_cast<size_t>(n);
-    }
-    const bool ok = close(fd) == 0 && written == bytes.size();
-    if (!ok) {
-        unlink(name.c_str());
-        return wxString();
-    }
-    return wxString(name.c_str(), wxConvFile);
+    return true;
 }
 
 bool wxKespRichTextAnimation::Draw(wxDC& dc, wxRichTextDrawingContext&, const wxRichTextRange&,
@@ -200,6 +192,7 @@ bool wxKespRichTextAnimation::Draw(wxDC& dc, wxRichTextDrawingContext&, const wx
         if (bitmap.IsOk()) dc.DrawBitmap(bitmap, at, true);
     } else if (IsRefused()) {
         const wxSize text = PlaceholderSize(dc);
+        dc.SetFont(PlaceholderFont());
         dc.SetTextForeground(wxColour(128, 128, 128));
         dc.DrawText(m_placeholder, rect.x, rect.y + rect.height - text.y);
     } else {

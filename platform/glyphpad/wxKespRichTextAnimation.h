@@ -61,10 +61,9 @@ public:
     /// The picture file as upper-case hexadecimal text; empty when it cannot
     /// be read or is larger than a chat picture may be.
     wxString WriteHex() const;
-    /// Writes the bytes of `hex` into a new file named "daxface..." in
-    /// `folder` (mode 0600) and answers its path; empty (and no file left)
-    /// for odd or non-hexadecimal text or more than a chat picture's bytes.
-    static wxString ReadHex(const wxString& hex, const wxString& folder);
+    /// The bytes of `hex` into `bytes`; false (and no bytes) for odd or
+    /// non-hexadecimal text or more than a chat picture's bytes.
+    static bool ReadHex(const wxString& hex, std::string* bytes);
 
     /// Steps a playing GIF by `elapsedMs`; true when another frame shows.
     bool Advance(long elapsedMs);

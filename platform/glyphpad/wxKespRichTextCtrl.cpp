@@ -122,6 +122,18 @@ bool wxKespRichTextCtrl::AdmitPicture(const std::string& key, const glyphpad::Pi
     return true;
 }
 
+wxSize wxKespRichTextCtrl::TextExtent(wxDC& dc, const wxFont& font, const wxString& text) {
+    constexpr size_t kMaxExtents = 256;  // placeholders name sizes: a hostile window has many
+    std::pair<wxString, wxString> key(text, font.GetNativeFontInfoDesc());
+    auto found = m_extents.find(key);
+    if (found != m_extents.end()) return found->second;
+    if (m_extents.size() >= kMaxExtents) m_extents.clear();
+    dc.SetFont(font);
+    const wxSize extent = dc.GetTextExtent(text);
+    m_extents.emplace(std::move(key), extent);
+    return extent;
+}
+
 void wxKespRichTextCtrl::DecodePicture(const std::string& key, std::string bytes, long serial) {
     glyphpad::PictureStore::Get().Decode(key, std::move(bytes), m_life,
                                          [this, serial, key](const glyphpad::DecodeOutcome& outcome) {

@@ -65,6 +65,11 @@ public:
     /// objects numbered `serial` that are still in the buffer then.
     void DecodePicture(const std::string& key, std::string bytes, long serial);
 
+    /// The extent of `text` in `font`, measured on `dc` once per text and
+    /// font: a window of refused pictures lays the same few placeholder
+    /// texts out at every layout, and each measure asks the font system.
+    wxSize TextExtent(wxDC& dc, const wxFont& font, const wxString& text);
+
     /// The buffer as plain text; subclasses render their objects their way.
     virtual wxString GetObjectsValue() const { return GetValue(); }
     /// Shows the context menu; the base shows `menu` as it is.
@@ -91,6 +96,7 @@ private:
 
     std::unique_ptr<glyphpad::PictureBudget> m_messageBudget;  // while a message is read
     std::map<std::string, WindowPicture> m_windowPictures;
+    std::map<std::pair<wxString, wxString>, wxSize> m_extents;  // by text and font description
     std::shared_ptr<int> m_life = std::make_shared<int>(0);  // decodes finished after the control are dropped
     bool m_layoutQueued = false;
     bool m_layoutResized = false;

@@ -36,6 +36,23 @@ constexpr int kMaxMessageDepth = 64;
 constexpr size_t kMaxMessageXmlChars = 512 * 1024;
 constexpr size_t kMaxPlainChars = 64 * 1024;
 
+/// Writes `bytes` to `path` in `folder` whole or not at all: through a file
+/// named "daxface..." (which the cache's pruning leaves alone), mode 0600.
+bool WritePictureFile(const wxString& folder, const wxString& path, const std::string& bytes) {
+    std::string temp = std::string(wxFileName(folder, "daxfaceXXXXXX").GetFullPath().fn_str());
+    const int fd = mkostemp(&temp[0], O_CLOEXEC);
+    if (fd < 0) return false;
+    size_t written = 0;
+    while (written < bytes.size()) {
+        const ssize_t n = write(fd, bytes.data() + written, bytes.size() - written);
+        if (n <= 0) break;
+        written += static_cast<size_t>(n);
+    }
+    const bool ok = close(fd) == 0 && written == bytes.size() && rename(temp.c_str(), path.fn_str()) == 0;
+    if (!ok) unlink(temp.c_str());
+    return ok;
+}
+
 /// Whether the markup nests no deeper than `limit`, read as an XML parser
 /// reads it: comments, CDATA sections and processing instructions are passed
 /// whole, quoted attribute values may hold ">" and "/", and an empty-element
@@ -370,20 +387,22 @@ bool DaxRichText::ImportObjects(wxRichTextBuffer*, wxRichTextObject* obj, wxXmlN
     return true;
 }
 
-wxString DaxRichText::StoreInlinePicture(const wxString& hex, long type) {
+wxString DaxRichText::StoreInlinePicture(const wxString& hex, long type, std::string* bytes) {
     const wxString folder = GetFileImageMainBuff();
-    if (!glyphpad::IsKnownPictureType(type) || folder.empty()) return wxString();
-    const wxString temp = wxKespRichTextAnimation::ReadHex(hex, folder);
-    if (temp.empty()) return wxString();
-    const wxString md5 = GetFileMd5Value(temp);
-    const wxString copy = wxFileName(folder, md5 + ".gif").GetFullPath();
-    wxString result;
-    if (glyphpad::SniffPictureFile(temp) != glyphpad::PictureKind::Unknown && !md5.empty()) {
-        if (GetFileMd5Value(copy) == md5 || rename(temp.fn_str(), copy.fn_str()) == 0) result = copy;
+    if (!glyphpad::IsKnownPictureType(type) || folder.empty() || !wxKespRichTextAnimation::ReadHex(hex, bytes) ||
+        glyphpad::SniffPicture(reinterpret_cast<const unsigned char*>(bytes->data()), bytes->size()) ==
+            glyphpad::PictureKind::Unknown) {
+        bytes->clear();
+        return wxString();
     }
-    unlink(temp.fn_str());  // gone after the copy, or when refused
-    if (!result.empty()) DaxFaceLoader::GetInstance()->NoteCachedPicture(result);
-    return result;
+    const wxString md5 = picwire::Md5Of(*bytes);
+    const wxString copy = wxFileName(folder, md5 + ".gif").GetFullPath();
+    if (GetFileMd5Value(copy) != md5 && !WritePictureFile(folder, copy, *bytes)) {
+        bytes->clear();
+        return wxString();
+    }
+    DaxFaceLoader::GetInstance()->NoteCachedPicture(copy);
+    return copy;
 }
 
 void DaxRichText::ResolveAnimation(wxKespRichTextAnimation& animation, wxXmlNode* node) {
@@ -412,8 +431,9 @@ void DaxRichText::ResolveAnimation(wxKespRichTextAnimation& animation, wxXmlNode
     }
     animation.SetType(glyphpad::IsKnownPictureType(type) ? static_cast<int>(type) : static_cast<int>(wxBITMAP_TYPE_GIF));
     wxString path;
+    std::string bytes;  // an inline picture's, shown as they are rather than read back
     if (hasData) {
-        path = StoreInlinePicture(data, type);
+        path = StoreInlinePicture(data, type, &bytes);
     } else if (hasFaceKey) {
         path = m_faceHandler ? m_faceHandler->GetFacePath(faceKey) : wxString();
     } else if (hasFaceMd5) {
@@ -424,7 +444,10 @@ void DaxRichText::ResolveAnimation(wxKespRichTextAnimation& animation, wxXmlNode
         path = m_faceHandler ? m_faceHandler->GetFacePath(key) : wxString();
     }
     animation.SetAnimationFile(path.empty() ? DaxFaceLoader::GetLoadFailedAniPath() : path);
-    animation.ReloadFromPath();
+    if (!path.empty() && !bytes.empty())
+        animation.ShowBytes(std::move(bytes));
+    else
+        animation.ReloadFromPath();
 }
 
 // ---- plain text and insertion ------------------------------------------------------

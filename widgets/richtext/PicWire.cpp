@@ -64,9 +64,14 @@ wxString Md5Of(const std::string& bytes) {
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
     EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_md5(), nullptr);
-    wxString text;
-    for (unsigned i = 0; i < length; ++i) text << wxString::Format("%02x", digest[i]);
-    return text;
+    static const char kDigits[] = "0123456789abcdef";
+    std::string text;
+    text.reserve(2 * length);
+    for (unsigned i = 0; i < length; ++i) {
+        text += kDigits[digest[i] >> 4];
+        text += kDigits[digest[i] & 15];
+    }
+    return wxString::FromAscii(text.c_str());
 }
 
 wxString FormatGetPic(const wxString& md5) {
