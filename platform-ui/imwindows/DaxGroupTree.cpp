@@ -112,7 +112,7 @@ void DaxGroupTree::RemoveContactRows(const wxString& jid) {
     for (const wxTreeItemId& parent : parents) {
         if (!parent.IsOk() || parent == GetRootItem() || GetChildrenCount(parent, false) != 0) continue;
         const auto* data = static_cast<const ItemData*>(GetItemData(parent));
-        auto group = data ? m_groupRows.find(data->id) : m_groupRows.end();
+        auto group = data ? m_groupRows.find(data->Id()) : m_groupRows.end();
         if (group != m_groupRows.end() && group->second == parent) m_groupRows.erase(group);
         Delete(parent);
     }

@@ -41,7 +41,7 @@ wxTreeItemId DaxSelectedTree::InsertUserItem(const wxTreeItemId& parent, const D
 
 wxString DaxSelectedTree::JidOf(const wxTreeItemId& item) const {
     const auto* data = item.IsOk() ? static_cast<const ItemData*>(GetItemData(item)) : nullptr;
-    return data ? data->id : wxString();
+    return data ? data->Id() : wxString();
 }
 
 wxArrayString DaxSelectedTree::GetSelected(int) const {

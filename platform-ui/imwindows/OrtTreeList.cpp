@@ -96,7 +96,7 @@ OrtTreeList::OrtTreeList(wxWindow* parent, wxWindowID id, const wxPoint& pos, co
     Bind(cltEVT_VIEW_OPTIONS_CHANGED, &OrtTreeList::OnViewOptions, this);
     OpenChatsFromTree(this, [this](const wxTreeItemId& row) {
         const auto* data = m_opensChats && row.IsOk() ? dynamic_cast<const ItemData*>(GetItemData(row)) : nullptr;
-        return data && data->isUser ? GetJidWithoutResource(data->id) : wxString();
+        return data && data->isUser ? GetJidWithoutResource(data->Id()) : wxString();
     });
 }
 
@@ -120,7 +120,7 @@ wxTreeItemId OrtTreeList::FindDepart(const wxString& id) const {
 
 wxTreeItemId OrtTreeList::FindUser(const wxString& jid) const {
     wxString scratch;
-    auto it = m_people.find(InLowerCase(jid, scratch));
+    auto it = m_people.find(InLowerCase(jid, scratch).utf8_string());
     return it == m_people.end() ? wxTreeItemId() : it->second.orgRow;
 }
 
@@ -131,11 +131,11 @@ bool OrtTreeList::PositionUser(const wxString& text) {
     if (!row.IsOk() && !wanted.Contains("@")) row = FindUser(wanted + "@" + StoreServer());
     if (!row.IsOk()) {
         // Of several people of that name, the first by JID.
-        const wxString* first = nullptr;
+        const std::string* first = nullptr;
         for (const auto& [jid, person] : m_people) {
             if (!person.orgRow.IsOk() || (first && jid >= *first)) continue;
             const auto* data = dynamic_cast<ItemData*>(GetItemData(person.orgRow));
-            if (data && data->name.Lower() == wanted) {
+            if (data && data->Name().Lower() == wanted) {
                 row = person.orgRow;
                 first = &jid;
             }
@@ -158,7 +158,7 @@ PTYPE OrtTreeList::PresenceOf(const wxString& key) const { return m_presence.Sho
 wxTreeItemId OrtTreeList::AppendPerson(const wxTreeItemId& parent, const wxString& name, const wxString& jid) {
     wxString scratch;
     const wxString& key = InLowerCase(jid, scratch);
-    return AppendPersonRow(m_people[key], key, parent, name, jid);
+    return AppendPersonRow(m_people[key.utf8_string()], key, parent, name, jid);
 }
 
 wxTreeItemId OrtTreeList::AppendPersonRow(PersonRows& person, const wxString& key, const wxTreeItemId& parent,
@@ -182,9 +182,9 @@ void OrtTreeList::ShowPresence(const wxString& jid, const wxString& resource, PT
             RemovePerson(jid);
             return;
         }
-        if (!m_people.count(jid)) AddPresentUser(jid);
+        if (!m_people.count(jid.utf8_string())) AddPresentUser(jid);
     }
-    auto person = m_people.find(jid);
+    auto person = m_people.find(jid.utf8_string());
     if (person == m_people.end()) return;
     const PTYPE shown = GetPresence(jid);
     person->second.ForEach([&](const wxTreeItemId& row) {
@@ -203,7 +203,7 @@ void OrtTreeList::WatchPresence(const wxTreeItemId& depart) {
     // Colleagues' presence comes from the signed-in server, for the departments the user sees.
     if (!m_showsOrganisation || !m_serverName.empty() || !depart.IsOk()) return;
     const auto* data = static_cast<const ItemData*>(GetItemData(depart));
-    if (data && !data->isUser) PresenceManager::GetInstance()->WatchDepartment(data->id);
+    if (data && !data->isUser) PresenceManager::GetInstance()->WatchDepartment(data->Id());
 }
 
 void OrtTreeList::OnExpanded(wxTreeEvent& event) {
@@ -280,7 +280,7 @@ bool OrtTreeList::IsShownDepart(const OrgDepartRecord& depart) const {
 }
 
 void OrtTreeList::RemovePerson(const wxString& jid) {
-    auto person = m_people.find(jid);
+    auto person = m_people.find(jid.utf8_string());
     if (person == m_people.end()) return;
     const PersonRows rows = person->second;
     if (rows.orgRow.IsOk()) --m_orgUsers;
@@ -290,7 +290,7 @@ void OrtTreeList::RemovePerson(const wxString& jid) {
 
 std::vector<wxTreeItemId> OrtTreeList::RowsOfPerson(const wxString& key) const {
     std::vector<wxTreeItemId> rows;
-    auto person = m_people.find(key);
+    auto person = m_people.find(key.utf8_string());
     if (person != m_people.end()) person->second.ForEach([&](const wxTreeItemId& row) { rows.push_back(row); });
     return rows;
 }
@@ -326,7 +326,7 @@ void OrtTreeList::OnViewOptions(wxCommandEvent& event) {
     for (const auto& person : m_people)
         person.second.ForEach([&](const wxTreeItemId& row) {
             if (const auto* data = static_cast<const ItemData*>(GetItemData(row)))
-                SetItemText(row, PersonLabel(data->name, data->id, m_showType));
+                SetItemText(row, PersonLabel(data->Name(), data->Id(), m_showType));
         });
     Thaw();
 }
@@ -417,7 +417,7 @@ void OrtTreeList::MergeDeparts(const std::vector<OrgDepartRecord>& departs) {
             }
             auto it = m_departItems.find(d->id);
             if (it != m_departItems.end()) {
-                if (auto* data = static_cast<ItemData*>(GetItemData(it->second))) data->name = d->name;
+                if (auto* data = static_cast<ItemData*>(GetItemData(it->second))) data->SetName(d->name);
                 const wxString label = DepartLabel(d->id, d->name);
                 if (GetItemText(it->second) != label) SetItemText(it->second, label);
             } else {
@@ -447,11 +447,11 @@ void OrtTreeList::AddUsers(const std::vector<OrgUserRecord>& users) {
     wxString scratch;
     for (const OrgUserRecord& u : users) {
         const wxString& key = InLowerCase(u.jid, scratch);
-        const auto [at, added] = m_people.try_emplace(key);
+        const auto [at, added] = m_people.try_emplace(key.utf8_string());
         PersonRows& person = at->second;
         if (person.orgRow.IsOk()) {
             // Known already (a second reply naming them): the row stays, its name follows.
-            if (auto* data = static_cast<ItemData*>(GetItemData(person.orgRow))) data->name = u.name;
+            if (auto* data = static_cast<ItemData*>(GetItemData(person.orgRow))) data->SetName(u.name);
             const wxString label = PersonLabel(u.name, u.jid, m_showType);
             if (GetItemText(person.orgRow) != label) SetItemText(person.orgRow, label);
             continue;
@@ -545,7 +545,7 @@ void OrtTreeList::MarkIncomplete(const wxString& depart, bool incomplete) {
     OrgUtil::GetInstance()->SetIncompleteDeparts(m_serverName, m_incomplete);
     const wxTreeItemId row = FindDepart(depart);
     if (!row.IsOk()) return;
-    if (const auto* data = static_cast<const ItemData*>(GetItemData(row))) SetItemText(row, DepartLabel(depart, data->name));
+    if (const auto* data = static_cast<const ItemData*>(GetItemData(row))) SetItemText(row, DepartLabel(depart, data->Name()));
 }
 
 wxString OrtTreeList::DepartLabel(const wxString& id, const wxString& name) const {

@@ -3,7 +3,9 @@
 #include <deque>
 #include <limits>
 #include <map>
+#include <memory>
 #include <set>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -35,10 +37,31 @@ public:
     /// A row's data: a department id or a user's bare JID.
     struct ItemData : public wxTreeItemData {
         ItemData(bool user, const wxString& key, const wxString& label = wxString())
-            : isUser(user), id(key), name(label) {}
+            : isUser(user), m_id(key.utf8_string()) {
+            SetName(label);
+        }
+        /// The department's id or the user's bare JID.
+        wxString Id() const { return wxString::FromUTF8(m_id); }
+        /// A user's name, whatever the row shows; a department's name.
+        const wxString& Name() const {
+            static const wxString none;
+            return m_name ? *m_name : none;
+        }
+        void SetName(const wxString& name) {
+            // Held apart: the rows of a large roster have none, and an empty text costs 48 bytes a row.
+            if (name.empty())
+                m_name.reset();
+            else
+                m_name = std::make_unique<wxString>(name);
+        }
         bool isUser;
-        wxString id;
-        wxString name;  ///< a user's name, whatever the row shows
+
+    private:
+        // A roster of 100,000 contacts has a row of each in both tabs: its
+        // texts are kept in UTF-8 (the toolkit's text costs four bytes a
+        // character and 48 bytes when empty).
+        std::string m_id;
+        std::unique_ptr<wxString> m_name;
     };
 
     OrtTreeList(wxWindow* parent, wxWindowID id = -1, const wxPoint& pos = wxDefaultPosition,
@@ -188,7 +211,7 @@ private:
     std::map<wxString, wxTreeItemId> m_departItems;
     // Rows per bare JID (lower case), and the resources of those not
     // offline: present while any resource is.
-    std::unordered_map<wxString, PersonRows> m_people;
+    std::unordered_map<std::string, PersonRows> m_people;  // by bare JID in lower case, in UTF-8
     size_t m_orgUsers = 0;  // people with an organisation row
     // A person's resources are kept up to the book's bound, as in the roster:
     // a colleague's server may announce any number of them.

@@ -60,6 +60,6 @@ void OpenChatsFromTree(dax::wxTreeListCtrl* tree, PersonOfRow personOf) {
 void OpenChatsFromTree(dax::wxTreeListCtrl* tree) {
     OpenChatsFromTree(tree, [tree](const wxTreeItemId& row) {
         const auto* data = row.IsOk() ? dynamic_cast<const OrtTreeList::ItemData*>(tree->GetItemData(row)) : nullptr;
-        return data && data->isUser ? GetJidWithoutResource(data->id) : wxString();
+        return data && data->isUser ? GetJidWithoutResource(data->Id()) : wxString();
     });
 }

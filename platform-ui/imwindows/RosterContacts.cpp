@@ -138,7 +138,6 @@ void RosterContacts::Apply(const chatkernel::RosterChange& change) {
         c.name = change.name.empty() ? ParseName(jid) : change.name;
         c.groups = change.groups;
         if (c.groups.empty()) c.groups.Add(_("Other contacts"));
-        c.groups.Shrink();
     }
     // Before the roster came the group is unknown and no view lists it: the roster brings it whole.
     if (!m_loaded) return;

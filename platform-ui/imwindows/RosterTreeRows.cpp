@@ -1,6 +1,8 @@
 // The contact rows of a tree that lists the roster.
 #include "RosterTreeRows.h"
 
+#include <malloc.h>
+
 #include <chrono>
 
 #include "RosterContacts.h"
@@ -40,6 +42,10 @@ void RosterSlices::ListSlice() {
         return;
     }
     m_listing = false;
+    // A large roster leaves the parse trees of its reply and the listing's
+    // scratch freed but resident: their pages go back to the system (a
+    // few tens of milliseconds for 100,000 contacts, once the rows exist).
+    if (contacts.size() >= kReleaseMemoryFrom) malloc_trim(0);
     m_done();
 }
 
@@ -62,7 +68,28 @@ void FollowRosterChanges(dax::wxTreeListCtrl& tree, const RosterChanges& changes
     }
 }
 
-std::vector<wxTreeItemId> FindContactRows(const ContactRows& rows, const wxString& jid) {
-    auto found = rows.find(jid);
-    return found == rows.end() ? std::vector<wxTreeItemId>() : found->second;
+std::vector<wxTreeItemId> ContactRows::Find(const wxString& jid) const {
+    auto found = m_rows.find(jid.utf8_string());
+    if (found == m_rows.end()) return {};
+    std::vector<wxTreeItemId> rows{found->second.first};
+    rows.insert(rows.end(), found->second.more.begin(), found->second.more.end());
+    return rows;
+}
+
+void ContactRows::Add(const wxString& jid, const wxTreeItemId& row) {
+    if (!row.IsOk()) return;
+    Rows& rows = m_rows[jid.utf8_string()];
+    if (!rows.first.IsOk())
+        rows.first = row;
+    else
+        rows.more.push_back(row);
+}
+
+std::vector<wxTreeItemId> ContactRows::Take(const wxString& jid) {
+    auto found = m_rows.find(jid.utf8_string());
+    if (found == m_rows.end()) return {};
+    std::vector<wxTreeItemId> rows{found->second.first};
+    rows.insert(rows.end(), found->second.more.begin(), found->second.more.end());
+    m_rows.erase(found);
+    return rows;
 }

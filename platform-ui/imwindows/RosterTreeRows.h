@@ -1,6 +1,7 @@
 #pragma once
 // The contact rows of a tree that lists the roster.
 #include <functional>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -13,8 +14,25 @@
 struct RosterChanges;
 struct RosterContact;
 
-/// Rows per contact (bare JID, lower case).
-using ContactRows = std::unordered_map<wxString, std::vector<wxTreeItemId>>;
+/// The rows of each contact of a tree, by bare JID (lower case). Keys are
+/// kept in UTF-8: in the toolkit's wide characters a roster of 100,000
+/// contacts paid four bytes a character for them.
+class ContactRows {
+public:
+    /// The rows of `jid`, first listed first.
+    std::vector<wxTreeItemId> Find(const wxString& jid) const;
+    void Add(const wxString& jid, const wxTreeItemId& row);
+    /// The rows of `jid`, which it has no longer.
+    std::vector<wxTreeItemId> Take(const wxString& jid);
+    void Clear() { m_rows.clear(); }
+
+private:
+    struct Rows {
+        wxTreeItemId first;
+        std::vector<wxTreeItemId> more;  // a contact of several groups
+    };
+    std::unordered_map<std::string, Rows> m_rows;
+};
 
 /// Lists the roster into a tree a slice of contacts at a time, in JID order,
 /// from the toolkit's loop: listing a large roster never holds the window up
@@ -37,6 +55,9 @@ public:
     static constexpr size_t kContactsPerSlice = 1000;
     /// The longest a slice lists before it leaves the rest to the next.
     static constexpr int kSliceMs = 25;
+    /// From this many contacts on, a finished listing gives the memory
+    /// freed meanwhile back to the system.
+    static constexpr size_t kReleaseMemoryFrom = 20000;
 
 private:
     std::function<void(const RosterContact&)> m_add;
@@ -55,5 +76,3 @@ void FollowRosterChanges(dax::wxTreeListCtrl& tree, const RosterChanges& changes
                          const std::function<void(const wxString& jid)>& remove,
                          const std::function<void(const RosterContact& contact)>& add);
 
-/// The rows of a contact (bare JID, lower case).
-std::vector<wxTreeItemId> FindContactRows(const ContactRows& rows, const wxString& jid);

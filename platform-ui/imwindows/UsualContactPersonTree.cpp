@@ -53,7 +53,7 @@ void UsualContactPersonTree::Rebuild() {
     OnInitData();
     DeleteChildren(GetRootItem());
     m_groupRows.clear();
-    m_contactRows.clear();
+    m_contactRows.Clear();
     m_listed = false;
     // Groups in name order (GroupRow), each with its contacts in JID order (the slices' order).
     m_slices.Start();
@@ -72,22 +72,18 @@ wxTreeItemId UsualContactPersonTree::GroupRow(const wxString& group) {
 void UsualContactPersonTree::AddContactRows(const RosterContact& contact) {
     const wxString name = contact.name.empty() ? contact.jid : contact.name;
     const int shown = RosterContacts::GetInstance()->GetPresence(contact.jid);
-    std::vector<wxTreeItemId>& rows = m_contactRows[contact.jid];
     for (const wxString& group : contact.groups) {
         const bool added = !m_groupRows.count(group);
         const wxTreeItemId groupRow = GroupRow(group);
         // The row's text is the name: its data keeps only the JID.
-        rows.push_back(AppendItem(groupRow, name, shown, -1, new OrtTreeList::ItemData(true, contact.jid)));
+        m_contactRows.Add(contact.jid, AppendItem(groupRow, name, shown, -1, new OrtTreeList::ItemData(true, contact.jid)));
         if (added && RosterContacts::GetInstance()->Contacts().size() <= RosterContacts::kOpenGroupsUpTo)
             Expand(groupRow);
     }
 }
 
 void UsualContactPersonTree::RemoveContactRows(const wxString& jid) {
-    auto rows = m_contactRows.find(jid);
-    if (rows == m_contactRows.end()) return;
-    const std::vector<wxTreeItemId> gone = std::move(rows->second);
-    m_contactRows.erase(rows);
+    const std::vector<wxTreeItemId> gone = m_contactRows.Take(jid);
     for (const wxTreeItemId& row : gone) {
         const wxTreeItemId groupRow = GetItemParent(row);
         Delete(row);
@@ -99,7 +95,7 @@ void UsualContactPersonTree::RemoveContactRows(const wxString& jid) {
 }
 
 std::vector<wxTreeItemId> UsualContactPersonTree::FindContactRows(const wxString& jid) const {
-    return ::FindContactRows(m_contactRows, jid);
+    return m_contactRows.Find(jid);
 }
 
 std::vector<wxString> UsualContactPersonTree::GetListedJids() const {
@@ -110,7 +106,7 @@ std::vector<wxString> UsualContactPersonTree::GetListedJids() const {
     for (wxTreeItemId g = GetFirstChild(root, groups); g.IsOk(); g = GetNextChild(root, groups)) {
         wxTreeItemIdValue people;
         for (wxTreeItemId p = GetFirstChild(g, people); p.IsOk(); p = GetNextChild(g, people))
-            if (const auto* data = dynamic_cast<const OrtTreeList::ItemData*>(GetItemData(p))) jids.push_back(data->id);
+            if (const auto* data = dynamic_cast<const OrtTreeList::ItemData*>(GetItemData(p))) jids.push_back(data->Id());
     }
     return jids;
 }

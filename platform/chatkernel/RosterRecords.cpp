@@ -57,7 +57,6 @@ bool ReadRosterItem(const xmlNode* item, RosterContact* contact) {
         const wxString group = wxString::FromUTF8(ElementText(g)).Left(kMaxRosterTextChars);
         if (!group.empty() && contact->groups.Index(group) == wxNOT_FOUND) contact->groups.Add(group);
     }
-    contact->groups.Shrink();  // the toolkit's array reserves 16 names at its first
     return true;
 }
 

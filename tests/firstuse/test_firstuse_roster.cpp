@@ -143,7 +143,7 @@ std::vector<wxTreeItemId> RowsOf(dax::wxTreeListCtrl* tree, const wxString& jid)
         for (wxTreeItemId c = tree->GetFirstChild(at, cookie); c.IsOk(); c = tree->GetNextChild(at, cookie)) {
             todo.push_back(c);
             const auto* data = dynamic_cast<const OrtTreeList::ItemData*>(tree->GetItemData(c));
-            if (data && data->isUser && data->id == jid) rows.push_back(c);
+            if (data && data->isUser && data->Id() == jid) rows.push_back(c);
         }
     }
     return rows;
