@@ -132,7 +132,8 @@ void BM_TalvixRoster(benchmark::State& state) {
         frame->Destroy();
         return;
     }
-    wxTheApp->ProcessIdle();
+    // Once settled: what the listing freed goes back to the system off the GUI thread.
+    first.Until([] { return false; }, DaxJabberJob::kReleaseQuietMs + 1000);
     const double residentPerContact = (ResidentBytes() - residentBefore) / contacts;
     if (getenv("BENCH_VERBOSE"))
         fprintf(stderr, "first load: longest stall %.1f ms in %s; heap in use %+.0f bytes per contact\n", first.longestMs,

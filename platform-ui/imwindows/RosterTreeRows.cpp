@@ -1,10 +1,9 @@
 // The contact rows of a tree that lists the roster.
 #include "RosterTreeRows.h"
 
-#include <malloc.h>
-
 #include <chrono>
 
+#include "DaxJabberJob.h"
 #include "RosterContacts.h"
 
 RosterSlices::RosterSlices(std::function<void(const RosterContact&)> add, std::function<void()> done)
@@ -43,9 +42,9 @@ void RosterSlices::ListSlice() {
     }
     m_listing = false;
     // A large roster leaves the parse trees of its reply and the listing's
-    // scratch freed but resident: their pages go back to the system (a
-    // few tens of milliseconds for 100,000 contacts, once the rows exist).
-    if (contacts.size() >= kReleaseMemoryFrom) malloc_trim(0);
+    // scratch freed but resident: their pages go back to the system, off
+    // this thread (up to a few hundred milliseconds for 100,000 contacts).
+    if (contacts.size() >= kReleaseMemoryFrom) DaxJabberJob::GetInstance()->ReleaseFreedMemory();
     m_done();
 }
 

@@ -890,6 +890,16 @@ bool DaxJabberJob::SendJabberMessage(const wxString& jid, const wxString& body, 
     return true;
 }
 
+void DaxJabberJob::ReleaseFreedMemory() {
+    if (!m_releaseMemory) {
+        m_releaseMemory = std::make_unique<wxTimer>(this);
+        Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
+            if (m_session) m_session->ReleaseFreedMemory();
+        }, m_releaseMemory->GetId());
+    }
+    m_releaseMemory->StartOnce(kReleaseQuietMs);
+}
+
 bool DaxJabberJob::RegisterIQProvider(const wxString& xmlns, const wxString& className, bool anySender) {
     return IQProviderManager::GetInstance()->RegisterProvider(xmlns, className, anySender);
 }

@@ -134,6 +134,13 @@ public:
     /// session thread (its document no longer holds the items); null for
     /// any other stanza, one whose items only its text gives, or once taken.
     std::unique_ptr<RosterRecords> TakeRosterReply() { return std::move(m_rosterReply); }
+    /// Has the session thread give memory freed in the process back to the
+    /// system (see JabberSession::ReleaseFreedMemory) once the GUI thread
+    /// has been asked no more for kReleaseQuietMs: those asking (the views
+    /// done listing a large roster) finish one after another, and a release
+    /// while one still lists slows it down. Nothing when no session runs.
+    void ReleaseFreedMemory();
+    static constexpr int kReleaseQuietMs = 1500;
     /// Maps an IQ payload namespace to its provider class (see IQProviderManager).
     bool RegisterIQProvider(const wxString& xmlns, const wxString& className, bool anySender = false);
 
@@ -180,6 +187,7 @@ private:
     std::unique_ptr<RosterRecords> m_rosterReply;  // see TakeRosterReply
     std::unique_ptr<wxTimer> m_resumeDelivery;  // made on the GUI thread at first use
     std::unique_ptr<wxTimer> m_resumePresences;  // made on the GUI thread at first use
+    std::unique_ptr<wxTimer> m_releaseMemory;  // made on the GUI thread at first use
     std::atomic<uint64_t> m_attempt{0};
     std::atomic<int> m_state{0};
 

@@ -1,6 +1,7 @@
 #include "JabberSession.h"
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <netdb.h>
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -571,6 +572,8 @@ void JabberSession::Discard(XmlDocPtr document) {
     Queue(std::move(c));
 }
 
+void JabberSession::ReleaseFreedMemory() { Queue(Command{Command::ReleaseMemory}); }
+
 bool JabberSession::IsSignedIn() const { return m_signedIn; }
 
 bool JabberSession::HasNewerCommand() const {
@@ -609,6 +612,9 @@ void JabberSession::Run() {
                     break;
                 case Command::Discard:
                     c.document.reset();
+                    break;
+                case Command::ReleaseMemory:
+                    malloc_trim(0);
                     break;
             }
         }

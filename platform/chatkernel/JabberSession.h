@@ -123,6 +123,10 @@ public:
     /// allocator's deferred work after freeing a large one (a roster of
     /// thousands) would otherwise fall on the caller, tens of milliseconds later.
     void Discard(XmlDocPtr document);
+    /// Gives the memory freed in the process back to the system, on the
+    /// session thread (after a large roster is listed: its reply's parse
+    /// trees leave hundreds of megabytes resident otherwise).
+    void ReleaseFreedMemory();
     bool IsSignedIn() const;
     /// Stops the thread; no result is delivered afterwards.
     void Stop();
@@ -131,7 +135,7 @@ public:
 
 private:
     struct Command {
-        enum Kind { Connect, Disconnect, Send, Discard } kind;
+        enum Kind { Connect, Disconnect, Send, Discard, ReleaseMemory } kind;
         SessionParams params;
         uint64_t attempt = 0;
         bool announce = false;
