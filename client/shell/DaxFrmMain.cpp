@@ -96,6 +96,7 @@ wxBEGIN_EVENT_TABLE(DaxFrmMain, wxPanel)
     DAX_EVT_COMMAND(talEVT_RESET_UNREAD_EMAIL, DaxFrmMain::OnResetUnreadEmail)
     DAX_EVT_JABBER(jabEVT_JABBER_DEPART_COME, DaxFrmMain::OnDepartCome)
     DAX_EVT_JABBER(jabEVT_JABBER_MYWEBCLIENT, DaxFrmMain::OnWebClientCome)
+    DAX_EVT_JABBER(jabEVT_JABBER_WEBLINKS, DaxFrmMain::OnWebLinksCome)
     DAX_EVT_SIMPLE(jabEVT_JABBER_PRESENCE, DaxFrmMain::OnReceivePresence)
     DAX_EVT_JABBER(jabEVT_JABBER_OFFLINE_NUM, DaxFrmMain::OnOfflineMsgNumCome)
     DAX_EVT_JABBER(jabEVT_JABBER_UNREADEMAIL_NUM, DaxFrmMain::OnUnReadEmailNumCome)
@@ -183,6 +184,7 @@ DaxFrmMain::DaxFrmMain(wxWindow* parent, int id, const wxPoint& pos, const wxSiz
     Register(this, jabEVT_JABBER_OFFLINE_NUM, "jabEVT_JABBER_OFFLINE_NUM");
     Register(this, jabEVT_JABBER_UNREADEMAIL_NUM, "jabEVT_JABBER_UNREADEMAIL_NUM");
     Register(this, jabEVT_JABBER_MYWEBCLIENT, "jabEVT_JABBER_MYWEBCLIENT");
+    Register(this, jabEVT_JABBER_WEBLINKS, "jabEVT_JABBER_WEBLINKS");
     Register(this, cltEVT_USERINFO_CHANGED, "cltEVT_USERINFO_CHANGED");
     Register(this, cltEVT_USERSTATE_CHANGED, "cltEVT_USERSTATE_CHANGED");
     Register(this, cltEVT_MUCROOM_USERKICK, "cltEVT_MUCROOM_USERKICK");

@@ -166,6 +166,8 @@ private:
     void OnResetUnreadEmail(wxCommandEvent& event);
     void OnDepartCome(JabberEvent& event);
     void OnWebClientCome(JabberEvent& event);
+    /// Opens the notice page a notice asked for before the server's links were known.
+    void OnWebLinksCome(JabberEvent& event);
     void OnOfflineMsgNumCome(JabberEvent& event);
     void OnUnReadEmailNumCome(JabberEvent& event);
     void OnWeatherCome(JabberEvent& event);
@@ -194,6 +196,7 @@ private:
     wxTimer m_todayInfoTimer;
     wxArrayLong m_labelButtonIds;
     bool m_chatRoomPagesPending = false;
+    bool m_noticePageWaiting = false;  // a notice came before the notice page's address
 
     wxDECLARE_DYNAMIC_CLASS(DaxFrmMain);
     wxDECLARE_EVENT_TABLE();

@@ -83,11 +83,22 @@ void DaxFrmMain::OnWebClientCome(JabberEvent& event) {
             browser->CallJScript("shownewaffiche", args);
         } else if (notice.type.CmpNoCase("bindgroup") != 0) {
             const wxString address = web->GetURL("systemnotice", "", "", "");
+            // A notice pushed at sign-in may come before the links do: it opens with them.
+            m_noticePageWaiting = address.empty();
             if (!address.empty()) m_noticePanel->OnNavigate(address);
         }
     }
     if (event.GetString() == "url" && CallCenterCondition()) PostClick(this, kWorkAreaButton);
     InterceptorHelper::execute("OnWebClientCome");
+}
+
+void DaxFrmMain::OnWebLinksCome(JabberEvent& event) {
+    event.Skip();
+    if (!m_noticePageWaiting || !m_noticePanel) return;
+    const wxString address = MyWebManager::GetInstance()->GetURL("systemnotice", "", "", "");
+    if (address.empty()) return;
+    m_noticePageWaiting = false;
+    m_noticePanel->OnNavigate(address);
 }
 
 void DaxFrmMain::OnResetUnreadMsg(wxCommandEvent& event) {

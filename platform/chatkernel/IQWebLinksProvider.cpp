@@ -2,7 +2,9 @@
 
 #include <map>
 
+#include "DaxJabberEventCenter.h"
 #include "MyWebManager.h"
+#include "PanelEventTypes.h"
 #include "Packet_Iq.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(IQWebLinksProvider, IQProvider);
@@ -17,6 +19,9 @@ Packet_Iq* IQWebLinksProvider::ParseIQ(Packet_Iq* packet) {
         if (!key.empty()) links[key] = link.GetPropVal("url");
     }
     MyWebManager::GetInstance()->SetLinks(links);
+    // A notice that came before its page's address was known opens now.
+    JabberEvent arrived(jabEVT_JABBER_WEBLINKS, 0);
+    DaxJabberEventCenter::GetInstance()->SendEvent(arrived, 0);
     return nullptr;
 }
 

@@ -15,6 +15,8 @@ wxDECLARE_EXPORTED_EVENT(WXEXPORT, jabEVT_JABBER_OFFLINE_NUM, JabberEvent);
 wxDECLARE_EXPORTED_EVENT(WXEXPORT, jabEVT_JABBER_UNREADEMAIL_NUM, JabberEvent);
 /// A web-client notice: the web pages of the panel are due for a reload.
 wxDECLARE_EXPORTED_EVENT(WXEXPORT, jabEVT_JABBER_MYWEBCLIENT, JabberEvent);
+/// The server's web links arrived (MyWebManager holds them).
+wxDECLARE_EXPORTED_EVENT(WXEXPORT, jabEVT_JABBER_WEBLINKS, JabberEvent);
 /// A vCard arrived; the string is the vCard's JID.
 wxDECLARE_EXPORTED_EVENT(WXEXPORT, jabEVT_JABBER_USER_VCARD, JabberEvent);
 /// The weather forecast arrived.

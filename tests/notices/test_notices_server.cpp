@@ -264,6 +264,25 @@ TEST_F(NoticesServer, ServerNoticesReachThePanelAndForgedOnesDoNot) {
     EXPECT_EQ(Counter(1253), "[4]");  // bob's forged count was never taken
 }
 
+// The server may push a notice at sign-in, before its answer with the
+// deployment's links: the notice page opens once the links are in.
+TEST_F(NoticesServer, ANoticeBeforeTheLinksOpensItsPageWhenTheyCome) {
+    auto pusher = Peer("pusher");
+    ASSERT_TRUE(pusher);
+    ASSERT_TRUE(SignIn());
+    ASSERT_NE(MainWindow()->GetFrmMain()->GetNoticePanel(), nullptr);
+    MyWebManager::GetInstance()->SetLinks({});  // as before the server's answer
+    MyWebManager::GetInstance()->SetWebClient(WebClientNotice());
+    const int hitsBefore = s_pages->Hits("/notice.html");
+    pusher->Send("<iq type='set' id='early' to='localhost'><push xmlns='urn:talvix:push'><message "
+                 "to='alice@localhost/DAXJABBER'><webclient xmlns='urn:talvix:webclient' type='notice'/>"
+                 "</message></push></iq>");
+    ASSERT_TRUE(PumpUntil([] { return MyWebManager::GetInstance()->GetWebClient().type == "notice"; },
+                          talvix::test::kSlowWaitMs));
+    MyWebManager::GetInstance()->RequestLinks();
+    EXPECT_TRUE(PumpUntil([&] { return s_pages->Hits("/notice.html") > hitsBefore; }, talvix::test::kSlowWaitMs));
+}
+
 TEST_F(NoticesServer, SystemNoticeReachesTheNoticePageWithItsArgumentsWhole) {
     auto pusher = Peer("pusher");
     ASSERT_TRUE(pusher);
