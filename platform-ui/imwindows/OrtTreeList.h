@@ -57,9 +57,9 @@ public:
         bool isUser;
 
     private:
-        // A roster of 100,000 contacts has a row of each in both tabs: its
-        // texts are kept in UTF-8 (the toolkit's text costs four bytes a
-        // character and 48 bytes when empty).
+        // A roster of 100,000 contacts has a row of each in both tabs: the
+        // address is kept in UTF-8 (the toolkit's text costs four bytes a
+        // character), and a name only where there is one (48 bytes when empty).
         std::string m_id;
         std::unique_ptr<wxString> m_name;
     };

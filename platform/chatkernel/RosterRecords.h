@@ -29,8 +29,7 @@ public:
 
 private:
     void Assign(const wxArrayString& names) {
-        Clear();
-        Shrink();
+        Clear();  // frees the room too
         Alloc(names.GetCount());
         for (const wxString& name : names) wxArrayString::Add(name);
     }

@@ -49,4 +49,13 @@ inline constexpr int kSanitizerSlowdown = 1;
 /// under the instrumentation, so they scale as the waits and time-outs do.
 inline constexpr int kStallLimitScale = kSanitizerSlowdown * kOwnCodeSlowdown;
 
+/// How many times a limit on the growth of resident memory grows in a
+/// sanitized build: the sanitizers' shadow of the memory the program touches
+/// and their allocators (which hold freed blocks back a while) count in it.
+#if defined(TALVIX_TEST_SANITIZED)
+inline constexpr int kMemoryLimitScale = 4;
+#else
+inline constexpr int kMemoryLimitScale = 1;
+#endif
+
 }  // namespace talvix::test

@@ -196,7 +196,7 @@ TEST_F(TopFrameFlood, LargeMessagesLeaveTheGuiAnsweringMemoryFlatAndEveryLineRec
     RecordProperty("gui_longest_ms", static_cast<int>(watch.longestMs));
     RecordProperty("peak_growth_mb", static_cast<int>(memory.GrowthMb()));
     EXPECT_LT(watch.longestMs, kLongestAnswerMs);
-    EXPECT_LT(memory.GrowthMb(), 100.0);
+    EXPECT_LT(memory.GrowthMb(), 100.0 * talvix::test::kMemoryLimitScale);
     EXPECT_EQ(records->CountUnread("bob@localhost"), kLargeCount);
     // Whole in the records; the announcement shows a prefix only.
     const std::vector<MessageRecord> last = records->LoadRecords("bob@localhost", 1);
@@ -241,7 +241,7 @@ TEST_F(TopFrameFlood, LargeMessagesIntoAnOpenWindowKeepItBoundedAndReadBackFromT
     RecordProperty("gui_longest_ms", static_cast<int>(watch.longestMs));
     RecordProperty("peak_growth_mb", static_cast<int>(memory.GrowthMb()));
     EXPECT_LT(watch.longestMs, kLongestAnswerMs);
-    EXPECT_LT(memory.GrowthMb(), 100.0);
+    EXPECT_LT(memory.GrowthMb(), 100.0 * talvix::test::kMemoryLimitScale);
 
     // The window holds its newest lines within its bounds, the transcript no more.
     EXPECT_LE(HeldChars(*room), std::max<size_t>(DaxChatRoom::kMaxKeptChars, kChars));
@@ -317,7 +317,7 @@ TEST_F(TopFrameFlood, AReaderFurtherUpKeepsThePlaceWhileLargeMessagesWaitBelowBo
     EXPECT_TRUE(room->HasNewLinesBelow());
     EXPECT_LE(HeldChars(*room), 2 * DaxChatRoom::kMaxKeptChars);
     EXPECT_LE(transcript->GetLastPosition(), static_cast<long>(DaxChatRoom::kMaxKeptChars + 4096));
-    EXPECT_LT(memory.GrowthMb(), 100.0);
+    EXPECT_LT(memory.GrowthMb(), 100.0 * talvix::test::kMemoryLimitScale);
 
     // Asked for the end (Ctrl+End, as the button below), the newest line
     // shows; the ones between come back from the records.
@@ -370,7 +370,7 @@ TEST_F(TopFrameFlood, FiveHundredSendersMakeOneNoticeOneToasterAndNoWindowsUntil
     RecordProperty("gui_longest_ms", static_cast<int>(watch.longestMs));
     RecordProperty("peak_growth_mb", static_cast<int>(memory.GrowthMb()));
     EXPECT_LT(watch.longestMs, kLongestAnswerMs);
-    EXPECT_LT(memory.GrowthMb(), 100.0);
+    EXPECT_LT(memory.GrowthMb(), 100.0 * talvix::test::kMemoryLimitScale);
 
     // A few windows at most are made ready; the other conversations wait in
     // the records, the unread counter and the tray.
