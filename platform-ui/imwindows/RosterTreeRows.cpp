@@ -85,10 +85,7 @@ void ContactRows::Add(const wxString& jid, const wxTreeItemId& row) {
 }
 
 std::vector<wxTreeItemId> ContactRows::Take(const wxString& jid) {
-    auto found = m_rows.find(jid.utf8_string());
-    if (found == m_rows.end()) return {};
-    std::vector<wxTreeItemId> rows{found->second.first};
-    rows.insert(rows.end(), found->second.more.begin(), found->second.more.end());
-    m_rows.erase(found);
+    std::vector<wxTreeItemId> rows = Find(jid);
+    m_rows.erase(jid.utf8_string());
     return rows;
 }

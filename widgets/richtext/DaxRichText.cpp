@@ -1,5 +1,6 @@
 #include "DaxRichText.h"
 
+#include <errno.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -38,6 +39,8 @@ constexpr size_t kMaxPlainChars = 64 * 1024;
 
 /// Writes `bytes` to `path` in `folder` whole or not at all: through a file
 /// named "daxface..." (which the cache's pruning leaves alone), mode 0600.
+/// Not WriteFileAtomic: a cached picture is worth no flush to the disk on
+/// the GUI thread, and its temporary name would be the pruning's to take.
 bool WritePictureFile(const wxString& folder, const wxString& path, const std::string& bytes) {
     std::string temp = std::string(wxFileName(folder, "daxfaceXXXXXX").GetFullPath().fn_str());
     const int fd = mkostemp(&temp[0], O_CLOEXEC);
@@ -45,6 +48,7 @@ bool WritePictureFile(const wxString& folder, const wxString& path, const std::s
     size_t written = 0;
     while (written < bytes.size()) {
         const ssize_t n = write(fd, bytes.data() + written, bytes.size() - written);
+        if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;
         written += static_cast<size_t>(n);
     }
