@@ -1,6 +1,7 @@
 #include "DownloadNames.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -41,7 +42,11 @@ wxString SafeDownloadName(const wxString& offered) {
         const wxString ext = dot > 0 && clean.length() - dot <= kMaxExtensionChars ? clean.Mid(dot) : wxString();
         clean = clean.Left(kMaxNameChars - ext.length()) + ext;
     }
-    if (clean.empty() || clean == "." || clean == "..") return "file";
+    if (clean.empty()) return "file";
+    // A hidden name is what a shell or a desktop reads at login (".bash_profile",
+    // ".xsessionrc"): none is made from an offer, nor "." or ".." or their kin.
+    if (clean.find_first_not_of(". ") == wxString::npos) return "_";
+    if (clean[0] == '.') clean[0] = '_';
     return clean;
 }
 
@@ -67,6 +72,16 @@ int DownloadPercent(int64_t done, int64_t total) {
     if (total <= 0 || done <= 0) return 0;
     if (done >= total) return 100;
     return static_cast<int>(done * 100 / total);
+}
+
+wxString DefaultDownloadFolder(const wxString& home, const wxString& desktopDownloads) {
+    // Without a desktop's folder list the toolkit names the home folder
+    // itself: a received ".profile" would then run at the next login.
+    const wxString desktop = CanonicalPath(desktopDownloads);
+    if (!desktop.empty() && desktop != CanonicalPath(home) && wxFileName::DirExists(desktop)) return desktopDownloads;
+    const wxString folder = wxFileName(home, "Downloads").GetFullPath();
+    if (!wxFileName::DirExists(folder)) mkdir(folder.utf8_str(), 0700);
+    return folder;
 }
 
 wxString CanonicalPath(const wxString& path) {

@@ -8,8 +8,9 @@ namespace chatkernel {
 
 /// The offered name made fit for the download folder: its last path part,
 /// without control characters, bidirectional and invisible characters
-/// written as "<U+XXXX>", never "." or "..", at most 120 characters
-/// (the extension kept); "file" when nothing is left.
+/// written as "<U+XXXX>", at most 120 characters (the extension kept); a
+/// leading dot becomes "_", a name of only dots and spaces is "_", and
+/// "file" when nothing is left.
 wxString SafeDownloadName(const wxString& offered);
 
 /// Creates, owner-only, a new empty file for `name` in `folder` and its
@@ -19,6 +20,11 @@ wxString ReserveDownloadFile(const wxString& folder, const wxString& name);
 
 /// Whole percent of `done` of `total`: 0 when total is not positive, at most 100.
 int DownloadPercent(int64_t done, int64_t total);
+
+/// The folder received files go to when none is configured: the desktop's
+/// download folder `desktopDownloads` when it exists and is not `home`
+/// itself, else `home`/Downloads, made owner-only when missing.
+wxString DefaultDownloadFolder(const wxString& home, const wxString& desktopDownloads);
 
 /// The canonical form of an existing folder or file (symbolic links resolved); empty when it does not exist.
 wxString CanonicalPath(const wxString& path);
