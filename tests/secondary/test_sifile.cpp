@@ -207,7 +207,7 @@ private:
 class StreamFileOffers : public talvix::test::SignedInTransfers<StreamFileOffers> {
 public:
     static talvix::test::ProsodyOptions ServerOptions() {
-        talvix::test::ProsodyOptions o = talvix::test::SuiteServerOptions({"alice", "bob"});
+        talvix::test::ProsodyOptions o = talvix::test::SuiteServerOptions({"alice", "bob", "carol"});
         o.proxy65 = true;
         return o;
     }
@@ -609,6 +609,55 @@ TEST_F(StreamFileOffers, NameWithFoldersIsRefused) {
 }  // namespace
 
 namespace {
+
+// Carol offers under the stream id of bob's accepted offer: her accept is
+// declined with the reason, her window says why, and bob's file still
+// arrives whole under bob's name.
+TEST_F(StreamFileOffers, SecondPersonsOfferUnderAUsedStreamIdIsDeclinedNotSwapped) {
+    OfferRecorder recorder;
+    const std::string bytes = RandomBytes(64 * 1024 + 5, 17);
+    const Dax_xml_StreamInitiation fromBob = Offer(recorder, "sid-shared", "bobs file.bin", bytes.size());
+    chatkernel::AnswerFileOffer(fromBob, true);
+    FileTransferManager::GetInstance()->AcceptFile(fromBob);
+    ASSERT_NE(AnswerTo("offer-sid-shared").find("type='result'"), std::string::npos);
+
+    BareXmppClient carol("carol", "localhost", "secret", "r", "127.0.0.1", s_server->Port(), s_server->CaFile());
+    ASSERT_TRUE(carol.SignIn(kWaitMs));
+    const size_t before = recorder.offers.size();
+    carol.Send("<iq type='set' to='" + m_alice +
+               "' id='carol-offer'><si xmlns='http://jabber.org/protocol/si' id='sid-shared'"
+               " profile='http://jabber.org/protocol/si/profile/file-transfer'>"
+               "<file xmlns='http://jabber.org/protocol/si/profile/file-transfer' name='carol.bin' size='10'/>"
+               "<feature xmlns='http://jabber.org/protocol/feature-neg'><x xmlns='jabber:x:data' type='form'>"
+               "<field var='stream-method' type='list-single'><option><value>"
+               "http://jabber.org/protocol/bytestreams</value></option></field></x></feature></si></iq>");
+    ASSERT_TRUE(PumpUntil([&] { return recorder.offers.size() > before; }));
+    FileOfferBar* bar = MessageManager::GetInstance()->DoFileComing(recorder.offers.back());
+    ASSERT_NE(bar, nullptr);
+    bar->Answer(true);
+    std::string answer;
+    ASSERT_TRUE(PumpUntil([&] {
+        return !(answer = carol.WaitForIq([](const std::string& iq) { return iq.find("carol-offer") != std::string::npos; },
+                                          0))
+                    .empty();
+    }));
+    EXPECT_NE(answer.find("forbidden"), std::string::npos) << answer;
+    EXPECT_NE(answer.find("already uses its stream id"), std::string::npos) << answer;
+    std::string carols;
+    if (DaxChatRoom* room = MessageManager::GetInstance()->FindSingleRoom("carol@localhost"))
+        for (const ChatLine& line : room->GetLines()) carols += line.text.utf8_string() + "\n";
+    EXPECT_NE(carols.find("The file \"carol.bin\" cannot be received"), std::string::npos) << carols;
+
+    DirectStreamHost host;
+    host.Serve(talvix::socks5::StreamAddress("sid-shared", "bob@localhost/sender", m_alice), bytes, 0,
+               [&] { return WaitAnswer("hosts-sid-shared").find("streamhost-used") != std::string::npos; });
+    OfferStreamHost("sid-shared", host.Port());
+    ASSERT_TRUE(PumpUntil([&] { return !recorder.completed.empty(); }));
+    EXPECT_EQ(fs::path(recorder.completed.back().utf8_string()), m_downloads / "bobs file.bin");
+    std::ifstream in(m_downloads / "bobs file.bin", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), bytes);
+    EXPECT_EQ(FilesIn(m_downloads).size(), 1u);
+}
 
 /// A non-loopback IPv4 address of this computer that is up, or empty.
 std::string OutsideAddress() {
