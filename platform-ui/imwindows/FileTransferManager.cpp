@@ -204,10 +204,11 @@ void FileTransferManager::AcceptFile(const Dax_xml_StreamInitiation& offer) {
         return;
     }
     // The gauge of this stream id may be another person's: only the chat is told.
-    if (IsOtherPersonsStream(offer.GetSid(), offer.GetFrom()) || !NoteOffer(offer)) {
-        chatkernel::LogWarning("file " + offer.GetFileName() + " from " + offer.GetFrom() +
-                               " not received: its stream id is another person's");
-        ReportStreamFailure(offer.GetFrom(), offer.GetFileName(), OtherPersonsStreamReason());
+    const bool othersStream = IsOtherPersonsStream(offer.GetSid(), offer.GetFrom());
+    if (othersStream || !NoteOffer(offer)) {
+        const wxString reason = othersStream ? OtherPersonsStreamReason() : _("it could not be recorded");
+        chatkernel::LogWarning("file " + offer.GetFileName() + " from " + offer.GetFrom() + " not received: " + reason);
+        ReportStreamFailure(offer.GetFrom(), offer.GetFileName(), reason);
         return;
     }
     PreDownLoad(offer.GetSid(), nullptr);
