@@ -248,7 +248,21 @@ bool FileTransferManager::PreDownLoad(const wxString& streamId, IGauge* gauge) {
     DaxResumeFile resume;
     wxString part = ResumeFileManager::GetInstance()->GetResumeFileByStreameId(streamId, folder, &resume);
     wxString target = resume.filePath;
-    if (part.empty()) {
+    if (!part.empty()) {
+        // The empty file that held the name went when the download failed.
+        target = chatkernel::ReclaimDownloadFile(folder, record.name, resume.filePath, part);
+        if (target.empty()) {
+            chatkernel::LogWarning("download of stream " + streamId + ": cannot make a file in " + folder);
+            const wxString reason = wxString::Format(_("cannot make a file in %s"), folder);
+            if (gauge) gauge->Fail(reason);
+            ReportStreamFailure(record.sender, record.name, reason);
+            return false;
+        }
+        if (target != resume.filePath) {
+            part = target + ".part";
+            ResumeFileManager::GetInstance()->SaveResumeFile({streamId, part, target});
+        }
+    } else {
         target = chatkernel::ReserveDownloadFile(folder, record.name);
         if (target.empty()) {
             chatkernel::LogWarning("download of stream " + streamId + ": cannot make a file in " + folder);
@@ -317,18 +331,18 @@ void FileTransferManager::OnDownloadDone(const wxString& streamId, bool ok, cons
     }
     const wxString reason = error.empty() ? _("the transfer failed") : error;
     chatkernel::LogWarning("download of stream " + streamId + " failed: " + reason);
-    if (RemoveIfNothingCame(target)) ResumeFileManager::GetInstance()->DeleteResumeFile(streamId);
+    if (ClearAfterFailure(target)) ResumeFileManager::GetInstance()->DeleteResumeFile(streamId);
     if (gauge) gauge->Fail(reason);
     ReportStreamFailure(peer, name, reason);
 }
 
-bool FileTransferManager::RemoveIfNothingCame(const wxString& target) {
+bool FileTransferManager::ClearAfterFailure(const wxString& target) {
     struct stat st{};
+    // The empty file that held the name would pass for the file; a filled one is never touched.
+    if (lstat(target.utf8_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size == 0) std::remove(target.utf8_str());
     const wxString part = target + ".part";
     if (lstat(part.utf8_str(), &st) == 0 && (!S_ISREG(st.st_mode) || st.st_size > 0)) return false;
     std::remove(part.utf8_str());
-    // The empty file that held the name; a filled one is never touched.
-    if (lstat(target.utf8_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size == 0) std::remove(target.utf8_str());
     return true;
 }
 

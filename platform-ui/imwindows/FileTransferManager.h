@@ -133,10 +133,11 @@ private:
     void Finished(const wxString& streamId);
     /// A download ended: the file is in place, or the user is told why not (row and chat).
     void OnDownloadDone(const wxString& streamId, bool ok, const wxString& error);
-    /// After a failed download: removes its part and the empty file that held
-    /// its name when not a byte came (nothing there passes for the file).
-    /// True when they went; a part that holds bytes stays for a resume.
-    static bool RemoveIfNothingCame(const wxString& target);
+    /// After a failed download: removes the empty file that held its name
+    /// (nothing there passes for the file), and its part when not a byte
+    /// came. True when the part went; one that holds bytes stays for a resume,
+    /// which takes the name again (ReclaimDownloadFile).
+    static bool ClearAfterFailure(const wxString& target);
     /// Whether `streamId` belongs to a record or transfer of someone other than `from`.
     bool IsOtherPersonsStream(const wxString& streamId, const wxString& from) const;
     static wxString OtherPersonsStreamReason();

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 
@@ -65,6 +66,20 @@ wxString ReserveDownloadFile(const wxString& folder, const wxString& name) {
         if (CreateNew(path + ".part")) return path;
         unlink(path.utf8_str());  // only the placeholder we just made
     }
+    return wxString();
+}
+
+wxString ReclaimDownloadFile(const wxString& folder, const wxString& name, const wxString& target,
+                             const wxString& part) {
+    struct stat st{};
+    const bool held = lstat(target.utf8_str(), &st) == 0 ? S_ISREG(st.st_mode) && st.st_size == 0 : CreateNew(target);
+    if (held) return target;
+    const wxString fresh = ReserveDownloadFile(folder, name);
+    if (fresh.empty()) return wxString();
+    // Over the fresh empty part just made: ours.
+    if (rename(part.utf8_str(), (fresh + ".part").utf8_str()) == 0) return fresh;
+    unlink((fresh + ".part").utf8_str());
+    unlink(fresh.utf8_str());
     return wxString();
 }
 

@@ -18,6 +18,14 @@ wxString SafeDownloadName(const wxString& offered);
 /// "name (2).ext", "name (3).ext", ... when taken. The file's path, or empty.
 wxString ReserveDownloadFile(const wxString& folder, const wxString& name);
 
+/// The file a kept partial download `part` (of `target`) becomes when it is
+/// continued: `target` when it is free again (then made anew) or still the
+/// empty file that held its name, else a new name for `name` in `folder` as
+/// ReserveDownloadFile makes, with the part moved beside it; a file put there
+/// meanwhile is never replaced. Its path, or empty when none can be made.
+wxString ReclaimDownloadFile(const wxString& folder, const wxString& name, const wxString& target,
+                             const wxString& part);
+
 /// Whole percent of `done` of `total`: 0 when total is not positive, at most 100.
 int DownloadPercent(int64_t done, int64_t total);
 

@@ -78,10 +78,13 @@ public:
     bool failed = false, stopped = false;
 };
 
-/// An http server on loopback that answers every request with `status` and no body.
+/// An http server on loopback: answers every request with `status` and no
+/// body, or (status 200) serves `body`, its first answer cut after `cut`
+/// bytes, later ones from the range asked for.
 class StatusServer {
 public:
-    explicit StatusServer(int status) : m_status(status) {
+    explicit StatusServer(int status, std::string body = {}, size_t cut = 0)
+        : m_status(status), m_body(std::move(body)), m_cut(cut) {
         m_listen = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_in a{};
         a.sin_family = AF_INET;
@@ -116,13 +119,35 @@ private:
                 if (n <= 0) break;
                 request.append(buffer, static_cast<size_t>(n));
             }
-            const std::string answer = "HTTP/1.1 " + std::to_string(m_status) +
-                                       " Answer\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
-            (void)!write(fd, answer.data(), answer.size());
+            std::string answer = "HTTP/1.1 " + std::to_string(m_status) +
+                                 " Answer\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+            if (m_status == 200) answer = Serve(request);
+            for (size_t sent = 0; sent < answer.size();) {
+                const ssize_t n = write(fd, answer.data() + sent, answer.size() - sent);
+                if (n <= 0) break;
+                sent += static_cast<size_t>(n);
+            }
             close(fd);
         }
     }
+    std::string Serve(const std::string& request) {
+        const size_t range = request.find("Range: bytes=");
+        if (range != std::string::npos) {
+            const size_t from = std::stoul(request.substr(range + 13));
+            return "HTTP/1.1 206 Partial\r\nContent-Length: " + std::to_string(m_body.size() - from) +
+                   "\r\nContent-Range: bytes " + std::to_string(from) + "-" + std::to_string(m_body.size() - 1) + "/" +
+                   std::to_string(m_body.size()) + "\r\nConnection: close\r\n\r\n" + m_body.substr(from);
+        }
+        const std::string head = "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(m_body.size()) +
+                                 "\r\nConnection: close\r\n\r\n";
+        const size_t cut = m_cut ? m_cut : m_body.size();
+        m_cut = 0;
+        return head + m_body.substr(0, cut);
+    }
+
     int m_status;
+    std::string m_body;
+    size_t m_cut;
     int m_listen = -1;
     int m_port = 0;
     std::atomic<bool> m_stop{false};
@@ -490,6 +515,47 @@ TEST_F(FileTransferEngine, LinkAnsweredWithAnErrorIsSaidAndLeavesNothing) {
         EXPECT_TRUE(fs::is_empty(m_downloads)) << fs::directory_iterator(m_downloads)->path();
         EXPECT_TRUE(Record(wxString::FromUTF8(sid)).partPath.empty());
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A link cut short: the chat says so, the empty file that held the name goes
+// and only the part stays; continued later, it never replaces a file the
+// user put at the name meanwhile.
+TEST_F(FileTransferEngine, LinkCutShortKeepsOnlyItsPartAndItsResumeReplacesNothing) {
+    OfferRecorder recorder;
+    BareXmppClient carol("carol", "localhost", "secret", "r", "127.0.0.1", s_server->Port(), s_server->CaFile());
+    ASSERT_TRUE(carol.SignIn(10000));
+    const std::string bytes = RandomBytes(300 * 1024, 9);
+    StatusServer server(200, bytes, 100 * 1024);
+    SetConfig_("server", "FileShareOrigin", server.Origin());
+    const Dax_xml_StreamInitiation offer =
+        LinkFromCarol(carol, recorder, "cut-short", "budget.xlsx", bytes.size(), server.Origin() + "/f/budget.xlsx");
+    RecordingGauge gauge;
+    GaugeManager::GetInstance()->Register("cut-short", &gauge);
+    FileTransferManager::GetInstance()->AcceptFile(offer);
+    ASSERT_TRUE(PumpUntil([&] { return gauge.Ended(); }));
+    GaugeManager::GetInstance()->UnRegister("cut-short");
+    EXPECT_TRUE(gauge.failed);
+    EXPECT_NE(ChatWith("carol@localhost").find("The file \"budget.xlsx\" was not received: "), std::string::npos)
+        << ChatWith("carol@localhost");
+    EXPECT_FALSE(fs::exists(m_downloads / "budget.xlsx"));
+    EXPECT_EQ(fs::file_size(m_downloads / "budget.xlsx.part"), 100u * 1024);
+    EXPECT_EQ(fs::path(Record("cut-short").partPath.utf8_string()), m_downloads / "budget.xlsx.part");
+
+    std::ofstream(m_downloads / "budget.xlsx") << "mine";
+    RecordingGauge again;
+    ASSERT_TRUE(FileTransferManager::GetInstance()->PreDownLoad("cut-short", &again));
+    ASSERT_TRUE(PumpUntil([&] { return again.Ended(); }));
+    GaugeManager::GetInstance()->UnRegister("cut-short");
+    EXPECT_EQ(fs::path(again.succeeded.utf8_string()), m_downloads / "budget (2).xlsx") << again.reason;
+    EXPECT_TRUE(FileTransferManager::GetInstance()->WasResumed("cut-short"));
+    EXPECT_TRUE(ReadAll(m_downloads / "budget (2).xlsx") == bytes);
+    EXPECT_EQ(ReadAll(m_downloads / "budget.xlsx"), "mine");
+    EXPECT_FALSE(fs::exists(m_downloads / "budget.xlsx.part"));
+    EXPECT_FALSE(fs::exists(m_downloads / "budget (2).xlsx.part"));
 }
 
 }  // namespace

@@ -40,6 +40,37 @@ TEST(FileTransferRules, OfferedNamesBecomePlainFileNames) {
     for (const auto& c : cases) EXPECT_EQ(chatkernel::SafeDownloadName(c.offered), c.safe) << c.offered;
 }
 
+// A kept part continued later takes its name again only when it is free or
+// still the empty file that held it; a file put there meanwhile stays.
+TEST(FileTransferRules, AResumedPartNeverReplacesAFilePutAtItsName) {
+    const talvix::test::TempAppHome home;
+    const fs::path folder(home.Dir());
+    const struct {
+        const char* what;
+        const char* atName;  // what is at the name: null for nothing
+        const char* becomes;
+    } cases[] = {
+        {"free", nullptr, "a.txt"},
+        {"its empty placeholder", "", "a.txt"},
+        {"a file put there", "mine", "a (2).txt"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const auto& entry : fs::directory_iterator(folder)) fs::remove(entry.path());
+        std::ofstream(folder / "a.txt.part") << "part";
+        if (c.atName) std::ofstream(folder / "a.txt") << c.atName;
+        const wxString file = chatkernel::ReclaimDownloadFile(folder.string(), "a.txt", (folder / "a.txt").string(),
+                                                              (folder / "a.txt.part").string());
+        EXPECT_EQ(fs::path(file.utf8_string()), folder / c.becomes);
+        std::ifstream part(folder / (std::string(c.becomes) + ".part"));
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(part), {}), "part");
+        if (c.atName) {
+            std::ifstream kept(folder / "a.txt");
+            EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), c.atName);
+        }
+    }
+}
+
 // Stream hosts a sender may not aim at: this computer's own addresses and its link's.
 TEST(FileTransferRules, InternalAddressesAreKnownInBothFamilies) {
     const struct {
