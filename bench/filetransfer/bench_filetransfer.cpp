@@ -38,7 +38,7 @@ public:
     void SetRange(int64_t) override {}
     void SetValue(int64_t) override { ++values; }
     void Succeed(const wxString&) override { ended = ok = true; }
-    void Fail() override { ended = true; }
+    void Fail(const wxString&) override { ended = true; }
     void Stop(int) override { ended = true; }
     void Notify(int) override {}
     void SetSavePath(const wxString&) override {}

@@ -14,7 +14,7 @@ public:
     virtual void OnGaugeValue(const wxString& streamId, int64_t done) = 0;
     virtual void OnGaugeSucceed(const wxString& streamId, const wxString& savedPath) = 0;
     virtual void OnGaugeSavePath(const wxString& streamId, const wxString& savedPath) = 0;
-    virtual void OnGaugeFailed(const wxString& streamId) = 0;
+    virtual void OnGaugeFailed(const wxString& streamId, const wxString& reason) = 0;
     virtual void OnGaugeStopped(const wxString& streamId, int reason) = 0;
 };
 
@@ -39,9 +39,9 @@ public:
         m_state = DOWNLOADED;
         if (m_handler) m_handler->OnGaugeSucceed(m_streamId, savedPath);
     }
-    void Fail() override {
+    void Fail(const wxString& reason) override {
         m_state = NOT_DOWNLOADED;
-        if (m_handler) m_handler->OnGaugeFailed(m_streamId);
+        if (m_handler) m_handler->OnGaugeFailed(m_streamId, reason);
     }
     void Stop(int reason) override {
         m_state = NOT_DOWNLOADED;

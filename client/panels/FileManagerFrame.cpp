@@ -203,8 +203,10 @@ void FileManagerFrame::SettleResume(const wxString& streamId, bool newService) {
     const wxString part =
         ResumeFileManager::GetInstance()->GetResumeFileByStreameId(streamId, GetDownFilePath(), &resume);
     if (part.empty()) return;
-    // An older file service cannot continue a part; otherwise the user chooses.
-    if (newService && DaxNormalPromptDlg::GetFileTransferRecvPrompt() != wxID_OK) return;
+    // An older file service cannot continue a part, nor is there anything to
+    // continue in an empty one; otherwise the user chooses.
+    const bool empty = wxFileName::GetSize(part) == 0;
+    if (newService && !empty && DaxNormalPromptDlg::GetFileTransferRecvPrompt() != wxID_OK) return;
     wxRemoveFile(part);
     // The empty file reserved beside the part goes with it; a filled one is never touched.
     if (wxFileName::FileExists(resume.filePath) && wxFileName::GetSize(resume.filePath) == 0)
@@ -249,8 +251,8 @@ void FileManagerFrame::OnGaugeSavePath(const wxString& streamId, const wxString&
     RowInfo(row)->SetSavedPath(savedPath);
 }
 
-void FileManagerFrame::OnGaugeFailed(const wxString& streamId) {
-    SetProgressText(streamId, _("Failed"));
+void FileManagerFrame::OnGaugeFailed(const wxString& streamId, const wxString& reason) {
+    SetProgressText(streamId, reason.empty() ? _("Failed") : _("Failed") + ": " + reason);
     UpdateButtons();
 }
 

@@ -39,7 +39,7 @@ public:
     void OnGaugeValue(const wxString& streamId, int64_t done) override;
     void OnGaugeSucceed(const wxString& streamId, const wxString& savedPath) override;
     void OnGaugeSavePath(const wxString& streamId, const wxString& savedPath) override;
-    void OnGaugeFailed(const wxString& streamId) override;
+    void OnGaugeFailed(const wxString& streamId, const wxString& reason) override;
     void OnGaugeStopped(const wxString& streamId, int reason) override;
 
     void StartDownload(long row);

@@ -90,7 +90,7 @@ void FileOfferBar::Answer(bool accept) {
     // The file must fit before the sender is told to send it.
     wxString refusal;
     if (accept && !FileTransferManager::GetInstance()->CanReceive(m_offer, &refusal)) {
-        chatkernel::AnswerFileOffer(m_offer, false);
+        chatkernel::DeclineFileOffer(m_offer, "forbidden", refusal);  // the sender learns why
         m_room->AppendOwnNotice(wxString::Format(_("The file \"%s\" cannot be received: %s."),
                                                  Shown(m_offer.GetFileName()), refusal));
     } else {

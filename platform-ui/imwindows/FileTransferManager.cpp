@@ -171,11 +171,13 @@ void FileTransferManager::RemoveReserved(const Transfer& transfer) {
     std::remove(transfer.path.utf8_str());
 }
 
-void FileTransferManager::NoteOffer(const Dax_xml_StreamInitiation& offer) {
-    if (offer.GetUrl().empty() || OwnBareJid().empty()) return;
+bool FileTransferManager::NoteOffer(const Dax_xml_StreamInitiation& offer) {
+    if (offer.GetUrl().empty() || OwnBareJid().empty()) return false;
     FileComeRecord existing;
-    // A stream id already recorded keeps its record (another offer may not replace it).
-    if (FindOwnFileComeRecord(offer.GetSid(), &existing)) return;
+    // A stream id keeps the record of whoever offered under it first: another
+    // person's offer under it is refused, never put in its place.
+    if (FindOwnFileComeRecord(offer.GetSid(), &existing))
+        return existing.sender == GetJidWithoutResource(offer.GetFrom());
     FileComeRecord record;
     record.owner = OwnBareJid();
     record.stream = offer.GetSid();
@@ -184,7 +186,15 @@ void FileTransferManager::NoteOffer(const Dax_xml_StreamInitiation& offer) {
     record.url = offer.GetUrl();
     record.size = offer.GetFileSize().GetValue();
     record.time = static_cast<int64_t>(std::time(nullptr));
-    DaxRecordManager::GetInstance()->SaveRecordA(0, record);
+    return DaxRecordManager::GetInstance()->SaveRecordA(0, record);
+}
+
+bool FileTransferManager::IsOtherPersonsStream(const wxString& streamId, const wxString& from) const {
+    const wxString sender = GetJidWithoutResource(from);
+    FileComeRecord record;
+    if (FindOwnFileComeRecord(streamId, &record) && record.sender != sender) return true;
+    const auto it = m_transfers.find(streamId);
+    return it != m_transfers.end() && (it->second->sending || GetJidWithoutResource(it->second->peer) != sender);
 }
 
 void FileTransferManager::AcceptFile(const Dax_xml_StreamInitiation& offer) {
@@ -193,8 +203,19 @@ void FileTransferManager::AcceptFile(const Dax_xml_StreamInitiation& offer) {
         AcceptStreamOffer(offer);
         return;
     }
-    NoteOffer(offer);
+    // The gauge of this stream id may be another person's: only the chat is told.
+    const bool othersStream = IsOtherPersonsStream(offer.GetSid(), offer.GetFrom());
+    if (othersStream || !NoteOffer(offer)) {
+        const wxString reason = othersStream ? OtherPersonsStreamReason() : _("it could not be recorded");
+        chatkernel::LogWarning("file " + offer.GetFileName() + " from " + offer.GetFrom() + " not received: " + reason);
+        ReportStreamFailure(offer.GetFrom(), offer.GetFileName(), reason);
+        return;
+    }
     PreDownLoad(offer.GetSid(), nullptr);
+}
+
+wxString FileTransferManager::OtherPersonsStreamReason() {
+    return _("another person's offer to you already uses its stream id");
 }
 
 void FileTransferManager::OnFileComplete(const wxString& text) { m_completed.push_back(text); }
@@ -211,13 +232,15 @@ bool FileTransferManager::PreDownLoad(const wxString& streamId, IGauge* gauge) {
     FileComeRecord record;
     if (!FindOwnFileComeRecord(streamId, &record)) {
         chatkernel::LogWarning("download of stream " + streamId + ": no such received file");
-        if (gauge) gauge->Fail();
+        if (gauge) gauge->Fail(_("no such received file"));
         return false;
     }
     if (!IsAllowedDownload(record.url) || record.size < -1) {  // -1: a link that told no size
         chatkernel::LogWarning("download of stream " + streamId + " refused: " + record.url +
                                " is not on the upload service " + GetFileShareOrigin());
-        if (gauge) gauge->Fail();
+        const wxString reason = _("it is not on the server's file service");
+        if (gauge) gauge->Fail(reason);
+        ReportStreamFailure(record.sender, record.name, reason);
         return false;
     }
     const wxString folder = GetDownFilePath();
@@ -225,11 +248,27 @@ bool FileTransferManager::PreDownLoad(const wxString& streamId, IGauge* gauge) {
     DaxResumeFile resume;
     wxString part = ResumeFileManager::GetInstance()->GetResumeFileByStreameId(streamId, folder, &resume);
     wxString target = resume.filePath;
-    if (part.empty()) {
+    if (!part.empty()) {
+        // The empty file that held the name went when the download failed.
+        target = chatkernel::ReclaimDownloadFile(folder, record.name, resume.filePath, part);
+        if (target.empty()) {
+            chatkernel::LogWarning("download of stream " + streamId + ": cannot make a file in " + folder);
+            const wxString reason = wxString::Format(_("cannot make a file in %s"), folder);
+            if (gauge) gauge->Fail(reason);
+            ReportStreamFailure(record.sender, record.name, reason);
+            return false;
+        }
+        if (target != resume.filePath) {
+            part = target + ".part";
+            ResumeFileManager::GetInstance()->SaveResumeFile({streamId, part, target});
+        }
+    } else {
         target = chatkernel::ReserveDownloadFile(folder, record.name);
         if (target.empty()) {
             chatkernel::LogWarning("download of stream " + streamId + ": cannot make a file in " + folder);
-            if (gauge) gauge->Fail();
+            const wxString reason = wxString::Format(_("cannot make a file in %s"), folder);
+            if (gauge) gauge->Fail(reason);
+            ReportStreamFailure(record.sender, record.name, reason);
             return false;
         }
         part = target + ".part";
@@ -265,7 +304,7 @@ void FileTransferManager::OnDownloadDone(const wxString& streamId, bool ok, cons
     Transfer* transfer = GetTransferFromSession(streamId);
     if (!transfer) return;
     const bool cancelled = transfer->state->cancel;
-    const wxString target = transfer->path, peer = transfer->peer;
+    const wxString target = transfer->path, peer = transfer->peer, name = transfer->name;
     const wxString part = target + ".part";
     Finished(streamId);
     IGauge* gauge = GaugeManager::GetInstance()->Find(streamId);
@@ -284,14 +323,27 @@ void FileTransferManager::OnDownloadDone(const wxString& streamId, bool ok, cons
         DaxJabberEventCenter::GetInstance()->SendEvent(complete, 0);
         return;
     }
-    // The partial file stays for a later resume.
+    // A partial file that holds bytes stays for a later resume.
     RaiseTransferEnd("RecvFile", false, target, peer);
     if (cancelled) {
         if (gauge) gauge->Stop(0);
         return;
     }
-    chatkernel::LogWarning("download of stream " + streamId + " failed: " + error);
-    if (gauge) gauge->Fail();
+    const wxString reason = error.empty() ? _("the transfer failed") : error;
+    chatkernel::LogWarning("download of stream " + streamId + " failed: " + reason);
+    if (ClearAfterFailure(target)) ResumeFileManager::GetInstance()->DeleteResumeFile(streamId);
+    if (gauge) gauge->Fail(reason);
+    ReportStreamFailure(peer, name, reason);
+}
+
+bool FileTransferManager::ClearAfterFailure(const wxString& target) {
+    struct stat st{};
+    // The empty file that held the name would pass for the file; a filled one is never touched.
+    if (lstat(target.utf8_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size == 0) std::remove(target.utf8_str());
+    const wxString part = target + ".part";
+    if (lstat(part.utf8_str(), &st) == 0 && (!S_ISREG(st.st_mode) || st.st_size > 0)) return false;
+    std::remove(part.utf8_str());
+    return true;
 }
 
 bool FileTransferManager::WasResumed(const wxString& streamId) const {
@@ -375,7 +427,7 @@ void FileTransferManager::OnSlot(const wxString& requestId, const wxString& putU
         RaiseTransferEnd("SendFile", false, transfer->path, transfer->peer);
         TellNotSent(transfer->peer, transfer->name, _("the server's file service refused it"));
         Finished(streamId);
-        GaugeManager::GetInstance()->PostFail(streamId);
+        GaugeManager::GetInstance()->PostFail(streamId, _("the server's file service refused it"));
         return;
     }
     std::vector<std::pair<std::string, std::string>> kept;
@@ -418,7 +470,7 @@ void FileTransferManager::OnUploadDone(const wxString& streamId, bool ok, const 
             TellSender(peer, wxString::Format(_("You stopped sending the file \"%s\"."), name));
         else
             TellNotSent(peer, name, error.empty() ? _("the upload failed") : error);
-        if (gauge) cancelled ? gauge->Stop(0) : gauge->Fail();
+        if (gauge) cancelled ? gauge->Stop(0) : gauge->Fail(error);
         return;
     }
     const bool offered =
@@ -438,6 +490,10 @@ void FileTransferManager::OnUploadDone(const wxString& streamId, bool ok, const 
 // bytestream (XEP-0065) the sender opens after the acceptance.
 
 bool FileTransferManager::CanReceive(const Dax_xml_StreamInitiation& offer, wxString* refusal) const {
+    if (IsOtherPersonsStream(offer.GetSid(), offer.GetFrom())) {
+        *refusal = OtherPersonsStreamReason();
+        return false;
+    }
     if (!offer.GetUrl().empty()) return true;
     const int64_t size = offer.GetFileSize().GetValue();
     const int64_t allowed = GetStreamFileMaxBytes();
@@ -456,7 +512,15 @@ bool FileTransferManager::CanReceive(const Dax_xml_StreamInitiation& offer, wxSt
 
 void FileTransferManager::AcceptStreamOffer(const Dax_xml_StreamInitiation& offer) {
     const wxString sid = offer.GetSid();
-    if (OwnBareJid().empty() || GetTransferFromSession(sid)) return;
+    if (OwnBareJid().empty()) return;
+    // Neither the record nor the transfer of another person's offer is taken over.
+    if (IsOtherPersonsStream(sid, offer.GetFrom())) {
+        chatkernel::LogWarning("file " + offer.GetFileName() + " from " + offer.GetFrom() +
+                               " not received: its stream id is another person's");
+        ReportStreamFailure(offer.GetFrom(), offer.GetFileName(), OtherPersonsStreamReason());
+        return;
+    }
+    if (GetTransferFromSession(sid)) return;
     // The event centre is made anew per session: registering again is harmless.
     DaxJabberEventCenter::GetInstance()->Register(&m_streamEvents, jabEVT_JABBER_BYTESTREAM_COME, "FileTransferManager",
                                                   "jabEVT_JABBER_BYTESTREAM_COME");
@@ -471,7 +535,7 @@ void FileTransferManager::AcceptStreamOffer(const Dax_xml_StreamInitiation& offe
     if (refusal.empty() && target.empty()) refusal = wxString::Format(_("cannot make a file in %s"), folder);
     if (!refusal.empty()) {
         chatkernel::LogWarning("file " + offer.GetFileName() + " from " + offer.GetFrom() + " not received: " + refusal);
-        GaugeManager::GetInstance()->PostFail(sid);
+        GaugeManager::GetInstance()->PostFail(sid, refusal);
         ReportStreamFailure(offer.GetFrom(), offer.GetFileName(), refusal);
         return;
     }
@@ -520,7 +584,7 @@ void FileTransferManager::OnHostsTimer(wxTimerEvent&) {
         Finished(sid);
         const wxString reason = _("the sender did not open the stream");
         chatkernel::LogWarning("file " + name + " from " + peer + " not received: " + reason);
-        GaugeManager::GetInstance()->PostFail(sid);
+        GaugeManager::GetInstance()->PostFail(sid, reason);
         ReportStreamFailure(peer, name, reason);
     }
 }
@@ -550,8 +614,12 @@ void FileTransferManager::OnBytestream(chatkernel::BytestreamRequest& request) {
     // The server's own proxy is reached where the server says, whatever address the sender saw.
     for (talvix::socks5::StreamHost& host : receive.hosts) {
         talvix::socks5::StreamHost known;
-        if (host.jid != sender && m_proxies.Find(host.jid, &known)) host = known;
+        if (host.jid != sender && m_proxies.Find(host.jid, &known)) {
+            host = known;
+            host.fromServer = true;
+        }
     }
+    receive.signedInServer = DaxJabberJob::GetInstance()->GetServerAddress().utf8_string();
     receive.partPath = (transfer->path + ".part").utf8_string();
     receive.expectedSize = transfer->size.GetValue();
     receive.stallMs = GetStreamFileStallSeconds() * 1000;
@@ -568,7 +636,11 @@ void FileTransferManager::OnBytestream(chatkernel::BytestreamRequest& request) {
         state->ok = result.ok;
         CallOnGuiThread(*state, [id, answer, result] {
             // The sender waits for an answer while no host took the stream.
-            if (result.usedHost.empty()) chatkernel::RefuseBytestream(answer.from, answer.iqId, "item-not-found");
+            if (result.usedHost.empty())
+                chatkernel::RefuseBytestream(answer.from, answer.iqId, "item-not-found",
+                                             result.error == talvix::socks5::kOnlyInternalHosts
+                                                 ? wxString::FromUTF8(result.error)
+                                                 : wxString());
             GetInstance()->OnStreamDone(id, result.ok, wxString::FromUTF8(result.error));
         });
     });
@@ -579,8 +651,5 @@ void FileTransferManager::OnStreamDone(const wxString& streamId, bool ok, const 
     if (!transfer) return;
     // A stream is never resumed: a failed one leaves neither its part nor its reserved name.
     if (!ok || transfer->state->cancel) RemoveReserved(*transfer);
-    const bool failed = !ok && !transfer->state->cancel;
-    const wxString peer = transfer->peer, name = transfer->name;
     OnDownloadDone(streamId, ok, error);
-    if (failed) ReportStreamFailure(peer, name, error);
 }

@@ -69,9 +69,12 @@ public:
         std::thread worker;
     };
 
-    /// An offer arrived: it is kept as a received-file record of the signed-in user.
-    void NoteOffer(const Dax_xml_StreamInitiation& offer);
-    /// Whether a file offered by stream initiation can be taken: its size
+    /// An offer of an uploaded file arrived: it is kept as a received-file
+    /// record of the signed-in user. False when it is not: a stream offer,
+    /// or a stream id whose record is another person's (never replaced).
+    bool NoteOffer(const Dax_xml_StreamInitiation& offer);
+    /// Whether an offer can be taken: its stream id is no other person's
+    /// (record or transfer); for a file offered by stream initiation, its size
     /// against the size setting and the download folder's free space.
     /// False with the reason, for the user, when not. The offer bar asks
     /// before it answers; an offer of an uploaded file is always taken.
@@ -128,7 +131,16 @@ private:
                      const wxString& getUrl);
     /// Runs on the GUI thread when a worker ended: joins it and forgets the transfer.
     void Finished(const wxString& streamId);
+    /// A download ended: the file is in place, or the user is told why not (row and chat).
     void OnDownloadDone(const wxString& streamId, bool ok, const wxString& error);
+    /// After a failed download: removes the empty file that held its name
+    /// (nothing there passes for the file), and its part when not a byte
+    /// came. True when the part went; one that holds bytes stays for a resume,
+    /// which takes the name again (ReclaimDownloadFile).
+    static bool ClearAfterFailure(const wxString& target);
+    /// Whether `streamId` belongs to a record or transfer of someone other than `from`.
+    bool IsOtherPersonsStream(const wxString& streamId, const wxString& from) const;
+    static wxString OtherPersonsStreamReason();
     /// A stream-initiation offer the user accepted: a file is reserved and
     /// the transfer waits for the sender's stream hosts.
     void AcceptStreamOffer(const Dax_xml_StreamInitiation& offer);
@@ -137,7 +149,8 @@ private:
     void OnStreamDone(const wxString& streamId, bool ok, const wxString& error);
     /// Ends the accepted stream offers whose sender sent no stream hosts in time.
     void OnHostsTimer(wxTimerEvent& event);
-    /// Tells the user in the sender's chat window why a file did not come.
+    /// Tells the user in the sender's chat window why a file did not come
+    /// (files offered by stream initiation and uploaded files alike).
     void ReportStreamFailure(const wxString& peer, const wxString& name, const wxString& reason);
     void OnUploadDone(const wxString& streamId, bool ok, const wxString& getUrl, const wxString& error);
 

@@ -28,8 +28,14 @@ void StreamProxies::Discover() {
         m_proxies.clear();
         m_pending.clear();
     }
-    // Requests of an ended connection are never answered: they must not hold back a new discovery.
-    if (job->GetConnectionAttempt() != m_askedOn) m_pending.clear();
+    // Requests of an ended connection are never answered: they must not hold
+    // back a new discovery. Its proxies are asked again too: a new session may
+    // have reached another server of the domain, or the same one restarted,
+    // and only a proxy the server names now is reached wherever it is.
+    if (job->GetConnectionAttempt() != m_askedOn) {
+        m_pending.clear();
+        m_proxies.clear();
+    }
     if (!m_proxies.empty() || (!m_pending.empty() && std::chrono::steady_clock::now() - m_lastAsk < kAnswerWait))
         return;
     m_pending.clear();

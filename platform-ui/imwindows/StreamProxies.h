@@ -13,7 +13,7 @@
 
 class JabberEvent;
 
-/// Asks once per server; a discovery that found nothing, or whose answers
+/// Asks once per session; a discovery that found nothing, or whose answers
 /// did not come, is asked again at the next Discover. GUI thread; lives as
 /// long as the file transfers (registered with the event centre like them).
 class StreamProxies : public wxEvtHandler {

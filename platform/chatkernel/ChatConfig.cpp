@@ -16,6 +16,7 @@
 #include <wx/utils.h>
 
 #include "CoreLog.h"
+#include "DownloadNames.h"
 #include "wxIniFileEx.h"
 
 namespace {
@@ -284,7 +285,9 @@ void SetTalLastSelectQuit(int choice) { SetConfig_Int(kWindows, "LastSelectQuit"
 
 wxString GetDownFilePath() {
     const wxString stored = GetConfig_("file", "DownloadPath");
-    return stored.empty() ? wxStandardPaths::Get().GetUserDir(wxStandardPaths::Dir_Downloads) : stored;
+    if (!stored.empty()) return stored;
+    return chatkernel::DefaultDownloadFolder(wxGetHomeDir(),
+                                             wxStandardPaths::Get().GetUserDir(wxStandardPaths::Dir_Downloads));
 }
 void SetDownFilePath(const wxString& path) { SetConfig_("file", "DownloadPath", path); }
 

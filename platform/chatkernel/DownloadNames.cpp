@@ -1,10 +1,12 @@
 #include "DownloadNames.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 
@@ -41,7 +43,11 @@ wxString SafeDownloadName(const wxString& offered) {
         const wxString ext = dot > 0 && clean.length() - dot <= kMaxExtensionChars ? clean.Mid(dot) : wxString();
         clean = clean.Left(kMaxNameChars - ext.length()) + ext;
     }
-    if (clean.empty() || clean == "." || clean == "..") return "file";
+    if (clean.empty()) return "file";
+    // A hidden name is what a shell or a desktop reads at login (".bash_profile",
+    // ".xsessionrc"): none is made from an offer, nor "." or ".." or their kin.
+    if (clean.find_first_not_of(". ") == wxString::npos) return "_";
+    if (clean[0] == '.') clean[0] = '_';
     return clean;
 }
 
@@ -63,10 +69,34 @@ wxString ReserveDownloadFile(const wxString& folder, const wxString& name) {
     return wxString();
 }
 
+wxString ReclaimDownloadFile(const wxString& folder, const wxString& name, const wxString& target,
+                             const wxString& part) {
+    struct stat st{};
+    const bool held = lstat(target.utf8_str(), &st) == 0 ? S_ISREG(st.st_mode) && st.st_size == 0 : CreateNew(target);
+    if (held) return target;
+    const wxString fresh = ReserveDownloadFile(folder, name);
+    if (fresh.empty()) return wxString();
+    // Over the fresh empty part just made: ours.
+    if (rename(part.utf8_str(), (fresh + ".part").utf8_str()) == 0) return fresh;
+    unlink((fresh + ".part").utf8_str());
+    unlink(fresh.utf8_str());
+    return wxString();
+}
+
 int DownloadPercent(int64_t done, int64_t total) {
     if (total <= 0 || done <= 0) return 0;
     if (done >= total) return 100;
     return static_cast<int>(done * 100 / total);
+}
+
+wxString DefaultDownloadFolder(const wxString& home, const wxString& desktopDownloads) {
+    // Without a desktop's folder list the toolkit names the home folder
+    // itself: a received ".profile" would then run at the next login.
+    const wxString desktop = CanonicalPath(desktopDownloads);
+    if (!desktop.empty() && desktop != CanonicalPath(home) && wxFileName::DirExists(desktop)) return desktopDownloads;
+    const wxString folder = wxFileName(home, "Downloads").GetFullPath();
+    if (!wxFileName::DirExists(folder)) mkdir(folder.utf8_str(), 0700);
+    return folder;
 }
 
 wxString CanonicalPath(const wxString& path) {

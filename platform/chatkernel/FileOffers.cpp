@@ -45,9 +45,13 @@ bool IsBytestreamRequest(const wxXml2Node& iq) {
 
 void Send(const wxString& xml) { DaxJabberJob::GetInstance()->StringSend(xml); }
 
-void Refuse(const wxString& to, const wxString& id, const char* type, const char* condition) {
+void Refuse(const wxString& to, const wxString& id, const char* type, const char* condition,
+            const wxString& reason = wxString()) {
+    const wxString text = reason.empty() ? wxString()
+                                         : "<text xmlns=\"urn:ietf:params:xml:ns:xmpp-stanzas\">" + wxXml2Escape(reason) +
+                                               "</text>";
     Send("<iq type=\"error\" to=\"" + wxXml2Escape(to) + "\" id=\"" + wxXml2Escape(id) + "\"><error type=\"" + type +
-         "\"><" + condition + " xmlns=\"urn:ietf:params:xml:ns:xmpp-stanzas\"/></error></iq>");
+         "\"><" + condition + " xmlns=\"urn:ietf:params:xml:ns:xmpp-stanzas\"/>" + text + "</error></iq>");
 }
 }  // namespace
 
@@ -287,8 +291,8 @@ void AnswerStreamHostUsed(const BytestreamRequest& request, const wxString& host
          "\"><streamhost-used jid=\"" + wxXml2Escape(hostJid) + "\"/></query></iq>");
 }
 
-void RefuseBytestream(const wxString& to, const wxString& iqId, const char* condition) {
-    Refuse(to, iqId, "cancel", condition);
+void RefuseBytestream(const wxString& to, const wxString& iqId, const char* condition, const wxString& reason) {
+    Refuse(to, iqId, "cancel", condition, reason);
 }
 
 }  // namespace chatkernel

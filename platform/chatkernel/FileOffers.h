@@ -109,7 +109,9 @@ void DeclineFileOffer(const Dax_xml_StreamInitiation& offer, const char* conditi
 
 /// Tells the sender which stream host took the stream: it may send.
 void AnswerStreamHostUsed(const BytestreamRequest& request, const wxString& hostJid);
-/// Tells the sender no stream host could be used, or the stream is unknown.
-void RefuseBytestream(const wxString& to, const wxString& iqId, const char* condition);
+/// Tells the sender no stream host could be used, or the stream is unknown
+/// (`reason`, when given, in words the sender can show).
+void RefuseBytestream(const wxString& to, const wxString& iqId, const char* condition,
+                      const wxString& reason = wxString());
 
 }  // namespace chatkernel

@@ -41,8 +41,8 @@ void GaugeManager::PostSucceed(const wxString& streamId, const wxString& savedPa
 void GaugeManager::PostSavePath(const wxString& streamId, const wxString& savedPath) {
     Post(streamId, [path = savedPath.Clone()](IGauge& g) { g.SetSavePath(path); });
 }
-void GaugeManager::PostFail(const wxString& streamId) {
-    Post(streamId, [](IGauge& g) { g.Fail(); });
+void GaugeManager::PostFail(const wxString& streamId, const wxString& reason) {
+    Post(streamId, [reason = reason.Clone()](IGauge& g) { g.Fail(reason); });
 }
 void GaugeManager::PostStop(const wxString& streamId, int reason) {
     Post(streamId, [reason](IGauge& g) { g.Stop(reason); });

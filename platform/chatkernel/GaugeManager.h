@@ -23,7 +23,7 @@ public:
     void PostValue(const wxString& streamId, int64_t done);
     void PostSucceed(const wxString& streamId, const wxString& savedPath);
     void PostSavePath(const wxString& streamId, const wxString& savedPath);
-    void PostFail(const wxString& streamId);
+    void PostFail(const wxString& streamId, const wxString& reason);
     void PostStop(const wxString& streamId, int reason);
 
 private:

@@ -66,7 +66,23 @@ int OnProgress(void* data, curl_off_t dlTotal, curl_off_t dlNow, curl_off_t ulTo
 
 void Finish(CURL* curl, CURLcode code, Result* result) {
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &result->status);
+    if (code == CURLE_OPERATION_TIMEDOUT && result->error.empty()) result->error = "the transfer stalled";
     if (code != CURLE_OK && result->error.empty()) result->error = curl_easy_strerror(code);
+}
+
+/// The server's answer `status` in words the user can read.
+std::string AnswerInWords(long status) {
+    const std::string code = " (" + std::to_string(status) + ")";
+    switch (status) {
+        case 401:
+        case 403: return "the server refused it" + code;
+        case 404: return "the server does not have the file" + code;
+        case 410: return "the file is no longer on the server" + code;
+        case 413: return "the server does not take files that large" + code;
+        default: break;
+    }
+    if (status >= 500) return "the server failed" + code;
+    return "the server answered " + std::to_string(status);
 }
 
 // The most a download of unknown size may bring.
@@ -171,7 +187,7 @@ Result PutFile(const std::string& url, const std::vector<std::pair<std::string, 
     const CURLcode code = curl_easy_perform(curl.get());
     Finish(curl.get(), code, &result);
     result.ok = code == CURLE_OK && result.status >= 200 && result.status < 300;
-    if (!result.ok && result.error.empty()) result.error = "the server answered " + std::to_string(result.status);
+    if (!result.ok && result.error.empty()) result.error = AnswerInWords(result.status);
     if (result.ok) result.bytes = static_cast<int64_t>(st.st_size);
     return result;
 }
@@ -232,7 +248,7 @@ Result GetFile(const std::string& url, const std::string& partPath, int64_t expe
     if (!result.ok && result.error.empty())
         result.error = result.status == 200 || result.status == 206
                            ? "the file ended after " + std::to_string(result.bytes) + " bytes"
-                           : "the server answered " + std::to_string(result.status);
+                           : AnswerInWords(result.status);
     return result;
 }
 

@@ -11,7 +11,8 @@ public:
     virtual void SetRange(int64_t total) = 0;
     virtual void SetValue(int64_t done) = 0;
     virtual void Succeed(const wxString& savedPath) = 0;
-    virtual void Fail() = 0;
+    /// The transfer failed; `reason` in words for the user (may be empty).
+    virtual void Fail(const wxString& reason) = 0;
     virtual void Stop(int reason) = 0;
     virtual void Notify(int value) = 0;
     virtual void SetSavePath(const wxString& savedPath) = 0;

@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -21,7 +22,10 @@ const int kPollMs = 200;
 // The most one read takes from the socket.
 const size_t kChunk = 64 * 1024;
 
-enum class Opened { Taken, Failed, Stopped };
+// The longest the lookup of the signed-in server's name may take.
+const int kServerLookupMs = 5000;
+
+enum class Opened { Taken, Failed, Refused, Stopped };
 
 /// One attempt at one stream host: our own connect and SOCKS5 handshake
 /// (RFC 1928, as XEP-0065 uses it), then the file's bytes. Every wait is
@@ -36,9 +40,12 @@ public:
     HostAttempt& operator=(const HostAttempt&) = delete;
 
     /// Until `deadline`, connects and asks the host for the stream of `address`.
-    Opened Open(const std::string& address, Clock::time_point deadline, const std::function<bool()>& stopped) {
+    /// With Reach::Outside a host whose addresses are all internal is Refused, untried.
+    Opened Open(const std::string& address, Clock::time_point deadline, const std::function<bool()>& stopped,
+                talvix::net::Reach reach) {
         std::string why;
-        m_fd = talvix::net::ConnectWithin(m_host.host, m_host.port, deadline, stopped, &why);
+        m_fd = talvix::net::ConnectWithin(m_host.host, m_host.port, deadline, stopped, &why, reach);
+        if (m_fd < 0 && why == talvix::net::InternalAddressReason(m_host.host)) return Opened::Refused;
         if (m_fd < 0) return stopped() ? Opened::Stopped : Opened::Failed;
         // No authentication; then CONNECT to the stream's address as a domain name, port 0.
         std::string greeting("\x05\x01\x00", 3), reply;
@@ -135,6 +142,9 @@ private:
 };
 }  // namespace
 
+const char* const kOnlyInternalHosts =
+    "the sender named only addresses of this computer or its local network as stream hosts";
+
 std::string StreamAddress(const std::string& sid, const std::string& initiator, const std::string& target) {
     gloox::SHA sha;
     sha.feed(sid + initiator + target);
@@ -156,17 +166,30 @@ ReceiveResult Receive(const ReceiveRequest& request, const Connected& connected,
     // The stall time bounds the search for a host; each host gets an equal
     // share of what is left, so one that never answers leaves time for the next.
     const auto searchEnd = Clock::now() + std::chrono::milliseconds(request.stallMs);
+    const auto stopped = [&] { return progress && !progress(0, request.expectedSize); };
+    // A sender's host on this computer or its link would let him probe the
+    // user's own services; a server on loopback means all of it runs here.
+    const bool serverHere =
+        !request.signedInServer.empty() &&
+        talvix::net::IsOnLoopback(request.signedInServer,
+                                  std::min(searchEnd, Clock::now() + std::chrono::milliseconds(kServerLookupMs)), stopped);
+    size_t refused = 0;
     for (size_t i = 0; i < usable.size(); ++i) {
         const StreamHost& host = *usable[i];
         const auto hostEnd = Clock::now() + (searchEnd - Clock::now()) / static_cast<int>(usable.size() - i);
         HostAttempt attempt(host, out.get());
-        const auto stopped = [&] { return progress && !progress(0, request.expectedSize); };
-        const Opened opened = attempt.Open(address, hostEnd, stopped);
+        const Opened opened = attempt.Open(address, hostEnd, stopped,
+                                           host.fromServer || serverHere ? talvix::net::Reach::Any
+                                                                         : talvix::net::Reach::Outside);
         if (opened == Opened::Stopped) {
             result.error = "cancelled";
             break;
         }
-        if (opened == Opened::Failed) continue;
+        if (opened == Opened::Refused) ++refused;
+        if (opened != Opened::Taken) {
+            if (refused == usable.size()) result.error = kOnlyInternalHosts;
+            continue;
+        }
         result.usedHost = host.jid;
         if (connected && !connected(host)) {
             result.error = "cancelled";

@@ -17,6 +17,10 @@ struct StreamHost {
     std::string jid;
     std::string host;
     int port = 0;
+    /// The server's own proxy at the address the server gave: reached
+    /// wherever that is. Any other host named by the sender is not reached
+    /// on this computer's own or link-local addresses (see signedInServer).
+    bool fromServer = false;
 };
 
 struct ReceiveRequest {
@@ -27,6 +31,10 @@ struct ReceiveRequest {
     std::string partPath;   ///< written from the start; removed when the transfer fails
     int64_t expectedSize = 0;
     int stallMs = 60000;    ///< no byte for so long ends the transfer
+    /// The server the client signed in to: only when it is on this
+    /// computer's loopback (a single-machine set-up) may the sender's hosts
+    /// be loopback, unspecified, link-local or multicast addresses.
+    std::string signedInServer;
 };
 
 struct ReceiveResult {
@@ -44,6 +52,9 @@ std::string StreamAddress(const std::string& sid, const std::string& initiator, 
 using Connected = std::function<bool(const StreamHost& host)>;
 /// Called while bytes come: done and total; answer false to stop.
 using Progress = std::function<bool(int64_t done, int64_t total)>;
+
+/// Why Receive failed when the sender named no host it may reach.
+extern const char* const kOnlyInternalHosts;
 
 /// Receives the file: exactly `expectedSize` bytes, then the sender closes.
 /// A stream that ends short, brings more or stalls fails and its part is

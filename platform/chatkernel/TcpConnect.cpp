@@ -1,13 +1,16 @@
 #include "TcpConnect.h"
 
+#include <arpa/inet.h>
 #include <fcntl.h>
 #include <netdb.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <condition_variable>
 #include <cstring>
 #include <memory>
@@ -105,14 +108,62 @@ AddressList Resolve(const std::string& host, int port, std::chrono::steady_clock
     lookup->found = nullptr;
     return list;
 }
+bool IsInternalV4(uint32_t host) {
+    const uint32_t first = host >> 24;
+    return first == 0 || first == 127 || (host >> 16) == 0xA9FE /* 169.254/16 */ || (first & 0xF0) == 0xE0 /* 224/4 */ ||
+           host == 0xFFFFFFFF;
+}
+
+bool IsLoopback(const sockaddr* address) {
+    if (address->sa_family == AF_INET)
+        return (ntohl(reinterpret_cast<const sockaddr_in*>(address)->sin_addr.s_addr) >> 24) == 127;
+    if (address->sa_family != AF_INET6) return false;
+    const in6_addr& a = reinterpret_cast<const sockaddr_in6*>(address)->sin6_addr;
+    if (IN6_IS_ADDR_V4MAPPED(&a)) return a.s6_addr[12] == 127;
+    return IN6_IS_ADDR_LOOPBACK(&a);
+}
 }  // namespace
 
+bool IsInternalAddress(const sockaddr* address) {
+    if (address->sa_family == AF_INET)
+        return IsInternalV4(ntohl(reinterpret_cast<const sockaddr_in*>(address)->sin_addr.s_addr));
+    if (address->sa_family != AF_INET6) return true;  // nothing else is reached over TCP
+    const in6_addr& a = reinterpret_cast<const sockaddr_in6*>(address)->sin6_addr;
+    if (IN6_IS_ADDR_V4MAPPED(&a) || IN6_IS_ADDR_V4COMPAT(&a)) {
+        uint32_t v4 = 0;
+        std::memcpy(&v4, &a.s6_addr[12], sizeof v4);
+        return IsInternalV4(ntohl(v4));
+    }
+    return IN6_IS_ADDR_LOOPBACK(&a) || IN6_IS_ADDR_UNSPECIFIED(&a) || IN6_IS_ADDR_LINKLOCAL(&a) ||
+           IN6_IS_ADDR_MULTICAST(&a);
+}
+
+std::string InternalAddressReason(const std::string& host) {
+    return host + " is an address of this computer or its local network";
+}
+
+bool IsOnLoopback(const std::string& host, std::chrono::steady_clock::time_point deadline,
+                  const std::function<bool()>& stop) {
+    std::string why;
+    const AddressList list = Resolve(host, 0, deadline, stop, &why);
+    if (!list) return false;
+    for (addrinfo* a = list.get(); a; a = a->ai_next)
+        if (!IsLoopback(a->ai_addr)) return false;
+    return true;
+}
+
 int ConnectWithin(const std::string& host, int port, std::chrono::steady_clock::time_point deadline,
-                  const std::function<bool()>& stop, std::string* why) {
+                  const std::function<bool()>& stop, std::string* why, Reach reach) {
     const AddressList list = Resolve(host, port, deadline, stop, why);
     if (!list) return -1;
     *why = "connection refused";
+    bool tried = false;
     for (addrinfo* a = list.get(); a; a = a->ai_next) {
+        // Checked on what the name resolved to, not on its text: a name may stand for 127.0.0.1.
+        if (reach == Reach::Outside && IsInternalAddress(a->ai_addr)) {
+            continue;
+        }
+        tried = true;
         const int fd = socket(a->ai_family, a->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, a->ai_protocol);
         if (fd < 0) continue;
         bool connected = ::connect(fd, a->ai_addr, a->ai_addrlen) == 0;
@@ -142,6 +193,7 @@ int ConnectWithin(const std::string& host, int port, std::chrono::steady_clock::
         close(fd);
         if (std::chrono::steady_clock::now() >= deadline) break;
     }
+    if (!tried) *why = InternalAddressReason(host);
     return -1;
 }
 

@@ -6,7 +6,15 @@
 
 #include <filesystem>
 #include <fstream>
+#include <atomic>
 #include <random>
+#include <thread>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include "ChatConfig.h"
 #include "ChatHelpers.h"
@@ -18,6 +26,8 @@
 #include "FileTransferManager.h"
 #include "GaugeManager.h"
 #include "IGauge.h"
+#include "MessageManager.h"
+#include "DaxChatRoom.h"
 #include "ResumeFileManager.h"
 #include "bare_xmpp_client.h"
 #include "event_pump.h"
@@ -54,16 +64,103 @@ public:
     void SetRange(int64_t t) override { total = t; }
     void SetValue(int64_t d) override { values.push_back(d); }
     void Succeed(const wxString& path) override { succeeded = path; }
-    void Fail() override { failed = true; }
+    void Fail(const wxString& why) override {
+        failed = true;
+        reason = why;
+    }
     void Stop(int) override { stopped = true; }
     void Notify(int) override {}
     void SetSavePath(const wxString& path) override { savePath = path; }
     bool Ended() const { return !succeeded.empty() || failed || stopped; }
     int64_t total = -1;
     std::vector<int64_t> values;
-    wxString succeeded, savePath;
+    wxString succeeded, savePath, reason;
     bool failed = false, stopped = false;
 };
+
+/// An http server on loopback: answers every request with `status` and no
+/// body, or (status 200) serves `body`, its first answer cut after `cut`
+/// bytes, later ones from the range asked for.
+class StatusServer {
+public:
+    explicit StatusServer(int status, std::string body = {}, size_t cut = 0)
+        : m_status(status), m_body(std::move(body)), m_cut(cut) {
+        m_listen = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bind(m_listen, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        socklen_t len = sizeof a;
+        getsockname(m_listen, reinterpret_cast<sockaddr*>(&a), &len);
+        m_port = ntohs(a.sin_port);
+        listen(m_listen, 8);
+        m_thread = std::thread([this] { Serve(); });
+    }
+    ~StatusServer() {
+        m_stop = true;
+        m_thread.join();
+        close(m_listen);
+    }
+    std::string Origin() const { return "http://127.0.0.1:" + std::to_string(m_port); }
+
+private:
+    void Serve() {
+        while (!m_stop) {
+            pollfd p{m_listen, POLLIN, 0};
+            if (poll(&p, 1, 50) <= 0) continue;
+            const int fd = accept(m_listen, nullptr, nullptr);
+            if (fd < 0) continue;
+            std::string request;
+            char buffer[1024];
+            while (request.find("\r\n\r\n") == std::string::npos) {
+                pollfd r{fd, POLLIN, 0};
+                if (poll(&r, 1, 5000) <= 0) break;
+                const ssize_t n = read(fd, buffer, sizeof buffer);
+                if (n <= 0) break;
+                request.append(buffer, static_cast<size_t>(n));
+            }
+            std::string answer = "HTTP/1.1 " + std::to_string(m_status) +
+                                 " Answer\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+            if (m_status == 200) answer = Serve(request);
+            for (size_t sent = 0; sent < answer.size();) {
+                const ssize_t n = write(fd, answer.data() + sent, answer.size() - sent);
+                if (n <= 0) break;
+                sent += static_cast<size_t>(n);
+            }
+            close(fd);
+        }
+    }
+    std::string Serve(const std::string& request) {
+        const size_t range = request.find("Range: bytes=");
+        if (range != std::string::npos) {
+            const size_t from = std::stoul(request.substr(range + 13));
+            return "HTTP/1.1 206 Partial\r\nContent-Length: " + std::to_string(m_body.size() - from) +
+                   "\r\nContent-Range: bytes " + std::to_string(from) + "-" + std::to_string(m_body.size() - 1) + "/" +
+                   std::to_string(m_body.size()) + "\r\nConnection: close\r\n\r\n" + m_body.substr(from);
+        }
+        const std::string head = "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(m_body.size()) +
+                                 "\r\nConnection: close\r\n\r\n";
+        const size_t cut = m_cut ? m_cut : m_body.size();
+        m_cut = 0;
+        return head + m_body.substr(0, cut);
+    }
+
+    int m_status;
+    std::string m_body;
+    size_t m_cut;
+    int m_listen = -1;
+    int m_port = 0;
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
+
+/// The lines of the user's chat window with `bare`, one text.
+std::string ChatWith(const wxString& bare) {
+    std::string text;
+    if (DaxChatRoom* room = MessageManager::GetInstance()->FindSingleRoom(bare))
+        for (const ChatLine& line : room->GetLines()) text += line.text.utf8_string() + "\n";
+    return text;
+}
 
 class FileTransferEngine : public talvix::test::SignedInTransfers<FileTransferEngine> {
 public:
@@ -79,7 +176,20 @@ protected:
         m_bob = std::make_unique<TestPeerProcess>(*s_server, "bob", "secret");
         ASSERT_TRUE(m_bob->Start()) << m_bob->Error();
     }
-    void ReleasePeers() override { m_bob.reset(); }
+    void ReleasePeers() override {
+        MessageManager::GetInstance()->DeleteAllPages();
+        m_bob.reset();
+    }
+
+    /// Carol's offer of a link, as the client received it.
+    static Dax_xml_StreamInitiation LinkFromCarol(BareXmppClient& carol, OfferRecorder& recorder, const std::string& sid,
+                                                  const std::string& name, size_t size, const std::string& url) {
+        const size_t before = recorder.offers.size();
+        carol.Send("<message type='chat' to='alice@localhost'><file xmlns='urn:talvix:file' sid='" + sid + "' name='" +
+                   name + "' size='" + std::to_string(size) + "' url='" + url + "'/></message>");
+        EXPECT_TRUE(PumpUntil([&] { return recorder.offers.size() > before; }));
+        return recorder.offers.size() > before ? recorder.offers.back() : Dax_xml_StreamInitiation();
+    }
 
     /// Bob sends `bytes` as `name`; the offer as the client received it.
     Dax_xml_StreamInitiation OfferFromBob(OfferRecorder& recorder, const std::string& name, const std::string& bytes) {
@@ -211,7 +321,14 @@ TEST_F(FileTransferEngine, HostileOffersBecomeSafeNewFilesOrAreRefused) {
         {"../escape.txt", "", "escape.txt"},
         {"/etc/passwd", "", "passwd"},
         {"a&#x9;b&#xA;c&#x7f;d&#x85;.txt", "", "a b cd.txt"},  // XML carries no other control characters
-        {"..", "", "file"},
+        // No name that acts: a shell or desktop reads hidden files at login.
+        {".bash_profile", "", "_bash_profile"},
+        {"..bashrc", "", "_.bashrc"},
+        {". x", "", "_ x"},
+        {"..", "", "_"},
+        {"...", "", "_ (2)"},
+        {". . .", "", "_ (3)"},
+        {"&#x202E;.bashrc", "", "<U+202E>.bashrc"},  // a bidirectional mark before the dot, shown
         {longName, "", std::string(116, 'n') + ".txt"},
         {"taken.txt", "", "taken (2).txt"},
         {"foreign.txt", "http://127.0.0.2:1/x", ""},
@@ -241,6 +358,8 @@ TEST_F(FileTransferEngine, HostileOffersBecomeSafeNewFilesOrAreRefused) {
     }
     EXPECT_EQ(ReadAll(m_downloads / "taken.txt"), "mine");
     EXPECT_FALSE(fs::exists(fs::path(m_home->Dir()) / "escape.txt"));
+    for (const auto& entry : fs::directory_iterator(m_downloads))
+        EXPECT_NE(entry.path().filename().string()[0], '.') << entry.path();
     // No partial file is left behind, not even by the refused offers.
     for (const auto& entry : fs::directory_iterator(m_downloads)) EXPECT_NE(entry.path().extension(), ".part") << entry.path();
 }
@@ -266,6 +385,177 @@ TEST_F(FileTransferEngine, OffersFromTheOwnAccountOrMalformedAreDropped) {
         return false;
     }));
     ASSERT_EQ(recorder.offers.size(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+// With no folder configured and no desktop download folder that exists, a
+// received file goes to ~/Downloads (made owner-only), never the home folder,
+// where a ".bash_profile" would run at the next login.
+TEST_F(FileTransferEngine, DefaultFolderIsDownloadsInsideHomeNeverHomeItself) {
+    OfferRecorder recorder;
+    const std::string bytes = RandomBytes(20 * 1024, 6);
+    const Dax_xml_StreamInitiation real = OfferFromBob(recorder, "profile.txt", bytes);
+    ASSERT_FALSE(real.GetUrl().empty());
+    BareXmppClient carol("carol", "localhost", "secret", "r", "127.0.0.1", s_server->Port(), s_server->CaFile());
+    ASSERT_TRUE(carol.SignIn(10000));
+    const std::string savedHome = getenv("HOME") ? getenv("HOME") : "";
+    const char* savedXdg = getenv("XDG_CONFIG_HOME");
+    const std::string savedXdgValue = savedXdg ? savedXdg : "";
+    unsetenv("XDG_CONFIG_HOME");
+    SetDownFilePath("");
+    struct Case {
+        const char* what;
+        const char* userDirs;  // ~/.config/user-dirs.dirs, or null for none
+        const char* folder;    // where the file lands, inside the fresh home
+    } cases[] = {
+        {"no user-dirs.dirs", nullptr, "Downloads"},
+        {"user-dirs.dirs names a missing folder", "XDG_DOWNLOAD_DIR=\"$HOME/Missing\"\n", "Downloads"},
+        {"user-dirs.dirs names the home folder", "XDG_DOWNLOAD_DIR=\"$HOME/\"\n", "Downloads"},
+        {"user-dirs.dirs names an existing folder", "XDG_DOWNLOAD_DIR=\"$HOME/Incoming\"\n", "Incoming"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path home = fs::path(m_home->Dir()) / ("home-" + std::to_string(++n));
+        fs::create_directories(home);
+        if (c.userDirs) {
+            fs::create_directories(home / ".config");
+            std::ofstream(home / ".config" / "user-dirs.dirs") << c.userDirs;
+        }
+        if (std::string(c.folder) == "Incoming") fs::create_directories(home / "Incoming");
+        setenv("HOME", home.c_str(), 1);
+        const std::string sid = "home-" + std::to_string(n);
+        const Dax_xml_StreamInitiation offer =
+            LinkFromCarol(carol, recorder, sid, ".bash_profile", bytes.size(), real.GetUrl().utf8_string());
+        RecordingGauge gauge;
+        GaugeManager::GetInstance()->Register(sid, &gauge);
+        FileTransferManager::GetInstance()->AcceptFile(offer);
+        ASSERT_TRUE(PumpUntil([&] { return gauge.Ended(); }));
+        GaugeManager::GetInstance()->UnRegister(sid);
+        EXPECT_EQ(fs::path(gauge.succeeded.utf8_string()), home / c.folder / "_bash_profile");
+        EXPECT_TRUE(ReadAll(home / c.folder / "_bash_profile") == bytes);
+        EXPECT_FALSE(fs::exists(home / ".bash_profile"));
+        EXPECT_FALSE(fs::exists(home / "Missing"));
+        if (std::string(c.folder) == "Downloads") {
+            EXPECT_EQ(fs::status(home / "Downloads").permissions() & fs::perms::all, fs::perms::owner_all);
+        }
+    }
+    setenv("HOME", savedHome.c_str(), 1);
+    if (savedXdg) setenv("XDG_CONFIG_HOME", savedXdgValue.c_str(), 1);
+}
+
+// Bob and carol offer under one stream id: the first record stays bob's,
+// carol's offer is refused where she offered it, and bob's accept brings
+// bob's file under bob's name.
+TEST_F(FileTransferEngine, SecondPersonsOfferUnderAUsedStreamIdIsRefusedNotSwapped) {
+    OfferRecorder recorder;
+    const std::string bobs = RandomBytes(30 * 1024, 7), carols = RandomBytes(25 * 1024, 8);
+    const Dax_xml_StreamInitiation fromBob = OfferFromBob(recorder, "bob.bin", bobs);
+    const Dax_xml_StreamInitiation carolsUpload = OfferFromBob(recorder, "carol source.bin", carols);
+    ASSERT_FALSE(fromBob.GetSid().empty());
+    ASSERT_FALSE(carolsUpload.GetUrl().empty());
+    ASSERT_TRUE(FileTransferManager::GetInstance()->NoteOffer(fromBob));  // as its arrival does
+    BareXmppClient carol("carol", "localhost", "secret", "r", "127.0.0.1", s_server->Port(), s_server->CaFile());
+    ASSERT_TRUE(carol.SignIn(10000));
+    const Dax_xml_StreamInitiation fromCarol = LinkFromCarol(carol, recorder, fromBob.GetSid().utf8_string(),
+                                                             "carol.bin", carols.size(),
+                                                             carolsUpload.GetUrl().utf8_string());
+    EXPECT_FALSE(FileTransferManager::GetInstance()->NoteOffer(fromCarol));
+    wxString refusal;
+    EXPECT_FALSE(FileTransferManager::GetInstance()->CanReceive(fromCarol, &refusal));
+    EXPECT_FALSE(refusal.empty());
+
+    FileTransferManager::GetInstance()->AcceptFile(fromCarol);
+    EXPECT_NE(ChatWith("carol@localhost").find("The file \"carol.bin\" was not received: "), std::string::npos)
+        << ChatWith("carol@localhost");
+    EXPECT_EQ(Record(fromBob.GetSid()).sender, "bob@localhost");
+    EXPECT_FALSE(FileTransferManager::GetInstance()->GetTransferFromSession(fromBob.GetSid()));
+
+    RecordingGauge gauge;
+    GaugeManager::GetInstance()->Register(fromBob.GetSid(), &gauge);
+    FileTransferManager::GetInstance()->AcceptFile(fromBob);
+    ASSERT_TRUE(PumpUntil([&] { return gauge.Ended(); }));
+    GaugeManager::GetInstance()->UnRegister(fromBob.GetSid());
+    EXPECT_EQ(fs::path(gauge.succeeded.utf8_string()), m_downloads / "bob.bin");
+    EXPECT_TRUE(ReadAll(m_downloads / "bob.bin") == bobs);
+    EXPECT_FALSE(fs::exists(m_downloads / "carol.bin"));
+}
+
+// A link the server answers with an error: the failure is said in the
+// chat where the offer came, in words, and no file of the offered name
+// (nor its part) is left.
+TEST_F(FileTransferEngine, LinkAnsweredWithAnErrorIsSaidAndLeavesNothing) {
+    OfferRecorder recorder;
+    BareXmppClient carol("carol", "localhost", "secret", "r", "127.0.0.1", s_server->Port(), s_server->CaFile());
+    ASSERT_TRUE(carol.SignIn(10000));
+    const struct {
+        int status;
+        const char* words;
+    } cases[] = {{404, "the server does not have the file (404)"}, {410, "the file is no longer on the server (410)"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.status);
+        StatusServer server(c.status);
+        SetConfig_("server", "FileShareOrigin", server.Origin());
+        const std::string sid = "answered-" + std::to_string(c.status);
+        const std::string name = "budget " + std::to_string(c.status) + ".xlsx";
+        const Dax_xml_StreamInitiation offer =
+            LinkFromCarol(carol, recorder, sid, name, 5000, server.Origin() + "/f/budget.xlsx");
+        RecordingGauge gauge;
+        GaugeManager::GetInstance()->Register(sid, &gauge);
+        FileTransferManager::GetInstance()->AcceptFile(offer);
+        ASSERT_TRUE(PumpUntil([&] { return gauge.Ended(); }));
+        GaugeManager::GetInstance()->UnRegister(sid);
+        EXPECT_TRUE(gauge.failed);
+        EXPECT_EQ(gauge.reason.utf8_string(), c.words);
+        const std::string line = "The file \"" + name + "\" was not received: " + c.words + ".";
+        EXPECT_NE(ChatWith("carol@localhost").find(line), std::string::npos) << ChatWith("carol@localhost");
+        EXPECT_TRUE(fs::is_empty(m_downloads)) << fs::directory_iterator(m_downloads)->path();
+        EXPECT_TRUE(Record(wxString::FromUTF8(sid)).partPath.empty());
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A link cut short: the chat says so, the empty file that held the name goes
+// and only the part stays; continued later, it never replaces a file the
+// user put at the name meanwhile.
+TEST_F(FileTransferEngine, LinkCutShortKeepsOnlyItsPartAndItsResumeReplacesNothing) {
+    OfferRecorder recorder;
+    BareXmppClient carol("carol", "localhost", "secret", "r", "127.0.0.1", s_server->Port(), s_server->CaFile());
+    ASSERT_TRUE(carol.SignIn(10000));
+    const std::string bytes = RandomBytes(300 * 1024, 9);
+    StatusServer server(200, bytes, 100 * 1024);
+    SetConfig_("server", "FileShareOrigin", server.Origin());
+    const Dax_xml_StreamInitiation offer =
+        LinkFromCarol(carol, recorder, "cut-short", "budget.xlsx", bytes.size(), server.Origin() + "/f/budget.xlsx");
+    RecordingGauge gauge;
+    GaugeManager::GetInstance()->Register("cut-short", &gauge);
+    FileTransferManager::GetInstance()->AcceptFile(offer);
+    ASSERT_TRUE(PumpUntil([&] { return gauge.Ended(); }));
+    GaugeManager::GetInstance()->UnRegister("cut-short");
+    EXPECT_TRUE(gauge.failed);
+    EXPECT_NE(ChatWith("carol@localhost").find("The file \"budget.xlsx\" was not received: "), std::string::npos)
+        << ChatWith("carol@localhost");
+    EXPECT_FALSE(fs::exists(m_downloads / "budget.xlsx"));
+    EXPECT_EQ(fs::file_size(m_downloads / "budget.xlsx.part"), 100u * 1024);
+    EXPECT_EQ(fs::path(Record("cut-short").partPath.utf8_string()), m_downloads / "budget.xlsx.part");
+
+    std::ofstream(m_downloads / "budget.xlsx") << "mine";
+    RecordingGauge again;
+    ASSERT_TRUE(FileTransferManager::GetInstance()->PreDownLoad("cut-short", &again));
+    ASSERT_TRUE(PumpUntil([&] { return again.Ended(); }));
+    GaugeManager::GetInstance()->UnRegister("cut-short");
+    EXPECT_EQ(fs::path(again.succeeded.utf8_string()), m_downloads / "budget (2).xlsx") << again.reason;
+    EXPECT_TRUE(FileTransferManager::GetInstance()->WasResumed("cut-short"));
+    EXPECT_TRUE(ReadAll(m_downloads / "budget (2).xlsx") == bytes);
+    EXPECT_EQ(ReadAll(m_downloads / "budget.xlsx"), "mine");
+    EXPECT_FALSE(fs::exists(m_downloads / "budget.xlsx.part"));
+    EXPECT_FALSE(fs::exists(m_downloads / "budget (2).xlsx.part"));
 }
 
 }  // namespace

@@ -1,7 +1,11 @@
 // Rules of the file transfers that need no server: names made of what a
-// peer offers, the progress percent, which addresses files come from.
+// peer offers, the progress percent, which addresses files come from and
+// which stream hosts are reached.
 #include <gtest/gtest.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 
@@ -9,6 +13,7 @@
 #include "FileOffers.h"
 #include "HttpFileTransfer.h"
 #include "OfflineFile.h"
+#include "TcpConnect.h"
 #include "imcore_fixture.h"
 
 namespace fs = std::filesystem;
@@ -18,12 +23,12 @@ TEST(FileTransferRules, OfferedNamesBecomePlainFileNames) {
         wxString offered, safe;
     } cases[] = {
         {"report.pdf", "report.pdf"},
-        {"../../.bashrc", ".bashrc"},
+        {"../../.bashrc", "_bashrc"},
         {"/etc/passwd", "passwd"},
         {"C:\\Users\\x\\evil.exe", "evil.exe"},
         {"a\tb\nc\x7f" "d.txt", "abcd.txt"},
-        {"..", "file"},
-        {".", "file"},
+        {"..", "_"},
+        {".", "_"},
         {"dir/", "file"},
         {"  spaced  ", "spaced"},
         {wxString(300, 'n') + ".txt", wxString(116, 'n') + ".txt"},
@@ -33,6 +38,77 @@ TEST(FileTransferRules, OfferedNamesBecomePlainFileNames) {
         {wxString::FromUTF8("a\xE2\x80\x8B" "b\xE2\x81\xA6.txt"), "a<U+200B>b<U+2066>.txt"},
     };
     for (const auto& c : cases) EXPECT_EQ(chatkernel::SafeDownloadName(c.offered), c.safe) << c.offered;
+}
+
+// A kept part continued later takes its name again only when it is free or
+// still the empty file that held it; a file put there meanwhile stays.
+TEST(FileTransferRules, AResumedPartNeverReplacesAFilePutAtItsName) {
+    const talvix::test::TempAppHome home;
+    const fs::path folder(home.Dir());
+    const struct {
+        const char* what;
+        const char* atName;  // what is at the name: null for nothing
+        const char* becomes;
+    } cases[] = {
+        {"free", nullptr, "a.txt"},
+        {"its empty placeholder", "", "a.txt"},
+        {"a file put there", "mine", "a (2).txt"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const auto& entry : fs::directory_iterator(folder)) fs::remove(entry.path());
+        std::ofstream(folder / "a.txt.part") << "part";
+        if (c.atName) std::ofstream(folder / "a.txt") << c.atName;
+        const wxString file = chatkernel::ReclaimDownloadFile(folder.string(), "a.txt", (folder / "a.txt").string(),
+                                                              (folder / "a.txt.part").string());
+        EXPECT_EQ(fs::path(file.utf8_string()), folder / c.becomes);
+        std::ifstream part(folder / (std::string(c.becomes) + ".part"));
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(part), {}), "part");
+        if (c.atName) {
+            std::ifstream kept(folder / "a.txt");
+            EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), c.atName);
+        }
+    }
+}
+
+// Stream hosts a sender may not aim at: this computer's own addresses and its link's.
+TEST(FileTransferRules, InternalAddressesAreKnownInBothFamilies) {
+    const struct {
+        const char* address;
+        bool internal;
+    } cases[] = {
+        {"127.0.0.1", true},       {"127.1.2.3", true},     {"0.0.0.0", true},        {"0.1.2.3", true},
+        {"169.254.1.1", true},     {"224.0.0.1", true},     {"239.255.255.250", true}, {"255.255.255.255", true},
+        {"::1", true},             {"::", true},            {"fe80::1", true},        {"ff02::1", true},
+        {"::ffff:127.0.0.1", true}, {"::ffff:169.254.9.9", true},
+        {"192.0.2.10", false},     {"10.1.2.3", false},     {"169.255.0.1", false},   {"2001:db8::1", false},
+        {"::ffff:192.0.2.10", false},
+    };
+    for (const auto& c : cases) {
+        sockaddr_storage storage{};
+        auto* v4 = reinterpret_cast<sockaddr_in*>(&storage);
+        auto* v6 = reinterpret_cast<sockaddr_in6*>(&storage);
+        if (inet_pton(AF_INET, c.address, &v4->sin_addr) == 1)
+            v4->sin_family = AF_INET;
+        else
+            ASSERT_EQ(inet_pton(AF_INET6, c.address, &v6->sin6_addr), 1) << c.address;
+        if (v4->sin_family != AF_INET) v6->sin6_family = AF_INET6;
+        EXPECT_EQ(talvix::net::IsInternalAddress(reinterpret_cast<sockaddr*>(&storage)), c.internal) << c.address;
+    }
+}
+
+// A name is judged by what it resolves to: "localhost" is refused like 127.0.0.1.
+TEST(FileTransferRules, OutsideOnlyConnectRefusesNamesOfThisComputer) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    for (const char* host : {"localhost", "127.0.0.1", "::1", "0.0.0.0", "169.254.7.7"}) {
+        std::string why;
+        EXPECT_EQ(talvix::net::ConnectWithin(host, 9, deadline, {}, &why, talvix::net::Reach::Outside), -1) << host;
+        EXPECT_EQ(why, talvix::net::InternalAddressReason(host)) << host;
+    }
+    EXPECT_TRUE(talvix::net::IsOnLoopback("localhost", deadline, {}));
+    EXPECT_TRUE(talvix::net::IsOnLoopback("127.0.0.1", deadline, {}));
+    EXPECT_FALSE(talvix::net::IsOnLoopback("192.0.2.10", deadline, {}));
+    EXPECT_FALSE(talvix::net::IsOnLoopback("", deadline, {}));
 }
 
 TEST(FileTransferRules, PercentIsWholeBoundedAndSafeForLargeFiles) {

@@ -17,6 +17,7 @@
 #include "DaxJabberEventCenter.h"
 #include "DaxJabberJob.h"
 #include "DaxNormalPromptDlg.h"
+#include "DaxFileComeSearchCondition.h"
 #include "DaxRecordManager.h"
 #include "DaxUserSimpleInfo.h"
 #include "FileManagerFrame.h"
@@ -275,20 +276,22 @@ TEST_F(FileManagerWindow, AKeptPartIsContinuedOrStartedAgainAndTheServerIsTold) 
         int answer;     // to the prompt
         bool asked;
         bool resumed;   // a ranged request continued the part
+        size_t kept = 300000;  // bytes in the part
     } cases[] = {
         {"keep.bin", true, wxID_CANCEL, true, true},
         {"again.bin", true, wxID_OK, true, false},
         {"old.bin", false, wxID_OK, false, false},
+        {"empty.bin", true, wxID_CANCEL, false, false, 0},  // nothing to continue: nothing asked
     };
     for (const auto& c : cases) {
         SystemConfigManage::GetInstance()->SetNewVersion(c.newService);
         ReceiveFromBob({c.name});
         FileManagerFrame* frame = Open(1);
         const wxString sid = frame->RowInfo(0)->GetStreamId();
-        // What a transfer cut at 300 000 bytes left behind.
+        // What a transfer cut after `kept` bytes left behind.
         const fs::path target = m_downloads / c.name;
         std::ofstream(target, std::ios::binary).flush();
-        std::ofstream(target.string() + ".part", std::ios::binary) << Bytes().substr(0, 300000);
+        std::ofstream(target.string() + ".part", std::ios::binary) << Bytes().substr(0, c.kept);
         ResumeFileManager::GetInstance()->SaveResumeFile({sid, target.string() + ".part", target.string()});
 
         PromptAnswer prompt(c.answer);
@@ -362,6 +365,36 @@ TEST_F(FileManagerWindow, RowMenuOffersWhatTheSelectionAllows) {
     ASSERT_EQ(frame->GetList()->GetItemCount(), 1);
     EXPECT_EQ(frame->GetList()->GetItemText(0, 0), "x.bin");
     wxFlatMenu::SetPopupHook(previous);
+}
+
+}  // namespace
+
+namespace {
+
+// A download the server answers with an error: the row says "Failed" and
+// why, nothing of the offered name is left, and the buttons say what they do.
+TEST_F(FileManagerWindow, FailedRowSaysWhyAndButtonsAreNamed) {
+    ReceiveFromBob({"gone.bin"});
+    // The upload expired on the server: the same service, no such file.
+    DaxFileComeSearchCondition condition;
+    condition.SearchAllFileComeRecord("alice@localhost", 10);
+    std::vector<FileComeRecord> records = DaxRecordManager::GetInstance()->SearchFileCome(condition);
+    ASSERT_EQ(records.size(), 1u);
+    wxString& url = records[0].url;
+    const wxString name = url.AfterLast('/');
+    url = url.BeforeLast('/').BeforeLast('/') + "/no-such-upload/" + name;
+    ASSERT_TRUE(DaxRecordManager::GetInstance()->SaveRecordA(0, records[0]));
+
+    FileManagerFrame* frame = Open(1);
+    for (wxWindow* button : {frame->GetDownloadButton(), frame->GetOpenButton()})
+        EXPECT_TRUE(!button->GetLabel().empty() || !button->GetToolTipText().empty()) << button->GetId();
+    Select(frame, {0});
+    Click(frame->GetDownloadButton());
+    wxListCtrl* list = frame->GetList();
+    ASSERT_TRUE(PumpUntil([&] { return list->GetItemText(0, 4).StartsWith("Failed"); })) << list->GetItemText(0, 4);
+    EXPECT_EQ(list->GetItemText(0, 4), "Failed: the server does not have the file (404)");
+    EXPECT_TRUE(fs::is_empty(m_downloads)) << fs::directory_iterator(m_downloads)->path();
+    EXPECT_TRUE(frame->GetDownloadButton()->IsEnabled());  // it may be tried again
 }
 
 }  // namespace

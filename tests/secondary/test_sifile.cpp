@@ -4,7 +4,10 @@
 // with a direct host does; the signed-in client accepts, declines or fails.
 #include <gtest/gtest.h>
 #include <arpa/inet.h>
+#include <ifaddrs.h>
+#include <net/if.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -29,6 +32,7 @@
 #include "event_pump.h"
 #include "imcore_fixture.h"
 #include "prosody_server.h"
+#include "suite_prosody.h"
 #include "transfer_home.h"
 #include "xmpp_signin.h"
 
@@ -203,7 +207,7 @@ private:
 class StreamFileOffers : public talvix::test::SignedInTransfers<StreamFileOffers> {
 public:
     static talvix::test::ProsodyOptions ServerOptions() {
-        talvix::test::ProsodyOptions o = talvix::test::SuiteServerOptions({"alice", "bob"});
+        talvix::test::ProsodyOptions o = talvix::test::SuiteServerOptions({"alice", "bob", "carol"});
         o.proxy65 = true;
         return o;
     }
@@ -600,6 +604,256 @@ TEST_F(StreamFileOffers, NameWithFoldersIsRefused) {
     talvix::test::PumpPending();
     EXPECT_TRUE(recorder.offers.empty());
     EXPECT_TRUE(FilesIn(m_downloads).empty());
+}
+
+}  // namespace
+
+namespace {
+
+// Carol offers under the stream id of bob's accepted offer: her accept is
+// declined with the reason, her window says why, and bob's file still
+// arrives whole under bob's name.
+TEST_F(StreamFileOffers, SecondPersonsOfferUnderAUsedStreamIdIsDeclinedNotSwapped) {
+    OfferRecorder recorder;
+    const std::string bytes = RandomBytes(64 * 1024 + 5, 17);
+    const Dax_xml_StreamInitiation fromBob = Offer(recorder, "sid-shared", "bobs file.bin", bytes.size());
+    chatkernel::AnswerFileOffer(fromBob, true);
+    FileTransferManager::GetInstance()->AcceptFile(fromBob);
+    ASSERT_NE(AnswerTo("offer-sid-shared").find("type='result'"), std::string::npos);
+
+    BareXmppClient carol("carol", "localhost", "secret", "r", "127.0.0.1", s_server->Port(), s_server->CaFile());
+    ASSERT_TRUE(carol.SignIn(kWaitMs));
+    const size_t before = recorder.offers.size();
+    carol.Send("<iq type='set' to='" + m_alice +
+               "' id='carol-offer'><si xmlns='http://jabber.org/protocol/si' id='sid-shared'"
+               " profile='http://jabber.org/protocol/si/profile/file-transfer'>"
+               "<file xmlns='http://jabber.org/protocol/si/profile/file-transfer' name='carol.bin' size='10'/>"
+               "<feature xmlns='http://jabber.org/protocol/feature-neg'><x xmlns='jabber:x:data' type='form'>"
+               "<field var='stream-method' type='list-single'><option><value>"
+               "http://jabber.org/protocol/bytestreams</value></option></field></x></feature></si></iq>");
+    ASSERT_TRUE(PumpUntil([&] { return recorder.offers.size() > before; }));
+    FileOfferBar* bar = MessageManager::GetInstance()->DoFileComing(recorder.offers.back());
+    ASSERT_NE(bar, nullptr);
+    bar->Answer(true);
+    std::string answer;
+    ASSERT_TRUE(PumpUntil([&] {
+        return !(answer = carol.WaitForIq([](const std::string& iq) { return iq.find("carol-offer") != std::string::npos; },
+                                          0))
+                    .empty();
+    }));
+    EXPECT_NE(answer.find("forbidden"), std::string::npos) << answer;
+    EXPECT_NE(answer.find("already uses its stream id"), std::string::npos) << answer;
+    std::string carols;
+    if (DaxChatRoom* room = MessageManager::GetInstance()->FindSingleRoom("carol@localhost"))
+        for (const ChatLine& line : room->GetLines()) carols += line.text.utf8_string() + "\n";
+    EXPECT_NE(carols.find("The file \"carol.bin\" cannot be received"), std::string::npos) << carols;
+
+    DirectStreamHost host;
+    host.Serve(talvix::socks5::StreamAddress("sid-shared", "bob@localhost/sender", m_alice), bytes, 0,
+               [&] { return WaitAnswer("hosts-sid-shared").find("streamhost-used") != std::string::npos; });
+    OfferStreamHost("sid-shared", host.Port());
+    ASSERT_TRUE(PumpUntil([&] { return !recorder.completed.empty(); }));
+    EXPECT_EQ(fs::path(recorder.completed.back().utf8_string()), m_downloads / "bobs file.bin");
+    std::ifstream in(m_downloads / "bobs file.bin", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), bytes);
+    EXPECT_EQ(FilesIn(m_downloads).size(), 1u);
+}
+
+/// A non-loopback IPv4 address of this computer that is up, or empty.
+std::string OutsideAddress() {
+    ifaddrs* list = nullptr;
+    if (getifaddrs(&list) != 0) return {};
+    std::string found;
+    for (ifaddrs* i = list; i && found.empty(); i = i->ifa_next) {
+        if (!i->ifa_addr || i->ifa_addr->sa_family != AF_INET || !(i->ifa_flags & IFF_UP) || (i->ifa_flags & IFF_LOOPBACK))
+            continue;
+        char text[INET_ADDRSTRLEN] = {};
+        inet_ntop(AF_INET, &reinterpret_cast<sockaddr_in*>(i->ifa_addr)->sin_addr, text, sizeof text);
+        found = text;
+    }
+    freeifaddrs(list);
+    return found;
+}
+
+/// A listener on every address of both families that only counts whether a connect reached it.
+class WatchedPort {
+public:
+    WatchedPort() {
+        m_listen = socket(AF_INET6, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        int off = 0;
+        setsockopt(m_listen, IPPROTO_IPV6, IPV6_V6ONLY, &off, sizeof off);
+        sockaddr_in6 a{};
+        a.sin6_family = AF_INET6;
+        a.sin6_addr = in6addr_any;
+        bind(m_listen, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        socklen_t len = sizeof a;
+        getsockname(m_listen, reinterpret_cast<sockaddr*>(&a), &len);
+        m_port = ntohs(a.sin6_port);
+        listen(m_listen, 8);
+    }
+    ~WatchedPort() { close(m_listen); }
+    int Port() const { return m_port; }
+    bool Reached() const {
+        pollfd p{m_listen, POLLIN, 0};
+        return poll(&p, 1, 0) > 0;
+    }
+
+private:
+    int m_listen = -1;
+    int m_port = 0;
+};
+
+/// Takes connections at `address` (not loopback) and relays each to the test
+/// server's client port on loopback: a server the client reaches elsewhere.
+class Relay {
+public:
+    Relay(const std::string& address, int serverPort) : m_serverPort(serverPort) {
+        m_listen = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        inet_pton(AF_INET, address.c_str(), &a.sin_addr);
+        if (bind(m_listen, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(m_listen, 8) != 0) return;
+        socklen_t len = sizeof a;
+        getsockname(m_listen, reinterpret_cast<sockaddr*>(&a), &len);
+        m_port = ntohs(a.sin_port);
+        m_acceptor = std::thread([this] { Accept(); });
+    }
+    ~Relay() {
+        m_stop = true;
+        if (m_acceptor.joinable()) m_acceptor.join();
+        for (std::thread& t : m_pipes) t.join();
+        close(m_listen);
+    }
+    int Port() const { return m_port; }
+
+private:
+    void Accept() {
+        while (!m_stop) {
+            pollfd p{m_listen, POLLIN, 0};
+            if (poll(&p, 1, 50) <= 0) continue;
+            const int client = accept4(m_listen, nullptr, nullptr, SOCK_CLOEXEC);
+            if (client < 0) continue;
+            const int server = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            sockaddr_in a{};
+            a.sin_family = AF_INET;
+            a.sin_port = htons(static_cast<uint16_t>(m_serverPort));
+            a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            if (connect(server, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+                close(server);
+                close(client);
+                continue;
+            }
+            m_pipes.emplace_back([this, client, server] { Pipe(client, server); });
+        }
+    }
+    void Pipe(int a, int b) {
+        char buffer[16384];
+        bool open = true;
+        while (open && !m_stop) {
+            pollfd p[2] = {{a, POLLIN, 0}, {b, POLLIN, 0}};
+            if (poll(p, 2, 50) <= 0) continue;
+            for (int i = 0; i < 2 && open; ++i) {
+                if (!(p[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+                const ssize_t n = read(p[i].fd, buffer, sizeof buffer);
+                open = n > 0 && WriteAll(i == 0 ? b : a, std::string(buffer, static_cast<size_t>(n)));
+            }
+        }
+        close(a);
+        close(b);
+    }
+
+    int m_serverPort;
+    int m_listen = -1;
+    int m_port = 0;
+    std::atomic<bool> m_stop{false};
+    std::thread m_acceptor;
+    std::vector<std::thread> m_pipes;  // added only by the acceptor
+};
+
+// Alice signed in to the server at an address of this computer that is not
+// loopback, as a client signed in to a server elsewhere: the sender's
+// stream hosts on this computer's own or link-local addresses are not
+// reached, while the server's own proxy is.
+class StreamHostsOfAServerElsewhere : public StreamFileOffers {
+protected:
+    bool SignInAlice() override {
+        m_outside = OutsideAddress();
+        if (m_outside.empty()) return SignedInTransfers::SignInAlice();
+        m_relay = std::make_unique<Relay>(m_outside, s_server->Port());
+        if (!m_relay->Port()) return false;
+        talvix::test::PrepareSignIn(*s_server, "alice", talvix::test::kSuitePassword);
+        SetConfig_ServerIP(wxString::FromUTF8(m_outside));
+        SetConfig_ServerPort(wxString::Format("%d", m_relay->Port()));
+        return DaxJabberJob::GetInstance()->JabberSessionConnect() &&
+               PumpUntil([] { return DaxJabberJob::GetInstance()->IsConnected(); });
+    }
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(StreamFileOffers::SetUp());
+        if (m_outside.empty()) GTEST_SKIP() << "this computer has no address but loopback";
+        ASSERT_EQ(DaxJabberJob::GetInstance()->GetServerAddress().utf8_string(), m_outside);
+    }
+
+    /// Bob names one stream host of his own for `sid` at `host`.
+    void OfferHostAt(const std::string& sid, const std::string& host, int port) {
+        m_bob->Send("<iq type='set' to='" + m_alice + "' id='hosts-" + sid +
+                    "'><query xmlns='http://jabber.org/protocol/bytestreams' sid='" + sid +
+                    "' mode='tcp'><streamhost jid='bob@localhost/sender' host='" + host + "' port='" +
+                    std::to_string(port) + "'/></query></iq>");
+    }
+
+    void TearDown() override {
+        StreamFileOffers::TearDown();  // the session ends before its relay
+        m_relay.reset();
+    }
+
+    std::string m_outside;
+    std::unique_ptr<Relay> m_relay;
+};
+
+TEST_F(StreamHostsOfAServerElsewhere, SendersHostsOnThisComputerOrItsLinkAreNotReached) {
+    WatchedPort port;
+    for (const char* host : {"127.0.0.1", "::1", "0.0.0.0", "169.254.10.20", "localhost"}) {
+        SCOPED_TRACE(host);
+        const std::string sid = std::string("sid-internal-") + std::to_string(std::hash<std::string>()(host) % 100000);
+        const std::string name = sid + ".bin";
+        OfferRecorder recorder;
+        const Dax_xml_StreamInitiation offer = Offer(recorder, sid, name, 1000);
+        chatkernel::AnswerFileOffer(offer, true);
+        FileTransferManager::GetInstance()->AcceptFile(offer);
+        ASSERT_NE(AnswerTo("offer-" + sid).find("type='result'"), std::string::npos);
+        OfferHostAt(sid, host, port.Port());
+        const std::string answer = AnswerTo("hosts-" + sid);
+        EXPECT_NE(answer.find("item-not-found"), std::string::npos) << answer;
+        EXPECT_NE(answer.find(talvix::socks5::kOnlyInternalHosts), std::string::npos) << answer;
+        ASSERT_TRUE(PumpUntil([&] { return Ended(sid); }));
+        const std::string line = "The file \"" + name + "\" was not received: " + talvix::socks5::kOnlyInternalHosts;
+        EXPECT_NE(BobsWindow().find(line), std::string::npos) << BobsWindow();
+        EXPECT_FALSE(port.Reached());
+        EXPECT_TRUE(FilesIn(m_downloads).empty());
+    }
+}
+
+TEST_F(StreamHostsOfAServerElsewhere, ServersOwnProxyIsStillReached) {
+    OfferRecorder recorder;
+    const std::string bytes = RandomBytes(200 * 1024 + 9, 21);
+    const Dax_xml_StreamInitiation offer = Offer(recorder, "sid-elsewhere-proxy", "elsewhere.bin", bytes.size());
+    chatkernel::AnswerFileOffer(offer, true);
+    FileTransferManager::GetInstance()->AcceptFile(offer);
+    ASSERT_NE(AnswerTo("offer-sid-elsewhere-proxy").find("type='result'"), std::string::npos);
+    // The proxy counts as the server's once discovery named it.
+    ASSERT_TRUE(PumpUntil([] { return !FileTransferManager::GetInstance()->GetStreamProxies().Known().empty(); }));
+
+    WatchedPort direct;
+    std::atomic<bool> activated{false};
+    std::thread sender = SendOverProxy("sid-elsewhere-proxy", bytes, &activated);
+    OfferProxy("sid-elsewhere-proxy", direct.Port());  // the proxy, and bob's own host on loopback
+    const bool completed = PumpUntil([&] { return !recorder.completed.empty(); });
+    sender.join();
+    ASSERT_TRUE(completed);
+    EXPECT_TRUE(activated);
+    std::ifstream in(m_downloads / "elsewhere.bin", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), bytes);
+    EXPECT_FALSE(direct.Reached());
 }
 
 }  // namespace

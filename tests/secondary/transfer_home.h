@@ -49,7 +49,7 @@ protected:
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(Server::SetUp());
         m_home = std::make_unique<TempAppHome>();
-        ASSERT_TRUE(SignIn(*Server::s_server, "alice", kSuitePassword));
+        ASSERT_TRUE(SignInAlice());
         m_downloads = PrepareTransferHome(*Server::s_server, *m_home);
         ASSERT_FALSE(m_downloads.empty()) << "the record store did not open";
     }
@@ -61,6 +61,8 @@ protected:
         DaxJabberJob::Release();
         m_home.reset();
     }
+    /// Signs alice in; by default at the server's loopback address.
+    virtual bool SignInAlice() { return SignIn(*Server::s_server, "alice", kSuitePassword); }
     /// Ends the suite's own peers once no transfer runs.
     virtual void ReleasePeers() {}
 
