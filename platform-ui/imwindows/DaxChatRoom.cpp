@@ -299,9 +299,9 @@ size_t DaxChatRoom::ShowEarlierLines() {
     for (const ChatLine& line : m_text->Lines())
         if (line.recordId > 0 && (oldest == 0 || line.recordId < oldest)) oldest = line.recordId;
     std::vector<ChatLine> earlier = LoadEarlierPage(oldest);
-    if (earlier.empty()) return 0;
-    const size_t read = earlier.size();
-    m_text->Prepend(std::move(earlier));
+    const bool fromStart = earlier.empty() || IsFirstRecord(earlier.front().recordId);
+    const size_t read = m_text->Prepend(std::move(earlier), fromStart);
+    if (read == 0) return 0;
     // The page and the line the reader was on show at once, the rest goes in below turn by turn.
     m_readingOn = true;
     FlushTranscript();
@@ -357,7 +357,7 @@ void DaxChatRoom::ShowFirstLines() {
     bool more = false;
     std::vector<ChatLine> first = LoadLaterPage(0, more);
     if (first.empty()) return;
-    m_text->Replace(std::move(first), more);
+    m_text->Replace(std::move(first), more, true);
     m_readingOn = true;
     FlushTranscript();
     if (IsShown()) {
@@ -369,7 +369,9 @@ void DaxChatRoom::ShowFirstLines() {
 void DaxChatRoom::ShowNewestLines() {
     DaxRecordManager* records = DaxRecordManager::Find();
     if (!records || !records->IsOpen()) return;
-    m_text->Replace(LoadEarlierPage(0, kMaxLines, kMaxKeptChars), false);
+    std::vector<ChatLine> newest = LoadEarlierPage(0, kMaxLines, kMaxKeptChars);
+    const bool fromStart = newest.empty() || IsFirstRecord(newest.front().recordId);
+    m_text->Replace(std::move(newest), false, fromStart);
     m_toEndOnFlush = true;
     FlushTranscript();
     m_follower->ScrollToEnd();
@@ -413,7 +415,7 @@ void DaxChatRoom::QueueEdgeCheck() {
 }
 
 bool DaxChatRoom::IsReading() const {
-    return m_edgeCheckQueued || m_readingOn || m_text->IsWritingForReader() || m_flushQueued ||
+    return m_edgeCheckQueued || m_newestQueued || m_readingOn || m_text->IsWritingForReader() || m_flushQueued ||
            m_flushTimer.IsRunning();
 }
 
@@ -507,7 +509,7 @@ void DaxChatRoom::AppendMessage(const wxString& sender, const wxString& text) {
     line.sender = sender;
     line.time = NowStamp();
     line.text = text;
-    AppendLine(line);
+    AppendNotice(line);
 }
 
 void DaxChatRoom::AppendOwnNotice(const wxString& text) {
@@ -517,7 +519,26 @@ void DaxChatRoom::AppendOwnNotice(const wxString& text) {
     line.time = NowStamp();
     line.text = text;
     line.outgoing = true;
-    AppendLine(line);
+    AppendNotice(line);
+}
+
+void DaxChatRoom::AppendNotice(const ChatLine& line) {
+    // Its place among the records: after the conversation's newest one.
+    int64_t afterRecord = 0;
+    DaxRecordManager* records = DaxRecordManager::Find();
+    if (records && records->IsOpen()) afterRecord = records->NewestRecordId(m_roomId);
+    m_text->SetRecordsKept(RecordsKept());
+    m_lastLineHeld = m_text->AddNotice(line, afterRecord);
+    if (!m_lastLineHeld) {
+        m_follower->ShowNewLinesBelow();  // the reader is further up: it goes in on the way there
+        return;
+    }
+    ScheduleFlush();
+}
+
+bool DaxChatRoom::IsFirstRecord(int64_t recordId) const {
+    DaxRecordManager* records = DaxRecordManager::Find();
+    return recordId > 0 && records && records->LoadRecordsBefore(m_roomId, recordId, 1).empty();
 }
 
 wxString DaxChatRoom::GetTranscript() {
@@ -720,6 +741,15 @@ void DaxChatRoom::OnShow(wxShowEvent& event) {
     MsgUnreadManager::GetInstance()->ConversationRead(m_roomId);
     DaxTaskBarManager::GetInstance()->StopFlashTask(m_roomId, m_multiUser ? 4 : 0, wxEmptyString);
     qTipFrmManager::GetInstance()->UnRegister(m_roomId);
+    // A window opened on a conversation with nothing new (after a restart)
+    // shows where it left off: its newest page.
+    if (m_text->Lines().empty() && !m_newestQueued) {
+        m_newestQueued = true;
+        CallAfter([this] {
+            m_newestQueued = false;
+            if (m_text->Lines().empty() && IsShown()) ShowNewestLines();
+        });
+    }
 }
 
 bool DaxChatRoom::SendFile() {

@@ -54,7 +54,9 @@ public:
     bool AppendLine(const ChatLine& line);
     /// True, and forgotten, when `line` is the room's echo of an own line sent from here.
     bool TakeOwnEcho(const ChatLine& line);
-    /// Appends a received line "now" without extension.
+    /// Appends a notice "now" from `sender` (none: the window's own), as a
+    /// line without record: kept in its place among the records while the
+    /// user reads back and forth.
     void AppendMessage(const wxString& sender, const wxString& text);
     /// Appends "now" what the user did in this chat outside its input box
     /// (a file sent, accepted or declined, and how it went), under the
@@ -192,6 +194,10 @@ private:
     /// Writes the lines waiting now, or once the last write is kFlushInterval old.
     void ScheduleFlush();
     void WriteKeptLine(const ChatLine& line);
+    /// A line without record (a notice) in its place after the conversation's newest record.
+    void AppendNotice(const ChatLine& line);
+    /// Whether no record of the conversation comes before `recordId`.
+    bool IsFirstRecord(int64_t recordId) const;
     /// The page of records before the record `before` (the newest when 0),
     /// oldest first: at most `lines` lines and `chars` characters, at least one line.
     std::vector<ChatLine> LoadEarlierPage(int64_t before, size_t lines = kEarlierPage,
@@ -220,9 +226,10 @@ private:
     DaxRichText* m_transcript = nullptr;
     DaxRichText* m_input = nullptr;
     bool m_flushQueued = false;
-    bool m_lastLineHeld = false;
+    bool m_lastLineHeld = false;  // the line appended last went into the window (not the records only)
     bool m_readingOn = false;     // lines read back or forth are being written
-    bool m_edgeCheckQueued = false;  // the line appended last went into the window (not the records only)
+    bool m_newestQueued = false;  // an empty window shown reads its newest page
+    bool m_edgeCheckQueued = false;  // the view's edges wait to be looked at
     int m_wheelRotation = 0;      // of a notch not yet whole (fine-grained wheels)
     bool m_toEndOnFlush = false;  // the user's own line went in: the view goes to the end
     wxTimer m_flushTimer;
