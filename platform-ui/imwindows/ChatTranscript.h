@@ -94,6 +94,8 @@ public:
     };
     /// The line at the view's top; none before anything is written.
     std::optional<Place> PlaceInView() const;
+    /// Brings written line `line` to the view's top; false when it is not written.
+    bool ShowLineAtTop(size_t line) { return RestorePlace(Place{line, 0}); }
     /// The written lines at least partly in view: first and one past the last.
     std::pair<size_t, size_t> LinesInView() const;
 

@@ -11,6 +11,7 @@
 
 #include "ChatLine.h"
 #include "ChatTranscript.h"
+#include "ConversationScrollBar.h"
 #include "RoomTalkFrmProxy.h"
 #include "TranscriptFollower.h"
 
@@ -103,6 +104,8 @@ public:
     /// input box; false when it is no picture the chat can show.
     bool InsertPicture(const wxString& path);
     DaxRichText* GetTranscriptCtrl() const { return m_transcript; }
+    /// The transcript's scroll bar, over the whole conversation.
+    ConversationScrollBar* GetScrollBarCtrl() const { return m_bar; }
     /// Whether lines came below while the user read further up.
     bool HasNewLinesBelow() const { return m_follower && m_follower->HasNewLinesBelow(); }
     DaxRichText* GetInputCtrl() const { return m_input; }
@@ -217,6 +220,18 @@ private:
     void QueueEdgeCheck();
     /// Whether the conversation's lines go to the message records (history on).
     static bool RecordsKept();
+    /// Tells the scroll bar where the lines in view stand in the conversation.
+    void UpdateScrollBar();
+    /// Counts the conversation's records again, and those before the lines held.
+    void CountConversation();
+    /// A line that is about to be stored counts in the conversation's records.
+    void CountNewRecord();
+    /// The place in the conversation of the first of the `recordsHeld` records held.
+    int64_t HeldFrom(int64_t recordsHeld);
+    /// What the user did with the scroll bar.
+    void OnScrollBar(ConversationScrollBar::Move move, int64_t place, bool done);
+    /// Shows the conversation from its `place`th line (0 its first).
+    void ShowLinesFrom(int64_t place);
     /// Marks read the records of the lines the window holds (it is shown).
     void MarkHeldLinesRead();
 
@@ -243,6 +258,10 @@ private:
     wxBoxSizer* m_body = nullptr;            // the transcript and the member list
     RoomMemberList* m_members = nullptr;     // group chats only; owned by wx
     wxButton* m_fileButton = nullptr;        // one-to-one chats only; owned by wx
+    ConversationScrollBar* m_bar = nullptr;  // owned by wx
+    int64_t m_records = 0;   // the conversation's records (counted on reading, then as lines come)
+    int64_t m_heldFrom = 0;  // the place in the conversation of the first record held, when read back
+    bool m_counted = false;
     std::unique_ptr<TranscriptFollower> m_follower;
     std::unique_ptr<ChatTranscript> m_text;  // the lines held and their writing
 };

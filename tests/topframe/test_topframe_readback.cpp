@@ -13,6 +13,7 @@
 #include <wx/richtext/richtextctrl.h>
 
 #include "ChatConfig.h"
+#include "ConversationScrollBar.h"
 #include "DaxChatRoom.h"
 #include "DaxJabberEventCenter.h"
 #include "DaxRecordManager.h"
@@ -116,10 +117,25 @@ protected:
         wheel.SetEventObject(static_cast<wxRichTextCtrl*>(m_room->GetTranscriptCtrl()));
         m_room->GetTranscriptCtrl()->GetEventHandler()->ProcessEvent(wheel);
     }
-    void Bar(wxEventType type) {
-        wxScrollWinEvent bar(type, 0, wxVERTICAL);
-        bar.SetEventObject(static_cast<wxRichTextCtrl*>(m_room->GetTranscriptCtrl()));
-        m_room->GetTranscriptCtrl()->GetEventHandler()->ProcessEvent(bar);
+    /// What the window's scroll bar sends when it is used (`position` for the thumb).
+    void Bar(wxEventType type, int position = 0) {
+        ConversationScrollBar* bar = m_room->GetScrollBarCtrl();
+        wxScrollEvent event(type, bar->GetId(), position, wxVERTICAL);
+        event.SetEventObject(bar);
+        bar->GetEventHandler()->ProcessEvent(event);
+    }
+    /// Whether the scroll bar stands where the lines in view stand in the
+    /// whole conversation: at the first line in view, as long as those in view.
+    ::testing::AssertionResult BarStandsAtView() {
+        const std::pair<int, int> view = NumbersInView(*m_room);
+        const ConversationScrollBar* bar = m_room->GetScrollBarCtrl();
+        const int records = static_cast<int>(DaxRecordManager::GetInstance()->CountRecords("bob@localhost"));
+        if (bar->GetRange() == records && bar->GetThumbPosition() == view.first - 1 &&
+            bar->GetThumbSize() == view.second - view.first + 1)
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "lines " << view.first << "-" << view.second << " of " << records
+                                             << " in view, the bar at " << bar->GetThumbPosition() << " + "
+                                             << bar->GetThumbSize() << " of " << bar->GetRange();
     }
 
     /// The number of the line the control itself finds at the middle of its
@@ -194,7 +210,8 @@ TEST_F(TopFrameReadBack, EveryLineIsReachedInOrderBothWaysByKeysWheelAndScrollBa
     const Way ways[] = {
         {"page keys", [&] { Key(WXK_PAGEUP); }, [&] { Key(WXK_PAGEDOWN); }, 20},
         {"wheel", [&] { Wheel(1); }, [&] { Wheel(-1); }, 3},
-        {"scroll bar", [&] { Bar(wxEVT_SCROLLWIN_PAGEUP); }, [&] { Bar(wxEVT_SCROLLWIN_PAGEDOWN); }, 20},
+        {"scroll bar", [&] { Bar(wxEVT_SCROLL_PAGEUP); }, [&] { Bar(wxEVT_SCROLL_PAGEDOWN); }, 20},
+        {"scroll bar arrows", [&] { Bar(wxEVT_SCROLL_LINEUP); }, [&] { Bar(wxEVT_SCROLL_LINEDOWN); }, 3},
     };
     for (const Way& way : ways) {
         SCOPED_TRACE(way.name);
@@ -483,4 +500,43 @@ TEST_F(TopFrameReadBack, HistoryWindowReachesEveryRecordBothWays) {
     press(WXK_END);
     EXPECT_EQ(RowNumbersInView(*view).second, kLines);
     window->Destroy();
+}
+
+// The scroll bar counts the whole conversation: it stands where the lines
+// in view stand in it at the end, at the start and far back, and its thumb
+// dragged anywhere shows the lines there.
+TEST_F(TopFrameReadBack, ScrollBarStandsWhereTheViewStandsInTheWholeConversation) {
+    EXPECT_TRUE(BarStandsAtView());
+    for (int i = 0; i < 400 && NumbersInView(*m_room).first > 500; ++i) {
+        Key(WXK_PAGEUP);
+        ASSERT_TRUE(Settle());
+        ASSERT_TRUE(BarStandsAtView()) << "step " << i;
+    }
+    Key(WXK_HOME, true);
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(NumbersInView(*m_room).first, 1);
+    EXPECT_TRUE(BarStandsAtView());
+
+    // Dragged: to lines held (the view follows at once) and to lines far
+    // from them (read once let go), then to the very end and start.
+    for (int line : {20, 250, 731, 980, 1}) {
+        SCOPED_TRACE(line);
+        Bar(wxEVT_SCROLL_THUMBTRACK, line - 1);
+        Bar(wxEVT_SCROLL_THUMBRELEASE, line - 1);
+        ASSERT_TRUE(Settle());
+        const std::pair<int, int> view = NumbersInView(*m_room);
+        EXPECT_LE(view.first, line);
+        EXPECT_GE(view.second, line);
+        EXPECT_TRUE(BarStandsAtView());
+    }
+    // Its ends reach the conversation's.
+    Bar(wxEVT_SCROLL_BOTTOM);
+    EXPECT_TRUE(PumpUntil([&] { return Settle() && NumbersInView(*m_room).second == kLines; }, kSlowWaitMs));
+    EXPECT_TRUE(BarStandsAtView());
+    Bar(wxEVT_SCROLL_TOP);
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(NumbersInView(*m_room).first, 1);
+    // A line arriving while read back counts at once.
+    m_bob->Send(LineMessage(kLines + 1));
+    EXPECT_TRUE(PumpUntil([&] { return m_room->GetScrollBarCtrl()->GetRange() == kLines + 1; }, kSlowWaitMs));
 }
