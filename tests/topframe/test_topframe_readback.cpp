@@ -379,12 +379,15 @@ TEST_F(TopFrameReadBack, CtrlEndAfterNewLinesFurtherUpReachesTheNewestInOnePress
         }
         ASSERT_LE(NumbersInView(*m_room).first, newest - c.linesBack);
         std::string burst;
-        for (int n = newest + 1; n <= newest + c.newLines; ++n) burst += LineMessage(n);
+        // Long lines: the newest page takes several turns to write.
+        for (int n = newest + 1; n <= newest + c.newLines; ++n)
+            burst += "<message to='alice@localhost/DAXJABBER' type='chat'><body>line " + std::to_string(n) + " " +
+                     std::string(400, 'x') + "</body></message>";
         m_bob->Send(burst);
         newest += c.newLines;
-        const wxString last = wxString::Format("line %d", newest);
+        const wxString last = wxString::Format("line %d ", newest);
         ASSERT_TRUE(PumpUntil([&] {
-            return DaxRecordManager::GetInstance()->LoadRecords("bob@localhost", 1).front().body == last;
+            return DaxRecordManager::GetInstance()->LoadRecords("bob@localhost", 1).front().body.StartsWith(last);
         }, kSlowWaitMs));
         ASSERT_TRUE(Settle());
         EXPECT_TRUE(m_room->HasNewLinesBelow());
