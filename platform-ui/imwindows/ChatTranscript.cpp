@@ -104,19 +104,8 @@ bool ChatTranscript::AddNotice(const ChatLine& line, int64_t afterRecord) {
     return Add(m_notices.Keep(line, afterRecord));
 }
 
-int64_t ChatTranscript::FirstRecordHeld() const {
-    for (const ChatLine& line : m_lines)
-        if (line.recordId > 0) return line.recordId;
-    return 0;
-}
-
-int64_t ChatTranscript::LastRecordHeld() const {
-    for (auto line = m_lines.rbegin(); line != m_lines.rend(); ++line)
-        if (line->recordId > 0) return line->recordId;
-    return 0;
-}
-
 namespace {
+/// The first and last record of `lines` (0 when none: notices, lines not stored).
 int64_t FirstRecordOf(const std::vector<ChatLine>& lines) {
     for (const ChatLine& line : lines)
         if (line.recordId > 0) return line.recordId;
@@ -260,7 +249,7 @@ size_t ChatTranscript::Prepend(std::vector<ChatLine> earlier, bool fromStart) {
     // The notices of that place go in with the page: after its first record
     // (from the conversation's start for its first page), before the first held.
     const int64_t firstEarlier = FirstRecordOf(earlier);
-    const int64_t firstHeld = FirstRecordHeld();
+    const int64_t firstHeld = FirstRecordOf(m_lines);
     m_notices.PlaceInto(earlier, fromStart || firstEarlier == 0 ? -KeptNotices::kNoBound : firstEarlier,
                         firstHeld > 0 ? firstHeld : KeptNotices::kNoBound, m_lines);
     if (earlier.empty()) return 0;
@@ -291,7 +280,7 @@ size_t ChatTranscript::Prepend(std::vector<ChatLine> earlier, bool fromStart) {
 void ChatTranscript::AppendLater(std::vector<ChatLine> later, bool newerInRecords) {
     // The notices after the last record held up to the page's last (all
     // the rest when the page ends the conversation) go in with it.
-    const int64_t lastHeld = LastRecordHeld();
+    const int64_t lastHeld = LastRecordOf(m_lines);
     const int64_t lastLater = LastRecordOf(later);
     m_notices.PlaceInto(later, lastHeld > 0 ? lastHeld : -KeptNotices::kNoBound,
                         newerInRecords && lastLater > 0 ? lastLater + 1 : KeptNotices::kNoBound, m_lines);

@@ -115,9 +115,6 @@ private:
     /// Brings the view to `place` when its line is written; true then.
     bool RestorePlace(const Place& place);
     size_t CharsHeld(size_t from, size_t to) const;
-    /// The first and last record of the lines held (0 when none).
-    int64_t FirstRecordHeld() const;
-    int64_t LastRecordHeld() const;
 
     wxRichTextCtrl& m_transcript;
     TranscriptFollower& m_follower;

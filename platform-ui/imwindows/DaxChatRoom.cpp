@@ -187,7 +187,7 @@ bool DaxChatRoom::AppendLine(const ChatLine& line) {
     if (TakeOwnEcho(line)) return false;
     // A flood must not grow the window: lines beyond the bounds live on in the records only.
     m_text->SetRecordsKept(RecordsKept());
-    CountNewRecord();  // the caller stores it
+    if (line.recordId == 0) CountNewRecord();  // the caller stores it (unread lines come stored)
     m_lastLineHeld = m_text->Add(line);
     if (!m_lastLineHeld) {
         m_follower->ShowNewLinesBelow();  // the reader is further up
