@@ -26,7 +26,7 @@ wxString RowText(const wxString& body) {
 HistoryLinesView::HistoryLinesView(wxWindow* parent)
     : wxListCtrl(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxLC_REPORT | wxLC_VIRTUAL | wxLC_SINGLE_SEL) {
     AppendColumn(_("From"), wxLIST_FORMAT_LEFT, 110);
-    AppendColumn(_("Time"), wxLIST_FORMAT_LEFT, 140);
+    AppendColumn(_("Time"), wxLIST_FORMAT_LEFT, 150);
     AppendColumn(_("Message"), wxLIST_FORMAT_LEFT, 400);
     Bind(wxEVT_LIST_ITEM_SELECTED, [this](wxListEvent& event) {
         const MessageRecord* record = m_pages.At(event.GetIndex());
