@@ -13,4 +13,5 @@ struct ChatLine {
     wxString extension;   ///< the line's extension elements of ours, as XML text
     bool outgoing = false;
     int64_t recordId = 0;  ///< the line's message record; 0 for lines never stored (notices)
+    uint64_t notice = 0;   ///< a notice's number in its window (KeptNotices); 0 for the conversation's lines
 };

@@ -100,6 +100,24 @@ bool ChatTranscript::Add(const ChatLine& line) {
     return true;
 }
 
+bool ChatTranscript::AddNotice(const ChatLine& line, int64_t afterRecord) {
+    return Add(m_notices.Keep(line, afterRecord));
+}
+
+namespace {
+/// The first and last record of `lines` (0 when none: notices, lines not stored).
+int64_t FirstRecordOf(const std::vector<ChatLine>& lines) {
+    for (const ChatLine& line : lines)
+        if (line.recordId > 0) return line.recordId;
+    return 0;
+}
+int64_t LastRecordOf(const std::vector<ChatLine>& lines) {
+    for (auto line = lines.rbegin(); line != lines.rend(); ++line)
+        if (line->recordId > 0) return line->recordId;
+    return 0;
+}
+}  // namespace
+
 size_t ChatTranscript::CharsHeld(size_t from, size_t to) const {
     size_t chars = 0;
     for (size_t i = from; i < to && i < m_lines.size(); ++i) chars += CharsOf(m_lines[i]);
@@ -227,8 +245,14 @@ void ChatTranscript::WriteAll(bool toEnd) {
     }
 }
 
-void ChatTranscript::Prepend(std::vector<ChatLine> earlier) {
-    if (earlier.empty()) return;
+size_t ChatTranscript::Prepend(std::vector<ChatLine> earlier, bool fromStart) {
+    // The notices of that place go in with the page: after its first record
+    // (from the conversation's start for its first page), before the first held.
+    const int64_t firstEarlier = FirstRecordOf(earlier);
+    const int64_t firstHeld = FirstRecordOf(m_lines);
+    m_notices.PlaceInto(earlier, fromStart || firstEarlier == 0 ? -KeptNotices::kNoBound : firstEarlier,
+                        firstHeld > 0 ? firstHeld : KeptNotices::kNoBound, m_lines);
+    if (earlier.empty()) return 0;
     const std::optional<Place> place = PlaceInView();
     const size_t added = earlier.size();
     // The lines the reader had and the page before them are written anew from the top.
@@ -250,9 +274,16 @@ void ChatTranscript::Prepend(std::vector<ChatLine> earlier) {
     m_transcript.Thaw();
     m_forReader = std::min(forReader, m_lines.size());
     if (place) m_place = Place{place->line + added, place->offset};
+    return added;
 }
 
 void ChatTranscript::AppendLater(std::vector<ChatLine> later, bool newerInRecords) {
+    // The notices after the last record held up to the page's last (all
+    // the rest when the page ends the conversation) go in with it.
+    const int64_t lastHeld = LastRecordOf(m_lines);
+    const int64_t lastLater = LastRecordOf(later);
+    m_notices.PlaceInto(later, lastHeld > 0 ? lastHeld : -KeptNotices::kNoBound,
+                        newerInRecords && lastLater > 0 ? lastLater + 1 : KeptNotices::kNoBound, m_lines);
     const std::optional<Place> place = PlaceInView();
     size_t chars = CharsHeld(0, m_lines.size());
     for (const ChatLine& line : later) chars += CharsOf(line);
@@ -273,7 +304,11 @@ void ChatTranscript::AppendLater(std::vector<ChatLine> later, bool newerInRecord
     if (!RestorePlace(kept)) m_place = kept;
 }
 
-void ChatTranscript::Replace(std::vector<ChatLine> lines, bool newerInRecords) {
+void ChatTranscript::Replace(std::vector<ChatLine> lines, bool newerInRecords, bool fromStart) {
+    const int64_t first = FirstRecordOf(lines);
+    const int64_t last = LastRecordOf(lines);
+    m_notices.PlaceInto(lines, fromStart || first == 0 ? -KeptNotices::kNoBound : first,
+                        newerInRecords && last > 0 ? last + 1 : KeptNotices::kNoBound, {});
     m_lines.swap(lines);
     m_transcript.Freeze();
     ClearTranscript();

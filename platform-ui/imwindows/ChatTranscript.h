@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ChatLine.h"
+#include "KeptNotices.h"
 
 class TranscriptFollower;
 class wxRichTextCtrl;
@@ -52,6 +53,9 @@ public:
     /// bounds. False when it is not held: the window shows older lines and
     /// the new one is read forward from the records.
     bool Add(const ChatLine& line);
+    /// A notice (no record) that came after the record `afterRecord`: added
+    /// as a line, and kept to go in again where the records around it are read.
+    bool AddNotice(const ChatLine& line, int64_t afterRecord);
     /// Whether the lines are kept in the records (history on): only then may
     /// lines below a reader wait there instead of in the window.
     void SetRecordsKept(bool kept) { m_recordsKept = kept; }
@@ -72,14 +76,16 @@ public:
     /// before the lines held, and the transcript is written anew from its
     /// top; those lines are written whatever the reader's place. The newest
     /// beyond kReadLines and kMaxChars leave; the view stays on its line.
-    void Prepend(std::vector<ChatLine> earlier);
+    /// `fromStart`: the page begins the conversation. The lines put in
+    /// (notices of that place among them).
+    size_t Prepend(std::vector<ChatLine> earlier, bool fromStart);
     /// The user reads forward: `later` (the records after the newest line
     /// held) goes in below and the oldest beyond the bounds leave; the view
     /// stays on its line. `newerInRecords`: more follow in the records.
     void AppendLater(std::vector<ChatLine> later, bool newerInRecords);
     /// The window holds `lines` instead (the conversation's first or last
-    /// page), written anew from the top.
-    void Replace(std::vector<ChatLine> lines, bool newerInRecords);
+    /// page), written anew from the top. `fromStart`: they begin the conversation.
+    void Replace(std::vector<ChatLine> lines, bool newerInRecords, bool fromStart);
 
     /// A held line written and how far (in pixels) the view's top is below its top.
     struct Place {
@@ -88,6 +94,8 @@ public:
     };
     /// The line at the view's top; none before anything is written.
     std::optional<Place> PlaceInView() const;
+    /// Brings written line `line` to the view's top; false when it is not written.
+    bool ShowLineAtTop(size_t line) { return RestorePlace(Place{line, 0}); }
     /// The written lines at least partly in view: first and one past the last.
     std::pair<size_t, size_t> LinesInView() const;
 
@@ -112,6 +120,7 @@ private:
     TranscriptFollower& m_follower;
     RichWriter m_writeRich;
     std::vector<ChatLine> m_lines;
+    KeptNotices m_notices;
     std::vector<size_t> m_paragraphs;  // the transcript's paragraphs of each line written
     size_t m_written = 0;              // lines from the front in the transcript, the last maybe in part
     size_t m_partChars = 0;            // of the last line written, when only that much of its text is in

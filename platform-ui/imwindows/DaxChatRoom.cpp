@@ -106,8 +106,15 @@ DaxChatRoom::DaxChatRoom(const wxString& roomId, const wxString& title, bool mul
     }
     buttons->AddStretchSpacer();
     buttons->Add(send, 0);
+    // The transcript's own bar could tell only where the view stands in the
+    // lines held: the window's bar beside it counts the whole conversation.
+    m_transcript->ShowScrollbars(wxSHOW_SB_DEFAULT, wxSHOW_SB_NEVER);
+    m_bar = new ConversationScrollBar(panel, [this](ConversationScrollBar::Move move, int64_t place, bool done) {
+        OnScrollBar(move, place, done);
+    });
     m_body = new wxBoxSizer(wxHORIZONTAL);
     m_body->Add(m_transcript, 1, wxEXPAND);
+    m_body->Add(m_bar, 0, wxEXPAND);
     if (m_multiUser) ShowMembers();
     auto* newLinesBelow = new wxButton(panel, wxID_ANY, _("New lines below"), wxDefaultPosition, wxDefaultSize,
                                        wxBU_EXACTFIT);
@@ -180,9 +187,12 @@ bool DaxChatRoom::AppendLine(const ChatLine& line) {
     if (TakeOwnEcho(line)) return false;
     // A flood must not grow the window: lines beyond the bounds live on in the records only.
     m_text->SetRecordsKept(RecordsKept());
+    if (line.recordId == 0) CountNewRecord();  // the caller stores it (unread lines come stored)
     m_lastLineHeld = m_text->Add(line);
     if (!m_lastLineHeld) {
         m_follower->ShowNewLinesBelow();  // the reader is further up
+        // The view stays; the conversation grew (a flood here costs no layout).
+        if (m_counted) m_bar->SetPlace(m_bar->GetFirst(), m_bar->GetInView(), std::max(m_records, m_bar->GetTotal()));
         return true;
     }
     if (!IsShown()) {
@@ -228,12 +238,14 @@ void DaxChatRoom::FlushTranscript() {
     if (!m_text->HasWaiting()) {
         if (m_readingOn) QueueEdgeCheck();
         m_readingOn = false;
+        UpdateScrollBar();
         return;
     }
     m_lastFlush = std::chrono::steady_clock::now();
     const bool more = m_text->WriteTurn(m_toEndOnFlush);
     const auto end = std::chrono::steady_clock::now();
     if (end - m_lastFlush >= kLongWrite) LastLongWriteEnd() = end;
+    UpdateScrollBar();
     if (more) {
         // The rest in the next turn, once the events waiting meanwhile are served.
         m_flushTimer.StartOnce(1);
@@ -299,9 +311,10 @@ size_t DaxChatRoom::ShowEarlierLines() {
     for (const ChatLine& line : m_text->Lines())
         if (line.recordId > 0 && (oldest == 0 || line.recordId < oldest)) oldest = line.recordId;
     std::vector<ChatLine> earlier = LoadEarlierPage(oldest);
-    if (earlier.empty()) return 0;
-    const size_t read = earlier.size();
-    m_text->Prepend(std::move(earlier));
+    const bool fromStart = earlier.empty() || IsFirstRecord(earlier.front().recordId);
+    const size_t read = m_text->Prepend(std::move(earlier), fromStart);
+    if (read == 0) return 0;
+    CountConversation();
     // The page and the line the reader was on show at once, the rest goes in below turn by turn.
     m_readingOn = true;
     FlushTranscript();
@@ -342,6 +355,7 @@ size_t DaxChatRoom::ShowLaterLines() {
     std::vector<ChatLine> later = LoadLaterPage(newest, more);
     const size_t read = later.size();
     m_text->AppendLater(std::move(later), more);
+    CountConversation();
     m_readingOn = true;
     FlushTranscript();
     if (IsShown()) {
@@ -357,7 +371,8 @@ void DaxChatRoom::ShowFirstLines() {
     bool more = false;
     std::vector<ChatLine> first = LoadLaterPage(0, more);
     if (first.empty()) return;
-    m_text->Replace(std::move(first), more);
+    m_text->Replace(std::move(first), more, true);
+    CountConversation();
     m_readingOn = true;
     FlushTranscript();
     if (IsShown()) {
@@ -369,7 +384,10 @@ void DaxChatRoom::ShowFirstLines() {
 void DaxChatRoom::ShowNewestLines() {
     DaxRecordManager* records = DaxRecordManager::Find();
     if (!records || !records->IsOpen()) return;
-    m_text->Replace(LoadEarlierPage(0, kMaxLines, kMaxKeptChars), false);
+    std::vector<ChatLine> newest = LoadEarlierPage(0, kMaxLines, kMaxKeptChars);
+    const bool fromStart = newest.empty() || IsFirstRecord(newest.front().recordId);
+    m_text->Replace(std::move(newest), false, fromStart);
+    CountConversation();
     m_toEndOnFlush = true;
     FlushTranscript();
     m_follower->ScrollToEnd();
@@ -388,6 +406,7 @@ std::vector<ChatLine> DaxChatRoom::GetLinesInView() const {
 void DaxChatRoom::OnTranscriptScrolled() {
     // While lines read wait to be written the view is not where it will be: checked once they are in.
     if (m_text->Lines().empty() || m_text->IsWritingForReader() || !IsShown()) return;
+    UpdateScrollBar();
     int unitX = 0, unitY = 0;
     m_transcript->GetScrollPixelsPerUnit(&unitX, &unitY);
     const int top = m_transcript->GetViewStart().y * std::max(unitY, 1);
@@ -412,18 +431,6 @@ void DaxChatRoom::QueueEdgeCheck() {
     });
 }
 
-bool DaxChatRoom::IsReading() const {
-    return m_edgeCheckQueued || m_readingOn || m_text->IsWritingForReader() || m_flushQueued ||
-           m_flushTimer.IsRunning();
-}
-
-void DaxChatRoom::ScrollTranscript(int units) {
-    const int target = std::max(0, m_transcript->GetViewStart().y + units);
-    m_transcript->Scroll(-1, target);
-    m_follower->OnUserScrolled();
-    QueueEdgeCheck();
-}
-
 namespace {
 /// The scroll units of `pixels`, at least one.
 int UnitsOf(const wxRichTextCtrl& transcript, int pixels) {
@@ -433,6 +440,126 @@ int UnitsOf(const wxRichTextCtrl& transcript, int pixels) {
     return std::max(1, (pixels + unitY - 1) / unitY);
 }
 }  // namespace
+
+void DaxChatRoom::CountConversation() {
+    DaxRecordManager* records = DaxRecordManager::Find();
+    m_counted = false;
+    if (!records || !records->IsOpen()) return;
+    int64_t firstHeld = 0;
+    for (const ChatLine& line : m_text->Lines())
+        if (line.recordId > 0) {
+            firstHeld = line.recordId;
+            break;
+        }
+    m_records = records->CountRecords(m_roomId);
+    m_heldFrom = firstHeld > 0 ? records->CountRecordsBefore(m_roomId, firstHeld) : 0;
+    m_counted = true;
+}
+
+void DaxChatRoom::CountNewRecord() {
+    if (!RecordsKept()) return;
+    // Counted before the line is stored, then with it.
+    if (!m_counted) CountConversation();
+    if (m_counted) ++m_records;
+}
+
+void DaxChatRoom::UpdateScrollBar() {
+    const std::vector<ChatLine>& lines = m_text->Lines();
+    const std::pair<size_t, size_t> inView = m_text->LinesInView();
+    // Counted in records; notices and lines not stored stand between them.
+    int64_t recordsHeld = 0, recordsBefore = 0, recordsInView = 0;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i].recordId <= 0) continue;
+        ++recordsHeld;
+        recordsBefore += i < inView.first;
+        recordsInView += i >= inView.first && i < inView.second;
+    }
+    if (recordsHeld == 0) {
+        m_bar->SetPlace(static_cast<int64_t>(inView.first), static_cast<int64_t>(inView.second - inView.first),
+                        static_cast<int64_t>(lines.size()));
+        return;
+    }
+    const int64_t heldFrom = HeldFrom(recordsHeld);
+    m_bar->SetPlace(heldFrom + recordsBefore, recordsInView, std::max(m_records, heldFrom + recordsHeld));
+}
+
+int64_t DaxChatRoom::HeldFrom(int64_t recordsHeld) {
+    if (!m_counted) CountConversation();
+    // Lines held up to the newest record stand at the conversation's end;
+    // read back, from the place counted when they were read.
+    return m_text->HasNewerInRecords() ? m_heldFrom : std::max<int64_t>(0, m_records - recordsHeld);
+}
+
+void DaxChatRoom::OnScrollBar(ConversationScrollBar::Move move, int64_t place, bool done) {
+    using Move = ConversationScrollBar::Move;
+    const int lineHeight = m_transcript->GetCharHeight();
+    const int page = std::max(lineHeight, m_transcript->GetClientSize().y - lineHeight);
+    switch (move) {
+    case Move::LineUp: ScrollTranscript(-UnitsOf(*m_transcript, lineHeight)); return;
+    case Move::LineDown: ScrollTranscript(UnitsOf(*m_transcript, lineHeight)); return;
+    case Move::PageUp: ScrollTranscript(-UnitsOf(*m_transcript, page)); return;
+    case Move::PageDown: ScrollTranscript(UnitsOf(*m_transcript, page)); return;
+    case Move::Top:
+        ShowFirstLines();
+        m_transcript->Scroll(-1, 0);
+        return;
+    case Move::Bottom:
+        if (m_text->HasNewerInRecords())
+            ShowNewestLines();
+        else
+            m_follower->ScrollToEnd();
+        return;
+    case Move::Thumb: break;
+    }
+    // Within the lines held the view follows the thumb; elsewhere the lines
+    // there are read once the thumb is let go.
+    const std::vector<ChatLine>& lines = m_text->Lines();
+    const int64_t recordsHeld =
+        std::count_if(lines.begin(), lines.end(), [](const ChatLine& line) { return line.recordId > 0; });
+    int64_t record = HeldFrom(recordsHeld);
+    for (size_t i = 0; i < lines.size() && recordsHeld > 0; ++i) {
+        if (lines[i].recordId <= 0) continue;
+        if (record == place) {
+            m_text->ShowLineAtTop(i);
+            m_follower->OnUserScrolled();
+            if (done) QueueEdgeCheck();
+            UpdateScrollBar();
+            return;
+        }
+        ++record;
+    }
+    if (done) ShowLinesFrom(place);
+}
+
+void DaxChatRoom::ShowLinesFrom(int64_t place) {
+    DaxRecordManager* records = DaxRecordManager::Find();
+    if (!records || !records->IsOpen()) return;
+    const std::vector<MessageRecord> at = records->LoadRecordsFrom(m_roomId, place, 1);
+    if (at.empty()) return;
+    bool more = false;
+    std::vector<ChatLine> page = LoadLaterPage(at.front().id - 1, more);
+    if (page.empty()) return;
+    m_text->Replace(std::move(page), more, place == 0);
+    CountConversation();
+    m_readingOn = true;
+    FlushTranscript();
+    if (IsShown()) {
+        MarkHeldLinesRead();
+        MsgUnreadManager::GetInstance()->CountUnreadLines();
+    }
+}
+
+bool DaxChatRoom::IsReading() const {
+    return m_edgeCheckQueued || m_newestQueued || m_readingOn || m_text->IsWritingForReader() || m_flushQueued ||
+           m_flushTimer.IsRunning();
+}
+
+void DaxChatRoom::ScrollTranscript(int units) {
+    const int target = std::max(0, m_transcript->GetViewStart().y + units);
+    m_transcript->Scroll(-1, target);
+    m_follower->OnUserScrolled();
+    QueueEdgeCheck();
+}
 
 void DaxChatRoom::OnTranscriptKey(wxKeyEvent& event) {
     // With Shift the keys select, as in any text.
@@ -469,6 +596,7 @@ void DaxChatRoom::OnTranscriptKey(wxKeyEvent& event) {
         break;
     }
     event.Skip();  // Ctrl+End: the follower takes the view to the end
+    QueueEdgeCheck();  // whatever the control does with the key may move the view
 }
 
 void DaxChatRoom::OnTranscriptWheel(wxMouseEvent& event) {
@@ -507,7 +635,7 @@ void DaxChatRoom::AppendMessage(const wxString& sender, const wxString& text) {
     line.sender = sender;
     line.time = NowStamp();
     line.text = text;
-    AppendLine(line);
+    AppendNotice(line);
 }
 
 void DaxChatRoom::AppendOwnNotice(const wxString& text) {
@@ -517,7 +645,26 @@ void DaxChatRoom::AppendOwnNotice(const wxString& text) {
     line.time = NowStamp();
     line.text = text;
     line.outgoing = true;
-    AppendLine(line);
+    AppendNotice(line);
+}
+
+void DaxChatRoom::AppendNotice(const ChatLine& line) {
+    // Its place among the records: after the conversation's newest one.
+    int64_t afterRecord = 0;
+    DaxRecordManager* records = DaxRecordManager::Find();
+    if (records && records->IsOpen()) afterRecord = records->NewestRecordId(m_roomId);
+    m_text->SetRecordsKept(RecordsKept());
+    m_lastLineHeld = m_text->AddNotice(line, afterRecord);
+    if (!m_lastLineHeld) {
+        m_follower->ShowNewLinesBelow();  // the reader is further up: it goes in on the way there
+        return;
+    }
+    ScheduleFlush();
+}
+
+bool DaxChatRoom::IsFirstRecord(int64_t recordId) const {
+    DaxRecordManager* records = DaxRecordManager::Find();
+    return recordId > 0 && records && records->LoadRecordsBefore(m_roomId, recordId, 1).empty();
 }
 
 wxString DaxChatRoom::GetTranscript() {
@@ -622,6 +769,7 @@ bool DaxChatRoom::SendInput() {
     line.outgoing = true;
     // The own line goes after what came before it, and the view with it: it is what the user looks for.
     m_text->SetRecordsKept(RecordsKept());
+    CountNewRecord();
     if (m_text->Add(line)) {
         m_toEndOnFlush = true;
         FlushTranscript();
@@ -720,6 +868,15 @@ void DaxChatRoom::OnShow(wxShowEvent& event) {
     MsgUnreadManager::GetInstance()->ConversationRead(m_roomId);
     DaxTaskBarManager::GetInstance()->StopFlashTask(m_roomId, m_multiUser ? 4 : 0, wxEmptyString);
     qTipFrmManager::GetInstance()->UnRegister(m_roomId);
+    // A window opened on a conversation with nothing new (after a restart)
+    // shows where it left off: its newest page.
+    if (m_text->Lines().empty() && !m_newestQueued) {
+        m_newestQueued = true;
+        CallAfter([this] {
+            m_newestQueued = false;
+            if (m_text->Lines().empty() && IsShown()) ShowNewestLines();
+        });
+    }
 }
 
 bool DaxChatRoom::SendFile() {

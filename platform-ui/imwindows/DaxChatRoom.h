@@ -11,6 +11,7 @@
 
 #include "ChatLine.h"
 #include "ChatTranscript.h"
+#include "ConversationScrollBar.h"
 #include "RoomTalkFrmProxy.h"
 #include "TranscriptFollower.h"
 
@@ -54,7 +55,9 @@ public:
     bool AppendLine(const ChatLine& line);
     /// True, and forgotten, when `line` is the room's echo of an own line sent from here.
     bool TakeOwnEcho(const ChatLine& line);
-    /// Appends a received line "now" without extension.
+    /// Appends a notice "now" from `sender` (none: the window's own), as a
+    /// line without record: kept in its place among the records while the
+    /// user reads back and forth.
     void AppendMessage(const wxString& sender, const wxString& text);
     /// Appends "now" what the user did in this chat outside its input box
     /// (a file sent, accepted or declined, and how it went), under the
@@ -101,6 +104,8 @@ public:
     /// input box; false when it is no picture the chat can show.
     bool InsertPicture(const wxString& path);
     DaxRichText* GetTranscriptCtrl() const { return m_transcript; }
+    /// The transcript's scroll bar, over the whole conversation.
+    ConversationScrollBar* GetScrollBarCtrl() const { return m_bar; }
     /// Whether lines came below while the user read further up.
     bool HasNewLinesBelow() const { return m_follower && m_follower->HasNewLinesBelow(); }
     DaxRichText* GetInputCtrl() const { return m_input; }
@@ -192,6 +197,10 @@ private:
     /// Writes the lines waiting now, or once the last write is kFlushInterval old.
     void ScheduleFlush();
     void WriteKeptLine(const ChatLine& line);
+    /// A line without record (a notice) in its place after the conversation's newest record.
+    void AppendNotice(const ChatLine& line);
+    /// Whether no record of the conversation comes before `recordId`.
+    bool IsFirstRecord(int64_t recordId) const;
     /// The page of records before the record `before` (the newest when 0),
     /// oldest first: at most `lines` lines and `chars` characters, at least one line.
     std::vector<ChatLine> LoadEarlierPage(int64_t before, size_t lines = kEarlierPage,
@@ -211,6 +220,18 @@ private:
     void QueueEdgeCheck();
     /// Whether the conversation's lines go to the message records (history on).
     static bool RecordsKept();
+    /// Tells the scroll bar where the lines in view stand in the conversation.
+    void UpdateScrollBar();
+    /// Counts the conversation's records again, and those before the lines held.
+    void CountConversation();
+    /// A line that is about to be stored counts in the conversation's records.
+    void CountNewRecord();
+    /// The place in the conversation of the first of the `recordsHeld` records held.
+    int64_t HeldFrom(int64_t recordsHeld);
+    /// What the user did with the scroll bar.
+    void OnScrollBar(ConversationScrollBar::Move move, int64_t place, bool done);
+    /// Shows the conversation from its `place`th line (0 its first).
+    void ShowLinesFrom(int64_t place);
     /// Marks read the records of the lines the window holds (it is shown).
     void MarkHeldLinesRead();
 
@@ -220,9 +241,10 @@ private:
     DaxRichText* m_transcript = nullptr;
     DaxRichText* m_input = nullptr;
     bool m_flushQueued = false;
-    bool m_lastLineHeld = false;
+    bool m_lastLineHeld = false;  // the line appended last went into the window (not the records only)
     bool m_readingOn = false;     // lines read back or forth are being written
-    bool m_edgeCheckQueued = false;  // the line appended last went into the window (not the records only)
+    bool m_newestQueued = false;  // an empty window shown reads its newest page
+    bool m_edgeCheckQueued = false;  // the view's edges wait to be looked at
     int m_wheelRotation = 0;      // of a notch not yet whole (fine-grained wheels)
     bool m_toEndOnFlush = false;  // the user's own line went in: the view goes to the end
     wxTimer m_flushTimer;
@@ -236,6 +258,10 @@ private:
     wxBoxSizer* m_body = nullptr;            // the transcript and the member list
     RoomMemberList* m_members = nullptr;     // group chats only; owned by wx
     wxButton* m_fileButton = nullptr;        // one-to-one chats only; owned by wx
+    ConversationScrollBar* m_bar = nullptr;  // owned by wx
+    int64_t m_records = 0;   // the conversation's records (counted on reading, then as lines come)
+    int64_t m_heldFrom = 0;  // the place in the conversation of the first record held, when read back
+    bool m_counted = false;
     std::unique_ptr<TranscriptFollower> m_follower;
     std::unique_ptr<ChatTranscript> m_text;  // the lines held and their writing
 };

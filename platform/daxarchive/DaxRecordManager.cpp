@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -276,6 +277,40 @@ std::vector<MessageRecord> DaxRecordManager::LoadRecordsAfter(const wxString& pe
     s.Bind(3, static_cast<int64_t>(limit));
     while (s.Step() == SQLITE_ROW) out.push_back(ReadRow(s));
     return out;
+}
+
+std::vector<MessageRecord> DaxRecordManager::LoadRecordsFrom(const wxString& peer, int64_t first, int limit) const {
+    std::vector<MessageRecord> out;
+    if (first < 0 || limit <= 0) return out;
+    const wxString sql =
+        wxString::Format("SELECT %s FROM records WHERE peer = ? ORDER BY id ASC LIMIT ? OFFSET ?", kColumns);
+    Stmt s(m_db, sql.utf8_str());
+    if (!s) return out;
+    s.Bind(1, peer);
+    s.Bind(2, static_cast<int64_t>(limit));
+    s.Bind(3, first);
+    while (s.Step() == SQLITE_ROW) out.push_back(ReadRow(s));
+    return out;
+}
+
+int64_t DaxRecordManager::CountRecords(const wxString& peer) const {
+    return CountRecordsBefore(peer, std::numeric_limits<int64_t>::max());
+}
+
+int64_t DaxRecordManager::CountRecordsBefore(const wxString& peer, int64_t beforeId) const {
+    // Counted over the (peer, id) index alone.
+    Stmt s(m_db, "SELECT count(*) FROM records WHERE peer = ? AND id < ?");
+    if (!s) return 0;
+    s.Bind(1, peer);
+    s.Bind(2, beforeId);
+    return s.Step() == SQLITE_ROW ? s.Int(0) : 0;
+}
+
+int64_t DaxRecordManager::NewestRecordId(const wxString& peer) const {
+    Stmt s(m_db, "SELECT max(id) FROM records WHERE peer = ?");
+    if (!s) return 0;
+    s.Bind(1, peer);
+    return s.Step() == SQLITE_ROW ? s.Int(0) : 0;
 }
 
 std::vector<MessageRecord> DaxRecordManager::SearchRecords(const wxString& text, int limit) const {

@@ -75,6 +75,14 @@ public:
     /// Up to `limit` records of `peer` with ids above `afterId` (0: from the
     /// first), oldest first: the page after a window's newest record.
     std::vector<MessageRecord> LoadRecordsAfter(const wxString& peer, int64_t afterId, int limit) const;
+    /// Up to `limit` records of `peer` from the `first`th on (0: its first
+    /// record), oldest first: a page anywhere in a conversation.
+    std::vector<MessageRecord> LoadRecordsFrom(const wxString& peer, int64_t first, int limit) const;
+    /// The number of records of `peer`; of those with ids below `beforeId`.
+    int64_t CountRecords(const wxString& peer) const;
+    int64_t CountRecordsBefore(const wxString& peer, int64_t beforeId) const;
+    /// The id of the newest record of `peer`; 0 when it has none.
+    int64_t NewestRecordId(const wxString& peer) const;
     /// The peers of the latest conversations of `kind`, newest first.
     std::vector<wxString> LoadRecentPeers(int kind, int limit) const;
     /// Records whose text contains `text` (any peer), newest first.

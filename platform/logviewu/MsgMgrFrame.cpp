@@ -7,11 +7,12 @@
 #include <wx/textctrl.h>
 
 #include "DaxRecordManager.h"
+#include "HistoryLinesView.h"
 #include "MsgManager.h"
 
 namespace {
 const int kListed = 200;
-const int kShown = 500;
+const int kSearchHits = 500;
 }  // namespace
 
 MsgMgrFrame::MsgMgrFrame(const wxString& ownJid, int optionMask)
@@ -20,9 +21,14 @@ MsgMgrFrame::MsgMgrFrame(const wxString& ownJid, int optionMask)
       m_mask(optionMask) {
     auto* split = new wxSplitterWindow(this, wxID_ANY);
     m_list = new wxListBox(split, wxID_ANY);
-    m_lines = new wxTextCtrl(split, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
-                             wxTE_MULTILINE | wxTE_READONLY);
-    split->SplitVertically(m_list, m_lines, 200);
+    auto* lines = new wxSplitterWindow(split, wxID_ANY);
+    m_rows = new HistoryLinesView(lines);
+    m_chosen = new wxTextCtrl(lines, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
+                              wxTE_MULTILINE | wxTE_READONLY);
+    lines->SplitHorizontally(m_rows, m_chosen, -100);
+    lines->SetSashGravity(1.0);
+    split->SplitVertically(m_list, lines, 200);
+    m_rows->SetOnChosen([this](const wxString& text) { m_chosen->SetValue(text); });
     m_list->Bind(wxEVT_LISTBOX, [this](wxCommandEvent& e) {
         if (m_panel != PANEL_SEARCH) SelectConversation(e.GetString());
     });
@@ -41,7 +47,7 @@ void MsgMgrFrame::ShowPanel(int panel, const wxString& text) {
 void MsgMgrFrame::Reload() {
     FillList();
     if (m_panel == PANEL_SEARCH)
-        ShowLines(DaxRecordManager::GetInstance()->SearchRecords(m_text, kShown));
+        ShowLines(DaxRecordManager::GetInstance()->SearchRecords(m_text, kSearchHits));
     else if (!m_text.empty())
         SelectConversation(m_text);
 }
@@ -63,22 +69,23 @@ wxArrayString MsgMgrFrame::GetConversations() const {
 }
 
 wxString MsgMgrFrame::GetShownText() const {
-    return m_lines->GetValue();
+    wxString text;
+    const std::pair<long, long> rows = m_rows->RowsInView();
+    for (long row = rows.first; row < rows.second; ++row)
+        if (const MessageRecord* record = m_rows->RecordAt(row)) text << HistoryLinesView::TextOf(*record);
+    return text;
 }
 
 bool MsgMgrFrame::SelectConversation(const wxString& peer) {
     const int index = m_list->FindString(peer);
     if (index == wxNOT_FOUND) return false;
     m_list->SetSelection(index);
-    ShowLines(DaxRecordManager::GetInstance()->LoadRecords(peer, kShown));
+    m_chosen->Clear();
+    m_rows->ShowConversation(peer);
     return true;
 }
 
-void MsgMgrFrame::ShowLines(const std::vector<MessageRecord>& records) {
-    wxString text;
-    for (const MessageRecord& r : records) {
-        const wxString who = r.outgoing ? _("Me") : (r.senderName.empty() ? r.sender : r.senderName);
-        text << who << "  " << r.time << "\n" << r.body << "\n";
-    }
-    m_lines->SetValue(text);
+void MsgMgrFrame::ShowLines(std::vector<MessageRecord> records) {
+    m_chosen->Clear();
+    m_rows->ShowList(std::move(records));
 }

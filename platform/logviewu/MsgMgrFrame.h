@@ -4,11 +4,13 @@
 
 #include "MessageRecord.h"
 
+class HistoryLinesView;
 class wxListBox;
 class wxTextCtrl;
 
 /// Conversations on the left (people, group chats, or search hits), the
-/// stored lines of the chosen one on the right.
+/// stored lines of the chosen one on the right, every one of them reachable,
+/// and below them the whole text of the line chosen there.
 class MsgMgrFrame : public wxFrame {
 public:
     /// The panels the window can show.
@@ -25,19 +27,21 @@ public:
     /// Reads the records again.
     void Reload();
     wxArrayString GetConversations() const;
-    /// The lines shown on the right.
+    /// The lines in view on the right.
     wxString GetShownText() const;
+    HistoryLinesView* GetLinesView() const { return m_rows; }
     /// Shows the stored lines of `peer`; false when it is not listed.
     bool SelectConversation(const wxString& peer);
 
 private:
     void FillList();
-    void ShowLines(const std::vector<MessageRecord>& records);
+    void ShowLines(std::vector<MessageRecord> records);
 
     wxString m_ownJid;
     int m_mask;
     int m_panel = PANEL_CHATS;
     wxString m_text;
     wxListBox* m_list = nullptr;
-    wxTextCtrl* m_lines = nullptr;
+    HistoryLinesView* m_rows = nullptr;
+    wxTextCtrl* m_chosen = nullptr;  // the whole text of the line chosen
 };

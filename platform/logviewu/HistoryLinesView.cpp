@@ -1,0 +1,77 @@
+#include "HistoryLinesView.h"
+
+#include <algorithm>
+#include <limits>
+
+#include <wx/intl.h>
+
+namespace {
+enum Column { COLUMN_WHO, COLUMN_TIME, COLUMN_TEXT };
+
+wxString WriterOf(const MessageRecord& record) {
+    if (record.outgoing) return _("Me");
+    return record.senderName.empty() ? record.sender : record.senderName;
+}
+
+/// The start of a text on one row: its line ends as blanks.
+wxString RowText(const wxString& body) {
+    wxString row = body.Left(HistoryLinesView::kRowChars);
+    row.Replace("\r", " ");
+    row.Replace("\n", " ");
+    if (body.length() > HistoryLinesView::kRowChars) row += wxString::FromUTF8("\xE2\x80\xA6");
+    return row;
+}
+}  // namespace
+
+HistoryLinesView::HistoryLinesView(wxWindow* parent)
+    : wxListCtrl(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxLC_REPORT | wxLC_VIRTUAL | wxLC_SINGLE_SEL) {
+    AppendColumn(_("From"), wxLIST_FORMAT_LEFT, 110);
+    AppendColumn(_("Time"), wxLIST_FORMAT_LEFT, 150);
+    AppendColumn(_("Message"), wxLIST_FORMAT_LEFT, 400);
+    Bind(wxEVT_LIST_ITEM_SELECTED, [this](wxListEvent& event) {
+        const MessageRecord* record = m_pages.At(event.GetIndex());
+        if (record && m_onChosen) m_onChosen(TextOf(*record));
+    });
+}
+
+wxString HistoryLinesView::TextOf(const MessageRecord& record) {
+    return WriterOf(record) + "  " + record.time + "\n" + record.body + "\n";
+}
+
+void HistoryLinesView::ShowConversation(const wxString& peer) {
+    m_pages.ShowConversation(peer);
+    Refill();
+}
+
+void HistoryLinesView::ShowList(std::vector<MessageRecord> records) {
+    m_pages.ShowList(std::move(records));
+    Refill();
+}
+
+void HistoryLinesView::Refill() {
+    // The list counts its rows in a long: a conversation beyond that shows its first ones.
+    const int64_t count = std::min<int64_t>(m_pages.Count(), std::numeric_limits<long>::max());
+    SetItemCount(static_cast<long>(count));
+    Refresh();
+    // The keys move from the newest row.
+    if (count == 0) return;
+    SetItemState(static_cast<long>(count - 1), wxLIST_STATE_FOCUSED, wxLIST_STATE_FOCUSED);
+    EnsureVisible(static_cast<long>(count - 1));
+}
+
+std::pair<long, long> HistoryLinesView::RowsInView() const {
+    const long count = GetItemCount();
+    if (count == 0) return {0, 0};
+    const long top = std::max(0L, GetTopItem());
+    return {top, std::min(count, top + GetCountPerPage() + 1)};
+}
+
+wxString HistoryLinesView::OnGetItemText(long item, long column) const {
+    const MessageRecord* record = m_pages.At(item);
+    if (!record) return wxEmptyString;
+    switch (column) {
+        case COLUMN_WHO: return WriterOf(*record);
+        case COLUMN_TIME: return record->time;
+        default: return RowText(record->body);
+    }
+}

@@ -1,0 +1,44 @@
+#pragma once
+// The stored lines of a conversation in the history window, every one reachable.
+#include <functional>
+#include <utility>
+#include <vector>
+
+#include <wx/listctrl.h>
+
+#include "RecordPages.h"
+
+/// One row per record (writer, time, the text's start), as many rows as
+/// the conversation has records: the list asks only for the rows it shows,
+/// and those are read a page at a time, so the whole conversation is there
+/// to scroll through either way and the scroll bar tells where the rows in
+/// view stand in it. The chosen row's whole text goes to `onChosen`.
+class HistoryLinesView : public wxListCtrl {
+public:
+    /// Most characters of a text a row shows; the whole text shows when it is chosen.
+    static constexpr size_t kRowChars = 200;
+
+    explicit HistoryLinesView(wxWindow* parent);
+
+    /// The records of `peer`, the newest in view.
+    void ShowConversation(const wxString& peer);
+    /// `records` in the order given, the last in view.
+    void ShowList(std::vector<MessageRecord> records);
+    /// Called with the chosen record's text as the history window shows it.
+    void SetOnChosen(std::function<void(const wxString&)> onChosen) { m_onChosen = std::move(onChosen); }
+
+    /// The rows at least partly in view: first and one past the last.
+    std::pair<long, long> RowsInView() const;
+    /// The record of `row`; null when there is none.
+    const MessageRecord* RecordAt(long row) const { return m_pages.At(row); }
+    /// A record as the window shows it in text: writer and time, then the text.
+    static wxString TextOf(const MessageRecord& record);
+
+private:
+    wxString OnGetItemText(long item, long column) const override;
+    /// Sets the row count and brings the newest row into view.
+    void Refill();
+
+    mutable RecordPages m_pages;  // the rows asked for are read on demand
+    std::function<void(const wxString&)> m_onChosen;
+};
