@@ -218,7 +218,16 @@ TEST_F(TurnedAway, RequestsBeyondTheTipsWaitInTheRecordsAndOpenFromOneFoldedTip)
     ASSERT_TRUE(PumpUntil([] { return Live<PhoneRequestDlg>().empty(); }, 40000));
     ASSERT_TRUE(PumpUntil([] { return Held() == 1 && FoldedTip(); }, kSlowWaitMs)) << Held();
     EXPECT_EQ(FoldedTip()->GetText(), "1 more request");
-    FoldedTip()->Open();
+    // The unread button opens what waits first in the tray: once the answered
+    // tips are gone with their entries, the held request.
+    wxTheApp->ProcessIdle();
+    ASSERT_NE(tray->GetFlashTask(), nullptr);
+    EXPECT_EQ(tray->GetFlashTask()->kind, TASK_NOTICE_HELD_REQUESTS);
+    EXPECT_EQ(tray->GetFlashTask()->title, "1 more request");
+    DaxFrmMain* panel = MainWindow()->GetFrmMain();
+    wxCommandEvent click(wxEVT_BUTTON, 1208);
+    click.SetEventObject(panel);
+    panel->GetEventHandler()->ProcessEvent(click);
     EXPECT_TRUE(PumpUntil([] { return Live<PhoneRequestDlg>().size() == 1 && Held() == 0; }, kSlowWaitMs))
         << Live<PhoneRequestDlg>().size() << " " << Held();
 }
