@@ -9,6 +9,7 @@
 #include "AssistenceDlg.h"
 #include "ChatHelpers.h"
 #include "ContactRequests.h"
+#include "CoreLog.h"
 #include "DaxRecordManager.h"
 #include "DaxTaskBarManager.h"
 #include "HeldRequestsTip.h"
@@ -62,7 +63,17 @@ bool HeldRequests::Hold(const HeldRequest& request) {
     record.extension = DetailsXml(request);
     record.unread = true;
     record.kind = RECORD_REQUEST;
-    if (!DaxRecordManager::GetInstance()->AddRecord(record)) return false;
+    DaxRecordManager* records = DaxRecordManager::GetInstance();
+    // The same request again while it waits: it is there once.
+    if (records->HasUnread(record.peer, RECORD_REQUEST, record.body, record.extension)) return true;
+    if (!records->AddRecord(record)) {
+        if (!m_unstoredTold)
+            chatkernel::LogWarning(request.type + " from " + record.peer +
+                                   " could not be kept: the records are closed or off (told once until one is kept)");
+        m_unstoredTold = true;
+        return false;
+    }
+    m_unstoredTold = false;
     MsgUnreadManager::GetInstance()->LineWaiting(record.peer, false);
     // While quitting nothing opens: the request waits for the next sign-in.
     if (!MessageManager::GetInstance()->IsStoreOnly()) QueueRefresh();

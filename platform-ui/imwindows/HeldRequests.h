@@ -43,7 +43,8 @@ public:
     static constexpr size_t kOpenedAtOnce = 8;
 
     /// Stores `request` unread and counts it; the folded tip and the tray
-    /// entry say how many wait. False when it could not be stored.
+    /// entry say how many wait. The same request while it waits is kept
+    /// once. False when it could not be stored.
     bool Hold(const HeldRequest& request);
     /// Opens the oldest waiting requests in their windows again, up to
     /// kOpenedAtOnce, each read once open; the number opened.
@@ -63,6 +64,7 @@ private:
     void QueueRefresh();
 
     bool m_refreshQueued = false;
+    bool m_unstoredTold = false;  // the log said a request could not be kept
     /// Opens the window of a held request; false when another window answers it already.
     static bool Open(const MessageRecord& record);
 };

@@ -164,8 +164,13 @@ TEST_F(TurnedAway, RequestsBeyondTheTipsWaitInTheRecordsAndOpenFromOneFoldedTip)
     for (int i = 0; i < 12; ++i) colleagues[i]->Send(Invitation(i));
     ASSERT_TRUE(PumpUntil([] { return Live<RoomInviteDlg>().size() + Held() == 12; }, kSlowWaitMs))
         << Live<RoomInviteDlg>().size() << " " << Held();
+    // A call, and the same call again while it waits: kept once. The line
+    // after them tells that both were handled.
     colleagues[12]->Send(VoiceCall());
-    ASSERT_TRUE(PumpUntil([] { return Held() == 5; }, kSlowWaitMs)) << Held();
+    colleagues[12]->Send(VoiceCall());
+    colleagues[12]->Send(std::string("<message type='chat' to='") + kAlice + "'><body>called twice</body></message>");
+    ASSERT_TRUE(PumpUntil([] { return !RecordsOfKind("c12@localhost", RECORD_CHAT).empty(); }, kSlowWaitMs));
+    EXPECT_EQ(Held(), 5u);
     colleagues[13]->Send(Invitation(13));
     ASSERT_TRUE(PumpUntil([] { return Held() == 6; }, kSlowWaitMs)) << Held();
     EXPECT_EQ(Live<RoomInviteDlg>().size(), qTipFrmManager::kMaxPeerTips);
@@ -185,9 +190,9 @@ TEST_F(TurnedAway, RequestsBeyondTheTipsWaitInTheRecordsAndOpenFromOneFoldedTip)
     EXPECT_EQ(RecordsOfKind("c12@localhost", RECORD_REQUEST).size(), 1u);
     EXPECT_EQ(RecordsOfKind("c13@localhost", RECORD_REQUEST).size(), 1u);
 
-    // Counted: the six records and the eight waiting tips.
-    EXPECT_EQ(MsgUnreadManager::GetInstance()->GetUnreadNums(), 6);
-    EXPECT_TRUE(PumpUntil([&] { return UnreadCounter() == "[14]"; }, kSlowWaitMs)) << UnreadCounter();
+    // Counted: the six records, c12's line and the eight waiting tips.
+    EXPECT_EQ(MsgUnreadManager::GetInstance()->GetUnreadNums(), 7);
+    EXPECT_TRUE(PumpUntil([&] { return UnreadCounter() == "[15]"; }, kSlowWaitMs)) << UnreadCounter();
     // One folded tip and one tray entry, both with the count.
     ASSERT_TRUE(PumpUntil([] { return FoldedTip() && FoldedTip()->GetCount() == 6; }, kSlowWaitMs));
     EXPECT_EQ(FoldedTip()->GetText(), "6 more requests");
@@ -212,15 +217,16 @@ TEST_F(TurnedAway, RequestsBeyondTheTipsWaitInTheRecordsAndOpenFromOneFoldedTip)
     EXPECT_TRUE(PumpUntil([&] {
         return FoldedTip() == nullptr && !tray->IsFlashing(HeldRequests::kKey, TASK_NOTICE_HELD_REQUESTS);
     }, kSlowWaitMs));
-    EXPECT_EQ(MsgUnreadManager::GetInstance()->GetUnreadNums(), 0);
+    EXPECT_EQ(MsgUnreadManager::GetInstance()->GetUnreadNums(), 1);  // c12's line
 
     // The call's tip is left alone: when its time runs out it waits in the list again.
     ASSERT_TRUE(PumpUntil([] { return Live<PhoneRequestDlg>().empty(); }, 40000));
     ASSERT_TRUE(PumpUntil([] { return Held() == 1 && FoldedTip(); }, kSlowWaitMs)) << Held();
     EXPECT_EQ(FoldedTip()->GetText(), "1 more request");
     // The unread button opens what waits first in the tray: once the answered
-    // tips are gone with their entries, the held request.
+    // tips are gone with their entries and c12's chat was looked at, the held request.
     wxTheApp->ProcessIdle();
+    tray->StopSessionFlashTasks("c12@localhost");
     ASSERT_NE(tray->GetFlashTask(), nullptr);
     EXPECT_EQ(tray->GetFlashTask()->kind, TASK_NOTICE_HELD_REQUESTS);
     EXPECT_EQ(tray->GetFlashTask()->title, "1 more request");
