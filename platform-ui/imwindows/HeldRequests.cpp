@@ -113,7 +113,7 @@ size_t HeldRequests::OpenWaiting() {
     size_t opened = 0;
     for (const MessageRecord& record : records->LoadOldestUnread({RECORD_REQUEST}, static_cast<int>(kOpenedAtOnce))) {
         opened += Open(record);
-        // Read once its window is open; a request of no known type has shown all it has here.
+        // Read once its window is open (a plain one shows its text).
         records->MarkRead(record.peer, std::vector<int64_t>{record.id});
     }
     MsgUnreadManager::GetInstance()->CountUnreadLines();
