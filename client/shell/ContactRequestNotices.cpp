@@ -15,6 +15,7 @@
 #include "DaxSelectUser.h"
 #include "DaxTaskBarManager.h"
 #include "DaxUserSimpleInfo.h"
+#include "HeldRequests.h"
 #include "wxFriendDialog.h"
 
 namespace {
@@ -107,6 +108,11 @@ void DAXCframe::OnGroupUserAdd(wxCommandEvent& event) {
     // from a friend request of the same person.
     if (!wxGroupInviteDialog::Find(user->GetUserJid(), user->GetGroupID())) {
         if (!MayWaitForGroupRequest(user->GetUserJid())) {
+            // Beyond the windows that may wait it waits in the records.
+            HeldRequests::GetInstance()->Hold(HeldRequest{
+                HeldRequests::kGroupInvitation, GetJidWithoutResource(user->GetUserJid()), user->GetUserNameW(),
+                wxString::Format(_("%s invites you to join the group %s."), NameOf(*user), user->GetGroupID()),
+                {{"group", user->GetGroupID()}}});
             event.Skip();
             return;
         }
@@ -128,9 +134,17 @@ void DAXCframe::OnGroupUserQuery(wxCommandEvent& event) {
         event.Skip();
         return;
     }
+    // The notice says who asks, for which group, and the query's own text.
+    const wxString name = group->GetGroupName().empty() ? group->GetGroupID() : group->GetGroupName();
+    wxString text = wxString::Format(_("%s asks you to join the group %s."), NameOf(QJoinUser(group->GetCreaterID())), name);
+    if (!event.GetString().empty()) text += "\n" + event.GetString();
     // The window first: the flash's notice offers its answers, found through it.
     if (!wxGroupDialog::Find(group->GetGroupID())) {
         if (!MayWaitForGroupRequest(wxString())) {
+            // Beyond the windows that may wait it waits in the records.
+            HeldRequests::GetInstance()->Hold(HeldRequest{
+                HeldRequests::kGroupQuery, GetJidWithoutResource(group->GetCreaterID()), wxEmptyString, text,
+                {{"group", group->GetGroupID()}, {"name", group->GetGroupName()}, {"content", event.GetString()}}});
             event.Skip();
             return;
         }
@@ -138,10 +152,6 @@ void DAXCframe::OnGroupUserQuery(wxCommandEvent& event) {
         if (!event.GetString().empty()) dialog->SetGroupContent(event.GetString());
         dialog->SetWindowStyleFlag(dialog->GetWindowStyleFlag() | wxSTAY_ON_TOP);
     }
-    // The notice says who asks, for which group, and the query's own text.
-    const wxString name = group->GetGroupName().empty() ? group->GetGroupID() : group->GetGroupName();
-    wxString text = wxString::Format(_("%s asks you to join the group %s."), NameOf(QJoinUser(group->GetCreaterID())), name);
-    if (!event.GetString().empty()) text += "\n" + event.GetString();
     tray->StartGroupFlashTask(_("Add Group"), group->GetGroupID(), group->GetCreaterID(), TASK_FLASH_GROUP_QUERY,
                               text);
     event.Skip();
@@ -178,6 +188,10 @@ void DAXCframe::OnContactAddAgree(wxCommandEvent& event) {
     const wxString message = AnswerMessage(row, NameOf(*user));
     if (!wxFileRespDlg::Find(user->GetUserJid(), message)) {
         if (!MayWaitForAnswer()) {
+            // Beyond the windows that may wait, what it says waits in the records.
+            HeldRequests::GetInstance()->Hold(HeldRequest{HeldRequests::kNotice,
+                                                          GetJidWithoutResource(user->GetUserJid()),
+                                                          user->GetUserNameW(), message, {}});
             event.Skip();
             return;
         }

@@ -299,8 +299,6 @@ private:
     // Conversations left unread at sign-in, one search result per kind.
     void OnUnreadChats(const std::vector<MessageRecord>& records);
     void OnUnreadRooms(const std::vector<MessageRecord>& records);
-    void OnUnreadBroadcasts(const std::vector<MessageRecord>& records);
-    void OnUnreadSystemMessages(const std::vector<MessageRecord>& records);
 
     void BindEvents();
     /// The menu commands' bindings; the catch-all first, so that every

@@ -20,9 +20,6 @@ const size_t kMaxBodyChars = 300;
 
 
 const int kCallTimeoutMs = 5000;
-// Notifications whose buttons are kept; the oldest are forgotten past this
-// (a service that never reports them closed must not grow the client).
-const size_t kMaxWaiting = 64;
 const char kService[] = "org.freedesktop.Notifications";
 const char kPath[] = "/org/freedesktop/Notifications";
 
@@ -225,8 +222,18 @@ bool DesktopNotifier::Send(const wxString& summary, const wxString& body, std::v
 }
 
 void DesktopNotifier::OnShown(unsigned id, Shown shown) {
+    // The buttons are kept for as long as what they answer waits: its
+    // settling withdraws them. A subject keeps its latest notification only,
+    // so a service that never reports one closed grows this no further than
+    // the requests that wait.
+    std::vector<unsigned> older;
+    for (const auto& [shownId, waiting] : m_waiting)
+        if (waiting.subject == shown.subject && shownId != id) older.push_back(shownId);
+    for (unsigned shownId : older) {
+        m_waiting.erase(shownId);
+        Close(shownId);
+    }
     m_waiting[id] = std::move(shown);
-    while (m_waiting.size() > kMaxWaiting) m_waiting.erase(m_waiting.begin());
 }
 
 void DesktopNotifier::Withdraw(const Subject& subject) {

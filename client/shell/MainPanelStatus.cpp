@@ -25,9 +25,10 @@ void DaxFrmMain::OpenFlashingSession() {
     // Copied: stopping the flash below drops the task.
     const wxString key = task->key;
     const int kind = task->kind;
-    // The button opens the kinds up to the system message only; every kind stops flashing.
+    // The button opens the kinds up to the system message, and the held
+    // requests; every kind stops flashing.
     constexpr int kLastKindOpened = 7;
-    if (kind <= kLastKindOpened) talvix::shell::OpenSessionWindow(key, kind);
+    if (kind <= kLastKindOpened || kind == TASK_NOTICE_HELD_REQUESTS) talvix::shell::OpenSessionWindow(key, kind);
     // A waiting request has no tray entry to open it without a tray host: the button opens it.
     if (IsRequestFlashKind(kind)) ShowWaitingRequests(key, kind);
     tray->StopFlashTask(key, kind, wxEmptyString);

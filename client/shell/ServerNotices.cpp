@@ -5,10 +5,12 @@
 
 #include <memory>
 
+#include "ChatHelpers.h"
 #include "DaxJabberEventCenter.h"
 #include "DaxRecordManager.h"
 #include "DaxSMSSearchCondition.h"
 #include "FileOffers.h"
+#include "HeldRequests.h"
 #include "JabberEvent.h"
 #include "MessageConfig.h"
 #include "MessageManager.h"
@@ -17,6 +19,7 @@
 #include "OrgEventTypes.h"
 #include "PbxDirectory.h"
 #include "PbxUser.h"
+#include "RoomInviteDlg.h"
 #include "RoomManager.h"
 #include "SmsResultCodeManager.h"
 #include "SystemConfigManage.h"
@@ -112,9 +115,18 @@ void DAXCframe::OnVideoCreate(JabberEvent& event) {
     // A colleague names the members of a video room: the tips count against its creator.
     if (!video) return;
     const wxString creator = video->GetCreator();
-    if (!qTipFrmManager::GetInstance()->MayOpenPeerTip(creator, "video room")) return;
+    const HeldRequest held{HeldRequests::kNotice, GetJidWithoutResource(creator), wxEmptyString,
+                           MessageVideoTip::TextOf(*video), {}};
+    // Beyond the tips that may wait, what it says waits in the records, and
+    // so does a tip left unread until its time runs out.
+    if (!qTipFrmManager::GetInstance()->MayOpenPeerTip(creator, "video room")) {
+        HeldRequests::GetInstance()->Hold(held);
+        return;
+    }
     auto* tip = new MessageVideoTip(this);
     tip->SetVideoData(*video);
+    tip->SetDelayMs(RoomInviteDlg::kWaitMs);
+    tip->SetOnTimeout([held] { HeldRequests::GetInstance()->Hold(held); });
     qTipFrmManager::GetInstance()->TrackPeerTip(tip, creator);
     tip->StartTip();
 }

@@ -2,6 +2,8 @@
 
 #include "DaxResultNetFaxManager.h"
 #include "DaxSmsManager.h"
+#include "DaxTaskBarManager.h"
+#include "HeldRequests.h"
 #include "MessageManager.h"
 #include "MsgRecvFrame.h"
 #include "OfflineMsgFrm.h"
@@ -33,7 +35,10 @@ void OpenSessionWindow(const wxString& id, int kind) {
         case 10:
             DaxResultNetFaxManager::GetInstance()->ShowResultSession(id);
             break;
-        default:  // 6, and 11 to 17: the tray's own library shows a waiting request
+        case TASK_NOTICE_HELD_REQUESTS:
+            HeldRequests::GetInstance()->OpenWaiting();
+            break;
+        default:  // 6, and 11 to 18: the tray's own library shows a waiting request
             break;
     }
 }

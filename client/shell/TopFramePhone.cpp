@@ -1,4 +1,6 @@
 // The top frame's phone, audio-conference, video and assistance requests.
+#include <functional>
+
 #include <wx/app.h>
 #include <wx/intl.h>
 #include <wx/msgdlg.h>
@@ -11,6 +13,7 @@
 #include "DaxJabberJob.h"
 #include "DaxMainFrame.h"
 #include "DaxUserSimpleInfo.h"
+#include "HeldRequests.h"
 #include "MessageConfig.h"
 #include "MessageManager.h"
 #include "OrgUtil.h"
@@ -42,6 +45,25 @@ void StartPeerTip(qTipFrmBase* tip, const wxString& sender) {
     tip->StartTip();
 }
 
+/// An audio conference the user is asked into, as the held requests keep it.
+HeldRequest ConferenceNotice(const AudioData& data) {
+    return HeldRequest{HeldRequests::kNotice, GetJidWithoutResource(data.GetAudioCreater()), wxEmptyString,
+                       wxString::Format(_("%s invites you to an audio conference"), ParseName(data.GetAudioCreater())),
+                       {}};
+}
+
+/// Opens the tip of `held` when one may open, else keeps the request in the
+/// records; an unanswered tip goes there too when its time runs out.
+void OpenOrHold(const HeldRequest& held, const wxString& what, const std::function<qTipFrmBase*()>& makeTip) {
+    if (!MayOpenTipFor(held.sender, what)) {
+        HeldRequests::GetInstance()->Hold(held);
+        return;
+    }
+    qTipFrmBase* tip = makeTip();
+    tip->SetOnTimeout([held] { HeldRequests::GetInstance()->Hold(held); });
+    StartPeerTip(tip, held.sender);
+}
+
 }  // namespace
 
 void DaxMainFrame::OnPhoneComing(wxCommandEvent& event) {
@@ -63,9 +85,14 @@ void DaxMainFrame::OnPhoneComing(wxCommandEvent& event) {
 
 void DaxMainFrame::OnP2PAudioRequest(wxCommandEvent& event) {
     const wxString peer = event.GetString();
-    if (peer.empty() || !MayOpenTipFor(peer, "voice call request")) return;
-    if (!GetUserSimpleInfo(peer).IsValid()) OrgUtil::GetInstance()->GetUserInfo(peer, false);  // the peer's record, not the own
-    StartPeerTip(new PhoneRequestDlg(peer, nullptr), peer);
+    if (peer.empty()) return;
+    const HeldRequest held{HeldRequests::kVoiceCall, GetJidWithoutResource(peer), wxEmptyString,
+                           wxString::Format(_("%s asks for a voice call"), ParseName(peer)), {}};
+    OpenOrHold(held, "voice call request", [&peer] {
+        // The peer's record, not the own, asked for only when its tip opens.
+        if (!GetUserSimpleInfo(peer).IsValid()) OrgUtil::GetInstance()->GetUserInfo(peer, false);
+        return new PhoneRequestDlg(peer, nullptr);
+    });
 }
 
 void DaxMainFrame::OnVideoSelectCome(wxCommandEvent& event) {
@@ -116,8 +143,9 @@ void DaxMainFrame::OnAudioRoomCreate(wxCommandEvent& event) {
     if (data->GetAudioRoomID().empty()) return;
     if (IsOwnJid(data->GetAudioCreater()))
         talvix::shell::Dial(data->GetAudioRoomID());
-    else if (MayOpenTipFor(data->GetAudioCreater(), "audio conference"))
-        StartPeerTip(new AudioConferenceDlg(*data, nullptr, nullptr), data->GetAudioCreater());
+    else
+        OpenOrHold(ConferenceNotice(*data), "audio conference",
+                   [data] { return new AudioConferenceDlg(*data, nullptr, nullptr); });
 }
 
 void DaxMainFrame::OnAudioRoomInvite(wxCommandEvent& event) {
@@ -130,8 +158,8 @@ void DaxMainFrame::OnAudioRoomInvite(wxCommandEvent& event) {
     }
     for (const wxString& user : data->GetAudioUsers())
         if (IsOwnJid(user)) {
-            if (MayOpenTipFor(data->GetAudioCreater(), "audio conference invitation"))
-                StartPeerTip(new AudioConferenceDlg(*data, nullptr, nullptr), data->GetAudioCreater());
+            OpenOrHold(ConferenceNotice(*data), "audio conference invitation",
+                       [data] { return new AudioConferenceDlg(*data, nullptr, nullptr); });
             return;
         }
 }
@@ -155,9 +183,15 @@ void DaxMainFrame::OnAudioStateCome(wxCommandEvent& event) {
 
 void DaxMainFrame::OnAssistnceRequest(wxCommandEvent& event) {
     const auto* request = static_cast<const AssistenceRequest*>(event.GetClientData());
-    if (!request || !MayOpenTipFor(event.GetString(), "assistance request")) return;
-    auto* dialog = new AssistenceDlg(event.GetString(), request->text, request->control,
-                                     wxTheApp ? wxTheApp->GetTopWindow() : nullptr);
-    dialog->SetSize(200, 150);
-    StartPeerTip(dialog, event.GetString());
+    const wxString peer = event.GetString();
+    if (!request || peer.empty()) return;
+    const HeldRequest held{HeldRequests::kAssistance, GetJidWithoutResource(peer), wxEmptyString,
+                           ParseName(peer) + ": " + request->text,
+                           {{"text", request->text}, {"control", request->control ? "1" : "0"}}};
+    OpenOrHold(held, "assistance request", [&] {
+        auto* dialog = new AssistenceDlg(peer, request->text, request->control,
+                                         wxTheApp ? wxTheApp->GetTopWindow() : nullptr);
+        dialog->SetSize(200, 150);
+        return dialog;
+    });
 }

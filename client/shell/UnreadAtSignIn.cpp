@@ -1,5 +1,6 @@
 // The main window after sign-in: conversations that still hold unread
-// messages get their (hidden) window and a flashing tray entry.
+// messages get their (hidden) window and a flashing tray entry; broadcasts
+// and notices left unread open one by one, each in a window of its own.
 #include "DAXCframe.h"
 
 #include <wx/intl.h>
@@ -9,11 +10,10 @@
 #include "DaxRecordManager.h"
 #include "DaxTaskBarManager.h"
 #include "DaxUserSimpleInfo.h"
+#include "HeldRequests.h"
 #include "MessageConfig.h"
 #include "MessageManager.h"
-#include "MsgRecvFrame.h"
 #include "MsgUnreadManager.h"
-#include "SysMsgRecDlg.h"
 
 namespace {
 // Chat types of GetChatFrameType and the frame type that opens nothing.
@@ -36,9 +36,7 @@ int FlashKindOfUser(const wxString& jid) {
 void DAXCframe::LoadUnReadMessage() {
     using Handler = void (DAXCframe::*)(const std::vector<MessageRecord>&);
     const std::pair<int, Handler> searches[] = {{RECORD_CHAT, &DAXCframe::OnUnreadChats},
-                                                {RECORD_GROUPCHAT, &DAXCframe::OnUnreadRooms},
-                                                {RECORD_BROADCAST, &DAXCframe::OnUnreadBroadcasts},
-                                                {RECORD_NOTICE, &DAXCframe::OnUnreadSystemMessages}};
+                                                {RECORD_GROUPCHAT, &DAXCframe::OnUnreadRooms}};
     DaxRecordManager* records = DaxRecordManager::GetInstance();
     MsgUnreadManager::GetInstance()->CountUnreadLines();
     for (const auto& search : searches) {
@@ -47,6 +45,9 @@ void DAXCframe::LoadUnReadMessage() {
         records->SearchDistinctUnreadAsync(this, search.first,
                                            [this, handler](std::vector<MessageRecord> found) { (this->*handler)(found); });
     }
+    // Each notice is a record of its own, not one per sender; the rest open as windows close.
+    MessageManager::GetInstance()->OpenWaitingNotices();
+    HeldRequests::GetInstance()->Refresh();
 }
 
 void DAXCframe::OnUnreadChats(const std::vector<MessageRecord>& records) {
@@ -88,26 +89,5 @@ void DAXCframe::OnUnreadRooms(const std::vector<MessageRecord>& records) {
         if (room) room->LoadUnreadLines(kPreparedLines);
         if (room && !room->IsShown())
             DaxTaskBarManager::GetInstance()->StartFlashTask(wxEmptyString, room->GetRoomId(), TASK_FLASH_MULTICHAT);
-    }
-}
-
-void DAXCframe::OnUnreadBroadcasts(const std::vector<MessageRecord>& records) {
-    for (const MessageRecord& record : records) {
-        const wxString sender = GetJidWithoutResource(record.peer);
-        if (MsgRecvFrame::GetFrame(sender)) continue;
-        // The rest stay unread in the records, as while signed in.
-        if (MsgRecvFrame::Count() + SysMsgRecDlg::Count() >= MessageManager::kMaxNoticeWindows) return;
-        new MsgRecvFrame(sender, record.senderName.empty() ? _("Broadcast") : record.senderName, record.body);
-        DaxTaskBarManager::GetInstance()->StartFlashTask(wxEmptyString, sender, TASK_FLASH_BROADCAST);
-    }
-}
-
-void DAXCframe::OnUnreadSystemMessages(const std::vector<MessageRecord>& records) {
-    for (const MessageRecord& record : records) {
-        const wxString sender = GetJidWithoutResource(record.peer);
-        if (SysMsgRecDlg::GetFrame(sender)) continue;
-        if (MsgRecvFrame::Count() + SysMsgRecDlg::Count() >= MessageManager::kMaxNoticeWindows) return;
-        new SysMsgRecDlg(sender, record.senderName.empty() ? _("System message") : record.senderName, record.body);
-        DaxTaskBarManager::GetInstance()->StartFlashTask(wxEmptyString, sender, TASK_FLASH_SYSTEM);
     }
 }

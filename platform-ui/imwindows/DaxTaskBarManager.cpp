@@ -95,6 +95,12 @@ void DaxTaskBarManager::AddTask(FlashTask task) {
     if (request) MsgUnreadManager::WaitingRequestsChanged();
 }
 
+void DaxTaskBarManager::SetFlashTitle(const wxString& key, int kind, const wxString& title) {
+    for (FlashTask& task : m_tasks)
+        if (SameEntry(task, key, kind)) task.title = title;
+    ShowCurrentIcon();
+}
+
 void DaxTaskBarManager::NotifyWithoutTray(const wxString& summary, const wxString& body, const wxString& key,
                                           int kind) {
     if (m_trayIcon || !m_notifier) return;  // the flashing icon tells it

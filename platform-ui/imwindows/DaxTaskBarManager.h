@@ -29,7 +29,9 @@ enum task_flash_type {
     // 13 to 16: answers to the user's own requests
     TASK_FLASH_GROUP_INVITE = 17,
     /// A peer's invitation into a group chat, waiting in its tip until joined or closed.
-    TASK_NOTICE_ROOM_INVITE = 18
+    TASK_NOTICE_ROOM_INVITE = 18,
+    /// Colleagues' requests that waited beyond the tips that may open (HeldRequests).
+    TASK_NOTICE_HELD_REQUESTS = 19
 };
 
 /// Whether `kind` is a request or an answer waiting in its own window (11
@@ -83,6 +85,8 @@ public:
     /// when that group's query already waits.
     bool StartGroupFlashTask(const wxString& title, const wxString& groupId, const wxString& creatorId, int kind,
                              const wxString& text = wxEmptyString);
+    /// Gives the waiting entry of `key` and `kind` a new title (a count that changed).
+    void SetFlashTitle(const wxString& key, int kind, const wxString& title);
     /// Ends the flashing of the entry of `key` and `kind`, and takes back its
     /// desktop notices; a non-empty `text` becomes the tip.
     void StopFlashTask(const wxString& key, int kind, const wxString& text);

@@ -1,11 +1,15 @@
 #pragma once
 // A read-only text window, one per id, findable by its id.
+#include <cstdint>
 #include <map>
+#include <vector>
 
 #include <wx/app.h>
 #include <wx/frame.h>
 #include <wx/sizer.h>
 #include <wx/textctrl.h>
+
+#include "NoticeRecords.h"
 
 /// Base of the IM windows that show one received item each (a broadcast, a
 /// system message): `T::GetFrame(id)` finds the open window of an id.
@@ -26,6 +30,43 @@ public:
             open += !entry.second->IsBeingDeleted() && !wxPendingDelete.Member(entry.second);
         return open;
     }
+    /// The open windows of this kind.
+    static std::vector<T*> All() {
+        std::vector<T*> open;
+        for (const auto& entry : Frames())
+            if (!entry.second->IsBeingDeleted() && !wxPendingDelete.Member(entry.second))
+                open.push_back(static_cast<T*>(entry.second));
+        return open;
+    }
+    const wxString& GetKey() const { return m_id; }
+    /// Whether an open window of this kind shows the stored record `id`.
+    static bool ShowsRecord(int64_t id) {
+        for (const auto& entry : Frames())
+            if (entry.second->m_recordId == id && !entry.second->IsBeingDeleted() &&
+                !wxPendingDelete.Member(entry.second))
+                return true;
+        return false;
+    }
+    /// The stored record the window shows: it is read once the window is shown.
+    void SetRecord(const wxString& peer, int64_t id) {
+        m_recordPeer = peer;
+        m_recordId = id;
+        if (IsShown()) NoticeShown(m_recordPeer, m_recordId);
+    }
+    int64_t GetRecordId() const { return m_recordId; }
+
+    bool Destroy() override {
+        // Its room is free from now on, not only once idle time frees it.
+        NoticeWindowClosed();
+        return wxFrame::Destroy();
+    }
+
+    bool Show(bool show = true) override {
+        const bool changed = wxFrame::Show(show);
+        if (show && m_recordId > 0) NoticeShown(m_recordPeer, m_recordId);
+        return changed;
+    }
+
     /// The characters of a body a window shows: a text control lays out a
     /// long unbroken line slowly, and the records keep the whole body.
     static constexpr size_t kMaxShownChars = 16 * 1024;
@@ -45,6 +86,7 @@ protected:
     ~KeyedTextFrame() override {
         const auto it = Frames().find(m_id);
         if (it != Frames().end() && it->second == this) Frames().erase(it);
+        NoticeWindowClosed();
     }
 
 private:
@@ -54,4 +96,6 @@ private:
     }
 
     wxString m_id;
+    wxString m_recordPeer;
+    int64_t m_recordId = 0;
 };

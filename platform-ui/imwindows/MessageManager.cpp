@@ -30,6 +30,7 @@
 #include "FileOfferBar.h"
 #include "FileOfferList.h"
 #include "FileTransferManager.h"
+#include "HeldRequests.h"
 #include "SubjectTalkFrame.h"
 #include "SysMsgRecDlg.h"
 #include "ToasterBox.h"
@@ -69,6 +70,8 @@ MessageManager* MessageManager::GetInstance() {
     if (!s_messageManager) s_messageManager.reset(new MessageManager);
     return s_messageManager.get();
 }
+
+MessageManager* MessageManager::Find() { return s_messageManager.get(); }
 
 void MessageManager::Release() {
     if (s_messageManager) s_messageManager->RemoveAll();
@@ -205,16 +208,21 @@ bool MessageManager::DoInvitation(MessageBean& message) {
     // Already in the room, or already asked: nothing new to offer.
     if (FindChatRoom(key) || qTipFrmManager::GetInstance()->Find(key)) return false;
     const wxString sender = GetJidWithoutResource(message.GetSender());
-    if (!qTipFrmManager::GetInstance()->MayOpenPeerTip(sender, "group chat invitation")) return false;
     const wxString inviter = message.GetSenderName().empty() ? sender : message.GetSenderName();
+    HeldRequest held{HeldRequests::kRoomInvitation, sender, message.GetSenderName(),
+                     wxString::Format(_("%s invites you to the group chat %s."), inviter, key),
+                     {{"room", key}, {"reason", message.GetTitle()}}};
+    if (!message.GetTitle().empty()) held.text += "\n" + message.GetTitle();
+    // Beyond the tips that may wait it waits in the records, and so does an unanswered tip.
+    if (!qTipFrmManager::GetInstance()->MayOpenPeerTip(sender, "group chat invitation"))
+        return HeldRequests::GetInstance()->Hold(held);
     auto* tip = new RoomInviteDlg(key, inviter, message.GetTitle());
     qTipFrmManager::GetInstance()->TrackPeerTip(tip, sender);
+    tip->SetOnTimeout([held] { HeldRequests::GetInstance()->Hold(held); });
     tip->StartTip();
     // It waits as the requests do, counted until joined or its tip closed;
     // the notice says what the tip says, the reason too, and offers Join.
-    wxString body = wxString::Format(_("%s invites you to the group chat %s."), inviter, key);
-    if (!message.GetTitle().empty()) body += "\n" + message.GetTitle();
-    DaxTaskBarManager::GetInstance()->StartFlashTask(_("Group chat invitation"), key, TASK_NOTICE_ROOM_INVITE, body);
+    DaxTaskBarManager::GetInstance()->StartFlashTask(_("Group chat invitation"), key, TASK_NOTICE_ROOM_INVITE, held.text);
     return true;
 }
 
@@ -235,28 +243,30 @@ bool MessageManager::DoNotice(MessageBean& message) {
         return true;
     }
     const wxString title = message.GetTitle().empty() ? (broadcast ? _("Broadcast") : _("System message")) : message.GetTitle();
-    wxFrame* frame = broadcast ? static_cast<wxFrame*>(MsgRecvFrame::GetFrame(id)) : SysMsgRecDlg::GetFrame(id);
-    if (!frame && MsgRecvFrame::Count() + SysMsgRecDlg::Count() >= kMaxNoticeWindows) {
-        // Every notice of its own id is a window: beyond these the rest wait
-        // in the records, unread, for the history window and the next sign-in.
-        if (!m_noticesOverflowTold)
-            chatkernel::LogWarning(wxString::Format(
-                "%zu notice windows are open; further notices are kept unread in the history", kMaxNoticeWindows));
-        m_noticesOverflowTold = true;
-        record.unread = true;
+    if (broadcast ? MsgRecvFrame::GetFrame(id) != nullptr : SysMsgRecDlg::GetFrame(id) != nullptr) {
+        // The same notice again (its id has a window): kept, nothing new to show.
         DaxRecordManager::GetInstance()->AddRecord(record);
         return true;
     }
-    m_noticesOverflowTold = false;
-    if (!frame) {
-        if (broadcast)
-            frame = new MsgRecvFrame(id, title, message.GetBody());
-        else
-            frame = new SysMsgRecDlg(id, title, message.GetBody());
+    record.unread = true;
+    const int64_t stored = DaxRecordManager::GetInstance()->AddRecord(record);
+    if (stored) MsgUnreadManager::GetInstance()->LineWaiting(record.peer, message.GetOffline());
+    if (MsgRecvFrame::Count() + SysMsgRecDlg::Count() >= kMaxNoticeWindows) {
+        // Every notice is a window: beyond these the rest wait in the records,
+        // unread and counted, and open one by one as windows close (and at
+        // the next sign-in).
+        if (!m_noticesOverflowTold)
+            chatkernel::LogWarning(wxString::Format(
+                "%zu notice windows are open; further notices wait in the records until one closes", kMaxNoticeWindows));
+        m_noticesOverflowTold = true;
+        return true;
     }
-    record.unread = !frame->IsShown();
-    DaxRecordManager::GetInstance()->AddRecord(record);
-    if (!frame->IsShown()) Announce(id, broadcast ? TASK_FLASH_BROADCAST : TASK_FLASH_SYSTEM, title, message.GetBody());
+    m_noticesOverflowTold = false;
+    if (broadcast)
+        (new MsgRecvFrame(id, title, message.GetBody()))->SetRecord(record.peer, stored);
+    else
+        (new SysMsgRecDlg(id, title, message.GetBody()))->SetRecord(record.peer, stored);
+    Announce(id, broadcast ? TASK_FLASH_BROADCAST : TASK_FLASH_SYSTEM, title, message.GetBody());
     return true;
 }
 

@@ -29,6 +29,8 @@ public:
     using StanzaSender = std::function<bool(const wxString& xml)>;
 
     static MessageManager* GetInstance();
+    /// The manager when it exists (never makes one).
+    static MessageManager* Find();
     static void Release();
 
     /// Shows an incoming message by its type: chats in their sender's room,
@@ -61,6 +63,13 @@ public:
     static constexpr size_t kMaxPreparedRooms = 8;
     /// Broadcast and system-notice windows open at once, shown or waiting.
     static constexpr size_t kMaxNoticeWindows = 8;
+    /// Opens windows, hidden and flashing, for the oldest unread broadcasts and
+    /// system notices that no window shows, while there is room: at sign-in
+    /// and as notice windows close, so that every one is shown in turn. The
+    /// number opened.
+    size_t OpenWaitingNotices();
+    /// OpenWaitingNotices once the GUI thread's queued work is done (a notice window closed).
+    void QueueWaitingNotices();
     /// Chats in which file offers wait at once (each up to FileOfferList::kMaxPending).
     static constexpr size_t kMaxChatsWithOffers = 8;
     /// Whether another hidden window may be made for a conversation nobody opened.
@@ -148,6 +157,7 @@ private:
     DaxChatRoom* m_activeRoom = nullptr;       // one of m_rooms, or null
     bool m_storeOnly = false;
     bool m_noticesOverflowTold = false;  // the log said the notice windows are full
+    bool m_waitingNoticesQueued = false;
     Sender m_sender;
     RichSender m_richSender;
     std::unique_ptr<ChatPictureRelay> m_pictureRelay;  // peers' picture requests and chunks

@@ -8,6 +8,10 @@ MessageVideoTip::MessageVideoTip(wxWindow*) : qTipFrmBase(_("Video room"), wxEmp
 
 void MessageVideoTip::SetVideoData(const VideoParseIQ& video) {
     m_video = video;
+    SetTipText(TextOf(video));
+}
+
+wxString MessageVideoTip::TextOf(const VideoParseIQ& video) {
     const wxString name = video.GetName().empty() ? video.GetRoom() : video.GetName();
-    SetTipText(wxString::Format(_("%s created the video room \"%s\" (%s)."), video.GetCreator(), name, video.GetAddress()));
+    return wxString::Format(_("%s created the video room \"%s\" (%s)."), video.GetCreator(), name, video.GetAddress());
 }

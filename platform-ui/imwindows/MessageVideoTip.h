@@ -7,6 +7,8 @@
 class MessageVideoTip : public qTipFrmBase {
 public:
     explicit MessageVideoTip(wxWindow* parent);
+    /// What the tip says of `video`.
+    static wxString TextOf(const VideoParseIQ& video);
     void SetVideoData(const VideoParseIQ& video);
     const VideoParseIQ& GetVideoData() const { return m_video; }
 

@@ -61,7 +61,7 @@ void MsgUnreadManager::ResetUnreadEmailNums(int count) {
 
 void MsgUnreadManager::CountUnreadLines() {
     const DaxRecordManager* records = DaxRecordManager::Find();
-    ResetUnreadNums(records ? records->CountUnreadConversationLines() : 0);
+    ResetUnreadNums(records ? records->CountUnreadRecords() : 0);
 }
 
 void MsgUnreadManager::LineWaiting(const wxString& conversation, bool offline) {

@@ -14,8 +14,9 @@ wxDECLARE_EXPORTED_EVENT(WXEXPORT, talEVT_RESET_OFFLINE_MSG, wxCommandEvent);
 wxDECLARE_EXPORTED_EVENT(WXEXPORT, talEVT_RESET_UNREAD_EMAIL, wxCommandEvent);
 
 /// The unread, offline and e-mail counts the main panel shows. Each change
-/// reaches the head panel as its reset event. Unread lines are those of chats
-/// and rooms in the message records; offline lines are those the server kept
+/// reaches the head panel as its reset event. Unread lines are the unread
+/// message records of every kind (chats, rooms, broadcasts, notices and the
+/// requests that waited beyond their windows); offline lines are those the server kept
 /// while the user was away. GUI thread only.
 class MsgUnreadManager {
 public:
@@ -37,7 +38,7 @@ public:
     int GetOfflineNums() const { return m_offline; }
     int GetUnreadEmailNums() const { return m_email; }
 
-    /// Counts the unread lines of the message records again.
+    /// Counts the unread records again.
     void CountUnreadLines();
     /// A line of `conversation` was stored unread; `offline` when the server
     /// had kept it while the user was away. A burst updates the counter once.

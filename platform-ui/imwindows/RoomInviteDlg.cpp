@@ -16,7 +16,7 @@ wxString InviteText(const wxString& roomKey, const wxString& inviter, const wxSt
 }  // namespace
 
 RoomInviteDlg::RoomInviteDlg(const wxString& roomKey, const wxString& inviter, const wxString& reason)
-    : qTipFrmBase(_("Group chat"), InviteText(roomKey, inviter, reason), 0, roomKey),
+    : qTipFrmBase(_("Group chat"), InviteText(roomKey, inviter, reason), kWaitMs, roomKey),
       m_roomKey(roomKey),
       m_inviter(inviter) {
     AddAction(_("Join"), [this] { Join(); });

@@ -7,6 +7,9 @@
 class RoomInviteDlg : public qTipFrmBase {
 public:
     RoomInviteDlg(const wxString& roomKey, const wxString& inviter, const wxString& reason);
+    /// How long the tip waits for an answer; unanswered, the invitation goes
+    /// to the held requests (as a call's tip does after its own time).
+    static constexpr int kWaitMs = 60000;
     ~RoomInviteDlg() override;
     const wxString& GetRoomKey() const { return m_roomKey; }
     const wxString& GetInviter() const { return m_inviter; }

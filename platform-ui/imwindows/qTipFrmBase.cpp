@@ -51,6 +51,14 @@ qTipFrmBase::~qTipFrmBase() {
     qTipFrmManager::GetInstance()->Forget(this);
 }
 
+bool qTipFrmBase::Destroy() {
+    // Freed only at idle time: its timer must not still count it as unanswered.
+    m_timer.Stop();
+    m_timedOut = nullptr;
+    qTipFrmManager::GetInstance()->ReleaseCascadeSlot(this);
+    return wxFrame::Destroy();
+}
+
 void qTipFrmBase::SetTipText(const wxString& text) {
     // Only a prefix is laid out, and only when it changed: every label
     // change wraps the text anew.
@@ -70,13 +78,34 @@ void qTipFrmBase::AddAction(const wxString& label, std::function<void()> action)
     m_panel->Layout();
 }
 
-wxPoint qTipFrmBase::CornerFor(const wxSize& size) {
+wxPoint qTipFrmBase::CornerFor(const wxSize& size, size_t slot, int frame) {
+    constexpr int kGap = 4;
     const wxRect area = wxDisplay(static_cast<unsigned>(0)).GetClientArea();
-    return wxPoint(area.GetRight() - size.x - 4, area.GetBottom() - size.y - 4);
+    // Slots go up a column from the corner, each above the tips below it,
+    // then on to the next column leftwards; past the whole area they begin
+    // again at the corner.
+    const int columns = std::max(1, area.width / (size.x + kGap));
+    int column = 0;
+    int bottom = area.GetBottom() - kGap;
+    const auto stack = [&](int height) {
+        if (bottom - height < area.GetTop() && bottom != area.GetBottom() - kGap) {
+            column = (column + 1) % columns;
+            bottom = area.GetBottom() - kGap;
+        }
+        bottom -= height;
+        const int top = bottom;
+        bottom -= kGap;
+        return top;
+    };
+    for (const int height : qTipFrmManager::GetInstance()->HeightsBelow(slot, size.y, frame)) stack(height);
+    const int top = stack(size.y);
+    return wxPoint(area.GetRight() - size.x - kGap - column * (size.x + kGap), top);
 }
 
 void qTipFrmBase::PlaceInCorner() {
-    const wxPoint corner = CornerFor(GetSize());
+    qTipFrmManager* tips = qTipFrmManager::GetInstance();
+    tips->NoteTipFrame(GetSize().y - GetClientSize().y);
+    const wxPoint corner = CornerFor(GetSize(), m_slot, tips->GetTipFrame());
     if (GetPosition() != corner) Move(corner);
 }
 
@@ -95,6 +124,7 @@ void qTipFrmBase::FitContent() {
 }
 
 void qTipFrmBase::StartTip() {
+    m_slot = qTipFrmManager::GetInstance()->TakeCascadeSlot(this);
     FitContent();
     PlaceInCorner();
     const wxSize started = GetSize();
@@ -104,7 +134,7 @@ void qTipFrmBase::StartTip() {
         // tells its frame, and loses its place meanwhile (wx realizes it at
         // the origin, passing through odd sizes, which are no size to set):
         // it is put back in the corner before it shows rather than moved after.
-        PlaceBeforeShowing(*this, CornerFor(started));
+        PlaceBeforeShowing(*this, CornerFor(started, m_slot, qTipFrmManager::GetInstance()->GetTipFrame()));
         // Once the window manager told its frame, the tip is placed again.
         CallAfter([this] {
             FitContent();
@@ -117,5 +147,10 @@ void qTipFrmBase::StartTip() {
 }
 
 void qTipFrmBase::OnTimer(wxTimerEvent&) {
+    if (m_timedOut) {
+        const std::function<void()> timedOut = std::move(m_timedOut);
+        m_timedOut = nullptr;
+        timedOut();
+    }
     Destroy();
 }

@@ -17,7 +17,11 @@ public:
     explicit qTipFrmBase(wxWindow* parent);
     ~qTipFrmBase() override;
 
-    /// Shows the tip in the bottom-right corner of the work area, frame included, and starts its timer.
+    /// Closed before its time ran out: the timer ends with it.
+    bool Destroy() override;
+    /// Shows the tip at the bottom-right corner of the work area, frame
+    /// included, above or beside the tips already waiting there (a cascade
+    /// of columns leftwards), and starts its timer.
     virtual void StartTip();
     const wxString& GetKey() const { return m_key; }
     const wxString& GetText() const { return m_text; }
@@ -26,6 +30,9 @@ public:
     void SetTipText(const wxString& text);
     /// How long the tip stays once started (0 or -1: until closed).
     void SetDelayMs(int delayMs) { m_delayMs = delayMs; }
+    /// What happens when the delay runs out before the tip was answered or
+    /// closed (a request that waited goes to the held requests), just before it goes.
+    void SetOnTimeout(std::function<void()> timedOut) { m_timedOut = std::move(timedOut); }
 
     /// How fast the tip appears (kinds may slow it; the base shows at once).
     virtual int GetSpeed() { return 0; }
@@ -43,8 +50,10 @@ protected:
 
 private:
     void OnTimer(wxTimerEvent& event);
-    /// Where a whole window of `size`, frame included, stands in the bottom-right corner of the work area.
-    static wxPoint CornerFor(const wxSize& size);
+    /// Where a whole window of `size`, frame included, stands in the cascade
+    /// slot `slot` from the bottom-right corner of the work area; `frame` is
+    /// the height of its window manager's frame, 0 until told.
+    static wxPoint CornerFor(const wxSize& size, size_t slot, int frame);
     /// Puts the window there.
     void PlaceInCorner();
     /// Makes the window tall enough for its text and buttons.
@@ -56,4 +65,6 @@ private:
     wxWindow* m_panel = nullptr;
     int m_delayMs;
     wxTimer m_timer;
+    std::function<void()> m_timedOut;
+    size_t m_slot = 0;  // its place in the cascade once started
 };

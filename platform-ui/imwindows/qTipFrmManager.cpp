@@ -37,6 +37,7 @@ qTipFrmBase* qTipFrmManager::Find(const wxString& key) const {
 
 void qTipFrmManager::Forget(qTipFrmBase* tip) {
     m_peerTips.erase(tip);
+    ReleaseCascadeSlot(tip);
     for (auto it = m_tips.begin(); it != m_tips.end(); ++it) {
         if (it->second == tip) {
             m_tips.erase(it);
@@ -61,7 +62,7 @@ bool qTipFrmManager::MayOpenPeerTip(const wxString& sender, const wxString& what
         return true;
     }
     if (m_refusedTold.size() < kMaxRefusedTold && m_refusedTold.insert(who).second)
-        chatkernel::LogWarning(what + " from " + sender + " dropped: " +
+        chatkernel::LogWarning(what + " from " + sender + " waits in the records: " +
                                (own >= kMaxPeerTipsPerSender ? "that sender's earlier ones are still waiting"
                                                               : "too many requests are waiting") +
                                " (told once per sender)");
@@ -70,4 +71,34 @@ bool qTipFrmManager::MayOpenPeerTip(const wxString& sender, const wxString& what
 
 void qTipFrmManager::TrackPeerTip(qTipFrmBase* tip, const wxString& sender) {
     if (tip) m_peerTips[tip] = sender.Lower();
+}
+
+size_t qTipFrmManager::TakeCascadeSlot(qTipFrmBase* tip) {
+    const auto held = std::find(m_cascade.begin(), m_cascade.end(), tip);
+    if (held != m_cascade.end()) return static_cast<size_t>(held - m_cascade.begin());
+    const auto free = std::find(m_cascade.begin(), m_cascade.end(), nullptr);
+    if (free != m_cascade.end()) {
+        *free = tip;
+        return static_cast<size_t>(free - m_cascade.begin());
+    }
+    m_cascade.push_back(tip);
+    return m_cascade.size() - 1;
+}
+
+std::vector<int> qTipFrmManager::HeightsBelow(size_t slot, int own, int frame) const {
+    std::vector<int> heights(slot, own);
+    for (size_t i = 0; i < slot && i < m_cascade.size(); ++i) {
+        const qTipFrmBase* tip = m_cascade[i];
+        if (!tip) continue;
+        // A tip the window manager has not framed yet is as high as its
+        // content, and will be as high as its frame more.
+        const bool framed = tip->GetSize().y > tip->GetClientSize().y;
+        heights[i] = tip->GetSize().y + (framed ? 0 : frame);
+    }
+    return heights;
+}
+
+void qTipFrmManager::ReleaseCascadeSlot(qTipFrmBase* tip) {
+    std::replace(m_cascade.begin(), m_cascade.end(), tip, static_cast<qTipFrmBase*>(nullptr));
+    while (!m_cascade.empty() && !m_cascade.back()) m_cascade.pop_back();
 }

@@ -236,16 +236,16 @@ bool MayWaitForGroupRequest(const wxString& inviter) {
     static bool told = false;
     const auto any = [](const auto&) { return true; };
     if (CountEach<wxGroupInviteDialog>(any) + CountEach<wxGroupDialog>(any) >= kMaxWaitingGroupRequests)
-        return Admit(false, told, "group requests dropped: too many are waiting");
+        return Admit(false, told, "group requests wait in the records: too many windows are waiting");
     const wxString bare = GetJidWithoutResource(inviter);
     const size_t fromInviter =
         bare.empty() ? 0 : CountEach<wxGroupInviteDialog>([&](const wxGroupInviteDialog& d) { return IsEqualJid(d.GetJid(), bare); });
     return Admit(fromInviter < kMaxGroupInvitationsPerInviter, told,
-                 "group invitations from " + bare + " dropped: earlier ones are still waiting");
+                 "group invitations from " + bare + " wait in the records: earlier ones are still waiting");
 }
 
 bool MayWaitForAnswer() {
     static bool told = false;
     return Admit(CountEach<wxFileRespDlg>([](const wxFileRespDlg&) { return true; }) < kMaxWaitingAnswers, told,
-                 "answers to own requests dropped: too many are waiting");
+                 "answers to own requests wait in the records: too many windows are waiting");
 }

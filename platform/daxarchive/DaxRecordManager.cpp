@@ -218,6 +218,54 @@ int DaxRecordManager::CountUnreadConversationLines() const {
     return s.Step() == SQLITE_ROW ? static_cast<int>(s.Int(0)) : 0;
 }
 
+bool DaxRecordManager::MarkUnread(const wxString& peer, int64_t id) {
+    Stmt s(m_db, "UPDATE records SET unread = 1 WHERE peer = ? AND id = ?");
+    if (!s) return false;
+    s.Bind(1, peer);
+    s.Bind(2, id);
+    return s.Step() == SQLITE_DONE && sqlite3_changes(m_db) == 1;
+}
+
+int DaxRecordManager::CountUnreadRecords() const {
+    Stmt s(m_db, "SELECT count(*) FROM records WHERE unread <> 0");
+    return s && s.Step() == SQLITE_ROW ? static_cast<int>(s.Int(0)) : 0;
+}
+
+int DaxRecordManager::CountUnreadOfKind(int kind) const {
+    Stmt s(m_db, "SELECT count(*) FROM records WHERE unread <> 0 AND kind = ?");
+    if (!s) return 0;
+    s.Bind(1, static_cast<int64_t>(kind));
+    return s.Step() == SQLITE_ROW ? static_cast<int>(s.Int(0)) : 0;
+}
+
+bool DaxRecordManager::HasUnread(const wxString& peer, int kind, const wxString& body,
+                                 const wxString& extension) const {
+    Stmt s(m_db,
+           "SELECT 1 FROM records WHERE unread <> 0 AND kind = ? AND peer = ? AND body = ? AND extension = ? LIMIT 1");
+    if (!s) return false;
+    s.Bind(1, static_cast<int64_t>(kind));
+    s.Bind(2, peer);
+    s.Bind(3, body);
+    s.Bind(4, extension);
+    return s.Step() == SQLITE_ROW;
+}
+
+std::vector<MessageRecord> DaxRecordManager::LoadOldestUnread(const std::vector<int>& kinds, int limit) const {
+    std::vector<MessageRecord> out;
+    if (kinds.empty() || limit <= 0) return out;
+    wxString marks;
+    for (size_t i = 0; i < kinds.size(); ++i) marks += i ? ", ?" : "?";
+    const wxString sql = wxString::Format(
+        "SELECT %s FROM records WHERE unread <> 0 AND kind IN (%s) ORDER BY id ASC LIMIT ?", kColumns, marks);
+    Stmt s(m_db, sql.utf8_str());
+    if (!s) return out;
+    int at = 1;
+    for (const int kind : kinds) s.Bind(at++, static_cast<int64_t>(kind));
+    s.Bind(at, static_cast<int64_t>(limit));
+    while (s.Step() == SQLITE_ROW) out.push_back(ReadRow(s));
+    return out;
+}
+
 std::vector<MessageRecord> DaxRecordManager::LoadUnreadRecords(const wxString& peer, int limit) const {
     std::vector<MessageRecord> out = Query("peer = ? AND unread <> 0", peer, limit);
     std::reverse(out.begin(), out.end());
@@ -320,6 +368,16 @@ std::vector<MessageRecord> DaxRecordManager::SearchRecords(const wxString& text,
 std::vector<wxString> DaxRecordManager::LoadRecentPeers(int kind, int limit) const {
     std::vector<wxString> out;
     Stmt s(m_db, "SELECT peer FROM records WHERE kind = ? GROUP BY peer ORDER BY max(id) DESC LIMIT ?");
+    if (!s) return out;
+    s.Bind(1, static_cast<int64_t>(kind));
+    s.Bind(2, static_cast<int64_t>(limit));
+    while (s.Step() == SQLITE_ROW) out.push_back(s.Text(0));
+    return out;
+}
+
+std::vector<wxString> DaxRecordManager::LoadRecentPeersExcept(int kind, int limit) const {
+    std::vector<wxString> out;
+    Stmt s(m_db, "SELECT peer FROM records WHERE kind <> ? GROUP BY peer ORDER BY max(id) DESC LIMIT ?");
     if (!s) return out;
     s.Bind(1, static_cast<int64_t>(kind));
     s.Bind(2, static_cast<int64_t>(limit));

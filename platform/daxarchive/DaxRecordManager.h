@@ -62,9 +62,21 @@ public:
     /// Marks read the records of `peer` with the given ids (the lines a
     /// window holds or has shown); false when nothing could be written.
     bool MarkRead(const wxString& peer, const std::vector<int64_t>& ids);
+    /// Marks the record `id` of `peer` unread again (what it asked for waits again).
+    bool MarkUnread(const wxString& peer, int64_t id);
     int CountUnread(const wxString& peer) const;
     /// Unread records of one-to-one chats and rooms, all conversations together.
     int CountUnreadConversationLines() const;
+    /// Unread records of every kind: what the unread counter shows.
+    int CountUnreadRecords() const;
+    /// Unread records of `kind` (a MessageRecordKind).
+    int CountUnreadOfKind(int kind) const;
+    /// Whether an unread record of `peer` and `kind` with this body and
+    /// extension waits (the same request again).
+    bool HasUnread(const wxString& peer, int kind, const wxString& body, const wxString& extension) const;
+    /// The oldest `limit` unread records of the given kinds, oldest first:
+    /// what waited beyond the windows, in the order it came.
+    std::vector<MessageRecord> LoadOldestUnread(const std::vector<int>& kinds, int limit) const;
     /// The newest `limit` unread records of `peer`, oldest first.
     std::vector<MessageRecord> LoadUnreadRecords(const wxString& peer, int limit) const;
     /// The last `limit` records of `peer`, oldest first.
@@ -85,6 +97,8 @@ public:
     int64_t NewestRecordId(const wxString& peer) const;
     /// The peers of the latest conversations of `kind`, newest first.
     std::vector<wxString> LoadRecentPeers(int kind, int limit) const;
+    /// The peers with records of any kind but `kind`, newest first.
+    std::vector<wxString> LoadRecentPeersExcept(int kind, int limit) const;
     /// Records whose text contains `text` (any peer), newest first.
     std::vector<MessageRecord> SearchRecords(const wxString& text, int limit) const;
 

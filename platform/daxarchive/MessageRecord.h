@@ -5,7 +5,16 @@
 #include <wx/string.h>
 
 /// What kind of conversation a record belongs to.
-enum MessageRecordKind { RECORD_CHAT = 0, RECORD_GROUPCHAT = 1, RECORD_BROADCAST = 2, RECORD_NOTICE = 3, RECORD_SMS = 4 };
+/// RECORD_REQUEST: a colleague's request (an invitation, a call) that waited
+/// beyond the windows that may open; its extension says how to open it again.
+enum MessageRecordKind {
+    RECORD_CHAT = 0,
+    RECORD_GROUPCHAT = 1,
+    RECORD_BROADCAST = 2,
+    RECORD_NOTICE = 3,
+    RECORD_SMS = 4,
+    RECORD_REQUEST = 5
+};
 
 /// A message shown or sent, as the message records keep it.
 struct MessageRecord {

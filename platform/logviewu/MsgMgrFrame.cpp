@@ -11,7 +11,7 @@
 #include "MsgManager.h"
 
 namespace {
-const int kListed = 200;
+const int kListed = 5000;  // the peers of a large organisation; a list box holds that many at once
 const int kSearchHits = 500;
 }  // namespace
 
@@ -60,8 +60,11 @@ void MsgMgrFrame::FillList() {
         return;
     }
     SetTitle(m_panel == PANEL_GROUPS ? _("Message history: group chats") : _("Message history"));
-    const int kind = m_panel == PANEL_GROUPS ? RECORD_GROUPCHAT : RECORD_CHAT;
-    for (const wxString& peer : records->LoadRecentPeers(kind, kListed)) m_list->Append(peer);
+    // Group chats on their panel; everyone else with records of any kind
+    // (chats, broadcasts, notices, requests that waited) on the other.
+    const std::vector<wxString> peers = m_panel == PANEL_GROUPS ? records->LoadRecentPeers(RECORD_GROUPCHAT, kListed)
+                                                                : records->LoadRecentPeersExcept(RECORD_GROUPCHAT, kListed);
+    for (const wxString& peer : peers) m_list->Append(peer);
 }
 
 wxArrayString MsgMgrFrame::GetConversations() const {

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <wx/utils.h>
 
@@ -122,6 +123,27 @@ TEST_F(AutomationEvents, MessagesReachTheSubscriberBothWays) {
     for (const std::string& args : alice->ArgsOf("OnReceivePresence"))
         EXPECT_EQ(args.find("dnd"), std::string::npos) << args;
     EXPECT_EQ(alice->ArgsOf("OnReceivePresence").back(), "(1, (true, 'away'))");
+}
+
+// A colleague's burst of a thousand lines through the server reaches the
+// subscriber whole: one OnReceiveMsg per line, none dropped, in order.
+TEST_F(AutomationEvents, EveryLineOfAColleaguesBurstReachesTheSubscriber) {
+    auto alice = Subscriber::Create();
+    SignIn();
+    BareXmppClient bob("bob", "localhost", "secret", "desk", "127.0.0.1", s_server->Port(), s_server->CaFile());
+    ASSERT_TRUE(bob.SignIn(kSlowWaitMs));
+    constexpr size_t kLines = 1000;
+    for (size_t i = 0; i < kLines; ++i)
+        bob.Send("<message type='chat' to='alice@localhost' id='burst" + std::to_string(i) + "'><body>line " +
+                 std::to_string(i) + "</body></message>");
+    ASSERT_TRUE(PumpUntil([&] { return alice->ArgsOf("OnReceiveMsg").size() >= kLines; }, 2 * kSlowWaitMs))
+        << alice->ArgsOf("OnReceiveMsg").size() << " of " << kLines;
+    SendMarker();
+    ASSERT_TRUE(alice->WaitForMarker());
+    const std::vector<std::string> received = alice->ArgsOf("OnReceiveMsg");
+    ASSERT_EQ(received.size(), kLines);
+    for (size_t i = 0; i < kLines; ++i)
+        ASSERT_EQ(received[i], "(1, (true, 'line " + std::to_string(i) + "'), (true, 'bob@localhost'))") << i;
 }
 
 TEST_F(AutomationEvents, FileTransfersWithTheTestPeerReachTheSubscriber) {

@@ -15,6 +15,7 @@
 
 #include <DaxChatRoom.h>
 #include <DaxJabberJob.h>
+#include <DaxRecordManager.h>
 #include <MessageManager.h>
 #include <MyWebManager.h>
 #include <PresenceManager.h>
@@ -181,6 +182,44 @@ int ReplyCode(GVariant* reply) {
 }
 GVariant* TextArg(const char* text) { return g_variant_new("((bs))", TRUE, text); }
 }  // namespace
+
+// A colleague's burst of a thousand lines while the client's windows store
+// them: every line is reported to the subscriber, in order, and stored.
+TEST_F(AutomationWindows, EveryLineOfABurstIsReportedAndStored) {
+    StartClient();
+    ASSERT_TRUE(ATLModuleHandle::GetInstance()->InitATL(true));
+    BusClient caller;
+    ASSERT_TRUE(caller.Connected()) << "run under dbus-run-session";
+    std::string path;
+    ASSERT_EQ(caller.CreateInstance(&path), comlite::S_OK);
+    caller.Subscribe();
+    guint32 cookie = 0;
+    ASSERT_EQ(caller.Advise(path, &cookie), comlite::S_OK);
+    ASSERT_TRUE(talvix::test::SignIn(*s_server, "alice", "secret")) << s_server->Log();
+    ASSERT_TRUE(PumpUntil([] { return DaxRecordManager::GetInstance()->IsOpen(); })) << "the records did not open";
+
+    talvix::test::BareXmppClient bob("bob", "localhost", "secret", "desk", "127.0.0.1", s_server->Port(),
+                                     s_server->CaFile());
+    ASSERT_TRUE(bob.SignIn(talvix::test::kSlowWaitMs));
+    constexpr size_t kLines = 1000;
+    for (size_t i = 0; i < kLines; ++i)
+        bob.Send("<message type='chat' to='alice@localhost' id='burst" + std::to_string(i) + "'><body>line " +
+                 std::to_string(i) + "</body></message>");
+    const auto lines = [&] {
+        std::vector<std::string> fromBob;
+        for (const std::string& args : ArgsOf(caller, "OnReceiveMsg"))
+            if (args.find("'bob@localhost'") != std::string::npos) fromBob.push_back(args);
+        return fromBob;
+    };
+    ASSERT_TRUE(PumpUntil([&] { return lines().size() >= kLines; }, 2 * talvix::test::kSlowWaitMs))
+        << lines().size() << " of " << kLines << " reported";
+    const std::vector<std::string> reported = lines();
+    ASSERT_EQ(reported.size(), kLines);
+    for (size_t i = 0; i < kLines; ++i)
+        ASSERT_EQ(reported[i], "(1, (true, 'line " + std::to_string(i) + "'), (true, 'bob@localhost'))") << i;
+    EXPECT_TRUE(PumpUntil([] { return DaxRecordManager::GetInstance()->LoadRecords("bob@localhost", 2000).size() == kLines; }))
+        << DaxRecordManager::GetInstance()->LoadRecords("bob@localhost", 2000).size();
+}
 
 TEST_F(AutomationWindows, BrowserObjectLoadsWebPagesOnlyWhileItsPanelLives) {
     ASSERT_TRUE(ATLModuleHandle::GetInstance()->InitATL(true));

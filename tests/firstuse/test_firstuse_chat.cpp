@@ -89,6 +89,7 @@ bool Settled(wxWindow* window) {
 /// window's height is a guess off by a few pixels).
 const int kCornerGap = 8;
 const int kFirstShowingGap = 16;
+const int kTitleBar = 32;
 
 std::string Describe(const wxRect& r) {
     return std::to_string(r.x) + "," + std::to_string(r.y) + " " + std::to_string(r.width) + "x" + std::to_string(r.height);
@@ -422,11 +423,12 @@ TEST_F(FirstUseChat, ANewChatWindowTakesAFreedCascadePlaceNotAHeldOne) {
 }
 
 TEST_F(FirstUseChat, TipsAndToastersShowWhollyInTheWorkAreasCornerFrameIncluded) {
-    // Shown together, as a burst of notices brings them: each stands in the
-    // bottom-right corner of the work area with the window manager's frame,
-    // as the X server shows it (the toolkit's own idea of the frame can lag),
-    // on the whole screen, above a desktop panel, and when the window manager
-    // answers only after the client has long gone on.
+    // Shown together, as a burst of notices brings them: the first stands in
+    // the bottom-right corner of the work area with the window manager's
+    // frame, as the X server shows it (the toolkit's own idea of the frame can
+    // lag), the others above it, none hiding another, on the whole screen,
+    // above a desktop panel, and when the window manager answers only after
+    // the client has long gone on.
     struct Case {
         const char* name;
         int panelHeight;
@@ -466,9 +468,11 @@ TEST_F(FirstUseChat, TipsAndToastersShowWhollyInTheWorkAreasCornerFrameIncluded)
             }
             s_openbox->Resume();
         }
+        std::vector<wxRect> frames;
         for (const auto& [name, tip] : tips) {
             wxRect shown;
             EXPECT_TRUE(FrameSettled(tip, &shown)) << name;
+            frames.push_back(shown);
             // What it says and offers shows whole: every control has its
             // height and lies inside the window.
             const wxSize client = tip->GetClientSize();
@@ -490,13 +494,24 @@ TEST_F(FirstUseChat, TipsAndToastersShowWhollyInTheWorkAreasCornerFrameIncluded)
             const std::string settled = std::string(name) + " shows at " + Describe(shown) + " in " + Describe(area);
             EXPECT_TRUE(area.Contains(shown)) << settled;
             EXPECT_LE(area.GetRight() - shown.GetRight(), kCornerGap) << settled;
-            EXPECT_LE(area.GetBottom() - shown.GetBottom(), kCornerGap) << settled;
+            if (frames.size() == 1) {
+                EXPECT_LE(area.GetBottom() - shown.GetBottom(), kCornerGap) << settled;
+            }
             const std::string firstly = std::string(name) + " first showed at " + Describe(first) + ", settled at " +
                                         Describe(shown);
             EXPECT_TRUE(area.Contains(first.GetTopLeft())) << firstly;
             EXPECT_LE(std::abs(first.x - shown.x), kFirstShowingGap) << firstly;
-            EXPECT_LE(std::abs(first.y - shown.y), kFirstShowingGap) << firstly;
+            // A tip above others first shows where their frames (and its own)
+            // stand as far as the client knows them before the window
+            // manager told it: it settles by at most a title bar per tip below.
+            const int below = static_cast<int>(frames.size()) - 1;
+            EXPECT_LE(std::abs(first.y - shown.y), kFirstShowingGap + below * kTitleBar) << firstly;
         }
+        for (size_t i = 0; i < frames.size(); ++i)
+            for (size_t j = i + 1; j < frames.size(); ++j)
+                EXPECT_FALSE(frames[i].Intersects(frames[j]))
+                    << tips[i].first << " at " << Describe(frames[i]) << " hides " << tips[j].first << " at "
+                    << Describe(frames[j]);
         for (const auto& [name, tip] : tips) tip->Destroy();
         talvix::test::PumpPending();
     }

@@ -72,6 +72,14 @@ MessageRecord Unread(const wxString& peer, const wxString& sender, int kind, con
     return r;
 }
 
+/// The key of the open notice window of kind T that shows the record `id`; empty when none does.
+template <class T>
+wxString KeyOfRecord(int64_t id) {
+    for (T* frame : T::All())
+        if (frame->GetRecordId() == id) return frame->GetKey();
+    return wxString();
+}
+
 template <class T>
 size_t Live() {
     size_t n = 0;
@@ -144,34 +152,39 @@ TEST_F(NoticesWindows, SeededStoreGivesEachFlashKindOnce) {
     DaxRecordManager* records = DaxRecordManager::GetInstance();
     for (const MessageRecord& r : {Unread("bob@corp.example", "bob@corp.example", RECORD_CHAT),
                                    Unread("bob@corp.example", "bob@corp.example", RECORD_CHAT, "second"),
-                                   Unread(room, "carol", RECORD_GROUPCHAT), Unread(group, "dave", RECORD_GROUPCHAT),
-                                   Unread("news@corp.example", "news@corp.example", RECORD_BROADCAST),
-                                   Unread("ops@corp.example", "ops@corp.example", RECORD_NOTICE)})
+                                   Unread(room, "carol", RECORD_GROUPCHAT), Unread(group, "dave", RECORD_GROUPCHAT)})
         records->AddRecord(r);
+    const int64_t news = records->AddRecord(Unread("news@corp.example", "news@corp.example", RECORD_BROADCAST));
+    const int64_t ops = records->AddRecord(Unread("ops@corp.example", "ops@corp.example", RECORD_NOTICE));
     LoadUnread();
     DaxTaskBarManager* tray = DaxTaskBarManager::GetInstance();
-    // All four of the window's answers handled: five flashes, the notice's window.
-    ASSERT_TRUE(PumpUntil([tray] { return tray->GetFlashTaskCount() >= 5 && SysMsgRecDlg::GetFrame("ops@corp.example"); },
+    // The window's answers handled: five flashes, a window for each notice.
+    ASSERT_TRUE(PumpUntil([&] { return tray->GetFlashTaskCount() >= 5 && !KeyOfRecord<SysMsgRecDlg>(ops).empty(); },
                           talvix::test::kSlowWaitMs))
         << tray->GetFlashTaskCount();
+    const wxString newsKey = KeyOfRecord<MsgRecvFrame>(news);
+    const wxString opsKey = KeyOfRecord<SysMsgRecDlg>(ops);
     // The user record's gender field picks the kind; bob's (none) reads 0.
     EXPECT_EQ(tray->GetFlashKind("bob@corp.example"), TASK_FLASH_BOY);
     EXPECT_EQ(tray->GetFlashKind(room), TASK_FLASH_MULTICHAT);
     EXPECT_EQ(tray->GetFlashKind(group), TASK_FLASH_MULTICHAT);
-    EXPECT_EQ(tray->GetFlashKind("news@corp.example"), TASK_FLASH_BROADCAST);
-    EXPECT_EQ(tray->GetFlashKind("ops@corp.example"), TASK_FLASH_SYSTEM);
+    EXPECT_EQ(tray->GetFlashKind(newsKey), TASK_FLASH_BROADCAST);
+    EXPECT_EQ(tray->GetFlashKind(opsKey), TASK_FLASH_SYSTEM);
     EXPECT_EQ(tray->GetFlashTaskCount(), 5u);
     ASSERT_NE(MessageManager::GetInstance()->FindSingleRoom("bob@corp.example"), nullptr);
     EXPECT_FALSE(MessageManager::GetInstance()->FindSingleRoom("bob@corp.example")->IsShown());
-    EXPECT_NE(MsgRecvFrame::GetFrame("news@corp.example"), nullptr);
 
-    // A second run finds every window and adds nothing.
+    // A second run finds every window and makes none; the notices still
+    // waiting in theirs flash again, so that the tray reaches them.
     tray->StopFlashTask();
     const size_t rooms = MessageManager::GetInstance()->GetRoomCount();
     LoadUnread();
     PumpUntil([] { return false; }, 300);
     EXPECT_EQ(MessageManager::GetInstance()->GetRoomCount(), rooms);
-    EXPECT_EQ(tray->GetFlashTaskCount(), 0u);
+    EXPECT_EQ(Live<MsgRecvFrame>() + Live<SysMsgRecDlg>(), 2u);
+    EXPECT_EQ(tray->GetFlashTaskCount(), 2u);
+    EXPECT_EQ(tray->GetFlashKind(newsKey), TASK_FLASH_BROADCAST);
+    EXPECT_EQ(tray->GetFlashKind(opsKey), TASK_FLASH_SYSTEM);
 }
 
 TEST_F(NoticesWindows, OpenWindowsAndGroupFrameTypeTwoFlashNothing) {

@@ -1,0 +1,202 @@
+#include "HeldRequests.h"
+
+#include <memory>
+
+#include <wx/app.h>
+#include <wx/datetime.h>
+#include <wx/intl.h>
+
+#include "AssistenceDlg.h"
+#include "ChatHelpers.h"
+#include "ContactRequests.h"
+#include "CoreLog.h"
+#include "DaxRecordManager.h"
+#include "DaxTaskBarManager.h"
+#include "HeldRequestsTip.h"
+#include "MessageManager.h"
+#include "MsgUnreadManager.h"
+#include "PhoneRequestDlg.h"
+#include "RoomInviteDlg.h"
+#include "qTipFrmManager.h"
+#include "wxFriendDialog.h"
+#include "wxXml2.h"
+
+namespace {
+std::unique_ptr<HeldRequests> s_heldRequests;
+const char* const kHeldNs = "urn:talvix:held";
+
+/// The request's type and details as the record's extension element.
+wxString DetailsXml(const HeldRequest& request) {
+    wxString xml = "<held xmlns=\"" + wxString(kHeldNs) + "\" type=\"" + wxXml2Escape(request.type) + "\"";
+    for (const auto& detail : request.details)
+        xml += " " + detail.first + "=\"" + wxXml2Escape(detail.second) + "\"";
+    return xml + "/>";
+}
+
+/// Starts the tip of the held request `record` again, counted against its
+/// sender while it waits; left unanswered until its time runs out, the
+/// request waits in the records again.
+void StartHeldTip(qTipFrmBase* tip, const MessageRecord& record) {
+    qTipFrmManager::GetInstance()->TrackPeerTip(tip, record.peer);
+    tip->SetOnTimeout([peer = record.peer, id = record.id] {
+        HeldRequests::GetInstance()->WaitAgain(peer, id);
+    });
+    tip->StartTip();
+    tip->Raise();
+}
+}  // namespace
+
+HeldRequests* HeldRequests::GetInstance() {
+    if (!s_heldRequests) s_heldRequests.reset(new HeldRequests);
+    return s_heldRequests.get();
+}
+
+void HeldRequests::Release() { s_heldRequests.reset(); }
+
+bool HeldRequests::Hold(const HeldRequest& request) {
+    MessageRecord record;
+    record.peer = GetJidWithoutResource(request.sender);
+    record.sender = request.sender;
+    record.senderName = request.senderName;
+    record.time = wxDateTime::Now().Format("%Y-%m-%d %H:%M:%S");
+    record.body = request.text;
+    record.extension = DetailsXml(request);
+    record.unread = true;
+    record.kind = RECORD_REQUEST;
+    DaxRecordManager* records = DaxRecordManager::GetInstance();
+    // The same request again while it waits: it is there once.
+    if (records->HasUnread(record.peer, RECORD_REQUEST, record.body, record.extension)) return true;
+    if (!records->AddRecord(record)) {
+        if (!m_unstoredTold)
+            chatkernel::LogWarning(request.type + " from " + record.peer +
+                                   " could not be kept: the records are closed or off (told once until one is kept)");
+        m_unstoredTold = true;
+        return false;
+    }
+    m_unstoredTold = false;
+    MsgUnreadManager::GetInstance()->LineWaiting(record.peer, false);
+    // While quitting nothing opens: the request waits for the next sign-in.
+    if (!MessageManager::GetInstance()->IsStoreOnly()) QueueRefresh();
+    return true;
+}
+
+void HeldRequests::WaitAgain(const wxString& peer, int64_t id) {
+    DaxRecordManager* records = DaxRecordManager::Find();
+    if (!records || !records->MarkUnread(peer, id)) return;
+    MsgUnreadManager::GetInstance()->LineWaiting(peer, false);
+    if (!MessageManager::GetInstance()->IsStoreOnly()) QueueRefresh();
+}
+
+void HeldRequests::QueueRefresh() {
+    // One count and one tip update per burst of requests.
+    if (m_refreshQueued) return;
+    if (!wxTheApp) {
+        Refresh();
+        return;
+    }
+    m_refreshQueued = true;
+    wxTheApp->CallAfter([] {
+        if (!s_heldRequests) return;
+        s_heldRequests->m_refreshQueued = false;
+        s_heldRequests->Refresh();
+    });
+}
+
+size_t HeldRequests::CountWaiting() const {
+    const DaxRecordManager* records = DaxRecordManager::Find();
+    return records ? static_cast<size_t>(records->CountUnreadOfKind(RECORD_REQUEST)) : 0;
+}
+
+size_t HeldRequests::OpenWaiting() {
+    DaxRecordManager* records = DaxRecordManager::Find();
+    if (!records) return 0;
+    size_t opened = 0;
+    for (const MessageRecord& record : records->LoadOldestUnread({RECORD_REQUEST}, static_cast<int>(kOpenedAtOnce))) {
+        opened += Open(record);
+        // Read once its window is open (a plain one shows its text).
+        records->MarkRead(record.peer, std::vector<int64_t>{record.id});
+    }
+    MsgUnreadManager::GetInstance()->CountUnreadLines();
+    // After the tray has ended the entry that asked for this: the rest still wait in one.
+    QueueRefresh();
+    return opened;
+}
+
+void HeldRequests::Refresh() {
+    const size_t waiting = CountWaiting();
+    DaxTaskBarManager* tray = DaxTaskBarManager::GetInstance();
+    auto* tip = dynamic_cast<HeldRequestsTip*>(qTipFrmManager::GetInstance()->Find(kKey));
+    if (waiting == 0) {
+        tray->StopFlashTask(kKey, TASK_NOTICE_HELD_REQUESTS, wxEmptyString);
+        if (tip) qTipFrmManager::GetInstance()->UnRegister(kKey);
+        return;
+    }
+    const wxString title = wxString::Format(wxPLURAL("%zu more request", "%zu more requests", waiting), waiting);
+    if (tray->IsFlashing(kKey, TASK_NOTICE_HELD_REQUESTS))
+        tray->SetFlashTitle(kKey, TASK_NOTICE_HELD_REQUESTS, title);
+    else
+        tray->StartFlashTask(title, kKey, TASK_NOTICE_HELD_REQUESTS, wxEmptyString, false);
+    if (tip) {
+        tip->SetCount(waiting);
+        return;
+    }
+    tip = new HeldRequestsTip(kKey, [] {
+        if (s_heldRequests) s_heldRequests->OpenWaiting();
+    });
+    tip->SetCount(waiting);
+    tip->StartTip();
+}
+
+bool HeldRequests::Open(const MessageRecord& record) {
+    wxXml2Document doc;
+    const wxXml2Node held = doc.LoadFromString(record.extension) ? doc.GetRoot() : wxXml2Node();
+    const wxString type = held.GetPropVal("type");
+    const wxString name = record.senderName.empty() ? record.peer : record.senderName;
+    if (type == kRoomInvitation) {
+        const wxString room = held.GetPropVal("room");
+        if (room.empty()) return false;
+        // Joined meanwhile, or asked again and waiting: that window answers it.
+        if (MessageManager::GetInstance()->FindChatRoom(room)) return false;
+        if (qTipFrmBase* waiting = qTipFrmManager::GetInstance()->Find(room)) {
+            waiting->Raise();
+            return false;
+        }
+        StartHeldTip(new RoomInviteDlg(room, name, held.GetPropVal("reason")), record);
+        return true;
+    }
+    if (type == kVoiceCall) {
+        StartHeldTip(new PhoneRequestDlg(record.peer, nullptr), record);
+        return true;
+    }
+    if (type == kAssistance) {
+        StartHeldTip(new AssistenceDlg(record.peer, held.GetPropVal("text"), held.GetPropVal("control") == "1", nullptr),
+                     record);
+        return true;
+    }
+    if (type == kGroupInvitation) {
+        const wxString group = held.GetPropVal("group");
+        wxDialog* dialog = wxGroupInviteDialog::Find(record.peer, group);
+        if (!dialog)
+            dialog = new wxGroupInviteDialog(nullptr, QJoinUser(record.peer, record.senderName, group), wxID_ANY,
+                                             _("Add Group"), wxDefaultPosition, wxSize(337, 170));
+        dialog->Show();
+        dialog->Raise();
+        return true;
+    }
+    if (type == kGroupQuery) {
+        const wxString group = held.GetPropVal("group");
+        wxGroupDialog* dialog = wxGroupDialog::Find(group);
+        if (!dialog) {
+            dialog = new wxGroupDialog(nullptr, QSearchGroupResult(group, record.peer, held.GetPropVal("name")),
+                                       wxID_ANY, _("Add Group"));
+            if (!held.GetPropVal("content").empty()) dialog->SetGroupContent(held.GetPropVal("content"));
+        }
+        dialog->Show();
+        dialog->Raise();
+        return true;
+    }
+    // Whatever else waited shows what it said.
+    auto* tip = new qTipFrmBase(_("Request"), record.body, 0);
+    tip->StartTip();
+    return true;
+}
