@@ -553,6 +553,10 @@ BENCHMARK(BM_NewestPageOfInlinePictures)->Unit(benchmark::kMillisecond)->UseReal
     talvix::bench::TargetBound("cached-8mib-ctrl-end-gui-stall-ms", "BM_CachedPictureLines:ctrl_end_gui_stall_ms", 250);
     talvix::bench::TargetBound("inline-newest-page-ctrl-end-gui-stall-ms",
                                "BM_NewestPageOfInlinePictures:ctrl_end_gui_stall_ms", 250);
+    // The newest page is written as cheaply as the first.
+    talvix::bench::TargetRatio("inline-newest-page-vs-first-page-gui-cpu",
+                               "BM_NewestPageOfInlinePictures:ctrl_end_gui_cpu_ms",
+                               "BM_NewestPageOfInlinePictures:ctrl_home_gui_cpu_ms", 1.25);
     return true;
 }();
 

@@ -369,7 +369,9 @@ void DaxChatRoom::ShowFirstLines() {
 void DaxChatRoom::ShowNewestLines() {
     DaxRecordManager* records = DaxRecordManager::Find();
     if (!records || !records->IsOpen()) return;
-    m_text->Replace(LoadEarlierPage(0, kMaxLines, kMaxKeptChars), false);
+    // One page, as the first page is: the lines above come back from the
+    // records as the reader goes up, and the jump costs what Ctrl+Home does.
+    m_text->Replace(LoadEarlierPage(0), false);
     m_toEndOnFlush = true;
     FlushTranscript();
     m_follower->ScrollToEnd();
