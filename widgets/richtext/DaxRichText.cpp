@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string_view>
 
 #include <wx/filename.h>
@@ -142,26 +143,44 @@ std::vector<wxString> TakeDataTexts(wxString* xml) {
     auto isHex = [](wxUniChar c) {
         return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
     };
+    // Passes a comment or CDATA section starting at `at` whole: what looks
+    // like markup inside one is text.
+    auto skipped = [&](size_t at, const char* start, const char* end) {
+        if (xml->compare(at, strlen(start), start) != 0) return wxString::npos;
+        const size_t found = xml->find(end, at + strlen(start));
+        return found == wxString::npos ? xml->length() : found + strlen(end);
+    };
     wxString kept;
-    kept.reserve(xml->length());
+    size_t copied = 0;  // what of `xml` is in `kept`
     size_t at = 0;
-    for (;;) {
-        const size_t start = xml->find(open, at);
-        const size_t end = start == wxString::npos ? start : xml->find(close, start + open.length());
+    while ((at = xml->find('<', at)) != wxString::npos) {
+        size_t past = skipped(at, "<!--", "-->");
+        if (past == wxString::npos) past = skipped(at, "<![CDATA[", "]]>");
+        if (past != wxString::npos) {
+            at = past;
+            continue;
+        }
+        if (xml->compare(at, open.length(), open) != 0) {
+            ++at;
+            continue;
+        }
+        const size_t first = at + open.length();
+        const size_t end = xml->find(close, first);
         if (end == wxString::npos) break;
-        const size_t first = start + open.length();
-        kept.append(*xml, at, first - at);
         at = first;
         // Whole bytes, no more than a picture's: what the reader would let through.
         const size_t length = end - first;
         if (length < 2 || length % 2 != 0 || length / 2 > glyphpad::kMaxPictureBytes ||
             !std::all_of(xml->begin() + first, xml->begin() + end, isHex))
             continue;
+        if (texts.empty()) kept.reserve(xml->length());
+        kept.append(*xml, copied, first - copied);
         kept << DataToken(texts.size());
-        texts.push_back(xml->substr(first, end - first));
-        at = end;
+        texts.push_back(xml->substr(first, length));
+        copied = at = end;
     }
-    kept.append(*xml, at, wxString::npos);
+    if (texts.empty()) return texts;
+    kept.append(*xml, copied, wxString::npos);
     *xml = std::move(kept);
     return texts;
 }
