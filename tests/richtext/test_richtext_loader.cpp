@@ -232,15 +232,15 @@ TEST_F(PictureCache, AFetchedPictureFarLargerThanItsPixelsIsKeptAsItShows) {
     const wxString md5 = Md5(padded);
     Loader()->LoadPic(nullptr, md5, kBob);
     ASSERT_TRUE(FeedPaced(md5, ChunksOf(padded)));
-    EXPECT_EQ(FolderEntries(m_cache), std::vector<std::string>{std::string(md5.ToAscii()) + ".png"});
-    const std::string kept = ReadBytes(CachePath(md5 + ".png"));
+    EXPECT_EQ(FolderEntries(m_cache), std::vector<std::string>{std::string(md5.ToAscii()) + ".gif"});
+    const std::string kept = ReadBytes(CachePath(md5 + ".gif"));
     EXPECT_LT(kept.size(), 16u * 1024);
     const glyphpad::PictureHeader header =
         glyphpad::ReadPictureHeader(reinterpret_cast<const unsigned char*>(kept.data()), kept.size());
     EXPECT_EQ(header.kind, glyphpad::PictureKind::Png);
     EXPECT_TRUE(glyphpad::MayDecode(header));
     // Found by the MD5 asked for; shown again, nobody is asked.
-    EXPECT_EQ(Loader()->CachedPicture(md5), CachePath(md5 + ".png"));
+    EXPECT_EQ(Loader()->CachedPicture(md5), CachePath(md5 + ".gif"));
     Loader()->LoadPic(nullptr, md5, kBob);
     EXPECT_EQ(m_sent.With("msgctrl:getpic").size(), 1u);
 

@@ -452,11 +452,10 @@ void DaxFaceLoader::ProcessChunk(const wxString& text, const wxString& sender) {
     std::string bytes, compact;
     const bool whole = complete && ReadRegularFile(part, &bytes) && picwire::Md5Of(bytes) == chunk.md5 &&
                        CheckFetched(bytes, &compact);
-    // A picture kept at what it shows is named for what was asked: the
-    // cache's index finds it by that MD5, and peers are served only what
-    // this client sent.
-    const wxString final =
-        wxFileName(GetCacheFolder(), chunk.md5 + (compact.empty() ? ".gif" : ".png")).GetFullPath();
+    // A picture kept as what it shows is named for the MD5 asked for all
+    // the same: the cache's index finds it by that name, its decoder is
+    // chosen by its content, and peers are served only what this client sent.
+    const wxString final = wxFileName(GetCacheFolder(), chunk.md5 + ".gif").GetFullPath();
     const bool kept =
         whole && (compact.empty() || RewriteFile(part, compact)) && rename(part.fn_str(), final.fn_str()) == 0;
     if (kept) NoteCachedPicture(final);
