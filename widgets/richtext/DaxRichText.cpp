@@ -365,10 +365,17 @@ bool DaxRichText::DoLoadFile(wxInputStream& in, wxOutputStream* out) {
     if (loaded) {
         glyphpad::ReplaceImages(fragment);
         if (IsEmpty()) GetBuffer().Clear();
+        const size_t before = GetBuffer().GetChildCount();
         for (wxRichTextObjectList::compatibility_iterator p = fragment.GetChildren().GetFirst(); p; p = p->GetNext())
             GetBuffer().AppendChild(p->GetData()->Clone());
         GetBuffer().UpdateRanges();
-        GetBuffer().Invalidate(wxRICHTEXT_ALL);
+        // Only the paragraphs appended are laid out: a line costs the same
+        // however many lines (and pictures) the window holds above it.
+        if (before == 0 || before >= GetBuffer().GetChildCount())
+            GetBuffer().Invalidate(wxRICHTEXT_ALL);
+        else
+            GetBuffer().Invalidate(wxRichTextRange(GetBuffer().GetChild(before)->GetRange().GetStart(),
+                                                   GetBuffer().GetOwnRange().GetEnd()));
     }
     m_cachedOfLine.clear();
     if (out) doc.Save(*out, 1);  // only for a caller that reads the document back
