@@ -75,7 +75,8 @@ void PictureCacheIndex::Add(const wxString& folder, const wxString& md5, const w
     uint64_t bytes = 0;
     if (folder.empty() || md5.empty() || !RegularFile(path, &bytes)) return;
     std::lock_guard<std::mutex> lock(m_lock);
-    ListOnce(folder);
+    // A folder not listed yet (or another one) finds the file when it is listed.
+    if (!m_listed || folder != m_folder) return;
     if (m_entries.size() >= kMaxEntries && !m_entries.count(md5)) return;
     m_entries[md5] = Entry{path, bytes};
 }

@@ -23,7 +23,8 @@ public:
     /// there at the size it was entered with; false when none. Lists the
     /// folder's names at its first look (no file is read).
     bool Find(const wxString& folder, const wxString& md5, Entry* entry);
-    /// Enters the picture file at `path` of `folder` for `md5`.
+    /// Enters the picture file at `path` of `folder` for `md5` (the folder
+    /// listed; another is listed, this file with it, at its first look).
     void Add(const wxString& folder, const wxString& md5, const wxString& path);
     /// The MD5 a cache file's name gives ("<md5>.<ext>"), or empty.
     static wxString Md5OfName(const wxString& name);
