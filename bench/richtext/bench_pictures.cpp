@@ -13,6 +13,10 @@
 // and one message whose picture is a chunk or scan bomb, its GUI-thread
 // time from import until shown beyond that of a harmless picture of the
 // same size (target under 10 ms; the message's own XML is not the picture's).
+// Then pictures named by MD5: lines naming a cached 8 MiB picture 64 times,
+// one, a burst, a window opened over 20, Ctrl+Home and Ctrl+End; the newest
+// page of about 750 small inline pictures after reading back (Ctrl+End); and
+// a freshly started client's first picture message (first, in a fresh process).
 //   xvfb-run -a build/bin/bench_pictures
 #include <benchmark/benchmark.h>
 
@@ -22,6 +26,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,9 +38,11 @@
 
 #include "ChatConfig.h"
 #include "DaxChatRoom.h"
+#include "DaxFaceLoader.h"
 #include "DaxMainFrame.h"
 #include "DaxRecordManager.h"
 #include "DaxRichText.h"
+#include "PictureKind.h"
 #include "PictureStore.h"
 #include "MessageManager.h"
 #include "bare_xmpp_client.h"
@@ -74,6 +81,45 @@ std::string Hex(const std::string& bytes) {
     for (unsigned char b : bytes) hex += {digits[b >> 4], digits[b & 15]};
     return hex;
 }
+
+double GuiCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now.tv_sec * 1000.0 + now.tv_nsec / 1e6;
+}
+
+/// The first picture message of a freshly started client: a PNG of 115 text
+/// chunks as wx's image object (a 244 K-character text in the message),
+/// imported into a chat's rich text: the GUI thread's CPU time from the
+/// import until it shows (target under 100 ms). Registered first, so that it
+/// runs in a fresh process.
+void BM_FirstPictureOfAFreshClient(benchmark::State& state) {
+    const std::string picture = talvix::test::MakeTextBombPng(115, 1 << 20);
+    const wxString xml = wxString::FromUTF8(
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><richtext version=\"1.0.0.0\" "
+        "xmlns=\"http://www.wxwidgets.org\"><paragraphlayout><paragraph><text>picture</text><image imagetype=\"15\">"
+        "<data>" + Hex(picture) + "</data></image></paragraph></paragraphlayout></richtext>");
+    double gui = 0;
+    for (auto _ : state) {
+        auto* frame = new wxFrame(nullptr, wxID_ANY, "first", wxDefaultPosition, wxSize(600, 500));
+        frame->Show();
+        auto* text = new DaxRichText(frame, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(580, 480));
+        talvix::test::PumpPending();
+        double start = GuiCpuMs();
+        text->FromXML(xml, false);
+        text->Update();
+        gui = GuiCpuMs() - start;
+        talvix::test::PumpUntil([] { return glyphpad::PictureStore::Get().Pending() == 0; }, kWaitMs);
+        start = GuiCpuMs();
+        talvix::test::PumpPending();
+        text->Update();
+        gui += GuiCpuMs() - start;
+        frame->Destroy();
+        talvix::test::PumpPending();
+    }
+    state.counters["gui_cpu_ms"] = gui;
+}
+BENCHMARK(BM_FirstPictureOfAFreshClient)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 /// The rich text of message `n`: pictures of each shape in turn, all
 /// different, as many as fit in kMaxMessageBytes of stanza.
@@ -266,9 +312,7 @@ void BM_ImageMessagesInThreeWindows(benchmark::State& state) {
 BENCHMARK(BM_ImageMessagesInThreeWindows)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 double ThreadCpuMs() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return now.tv_sec * 1000.0 + now.tv_nsec / 1e6;
+    return GuiCpuMs();
 }
 
 /// One message whose one picture is a bomb, imported into a chat's rich
@@ -321,6 +365,174 @@ void BM_BombPictureGuiTime(benchmark::State& state) {
 }
 BENCHMARK(BM_BombPictureGuiTime)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(7);
 
+/// Alice's client signed in with records, bob on a plain XMPP client.
+struct BobAndAlice {
+    DaxMainFrame* top = nullptr;
+    std::unique_ptr<talvix::test::BareXmppClient> bob;
+    bool ok = false;
+
+    explicit BobAndAlice(talvix::test::ProsodyServer& server) {
+        top = talvix::bench::StartClient(TALVIX_BENCH_DATA_DIR);
+        bob = std::make_unique<talvix::test::BareXmppClient>("bob", "localhost", "secret", "desk", "127.0.0.1",
+                                                             server.Port(), server.CaFile());
+        ok = bob->SignIn(10000) && talvix::test::SignInWithRecords(server, "alice", "secret", 15000);
+    }
+    ~BobAndAlice() {
+        bob->Disconnect();
+        talvix::bench::EndClient(top);
+    }
+    static DaxChatRoom* Room() { return MessageManager::GetInstance()->FindSingleRoom("bob@localhost"); }
+    static DaxChatRoom* Open() {
+        DaxChatRoom* room = MessageManager::GetInstance()->CreateSingleUserChatRoom("bob@localhost");
+        if (room) room->ShowRoom();
+        return room;
+    }
+    /// Bob's line `n` ("bob <n>") with `inner` after its words.
+    void Send(int n, const std::string& inner) { bob->Send(RichStanza("bob", n, inner)); }
+    /// Whether bob's window shows its lines (the last "bob <last>" when
+    /// `last` >= 0), none waiting, every picture decoded or refused.
+    static bool Settled(int last) {
+        DaxChatRoom* room = Room();
+        if (!room || !room->IsShown() || room->HasPendingText() || room->IsReading()) return false;
+        const std::vector<ChatLine>& lines = room->GetLines();
+        if (lines.empty() || (last >= 0 && lines.back().text != wxString::Format("bob %d", last))) return false;
+        bool pending = false;
+        room->GetTranscriptCtrl()->ForEachAnimation([&](wxKespRichTextAnimation& a) { pending |= a.IsPending(); });
+        return !pending;
+    }
+    static bool Stored(int lines) {
+        return DaxRecordManager::GetInstance()->LoadRecords("bob@localhost", 2 * lines).size() ==
+               static_cast<size_t>(lines);
+    }
+    /// Ctrl+Home or Ctrl+End in bob's window.
+    static void ControlKey(int code) {
+        DaxChatRoom* room = Room();
+        wxKeyEvent key(wxEVT_KEY_DOWN);
+        key.m_keyCode = code;
+        key.SetControlDown(true);
+        key.SetEventObject(static_cast<wxRichTextCtrl*>(room->GetTranscriptCtrl()));
+        room->GetTranscriptCtrl()->GetEventHandler()->ProcessEvent(key);
+    }
+};
+
+/// The longest GUI stall from `act` until `done` holds; negative when it never does.
+double StallOf(const std::function<void()>& act, const std::function<bool()>& done) {
+    talvix::test::StallMeter meter;
+    act();
+    if (!talvix::test::PumpUntil(done, kWaitMs)) return -1;
+    return static_cast<double>(meter.LongestMs());
+}
+
+/// Lines of bob's naming one cached picture of 8 MiB (a 16 x 16 GIF and its
+/// comment) 64 times each: the longest GUI stall for one line in the open
+/// window, 9 in a burst, opening the window over 20 more, and Ctrl+Home and
+/// Ctrl+End over them (targets: 100, 100, 250, 250 and 250 ms).
+void BM_CachedPictureLines(benchmark::State& state) {
+    talvix::test::ProsodyServer* server = Server();
+    if (!server) {
+        state.SkipWithError("prosody did not start");
+        return;
+    }
+    const std::string picture = talvix::test::MakeDecodableGif(glyphpad::kMaxPictureBytes, 7);
+    const wxString md5 = talvix::test::Md5(picture);
+    std::string inner;
+    for (int i = 0; i < 64; ++i)
+        inner += "<animation><animationface><facemd5>" + std::string(md5.ToAscii()) +
+                 "</facemd5></animationface><animationType>13</animationType></animation>";
+    double line = 0, burst = 0, opening = 0, home = 0, end = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        BobAndAlice client(*server);
+        bool ok = client.ok;
+        if (ok) {
+            DaxFaceLoader* loader = DaxFaceLoader::GetInstance();
+            const wxString file = loader->GetCacheFolder() + "/" + md5 + ".gif";
+            talvix::test::WriteBytes(file, picture);
+            loader->NoteCachedPicture(file);
+            ok = BobAndAlice::Open();
+            talvix::test::PumpPending();
+        }
+        state.ResumeTiming();
+        if (ok) line = StallOf([&] { client.Send(0, inner); }, [] { return BobAndAlice::Settled(0); });
+        if (ok && line >= 0)
+            burst = StallOf([&] { for (int n = 1; n <= 9; ++n) client.Send(n, inner); },
+                            [] { return BobAndAlice::Settled(9); });
+        ok = ok && line >= 0 && burst >= 0;
+        if (ok) {
+            BobAndAlice::Room()->CloseRoom();
+            talvix::test::PumpPending();
+            for (int n = 10; n < 30; ++n) client.Send(n, inner);
+            ok = talvix::test::PumpUntil([] { return BobAndAlice::Stored(30); }, kWaitMs);
+        }
+        if (ok) opening = StallOf([] { BobAndAlice::Open(); }, [] { return BobAndAlice::Settled(29); });
+        if (ok && opening >= 0) home = StallOf([] { BobAndAlice::ControlKey(WXK_HOME); }, [] { return BobAndAlice::Settled(-1); });
+        if (ok && home >= 0) end = StallOf([] { BobAndAlice::ControlKey(WXK_END); }, [] { return BobAndAlice::Settled(29); });
+        state.PauseTiming();
+        if (!ok || opening < 0 || home < 0 || end < 0) {
+            state.SkipWithError("the lines did not all show");
+            break;
+        }
+        state.ResumeTiming();
+    }
+    state.counters["line_gui_stall_ms"] = line;
+    state.counters["burst_gui_stall_ms"] = burst;
+    state.counters["open_gui_stall_ms"] = opening;
+    state.counters["ctrl_home_gui_stall_ms"] = home;
+    state.counters["ctrl_end_gui_stall_ms"] = end;
+}
+BENCHMARK(BM_CachedPictureLines)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+/// 150 lines of bob's with 8 small inline pictures each, read back to the
+/// first (Ctrl+Home) and then forth to the newest page (Ctrl+End, about 750
+/// pictures): the longest GUI stall and the GUI thread's CPU time of each
+/// (target: Ctrl+End under 250 ms, as dear as Ctrl+Home).
+void BM_NewestPageOfInlinePictures(benchmark::State& state) {
+    talvix::test::ProsodyServer* server = Server();
+    if (!server) {
+        state.SkipWithError("prosody did not start");
+        return;
+    }
+    constexpr int kLines = 150;
+    std::vector<std::string> lines;
+    for (int n = 0; n < kLines; ++n) {
+        std::string inner;
+        for (unsigned i = 0; i < 8; ++i)
+            inner += "<animation><data>" +
+                     Hex(talvix::test::MakeDecodableGif(300, 20000 + static_cast<unsigned>(n) * 8 + i)) +
+                     "</data><animationType>13</animationType></animation>";
+        lines.push_back(inner);
+    }
+    double homeStall = 0, endStall = 0, homeCpu = 0, endCpu = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        BobAndAlice client(*server);
+        bool ok = client.ok && BobAndAlice::Open();
+        talvix::test::PumpPending();
+        for (int n = 0; ok && n < kLines; ++n) client.Send(n, lines[static_cast<size_t>(n)]);
+        ok = ok && talvix::test::PumpUntil([] { return BobAndAlice::Stored(kLines) && BobAndAlice::Settled(kLines - 1); },
+                                           kWaitMs);
+        state.ResumeTiming();
+        double cpu = GuiCpuMs();
+        if (ok) homeStall = StallOf([] { BobAndAlice::ControlKey(WXK_HOME); }, [] { return BobAndAlice::Settled(-1); });
+        homeCpu = GuiCpuMs() - cpu;
+        cpu = GuiCpuMs();
+        if (ok && homeStall >= 0)
+            endStall = StallOf([] { BobAndAlice::ControlKey(WXK_END); }, [] { return BobAndAlice::Settled(kLines - 1); });
+        endCpu = GuiCpuMs() - cpu;
+        state.PauseTiming();
+        if (!ok || homeStall < 0 || endStall < 0) {
+            state.SkipWithError("the lines did not all show");
+            break;
+        }
+        state.ResumeTiming();
+    }
+    state.counters["ctrl_home_gui_stall_ms"] = homeStall;
+    state.counters["ctrl_end_gui_stall_ms"] = endStall;
+    state.counters["ctrl_home_gui_cpu_ms"] = homeCpu;
+    state.counters["ctrl_end_gui_cpu_ms"] = endCpu;
+}
+BENCHMARK(BM_NewestPageOfInlinePictures)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
 }  // namespace
 
 // The targets scripts/bench checks.
@@ -333,6 +545,18 @@ BENCHMARK(BM_BombPictureGuiTime)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)-
     talvix::bench::TargetBound("images-3-windows-rss-rise-mb", "BM_ImageMessagesInThreeWindows:rss_rise_mb", 200);
     talvix::bench::TargetBound("image-chunk-bomb-gui-ms", "BM_BombPictureGuiTime/0:gui_cpu_beyond_harmless_ms", 10);
     talvix::bench::TargetBound("image-scan-bomb-gui-ms", "BM_BombPictureGuiTime/1:gui_cpu_beyond_harmless_ms", 10);
+    talvix::bench::TargetBound("first-picture-fresh-client-gui-ms", "BM_FirstPictureOfAFreshClient:gui_cpu_ms", 100);
+    talvix::bench::TargetBound("cached-8mib-line-gui-stall-ms", "BM_CachedPictureLines:line_gui_stall_ms", 100);
+    talvix::bench::TargetBound("cached-8mib-burst-gui-stall-ms", "BM_CachedPictureLines:burst_gui_stall_ms", 100);
+    talvix::bench::TargetBound("cached-8mib-open-gui-stall-ms", "BM_CachedPictureLines:open_gui_stall_ms", 250);
+    talvix::bench::TargetBound("cached-8mib-ctrl-home-gui-stall-ms", "BM_CachedPictureLines:ctrl_home_gui_stall_ms", 250);
+    talvix::bench::TargetBound("cached-8mib-ctrl-end-gui-stall-ms", "BM_CachedPictureLines:ctrl_end_gui_stall_ms", 250);
+    talvix::bench::TargetBound("inline-newest-page-ctrl-end-gui-stall-ms",
+                               "BM_NewestPageOfInlinePictures:ctrl_end_gui_stall_ms", 250);
+    // The newest page is written as cheaply as the first.
+    talvix::bench::TargetRatio("inline-newest-page-vs-first-page-gui-cpu",
+                               "BM_NewestPageOfInlinePictures:ctrl_end_gui_cpu_ms",
+                               "BM_NewestPageOfInlinePictures:ctrl_home_gui_cpu_ms", 1.25);
     return true;
 }();
 

@@ -384,7 +384,9 @@ void DaxChatRoom::ShowFirstLines() {
 void DaxChatRoom::ShowNewestLines() {
     DaxRecordManager* records = DaxRecordManager::Find();
     if (!records || !records->IsOpen()) return;
-    std::vector<ChatLine> newest = LoadEarlierPage(0, kMaxLines, kMaxKeptChars);
+    // One page, as the first page is: the lines above come back from the
+    // records as the reader goes up, and the jump costs what Ctrl+Home does.
+    std::vector<ChatLine> newest = LoadEarlierPage(0);
     const bool fromStart = newest.empty() || IsFirstRecord(newest.front().recordId);
     m_text->Replace(std::move(newest), false, fromStart);
     CountConversation();

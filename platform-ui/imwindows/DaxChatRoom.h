@@ -83,7 +83,7 @@ public:
     /// (done when the user scrolls near the bottom of a window that read
     /// back); the lines read. The view stays on the line it showed.
     size_t ShowLaterLines();
-    /// The conversation's first page (Ctrl+Home) or newest lines (Ctrl+End).
+    /// The conversation's first page (Ctrl+Home) or newest page (Ctrl+End).
     void ShowFirstLines();
     void ShowNewestLines();
     /// Whether the records hold lines newer than those the window holds.

@@ -4,9 +4,11 @@
 
 #include <openssl/evp.h>
 #include <wx/log.h>
+#include <wx/imagpng.h>
 #include <wx/mstream.h>
 
 #include "GifPicture.h"
+#include "PictureGuiBytes.h"
 #include "PictureKind.h"
 #include "PictureScaler.h"
 #include "StillPictures.h"
@@ -89,7 +91,30 @@ DecodeOutcome DecodePicture(const std::string& bytes, const std::atomic<bool>* s
     return outcome;
 }
 
+std::string CompactPicture(const std::string& bytes) {
+    // Pictures up to this size are kept as they came, whatever they hold.
+    constexpr size_t kKeptAsTheyCame = 1u << 20;
+    // Bytes beyond this many times the frame's own pixels are not worth keeping.
+    constexpr unsigned long long kBytesPerKeptByte = 4;
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+    const PictureHeader header = ReadPictureHeader(data, bytes.size());
+    if (bytes.size() <= kKeptAsTheyCame || !MayDecode(header) || header.frames != 1 ||
+        bytes.size() <= kBytesPerKeptByte * header.cost.keptBytes)
+        return std::string();
+    const DecodeOutcome outcome = DecodePicture(bytes);
+    if (!outcome.picture || outcome.picture->FrameCount() != 1) return std::string();
+    wxImage frame = outcome.picture->FrameImage(0);
+    wxLogNull quiet;  // this thread's log only
+    wxPNGHandler png;  // its own, not the registry of handlers
+    wxMemoryOutputStream out;
+    if (!frame.IsOk() || !png.SaveFile(&frame, out, false)) return std::string();
+    std::string compact(out.GetSize(), '\0');
+    out.CopyTo(&compact[0], compact.size());
+    return compact.size() < bytes.size() ? compact : std::string();
+}
+
 std::string PictureKey(const std::string& bytes) {
+    NotePictureBytesHashed(bytes.size());
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned length = 0;
     if (!EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_md5(), nullptr)) return std::string();

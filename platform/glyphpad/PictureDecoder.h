@@ -24,6 +24,8 @@ public:
     size_t Bytes() const { return m_bytes; }
     /// A frame to draw; made from its image at first use. GUI thread only.
     const wxBitmap& Bitmap(size_t frame) const;
+    /// A frame's image, while no bitmap was made of it (on the worker that decoded it).
+    wxImage FrameImage(size_t frame) const { return m_images[frame]; }
 
 private:
     mutable std::vector<wxImage> m_images;
@@ -42,6 +44,11 @@ struct DecodeOutcome {
 /// Decodes `bytes` as its header (ReadPictureHeader) allows, never more.
 /// Ends early, failed, when `stop` is set.
 DecodeOutcome DecodePicture(const std::string& bytes, const std::atomic<bool>* stop = nullptr);
+
+/// A picture of one frame whose bytes are far more than its pixels need (a
+/// 16 x 16 GIF carrying 8 MB of comment), as a PNG of the frame it shows;
+/// empty when the bytes are worth keeping as they are. On a worker.
+std::string CompactPicture(const std::string& bytes);
 
 /// The MD5 of `bytes` in hexadecimal: the key that shares a decoded picture.
 std::string PictureKey(const std::string& bytes);

@@ -9,6 +9,7 @@
 #include <wx/intl.h>
 
 #include "GifPicture.h"
+#include "PictureGuiBytes.h"
 #include "PictureScaler.h"
 #include "StillPictures.h"
 
@@ -186,6 +187,7 @@ bool ReadPictureFile(const wxString& path, std::string* bytes) {
     if (length < 0 || static_cast<unsigned long long>(length) > kMaxPictureBytes) return false;
     bytes->assign(static_cast<size_t>(length), '\0');
     in.seekg(0);
+    NotePictureBytesRead(static_cast<size_t>(length));
     return length == 0 || in.read(&(*bytes)[0], length).gcount() == length;
 }
 

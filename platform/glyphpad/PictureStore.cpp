@@ -11,6 +11,9 @@ constexpr size_t kWorkers = 2;
 constexpr size_t kKeptBytes = 32u << 20;
 // Bytes of pictures waiting for a worker; more are not decoded.
 constexpr size_t kMaxQueuedBytes = 64u << 20;
+// Distinct picture files waiting to be read (each up to kMaxPictureBytes,
+// read one at a time by each worker).
+constexpr size_t kMaxQueuedProbes = 512;
 
 std::unique_ptr<PictureStore>& Instance() {
     static std::unique_ptr<PictureStore> store;
@@ -43,6 +46,7 @@ void PictureStore::Stop() {
         m_stopping = true;
         m_queue.clear();
         m_waiting.clear();
+        m_probing.clear();
     }
     m_wake.notify_all();
     for (std::thread& worker : m_workers)
@@ -68,26 +72,87 @@ void PictureStore::Decode(const std::string& key, std::string bytes, std::weak_p
         return;
     }
     if (m_queuedBytes + bytes.size() > kMaxQueuedBytes) {
-        // Refused, and said so later like any outcome: the asker may not be
-        // where the answer goes yet.
         lock.unlock();
-        Settle(key, nullptr);
-        if (wxAppConsole* app = wxAppConsole::GetInstance())
-            app->CallAfter([alive = std::move(alive), done = std::move(done)] {
-                if (!alive.expired()) done(DecodeOutcome{nullptr, OverBudgetPlaceholder()});
-            });
+        Refuse(key, std::move(alive), std::move(done));
         return;
     }
     m_waiting[key].push_back({std::move(alive), std::move(done)});
-    m_queuedBytes += bytes.size();
-    m_queue.push_back({key, std::move(bytes)});
+    Job job;
+    job.key = key;
+    job.size = bytes.size();
+    job.bytes = std::move(bytes);
+    Enqueue(std::move(job));
+}
+
+void PictureStore::DecodeFile(const std::string& key, const wxString& path, size_t bytes, std::weak_ptr<void> alive,
+                              Done done) {
+    std::unique_lock<std::mutex> lock(m_lock);
+    if (m_stopping) return;
+    auto waiting = m_waiting.find(key);
+    if (waiting != m_waiting.end()) {
+        waiting->second.push_back({std::move(alive), std::move(done)});
+        return;
+    }
+    if (m_queuedBytes + bytes > kMaxQueuedBytes) {
+        lock.unlock();
+        Refuse(key, std::move(alive), std::move(done));
+        return;
+    }
+    m_waiting[key].push_back({std::move(alive), std::move(done)});
+    Job job;
+    job.key = key;
+    job.path = path;
+    job.size = bytes;
+    Enqueue(std::move(job));
+}
+
+void PictureStore::Probe(const std::string& key, const wxString& path, std::weak_ptr<void> alive, ProbeDone done) {
+    std::unique_lock<std::mutex> lock(m_lock);
+    if (m_stopping) return;
+    auto probing = m_probing.find(key);
+    if (probing != m_probing.end()) {
+        probing->second.push_back({std::move(alive), std::move(done)});
+        return;
+    }
+    if (m_probing.size() >= kMaxQueuedProbes) {
+        // Said so later like any answer: the asker may not be where it goes yet.
+        lock.unlock();
+        if (wxAppConsole* app = wxAppConsole::GetInstance())
+            app->CallAfter([alive = std::move(alive), done = std::move(done)] {
+                Probed refused;
+                refused.refused = true;
+                if (!alive.expired()) done(refused);
+            });
+        return;
+    }
+    m_probing[key].push_back({std::move(alive), std::move(done)});
+    Job job;
+    job.key = key;
+    job.path = path;
+    job.probe = true;
+    Enqueue(std::move(job));
+}
+
+void PictureStore::Enqueue(Job job) {
+    m_queuedBytes += job.size;
+    m_queue.push_back(std::move(job));
     if (m_workers.size() < m_workerCount) m_workers.emplace_back(&PictureStore::Work, this);
     m_wake.notify_one();
 }
 
+void PictureStore::Refuse(const std::string& key, std::weak_ptr<void> alive, Done done) {
+    // Refused, and said so later like any outcome: the asker may not be
+    // where the answer goes yet.
+    Settle(key, nullptr);
+    if (wxAppConsole* app = wxAppConsole::GetInstance())
+        app->CallAfter([alive = std::move(alive), done = std::move(done)] {
+            if (!alive.expired()) done(DecodeOutcome{nullptr, OverBudgetPlaceholder()});
+        });
+}
+
 size_t PictureStore::Pending() {
     std::lock_guard<std::mutex> lock(m_lock);
-    return m_waiting.size();
+    return m_waiting.size() + m_probing.size();
 }
 
 void PictureStore::Work() {
@@ -97,20 +162,50 @@ void PictureStore::Work() {
         if (m_stopping) return;
         Job job = std::move(m_queue.front());
         m_queue.pop_front();
-        m_queuedBytes -= job.bytes.size();
+        m_queuedBytes -= job.size;
         lock.unlock();
-        DecodeOutcome outcome = DecodePicture(job.bytes, &m_stopping);
-        job.bytes.clear();
-        // Kept and handed out on the GUI thread, which alone makes, shares
-        // and drops the bitmaps.
-        if (wxAppConsole* app = wxAppConsole::GetInstance()) {
-            std::weak_ptr<int> life = m_lifeHandle;
-            app->CallAfter([this, life, key = std::move(job.key), outcome = std::move(outcome)] {
-                if (!life.expired()) Finish(key, outcome);
-            });
-        }
+        Run(job);
         lock.lock();
     }
+}
+
+void PictureStore::Run(Job& job) {
+    wxAppConsole* app = wxAppConsole::GetInstance();
+    std::weak_ptr<int> life = m_lifeHandle;
+    if (job.probe) {
+        Probed probed;
+        std::string bytes;
+        if (ReadPictureFile(job.path, &bytes)) {
+            probed.header = ReadPictureHeader(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+            probed.bytes = bytes.size();
+        }
+        if (app) app->CallAfter([this, life, key = std::move(job.key), probed] {
+            if (!life.expired()) FinishProbe(key, probed);
+        });
+        return;
+    }
+    if (!job.path.empty() && !ReadPictureFile(job.path, &job.bytes)) job.bytes.clear();
+    DecodeOutcome outcome = DecodePicture(job.bytes, &m_stopping);
+    job.bytes.clear();
+    job.bytes.shrink_to_fit();
+    // Kept and handed out on the GUI thread, which alone makes, shares
+    // and drops the bitmaps.
+    if (app) app->CallAfter([this, life, key = std::move(job.key), outcome = std::move(outcome)] {
+        if (!life.expired()) Finish(key, outcome);
+    });
+}
+
+void PictureStore::FinishProbe(const std::string& key, const Probed& probed) {
+    std::vector<ProbeWaiter> waiters;
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        auto found = m_probing.find(key);
+        if (found == m_probing.end()) return;
+        waiters = std::move(found->second);
+        m_probing.erase(found);
+    }
+    for (const ProbeWaiter& waiter : waiters)
+        if (!waiter.alive.expired()) waiter.done(probed);
 }
 
 void PictureStore::Finish(const std::string& key, const DecodeOutcome& outcome) {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "PictureDecoder.h"
+#include "PictureKind.h"
 
 namespace glyphpad {
 
@@ -41,6 +42,25 @@ public:
     /// serves every request for the same key made meanwhile.
     void Decode(const std::string& key, std::string bytes, std::weak_ptr<void> alive, Done done);
 
+    /// Decodes the file at `path` (`bytes` long when probed) as Decode
+    /// decodes bytes: the file is read on the worker.
+    void DecodeFile(const std::string& key, const wxString& path, size_t bytes, std::weak_ptr<void> alive, Done done);
+
+    /// What a picture file holds: its header, and its size in bytes (a
+    /// header of no kind when it cannot be read).
+    struct Probed {
+        PictureHeader header;
+        size_t bytes = 0;
+        bool refused = false;  // over the bound of files waiting to be read
+    };
+    using ProbeDone = std::function<void(const Probed&)>;
+    /// Reads the file at `path` on a worker and walks its header; `done`
+    /// runs on the GUI thread afterwards, only while `alive` still lives.
+    /// One read serves every probe of the same key made meanwhile. The GUI
+    /// thread never reads a picture file: it asks this, then admits and
+    /// decodes by what the header says.
+    void Probe(const std::string& key, const wxString& path, std::weak_ptr<void> alive, ProbeDone done);
+
     /// Decodes queued, under way or not yet handed out (tests, benchmarks).
     size_t Pending();
 
@@ -62,9 +82,24 @@ private:
     struct Job {
         std::string key;
         std::string bytes;
+        wxString path;  // read on the worker when set
+        size_t size = 0;  // bytes counted against the queue's bound
+        bool probe = false;
+    };
+    struct ProbeWaiter {
+        std::weak_ptr<void> alive;
+        ProbeDone done;
     };
 
     void Work();
+    /// Queues `job` (lock held) for the workers.
+    void Enqueue(Job job);
+    /// Answers a decode refused for the queue's bound, later like any outcome.
+    void Refuse(const std::string& key, std::weak_ptr<void> alive, Done done);
+    /// Reads and decodes one job on a worker (lock not held).
+    void Run(Job& job);
+    /// GUI thread: hands a file's header to its waiters.
+    void FinishProbe(const std::string& key, const Probed& probed);
     /// GUI thread: keeps the picture and hands it to its waiters.
     void Finish(const std::string& key, const DecodeOutcome& outcome);
     void Keep(const std::string& key, const std::shared_ptr<const DecodedPicture>& picture);
@@ -82,6 +117,7 @@ private:
     std::deque<Job> m_queue;
     size_t m_queuedBytes = 0;
     std::map<std::string, std::vector<Waiter>> m_waiting;  // queued or decoding, by key
+    std::map<std::string, std::vector<ProbeWaiter>> m_probing;  // files queued or being read, by key
     std::map<std::string, std::weak_ptr<const DecodedPicture>> m_shown;
     std::list<std::pair<std::string, std::shared_ptr<const DecodedPicture>>> m_recent;  // newest first
     size_t m_recentBytes = 0;

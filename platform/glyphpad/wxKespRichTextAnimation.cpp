@@ -13,6 +13,7 @@
 #include <wx/log.h>
 #include <wx/settings.h>
 
+#include "PictureGuiBytes.h"
 #include "PictureKind.h"
 #include "PictureScaler.h"
 #include "PictureStore.h"
@@ -25,6 +26,12 @@ namespace {
 long NextSerial() {
     static std::atomic<long> serial{0};
     return ++serial;
+}
+
+/// The key of a picture file named by its path: its name, size and time.
+std::string FileKey(const wxString& path, const struct stat& st) {
+    return "file:" + std::string(path.utf8_str()) + ":" + std::to_string(st.st_size) + ":" +
+           std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec);
 }
 
 int HexDigit(wxStringCharType c) {
@@ -50,7 +57,9 @@ void wxKespRichTextAnimation::Copy(const wxKespRichTextAnimation& other) {
     m_owner = other.m_owner;
     m_serial = other.m_serial;
     m_picture = other.m_picture;
+    m_key = other.m_key;
     m_pending = other.m_pending;
+    m_probing = other.m_probing;
     m_pendingSize = other.m_pendingSize;
     m_frame = other.m_frame;
     m_shownMs = other.m_shownMs;
@@ -58,27 +67,90 @@ void wxKespRichTextAnimation::Copy(const wxKespRichTextAnimation& other) {
 }
 
 bool wxKespRichTextAnimation::ReloadFromPath() {
-    // Read once, judged by what its decoder will read, decoded from the same bytes.
-    std::string bytes;
     struct stat st {};
-    if (m_path.empty() || stat(m_path.fn_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
-        !glyphpad::ReadPictureFile(m_path, &bytes)) {
+    if (m_path.empty() || stat(m_path.fn_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        Forget();
+        return false;
+    }
+    if (m_owner) return ShowFile(m_path, FileKey(m_path, st));
+    // An object of no control (the clipboard's): read once, judged by what
+    // its decoder will read, decoded from the same bytes.
+    std::string bytes;
+    if (!glyphpad::ReadPictureFile(m_path, &bytes)) {
         Forget();
         return false;
     }
     return ShowBytes(std::move(bytes));
 }
 
+bool wxKespRichTextAnimation::ShowFile(const wxString& path, const std::string& key) {
+    m_path = path;
+    if (!m_owner) return ReloadFromPath();
+    Forget();
+    m_key = key;
+    if (std::shared_ptr<const glyphpad::DecodedPicture> decoded = glyphpad::PictureStore::Get().Find(key))
+        return ShowDecoded(key, decoded);
+    // An empty frame until a worker has read the file's header.
+    m_pending = true;
+    m_probing = true;
+    m_pendingSize = wxSize();
+    m_owner->ProbePicture(key, path);
+    return true;
+}
+
+void wxKespRichTextAnimation::SetProbed(const glyphpad::PictureStore::Probed& probed) {
+    m_pending = false;
+    m_probing = false;
+    Invalidate(wxRICHTEXT_ALL);
+    if (probed.refused) {
+        m_placeholder = glyphpad::OverBudgetPlaceholder();
+        return;
+    }
+    const std::string key = m_key;
+    ShowByHeader(key, probed.header, [&] { m_owner->DecodePictureFile(key, m_path, probed.bytes); });
+}
+
 void wxKespRichTextAnimation::Forget() {
     m_picture.reset();
     m_placeholder.clear();
+    m_key.clear();
     m_pending = false;
+    m_probing = false;
     m_frame = 0;
     m_shownMs = 0;
     Invalidate(wxRICHTEXT_ALL);
 }
 
-bool wxKespRichTextAnimation::ShowBytes(std::string bytes) {
+bool wxKespRichTextAnimation::ShowDecoded(const std::string& key,
+                                          const std::shared_ptr<const glyphpad::DecodedPicture>& decoded) {
+    if (m_owner && !m_owner->AdmitPicture(key, glyphpad::PictureCost{0, decoded->Bytes(), 0}, decoded)) {
+        m_placeholder = glyphpad::OverBudgetPlaceholder();
+        return false;
+    }
+    m_picture = decoded;
+    if (m_owner && decoded->FrameCount() > 1) m_owner->NoteAnimated();
+    return true;
+}
+
+bool wxKespRichTextAnimation::ShowByHeader(const std::string& key, const glyphpad::PictureHeader& header,
+                                           const std::function<void()>& decode) {
+    using namespace glyphpad;
+    if (!MayDecode(header)) {
+        if (IsOversized(header)) m_placeholder = PicturePlaceholder(header);
+        return false;
+    }
+    if (std::shared_ptr<const DecodedPicture> decoded = PictureStore::Get().Find(key)) return ShowDecoded(key, decoded);
+    if (!m_owner->AdmitPicture(key, header.cost, nullptr)) {
+        m_placeholder = OverBudgetPlaceholder();
+        return false;
+    }
+    m_pending = true;
+    m_pendingSize = ShownSizeOf(header.size);
+    decode();
+    return true;
+}
+
+bool wxKespRichTextAnimation::ShowBytes(std::string bytes, std::string key) {
     using namespace glyphpad;
     Forget();
     // The header readers inflate nothing and stop where the decoders stop:
@@ -88,33 +160,21 @@ bool wxKespRichTextAnimation::ShowBytes(std::string bytes) {
         if (IsOversized(header)) m_placeholder = PicturePlaceholder(header);
         return false;
     }
-    const std::string key = PictureKey(bytes);
-    if (std::shared_ptr<const DecodedPicture> decoded = PictureStore::Get().Find(key)) {
-        if (m_owner && !m_owner->AdmitPicture(key, PictureCost{0, decoded->Bytes(), 0}, decoded)) {
-            m_placeholder = OverBudgetPlaceholder();
-            return false;
-        }
-        m_picture = decoded;
-        return true;
-    }
+    if (key.empty()) key = PictureKey(bytes);
+    m_key = key;
     if (!m_owner) {  // an object of no control (the clipboard's): one picture, within its budget
+        if (std::shared_ptr<const DecodedPicture> decoded = PictureStore::Get().Find(key)) return ShowDecoded(key, decoded);
         SetDecoded(DecodePicture(bytes));
         return IsLoaded();
     }
-    if (!m_owner->AdmitPicture(key, header.cost, nullptr)) {
-        m_placeholder = OverBudgetPlaceholder();
-        return false;
-    }
-    m_pending = true;
-    m_pendingSize = ShownSizeOf(header.size);
-    m_owner->DecodePicture(key, std::move(bytes), m_serial);
-    return true;
+    return ShowByHeader(key, header, [&] { m_owner->DecodePicture(key, std::move(bytes)); });
 }
 
 void wxKespRichTextAnimation::SetDecoded(const glyphpad::DecodeOutcome& outcome) {
     m_picture = outcome.picture;
     m_placeholder = outcome.picture ? wxString() : outcome.placeholder;
     m_pending = false;
+    m_probing = false;
     m_frame = 0;
     m_shownMs = 0;
     Invalidate(wxRICHTEXT_ALL);
@@ -155,6 +215,7 @@ wxString wxKespRichTextAnimation::WriteHex() const {
     const wxFileOffset length = file.Length();
     if (length < 0 || static_cast<size_t>(length) > glyphpad::kMaxPictureBytes) return wxString();
     std::string bytes(static_cast<size_t>(length), '\0');
+    glyphpad::NotePictureBytesRead(bytes.size());
     if (length > 0 && file.Read(&bytes[0], bytes.size()) != bytes.size()) return wxString();
     static const char digits[] = "0123456789ABCDEF";
     std::string hex;

@@ -1,5 +1,6 @@
 #pragma once
 // A picture object of the rich text: plays a GIF, shows any other picture still.
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -8,6 +9,7 @@
 #include <wx/richtext/richtextbuffer.h>
 
 #include "PictureDecoder.h"
+#include "PictureStore.h"
 
 class wxKespRichTextCtrl;
 
@@ -32,13 +34,25 @@ public:
     void SetType(int type) { m_type = type; }
     int GetType() const { return m_type; }
     /// Loads the picture file again: at once when the same picture is
-    /// decoded already or the object belongs to no control, else on a
-    /// worker (IsPending until then). False (and an empty picture) when it
-    /// is missing, too large or no picture.
+    /// decoded already or the object belongs to no control, else read and
+    /// decoded on the picture workers (IsPending until then), keyed by the
+    /// file's name, size and time. False (and an empty picture) when it is
+    /// missing, or no control's and too large or no picture.
     bool ReloadFromPath();
+    /// Shows the picture file at `path` whose bytes have the key `key` (a
+    /// cached picture's MD5, checked when it was stored): as ReloadFromPath,
+    /// the GUI thread reading none of it.
+    bool ShowFile(const wxString& path, const std::string& key);
     /// Shows the picture of `bytes` as ReloadFromPath shows a file's (an
-    /// image of pasted rich text, which has no file).
-    bool ShowBytes(std::string bytes);
+    /// image of pasted rich text, which has no file); `key` when it is
+    /// known already (PictureKey of the bytes).
+    bool ShowBytes(std::string bytes, std::string key = std::string());
+    /// Goes on with what a worker read of the file's header (ShowFile).
+    void SetProbed(const glyphpad::PictureStore::Probed& probed);
+    /// The key of the picture shown or awaited (PictureKey, or a file's).
+    const std::string& GetKey() const { return m_key; }
+    /// Whether the picture file is being read for its header.
+    bool IsProbing() const { return m_probing; }
     bool IsLoaded() const { return m_picture && m_picture->FrameCount() > 0; }
     /// Whether the picture is being decoded; an empty frame shows meanwhile.
     bool IsPending() const { return m_pending; }
@@ -90,6 +104,13 @@ public:
 private:
     /// Drops the picture, its placeholder and its playing state.
     void Forget();
+    /// Shows the decoded picture of `key`, within the control's budget.
+    bool ShowDecoded(const std::string& key, const std::shared_ptr<const glyphpad::DecodedPicture>& decoded);
+    /// Shows the picture that `header` describes: a placeholder, the
+    /// decoded picture at hand, or, admitted, an empty frame while `decode`
+    /// has it decoded.
+    bool ShowByHeader(const std::string& key, const glyphpad::PictureHeader& header,
+                      const std::function<void()>& decode);
     wxSize ShownSize() const;
     wxFont PlaceholderFont() const;
     wxSize PlaceholderSize(wxDC& dc) const;
@@ -100,7 +121,9 @@ private:
     wxKespRichTextCtrl* m_owner = nullptr;
     long m_serial = 0;
     std::shared_ptr<const glyphpad::DecodedPicture> m_picture;  // shared by copies
+    std::string m_key;
     bool m_pending = false;
+    bool m_probing = false;  // pending, its file's header not yet read
     wxSize m_pendingSize;  // the size the picture will show at
     size_t m_frame = 0;
     long m_shownMs = 0;

@@ -134,33 +134,73 @@ wxSize wxKespRichTextCtrl::TextExtent(wxDC& dc, const wxFont& font, const wxStri
     return extent;
 }
 
-void wxKespRichTextCtrl::DecodePicture(const std::string& key, std::string bytes, long serial) {
+void wxKespRichTextCtrl::DecodePicture(const std::string& key, std::string bytes) {
+    if (!m_decoding.insert(key).second) return;
     glyphpad::PictureStore::Get().Decode(key, std::move(bytes), m_life,
-                                         [this, serial, key](const glyphpad::DecodeOutcome& outcome) {
-                                             OnPictureDecoded(serial, key, outcome);
+                                         [this, key](const glyphpad::DecodeOutcome& outcome) {
+                                             OnPictureDecoded(key, outcome);
                                          });
 }
 
-void wxKespRichTextCtrl::OnPictureDecoded(long serial, const std::string& key, const glyphpad::DecodeOutcome& outcome) {
+void wxKespRichTextCtrl::DecodePictureFile(const std::string& key, const wxString& path, size_t bytes) {
+    if (!m_decoding.insert(key).second) return;
+    glyphpad::PictureStore::Get().DecodeFile(key, path, bytes, m_life,
+                                             [this, key](const glyphpad::DecodeOutcome& outcome) {
+                                                 OnPictureDecoded(key, outcome);
+                                             });
+}
+
+void wxKespRichTextCtrl::ProbePicture(const std::string& key, const wxString& path) {
+    if (!m_probing.insert(key).second) return;
+    glyphpad::PictureStore::Get().Probe(key, path, m_life, [this, key](const glyphpad::PictureStore::Probed& probed) {
+        OnPictureProbed(key, probed);
+    });
+}
+
+void wxKespRichTextCtrl::OnPictureProbed(const std::string& key, const glyphpad::PictureStore::Probed& probed) {
+    m_probing.erase(key);
+    bool resized = false;
+    ForEachAnimation([&](wxKespRichTextAnimation& animation) {
+        if (!animation.IsProbing() || animation.GetKey() != key) return;
+        animation.SetProbed(probed);
+        // Now an empty frame of the picture's size, the picture or a placeholder line.
+        resized = true;
+        GetBuffer().Invalidate(animation.GetRange());
+    });
+    QueueRefresh(resized);
+}
+
+void wxKespRichTextCtrl::OnPictureDecoded(const std::string& key, const glyphpad::DecodeOutcome& outcome) {
+    m_decoding.erase(key);
     auto entry = m_windowPictures.find(key);
     if (entry != m_windowPictures.end()) {
         entry->second.pending = false;
         entry->second.picture = outcome.picture;
         entry->second.bytes = outcome.picture ? outcome.picture->Bytes() : 0;
     }
-    bool animated = false;
+    bool animated = false, resized = false;
     ForEachAnimation([&](wxKespRichTextAnimation& animation) {
-        if (animation.GetSerial() != serial || !animation.IsPending()) return;
+        if (!animation.IsPending() || animation.IsProbing() || animation.GetKey() != key) return;
         const wxSize before = animation.GetCachedSize();
         animation.SetDecoded(outcome);
         animated |= animation.GetFrameCount() > 1;
         // The empty frame had the picture's size: only a line or a failure lays out again.
         if (!outcome.picture || outcome.picture->Size() != before) {
-            m_layoutResized = true;
+            resized = true;
             GetBuffer().Invalidate(animation.GetRange());
         }
     });
     if (animated) NoteAnimated();
+    QueueRefresh(resized);
+}
+
+void wxKespRichTextCtrl::QueueLayout() {
+    GetBuffer().Invalidate(wxRICHTEXT_ALL);
+    QueueRefresh(true);
+}
+
+void wxKespRichTextCtrl::QueueRefresh(bool resized) {
+    m_layoutResized |= resized;
     if (m_layoutQueued) return;
     m_layoutQueued = true;
     // One layout and one paint for the pictures that arrive together.

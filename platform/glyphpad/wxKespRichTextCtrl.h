@@ -3,6 +3,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 
 #include <wx/richtext/richtextctrl.h>
@@ -11,6 +12,7 @@
 #include "KespRichTextTypes.h"
 #include "PictureBudget.h"
 #include "PictureDecoder.h"
+#include "PictureStore.h"
 
 class wxKespRichTextAnimation;
 
@@ -62,8 +64,18 @@ public:
     bool AdmitPicture(const std::string& key, const glyphpad::PictureCost& cost,
                       const std::shared_ptr<const glyphpad::DecodedPicture>& decoded);
     /// Has the picture store decode `bytes` and shows the outcome in the
-    /// objects numbered `serial` that are still in the buffer then.
-    void DecodePicture(const std::string& key, std::string bytes, long serial);
+    /// objects awaiting the picture of `key` that are in the buffer then;
+    /// once per key while one is under way.
+    void DecodePicture(const std::string& key, std::string bytes);
+    /// The same for the picture file at `path`, read on the worker.
+    void DecodePictureFile(const std::string& key, const wxString& path, size_t bytes);
+    /// Has the picture store read the header of the file at `path` and
+    /// hands it to the objects awaiting `key` (SetProbed); once per key
+    /// while one is under way.
+    void ProbePicture(const std::string& key, const wxString& path);
+    /// Lays the text out and paints it once, after the events waiting now:
+    /// pictures that change together cost one layout.
+    void QueueLayout();
 
     /// The extent of `text` in `font`, measured on `dc` once per text and
     /// font: a window of refused pictures lays the same few placeholder
@@ -92,10 +104,15 @@ private:
         bool pending = false;
     };
     void OnAnimationTick(wxTimerEvent& event);
-    void OnPictureDecoded(long serial, const std::string& key, const glyphpad::DecodeOutcome& outcome);
+    void OnPictureDecoded(const std::string& key, const glyphpad::DecodeOutcome& outcome);
+    void OnPictureProbed(const std::string& key, const glyphpad::PictureStore::Probed& probed);
+    /// Paints once after the events waiting now, laying out first when `resized`.
+    void QueueRefresh(bool resized);
 
     std::unique_ptr<glyphpad::PictureBudget> m_messageBudget;  // while a message is read
     std::map<std::string, WindowPicture> m_windowPictures;
+    std::set<std::string> m_decoding;  // keys asked of the picture store, not yet answered
+    std::set<std::string> m_probing;
     std::map<std::pair<wxString, wxString>, wxSize> m_extents;  // by text and font description
     std::shared_ptr<int> m_life = std::make_shared<int>(0);  // decodes finished after the control are dropped
     bool m_layoutQueued = false;

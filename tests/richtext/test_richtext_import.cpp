@@ -153,6 +153,10 @@ TEST_F(RichTextImport, OnlyTheShapesOurWriterMakesReachTheLayout) {
          "kept", 0},
         {"elements and comments inside text",
          kHead + "<text>one<paragraph><text>two</text></paragraph><!-- x --> three</text>" + kTail, "one three", 0},
+        {"a picture's data element written as text, in a CDATA section and a comment",
+         kHead + "<text><![CDATA[<data>ABCD</data>]]><!-- <data>EF01</data> --></text><image imagetype=\"15\"><data>" +
+                 png + "</data></image>" + kTail,
+         wxString("<data>ABCD</data>") + wxString::FromUTF8("[图片]"), 1},
         {"symbols our writer makes and ones it never does",
          kHead + "<text>a</text><symbol>29</symbol><symbol>128512</symbol><symbol>0</symbol><symbol>10</symbol>"
                  "<symbol>55296</symbol><symbol>1114112</symbol><symbol>x</symbol><text>b</text>" + kTail,

@@ -225,6 +225,32 @@ TEST_F(PictureCache, APictureUpToTheCapArrivesAndOneByteMoreFails) {
     EXPECT_FALSE(wxFileName::Exists(CachePath(largerMd5 + ".part")));
 }
 
+// A small picture padded with megabytes (a 16 x 16 GIF and its comment) is
+// kept as what it shows; up to 1 MiB a picture is kept as it came.
+TEST_F(PictureCache, AFetchedPictureFarLargerThanItsPixelsIsKeptAsItShows) {
+    const std::string padded = MakeDecodableGif(2 * 1024 * 1024, 11);
+    const wxString md5 = Md5(padded);
+    Loader()->LoadPic(nullptr, md5, kBob);
+    ASSERT_TRUE(FeedPaced(md5, ChunksOf(padded)));
+    EXPECT_EQ(FolderEntries(m_cache), std::vector<std::string>{std::string(md5.ToAscii()) + ".gif"});
+    const std::string kept = ReadBytes(CachePath(md5 + ".gif"));
+    EXPECT_LT(kept.size(), 16u * 1024);
+    const glyphpad::PictureHeader header =
+        glyphpad::ReadPictureHeader(reinterpret_cast<const unsigned char*>(kept.data()), kept.size());
+    EXPECT_EQ(header.kind, glyphpad::PictureKind::Png);
+    EXPECT_TRUE(glyphpad::MayDecode(header));
+    // Found by the MD5 asked for; shown again, nobody is asked.
+    EXPECT_EQ(Loader()->CachedPicture(md5), CachePath(md5 + ".gif"));
+    Loader()->LoadPic(nullptr, md5, kBob);
+    EXPECT_EQ(m_sent.With("msgctrl:getpic").size(), 1u);
+
+    const std::string asItCame = MakeDecodableGif(1024 * 1024, 12);
+    const wxString asItCameMd5 = Md5(asItCame);
+    Loader()->LoadPic(nullptr, asItCameMd5, kBob);
+    ASSERT_TRUE(FeedPaced(asItCameMd5, ChunksOf(asItCame)));
+    EXPECT_EQ(ReadBytes(CachePath(asItCameMd5 + ".gif")), asItCame);
+}
+
 TEST_F(PictureCache, OfflineOrWithoutSenderNothingIsRequested) {
     m_online = false;
     Loader()->LoadPic(nullptr, Md5("a"), kBob);

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <time.h>
 #include <memory>
@@ -20,6 +21,9 @@
 #include "FaceSet.h"
 #include "MessageManager.h"
 #include "PicWire.h"
+#include "PictureGuiBytes.h"
+#include "PictureKind.h"
+#include "PictureStore.h"
 #include "bare_xmpp_client.h"
 #include "event_pump.h"
 #include "picture_peer.h"
@@ -551,4 +555,150 @@ TEST_F(RichTextPeers, ManyPicturesInOpenWindowKeepItAnsweringAndReachTheRecords)
         });
     };
     for (int m = 0; m < kMessages; ++m) EXPECT_TRUE(PumpUntil([&] { return recorded(m); })) << m;
+}
+
+// Bob's lines naming pictures, in each way alice's window comes to show them:
+// arriving in the open window, written when the window opens later, read
+// back with Ctrl+Home, and the first line after the client's picture state
+// starts afresh (its cache's index and decoded pictures, as after a restart).
+// A picture named by MD5 (an 8 MiB file in the cache, one bob never sends,
+// one among 4,000 cached files) costs the GUI thread no byte read or hashed:
+// the cache's index finds it, the picture workers read it. An inline
+// picture's bytes come with the line: they are hashed once per line shown,
+// never read back. The GUI keeps answering throughout.
+TEST_F(RichTextPeers, PicturesOfBobsLinesAreNeitherReadNorHashedOnTheGuiThread) {
+    auto bob = Peer("bob");
+    ASSERT_TRUE(bob);
+    DaxFaceLoader* loader = DaxFaceLoader::GetInstance();
+    const wxString cache = loader->GetCacheFolder();
+    ASSERT_FALSE(cache.empty());
+    // A 16 x 16 GIF carrying 8 MiB, fetched from bob before.
+    const std::string large = MakeDecodableGif(glyphpad::kMaxPictureBytes, 91);
+    const wxString largeMd5 = Md5(large);
+    WriteBytes(CacheFile(largeMd5), large);
+    loader->NoteCachedPicture(CacheFile(largeMd5));
+    const std::string small = MakeDecodableGif(1000, 92);
+    const wxString unknownMd5 = Md5(MakeDecodableGif(1000, 93));
+    // A cache of 4,000 pictures, as a client used for long has.
+    wxString amongMany;
+    for (unsigned i = 0; i < 4000; ++i) {
+        const std::string picture = MakeDecodableGif(200, 10000 + i);
+        const wxString md5 = Md5(picture);
+        WriteBytes(CacheFile(md5), picture);
+        if (i == 2000) amongMany = md5;
+    }
+    DaxFaceLoader::Release();  // the cache's files are found by the next loader's index
+    loader = DaxFaceLoader::GetInstance();
+
+    auto byReference = [](const wxString& md5) {
+        std::string inner;
+        for (int i = 0; i < 64; ++i)
+            inner += "<animation><animationface><facemd5>" + std::string(md5.ToAscii()) +
+                     "</facemd5></animationface><animationType>13</animationType></animation>";
+        return inner;
+    };
+    std::string inlinePictures;
+    for (int i = 0; i < 8; ++i)
+        inlinePictures += "<animation><data>" + Hex(small) + "</data><animationType>13</animationType></animation>";
+    struct Row {
+        const char* what;
+        std::string pictures;
+        size_t hashedPerLine;  // an inline picture's bytes, hashed once per line written
+    };
+    // The inline row last: the lines read back by the rows before it hold no inline picture.
+    const Row rows[] = {
+        {"cached 8 MiB", byReference(largeMd5), 0},
+        {"unknown", byReference(unknownMd5), 0},
+        {"among 4,000", byReference(amongMany), 0},
+        {"inline", inlinePictures, 8 * small.size()},
+    };
+    constexpr int kClosedLines = 20;
+    int sent = 0;
+    size_t inlineLines = 0;
+    auto send = [&](const Row& row, const std::string& words) {
+        bob->Send(ParagraphMessage("alice@localhost", "<text>" + words + "</text>" + row.pictures, words));
+        ++sent;
+        if (row.hashedPerLine) ++inlineLines;
+    };
+    auto settled = [](DaxChatRoom* room, const std::string& last) {
+        if (!room || !room->IsShown() || room->HasPendingText() || room->IsReading()) return false;
+        const std::vector<ChatLine>& lines = room->GetLines();
+        if (lines.empty() || (!last.empty() && lines.back().text != wxString::FromUTF8(last))) return false;
+        bool pending = false;
+        room->GetTranscriptCtrl()->ForEachAnimation([&](wxKespRichTextAnimation& a) { pending |= a.IsPending(); });
+        return !pending;
+    };
+    auto stored = [&] { return DaxRecordManager::GetInstance()->LoadRecords("bob@localhost", 4 * sent).size() ==
+                               static_cast<size_t>(sent); };
+    auto open = [] {
+        DaxChatRoom* room = MessageManager::GetInstance()->CreateSingleUserChatRoom("bob@localhost");
+        if (room) room->ShowRoom();
+        return room;
+    };
+    auto closeRoom = [] {
+        if (DaxChatRoom* room = Room("bob@localhost")) room->CloseRoom();
+        PumpPending();
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        // One cell: `act`, then the window settled; what the GUI thread did meanwhile.
+        auto cell = [&](const char* column, const std::function<DaxChatRoom*()>& act, const std::string& last) {
+            SCOPED_TRACE(column);
+            const glyphpad::PictureGuiBytes before = glyphpad::GuiPictureBytes();
+            StallMeter meter;
+            DaxChatRoom* room = act();
+            ASSERT_TRUE(PumpUntil([&] { return settled(Room("bob@localhost"), last); }, kSlowWaitMs)) << column;
+            Room("bob@localhost")->Update();
+            PumpPending();
+            const glyphpad::PictureGuiBytes after = glyphpad::GuiPictureBytes();
+            std::printf("%s, %s: longest GUI gap %ld ms, read %llu, hashed %llu bytes\n", row.what, column,
+                        meter.LongestMs(), after.read - before.read, after.hashed - before.hashed);
+            (void)room;
+            // Shown: the picture, or the picture of one awaited from bob.
+            size_t shown = 0, all = 0;
+            Room("bob@localhost")->GetTranscriptCtrl()->ForEachAnimation([&](wxKespRichTextAnimation& a) {
+                ++all;
+                shown += a.IsLoaded();
+            });
+            EXPECT_GT(all, 0u);
+            EXPECT_EQ(shown, all);
+            EXPECT_EQ(after.read - before.read, 0u) << "bytes of pictures read on the GUI thread";
+            EXPECT_LE(after.hashed - before.hashed, row.hashedPerLine ? inlineLines * row.hashedPerLine : 0u)
+                << "bytes of pictures hashed on the GUI thread";
+            // Before, each line of the 8 MiB picture took the GUI away for seconds; a
+            // generous bound for a busy machine (the benchmark holds the targets).
+            EXPECT_LT(meter.LongestMs(), 3000 * talvix::test::kStallLimitScale);
+        };
+        const std::string words = std::string(row.what) + " ";
+        cell("arrival in the open window", [&] {
+            DaxChatRoom* room = open();
+            PumpPending();
+            send(row, words + "arrives");
+            return room;
+        }, words + "arrives");
+        closeRoom();
+        for (int i = 0; i < kClosedLines; ++i) send(row, words + "closed " + std::to_string(i));
+        ASSERT_TRUE(PumpUntil(stored, kSlowWaitMs));
+        cell("opening the window afterwards", open, words + "closed " + std::to_string(kClosedLines - 1));
+        cell("Ctrl+Home read-back", [&] {
+            DaxChatRoom* room = Room("bob@localhost");
+            wxKeyEvent key(wxEVT_KEY_DOWN);
+            key.m_keyCode = WXK_HOME;
+            key.SetControlDown(true);
+            key.SetEventObject(static_cast<wxRichTextCtrl*>(room->GetTranscriptCtrl()));
+            room->GetTranscriptCtrl()->GetEventHandler()->ProcessEvent(key);
+            return room;
+        }, std::string());
+        closeRoom();
+        ASSERT_TRUE(PumpUntil([] { return glyphpad::PictureStore::Get().Pending() == 0; }));
+        DaxFaceLoader::Release();
+        glyphpad::PictureStore::Release();
+        cell("first line after a restart", [&] {
+            DaxChatRoom* room = open();
+            PumpPending();
+            send(row, words + "after a restart");
+            return room;
+        }, words + "after a restart");
+        closeRoom();
+    }
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <dirent.h>
+#include <errno.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,6 +17,7 @@
 #include "DaxJabberJob.h"
 #include "FoundationFiles.h"
 #include "PicWire.h"
+#include "PictureGuiBytes.h"
 #include "PictureKind.h"
 #include "Presence.h"
 #include "PresenceManager.h"
@@ -51,6 +53,7 @@ bool ReadRegularFile(const wxString& path, std::string* bytes) {
               static_cast<size_t>(st.st_size) <= glyphpad::kMaxPictureBytes;
     if (ok) {
         bytes->resize(static_cast<size_t>(st.st_size));
+        glyphpad::NotePictureBytesRead(bytes->size());
         size_t got = 0;
         while (got < bytes->size()) {
             const ssize_t n = read(fd, &(*bytes)[got], bytes->size() - got);
@@ -61,6 +64,20 @@ bool ReadRegularFile(const wxString& path, std::string* bytes) {
     }
     close(fd);
     return ok;
+}
+
+/// Replaces the content of the regular file at `path` with `bytes`.
+bool RewriteFile(const wxString& path, const std::string& bytes) {
+    const int fd = open(path.fn_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return false;
+    size_t written = 0;
+    while (written < bytes.size()) {
+        const ssize_t n = write(fd, bytes.data() + written, bytes.size() - written);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        written += static_cast<size_t>(n);
+    }
+    return close(fd) == 0 && written == bytes.size();
 }
 
 wxString BareKey(const wxString& jid) {
@@ -126,7 +143,18 @@ void DaxFaceLoader::SetCacheFolder(const wxString& folder) {
 }
 
 void DaxFaceLoader::NoteCachedPicture(const wxString& path) {
-    m_cacheBudget.Note(wxFileName(path).GetPath(), path);
+    const wxFileName name(path);
+    m_cacheBudget.Note(name.GetPath(), path);
+    // Only checked writes name a cache file "<md5>.<ext>" (and uses of those).
+    m_index.Add(name.GetPath(), PictureCacheIndex::Md5OfName(name.GetFullName()), path);
+}
+
+wxString DaxFaceLoader::CachedPicture(const wxString& md5) {
+    if (!picwire::IsPictureId(md5)) return wxString();
+    PictureCacheIndex::Entry entry;
+    if (!m_index.Find(GetCacheFolder(), md5.Lower(), &entry)) return wxString();
+    m_cacheBudget.Note(wxFileName(entry.path).GetPath(), entry.path);
+    return entry.path;
 }
 
 void DaxFaceLoader::SetCacheBudget(uint64_t maxBytes, size_t maxFiles) {
@@ -211,17 +239,13 @@ uint64_t DaxFaceLoader::GetReceivedBytes(const wxString& md5) {
 
 // ---- showing -------------------------------------------------------------------
 
-void DaxFaceLoader::Show(wxKespRichTextAnimation* animation, const wxString& path) {
+void DaxFaceLoader::Show(wxKespRichTextAnimation* animation, const wxString& path, const wxString& md5) {
     if (!animation) return;
     animation->SetAnimationFile(path);
-    animation->ReloadFromPath();
-    if (wxKespRichTextCtrl* control = animation->GetRichTextCtrl()) {
-        if (animation->GetFrameCount() > 1) control->NoteAnimated();
-        control->LayoutContent();
-        control->Refresh(false);
-        wxSizeEvent size(control->GetSize(), 0);
-        control->GetEventHandler()->AddPendingEvent(size);
-    }
+    if (md5.empty())
+        animation->ReloadFromPath();
+    else
+        animation->ShowFile(path, std::string(md5.ToAscii()));
 }
 
 void DaxFaceLoader::LoadPic(wxKespRichTextAnimation* animation, const wxString& md5, const wxString& sender) {
@@ -230,10 +254,9 @@ void DaxFaceLoader::LoadPic(wxKespRichTextAnimation* animation, const wxString& 
         return;
     }
     const wxString id = md5.Lower();
-    const wxString cached = FindCachedPicture(id);
+    const wxString cached = CachedPicture(id);
     if (!cached.empty()) {
-        NoteCachedPicture(cached);
-        Show(animation, cached);
+        Show(animation, cached, id);
         return;
     }
     bool request = false;
@@ -304,15 +327,24 @@ void DaxFaceLoader::Complete(const wxString& md5) {
         m_waiting.erase(found);
     }
     // Only controls still registered are touched: a closed window removed its
-    // waiters first (RemovePicReciver), and the GUI thread runs both.
+    // waiters first (RemovePicReciver), and the GUI thread runs both. Each
+    // control is laid out once, however many of its pictures this was.
+    const wxString id = path == GetLoadFailedAniPath() ? wxString() : md5;
+    std::map<wxKespRichTextCtrl*, std::set<long>> serials;
     for (const Waiter& waiter : waiters)
-        if (waiter.control) Show(waiter.control->FindAnimation(waiter.serial), path);
+        if (waiter.control) serials[waiter.control].insert(waiter.serial);
+    for (const auto& control : serials) {
+        control.first->ForEachAnimation([&](wxKespRichTextAnimation& animation) {
+            if (control.second.count(animation.GetSerial())) Show(&animation, path, id);
+        });
+        control.first->QueueLayout();
+    }
 }
 
 void DaxFaceLoader::OnPicLoadComplete(const wxString& md5, const wxString& path) {
     wxString id = md5.Lower(), file = path;
-    if (file.empty() && !id.empty()) file = FindCachedPicture(id);
-    if (id.empty() && !file.empty()) id = GetFileMd5Value(file);
+    if (file.empty() && !id.empty()) file = CachedPicture(id);
+    if (id.empty() && !file.empty()) id = PictureCacheIndex::Md5OfName(wxFileName(file).GetFullName());
     if (id.empty() || file.empty()) return;
     {
         std::lock_guard<std::mutex> lock(m_tableLock);
@@ -380,7 +412,7 @@ void DaxFaceLoader::ProcessChunk(const wxString& text, const wxString& sender) {
     picwire::PicChunk chunk;
     const picwire::ChunkKind kind = picwire::ParsePicData(text, &chunk);
     if (kind == picwire::ChunkKind::Foreign) return;
-    std::lock_guard<std::mutex> lock(m_tableLock);
+    std::unique_lock<std::mutex> lock(m_tableLock);
     auto found = m_waiting.find(chunk.md5);
     // Chunks nobody asked for, or from anyone but the one asked, are dropped.
     if (found == m_waiting.end() || found->second.done || found->second.sender != sender) return;
@@ -414,17 +446,34 @@ void DaxFaceLoader::ProcessChunk(const wxString& text, const wxString& sender) {
     record.received = std::max(record.received, end);
     record.seconds = 0;  // a slow transfer that keeps coming is not timed out
     if (!chunk.last) return;
-    std::string bytes;
-    const bool whole = end == record.received && ReadRegularFile(part, &bytes) && picwire::Md5Of(bytes) == chunk.md5 &&
-                       glyphpad::SniffPicture(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()) !=
-                           glyphpad::PictureKind::Unknown;
+    const bool complete = end == record.received;
+    // Checked without the table held: the GUI thread looks into it meanwhile.
+    lock.unlock();
+    std::string bytes, compact;
+    const bool whole = complete && ReadRegularFile(part, &bytes) && picwire::Md5Of(bytes) == chunk.md5 &&
+                       CheckFetched(bytes, &compact);
+    // A picture kept as what it shows is named for the MD5 asked for all
+    // the same: the cache's index finds it by that name, its decoder is
+    // chosen by its content, and peers are served only what this client sent.
     const wxString final = wxFileName(GetCacheFolder(), chunk.md5 + ".gif").GetFullPath();
-    if (whole && rename(part.fn_str(), final.fn_str()) == 0) {
-        NoteCachedPicture(final);
-        Finish(chunk.md5, record, final);
-    }
-    else
-        Finish(chunk.md5, record, wxString());
+    const bool kept =
+        whole && (compact.empty() || RewriteFile(part, compact)) && rename(part.fn_str(), final.fn_str()) == 0;
+    if (kept) NoteCachedPicture(final);
+    lock.lock();
+    found = m_waiting.find(chunk.md5);
+    // Timed out meanwhile: what was kept stays in the cache for the next line.
+    if (found == m_waiting.end() || found->second.done) return;
+    Finish(chunk.md5, found->second, kept ? final : wxString());
+}
+
+bool DaxFaceLoader::CheckFetched(const std::string& bytes, std::string* compact) {
+    // As a picture carried inline: a kind the chat shows. One too large to
+    // show is kept, and shows its placeholder line as an inline one does.
+    if (glyphpad::SniffPicture(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()) ==
+        glyphpad::PictureKind::Unknown)
+        return false;
+    *compact = glyphpad::CompactPicture(bytes);
+    return true;
 }
 
 // ---- sending -------------------------------------------------------------------

@@ -17,6 +17,7 @@
 #include <wx/timer.h>
 
 #include "PictureCacheBudget.h"
+#include "PictureCacheIndex.h"
 
 class wxKespRichTextAnimation;
 class wxKespRichTextCtrl;
@@ -56,7 +57,11 @@ public:
     /// The cache folder (made 0700 when missing); empty before sign-in.
     wxString GetCacheFolder() const;
     /// The cached picture of `md5`: a regular file "<md5>.*" with that MD5.
+    /// Reads and hashes every candidate: for the workers only.
     wxString FindCachedPicture(const wxString& md5) const;
+    /// The cached picture of `md5` as the cache's index knows it, noted as
+    /// used; empty when there is none. Reads no byte of it: GUI thread.
+    wxString CachedPicture(const wxString& md5);
     /// Whether a fetch of `md5` is under way.
     bool IsFetching(const wxString& md5);
     /// Bytes of `md5` received so far without a hole (0 when not fetching).
@@ -109,7 +114,14 @@ private:
     void Finish(const wxString& md5, Record& record, const wxString& path);
     /// GUI thread: shows the result in every waiter still there.
     void Complete(const wxString& md5);
-    void Show(wxKespRichTextAnimation* animation, const wxString& path);
+    /// Shows the picture file at `path` (the cached picture of `md5`, or an
+    /// install picture when `md5` is empty) in `animation`; read on the
+    /// picture workers. Lays out nothing.
+    void Show(wxKespRichTextAnimation* animation, const wxString& path, const wxString& md5 = wxString());
+    /// Worker: whether a fetched picture's bytes may be kept as they came,
+    /// by the rules of a picture carried inline; `compact` receives a smaller
+    /// file of what is shown when its bytes are far more than its pixels need.
+    static bool CheckFetched(const std::string& bytes, std::string* compact);
     wxString PartPath(const wxString& md5) const;
     bool Send(const wxString& jid, const wxString& body);
     bool WasSentTo(const wxString& md5, const wxString& asker);
@@ -137,4 +149,5 @@ private:
     int m_serverLimit;
     std::set<std::pair<wxString, wxString>> m_sent;  // md5, lower-case bare JID
     PictureCacheBudget m_cacheBudget;
+    PictureCacheIndex m_index;
 };

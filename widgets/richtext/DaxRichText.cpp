@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstring>
 #include <string_view>
 
 #include <wx/filename.h>
@@ -23,6 +25,7 @@
 #include "FaceInfoHandle.h"
 #include "FaceSet.h"
 #include "PicWire.h"
+#include "PictureGuiBytes.h"
 #include "PictureKind.h"
 #include "PicturePlaceholders.h"
 #include "PresenceManager.h"
@@ -121,6 +124,95 @@ bool LooksLikeMessage(const wxString& xml) {
     return NestsWithin(xml, kMaxMessageDepth);
 }
 
+/// What stands in a message for the text of its data element `n` while the
+/// XML reader reads the message: hexadecimal digits (as the text was), of
+/// no picture.
+wxString DataToken(size_t n) {
+    return wxString::Format("00DA7A%08X", static_cast<unsigned>(n));
+}
+
+/// Takes the text of each "<data>" element of `xml` out in one piece and
+/// leaves its DataToken in its place: wx's XML reader joins a long text
+/// piece by piece, each join copying all before it, and a message's picture
+/// is its one long text. Only texts of whole bytes in hexadecimal digits are
+/// taken (the reader lets them through as they are); others are left to it.
+std::vector<wxString> TakeDataTexts(wxString* xml) {
+    static const wxString open = "<data>", close = "</data>";
+    std::vector<wxString> texts;
+    if (xml->find(open) == wxString::npos) return texts;
+    auto isHex = [](wxUniChar c) {
+        return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+    };
+    // Passes a comment or CDATA section starting at `at` whole: what looks
+    // like markup inside one is text.
+    auto skipped = [&](size_t at, const char* start, const char* end) {
+        if (xml->compare(at, strlen(start), start) != 0) return wxString::npos;
+        const size_t found = xml->find(end, at + strlen(start));
+        return found == wxString::npos ? xml->length() : found + strlen(end);
+    };
+    wxString kept;
+    size_t copied = 0;  // what of `xml` is in `kept`
+    size_t at = 0;
+    while ((at = xml->find('<', at)) != wxString::npos) {
+        size_t past = skipped(at, "<!--", "-->");
+        if (past == wxString::npos) past = skipped(at, "<![CDATA[", "]]>");
+        if (past != wxString::npos) {
+            at = past;
+            continue;
+        }
+        if (xml->compare(at, open.length(), open) != 0) {
+            ++at;
+            continue;
+        }
+        const size_t first = at + open.length();
+        const size_t end = xml->find(close, first);
+        if (end == wxString::npos) break;
+        at = first;
+        // Whole bytes, no more than a picture's: what the reader would let through.
+        const size_t length = end - first;
+        if (length < 2 || length % 2 != 0 || length / 2 > glyphpad::kMaxPictureBytes ||
+            !std::all_of(xml->begin() + first, xml->begin() + end, isHex))
+            continue;
+        if (texts.empty()) kept.reserve(xml->length());
+        kept.append(*xml, copied, first - copied);
+        kept << DataToken(texts.size());
+        texts.push_back(xml->substr(first, length));
+        copied = at = end;
+    }
+    if (texts.empty()) return texts;
+    kept.append(*xml, copied, wxString::npos);
+    *xml = std::move(kept);
+    return texts;
+}
+
+/// The text `data` stands for: a data element's text taken out of the
+/// message (TakeDataTexts), or itself.
+wxString TakenText(const wxString& data, std::vector<wxString>& taken) {
+    unsigned long n = 0;
+    if (data.length() != DataToken(0).length() || !data.StartsWith("00DA7A") ||
+        !data.Mid(6).ToULong(&n, 16) || n >= taken.size())
+        return data;
+    return std::move(taken[n]);
+}
+
+/// The MD5 of the file at `path`, its bytes counted as read and hashed.
+wxString FileMd5(const wxString& path) {
+    struct stat st {};
+    if (stat(path.fn_str(), &st) == 0) {
+        glyphpad::NotePictureBytesRead(static_cast<size_t>(st.st_size));
+        glyphpad::NotePictureBytesHashed(static_cast<size_t>(st.st_size));
+    }
+    return GetFileMd5Value(path);
+}
+
+/// The MD5 a picture object travels by: its key when that is the MD5 of
+/// its picture (one received or cached), else its file's.
+wxString TravelMd5(const wxKespRichTextAnimation& animation) {
+    const wxString key = wxString::FromAscii(animation.GetKey().c_str());
+    if (picwire::IsPictureId(key)) return key;
+    return FileMd5(animation.GetAnimationFile());
+}
+
 wxString PictureExtension(glyphpad::PictureKind kind) {
     switch (kind) {
         case glyphpad::PictureKind::Gif: return "gif";
@@ -213,7 +305,9 @@ wxArrayString DaxRichText::ListFaceMd5s(const wxString& xml) {
     if (xml.find("facemd5") == wxString::npos || !LooksLikeMessage(xml)) return md5s;
     wxLogNull quiet;
     wxXmlDocument doc;
-    wxStringInputStream in(xml);
+    wxString shape = xml;
+    TakeDataTexts(&shape);  // a "data" element marks a picture inline: its text is not needed here
+    wxStringInputStream in(shape);
     if (!doc.Load(in, "UTF-8") || !doc.GetRoot()) return md5s;
     // Only pictures the message shows are asked for.
     const std::unique_ptr<wxXmlNode> shown = glyphpad::WhitelistedRichText(*doc.GetRoot());
@@ -264,17 +358,26 @@ bool DaxRichText::DoLoadFile(wxInputStream& in, wxOutputStream* out) {
     wxRichTextBuffer fragment;
     fragment.SetRichTextCtrl(this);
     const MessagePictures pictures(*this);  // the message's pictures share its budget
+    m_cachedOfLine.clear();
     // Only the shapes our own writer makes reach wx: a table or a layout box
     // inside a paragraph, say, crashes its layout.
     const bool loaded = doc.GetRoot() && ImportWhitelisted(fragment, *doc.GetRoot());
     if (loaded) {
         glyphpad::ReplaceImages(fragment);
         if (IsEmpty()) GetBuffer().Clear();
+        const size_t before = GetBuffer().GetChildCount();
         for (wxRichTextObjectList::compatibility_iterator p = fragment.GetChildren().GetFirst(); p; p = p->GetNext())
             GetBuffer().AppendChild(p->GetData()->Clone());
         GetBuffer().UpdateRanges();
-        GetBuffer().Invalidate(wxRICHTEXT_ALL);
+        // Only the paragraphs appended are laid out: a line costs the same
+        // however many lines (and pictures) the window holds above it.
+        if (before == 0 || before >= GetBuffer().GetChildCount())
+            GetBuffer().Invalidate(wxRICHTEXT_ALL);
+        else
+            GetBuffer().Invalidate(wxRichTextRange(GetBuffer().GetChild(before)->GetRange().GetStart(),
+                                                   GetBuffer().GetOwnRange().GetEnd()));
     }
+    m_cachedOfLine.clear();
     if (out) doc.Save(*out, 1);  // only for a caller that reads the document back
     return loaded;
 }
@@ -294,12 +397,16 @@ bool DaxRichText::FromXML(const wxString& xml, bool plainFallback, wxString* out
     bool loaded = false;
     wxString collected;
     if (LooksLikeMessage(xml)) {
-        wxStringInputStream in(xml);
         if (output) {
+            wxStringInputStream in(xml);
             wxStringOutputStream out(&collected, wxConvUTF8);
             loaded = DoGetStream(in, out, true);
         } else {
+            wxString shape = xml;
+            m_dataTexts = TakeDataTexts(&shape);
+            wxStringInputStream in(shape);
             loaded = DoLoadFile(in, nullptr);
+            m_dataTexts.clear();
         }
     }
     if (output) *output = loaded ? collected : wxString();
@@ -326,7 +433,7 @@ std::vector<std::pair<wxString, wxString>> DaxRichText::AnimationElements(wxKesp
         if (!key.empty()) elements.emplace_back("animationKey", key);
         wxString face;
         if (!key.empty()) face << "<facekey>" << key << "</facekey>";
-        face << "<facemd5>" << GetFileMd5Value(path) << "</facemd5>";
+        face << "<facemd5>" << TravelMd5(animation) << "</facemd5>";
         elements.emplace_back("animationface", face);
     }
     elements.emplace_back("animationType", wxString::Format("%d", animation.GetType()));
@@ -373,7 +480,7 @@ bool DaxRichText::ExportXML(wxXmlNode* parent, wxRichTextObject& obj) {
         element->AddChild(face);
         const wxString key = m_faceHandler ? m_faceHandler->GetFaceKey(animation->GetAnimationFile()) : wxString();
         if (!key.empty()) add(face, "facekey", key);
-        add(face, "facemd5", GetFileMd5Value(animation->GetAnimationFile()));
+        add(face, "facemd5", TravelMd5(*animation));
     }
     return true;
 }
@@ -399,9 +506,13 @@ wxString DaxRichText::StoreInlinePicture(const wxString& hex, long type, std::st
         bytes->clear();
         return wxString();
     }
+    // The message's own bytes, hashed once; a copy the cache holds already is not read back.
     const wxString md5 = picwire::Md5Of(*bytes);
     const wxString copy = wxFileName(folder, md5 + ".gif").GetFullPath();
-    if (GetFileMd5Value(copy) != md5 && !WritePictureFile(folder, copy, *bytes)) {
+    if (folder == DaxFaceLoader::GetInstance()->GetCacheFolder() &&
+        DaxFaceLoader::GetInstance()->CachedPicture(md5) == copy)
+        return copy;
+    if (!WritePictureFile(folder, copy, *bytes)) {
         bytes->clear();
         return wxString();
     }
@@ -420,7 +531,7 @@ void DaxRichText::ResolveAnimation(wxKespRichTextAnimation& animation, wxXmlNode
         const wxString name = child->GetName();
         if (name.IsSameAs("data", false)) {
             hasData = true;
-            data = child->GetNodeContent();
+            data = TakenText(child->GetNodeContent(), m_dataTexts);
         } else if (name.IsSameAs("animationKey", false)) {
             hasKey = true;
             key = child->GetNodeContent();
@@ -441,7 +552,17 @@ void DaxRichText::ResolveAnimation(wxKespRichTextAnimation& animation, wxXmlNode
     } else if (hasFaceKey) {
         path = m_faceHandler ? m_faceHandler->GetFacePath(faceKey) : wxString();
     } else if (hasFaceMd5) {
-        DaxFaceLoader::GetInstance()->LoadPic(&animation, faceMd5, wxEmptyString);
+        // Each MD5 a line names is looked up once; its file is read on the picture workers.
+        const wxString id = faceMd5.Lower();
+        auto cached = m_cachedOfLine.find(id);
+        if (cached == m_cachedOfLine.end())
+            cached = m_cachedOfLine.emplace(id, DaxFaceLoader::GetInstance()->CachedPicture(id)).first;
+        if (!cached->second.empty()) {
+            animation.SetAnimationFile(cached->second);
+            animation.ShowFile(cached->second, std::string(id.ToAscii()));
+        } else {
+            DaxFaceLoader::GetInstance()->LoadPic(&animation, faceMd5, wxEmptyString);
+        }
         return;
     } else if (hasKey) {
         // Only a built-in face of the face folder, never a path of the peer's choosing.
@@ -449,7 +570,7 @@ void DaxRichText::ResolveAnimation(wxKespRichTextAnimation& animation, wxXmlNode
     }
     animation.SetAnimationFile(path.empty() ? DaxFaceLoader::GetLoadFailedAniPath() : path);
     if (!path.empty() && !bytes.empty())
-        animation.ShowBytes(std::move(bytes));
+        animation.ShowBytes(std::move(bytes), std::string(wxFileName(path).GetName().ToAscii()));
     else
         animation.ReloadFromPath();
 }
@@ -506,12 +627,12 @@ wxString DaxRichText::InsertPicture(const wxString& path) {
     if (kind == glyphpad::PictureKind::Unknown || folder.empty() || stat(path.fn_str(), &st) != 0 ||
         !S_ISREG(st.st_mode) || static_cast<size_t>(st.st_size) > glyphpad::kMaxPictureBytes)
         return wxString();
-    const wxString md5 = GetFileMd5Value(path);
+    const wxString md5 = FileMd5(path);
     if (md5.empty()) return wxString();
     const wxString copy = wxFileName(folder, md5 + "." + PictureExtension(kind)).GetFullPath();
-    if (GetFileMd5Value(copy) != md5) {
+    if (FileMd5(copy) != md5) {
         wxLogNull quiet;
-        if (!wxCopyFile(path, copy, true) || GetFileMd5Value(copy) != md5) return wxString();
+        if (!wxCopyFile(path, copy, true) || FileMd5(copy) != md5) return wxString();
         chmod(copy.fn_str(), 0600);
     }
     DaxFaceLoader::GetInstance()->NoteCachedPicture(copy);
@@ -530,7 +651,7 @@ wxArrayString DaxRichText::GetPictureMd5s() {
     ForEachAnimation([&](wxKespRichTextAnimation& animation) {
         const wxString path = animation.GetAnimationFile();
         if (m_faceHandler && !m_faceHandler->GetFaceKey(path).empty()) return;
-        const wxString md5 = GetFileMd5Value(path);
+        const wxString md5 = TravelMd5(animation);
         if (!md5.empty() && md5s.Index(md5) == wxNOT_FOUND) md5s.Add(md5);
     });
     return md5s;

@@ -1,6 +1,8 @@
 #pragma once
 // The rich-text control of chat messages and its message XML.
+#include <map>
 #include <memory>
+#include <vector>
 
 #include "KespRichTextTypes.h"
 #include "wxKespRichTextCtrl.h"
@@ -106,4 +108,9 @@ private:
     bool m_handUrl = false;
     bool m_inlineNext = false;
     std::unique_ptr<wxFlatMenu> m_menu;  // made at its first use
+    // While a message is read: the texts of its "data" elements, taken out
+    // whole before the XML reader (TakeDataTexts), and the cached picture
+    // (or none) of each MD5 it names, looked up once.
+    std::vector<wxString> m_dataTexts;
+    std::map<wxString, wxString> m_cachedOfLine;
 };

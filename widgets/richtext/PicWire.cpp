@@ -2,6 +2,8 @@
 
 #include <openssl/evp.h>
 
+#include "PictureGuiBytes.h"
+
 namespace picwire {
 
 const char* const kGetPicPrefix = "msgctrl:getpic ";
@@ -61,6 +63,7 @@ wxString ParseGetPic(const wxString& text) {
 }
 
 wxString Md5Of(const std::string& bytes) {
+    glyphpad::NotePictureBytesHashed(bytes.size());
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
     EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_md5(), nullptr);
