@@ -344,9 +344,9 @@ public:
         if (!raw) return;
         if (m_signedIn) {
             ReportStanza(SessionResult::Message, raw->Xml());
-        } else if (m_client->Acks()) {
+        } else {
             // Lines to this resource can come between the binding and the
-            // sign-in's end; the server counts them as delivered. They follow
+            // sign-in's end; the server takes them as delivered. They follow
             // the sign-in's report (the stream's limits before the sign-in
             // bound how many).
             SessionResult early{SessionResult::Message, m_attempt, raw->Xml()};
