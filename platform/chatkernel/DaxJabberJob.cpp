@@ -665,7 +665,10 @@ void DaxJabberJob::DeliverWaitingResults(std::chrono::milliseconds limit) {
     }
     for (chatkernel::SessionResult& result : rest) {
         TakeFromBacklog(queue->backlog, result);
-        if (!answered && IsAnswerTo(result, syncId, server)) continue;
+        if (!answered && IsAnswerTo(result, syncId, server)) {
+            result.ticket.Finish();
+            continue;
+        }
         if (closing && result.attempt == attempt && EndsSession(result)) {
             EndSession();
             continue;

@@ -52,8 +52,9 @@ public:
         m_tlsGuard.SetSignedIn();
     }
 
-    /// Called on this thread whenever more received stanzas are finished
-    /// (from any thread: it must only wake this one); before connecting.
+    /// Called whenever more received stanzas are finished, on the thread
+    /// that finished them (it should wake this client's thread, which then
+    /// calls AnswerOwedAck); before connecting.
     void SetOnAcksAdvance(std::function<void()> onAdvance) { m_onAcksAdvance = std::move(onAdvance); }
     /// The ticket of the stanza being handled, for a handler that hands it
     /// on; empty when stream management is off or it was taken already.

@@ -173,10 +173,11 @@ public:
         }
         m_client->disableRoster();
         // Where the server offers stream management, what it sent and this
-        // session never took is stored for the next sign-in when the stream
+        // session never stored is kept for the next sign-in when the stream
         // ends (no resumption: a new sign-in is a new session).
         m_client->setStreamManagement(true, false);
-        // The session outlives its workers' stanzas: the record store may finish one late.
+        // Tickets are finished on the GUI thread, also after this worker is
+        // gone: the session, which outlives every worker, is woken.
         m_client->SetOnAcksAdvance([owner = &m_owner] { owner->Wake(); });
         m_client->setPresence(p.presence == 1 ? gloox::Presence::Away : gloox::Presence::Available, p.priority);
         m_client->registerConnectionListener(this);

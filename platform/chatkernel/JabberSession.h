@@ -73,14 +73,14 @@ struct SessionResult {
     /// Iq: the stanza as a document, built on the session thread (`text` is
     /// then empty), and the characters of its text; null when only the text
     /// gives it exactly (see StanzaDocument).
-    XmlDocPtr document;
+    XmlDocPtr document{};
     size_t documentChars = 0;
     /// Iq: a roster result's items, read here and taken out of `document`.
-    std::unique_ptr<RosterRecords> roster;
+    std::unique_ptr<RosterRecords> roster{};
     /// Iq, Message, Subscription, RoomPresence with stream management on:
     /// finished by whoever handles the stanza (a message once its record is
     /// stored); the server is told of it only then.
-    StanzaTicket ticket;
+    StanzaTicket ticket{};
 };
 
 /// Another user's presence as the session received it.
@@ -142,11 +142,11 @@ public:
 private:
     struct Command {
         enum Kind { Connect, Disconnect, Send, Discard, ReleaseMemory } kind;
-        SessionParams params;
+        SessionParams params{};
         uint64_t attempt = 0;
         bool announce = false;
-        std::string xml;
-        XmlDocPtr document;
+        std::string xml{};
+        XmlDocPtr document{};
     };
     class Worker;
 
