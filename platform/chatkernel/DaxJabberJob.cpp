@@ -620,9 +620,9 @@ void DaxJabberJob::DeliverWaitingResults(std::chrono::milliseconds limit) {
             std::unique_lock<std::mutex> lock(queue->mutex);
             if (queue->results.empty()) {
                 lock.unlock();
-                // What was handled is stored for good before waiting: ending
-                // the stream waits for it, to tell the server.
-                chatkernel::StoreRecordedMessages();
+                // Ending the stream waits for what was handled to be stored
+                // for good, to tell the server: stored before waiting.
+                if (closing) chatkernel::StoreRecordedMessages();
                 // They count in the backlog too; at the quit nobody's presence is shown.
                 DropPresences();
                 if (!alive.lock()) return;
