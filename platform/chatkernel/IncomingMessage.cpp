@@ -427,10 +427,11 @@ uint64_t Fnv1a64(const std::string& text) {
 /// Whether the server hands over again a message it delivered before: one
 /// the client stored and ended (or crashed) before the server learnt so,
 /// which the server then kept for the next sign-in. Known by its sender, id
-/// and body; only a delayed delivery can be such a repeat.
+/// and body; only a delayed delivery can be such a repeat. A room's lines
+/// are not kept so (its history on joining is the room's, shown as it comes).
 bool RepeatedDelivery(const wxXml2Node& root, const wxString& from) {
     const wxString id = root.GetPropVal("id");
-    if (id.empty() || from.empty()) return false;
+    if (id.empty() || from.empty() || root.GetPropVal("type") == "groupchat") return false;
     const wxXml2Node body = FindChild(root, "body");
     std::string key = std::string(from.utf8_str()) + '\n' + std::string(id.utf8_str()) + '\n';
     if (body) key += body.GetNodeContent().utf8_str();
