@@ -38,6 +38,7 @@
 #include "OfflineMsgFrm.h"
 #include "OrgDownload.h"
 #include "OstrelManager.h"
+#include "RecordsMessageStore.h"
 #include "OuterLinkerManager.h"
 #include "PersonalSettingManager.h"
 #include "Presence.h"
@@ -138,6 +139,8 @@ void DAXCframe::OnLoginSuccess(JabberEvent& event) {
     DaxRecordManager* records = DaxRecordManager::GetInstance();
     records->SetRecordPath(DaxJabberJob::GetInstance()->GetUserLocal());
     records->ReSetRecordConn();
+    // Received messages are acknowledged to the server once stored here.
+    chatkernel::SetMessageStore(RecordsMessageStore());
     UpdateMenus();
     if (m_mainPanel) {
         if (!GetTalLoadCompleted()) m_mainPanel->SetDefaultStatus();

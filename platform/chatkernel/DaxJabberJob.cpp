@@ -32,6 +32,7 @@
 #include "RosterPush.h"
 #include "JabberEventTypes.h"
 #include "JabberSession.h"
+#include "MessageStore.h"
 #include "MyWebManager.h"
 #include "PanelEventTypes.h"
 #include "Presence.h"
@@ -480,6 +481,17 @@ void DaxJabberJob::OnSessionResult(chatkernel::SessionResult& r) {
     }
 }
 
+namespace {
+/// The stanza `result` brought is handled: the server may be told of it, of
+/// a message once its record is stored for good.
+void FinishHandled(chatkernel::SessionResult& result) {
+    if (result.kind == chatkernel::SessionResult::Message)
+        chatkernel::FinishWhenStored(std::move(result.ticket));
+    else
+        result.ticket.Finish();
+}
+}  // namespace
+
 void DaxJabberJob::DeliverResults(bool resumed) {
     // While a slice's continuation waits for its timer, hops posted earlier leave the rest to it.
     if (!resumed && m_resumeDelivery && m_resumeDelivery->IsRunning()) return;
@@ -506,6 +518,7 @@ void DaxJabberJob::DeliverResults(bool resumed) {
         }
         TakeFromBacklog(queue->backlog, result);
         OnSessionResult(result);
+        FinishHandled(result);
         if (!alive.lock()) return;  // the job was released by the handler
     }
     if (!m_resumeDelivery) {
@@ -607,6 +620,9 @@ void DaxJabberJob::DeliverWaitingResults(std::chrono::milliseconds limit) {
             std::unique_lock<std::mutex> lock(queue->mutex);
             if (queue->results.empty()) {
                 lock.unlock();
+                // Ending the stream waits for what was handled to be stored
+                // for good, to tell the server: stored before waiting.
+                if (closing) chatkernel::StoreRecordedMessages();
                 // They count in the backlog too; at the quit nobody's presence is shown.
                 DropPresences();
                 if (!alive.lock()) return;
@@ -628,6 +644,7 @@ void DaxJabberJob::DeliverWaitingResults(std::chrono::milliseconds limit) {
         if (!answered && lastArrival > deadline) answered = true;  // a server that never stops sending
         if (!answered && IsAnswerTo(result, syncId, server)) {
             answered = true;
+            result.ticket.Finish();
             continue;
         }
         if (closing && result.attempt == attempt && EndsSession(result)) {
@@ -636,6 +653,7 @@ void DaxJabberJob::DeliverWaitingResults(std::chrono::milliseconds limit) {
             break;
         }
         OnSessionResult(result);
+        FinishHandled(result);
         if (!alive.lock()) return;  // the job was released by the handler
     }
     // Whatever else was read is handled too; the queue is bounded by the
@@ -647,14 +665,19 @@ void DaxJabberJob::DeliverWaitingResults(std::chrono::milliseconds limit) {
     }
     for (chatkernel::SessionResult& result : rest) {
         TakeFromBacklog(queue->backlog, result);
-        if (!answered && IsAnswerTo(result, syncId, server)) continue;
+        if (!answered && IsAnswerTo(result, syncId, server)) {
+            result.ticket.Finish();
+            continue;
+        }
         if (closing && result.attempt == attempt && EndsSession(result)) {
             EndSession();
             continue;
         }
         OnSessionResult(result);
+        FinishHandled(result);
         if (!alive.lock()) return;
     }
+    chatkernel::StoreRecordedMessages();
     DropPresences();
 }
 

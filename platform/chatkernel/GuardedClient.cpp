@@ -1,9 +1,12 @@
 #include "GuardedClient.h"
 
+#include <gloox/tag.h>
+
 namespace chatkernel {
 
 namespace {
 
+const char* const kStreamManagementNs = "urn:xmpp:sm:3";
 const size_t kSendersKept = 1024;  // beyond, further senders go untold: the log stays bounded
 
 /// The value of `name` in the start tag that opens `xml`; empty when absent.
@@ -43,10 +46,66 @@ void GuardedClient::WatchSkips() {
     m_tlsGuard.SetOnSkip(onSkip);
 }
 
+void GuardedClient::Admit(StreamGuard& guard, const std::string& data, const PassFn& pass) {
+    std::string admitted;
+    admitted.reserve(data.size());
+    m_admitting = &admitted;
+    m_pass = &pass;
+    if (!guard.Feed(data, &admitted)) m_guardFault = guard.Fault();
+    m_admitting = nullptr;
+    m_pass = nullptr;
+    if (!admitted.empty()) pass(admitted);
+}
+
+void GuardedClient::handleTag(gloox::Tag* tag) {
+    if (!tag) return;
+    if (tag->xmlns() == kStreamManagementNs) {
+        if (tag->name() == "r" && m_acks) {
+            // Answered with what is finished, not with what was parsed.
+            m_requested = m_acks->Received();
+            SendAck(m_acks->Handled());
+            return;
+        }
+        gloox::Client::handleTag(tag);
+        if (tag->name() == "enabled" && m_smContext >= CtxSMEnabled && !m_acks)
+            m_acks = std::make_shared<StanzaAcks>(m_onAcksAdvance);
+        return;
+    }
+    const std::string& name = tag->name();
+    if (!m_acks || (name != "message" && name != "presence" && name != "iq")) {
+        gloox::Client::handleTag(tag);
+        return;
+    }
+    m_ticket = StanzaTicket(m_acks, m_acks->Receive());
+    gloox::Client::handleTag(tag);
+    m_ticket.Finish();  // no handler took it on: nothing more to wait for
+}
+
+void GuardedClient::AnswerOwedAck() {
+    if (!m_acks || m_told >= m_requested) return;
+    const uint64_t handled = m_acks->Handled();
+    if (handled > m_told) SendAck(handled);
+}
+
+void GuardedClient::Acknowledge() {
+    if (m_acks) SendAck(m_acks->Handled());
+}
+
+void GuardedClient::SendAck(uint64_t handled) {
+    m_told = handled;
+    // The count goes round at 2^32.
+    SendText("<a xmlns='" + std::string(kStreamManagementNs) + "' h='" + std::to_string(handled & 0xffffffffu) + "'/>");
+}
+
 void GuardedClient::OnSkipped(const std::string& from, const std::string& why) {
-    // Never reaches gloox, which counts the stanzas it handled for stream
-    // management: without it the server would take a later one for untaken.
-    if (m_smContext >= CtxSMEnabled) ++m_smHandled;
+    // Never reaches gloox, but the server counts it: what was admitted
+    // before it is handled first, so that it is counted in its place.
+    if (m_admitting && m_pass && !m_admitting->empty()) {
+        std::string before;
+        before.swap(*m_admitting);
+        (*m_pass)(before);
+    }
+    if (m_acks) m_acks->Finish(m_acks->Receive());
     if (!m_onSkip || m_skippedSenders.count(from) || m_skippedSenders.size() >= kSendersKept) return;
     m_skippedSenders.insert(from);
     m_onSkip(from, why);

@@ -1,11 +1,13 @@
 #pragma once
 // The gloox client of the IM core's session.
 #include <functional>
+#include <memory>
 #include <string>
 #include <unordered_set>
 
 #include <gloox/client.h>
 
+#include "StanzaAcks.h"
 #include "StreamGuard.h"
 
 namespace chatkernel {
@@ -17,6 +19,11 @@ namespace chatkernel {
 /// admits, also those around a stanza it skipped; once the guard refuses the
 /// stream nothing more reaches gloox, and the owner ends the stream (the
 /// session thread does so after each read).
+///
+/// With stream management on, the server's acknowledgement requests are
+/// answered here, not by gloox (which counts a stanza as soon as it parsed
+/// it): each received stanza gets a ticket, taken by the handler that hands
+/// it on, and the answer counts only the stanzas whose tickets are finished.
 class GuardedClient : public gloox::Client {
 public:
     /// Told once per sender of the stanzas skipped from it (see StreamGuard).
@@ -45,6 +52,22 @@ public:
         m_tlsGuard.SetSignedIn();
     }
 
+    /// Called whenever more received stanzas are finished, on the thread
+    /// that finished them (it should wake this client's thread, which then
+    /// calls AnswerOwedAck); before connecting.
+    void SetOnAcksAdvance(std::function<void()> onAdvance) { m_onAcksAdvance = std::move(onAdvance); }
+    /// The ticket of the stanza being handled, for a handler that hands it
+    /// on; empty when stream management is off or it was taken already.
+    StanzaTicket TakeTicket() { return std::move(m_ticket); }
+    /// The received stanzas of this stream; null until stream management is on.
+    const std::shared_ptr<StanzaAcks>& Acks() const { return m_acks; }
+    /// Tells the server how many stanzas are finished, when it asked for
+    /// more than it was last told and more are finished now.
+    void AnswerOwedAck();
+    /// Tells the server how many stanzas are finished (the stream's end).
+    void Acknowledge();
+
+    void handleTag(gloox::Tag* tag) override;
     void handleReceivedData(const gloox::ConnectionBase* connection, const std::string& data) override {
         if (!m_guardFault.empty()) return;
         // Once TLS is on, these bytes are records; their plain text comes through handleDecryptedData.
@@ -52,22 +75,19 @@ public:
             gloox::Client::handleReceivedData(connection, data);
             return;
         }
-        std::string admitted;
-        Admit(m_plainGuard, data, &admitted);
-        if (!admitted.empty()) gloox::Client::handleReceivedData(connection, admitted);
+        Admit(m_plainGuard, data,
+              [this, connection](const std::string& admitted) { gloox::Client::handleReceivedData(connection, admitted); });
     }
     void handleDecryptedData(const gloox::TLSBase* tls, const std::string& data) override {
         if (!m_guardFault.empty()) return;
-        std::string admitted;
-        Admit(m_tlsGuard, data, &admitted);
-        if (!admitted.empty()) gloox::Client::handleDecryptedData(tls, admitted);
+        Admit(m_tlsGuard, data, [this, tls](const std::string& admitted) { gloox::Client::handleDecryptedData(tls, admitted); });
     }
 
 private:
-    void Admit(StreamGuard& guard, const std::string& data, std::string* admitted) {
-        admitted->reserve(data.size());
-        if (!guard.Feed(data, admitted)) m_guardFault = guard.Fault();
-    }
+    using PassFn = std::function<void(const std::string&)>;
+    /// Passes what `guard` admits of `data` to gloox through `pass`.
+    void Admit(StreamGuard& guard, const std::string& data, const PassFn& pass);
+    void SendAck(uint64_t handled);
 
     /// An iq get or set of this client: its reply may be larger than other stanzas.
     void NoteRequest(const std::string& xml);
@@ -80,6 +100,14 @@ private:
     std::string m_guardFault;
     SkipFn m_onSkip;
     std::unordered_set<std::string> m_skippedSenders;
+    // While Admit runs: what is admitted so far and where it goes.
+    std::string* m_admitting = nullptr;
+    const PassFn* m_pass = nullptr;
+    std::function<void()> m_onAcksAdvance;
+    std::shared_ptr<StanzaAcks> m_acks;
+    StanzaTicket m_ticket;          // of the stanza gloox is handling
+    uint64_t m_requested = 0;       // stanzas received when the server last asked
+    uint64_t m_told = 0;            // the count last sent
 };
 
 }  // namespace chatkernel

@@ -4,6 +4,7 @@
 #include <ctime>
 #include <map>
 #include <memory>
+#include <string>
 
 #include <wx/app.h>
 #include <wx/window.h>
@@ -14,6 +15,7 @@
 #include "DaxJabberEventCenter.h"
 #include "Dax_xml_Message.h"
 #include "JabberMessageEvent.h"
+#include "MessageStore.h"
 #include "PictureControlEvent.h"
 #include "SessionNotices.h"
 #include "TopFrameEventTypes.h"
@@ -411,6 +413,36 @@ wxDateTime ParseDelayStamp(const wxString& stamp) {
     return wxDateTime(utc);
 }
 
+namespace {
+
+uint64_t Fnv1a64(const std::string& text) {
+    uint64_t hash = 14695981039346656037ull;
+    for (const unsigned char c : text) {
+        hash ^= c;
+        hash *= 1099511628211ull;
+    }
+    return hash;
+}
+
+/// Whether the server hands over again a message it delivered before: one
+/// the client stored and ended (or crashed) before the server learnt so,
+/// which the server then kept for the next sign-in. Known by its sender, id
+/// and body; only a delayed delivery can be such a repeat. A room's lines
+/// are not kept so (its history on joining is the room's, shown as it comes).
+bool RepeatedDelivery(const wxXml2Node& root, const wxString& from) {
+    const wxString id = root.GetPropVal("id");
+    if (id.empty() || from.empty() || root.GetPropVal("type") == "groupchat") return false;
+    const wxXml2Node body = FindChild(root, "body");
+    std::string key = std::string(from.utf8_str()) + '\n' + std::string(id.utf8_str()) + '\n';
+    if (body) key += body.GetNodeContent().utf8_str();
+    if (!DeliveredBefore(Fnv1a64(key))) return false;
+    for (wxXml2Node c = root.GetFirstChildElement(); c; c = c.GetNextElement())
+        if (c.GetName() == "delay" && c.GetNamespace() == "urn:xmpp:delay") return true;
+    return false;
+}
+
+}  // namespace
+
 MessageOutcome DispatchMessageStanza(const wxString& text, const SessionIdentity& who) {
     if (text.length() > kMaxMessageChars) {
         LogWarning(wxString::Format("message of %zu characters dropped unread", text.length()));
@@ -422,6 +454,7 @@ MessageOutcome DispatchMessageStanza(const wxString& text, const SessionIdentity
     if (!root || root.GetName() != "message") return MessageOutcome::Dropped;
     const wxString from = root.GetPropVal("from");
     if (root.GetPropVal("type") == "error") return MessageOutcome::Dropped;
+    if (RepeatedDelivery(root, from)) return MessageOutcome::Dropped;
     if (const std::optional<bool> taken = DispatchSessionNotice(root, who))
         return *taken ? MessageOutcome::Notice : MessageOutcome::Dropped;
     if (const std::optional<bool> taken = DispatchGroupNotice(root, who))

@@ -44,6 +44,8 @@ const int kRawMessageType = gloox::ExtUser + 74;
 const int kRawRoomPresenceType = gloox::ExtUser + 75;
 const int kConnectTimeoutMs = 15000;
 const char* const kTalvixErrorsNs = "urn:talvix:errors";
+/// How long ending the stream waits for what was handed on to be finished.
+const int kEndAckWaitMs = 2000;
 
 /// Keeps the whole received stanza element, so that payloads of any
 /// namespace reach the core as they came (gloox only parses the namespaces
@@ -171,9 +173,12 @@ public:
         }
         m_client->disableRoster();
         // Where the server offers stream management, what it sent and this
-        // session never took is stored for the next sign-in when the stream
+        // session never stored is kept for the next sign-in when the stream
         // ends (no resumption: a new sign-in is a new session).
         m_client->setStreamManagement(true, false);
+        // Tickets are finished on the GUI thread, also after this worker is
+        // gone: the session, which outlives every worker, is woken.
+        m_client->SetOnAcksAdvance([owner = &m_owner] { owner->Wake(); });
         m_client->setPresence(p.presence == 1 ? gloox::Presence::Away : gloox::Presence::Available, p.priority);
         m_client->registerConnectionListener(this);
         m_client->SetOnSkip([](const std::string& from, const std::string& why) {
@@ -264,18 +269,25 @@ public:
         if (e != gloox::ConnNoError && !m_finished) OnEnded(e);
     }
 
-    void End(bool announce) {
+    void End(bool announce, uint64_t lastHandedOn) {
         if (!Active()) return;
         m_userEnded = true;
         m_announce = announce;
-        // Everything read so far has been handed on: the server learns exactly
-        // that, and keeps for the next sign-in what is still on its way.
-        if (m_signedIn) m_client->ackStreamManagement();
+        // The server learns what was finished of what was handed on, and
+        // keeps for the next sign-in the rest and what is still on its way.
+        if (m_signedIn && m_client->Acks()) {
+            m_client->Acks()->WaitHandled(lastHandedOn, kEndAckWaitMs);
+            m_client->Acknowledge();
+        }
         m_client->disconnect();
         if (!m_finished) OnEnded(gloox::ConnUserDisconnected);
     }
 
     size_t PendingPresences() const { return m_presences.size(); }
+
+    void AnswerOwedAck() {
+        if (Active() && m_signedIn) m_client->AnswerOwedAck();
+    }
 
     /// Hands on the presences the last read brought, as one batch.
     void FlushPresences() {
@@ -295,6 +307,8 @@ public:
         m_signedIn = true;
         m_owner.m_signedIn = true;
         Report(SessionResult::SignedIn, m_client->jid().full());
+        for (SessionResult& early : m_early) m_owner.Deliver(std::move(early));
+        m_early.clear();
     }
     void onDisconnect(gloox::ConnectionError e) override {
         if (!m_finished) OnEnded(e);
@@ -315,6 +329,7 @@ public:
         if (!raw || m_silent) return false;
         SessionResult result{SessionResult::Iq, m_attempt, std::string()};
         raw->MoveInto(result);
+        result.ticket = m_client->TakeTicket();
         // A roster of 100,000 contacts is read here, not on the GUI thread.
         if (result.document && iq.subtype() == gloox::IQ::Result) result.roster = TakeRosterReply(result.document.get());
         m_owner.Deliver(std::move(result));
@@ -325,9 +340,20 @@ public:
 
     // gloox::MessageHandler: every message goes to the core as received.
     void handleMessage(const gloox::Message& message, gloox::MessageSession*) override {
-        if (m_silent || !m_signedIn) return;
+        if (m_silent) return;
         const auto* raw = message.findExtension<RawStanzaExtension>(kRawMessageType);
-        if (raw) Report(SessionResult::Message, raw->Xml());
+        if (!raw) return;
+        if (m_signedIn) {
+            ReportStanza(SessionResult::Message, raw->Xml());
+        } else {
+            // Lines to this resource can come between the binding and the
+            // sign-in's end; the server takes them as delivered. They follow
+            // the sign-in's report (the stream's limits before the sign-in
+            // bound how many).
+            SessionResult early{SessionResult::Message, m_attempt, raw->Xml()};
+            early.ticket = m_client->TakeTicket();
+            m_early.push_back(std::move(early));
+        }
     }
 
     // gloox::PresenceHandler
@@ -336,7 +362,7 @@ public:
         // A departure from a group chat: "<room JID>/<nick> <x of muc#user>".
         if (presence.subtype() == gloox::Presence::Unavailable)
             if (const auto* room = presence.findExtension<RawStanzaExtension>(kRawRoomPresenceType))
-                Report(SessionResult::RoomPresence, presence.from().full() + " " + room->Xml());
+                ReportStanza(SessionResult::RoomPresence, presence.from().full() + " " + room->Xml());
         std::string type, show;
         StanzaTexts(presence.subtype(), &type, &show);
         const int t = PresenceTypeFromStanza(type, show);
@@ -355,7 +381,7 @@ public:
             case gloox::Subscription::Unsubscribed: type = "unsubscribed"; break;
             default: return;
         }
-        Report(SessionResult::Subscription, std::string(type) + " " + subscription.from().bare());
+        ReportStanza(SessionResult::Subscription, std::string(type) + " " + subscription.from().bare());
     }
 
 private:
@@ -427,6 +453,14 @@ private:
     void Report(SessionResult::Kind kind, const std::string& text, FailureCause cause = FailureCause::None) {
         m_owner.Deliver(SessionResult{kind, m_attempt, text, cause});
     }
+    /// Hands on what a received stanza brought, with its ticket. Presences
+    /// have none: their ticket is finished once read, as the server sends
+    /// everyone's presence afresh at each sign-in and nothing of it is stored.
+    void ReportStanza(SessionResult::Kind kind, const std::string& text) {
+        SessionResult result{kind, m_attempt, text};
+        result.ticket = m_client->TakeTicket();
+        m_owner.Deliver(std::move(result));
+    }
 
     /// The user's side of a refused certificate.
     FailureCause CertificateCause() const {
@@ -449,6 +483,7 @@ private:
     int m_certStatus = 0;  // gloox's CertStatus bits of a refused certificate
     std::chrono::steady_clock::time_point m_signInDeadline;
     std::vector<PresenceNote> m_presences;  // received, not yet handed on
+    std::vector<SessionResult> m_early;     // messages received before the sign-in's end
 };
 
 JabberSession::JabberSession(ResultFn onResult, PresenceFn onPresence)
@@ -507,11 +542,16 @@ void JabberSession::WaitForRoom(int timeoutMs) {
     }
 }
 
+void JabberSession::Wake() {
+    if (m_wakeFd >= 0) eventfd_write(m_wakeFd, 1);
+}
+
 void JabberSession::Deliver(SessionResult&& result) {
     if (!m_onResult) return;
     const size_t bytes = ReceiveBacklog::SizeOf(result);
     if (m_held.empty() && m_backlog->Fits(bytes)) {
         m_backlog->Add(bytes);
+        if (result.ticket) m_lastHandedOn = result.ticket.Number();
         m_onResult(std::move(result));
     } else {
         m_held.push_back(std::move(result));
@@ -545,6 +585,7 @@ void JabberSession::ForwardHeld() {
         m_backlog->Add(bytes);
         SessionResult result = std::move(m_held.front());
         m_held.pop_front();
+        if (result.ticket) m_lastHandedOn = result.ticket.Number();
         if (m_onResult) m_onResult(std::move(result));
     }
     std::vector<PresenceNote> presences;
@@ -601,11 +642,17 @@ void JabberSession::Run() {
                     worker.reset();  // a new attempt ends the old one without a report
                     m_held.clear();  // and what it read is no longer wanted
                     m_heldPresences.clear();
+                    m_lastHandedOn = 0;
                     worker = std::make_unique<Worker>(*this, c.attempt);
                     worker->Start(c.params);
                     break;
                 case Command::Disconnect:
-                    if (worker) worker->End(c.announce);
+                    // Stanzas read and not handed on stay unacknowledged: the
+                    // server keeps them for the next sign-in.
+                    m_held.erase(std::remove_if(m_held.begin(), m_held.end(),
+                                                [](const SessionResult& r) { return bool(r.ticket); }),
+                                 m_held.end());
+                    if (worker) worker->End(c.announce, m_lastHandedOn);
                     break;
                 case Command::Send:
                     if (worker) worker->SendRaw(c.xml);
@@ -621,6 +668,7 @@ void JabberSession::Run() {
         // A queued command ends the wait on the socket: replies to requests
         // sent in answer to earlier replies are not held back by the wait.
         ForwardHeld();
+        if (worker) worker->AnswerOwedAck();
         if (worker && worker->Active() && MayRead()) {
             WaitAndPoll(*worker, 10);
             worker->CheckSignInDeadline();

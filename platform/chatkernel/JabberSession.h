@@ -13,6 +13,7 @@
 
 #include "ReceiveBacklog.h"
 #include "RosterRecords.h"
+#include "StanzaAcks.h"
 #include "StanzaDocument.h"
 
 namespace chatkernel {
@@ -72,10 +73,14 @@ struct SessionResult {
     /// Iq: the stanza as a document, built on the session thread (`text` is
     /// then empty), and the characters of its text; null when only the text
     /// gives it exactly (see StanzaDocument).
-    XmlDocPtr document;
+    XmlDocPtr document{};
     size_t documentChars = 0;
     /// Iq: a roster result's items, read here and taken out of `document`.
-    std::unique_ptr<RosterRecords> roster;
+    std::unique_ptr<RosterRecords> roster{};
+    /// Iq, Message, Subscription, RoomPresence with stream management on:
+    /// finished by whoever handles the stanza (a message once its record is
+    /// stored); the server is told of it only then.
+    StanzaTicket ticket{};
 };
 
 /// Another user's presence as the session received it.
@@ -113,9 +118,10 @@ public:
     /// Starts an attempt (ending any current one silently).
     void Connect(const SessionParams& params, uint64_t attempt);
     /// Ends the current attempt or session; `announce` reports LoggedOut when
-    /// signed in, after everything read before. A server with stream
-    /// management is told which stanzas were read: it stores the rest, those
-    /// still on their way, for the next sign-in.
+    /// signed in, after everything read before. Nothing more is read; a
+    /// server with stream management is told which stanzas were finished
+    /// (what was handed on is waited for, a little): it keeps the rest for
+    /// the next sign-in.
     void Disconnect(bool announce);
     /// Queues raw stanza text; false when no session is signed in.
     bool Send(const std::string& xml);
@@ -136,16 +142,18 @@ public:
 private:
     struct Command {
         enum Kind { Connect, Disconnect, Send, Discard, ReleaseMemory } kind;
-        SessionParams params;
+        SessionParams params{};
         uint64_t attempt = 0;
         bool announce = false;
-        std::string xml;
-        XmlDocPtr document;
+        std::string xml{};
+        XmlDocPtr document{};
     };
     class Worker;
 
     void Run();
     void Queue(Command command);
+    /// Ends the session thread's wait (any thread).
+    void Wake();
     /// Waits up to `timeoutMs` for the worker's socket to have data or for a
     /// queued command, then reads what is there.
     void WaitAndPoll(Worker& worker, int timeoutMs);
@@ -171,6 +179,7 @@ private:
     bool m_stop = false;
     std::atomic<bool> m_signedIn{false};
     std::shared_ptr<ReceiveBacklog> m_backlog = std::make_shared<ReceiveBacklog>();
+    uint64_t m_lastHandedOn = 0;                // session thread: the ticket number last handed on
     std::deque<SessionResult> m_held;           // session thread: read, waiting for room
     std::vector<PresenceNote> m_heldPresences;  // session thread: read, waiting for room
     std::thread m_thread;

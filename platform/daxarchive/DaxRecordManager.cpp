@@ -28,7 +28,10 @@ const char* const kSchema =
     // quit writes the whole backlog. A transaction's pages stay in the cache
     // instead of spilling to the log half-way. An existing file keeps its
     // page size.
-    "PRAGMA page_size=65536; PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA cache_size=-16384;"
+    // Each commit reaches the disk before it returns (FULL: the log is
+    // synced): the server is told a message is stored only after the commit
+    // that holds it, and forgets it then. Batches keep that one sync per burst.
+    "PRAGMA page_size=65536; PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA cache_size=-16384;"
     "CREATE TABLE IF NOT EXISTS records(id INTEGER PRIMARY KEY AUTOINCREMENT, peer TEXT NOT NULL,"
     " sender TEXT, sender_name TEXT, time TEXT, body TEXT, extension TEXT, outgoing INTEGER NOT NULL,"
     " unread INTEGER NOT NULL, kind INTEGER NOT NULL);"
@@ -41,7 +44,12 @@ const char* const kSchema =
     // Files other users offered, by receiver and stream id.
     "CREATE TABLE IF NOT EXISTS file_come(owner TEXT NOT NULL, stream TEXT NOT NULL, sender TEXT, name TEXT,"
     " url TEXT, size INTEGER, path TEXT, part_path TEXT, downloaded INTEGER NOT NULL, time INTEGER,"
-    " PRIMARY KEY(owner, stream));";
+    " PRIMARY KEY(owner, stream));"
+    // Keys of received messages (sender, id, body), the latest kDeliveriesKept:
+    // a message the server hands over again after a crash is known by it.
+    "CREATE TABLE IF NOT EXISTS deliveries(seq INTEGER PRIMARY KEY, key INTEGER NOT NULL UNIQUE);";
+
+const int64_t kDeliveriesKept = 200000;
 
 /// The log is checkpointed at the default's 4 MB whatever the file's page size.
 void SetCheckpointSize(sqlite3* db) {
@@ -132,10 +140,32 @@ void DaxRecordManager::BeginBatch() {
 void DaxRecordManager::CommitBatch() {
     if (!m_inBatch) return;
     m_inBatch = false;
+    std::vector<std::function<void()>> stored;
+    stored.swap(m_afterCommit);
     if (m_db && sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        // Not stored: the server is never told, and hands them over again.
         wxLogWarning("the message records could not be saved: %s", sqlite3_errmsg(m_db));
         sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        return;
     }
+    for (const std::function<void()>& done : stored) done();
+}
+
+void DaxRecordManager::AfterCommit(std::function<void()> stored) {
+    if (!m_inBatch) {
+        stored();
+        return;
+    }
+    m_afterCommit.push_back(std::move(stored));
+}
+
+bool DaxRecordManager::NoteDelivery(uint64_t key) {
+    if (!m_db) return true;
+    BeginBatch();
+    Stmt s(*m_statements, m_db, "INSERT OR IGNORE INTO deliveries(key) VALUES(?)");
+    if (!s) return true;
+    s.Bind(1, static_cast<int64_t>(key));
+    return s.Step() != SQLITE_DONE || sqlite3_changes(m_db) > 0;
 }
 
 void DaxRecordManager::CloseConn() {
@@ -166,6 +196,11 @@ bool DaxRecordManager::ReSetRecordConn() {
     }
     sqlite3_busy_timeout(m_db, 2000);
     SetCheckpointSize(m_db);
+    Stmt prune(m_db, "DELETE FROM deliveries WHERE seq <= (SELECT max(seq) FROM deliveries) - ?");
+    if (prune) {
+        prune.Bind(1, kDeliveriesKept);
+        prune.Step();
+    }
     return true;
 }
 

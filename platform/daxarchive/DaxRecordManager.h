@@ -57,6 +57,12 @@ public:
     int64_t AddRecord(const MessageRecord& record);
     /// Commits the records added so far (done by itself after each batch).
     void CommitBatch();
+    /// Runs `stored` once the records added so far are on the disk: after
+    /// the batch's commit (never when it fails), at once when none is open.
+    void AfterCommit(std::function<void()> stored);
+    /// Notes a received message's key (see the deliveries table); false
+    /// when it was noted before.
+    bool NoteDelivery(uint64_t key);
     /// Marks every record of `peer` read.
     bool MarkRead(const wxString& peer);
     /// Marks read the records of `peer` with the given ids (the lines a
@@ -154,4 +160,5 @@ private:
     sqlite3* m_db = nullptr;
     std::unique_ptr<talvix::SqliteStmtCache> m_statements;  // the insert made per message
     bool m_inBatch = false;  // a transaction is open and its commit queued
+    std::vector<std::function<void()>> m_afterCommit;  // waiting for the open batch's commit
 };

@@ -11,35 +11,18 @@
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 #include <sys/types.h>
 
-#include <wx/dir.h>
-#include <wx/filefn.h>
-#include <wx/filename.h>
-
-#include "ChatConfig.h"
 #include "bare_xmpp_client.h"
-#include "child_program.h"
-#include "event_pump.h"
-#include "prosody_server.h"
-#include "wait_limits.h"
+#include "quit_process_fixture.h"
 
 using talvix::test::BareXmppClient;
 using talvix::test::ChildProgram;
 using talvix::test::kSlowWaitMs;
 using talvix::test::PumpUntil;
+using namespace talvix::test::quit;
 
 namespace {
-
-/// Runs talvixctl to its end; its exit code, its output in `output`.
-int Ctl(std::vector<std::string> arguments, std::string* output = nullptr, const std::string& input = {}) {
-    arguments.insert(arguments.begin(), TALVIXCTL_PROGRAM);
-    ChildProgram run(arguments, input);
-    if (!run.Wait(kSlowWaitMs)) return -1;
-    if (output) *output = run.Output();
-    return run.ExitCode();
-}
 
 /// Whether a shown window titled exactly `title` is on the display.
 bool WindowShown(const std::string& title) {
@@ -48,83 +31,6 @@ bool WindowShown(const std::string& title) {
                                   &found) == 0 &&
            !found.empty();
 }
-
-/// The bodies of every stored message record under `home`.
-std::multiset<std::string> StoredBodies(const std::string& home) {
-    std::multiset<std::string> bodies;
-    wxArrayString stores;
-    wxDir::GetAllFiles(home, &stores, "Msg.db");
-    for (const wxString& path : stores) {
-        sqlite3* db = nullptr;
-        if (sqlite3_open_v2(path.utf8_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-            sqlite3_stmt* query = nullptr;
-            if (sqlite3_prepare_v2(db, "SELECT body FROM records WHERE outgoing = 0", -1, &query, nullptr) ==
-                SQLITE_OK) {
-                while (sqlite3_step(query) == SQLITE_ROW) {
-                    const unsigned char* body = sqlite3_column_text(query, 0);
-                    if (body) bodies.insert(reinterpret_cast<const char*>(body));
-                }
-            }
-            sqlite3_finalize(query);
-        }
-        sqlite3_close(db);
-    }
-    return bodies;
-}
-
-class QuitProcess : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ASSERT_NE(std::getenv("DBUS_SESSION_BUS_ADDRESS"), nullptr) << "run under dbus-run-session";
-        talvix::test::ProsodyOptions options;
-        options.users = {{"alice", "secret"}, {"bob", "secret"}};
-        Configure(options);
-        // Each sees the other's presence.
-        options.rosters["alice"] = {{"bob@localhost", "Bob", "", "both"}};
-        options.rosters["bob"] = {{"alice@localhost", "Alice", "", "both"}};
-        m_server = std::make_unique<talvix::test::ProsodyServer>(options);
-        ASSERT_TRUE(m_server->Start()) << m_server->Error();
-
-        m_home = wxFileName::CreateTempFileName("talvix-quit-process").ToStdString();
-        wxRemoveFile(m_home);
-        ASSERT_TRUE(wxFileName::Mkdir(m_home, 0700, wxPATH_MKDIR_FULL));
-        setenv("TALVIX_HOME", m_home.c_str(), 1);
-        setenv("XDG_RUNTIME_DIR", m_home.c_str(), 1);
-        setenv("TALVIX_NO_KEYRING", "1", 1);
-        SetConfig_SelectServer(1);
-        SetConfig_ServerIP("127.0.0.1");
-        SetConfig_ServerPort(wxString::Format("%d", m_server->Port()));
-        SetConfig_XmppDomain(m_server->Domain());
-        SetConfig_CAFile(m_server->CaFile());
-
-        m_client = std::make_unique<ChildProgram>(std::vector<std::string>{TALVIX_PROGRAM});
-        // Its automation server answers once the main window stands.
-        ASSERT_TRUE(PumpUntil([] { return Ctl({"IsLoggedIn"}) == 0; }, kSlowWaitMs)) << m_client->Output();
-    }
-    void TearDown() override {
-        m_client.reset();
-        m_server.reset();
-        unsetenv("TALVIX_HOME");
-        unsetenv("XDG_RUNTIME_DIR");
-        wxFileName::Rmdir(m_home, wxPATH_RMDIR_RECURSIVE);
-    }
-
-    /// The server's options beyond the two accounts.
-    virtual void Configure(talvix::test::ProsodyOptions&) {}
-
-    /// Waits for the client's end: true when it exited with status 0 (no signal).
-    ::testing::AssertionResult EndsCleanly() {
-        if (!m_client->Wait(kSlowWaitMs)) return ::testing::AssertionFailure() << "still running\n" << m_client->Output();
-        if (m_client->ExitCode() != 0)
-            return ::testing::AssertionFailure() << "ended with " << m_client->ExitCode() << " (-1: a signal)\n"
-                                                 << m_client->Output();
-        return ::testing::AssertionSuccess();
-    }
-
-    std::unique_ptr<talvix::test::ProsodyServer> m_server;
-    std::string m_home;
-    std::unique_ptr<ChildProgram> m_client;
-};
 
 /// One way the person or the desktop asks the client to quit.
 struct QuitWay {
@@ -233,13 +139,6 @@ const BurstCase kBurstCases[] = {
 };
 
 void PrintTo(const BurstCase& c, std::ostream* out) { *out << c.name; }
-
-std::string BodyOf(const std::string& xml) {
-    const size_t open = xml.find("<body>");
-    const size_t close = xml.find("</body>");
-    if (open == std::string::npos || close == std::string::npos || close < open) return std::string();
-    return xml.substr(open + 6, close - open - 6);
-}
 
 class QuitDuringBurst : public QuitProcess, public ::testing::WithParamInterface<BurstCase> {
 protected:

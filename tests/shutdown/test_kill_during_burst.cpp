@@ -1,0 +1,145 @@
+// The real client killed (SIGKILL) at random moments while a colleague's
+// burst comes in, with stream management on: after the next sign-in every
+// line is stored, none twice. The server is told of a line only once its
+// record is on the disk, so a kill leaves every unstored line with it; a
+// line stored but not yet acknowledged comes once more and is recognised.
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <map>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <sys/types.h>
+
+#include "bare_xmpp_client.h"
+#include "quit_process_fixture.h"
+
+using talvix::test::BareXmppClient;
+using talvix::test::kSlowWaitMs;
+using talvix::test::PumpUntil;
+using namespace talvix::test::quit;
+
+namespace {
+
+constexpr int kKills = 10;
+
+/// Incoming records in the stores under `home` (those a kill left included).
+int StoredCount(const std::string& home) {
+    int count = 0;
+    wxArrayString stores;
+    wxDir::GetAllFiles(home, &stores, "Msg.db");
+    for (const wxString& path : stores) {
+        sqlite3* db = nullptr;
+        if (sqlite3_open_v2(path.utf8_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+            sqlite3_busy_timeout(db, 1000);
+            sqlite3_stmt* query = nullptr;
+            if (sqlite3_prepare_v2(db, "SELECT count(*) FROM records WHERE outgoing = 0", -1, &query, nullptr) ==
+                    SQLITE_OK &&
+                sqlite3_step(query) == SQLITE_ROW)
+                count += sqlite3_column_int(query, 0);
+            sqlite3_finalize(query);
+        }
+        sqlite3_close(db);
+    }
+    return count;
+}
+
+struct KillCase {
+    const char* name;
+    int lines;
+    size_t chars;  // of each line
+};
+
+const KillCase kKillCases[] = {
+    {"ShortLines", 20000, 40},
+    {"LongLines", 2000, 19000},
+};
+
+void PrintTo(const KillCase& c, std::ostream* out) { *out << c.name; }
+
+class KillDuringBurst : public QuitProcess, public ::testing::WithParamInterface<KillCase> {
+protected:
+    void Configure(talvix::test::ProsodyOptions& options) override {
+        options.offline = true;
+        options.streamManagement = true;
+    }
+
+    ::testing::AssertionResult SignIn() {
+        std::string answer;
+        if (Ctl({"Login", "alice", "-", "0"}, &answer, "secret") != 0 || answer.find("result=0") == std::string::npos)
+            return ::testing::AssertionFailure() << "sign-in: " << answer << m_server->Log();
+        return ::testing::AssertionSuccess();
+    }
+};
+
+}  // namespace
+
+TEST_P(KillDuringBurst, EveryLineIsStoredOnceAfterTheNextSignIn) {
+    const KillCase& c = GetParam();
+    const unsigned seed = std::random_device()();
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 random(seed);
+    ASSERT_TRUE(SignIn());
+
+    BareXmppClient bob("bob", m_server->Domain(), "secret", "peer", "127.0.0.1", m_server->Port(),
+                       m_server->CaFile());
+    ASSERT_TRUE(bob.SignIn(kSlowWaitMs));
+    const std::string bare = "alice@" + m_server->Domain();
+    std::vector<std::string> lines;
+    for (int i = 0; i < c.lines; ++i) {
+        std::string body = "line " + std::to_string(i) + " ";
+        if (body.size() < c.chars) body.append(c.chars - body.size(), 'x');
+        lines.push_back(body);
+    }
+    // Lines to the full address reach the stream whatever its presence says.
+    auto send = [&](int i, const std::string& body) {
+        const std::string to = i % 5 == 4 ? bare + "/DAXJABBER" : bare;
+        bob.Send("<message type='chat' id='line-" + std::to_string(i) + "' to='" + to + "'><body>" + body +
+                 "</body></message>");
+    };
+    std::thread burst([&] {
+        for (int i = 0; i < c.lines; ++i) send(i, lines[i]);
+    });
+
+    // Each kill comes once a random share of what is left is stored, a
+    // random moment after: within a batch, after its commit, or between.
+    for (int kill = 0; kill < kKills; ++kill) {
+        const int stored = StoredCount(m_home);
+        const int share = std::max(1, 2 * (c.lines - stored) / (kKills - kill + 1));
+        const int target = stored + std::uniform_int_distribution<int>(1, share)(random);
+        PumpUntil([&] { return StoredCount(m_home) >= std::min(target, c.lines); }, kSlowWaitMs);
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::uniform_int_distribution<int>(0, 40)(random)));
+        ASSERT_EQ(::kill(m_client->Pid(), SIGKILL), 0);
+        ASSERT_TRUE(m_client->Wait(kSlowWaitMs));
+        ASSERT_TRUE(StartClient());
+        ASSERT_TRUE(SignIn());
+    }
+    burst.join();
+    ASSERT_TRUE(bob.Sync(kSlowWaitMs)) << "the server did not take every line";
+    // Sent after the burst, stored after all the server kept before it.
+    const std::string last = "the last line";
+    send(c.lines, last);
+    ASSERT_TRUE(PumpUntil([&] { return StoredBodies(m_home).count(last) > 0; }, 4 * kSlowWaitMs))
+        << StoredCount(m_home) << " of " << c.lines + 1 << " lines stored\n"
+        << m_client->Output();
+
+    std::map<std::string, int> times;
+    for (const std::string& body : StoredBodies(m_home)) ++times[body];
+    std::vector<int> missing, twice;
+    for (int i = 0; i < c.lines; ++i) {
+        const int n = times.count(lines[i]) ? times[lines[i]] : 0;
+        if (n == 0) missing.push_back(i);
+        if (n > 1) twice.push_back(i);
+    }
+    EXPECT_TRUE(missing.empty()) << missing.size() << " of " << c.lines << " lines lost, first: line "
+                                 << missing.front() << "\n"
+                                 << m_server->Log();
+    EXPECT_TRUE(twice.empty()) << twice.size() << " lines stored more than once, first: line " << twice.front();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, KillDuringBurst, ::testing::ValuesIn(kKillCases),
+                         [](const ::testing::TestParamInfo<KillCase>& info) { return std::string(info.param.name); });
