@@ -160,14 +160,14 @@ TEST_F(WayBack, MinimisedFromTheCloseQuestionItKeepsItsTaskBarEntryAndASecondSta
 }
 
 // Closing the main window while the sign-in waits for a server that never
-// answers, a few times over (a crash at the end of such a quit came once in
-// several runs).
+// answers, a few times over, with and without a Quit call after it (a crash
+// at the end of such a quit came once in several runs).
 TEST_F(WayBack, ClosedWhileSigningInToASilentServerTheClientEndsCleanly) {
     talvix::test::SilentServer silent;
     ASSERT_GT(silent.Port(), 0);
     SetConfig_ServerPort(wxString::Format("%d", silent.Port()));
     SetConfig_XmppDomain("localhost");
-    for (int run = 0; run < 3; ++run) {
+    for (int run = 0; run < 4; ++run) {
         SCOPED_TRACE("run " + std::to_string(run));
         ASSERT_NO_FATAL_FAILURE(StartClient());
         std::optional<ClientWindow> main = WaitForMainWindow();
@@ -178,6 +178,10 @@ TEST_F(WayBack, ClosedWhileSigningInToASilentServerTheClientEndsCleanly) {
         EXPECT_NE(Ctl({"IsLoggedIn"}).find("logged_in=0"), std::string::npos);
 
         ASSERT_TRUE(CloseByWindowManager(main->id));
+        // A caller's Quit after the close (as a user's script would send it)
+        // meets the quit under way, or no client at all; every other run
+        // leaves the close alone.
+        if (run % 2 == 1) Ctl({"Quit", "1"});
         // It ends; until then a window of it stays on the screen.
         bool hiddenWhileRunning = false;
         const bool ended = PumpUntil([&] {
