@@ -401,7 +401,8 @@ TEST_F(MainActionsWindows, LabelsRolesAndButtonTexts) {
 // As on a 600-pixel screen with the server's "Portal" and "Reports" label
 // tabs: however low the panel, every tab of the side rail stands above the
 // pages' bottom edge (the notice strip and the bottom bar below it), whole
-// enough to be told apart, and a click on it reaches that tab.
+// enough to be told apart, and a click on it reaches that tab; the contacts
+// page with the online count at its foot ends there too.
 TEST_F(MainActionsWindows, OnALowPanelEveryRailTabStandsAboveThePagesAndTakesItsClicks) {
     InterfaceLabelsManager* labels = InterfaceLabelsManager::GetInstance();
     const struct {
@@ -445,6 +446,17 @@ TEST_F(MainActionsWindows, OnALowPanelEveryRailTabStandsAboveThePagesAndTakesIts
             EXPECT_EQ(renderer.HitTest(centre), tab) << id;
         }
         EXPECT_GE(placed.size(), 11u);
+
+        // The contacts page ends where the pages do: its foot (the online
+        // count) is not under the bottom bar.
+        wxWindow* contacts = Panel()->GetTabPage(DaxFrmMain::ID_TAB_ORG);
+        ASSERT_NE(contacts, nullptr);
+        EXPECT_TRUE(PumpUntil([&] {
+            if (contacts->GetRect().GetBottom() > bottom) return false;
+            for (wxWindow* page : contacts->GetChildren())
+                if (page->IsShown() && page->GetRect().GetBottom() >= contacts->GetClientSize().y) return false;
+            return true;
+        })) << "contacts " << contacts->GetRect().GetBottom() << " of " << bottom;
     }
 }
 
