@@ -80,7 +80,9 @@ CTalvixClient::HRESULT CTalvixClient::SetProxy(const BStr& document) {
 }
 
 CTalvixClient::HRESULT CTalvixClient::IsLoggedIn(long* loggedIn) {
-    *loggedIn = DaxJabberJob::GetInstance()->IsJabberSessionExisting() ? 1 : 0;
+    // Signed in, not merely signing in: a sign-in to a server that does not
+    // answer is no session a caller can use.
+    *loggedIn = DaxJabberJob::GetInstance()->IsConnected() ? 1 : 0;
     return S_OK;
 }
 

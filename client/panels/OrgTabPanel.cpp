@@ -1,6 +1,8 @@
 // The contacts area with its tabs.
 #include "OrgTabPanel.h"
 
+#include <algorithm>
+
 #include "DaxDirectTree.h"
 #include "DaxEventManager.h"
 #include "DaxFrmMain.h"
@@ -29,6 +31,9 @@ void MarkSelected(BitmapPanelRenderer& renderer, int id) {
 OrgTabPanel::OrgTabPanel(wxWindow* parent, int id) {
     wxPanel::Create(parent, id, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER, "panel");
     m_renderer.SetWindow(this, "orgpanel", 7);
+    // The pages end at the panel's bottom edge, however high the panel: on a
+    // low screen the online count at their foot stays in view.
+    if (m_renderer.HasSkinPoint(2002)) m_renderer.FollowBottomEdge(m_renderer.GetSkinPoint(2002).y);
     CreateDefaultPages();
     for (int tab : kTabIds) Bind(wxEVT_COMMAND_BUTTON_CLICKED, &OrgTabPanel::OnTabButton, this, tab);
     Bind(wxEVT_SIZE, &OrgTabPanel::OnSize, this);
@@ -122,11 +127,12 @@ void OrgTabPanel::SelectTab(int tabId) {
 }
 
 void OrgTabPanel::Relayout() {
+    m_renderer.FitHeight(GetClientSize().y);
     const wxPoint p1 = m_renderer.GetSkinPoint(2001);
     const wxPoint p2 = m_renderer.GetSkinPoint(2002);
     for (auto& entry : m_pages)
         if (entry.second)
-            entry.second->SetSize(p1.x, p1.y - 2, std::abs(p1.x - p2.x), std::abs(p1.y - p2.y));
+            entry.second->SetSize(p1.x, p1.y - 2, std::abs(p1.x - p2.x), std::max(0, p2.y - p1.y));
 }
 
 void OrgTabPanel::OnTabButton(wxCommandEvent& event) { SelectTab(event.GetId()); }

@@ -153,7 +153,7 @@ void DAXCframe::ShowWaitPanel(bool wait) {
 
 void DAXCframe::OnSize(wxSizeEvent& event) {
     ReLayout();
-    if (MayRememberPlace(this)) DaxZoomConfig::GetInstance()->SaveMainSize(GetSize());
+    if (MayRememberPlace(this)) DaxZoomConfig::GetInstance()->SaveMainSize(GetSize(), DisplayClientArea().GetSize());
     event.Skip();
 }
 

@@ -175,8 +175,8 @@ void DAXCframe::MoveRemainPos() {
     DaxZoomConfig* zoom = DaxZoomConfig::GetInstance();
     if (!zoom->IsOk()) return;
     const wxPoint pos = zoom->GetMainPos();
-    const wxSize size = zoom->GetMainSize();
     const wxSize display = FitMinSizeToDisplay().GetSize();
+    const wxSize size = zoom->GetMainSize(display);
     // A size kept from a larger screen is made to fit this one's usable
     // area, and the place is pulled onto the display for the size the
     // window then has.

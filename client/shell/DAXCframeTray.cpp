@@ -28,6 +28,8 @@ void DAXCframe::OnTaskCommand(wxTaskEvent& event) {
         qTipFrmManager::GetInstance()->UnRegister(id);
         return;
     }
+    // A quit under way has hidden the window for good.
+    if (m_isQuitting) return;
     if (!IsMaximized()) Move(talvix::shell::ComputeInsideDisplay(GetPosition(), GetSize(), wxGetDisplaySize()));
     m_dock.hiding = false;
     ShowMainFrmOnTop();

@@ -1,5 +1,7 @@
 #include "DaxFrmMain.h"
 
+#include <limits>
+
 #include <wx/dcmemory.h>
 #include <wx/intl.h>
 #include <wx/scrolwin.h>
@@ -24,6 +26,7 @@
 #include "InterceptorHelper.h"
 #include "CorlanEventTypes.h"
 #include "InterfaceLabelsManager.h"
+#include "SideRail.h"
 #include "LabelIEPanel.h"
 #include "MainPanelEvents.h"
 #include "MsgUnreadManager.h"
@@ -78,6 +81,7 @@ wxBEGIN_EVENT_TABLE(DaxFrmMain, wxPanel)
     EVT_BUTTON(1209, DaxFrmMain::OnIconButton)
     EVT_BUTTON(1210, DaxFrmMain::OnIconButton)
     EVT_BUTTON(1214, DaxFrmMain::OnIconButton)
+    EVT_COMMAND_RANGE(1251, 1253, wxEVT_BUTTON, DaxFrmMain::OnIconButton)
     EVT_BUTTON(1201, DaxFrmMain::OnQuickClick)
     EVT_BUTTON(1211, DaxFrmMain::OnQuickClick)
     EVT_COMMAND_RANGE(1202, 1206, wxEVT_BUTTON, DaxFrmMain::OnQuickClick)
@@ -125,6 +129,8 @@ wxEND_EVENT_TABLE()
 namespace {
 // The skin point at the pages' bottom-right corner; the band below it follows the bottom edge.
 constexpr int kPagesBottomRight = 3004;
+/// How far apart the skin draws the side rail's tabs.
+constexpr int kLabelTabStep = 38;
 
 // Browser pages: no border plus the browser panel's style bit 4; the view
 // board and the notice page also set bit 8.
@@ -238,6 +244,8 @@ bool DaxFrmMain::Create(wxWindow* parent, int id, const wxPoint& pos, const wxSi
     // bottom edge: on a low screen the pages give way, never the bar.
     if (m_renderer.HasSkinPoint(kPagesBottomRight)) m_renderer.FollowBottomEdge(m_renderer.GetSkinPoint(kPagesBottomRight).y);
     LoadMainCtrls();
+    for (int id : kFixedTabs)
+        if (SkinButton* tab = m_renderer.GetSkinButton(id)) m_railDesign[id] = {tab->GetRect().y, tab->GetRect().height};
     DaxEventManager::GetInstance()->Register(this, daxEVT_SEARCH_BEGIN);
     MsgUnreadManager::GetInstance()->SetHeadPanel(this);
     DaxMsnQQPanelManager::GetInstance()->GetMsnQQPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize);
@@ -427,8 +435,32 @@ void DaxFrmMain::ReLoadPanel(int id) {
     Relayout();
 }
 
+void DaxFrmMain::LayOutRail() {
+    // Tabs closer than this would leave no room around their icons.
+    constexpr int kLeastStep = 24;
+    std::vector<SkinButton*> shown;
+    std::vector<talvix::shell::RailTab> tabs;
+    for (const auto& [id, design] : m_railDesign) {
+        SkinButton* tab = m_renderer.GetSkinButton(id);
+        if (!tab || !tab->IsShown()) continue;
+        shown.push_back(tab);
+        tabs.push_back(design);
+    }
+    const int bottom = m_renderer.HasSkinPoint(kPagesBottomRight) ? m_renderer.GetSkinPoint(kPagesBottomRight).y
+                                                                  : std::numeric_limits<int>::max();
+    const talvix::shell::RailPlaces places = talvix::shell::PlaceRailTabs(tabs, bottom, kLabelTabStep, kLeastStep);
+    for (size_t i = 0; i < shown.size(); ++i) {
+        wxRect rect = shown[i]->GetRect();
+        if (rect.y == places.tops[i] && rect.height == places.heights[i]) continue;
+        rect.y = places.tops[i];
+        rect.height = places.heights[i];
+        shown[i]->SetRect(rect);
+    }
+}
+
 void DaxFrmMain::Relayout() {
     m_renderer.FitHeight(GetClientSize().y);
+    LayOutRail();
     auto area = [this](int a, int b) {
         const wxPoint p1 = m_renderer.GetSkinPoint(a);
         const wxPoint p2 = m_renderer.GetSkinPoint(b);

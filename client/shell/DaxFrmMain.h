@@ -8,6 +8,7 @@
 
 #include "BitmapPanelRenderer.h"
 #include "DetailWeatherUser.h"
+#include "SideRail.h"
 #include "wxFlatMenu.h"
 #include "wxIECallBase.h"
 
@@ -72,6 +73,9 @@ public:
     static void PrepareBrowserEngine();
     /// Places the pages, the search box and the web-notice page at the skin's points.
     void Relayout();
+    /// Places the side rail's shown tabs (fixed and label tabs) so that all
+    /// stand above the pages' bottom edge, however low the panel.
+    void LayOutRail();
     void OnSize(wxSizeEvent& event);
     void OnTabButton(wxCommandEvent& event);
     void OnEraseCmBox(wxEraseEvent& event);
@@ -195,6 +199,8 @@ private:
     std::map<int, wxWindow*> m_tabPages;  // children; wx destroys them
     wxTimer m_todayInfoTimer;
     wxArrayLong m_labelButtonIds;
+    /// The side rail's tabs where the skin and the label placement put them, by id.
+    std::map<int, talvix::shell::RailTab> m_railDesign;
     bool m_chatRoomPagesPending = false;
     bool m_noticePageWaiting = false;  // a notice came before the notice page's address
 

@@ -55,6 +55,20 @@ bool InterceptedClick(int id) {
     return InterceptorHelper::execute("DaxFrmMain::OnIconButton", context) != 0;
 }
 
+/// The bottom bar's counters and the buttons they stand beside.
+int ButtonOfCounter(int id) {
+    switch (id) {
+        case 1251:
+            return 1208;  // unread messages
+        case 1252:
+            return 1209;  // offline messages
+        case 1253:
+            return 1214;  // unread mail
+        default:
+            return id;
+    }
+}
+
 void TipBox(const wxString& text) {
     wxMessageBox(text, _("tip"), wxOK | wxCENTRE, nullptr);
 }
@@ -93,15 +107,21 @@ void DaxFrmMain::OnLabelsDefined(JabberEvent&) {
         if (label.GetLabel().empty() || !button) continue;
         wxRect rect = button->GetRect(wxSize(0, 0));
         rect.y = top + 38 * static_cast<int>(k);
+        // Its full height again: a low panel's rail may have shortened it.
+        if (const auto design = m_railDesign.find(label.GetIndex()); design != m_railDesign.end())
+            rect.height = design->second.height;
         button->SetRect(rect);
         button->SetText(label.GetName());
         button->Show(true);
+        m_railDesign[static_cast<int>(label.GetIndex())] = {rect.y, rect.height};
         m_labelButtonIds.Add(label.GetIndex());
     }
+    LayOutRail();
 }
 
 void DaxFrmMain::OnIconButton(wxCommandEvent& event) {
-    const int id = event.GetId();
+    // A counter beside its button ("[1]") is part of the button.
+    const int id = ButtonOfCounter(event.GetId());
     if (InterceptedClick(id)) return;
     switch (id) {
         case ID_HEAD:

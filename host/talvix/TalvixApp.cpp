@@ -12,6 +12,7 @@
 #include <wx/xrc/xmlres.h>
 
 #include "ATLModuleHandle.h"
+#include "AppFolder.h"
 #include "AutomationSwitches.h"
 #include "ClientLog.h"
 #include "DAXCSniffingManager.h"
@@ -32,6 +33,7 @@
 #include "NestedLoops.h"
 #include "QuitSignals.h"
 #include "ReleaseAsserts.h"
+#include "SingleInstance.h"
 #include "SkinWindowEngine.h"
 
 wxIMPLEMENT_APP_NO_MAIN(TalvixApp);
@@ -45,6 +47,19 @@ int main(int argc, char** argv) {
     if (registration >= 0) {
         if (registration != 0) std::fprintf(stderr, "%s\n", static_cast<const char*>(message.utf8_str()));
         return registration;
+    }
+    // One client per user: started again, the program brings the running
+    // client forward and ends (held until the end of the run).
+    talvix::shell::SingleInstance::Outcome outcome;
+    const auto instance = talvix::shell::SingleInstance::Claim(
+        talvix::PrivateApplicationFolder(), [] { DaxTaskBarManager::GetInstance()->ShowMainWindow(); }, &outcome);
+    if (outcome == talvix::shell::SingleInstance::Outcome::Forwarded) {
+        std::fprintf(stderr, "Talvix already runs for this user: its main window is brought forward.\n");
+        return 0;
+    }
+    if (outcome == talvix::shell::SingleInstance::Outcome::OwnerSilent) {
+        std::fprintf(stderr, "Talvix already runs for this user but does not answer; not started a second time.\n");
+        return 1;
     }
     // Window positions and global hot keys need X11 (XWayland on Wayland desktops).
     setenv("GDK_BACKEND", "x11", 1);

@@ -693,11 +693,15 @@ void DaxChatRoom::OnFaces(wxCommandEvent&) {
         if (face.IsOk()) item->SetBitmap(face);
         menu.Append(item);
     }
-    menu.Bind(wxEVT_MENU, [this, keys](wxCommandEvent& event) {
+    bool chosen = false;
+    menu.Bind(wxEVT_MENU, [this, keys, &chosen](wxCommandEvent& event) {
         const int index = event.GetId() - wxID_HIGHEST - 1;
-        if (index >= 0 && static_cast<size_t>(index) < keys.size()) InsertFace(keys[static_cast<size_t>(index)]);
+        if (index >= 0 && static_cast<size_t>(index) < keys.size()) chosen = InsertFace(keys[static_cast<size_t>(index)]);
     });
     PopupMenu(&menu);
+    // Typing goes on where the face went, not on the Faces button (a space
+    // there would open the menu again and the letters would be lost).
+    if (chosen) m_input->SetFocus();
 }
 
 void DaxChatRoom::OnPicture(wxCommandEvent&) {

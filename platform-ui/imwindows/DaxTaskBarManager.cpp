@@ -200,6 +200,12 @@ void DaxTaskBarManager::LeftDClick() {
     Post(event);
 }
 
+void DaxTaskBarManager::ShowMainWindow() {
+    wxTaskEvent event(wxEVT_TASK_MSG);
+    event.SetActivate(true);
+    Post(event);
+}
+
 void DaxTaskBarManager::OpenSession(const wxString& key, int kind) {
     ShowRequestsOf(key, kind);
     wxTaskEvent event(wxEVT_TASK_MSG);

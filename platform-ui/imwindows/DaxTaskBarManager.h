@@ -123,6 +123,9 @@ public:
     /// What a double click on the main icon does: the oldest waiting session
     /// is opened, or else the main window is asked to come forward.
     void LeftDClick();
+    /// Asks the main window to come forward (restored, shown, raised),
+    /// whatever waits: the program started again for the same user.
+    void ShowMainWindow();
     /// Asks the main window to open the session `key` of `kind` (as a click on its flashing entry).
     void OpenSession(const wxString& key, int kind);
     /// Whether a flash task of `key` waits.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <gtk/gtk.h>
 #include <wx/sizer.h>
 
 #include "DaxChatRoom.h"
@@ -22,6 +23,10 @@ wxPanel* ContentOf(DaxChatRoom* room) {
 FileOfferList::FileOfferList(wxWindow* content)
     : wxScrolledWindow(content, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxVSCROLL | wxBORDER_THEME, kListName) {
     SetScrollRate(0, 8);
+    // GTK's overlay scroll bar shows only under the pointer: a row below the
+    // list's edge would wait unseen. A bar of its own tells that more wait.
+    if (GtkWidget* widget = GetHandle(); widget && GTK_IS_SCROLLED_WINDOW(widget))
+        gtk_scrolled_window_set_overlay_scrolling(GTK_SCROLLED_WINDOW(widget), FALSE);
     SetMinSize(wxSize(0, kMinHeight));  // GTK's scroll bar cannot be squeezed to nothing
     SetSizer(new wxBoxSizer(wxVERTICAL));
     Bind(wxEVT_SIZE, &FileOfferList::OnSize, this);

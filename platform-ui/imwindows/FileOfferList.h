@@ -8,14 +8,14 @@ class DaxChatRoom;
 class FileOfferBar;
 
 /// Holds a chat window's pending offers, a few rows tall (at most a third
-/// of the window) and scrolling
-/// beyond, so that however many a peer sends, the transcript, the input box
-/// and its buttons keep their room. It takes up to kMaxPending offers; the
+/// of the window) and scrolling beyond with a scroll bar always shown, so
+/// that every offer can be seen and, however many a peer sends, the
+/// transcript, the input box and its buttons keep their room. It takes up to kMaxPending offers; the
 /// list goes when its last offer is answered.
 class FileOfferList : public wxScrolledWindow {
 public:
     static constexpr size_t kMaxPending = 20;
-    static constexpr int kShownRows = 2;
+    static constexpr int kShownRows = 4;
 
     /// The list of `room`, or null when no offer waits there.
     static FileOfferList* Find(DaxChatRoom* room);

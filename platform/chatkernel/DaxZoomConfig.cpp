@@ -28,9 +28,11 @@ bool DaxZoomConfig::IsOk() const {
     return wxFileName::FileExists(file) && wxFileName::IsFileReadable(file);
 }
 
-void DaxZoomConfig::SaveMainSize(const wxSize& size) {
+void DaxZoomConfig::SaveMainSize(const wxSize& size, const wxSize& workArea) {
     SetConfig_Int(kZoom, "Width", size.x);
     SetConfig_Int(kZoom, "Height", size.y);
+    SetConfig_Int(kZoom, "AreaWidth", workArea.x);
+    SetConfig_Int(kZoom, "AreaHeight", workArea.y);
 }
 
 void DaxZoomConfig::SaveMainPos(const wxPoint& pos) {
@@ -38,7 +40,11 @@ void DaxZoomConfig::SaveMainPos(const wxPoint& pos) {
     SetConfig_Int(kZoom, "Y", pos.y);
 }
 
-wxSize DaxZoomConfig::GetMainSize() const {
+wxSize DaxZoomConfig::GetMainSize(const wxSize& workArea) const {
+    // Settings of an earlier version keep no work area: their size is
+    // still taken (fitted to the screen by the caller).
+    const wxSize keptOn(GetConfig_Int(kZoom, "AreaWidth", -1), GetConfig_Int(kZoom, "AreaHeight", -1));
+    if (keptOn != wxDefaultSize && keptOn != workArea) return wxDefaultSize;
     return wxSize(GetConfig_Int(kZoom, "Width", -1), GetConfig_Int(kZoom, "Height", -1));
 }
 

@@ -14,10 +14,13 @@ public:
 
     /// False when the settings that keep the values cannot be read.
     bool IsOk() const;
-    void SaveMainSize(const wxSize& size);
+    /// Keeps `size` with the size of the work area it was chosen on.
+    void SaveMainSize(const wxSize& size, const wxSize& workArea);
     void SaveMainPos(const wxPoint& pos);
-    /// wxDefaultSize when no size is remembered.
-    wxSize GetMainSize() const;
+    /// The size kept for a work area of `workArea`'s size; wxDefaultSize
+    /// when none is remembered or it was chosen on a work area of another
+    /// size (a size made for a small screen is no choice on a large one).
+    wxSize GetMainSize(const wxSize& workArea) const;
     /// (kNoPosition, kNoPosition) when no position is remembered; any other
     /// value, negative ones included, is a place the window stood.
     wxPoint GetMainPos() const;

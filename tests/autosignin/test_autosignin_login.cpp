@@ -114,7 +114,8 @@ TEST_F(AutoSignIn, OtherCallsAreServedWhileASignInWaitsAndASilentServerEndsIt) {
     ASSERT_TRUE(second->Wait(talvix::test::kSlowWaitMs));
     ASSERT_TRUE(state->Wait(talvix::test::kSlowWaitMs));
     EXPECT_NE(second->Output().find("result=1"), std::string::npos) << second->Output();
-    EXPECT_NE(state->Output().find("logged_in=1"), std::string::npos) << state->Output();
+    // Signing in to a server that does not answer is not being signed in.
+    EXPECT_NE(state->Output().find("logged_in=0"), std::string::npos) << state->Output();
     EXPECT_FALSE(DaxJabberJob::GetInstance()->IsJabberSessionExisting());
 }
 
@@ -152,7 +153,8 @@ TEST_F(AutoSignIn, ACallerLeavingDuringItsSignInsWaitKeepsItsObjectUntilTheCallR
                           talvix::test::kSlowWaitMs));
     poll.Stop();
     ASSERT_TRUE(state);
-    EXPECT_NE(state->Output().find("logged_in=1"), std::string::npos) << state->Output();
+    // Signing in to a server that does not answer is not being signed in.
+    EXPECT_NE(state->Output().find("logged_in=0"), std::string::npos) << state->Output();
     EXPECT_EQ(heldAfterLeaving, before + 1) << "the waiting call's object went while the call was on the stack";
     EXPECT_TRUE(PumpUntil([&] { return server->ObjectCount() == before; }, talvix::test::kSlowWaitMs))
         << server->ObjectCount();

@@ -120,9 +120,25 @@ std::vector<ClientWindow> ClientWindowsX11::ShownWindowsOf(pid_t pid) {
         shown.frame = {x - static_cast<int>(extents[0]), y - static_cast<int>(extents[2]),
                        attributes.width + static_cast<int>(extents[0] + extents[1]),
                        attributes.height + static_cast<int>(extents[2] + extents[3])};
+        shown.inside = {x, y, attributes.width, attributes.height};
         found.push_back(shown);
     }
     return found;
+}
+
+WindowKeeping ClientWindowsX11::KeepingOf(unsigned long window) {
+    WindowKeeping keeping;
+    if (!m_display) return keeping;
+    IgnoredErrors ignored(m_display);
+    keeping.listed = Holds(Longs(m_display, DefaultRootWindow(m_display), "_NET_CLIENT_LIST", XA_WINDOW), window);
+    const auto states = Longs(m_display, window, "_NET_WM_STATE", XA_ATOM);
+    keeping.inTaskBar = keeping.listed && !Holds(states, XInternAtom(m_display, "_NET_WM_STATE_SKIP_TASKBAR", False));
+    const Atom wmState = XInternAtom(m_display, "WM_STATE", False);
+    const auto state = Longs(m_display, window, "WM_STATE", wmState);
+    keeping.iconic = !state.empty() && state.front() == IconicState;
+    XWindowAttributes attributes{};
+    keeping.viewable = XGetWindowAttributes(m_display, window, &attributes) && attributes.map_state == IsViewable;
+    return keeping;
 }
 
 bool ClientWindowsX11::SyncWithWindowManager(int timeoutMs) {

@@ -27,6 +27,20 @@ struct ClientWindow {
     bool box = false;
     /// The frame the window manager drew around it, on the screen.
     ScreenRect frame;
+    /// The window's own area inside that frame, on the screen.
+    ScreenRect inside;
+};
+
+/// How the window manager keeps a client's window.
+struct WindowKeeping {
+    /// In the window manager's list of windows (_NET_CLIENT_LIST).
+    bool listed = false;
+    /// Offered to task bars and window lists (no _NET_WM_STATE_SKIP_TASKBAR).
+    bool inTaskBar = false;
+    /// Minimised (WM_STATE iconic).
+    bool iconic = false;
+    /// On the screen (mapped and viewable).
+    bool viewable = false;
 };
 
 /// A connection of its own to the test's X display.
@@ -41,6 +55,9 @@ public:
 
     /// The shown windows the window manager lists for process `pid`.
     std::vector<ClientWindow> ShownWindowsOf(pid_t pid);
+
+    /// How the window manager keeps `window` now.
+    WindowKeeping KeepingOf(unsigned long window);
 
     /// True once the window manager has handled every request sent to the X
     /// server before this call (a window mapped by then is managed): it

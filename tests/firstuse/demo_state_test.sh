@@ -33,6 +33,12 @@ ln -s "$profile" "$work/build/tools/talvix-demo-profile"
 cat > "$work/build/bin/talvix" <<'EOF'
 #!/bin/bash
 [ -n "${DEMO_CLIENT_STAYS:-}" ] && exec sleep 600
+if [ -n "${DEMO_CLIENT_RESTARTS:-}" ]; then
+  # As Change user does: the next client starts through a program of its
+  # own (no child of the run script) and this one ends.
+  setsid sleep 600 </dev/null >/dev/null 2>&1 &
+  echo $! > "$DEMO_CLIENT_RESTARTS"
+fi
 exit 0
 EOF
 chmod +x "$work/build/bin/talvix"
@@ -142,6 +148,27 @@ for user in alice bob; do
     fail "$user's downloads go to '$downloads'"
 done
 echo "the demo server stays for the last user, keeps its certificate, keeps downloads in the demo homes"
+
+# Change user: alice's client starts the next one and ends. The demo server
+# stays for the new client; a second run for alice starts neither a server
+# nor a second client and says so; the demo ends with the new client.
+DEMO_CLIENT_RESTARTS=$work/restarted.pid TALVIX_RUN_STATE=$work/e.state "$work/c/scripts/run" >"$work/e.out" 2>&1 &
+pid_e=$!
+pids+=("$pid_e")
+port_e=$(demo_port e) && [ -n "$port_e" ] || fail "the demo of c did not start for the change of user"
+wait_for_line "$work/e.out" "^run: alice's client has quit" >/dev/null || fail "the demo did not see alice's client end"
+restarted=$(cat "$work/restarted.pid")
+pids+=("$restarted")
+kill -0 "$pid_e" 2>/dev/null && listening "$port_e" || fail "the demo server ended with the client that started it"
+out=$(timeout 60 "$work/c/scripts/run" 2>&1) || fail "alice's second run: $out"
+[[ $out == *"alice's client of this demo already runs (process $restarted)"* ]] ||
+  fail "a second run for alice did not say that her client runs: $out"
+[[ $out != *"demo server on"* && $out != *"joining"* ]] || fail "a second run for alice started or joined: $out"
+listening "$port_e" || fail "the second run for alice stopped the demo server"
+kill "$restarted"
+for _ in $(seq 1 300); do kill -0 "$pid_e" 2>/dev/null || break; sleep 0.1; done
+! kill -0 "$pid_e" 2>/dev/null || fail "the demo did not end with the restarted client"
+echo "the demo server outlives the client that started it; a second run of a user starts nothing more"
 
 # A third demo account is one more user in the checkout's fixture: its demo
 # registers it, it joins by name, and a name the fixture lacks is refused.

@@ -16,6 +16,7 @@
 #include <wx/button.h>
 #include <wx/display.h>
 #include <wx/frame.h>
+#include <wx/menu.h>
 #include <wx/richtext/richtextctrl.h>
 
 #include "DaxChatRoom.h"
@@ -312,6 +313,36 @@ TEST_F(FirstUseChat, TheChatWindowSendsOnReturnAndKeepsNewLinesInside) {
     }, kSlowWaitMs)) << "the lines did not arrive";
     EXPECT_EQ(bodies, (std::vector<std::string>{"first\nsecond\nthird", "next"}));
     EXPECT_TRUE(input->GetValue().empty());
+}
+
+TEST_F(FirstUseChat, AFaceChosenFromTheFacesMenuLeavesTheKeysWithTheInputBox) {
+    MessageManager* rooms = MessageManager::GetInstance();
+    DaxChatRoom* room = rooms->CreateSingleUserChatRoom("bob@localhost");
+    ASSERT_NE(room, nullptr);
+    rooms->ShowRoom(room);
+    ASSERT_TRUE(Settled(room));
+    wxRichTextCtrl* input = InputOf(room);
+    ASSERT_NE(input, nullptr);
+    wxButton* faces = nullptr;
+    for (wxWindow* child : input->GetParent()->GetChildren())
+        if (auto* button = dynamic_cast<wxButton*>(child); button && button->GetLabel() == "Faces") faces = button;
+    ASSERT_NE(faces, nullptr);
+
+    // Once the menu is up (the toolkit holds the keyboard by then), the
+    // first face is chosen with the keys.
+    int opened = 0;
+    room->Bind(wxEVT_MENU_OPEN, [&](wxMenuEvent& event) {
+        event.Skip();
+        if (++opened == 1) room->CallAfter([] { Key("Down"); Key("Return"); });
+    });
+    ASSERT_TRUE(ClickAt(faces->GetScreenRect().GetPosition() + wxPoint(10, 8)));
+    ASSERT_TRUE(PumpWithIdleUntil([&] { return opened > 0 && input->GetLastPosition() > 0; })) << "no face went in";
+    ASSERT_TRUE(PumpUntil([&] { return input->HasFocus(); }, kSlowWaitMs)) << "the keyboard stays on the Faces button";
+    // A space and letters go into the box; none of them opens the menu again.
+    ASSERT_TRUE(Type(" ab"));
+    EXPECT_TRUE(PumpWithIdleUntil([&] { return input->GetValue().EndsWith(" ab"); }))
+        << "\"" << input->GetValue() << "\"";
+    EXPECT_EQ(opened, 1);
 }
 
 TEST_F(FirstUseChat, NewChatWindowsOpenOnTheScreenBesideTheMainWindowAndCascade) {

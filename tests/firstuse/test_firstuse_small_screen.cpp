@@ -5,7 +5,7 @@
 // to its output, never into a box a new user has to answer. Signed in, the
 // main window still fits the screen, in the usual and in the work mode, and
 // its bottom bar's unread button (the only way to a waiting request without a
-// tray) is in view: a real click on it opens the request.
+// tray) is in view: a real click on it, or on its count, opens the request.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -203,6 +203,8 @@ struct SignedInCase {
     int width, height;
     /// A script of the deployment answers "GetWorkMode" with 2 (the work mode).
     bool workMode;
+    /// The click goes to the unread count ("[1]") beside the button: part of the button.
+    bool onTheCount;
 };
 
 class SignedInSmallScreen : public ::testing::TestWithParam<SignedInCase> {};
@@ -306,8 +308,8 @@ TEST_P(SignedInSmallScreen, TheMainWindowFitsAndItsUnreadButtonOpensAWaitingRequ
     EXPECT_GE(f.width, 300) << "main window " << f.Describe();
 
     // The unread button: the bottom bar's first button, 4 to 28 pixels above
-    // the window's bottom edge (within its frame's border).
-    const int x = f.x + 20, y = f.y + f.height - 18;
+    // the window's bottom edge (within its frame's border), its count beside it.
+    const int x = f.x + (s.onTheCount ? 52 : 20), y = f.y + f.height - 18;
     const std::vector<std::string> windowsBefore = [&] {
         std::vector<std::string> titles;
         for (const ClientWindow& w : screen.ShownWindowsOf(client.Pid())) titles.push_back(w.title);
@@ -333,8 +335,8 @@ TEST_P(SignedInSmallScreen, TheMainWindowFitsAndItsUnreadButtonOpensAWaitingRequ
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, SignedInSmallScreen,
-                         ::testing::Values(SignedInCase{"At800x600", 800, 600, false},
-                                           SignedInCase{"At1024x600", 1024, 600, false},
-                                           SignedInCase{"At800x600InWorkMode", 800, 600, true},
-                                           SignedInCase{"At1024x600InWorkMode", 1024, 600, true}),
+                         ::testing::Values(SignedInCase{"At800x600", 800, 600, false, false},
+                                           SignedInCase{"At1024x600ByTheCount", 1024, 600, false, true},
+                                           SignedInCase{"At800x600InWorkModeByTheCount", 800, 600, true, true},
+                                           SignedInCase{"At1024x600InWorkMode", 1024, 600, true, false}),
                          [](const ::testing::TestParamInfo<SignedInCase>& info) { return info.param.name; });

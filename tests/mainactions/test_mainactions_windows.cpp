@@ -3,9 +3,9 @@
 // how labels, roles and fax rights place and gate the buttons.
 #include <gtest/gtest.h>
 
-#include <memory>
-
 #include <map>
+#include <memory>
+#include <vector>
 
 #include <wx/app.h>
 #include <wx/file.h>
@@ -395,6 +395,68 @@ TEST_F(MainActionsWindows, LabelsRolesAndButtonTexts) {
         Click(1118);
         EXPECT_TRUE(on->IsShown());
         EXPECT_FALSE(off->IsShown());
+    }
+}
+
+// As on a 600-pixel screen with the server's "Portal" and "Reports" label
+// tabs: however low the panel, every tab of the side rail stands above the
+// pages' bottom edge (the notice strip and the bottom bar below it), whole
+// enough to be told apart, and a click on it reaches that tab; the contacts
+// page with the online count at its foot ends there too.
+TEST_F(MainActionsWindows, OnALowPanelEveryRailTabStandsAboveThePagesAndTakesItsClicks) {
+    InterfaceLabelsManager* labels = InterfaceLabelsManager::GetInstance();
+    const struct {
+        const char* name;
+        const char* label;
+        long index;
+        long order;
+    } defined[] = {{"Portal", "portal", 31001, 10}, {"Reports", "reports", 31002, 5}};
+    for (const auto& d : defined) {
+        InterfaceLabel label;
+        label.SetName(d.name);
+        label.SetLabel(d.label);
+        label.SetIndex(d.index);
+        label.SetOrder(d.order);
+        label.SetUrl("https://labels.example.org/");
+        labels->PersisteSaveLabel(label);
+    }
+    JabberEvent definedEvent(JabEVT_JABBER_INTERFACE_LABELS_DEFINE, 0);
+    Panel()->GetEventHandler()->ProcessEvent(definedEvent);
+    for (const auto& d : defined) labels->PersisteDeleteLabel(d.label);
+    ASSERT_EQ(Panel()->GetLabelButtonIds().GetCount(), 2u);
+
+    const std::vector<int> rail = {1100, 1103, 1106, 1107, 1108, 1109, 1114, 1115, 1120, 1122, 31001, 31002};
+    const BitmapPanelRenderer& renderer = Panel()->GetRenderer();
+    for (int height : {700, 560, 520}) {
+        SCOPED_TRACE(height);
+        Panel()->SetSize(wxSize(Panel()->GetSize().x, height));
+        ASSERT_TRUE(PumpUntil([&] { return Panel()->GetClientSize().y == height; }));
+        Panel()->Relayout();
+        const int bottom = renderer.GetSkinPoint(3004).y;
+        std::vector<wxRect> placed;
+        for (int id : rail) {
+            SkinButton* tab = renderer.GetSkinButton(id);
+            if (!tab || !tab->IsShown()) continue;
+            const wxRect r = tab->GetRect();
+            EXPECT_LE(r.GetBottom(), bottom) << id << " under the pages' bottom edge";
+            EXPECT_GE(r.height, 24) << id;
+            for (const wxRect& other : placed) EXPECT_FALSE(other.Intersects(r)) << id << " overlaps another tab";
+            placed.push_back(r);
+            const wxPoint centre(r.x + r.width / 2, r.y + r.height / 2);
+            EXPECT_EQ(renderer.HitTest(centre), tab) << id;
+        }
+        EXPECT_GE(placed.size(), 11u);
+
+        // The contacts page ends where the pages do: its foot (the online
+        // count) is not under the bottom bar.
+        wxWindow* contacts = Panel()->GetTabPage(DaxFrmMain::ID_TAB_ORG);
+        ASSERT_NE(contacts, nullptr);
+        EXPECT_TRUE(PumpUntil([&] {
+            if (contacts->GetRect().GetBottom() > bottom) return false;
+            for (wxWindow* page : contacts->GetChildren())
+                if (page->IsShown() && page->GetRect().GetBottom() >= contacts->GetClientSize().y) return false;
+            return true;
+        })) << "contacts " << contacts->GetRect().GetBottom() << " of " << bottom;
     }
 }
 

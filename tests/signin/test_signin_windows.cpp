@@ -589,6 +589,7 @@ TEST_F(SignIn, MoveRemainPosPullsTheWindowOntoTheDisplay) {
     frame->Show();
     PumpPending();
     const wxRect display = wxDisplay(0u).GetGeometry();
+    const wxSize area = wxDisplay(0u).GetClientArea().GetSize();
     const wxSize remembered = frame->GetSize() + wxSize(20, 20);
     struct Case {
         wxPoint pos;
@@ -600,7 +601,7 @@ TEST_F(SignIn, MoveRemainPosPullsTheWindowOntoTheDisplay) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pos.x);
         DaxZoomConfig::GetInstance()->SaveMainPos(c.pos);
-        DaxZoomConfig::GetInstance()->SaveMainSize(remembered);
+        DaxZoomConfig::GetInstance()->SaveMainSize(remembered, area);
         frame->MoveRemainPos();
         EXPECT_TRUE(PumpUntil([&] { return frame->GetSize() == remembered && frame->GetPosition().x == c.x; }, kSlowWaitMs))
             << frame->GetPosition().x << " " << frame->GetSize().x;
@@ -608,10 +609,16 @@ TEST_F(SignIn, MoveRemainPosPullsTheWindowOntoTheDisplay) {
     // Nothing remembered: the place stays, the size is still applied.
     const wxPoint place = frame->GetPosition();
     DaxZoomConfig::GetInstance()->SaveMainPos(wxPoint(DaxZoomConfig::kNoPosition, DaxZoomConfig::kNoPosition));
-    DaxZoomConfig::GetInstance()->SaveMainSize(remembered + wxSize(10, 0));
+    DaxZoomConfig::GetInstance()->SaveMainSize(remembered + wxSize(10, 0), area);
     frame->MoveRemainPos();
     EXPECT_TRUE(PumpUntil([&] { return frame->GetSize() == remembered + wxSize(10, 0); }, kSlowWaitMs));
     EXPECT_EQ(frame->GetPosition(), place);
+
+    // A size chosen on a smaller screen is not used on this one.
+    DaxZoomConfig::GetInstance()->SaveMainSize(wxSize(remembered.x, 540), wxSize(800, 570));
+    frame->MoveRemainPos();
+    PumpPending();
+    EXPECT_EQ(frame->GetSize(), remembered + wxSize(10, 0));
 
     // Settings that cannot be read: neither place nor size changes.
     const wxString file = talGetConfigFile();

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <gtk/gtk.h>
 #include <wx/textctrl.h>
 #include <string>
 #include <vector>
@@ -318,6 +319,62 @@ TEST_F(PeerRequestFloods, GroupInvitationsQueriesAndAnswersWaitInAFewWindows) {
 // Twelve colleagues each offer a file at once: the first ones' chats hold
 // their offers, the rest are declined with a reason, and an answered offer
 // makes room for the next person's.
+namespace {
+
+/// A file offer (stream initiation) of `id`.txt to alice.
+std::string FileOffer(const std::string& id) {
+    return std::string("<iq type='set' id='") + id + "' to='" + kAlice + "'><si xmlns='http://jabber.org/protocol/si' id='s-" +
+           id + "' profile='http://jabber.org/protocol/si/profile/file-transfer'>"
+           "<file xmlns='http://jabber.org/protocol/si/profile/file-transfer' name='" + id + ".txt' size='2048'/>"
+           "<feature xmlns='http://jabber.org/protocol/feature-neg'><x xmlns='jabber:x:data' type='form'>"
+           "<field var='stream-method' type='list-single'><option><value>http://jabber.org/protocol/bytestreams"
+           "</value></option></field></x></feature></si></iq>";
+}
+
+/// Whether GTK shows `list`'s vertical scroll bar whether or not the pointer is over it.
+bool ScrollBarAlwaysShown(wxWindow* list) {
+    GtkWidget* widget = list->GetHandle();
+    if (!widget || !GTK_IS_SCROLLED_WINDOW(widget)) return false;
+    GtkScrolledWindow* scrolled = GTK_SCROLLED_WINDOW(widget);
+    GtkWidget* bar = gtk_scrolled_window_get_vscrollbar(scrolled);
+    return !gtk_scrolled_window_get_overlay_scrolling(scrolled) && bar && gtk_widget_get_mapped(bar) &&
+           gtk_widget_get_allocated_height(bar) > 0;
+}
+
+}  // namespace
+
+// In a shown chat, three waiting offers show whole; past what the list
+// shows, its scroll bar stands without the pointer over it.
+TEST_F(PeerRequestFloods, EveryWaitingOfferInAChatCanBeSeen) {
+    FileTransferManager::GetInstance()->ClearRequests();
+    auto carol = Peer("carol");
+    ASSERT_TRUE(carol);
+    for (int i = 0; i < 3; ++i) carol->Send(FileOffer("w" + std::to_string(i)));
+    MessageManager* rooms = MessageManager::GetInstance();
+    DaxChatRoom* room = nullptr;
+    ASSERT_TRUE(PumpUntil([&] {
+        room = rooms->FindSingleRoom("carol@localhost");
+        return room && FileOfferList::Find(room) && FileOfferList::Find(room)->GetRows().size() == 3;
+    }, kSlowWaitMs));
+    rooms->ShowRoom(room);
+    room->SetSize(wxSize(520, 560));
+    FileOfferList* list = FileOfferList::Find(room);
+    const auto wholeInView = [&](FileOfferBar* row) {
+        const wxRect view(list->ClientToScreen(wxPoint(0, 0)), list->GetClientSize());
+        return view.Contains(row->GetScreenRect());
+    };
+    ASSERT_TRUE(PumpUntil([&] {
+        for (FileOfferBar* row : list->GetRows())
+            if (!row->IsShownOnScreen() || !wholeInView(row)) return false;
+        return true;
+    }, kSlowWaitMs)) << "an offer is out of view; the list is " << list->GetClientSize().y << " pixels high";
+
+    for (int i = 3; i < 8; ++i) carol->Send(FileOffer("w" + std::to_string(i)));
+    ASSERT_TRUE(PumpUntil([&] { return list->GetRows().size() == 8; }, kSlowWaitMs));
+    EXPECT_TRUE(PumpUntil([&] { return ScrollBarAlwaysShown(list); }, kSlowWaitMs)) << "the list's scroll bar is hidden";
+    for (FileOfferBar* row : list->GetRows()) row->Answer(false);
+}
+
 TEST_F(PeerRequestFloods, FileOffersFromManyPeopleWaitInAFewChats) {
     FileTransferManager::GetInstance()->ClearRequests();
     std::vector<std::unique_ptr<BareXmppClient>> people;
