@@ -243,7 +243,9 @@ TEST_F(FirstUseChat, ADoubleClickReturnOrTheMenuKeyOnAPersonOpensTheirChat) {
         DaxChatRoom* room = ShownRoom(jid);
         wxRichTextCtrl* input = room ? InputOf(room) : nullptr;
         if (!input) return ::testing::AssertionFailure() << "no window for " << jid;
-        if (!PumpUntil([&] { return input->HasFocus(); }, kSlowWaitMs))
+        // The window manager hands the keyboard to a new window after the toolkit
+        // has put the focus in its input box: keys typed before then go elsewhere.
+        if (!PumpUntil([&] { return input->HasFocus() && room->IsActive(); }, kSlowWaitMs))
             return ::testing::AssertionFailure() << "the input box of " << jid << " has no focus";
         if (!Type(text)) return ::testing::AssertionFailure() << "xdotool";
         if (!PumpUntil([&] { return input->GetValue() == text; }, kSlowWaitMs))
