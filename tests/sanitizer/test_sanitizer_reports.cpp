@@ -49,8 +49,9 @@ protected:
         ASSERT_TRUE(wxFileName::Mkdir(m_folder, 0700));
         // This test's own faults go to a folder of its own: they are
         // expected, and must not fail the run as a real fault would.
+        // AddressSanitizer reads the leak checker's options after its own.
         const std::string path = (m_folder + "/report").ToStdString();
-        for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS"}) {
+        for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"}) {
             const char* before = std::getenv(name);
             m_saved.emplace_back(name, before ? before : "");
             setenv(name, WithLogPath(before, path).c_str(), 1);
