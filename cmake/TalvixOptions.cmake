@@ -40,6 +40,12 @@ elseif(TALVIX_SANITIZE OR TALVIX_FUZZ)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
 endif()
+if(TALVIX_SANITIZE AND NOT TALVIX_SANITIZE STREQUAL "thread" AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  # GCC's undefined-behaviour runtime would otherwise ignore its log_path
+  # (the file says why): every program and library links the fix.
+  add_library(talvix_ubsan_report_path OBJECT ${CMAKE_SOURCE_DIR}/tests/support/ubsan_report_path.cpp)
+  link_libraries(talvix_ubsan_report_path)
+endif()
 
 # Libraries and programs land together so run-time loading by folder works
 # from the build tree as it does from an install.

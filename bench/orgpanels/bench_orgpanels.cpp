@@ -24,6 +24,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -299,7 +300,12 @@ void BM_BareGlooxOrgFetch(benchmark::State& state) {
 }
 BENCHMARK(BM_BareGlooxOrgFetch)->Args({10000, 0})->Args({100000, 0})->Args({100000, 1})->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 
-/// Counts the presences of others than `own` the event centre delivers.
+/// The status text of each sender's last presence of a burst.
+const char* const kLastOfBurst = "last of the burst";
+
+/// Counts the presences of others than `own` the event centre delivers, and
+/// the senders whose last presence of a burst has come (a burst's changes of
+/// one address are folded into the latest, so not every one is delivered).
 class PresenceWatch : public wxEvtHandler {
 public:
     explicit PresenceWatch(const wxString& own = "alice") {
@@ -307,11 +313,14 @@ public:
         Bind(jabEVT_JABBER_PRESENCE, [this, own](JabberSimpleEvent& e) {
             e.Skip();
             const Presence* p = Presence::FromBean(e.GetBean());
-            if (p && !p->GetJid().StartsWith(own + "@")) ++seen;
+            if (!p || p->GetJid().StartsWith(own + "@")) return;
+            ++seen;
+            if (p->GetStatus() == kLastOfBurst) finished.insert(p->GetJid().BeforeFirst('/'));
         });
     }
     ~PresenceWatch() override { DaxJabberEventCenter::GetInstance()->UnRegister(this, -1); }
     int seen = 0;
+    std::set<wxString> finished;
 };
 
 /// Shows the organisation tabs in `frame` (no skin loaded: the page area set
@@ -335,7 +344,7 @@ public:
 
 /// 5,000 presence changes from 10 organisation members (500 each, alternating
 /// available and away, ending away) sent straight to the signed-in session
-/// of a filled 10,000-user tree: time until the last one shows, longest stall.
+/// of a filled 10,000-user tree: time until the tree shows the last ones, longest stall.
 /// range(0): 1 with the client's top frame registered (its presence toasts).
 void BM_PresenceBurst(benchmark::State& state) {
     const bool withTopFrame = state.range(0) != 0;
@@ -379,10 +388,13 @@ void BM_PresenceBurst(benchmark::State& state) {
         // Every sender's rows are in view: the redraws are part of the cost.
         for (int i = 0; ok && i < kSenders; ++i) tree->EnsureVisible(tree->FindUser("u" + std::to_string(i) + "@localhost"));
         std::vector<std::string> bursts(kSenders);
-        for (int i = 0; i < kSenders; ++i)
-            for (int c = 0; c < kChangesEach; ++c)
+        for (int i = 0; i < kSenders; ++i) {
+            for (int c = 0; c + 1 < kChangesEach; ++c)
                 bursts[i] += c % 2 ? "<presence to='alice@localhost/DAXJABBER'><show>away</show></presence>"
                                    : "<presence to='alice@localhost/DAXJABBER'/>";
+            bursts[i] += std::string("<presence to='alice@localhost/DAXJABBER'><show>away</show><status>") +
+                         kLastOfBurst + "</status></presence>";
+        }
         StallPump settle;
         settle.Until([] { return false; }, 200);
         PresenceWatch watch;
@@ -391,8 +403,9 @@ void BM_PresenceBurst(benchmark::State& state) {
         const auto start = Clock::now();
         for (int i = 0; ok && i < kSenders; ++i) senders[i]->Send(bursts[i]);
         StallPump pump;
+        // Until the tree shows every sender's last change.
         ok = ok && pump.Until([&] {
-            if (watch.seen < kSenders * kChangesEach) return false;
+            if (watch.finished.size() < static_cast<size_t>(kSenders)) return false;
             for (int i = 0; i < kSenders; ++i)
                 if (tree->GetItemImage(tree->FindUser("u" + std::to_string(i) + "@localhost")) != PTYPE_AWAY)
                     return false;
@@ -401,7 +414,8 @@ void BM_PresenceBurst(benchmark::State& state) {
         const auto end = Clock::now();
         state.PauseTiming();
         if (!ok) {
-            fprintf(stderr, "presences seen %d of %d\n", watch.seen, kSenders * kChangesEach);
+            fprintf(stderr, "presences seen %d of %d sent, last ones of %zu of %d senders\n", watch.seen,
+                    kSenders * kChangesEach, watch.finished.size(), kSenders);
             state.SkipWithError("the burst did not show");
             break;
         }

@@ -49,7 +49,7 @@ CTalvixClient::HRESULT CTalvixClient::ShowMainFrame(long show) {
     auto* context = new DefaultInterceptorContext;  // the hook releases it
     context->SetIParam(static_cast<int>(show));
     InterceptorHelper::execute("SetisShowMainFrm", context);
-    wxTopLevelWindow* frame = wxDynamicCast(DaxTaskBarManager::GetInstance()->GetMainFrame(), wxTopLevelWindow);
+    wxTopLevelWindow* frame = dynamic_cast<wxTopLevelWindow*>(DaxTaskBarManager::GetInstance()->GetMainFrame());
     if (!frame) return S_OK;
     if (!show) {
         frame->Hide();

@@ -60,7 +60,7 @@ void ShowOfflineTray(const wxString& suffix = wxEmptyString) {
 }
 
 DAXCframe* MainWindow() {
-    return wxDynamicCast(DaxTaskBarManager::GetInstance()->GetMainFrame(), DAXCframe);
+    return dynamic_cast<DAXCframe*>(DaxTaskBarManager::GetInstance()->GetMainFrame());
 }
 
 // Centred on the main window, not wherever the desktop puts a box without a parent.

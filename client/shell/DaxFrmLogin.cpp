@@ -1,7 +1,6 @@
 #include "DaxFrmLogin.h"
 
 #include <wx/dcclient.h>
-#include <wx/dcmemory.h>
 #include <wx/intl.h>
 
 #include "ClientEventTypes.h"
@@ -118,12 +117,10 @@ void DaxFrmLogin::DrawBackground(wxDC& dc, const wxRect& client) {
     const int R = L + client.width - 1;
     const int B = T + client.height - 1;
 
-    wxMemoryDC mem;
-    auto blit = [&](const wxBitmap& bmp, int x, int y) {
-        mem.SelectObjectAsSource(bmp);
-        dc.Blit(x, y, bmp.GetWidth(), bmp.GetHeight(), &mem, 0, 0);
-        mem.SelectObjectAsSource(wxNullBitmap);
-    };
+    // Thousands of small tiles a paint: each drawn straight, not through a
+    // memory DC selected for it (a graphics context made per tile, seconds
+    // a paint in a sanitized build, where the wait page never got idle).
+    auto blit = [&](const wxBitmap& bmp, int x, int y) { dc.DrawBitmap(bmp, x, y, false); };
 
     // Top row.
     const int cT = (R - L - topCenter.GetWidth()) / 2;

@@ -129,7 +129,7 @@ void DaxWaitPanel::PlaceStatus() {
 
 void DaxWaitPanel::OnCancelLogin(wxCommandEvent&) {
     wxWindow* holder = GetParent();
-    if (auto* frame = wxDynamicCast(holder ? holder->GetParent() : nullptr, DAXCframe)) frame->ShowWaitPanel(false);
+    if (auto* frame = dynamic_cast<DAXCframe*>(holder ? holder->GetParent() : nullptr)) frame->ShowWaitPanel(false);
 }
 
 void DaxWaitPanel::OnSize(wxSizeEvent& event) {

@@ -148,7 +148,7 @@ void DaxFrmMain::OnViewHistoryMsg(wxCommandEvent&) {
 }
 
 void DaxFrmMain::OnIsFrameShow(wxCommandEvent& event) {
-    auto* main = wxDynamicCast(wxGetTopLevelParent(this), DAXCframe);
+    auto* main = dynamic_cast<DAXCframe*>(wxGetTopLevelParent(this));
     if (!main) return;
     if (event.GetEventType() == talEVT_HIDE_FRAME) {
         // Lowered and hidden; the short pause lets the window system settle

@@ -24,7 +24,8 @@ bool NestedLoopRunning() {
 bool EndModalWindows() {
     bool found = false;
     for (wxWindow* window : wxTopLevelWindows) {
-        auto* dialog = wxDynamicCast(window, wxDialog);
+        // Not wxDynamicCast: it converts to wxDialog before it checks the type.
+        auto* dialog = dynamic_cast<wxDialog*>(window);
         if (dialog && dialog->IsModal()) {
             dialog->EndModal(wxID_CANCEL);
             found = true;

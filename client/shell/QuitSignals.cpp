@@ -32,7 +32,7 @@ int QuitSignals::OnSignal(void* self) {
 }
 
 void QuitSignals::QuitClient() {
-    if (auto* frame = wxDynamicCast(DaxTaskBarManager::GetInstance()->GetMainFrame(), DAXCframe)) {
+    if (auto* frame = dynamic_cast<DAXCframe*>(DaxTaskBarManager::GetInstance()->GetMainFrame())) {
         frame->QuitApplication();
         return;
     }

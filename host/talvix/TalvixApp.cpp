@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include <sys/stat.h>
+
 #include <wx/cmdline.h>
 #include <wx/filefn.h>
 #include <wx/filename.h>
@@ -39,6 +41,10 @@
 wxIMPLEMENT_APP_NO_MAIN(TalvixApp);
 
 int main(int argc, char** argv) {
+    // What the client and the web engine it runs write (settings, records,
+    // the engine's cache and storage) is the user's alone, whatever the
+    // session's mask would let others read.
+    umask(umask(0) | 077);
     // Registration runs need no display: they write or remove the session
     // bus's files for this program and end.
     wxString message;

@@ -48,7 +48,7 @@ int FreeCascadeStep(const wxRect& mainWindow, const wxSize& size, const wxRect& 
 
 void PlaceNewChatWindow(wxTopLevelWindow* window, const std::vector<wxPoint>& taken, int fallback) {
     if (!window) return;
-    const auto* main = wxDynamicCast(DaxTaskBarManager::GetInstance()->GetMainFrame(), wxTopLevelWindow);
+    const auto* main = dynamic_cast<wxTopLevelWindow*>(DaxTaskBarManager::GetInstance()->GetMainFrame());
     const bool mainShown = main && main->IsShown() && !main->IsIconized();
     const wxRect mainRect = mainShown ? main->GetScreenRect() : wxRect();
     int display = mainShown ? wxDisplay::GetFromWindow(main) : wxNOT_FOUND;

@@ -49,7 +49,7 @@ wxWindow* MainWindowBeside(const wxWindow* self) {
     wxWindow* top = wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
     if (top && top != self && top->IsShown()) return top;
     for (wxWindow* w : wxTopLevelWindows)
-        if (w != self && w->IsShown() && !w->IsBeingDeleted() && wxDynamicCast(w, wxFrame)) return w;
+        if (w != self && w->IsShown() && !w->IsBeingDeleted() && dynamic_cast<wxFrame*>(w)) return w;
     return nullptr;
 }
 

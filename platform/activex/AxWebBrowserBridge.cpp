@@ -2,6 +2,9 @@
 // frame reach the client as prompts that carry the view's secret.
 #include "AxWebBrowser.h"
 
+#include <sys/random.h>
+
+#include <cerrno>
 #include <cstring>
 #include <random>
 
@@ -26,10 +29,21 @@ bool SameSecret(const std::string& a, const std::string& b) {
 }  // namespace
 
 std::string AxNewBridgeSecret() {
-    std::random_device rd;
+    // From the kernel itself: no descriptor a started process could inherit.
+    unsigned char bytes[32] = {};
+    size_t done = 0;
+    while (done < sizeof bytes) {
+        const ssize_t n = getrandom(bytes + done, sizeof bytes - done, 0);
+        if (n > 0) done += static_cast<size_t>(n);
+        else if (errno != EINTR) break;
+    }
+    if (done < sizeof bytes) {
+        std::random_device device;  // a kernel without the call: the device, closed at once
+        for (unsigned char& b : bytes) b = static_cast<unsigned char>(device());
+    }
     static const char hex[] = "0123456789abcdef";
     std::string s;
-    for (int k = 0; k < 32; ++k) s += hex[rd() & 15];
+    for (unsigned char b : bytes) s += hex[b & 15];
     return s;
 }
 

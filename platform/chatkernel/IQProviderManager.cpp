@@ -83,7 +83,7 @@ IQProvider* IQProviderManager::GetProvider(const wxString& xmlns) {
     Entry& e = it->second;
     if (!e.provider) {
         std::unique_ptr<wxObject> made(wxCreateDynamicObject(e.className));
-        if (!made || !wxDynamicCast(made.get(), IQProvider)) {
+        if (!made || !dynamic_cast<IQProvider*>(made.get())) {
             if (!e.reported) chatkernel::LogError("IQ provider " + e.className + " for " + xmlns + " is not loaded");
             e.reported = true;
             return nullptr;

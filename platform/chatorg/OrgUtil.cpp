@@ -6,11 +6,16 @@
 #include <climits>
 #include <memory>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <wx/app.h>
 #include <wx/window.h>
 #include <wx/datetime.h>
 #include <wx/filename.h>
 #include <wx/fileconf.h>
+#include <wx/file.h>
 #include <wx/wfstream.h>
 
 #include "AutomationEventTypes.h"
@@ -194,7 +199,15 @@ void OrgUtil::WriteServerTime(const wxString& group, const wxString& server, con
     ini->Write("/" + group + "/" + StoreKey(server), time);
     const wxString tmp = path + ".tmp";
     {
-        wxFileOutputStream out(tmp);
+        // The user's alone, as every file of his folder; a leftover of an
+        // earlier run is truncated but would keep its own mode.
+        const int fd = ::open(tmp.fn_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (fd < 0 || ::fchmod(fd, 0600) != 0) {
+            if (fd >= 0) ::close(fd);
+            return;
+        }
+        wxFile file(fd);
+        wxFileOutputStream out(file);
         if (!out.IsOk() || !ini->Save(out)) return;
     }
     wxRenameFile(tmp, path, true);

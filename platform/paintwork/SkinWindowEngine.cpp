@@ -137,7 +137,7 @@ void SkinWindowEngine::KeepContentSize(wxWindow* window) {
 }
 
 bool SkinWindowEngine::AttachTopLevel(wxWindow* window, const WindowDesc& desc, int mode) {
-    auto* topLevel = wxDynamicCast(window, wxTopLevelWindow);
+    auto* topLevel = dynamic_cast<wxTopLevelWindow*>(window);
     if (!topLevel) return false;
     GtkWidget* widget = static_cast<GtkWidget*>(topLevel->GetHandle());
     if (!widget || !GTK_IS_WINDOW(widget)) return false;

@@ -106,7 +106,7 @@ TEST_F(AutomationWindows, ChatWindowsAndTheMainWindowAsSubscribersSeeThem) {
     };
     ASSERT_TRUE(PumpUntil([&] { return reported("(1, (true, 'are you there?'), (true, 'bob@localhost'))"); }));
     chat->AppendWriteMessage("yes, here", false);  // as typed into the input
-    auto* send = wxDynamicCast(chat->FindWindow(wxID_OK), wxButton);
+    auto* send = dynamic_cast<wxButton*>(chat->FindWindow(wxID_OK));
     ASSERT_NE(send, nullptr);
     wxCommandEvent click(wxEVT_BUTTON, wxID_OK);
     click.SetEventObject(send);

@@ -152,7 +152,7 @@ protected:
 TEST_F(XrcTest, EveryHandlerLoadsWithoutErrors) {
     std::vector<std::pair<wxString, int>> checkEvents;
     panel->Bind(wxEVT_CHECKBOX, [&](wxCommandEvent& e) {
-        auto* box = wxDynamicCast(e.GetEventObject(), DaxCheckBox);
+        auto* box = dynamic_cast<DaxCheckBox*>(e.GetEventObject());
         ASSERT_NE(nullptr, box);
         checkEvents.emplace_back(e.GetId() == XRCID("chk_auto") ? "chk_auto" : "other", e.GetInt());
         EXPECT_EQ(box->IsChecked(), e.IsChecked()) << "the event carries the value";

@@ -1,9 +1,14 @@
 // The programs the real client starts (the web processes above all) hold
 // none of its descriptors: signed in to a real prosody with a web page open,
 // no descendant of the client has its session's TCP connection, nor any
-// other socket, pipe or file the client has open. A web page that took over
-// its renderer would otherwise hold the signed-in session.
+// other socket, pipe or file the client has open (the web engine's own files
+// included). A web page that took over its renderer would otherwise hold the
+// signed-in session. And what the client and its engine write is the user's
+// alone.
 #include <dirent.h>
+#include <linux/kcmp.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -110,6 +115,45 @@ std::map<int, std::string> DescriptorsOf(pid_t pid) {
         closedir(fds);
     }
     return targets;
+}
+
+/// Whether descriptor `fd` of `pid` and `otherFd` of `other` are one open
+/// file (one was inherited from the other); nullopt when the kernel cannot say.
+std::optional<bool> SameOpenFile(pid_t pid, int fd, pid_t other, int otherFd) {
+    const long same = syscall(SYS_kcmp, pid, other, KCMP_FILE, fd, otherFd);
+    if (same < 0) return std::nullopt;
+    return same == 0;
+}
+
+/// Whether `pid` holds a descriptor of the web engine's memory monitor.
+bool HoldsMemoryMonitorFiles(pid_t pid) {
+    for (const auto& [fd, target] : DescriptorsOf(pid))
+        if (target == "/proc/meminfo") return true;
+    return false;
+}
+
+/// Every file, folder and socket below `folder` whose mode lets others
+/// than its owner in, with its mode.
+std::vector<std::string> OpenToOthers(const std::string& folder) {
+    std::vector<std::string> found;
+    DIR* listing = opendir(folder.c_str());
+    if (!listing) return found;
+    while (dirent* entry = readdir(listing)) {
+        const std::string name = entry->d_name;
+        if (name == "." || name == "..") continue;
+        const std::string path = folder + "/" + name;
+        struct stat st {};
+        if (lstat(path.c_str(), &st) != 0 || S_ISLNK(st.st_mode)) continue;
+        if (st.st_mode & 077) {
+            char mode[8];
+            std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 07777));
+            found.push_back(path + " " + mode);
+        }
+        if (S_ISDIR(st.st_mode))
+            for (std::string& more : OpenToOthers(path)) found.push_back(std::move(more));
+    }
+    closedir(listing);
+    return found;
 }
 
 /// The socket inodes of the TCP connections to `port` (the client's side of them).
@@ -220,6 +264,12 @@ protected:
         ASSERT_TRUE(wxFileName::Mkdir(m_home, 0700, wxPATH_MKDIR_FULL));
         setenv("TALVIX_HOME", m_home.c_str(), 1);
         setenv("XDG_RUNTIME_DIR", m_home.c_str(), 1);
+        // The web engine's cache and storage land in the same folder.
+        for (const char* name : {"XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME"}) {
+            const char* before = std::getenv(name);
+            m_saved.emplace_back(name, before ? std::optional<std::string>(before) : std::nullopt);
+            setenv(name, (m_home + "/" + name).c_str(), 1);
+        }
         setenv("TALVIX_NO_KEYRING", "1", 1);
         SetConfig_SelectServer(1);
         SetConfig_ServerIP("127.0.0.1");
@@ -232,23 +282,50 @@ protected:
         m_server.reset();
         unsetenv("TALVIX_HOME");
         unsetenv("XDG_RUNTIME_DIR");
+        for (const auto& [name, value] : m_saved) {
+            if (value) setenv(name.c_str(), value->c_str(), 1);
+            else unsetenv(name.c_str());
+        }
         wxFileName::Rmdir(m_home, wxPATH_RMDIR_RECURSIVE);
     }
 
     std::unique_ptr<talvix::test::ProsodyServer> m_server;
     std::string m_home;
     std::unique_ptr<ChildProgram> m_client;
+    std::vector<std::pair<std::string, std::optional<std::string>>> m_saved;
+
+    /// Starts the client and signs alice in with it.
+    void SignIn() {
+        m_client = std::make_unique<ChildProgram>(std::vector<std::string>{TALVIX_PROGRAM});
+        ASSERT_TRUE(PumpUntil([] { return Ctl({"IsLoggedIn"}) == 0; }, kSlowWaitMs)) << m_client->Output();
+        std::string answer;
+        ASSERT_EQ(Ctl({"Login", "alice", "-", "0"}, &answer, "secret"), 0) << answer;
+        ASSERT_NE(answer.find("result=0"), std::string::npos) << answer << m_server->Log();
+    }
+    /// Opens the help page and waits until a web process shows it; the
+    /// client's descendants then.
+    std::map<pid_t, std::string> OpenHelpPage() {
+        const pid_t client = m_client->Pid();
+        std::map<pid_t, std::string> children;
+        EXPECT_TRUE(OpenWebPage(client));
+        EXPECT_TRUE(PumpUntil(
+            [&] {
+                children = DescendantsOf(client);
+                for (const auto& [pid, name] : children)
+                    if (name.rfind("WebKitWebProces", 0) == 0) return true;
+                return false;
+            },
+            kSlowWaitMs))
+            << m_client->Output();
+        return children;
+    }
 };
 
 }  // namespace
 
 TEST_F(ChildDescriptors, NoDescendantHoldsTheSessionOrAnyDescriptorOfTheClient) {
-    m_client = std::make_unique<ChildProgram>(std::vector<std::string>{TALVIX_PROGRAM});
+    ASSERT_NO_FATAL_FAILURE(SignIn());
     const pid_t client = m_client->Pid();
-    ASSERT_TRUE(PumpUntil([] { return Ctl({"IsLoggedIn"}) == 0; }, kSlowWaitMs)) << m_client->Output();
-    std::string answer;
-    ASSERT_EQ(Ctl({"Login", "alice", "-", "0"}, &answer, "secret"), 0) << answer;
-    ASSERT_NE(answer.find("result=0"), std::string::npos) << answer << m_server->Log();
 
     // The session's connection, as the client holds it.
     std::set<std::string> session;
@@ -261,35 +338,49 @@ TEST_F(ChildDescriptors, NoDescendantHoldsTheSessionOrAnyDescriptorOfTheClient) 
             return !session.empty();
         },
         kSlowWaitMs));
+    // The web engine opens its memory monitor's files some seconds after its
+    // first view (the login page's); the page opens after that, as a user's
+    // Help would. An engine that has no such monitor never opens them.
+    const bool monitorOpen = PumpUntil([&] { return HoldsMemoryMonitorFiles(client); }, 20000);
+    RecordProperty("engine_memory_monitor_open", monitorOpen ? 1 : 0);
 
-    ASSERT_TRUE(OpenWebPage(client));
-    // The web processes start with the page.
-    std::map<pid_t, std::string> children;
-    ASSERT_TRUE(PumpUntil(
-        [&] {
-            children = DescendantsOf(client);
-            for (const auto& [pid, name] : children)
-                if (name.rfind("WebKitWebProces", 0) == 0) return true;
-            return false;
-        },
-        kSlowWaitMs))
-        << m_client->Output();
+    const std::map<pid_t, std::string> children = OpenHelpPage();
+    ASSERT_FALSE(HasFailure());
 
     // What the client got from this test when it started is not of its making.
     std::set<std::string> inherited;
     for (const auto& [fd, target] : DescriptorsOf(getpid())) inherited.insert(target);
-    std::map<std::string, int> ofClient;
-    for (const auto& [fd, target] : DescriptorsOf(client))
-        if (!SharedByNature(target) && !inherited.count(target)) ofClient[target] = fd;
+    const std::map<int, std::string> clientFds = DescriptorsOf(client);
     for (const auto& [pid, name] : children) {
         for (const auto& [fd, target] : DescriptorsOf(pid)) {
             if (fd <= 2) continue;  // the standard streams are handed on on purpose
             EXPECT_FALSE(session.count(target)) << name << " (" << pid << ") holds the session's connection as fd "
                                                 << fd;
-            const auto shared = ofClient.find(target);
-            EXPECT_TRUE(shared == ofClient.end() || SharedByNature(target))
-                << name << " (" << pid << ") holds the client's fd " << shared->second << " (" << target
-                << ") as fd " << fd;
+            // One open file with any of the client's: inherited, whatever it is.
+            for (const auto& [clientFd, clientTarget] : clientFds) {
+                if (clientFd <= 2 || clientTarget != target || inherited.count(target)) continue;
+                const std::optional<bool> same = SameOpenFile(pid, fd, client, clientFd);
+                EXPECT_FALSE(same.value_or(!SharedByNature(target)))
+                    << name << " (" << pid << ") holds the client's fd " << clientFd << " (" << target << ") as fd "
+                    << fd;
+            }
         }
     }
+}
+
+TEST_F(ChildDescriptors, WhatTheClientAndItsEngineWriteIsTheUsersAlone) {
+    ASSERT_NO_FATAL_FAILURE(SignIn());
+    OpenHelpPage();
+    ASSERT_FALSE(HasFailure());
+    // The user's folder and the engine's storage are made by now; the
+    // update times of the organisation once its first answer is in.
+    const std::string user = m_home + "/users";
+    ASSERT_TRUE(PumpUntil([&] { return wxDirExists(user); }, kSlowWaitMs));
+    m_client->Stop(kSlowWaitMs);
+    const std::vector<std::string> open = OpenToOthers(m_home);
+    EXPECT_TRUE(open.empty()) << [&] {
+        std::string all;
+        for (const std::string& path : open) all += path + "\n";
+        return all;
+    }();
 }

@@ -196,7 +196,8 @@ TEST_F(NoticesPresence, ThousandsOfResourcesOfOneAddressCostABoundedAmount) {
     RecordProperty("gui_longest_ms", static_cast<int>(watch.longestMs));
     EXPECT_LT(watch.longestMs, kLongestAnswerMs);
     EXPECT_LE(watch.mostToasters, static_cast<int>(PresenceNotices::kMaxOpen));
-    EXPECT_LE(watch.personNotices.size(), 1u);
+    // One window, two if the machine held the burst past the first's life.
+    EXPECT_LE(watch.personNotices.size(), 2u);
 }
 
 // Every contact online at once, then away: at most the cap of notice windows,

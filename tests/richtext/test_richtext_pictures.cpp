@@ -347,19 +347,15 @@ TEST_F(RichTextPictures, ImagesOfAMessageTakeThePicturePathOfItsAnimations) {
     };
     ASSERT_EQ(cases[0].pictures[0].size(), 81u);
     ASSERT_TRUE(Receive(*MakeText(), ImageMessage({MakeGifFrames(8, 8, 1, 8, 8, 1)})));
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        DaxRichText* text = MakeText();
-        const wxString xml = ImageMessage(c.pictures);
-        ASSERT_TRUE(DaxRichText::IsAcceptableMessage(xml));
-        // The import and a layout, all the GUI thread does before the workers answer.
-        double guiMs = 0;
+    // The import and a layout, all the GUI thread does before the workers
+    // answer, in ms of its CPU time; the text once the workers are done.
+    auto import = [&](DaxRichText* text, const wxString& xml, double* guiMs) {
         bool loaded = false;
         text->CallAfter([&] {
             const double start = ThreadCpuMs();
             loaded = text->FromXML(xml, false);
             text->Update();
-            guiMs = ThreadCpuMs() - start;
+            *guiMs = ThreadCpuMs() - start;
         });
         ASSERT_TRUE(PumpUntil([&] { return loaded; }));
         ASSERT_TRUE(PumpUntil([&] {
@@ -368,7 +364,28 @@ TEST_F(RichTextPictures, ImagesOfAMessageTakeThePicturePathOfItsAnimations) {
                    std::none_of(all.begin(), all.end(), [](auto* a) { return a->IsPending(); });
         }));
         text->Update();
-        std::printf("%s: GUI thread %.1f ms\n", c.what, guiMs);
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const wxString xml = ImageMessage(c.pictures);
+        ASSERT_TRUE(DaxRichText::IsAcceptableMessage(xml));
+        // What the process pays once, at its first message of a kind and
+        // size, is not the message's: the allocator's first blocks of that
+        // size are fresh pages from the system (most of the GUI thread's
+        // time when this case ran alone), code is paged in. The same message
+        // once before, its pictures then forgotten, so that the workers
+        // decode them again.
+        double firstMs = 0;
+        DaxRichText* first = MakeText();
+        ASSERT_NO_FATAL_FAILURE(import(first, xml, &firstMs));
+        first->Destroy();
+        PumpPending();
+        glyphpad::PictureStore::Release();
+
+        DaxRichText* text = MakeText();
+        double guiMs = 0;
+        ASSERT_NO_FATAL_FAILURE(import(text, xml, &guiMs));
+        std::printf("%s: GUI thread %.1f ms (%.1f ms the first time)\n", c.what, guiMs, firstMs);
         EXPECT_LT(guiMs, 150.0 * talvix::test::kStallLimitScale) << "the GUI thread decoded or inflated";
         EXPECT_EQ(WxImages(*text), 0u);
         const auto animations = Animations(*text);

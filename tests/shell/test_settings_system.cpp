@@ -30,7 +30,7 @@ protected:
         return DAXSetFrm::GetFrame(wxEmptyString, false);
     }
     static void Confirm(DAXSetFrm* settings) {
-        auto* ok = wxDynamicCast(settings->FindWindow(wxID_OK), wxButton);
+        auto* ok = dynamic_cast<wxButton*>(settings->FindWindow(wxID_OK));
         wxCommandEvent click(wxEVT_BUTTON, wxID_OK);
         click.SetEventObject(ok);
         ok->GetEventHandler()->ProcessEvent(click);

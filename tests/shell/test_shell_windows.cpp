@@ -409,7 +409,7 @@ TEST_F(LoginPage, SystemPageSwitchesTheNextSignInToTheRemoteEntry) {
     ASSERT_NE(settings, nullptr);
     ASSERT_EQ(settings->GetShownPanel(), DAXSetFrm::PAGE_SYSTEM);
     EXPECT_TRUE(settings->GetLocalServerChoice()->GetValue());
-    auto* ok = wxDynamicCast(settings->FindWindow(wxID_OK), wxButton);
+    auto* ok = dynamic_cast<wxButton*>(settings->FindWindow(wxID_OK));
     ASSERT_NE(ok, nullptr);
     auto confirm = [&] {
         wxCommandEvent click(wxEVT_BUTTON, wxID_OK);

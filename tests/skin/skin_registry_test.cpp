@@ -167,7 +167,7 @@ TEST_F(WindowBases, CreatePaintsTheSkinBackground) {
 TEST(CustomFrame, CreatedByClassNameWithoutAWindow) {
     wxObject* object = wxCreateDynamicObject("DaxCustomFrame");
     ASSERT_NE(object, nullptr);
-    auto* frame = wxDynamicCast(object, DaxCustomFrame);
+    auto* frame = dynamic_cast<DaxCustomFrame*>(object);
     ASSERT_NE(frame, nullptr);
     EXPECT_EQ(frame->GetHandle(), nullptr);
     ASSERT_TRUE(frame->Create(nullptr, wxID_ANY, "custom"));

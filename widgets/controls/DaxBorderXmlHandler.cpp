@@ -32,7 +32,7 @@ wxObject* DaxBorderXmlHandler::DoCreateResource() {
         m_isInside = false;
         wxObject* item = CreateResFromNode(child, m_border, nullptr);
         m_isInside = wasInside;
-        if (auto* window = wxDynamicCast(item, wxWindow)) {
+        if (auto* window = dynamic_cast<wxWindow*>(item)) {
             m_border->SetWindow(window);
             return window;
         }

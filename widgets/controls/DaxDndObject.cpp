@@ -1,8 +1,10 @@
 #include "DaxDndObject.h"
 
+#include <sys/random.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <map>
 #include <random>
@@ -18,9 +20,19 @@ std::map<DaxDndObject::Token, void*>& Offered() {
 }
 
 DaxDndObject::Token NewToken() {
-    static std::random_device device;
-    DaxDndObject::Token token;
-    for (auto& b : token) b = static_cast<uint8_t>(device());
+    // From the kernel itself: a random device object would hold /dev/urandom
+    // open for the process's life, inherited by every program it starts.
+    DaxDndObject::Token token{};
+    size_t done = 0;
+    while (done < token.size()) {
+        const ssize_t n = getrandom(token.data() + done, token.size() - done, 0);
+        if (n > 0) done += static_cast<size_t>(n);
+        else if (errno != EINTR) break;
+    }
+    if (done < token.size()) {
+        std::random_device device;  // a kernel without the call: the device, closed at once
+        for (auto& b : token) b = static_cast<uint8_t>(device());
+    }
     return token;
 }
 

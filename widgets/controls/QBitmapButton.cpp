@@ -98,14 +98,14 @@ QBitmapButton* EnterButton(wxTopLevelWindow* tlw) {
 
 void OnTopLevelCharHook(wxKeyEvent& event) {
     const int key = event.GetKeyCode();
-    auto* source = wxDynamicCast(event.GetEventObject(), wxWindow);
-    auto* tlw = source ? wxDynamicCast(wxGetTopLevelParent(source), wxTopLevelWindow) : nullptr;
+    auto* source = dynamic_cast<wxWindow*>(event.GetEventObject());
+    auto* tlw = source ? dynamic_cast<wxTopLevelWindow*>(wxGetTopLevelParent(source)) : nullptr;
     QBitmapButton* button = nullptr;
     if (tlw && !event.HasAnyModifiers()) {
         if (key == WXK_RETURN || key == WXK_NUMPAD_ENTER)
             button = EnterButton(tlw);
         else if (key == WXK_ESCAPE)
-            if (auto* dialog = wxDynamicCast(tlw, wxDialog)) button = EscapeButton(dialog);
+            if (auto* dialog = dynamic_cast<wxDialog*>(tlw)) button = EscapeButton(dialog);
     }
     if (button) {
         button->Click();
@@ -115,7 +115,7 @@ void OnTopLevelCharHook(wxKeyEvent& event) {
 }
 
 void HookKeys(wxWindow* window) {
-    auto* tlw = wxDynamicCast(wxGetTopLevelParent(window), wxTopLevelWindow);
+    auto* tlw = dynamic_cast<wxTopLevelWindow*>(wxGetTopLevelParent(window));
     if (!tlw) return;
     tlw->Unbind(wxEVT_CHAR_HOOK, &OnTopLevelCharHook);
     tlw->Bind(wxEVT_CHAR_HOOK, &OnTopLevelCharHook);
@@ -178,7 +178,7 @@ void QBitmapButton::OnSetBitmap() {
 }
 
 wxWindow* QBitmapButton::SetDefault() {
-    auto* tlw = wxDynamicCast(wxGetTopLevelParent(this), wxTopLevelWindow);
+    auto* tlw = dynamic_cast<wxTopLevelWindow*>(wxGetTopLevelParent(this));
     if (!tlw) return nullptr;
     wxWindow* old = tlw->SetDefaultItem(this);
     HookKeys(this);  // the button may have moved to another window since
@@ -188,7 +188,7 @@ wxWindow* QBitmapButton::SetDefault() {
 }
 
 bool QBitmapButton::IsDefault() const {
-    auto* tlw = wxDynamicCast(wxGetTopLevelParent(const_cast<QBitmapButton*>(this)), wxTopLevelWindow);
+    auto* tlw = dynamic_cast<wxTopLevelWindow*>(wxGetTopLevelParent(const_cast<QBitmapButton*>(this)));
     return tlw && tlw->GetDefaultItem() == this;
 }
 

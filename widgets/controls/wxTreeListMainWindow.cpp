@@ -6,6 +6,7 @@
 #include <optional>
 
 #include <wx/dcclient.h>
+#include <wx/graphics.h>
 #include <wx/msgdlg.h>
 #include <wx/settings.h>
 
@@ -26,6 +27,20 @@ constexpr int kRelayoutTimerId = 2001;
 constexpr auto kMeasureSlice = std::chrono::milliseconds(4);
 
 wxTreeListItem* Item(const wxTreeItemId& id) { return static_cast<wxTreeListItem*>(id.m_pItem); }
+
+/// A row's text at (x, y), in the DC's font and text colour. The DC's own
+/// DrawText lays the text out a second time to grow its bounding box, which
+/// nothing here reads: as much work again as the drawing, on every row of
+/// every paint. Its graphics context draws the same (the DC keeps it in the
+/// DC's font, colour and origin); a text of several lines takes the DC's
+/// way, which draws each line as the DC places it.
+void DrawRowText(wxDC& dc, const wxString& text, int x, int y) {
+    wxGraphicsContext* context = dc.GetGraphicsContext();
+    if (context && dc.GetBackgroundMode() == wxBRUSHSTYLE_TRANSPARENT && text.find('\n') == wxString::npos)
+        context->DrawText(text, x, y);
+    else
+        dc.DrawText(text, x, y);
+}
 
 /// Visits the rows a layout places (the root's unless hidden, and those under
 /// open branches) in row order, until `visit` returns false.
@@ -1518,7 +1533,7 @@ void wxTreeListMainWindow::PaintItem(wxTreeListItem* item, wxDC& dc) {
             }
             shown = text.Left(lo);
         }
-        if (!shown.empty()) dc.DrawText(shown, textX, rowTop + textOffset);
+        if (!shown.empty()) DrawRowText(dc, shown, textX, rowTop + textOffset);
         columnX += colW;
     }
 }

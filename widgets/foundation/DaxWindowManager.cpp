@@ -27,7 +27,7 @@ bool DaxWindowManager::IsRegistered(wxWindow* window) const {
 void DaxWindowManager::Register(wxWindow* window) {
     if (!window || window->GetParent() || IsRegistered(window)) return;
     // Only a top-level window has an icon to give.
-    auto* topLevel = wxDynamicCast(window, wxTopLevelWindow);
+    auto* topLevel = dynamic_cast<wxTopLevelWindow*>(window);
     if (!topLevel) return;
     topLevel->SetIcon(DaxSkinResource::GetInstance()->GetIcon("ico_taskbar_online"));
     m_windows.push_back(window);
@@ -48,7 +48,7 @@ void DaxWindowManager::CloseAll() {
 }
 
 void DaxWindowManager::OnDestroy(wxWindowDestroyEvent& event) {
-    UnRegister(wxDynamicCast(event.GetEventObject(), wxWindow));
+    UnRegister(dynamic_cast<wxWindow*>(event.GetEventObject()));
     // Other handlers of the window's destruction must still run.
     event.Skip();
 }
