@@ -12,10 +12,8 @@
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 #include <sys/types.h>
 
-#include <wx/dir.h>
 #include <wx/filefn.h>
 #include <wx/filename.h>
 
@@ -24,12 +22,14 @@
 #include "child_program.h"
 #include "event_pump.h"
 #include "prosody_server.h"
+#include "stored_bodies.h"
 #include "wait_limits.h"
 
 using talvix::test::BareXmppClient;
 using talvix::test::ChildProgram;
 using talvix::test::kSlowWaitMs;
 using talvix::test::PumpUntil;
+using talvix::test::quit::StoredBodies;
 
 namespace {
 
@@ -105,29 +105,6 @@ std::set<std::string> WindowIds(pid_t pid) {
 
 bool ClickAt(int x, int y, const char* button = "1") {
     return Xdotool({"mousemove", "--sync", std::to_string(x), std::to_string(y), "click", button});
-}
-
-/// The bodies of every stored incoming message record under `home`.
-std::multiset<std::string> StoredBodies(const std::string& home) {
-    std::multiset<std::string> bodies;
-    wxArrayString stores;
-    wxDir::GetAllFiles(home, &stores, "Msg.db");
-    for (const wxString& path : stores) {
-        sqlite3* db = nullptr;
-        if (sqlite3_open_v2(path.utf8_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-            sqlite3_stmt* query = nullptr;
-            if (sqlite3_prepare_v2(db, "SELECT body FROM records WHERE outgoing = 0", -1, &query, nullptr) ==
-                SQLITE_OK) {
-                while (sqlite3_step(query) == SQLITE_ROW) {
-                    const unsigned char* body = sqlite3_column_text(query, 0);
-                    if (body) bodies.insert(reinterpret_cast<const char*>(body));
-                }
-            }
-            sqlite3_finalize(query);
-        }
-        sqlite3_close(db);
-    }
-    return bodies;
 }
 
 class QuitUnderPopup;
