@@ -314,15 +314,22 @@ size_t DaxChatRoom::ShowEarlierLines() {
     const bool fromStart = earlier.empty() || IsFirstRecord(earlier.front().recordId);
     const size_t read = m_text->Prepend(std::move(earlier), fromStart);
     if (read == 0) return 0;
+    WriteLinesRead();
+    return read;
+}
+
+void DaxChatRoom::WriteLinesRead() {
     CountConversation();
     // The page and the line the reader was on show at once, the rest goes in below turn by turn.
     m_readingOn = true;
     FlushTranscript();
-    if (IsShown()) {  // the user reads them now
-        MarkHeldLinesRead();
-        MsgUnreadManager::GetInstance()->CountUnreadLines();
-    }
-    return read;
+    MarkReadIfShown();
+}
+
+void DaxChatRoom::MarkReadIfShown() {
+    if (!IsShown()) return;  // hidden, the user has not read them yet
+    MarkHeldLinesRead();
+    MsgUnreadManager::GetInstance()->CountUnreadLines();
 }
 
 std::vector<ChatLine> DaxChatRoom::LoadLaterPage(int64_t after, bool& more) const {
@@ -355,13 +362,7 @@ size_t DaxChatRoom::ShowLaterLines() {
     std::vector<ChatLine> later = LoadLaterPage(newest, more);
     const size_t read = later.size();
     m_text->AppendLater(std::move(later), more);
-    CountConversation();
-    m_readingOn = true;
-    FlushTranscript();
-    if (IsShown()) {
-        MarkHeldLinesRead();
-        MsgUnreadManager::GetInstance()->CountUnreadLines();
-    }
+    WriteLinesRead();
     return read;
 }
 
@@ -372,13 +373,7 @@ void DaxChatRoom::ShowFirstLines() {
     std::vector<ChatLine> first = LoadLaterPage(0, more);
     if (first.empty()) return;
     m_text->Replace(std::move(first), more, true);
-    CountConversation();
-    m_readingOn = true;
-    FlushTranscript();
-    if (IsShown()) {
-        MarkHeldLinesRead();
-        MsgUnreadManager::GetInstance()->CountUnreadLines();
-    }
+    WriteLinesRead();
 }
 
 void DaxChatRoom::ShowNewestLines() {
@@ -393,10 +388,7 @@ void DaxChatRoom::ShowNewestLines() {
     m_toEndOnFlush = true;
     FlushTranscript();
     m_follower->ScrollToEnd();
-    if (IsShown()) {
-        MarkHeldLinesRead();
-        MsgUnreadManager::GetInstance()->CountUnreadLines();
-    }
+    MarkReadIfShown();
 }
 
 std::vector<ChatLine> DaxChatRoom::GetLinesInView() const {
@@ -542,13 +534,7 @@ void DaxChatRoom::ShowLinesFrom(int64_t place) {
     std::vector<ChatLine> page = LoadLaterPage(at.front().id - 1, more);
     if (page.empty()) return;
     m_text->Replace(std::move(page), more, place == 0);
-    CountConversation();
-    m_readingOn = true;
-    FlushTranscript();
-    if (IsShown()) {
-        MarkHeldLinesRead();
-        MsgUnreadManager::GetInstance()->CountUnreadLines();
-    }
+    WriteLinesRead();
 }
 
 bool DaxChatRoom::IsReading() const {

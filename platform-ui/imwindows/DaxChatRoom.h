@@ -234,6 +234,11 @@ private:
     void ShowLinesFrom(int64_t place);
     /// Marks read the records of the lines the window holds (it is shown).
     void MarkHeldLinesRead();
+    /// Lines read back or forth were placed: counts them in, writes them, and
+    /// marks them read when the window is shown.
+    void WriteLinesRead();
+    /// MarkHeldLinesRead and the unread count again, when the window is shown.
+    void MarkReadIfShown();
 
     wxString m_roomId;
     bool m_multiUser;

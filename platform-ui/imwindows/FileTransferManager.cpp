@@ -248,29 +248,19 @@ bool FileTransferManager::PreDownLoad(const wxString& streamId, IGauge* gauge) {
     DaxResumeFile resume;
     wxString part = ResumeFileManager::GetInstance()->GetResumeFileByStreameId(streamId, folder, &resume);
     wxString target = resume.filePath;
-    if (!part.empty()) {
+    if (!part.empty())
         // The empty file that held the name went when the download failed.
         target = chatkernel::ReclaimDownloadFile(folder, record.name, resume.filePath, part);
-        if (target.empty()) {
-            chatkernel::LogWarning("download of stream " + streamId + ": cannot make a file in " + folder);
-            const wxString reason = wxString::Format(_("cannot make a file in %s"), folder);
-            if (gauge) gauge->Fail(reason);
-            ReportStreamFailure(record.sender, record.name, reason);
-            return false;
-        }
-        if (target != resume.filePath) {
-            part = target + ".part";
-            ResumeFileManager::GetInstance()->SaveResumeFile({streamId, part, target});
-        }
-    } else {
+    else
         target = chatkernel::ReserveDownloadFile(folder, record.name);
-        if (target.empty()) {
-            chatkernel::LogWarning("download of stream " + streamId + ": cannot make a file in " + folder);
-            const wxString reason = wxString::Format(_("cannot make a file in %s"), folder);
-            if (gauge) gauge->Fail(reason);
-            ReportStreamFailure(record.sender, record.name, reason);
-            return false;
-        }
+    if (target.empty()) {
+        chatkernel::LogWarning("download of stream " + streamId + ": cannot make a file in " + folder);
+        const wxString reason = wxString::Format(_("cannot make a file in %s"), folder);
+        if (gauge) gauge->Fail(reason);
+        ReportStreamFailure(record.sender, record.name, reason);
+        return false;
+    }
+    if (part.empty() || target != resume.filePath) {
         part = target + ".part";
         ResumeFileManager::GetInstance()->SaveResumeFile({streamId, part, target});
     }

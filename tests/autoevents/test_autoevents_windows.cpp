@@ -60,6 +60,15 @@ protected:
         DaxJabberJob::Release();
         ClientFixture::TearDown();
     }
+    /// Makes an instance on the automation server for `caller` (its path in
+    /// `path`) and subscribes `caller` to its events.
+    static void AdviseNewInstance(BusClient& caller, std::string* path) {
+        ASSERT_TRUE(caller.Connected()) << "run under dbus-run-session";
+        ASSERT_EQ(caller.CreateInstance(path), comlite::S_OK);
+        caller.Subscribe();
+        guint32 cookie = 0;
+        ASSERT_EQ(caller.Advise(*path, &cookie), comlite::S_OK);
+    }
     static std::vector<std::string> ArgsOf(BusClient& bus, const std::string& name) {
         bus.Drain();
         std::vector<std::string> args;
@@ -76,12 +85,8 @@ TEST_F(AutomationWindows, ChatWindowsAndTheMainWindowAsSubscribersSeeThem) {
     DAXCframe* main = StartClient();
     ASSERT_TRUE(ATLModuleHandle::GetInstance()->InitATL(true));
     BusClient caller;
-    ASSERT_TRUE(caller.Connected()) << "run under dbus-run-session";
     std::string path;
-    ASSERT_EQ(caller.CreateInstance(&path), comlite::S_OK);
-    caller.Subscribe();
-    guint32 cookie = 0;
-    ASSERT_EQ(caller.Advise(path, &cookie), comlite::S_OK);
+    ASSERT_NO_FATAL_FAILURE(AdviseNewInstance(caller, &path));
     CTalvixClient* client = ATLModuleHandle::GetInstance()->Server()->Find(path);
     long result = -1;
     EXPECT_EQ(client->ControlMainWindow(wxString("<mainwin>\n<method name='maxize'/></mainwin>"), &result),
@@ -189,12 +194,8 @@ TEST_F(AutomationWindows, EveryLineOfABurstIsReportedAndStored) {
     StartClient();
     ASSERT_TRUE(ATLModuleHandle::GetInstance()->InitATL(true));
     BusClient caller;
-    ASSERT_TRUE(caller.Connected()) << "run under dbus-run-session";
     std::string path;
-    ASSERT_EQ(caller.CreateInstance(&path), comlite::S_OK);
-    caller.Subscribe();
-    guint32 cookie = 0;
-    ASSERT_EQ(caller.Advise(path, &cookie), comlite::S_OK);
+    ASSERT_NO_FATAL_FAILURE(AdviseNewInstance(caller, &path));
     ASSERT_TRUE(talvix::test::SignIn(*s_server, "alice", "secret")) << s_server->Log();
     ASSERT_TRUE(PumpUntil([] { return DaxRecordManager::GetInstance()->IsOpen(); })) << "the records did not open";
 

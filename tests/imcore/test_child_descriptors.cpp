@@ -23,13 +23,12 @@
 
 #include <gtest/gtest.h>
 
-#include <wx/filefn.h>
 #include <wx/dcscreen.h>
 #include <wx/filename.h>
 #include <wx/settings.h>
 
-#include "ChatConfig.h"
 #include "child_program.h"
+#include "client_home.h"
 #include "event_pump.h"
 #include "prosody_server.h"
 #include "wait_limits.h"
@@ -259,23 +258,13 @@ protected:
         m_server = std::make_unique<talvix::test::ProsodyServer>(options);
         ASSERT_TRUE(m_server->Start()) << m_server->Error();
 
-        m_home = wxFileName::CreateTempFileName("talvix-child-fds").ToStdString();
-        wxRemoveFile(m_home);
-        ASSERT_TRUE(wxFileName::Mkdir(m_home, 0700, wxPATH_MKDIR_FULL));
-        setenv("TALVIX_HOME", m_home.c_str(), 1);
-        setenv("XDG_RUNTIME_DIR", m_home.c_str(), 1);
+        ASSERT_TRUE(talvix::test::MakeClientHome("talvix-child-fds", *m_server, &m_home));
         // The web engine's cache and storage land in the same folder.
         for (const char* name : {"XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME"}) {
             const char* before = std::getenv(name);
             m_saved.emplace_back(name, before ? std::optional<std::string>(before) : std::nullopt);
             setenv(name, (m_home + "/" + name).c_str(), 1);
         }
-        setenv("TALVIX_NO_KEYRING", "1", 1);
-        SetConfig_SelectServer(1);
-        SetConfig_ServerIP("127.0.0.1");
-        SetConfig_ServerPort(wxString::Format("%d", m_server->Port()));
-        SetConfig_XmppDomain(m_server->Domain());
-        SetConfig_CAFile(m_server->CaFile());
     }
     void TearDown() override {
         m_client.reset();

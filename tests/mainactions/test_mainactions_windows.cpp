@@ -3,6 +3,7 @@
 // how labels, roles and fax rights place and gate the buttons.
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <vector>
@@ -98,19 +99,17 @@ protected:
         Panel()->GetEventHandler()->ProcessEvent(click);
     }
     SkinButton* Button(int id) const { return Panel()->GetRenderer().GetSkinButton(id); }
-    /// Stores three server labels, larger order first: "Portal" (31001),
-    /// "Wiki" (31060, which no skin button has) and "Mail" (31003); defines
-    /// them, and checks the first placed at `first` and the third at `third`,
-    /// the second left out but counted.
-    void ExpectLabelsPlacedFrom(int first, int third) {
+    struct ServerLabel {
+        const char* name;
+        const char* label;
+        long index;
+        long order;
+    };
+    /// Stores `defined` as the server's labels, has the panel take them in
+    /// (their tabs), and removes them from the store again.
+    void DefineLabels(std::initializer_list<ServerLabel> defined) {
         InterfaceLabelsManager* labels = InterfaceLabelsManager::GetInstance();
-        const struct {
-            const char* name;
-            const char* label;
-            long index;
-            long order;
-        } defined[] = {{"Portal", "l1", 31001, 3}, {"Wiki", "l2", 31060, 2}, {"Mail", "l3", 31003, 1}};
-        for (const auto& d : defined) {
+        for (const ServerLabel& d : defined) {
             InterfaceLabel label;
             label.SetName(d.name);
             label.SetLabel(d.label);
@@ -121,7 +120,14 @@ protected:
         }
         JabberEvent definedEvent(JabEVT_JABBER_INTERFACE_LABELS_DEFINE, 0);
         Panel()->GetEventHandler()->ProcessEvent(definedEvent);
-        for (const auto& d : defined) labels->PersisteDeleteLabel(d.label);
+        for (const ServerLabel& d : defined) labels->PersisteDeleteLabel(d.label);
+    }
+    /// Stores three server labels, larger order first: "Portal" (31001),
+    /// "Wiki" (31060, which no skin button has) and "Mail" (31003); defines
+    /// them, and checks the first placed at `first` and the third at `third`,
+    /// the second left out but counted.
+    void ExpectLabelsPlacedFrom(int first, int third) {
+        DefineLabels({{"Portal", "l1", 31001, 3}, {"Wiki", "l2", 31060, 2}, {"Mail", "l3", 31003, 1}});
         const struct {
             long index;
             bool shown;
@@ -404,25 +410,7 @@ TEST_F(MainActionsWindows, LabelsRolesAndButtonTexts) {
 // enough to be told apart, and a click on it reaches that tab; the contacts
 // page with the online count at its foot ends there too.
 TEST_F(MainActionsWindows, OnALowPanelEveryRailTabStandsAboveThePagesAndTakesItsClicks) {
-    InterfaceLabelsManager* labels = InterfaceLabelsManager::GetInstance();
-    const struct {
-        const char* name;
-        const char* label;
-        long index;
-        long order;
-    } defined[] = {{"Portal", "portal", 31001, 10}, {"Reports", "reports", 31002, 5}};
-    for (const auto& d : defined) {
-        InterfaceLabel label;
-        label.SetName(d.name);
-        label.SetLabel(d.label);
-        label.SetIndex(d.index);
-        label.SetOrder(d.order);
-        label.SetUrl("https://labels.example.org/");
-        labels->PersisteSaveLabel(label);
-    }
-    JabberEvent definedEvent(JabEVT_JABBER_INTERFACE_LABELS_DEFINE, 0);
-    Panel()->GetEventHandler()->ProcessEvent(definedEvent);
-    for (const auto& d : defined) labels->PersisteDeleteLabel(d.label);
+    DefineLabels({{"Portal", "portal", 31001, 10}, {"Reports", "reports", 31002, 5}});
     ASSERT_EQ(Panel()->GetLabelButtonIds().GetCount(), 2u);
 
     const std::vector<int> rail = {1100, 1103, 1106, 1107, 1108, 1109, 1114, 1115, 1120, 1122, 31001, 31002};

@@ -18,8 +18,8 @@
 #include <wx/dir.h>
 #include <wx/filename.h>
 
-#include "ChatConfig.h"
 #include "child_program.h"
+#include "client_home.h"
 #include "event_pump.h"
 #include "prosody_server.h"
 
@@ -120,17 +120,7 @@ protected:
         m_server = std::make_unique<talvix::test::ProsodyServer>(options);
         ASSERT_TRUE(m_server->Start());
 
-        m_home = wxFileName::CreateTempFileName("talvix-change-user").ToStdString();
-        wxRemoveFile(m_home);
-        ASSERT_TRUE(wxFileName::Mkdir(m_home, 0700, wxPATH_MKDIR_FULL));
-        setenv("TALVIX_HOME", m_home.c_str(), 1);
-        setenv("XDG_RUNTIME_DIR", m_home.c_str(), 1);
-        setenv("TALVIX_NO_KEYRING", "1", 1);
-        SetConfig_SelectServer(1);
-        SetConfig_ServerIP("127.0.0.1");
-        SetConfig_ServerPort(wxString::Format("%d", m_server->Port()));
-        SetConfig_XmppDomain(m_server->Domain());
-        SetConfig_CAFile(m_server->CaFile());
+        ASSERT_TRUE(talvix::test::MakeClientHome("talvix-change-user", *m_server, &m_home));
 
         char resolved[4096] = {};
         ASSERT_NE(nullptr, realpath(TALVIX_PROGRAM, resolved));

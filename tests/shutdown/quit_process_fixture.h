@@ -9,16 +9,13 @@
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <sqlite3.h>
-
-#include <wx/dir.h>
-#include <wx/filefn.h>
 #include <wx/filename.h>
 
-#include "ChatConfig.h"
 #include "child_program.h"
+#include "client_home.h"
 #include "event_pump.h"
 #include "prosody_server.h"
+#include "stored_bodies.h"
 #include "wait_limits.h"
 
 namespace talvix::test::quit {
@@ -32,27 +29,15 @@ inline int Ctl(std::vector<std::string> arguments, std::string* output = nullptr
     return run.ExitCode();
 }
 
-/// The bodies of every stored message record under `home`.
-inline std::multiset<std::string> StoredBodies(const std::string& home) {
-    std::multiset<std::string> bodies;
-    wxArrayString stores;
-    wxDir::GetAllFiles(home, &stores, "Msg.db");
-    for (const wxString& path : stores) {
-        sqlite3* db = nullptr;
-        if (sqlite3_open_v2(path.utf8_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-            sqlite3_stmt* query = nullptr;
-            if (sqlite3_prepare_v2(db, "SELECT body FROM records WHERE outgoing = 0", -1, &query, nullptr) ==
-                SQLITE_OK) {
-                while (sqlite3_step(query) == SQLITE_ROW) {
-                    const unsigned char* body = sqlite3_column_text(query, 0);
-                    if (body) bodies.insert(reinterpret_cast<const char*>(body));
-                }
-            }
-            sqlite3_finalize(query);
-        }
-        sqlite3_close(db);
+/// `count` distinct lines "<prefix> <i> " padded with 'x' to `chars` characters.
+inline std::vector<std::string> BurstLines(const std::string& prefix, int count, size_t chars) {
+    std::vector<std::string> lines;
+    for (int i = 0; i < count; ++i) {
+        std::string body = prefix + " " + std::to_string(i) + " ";
+        if (body.size() < chars) body.append(chars - body.size(), 'x');
+        lines.push_back(body);
     }
-    return bodies;
+    return lines;
 }
 
 class QuitProcess : public ::testing::Test {
@@ -68,17 +53,7 @@ protected:
         m_server = std::make_unique<talvix::test::ProsodyServer>(options);
         ASSERT_TRUE(m_server->Start()) << m_server->Error();
 
-        m_home = wxFileName::CreateTempFileName("talvix-quit-process").ToStdString();
-        wxRemoveFile(m_home);
-        ASSERT_TRUE(wxFileName::Mkdir(m_home, 0700, wxPATH_MKDIR_FULL));
-        setenv("TALVIX_HOME", m_home.c_str(), 1);
-        setenv("XDG_RUNTIME_DIR", m_home.c_str(), 1);
-        setenv("TALVIX_NO_KEYRING", "1", 1);
-        SetConfig_SelectServer(1);
-        SetConfig_ServerIP("127.0.0.1");
-        SetConfig_ServerPort(wxString::Format("%d", m_server->Port()));
-        SetConfig_XmppDomain(m_server->Domain());
-        SetConfig_CAFile(m_server->CaFile());
+        ASSERT_TRUE(talvix::test::MakeClientHome("talvix-quit-process", *m_server, &m_home));
 
         ASSERT_TRUE(StartClient());
     }

@@ -89,12 +89,7 @@ TEST_P(KillDuringBurst, EveryLineIsStoredOnceAfterTheNextSignIn) {
                        m_server->CaFile());
     ASSERT_TRUE(bob.SignIn(kSlowWaitMs));
     const std::string bare = "alice@" + m_server->Domain();
-    std::vector<std::string> lines;
-    for (int i = 0; i < c.lines; ++i) {
-        std::string body = "line " + std::to_string(i) + " ";
-        if (body.size() < c.chars) body.append(c.chars - body.size(), 'x');
-        lines.push_back(body);
-    }
+    const std::vector<std::string> lines = BurstLines("line", c.lines, c.chars);
     // Lines to the full address reach the stream whatever its presence says.
     auto send = [&](int i, const std::string& body) {
         const std::string to = i % 5 == 4 ? bare + "/DAXJABBER" : bare;

@@ -160,12 +160,7 @@ TEST_P(QuitDuringBurst, EveryLineTheServerTookIsStoredOrKeptForTheNextSignIn) {
                        m_server->CaFile());
     ASSERT_TRUE(bob.SignIn(kSlowWaitMs));
     const std::string bare = "alice@" + m_server->Domain();
-    std::vector<std::string> lines;
-    for (int i = 0; i < c.lines; ++i) {
-        std::string body = "burst " + std::to_string(i) + " ";
-        if (body.size() < c.chars) body.append(c.chars - body.size(), 'x');
-        lines.push_back(body);
-    }
+    const std::vector<std::string> lines = BurstLines("burst", c.lines, c.chars);
     auto send = [&](int i) {
         // Lines to the full address reach the stream whatever its presence says.
         const std::string to = c.streamManagement && i % 5 == 4 ? bare + "/DAXJABBER" : bare;

@@ -12,24 +12,23 @@
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 #include <sys/types.h>
 
-#include <wx/dir.h>
-#include <wx/filefn.h>
 #include <wx/filename.h>
 
-#include "ChatConfig.h"
 #include "bare_xmpp_client.h"
 #include "child_program.h"
+#include "client_home.h"
 #include "event_pump.h"
 #include "prosody_server.h"
+#include "stored_bodies.h"
 #include "wait_limits.h"
 
 using talvix::test::BareXmppClient;
 using talvix::test::ChildProgram;
 using talvix::test::kSlowWaitMs;
 using talvix::test::PumpUntil;
+using talvix::test::quit::StoredBodies;
 
 namespace {
 
@@ -107,29 +106,6 @@ bool ClickAt(int x, int y, const char* button = "1") {
     return Xdotool({"mousemove", "--sync", std::to_string(x), std::to_string(y), "click", button});
 }
 
-/// The bodies of every stored incoming message record under `home`.
-std::multiset<std::string> StoredBodies(const std::string& home) {
-    std::multiset<std::string> bodies;
-    wxArrayString stores;
-    wxDir::GetAllFiles(home, &stores, "Msg.db");
-    for (const wxString& path : stores) {
-        sqlite3* db = nullptr;
-        if (sqlite3_open_v2(path.utf8_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-            sqlite3_stmt* query = nullptr;
-            if (sqlite3_prepare_v2(db, "SELECT body FROM records WHERE outgoing = 0", -1, &query, nullptr) ==
-                SQLITE_OK) {
-                while (sqlite3_step(query) == SQLITE_ROW) {
-                    const unsigned char* body = sqlite3_column_text(query, 0);
-                    if (body) bodies.insert(reinterpret_cast<const char*>(body));
-                }
-            }
-            sqlite3_finalize(query);
-        }
-        sqlite3_close(db);
-    }
-    return bodies;
-}
-
 class QuitUnderPopup;
 
 /// What the person left open when the quit came.
@@ -159,17 +135,7 @@ protected:
         m_server = std::make_unique<talvix::test::ProsodyServer>(options);
         ASSERT_TRUE(m_server->Start()) << m_server->Error();
 
-        m_home = wxFileName::CreateTempFileName("talvix-quit-popup").ToStdString();
-        wxRemoveFile(m_home);
-        ASSERT_TRUE(wxFileName::Mkdir(m_home, 0700, wxPATH_MKDIR_FULL));
-        setenv("TALVIX_HOME", m_home.c_str(), 1);
-        setenv("XDG_RUNTIME_DIR", m_home.c_str(), 1);
-        setenv("TALVIX_NO_KEYRING", "1", 1);
-        SetConfig_SelectServer(1);
-        SetConfig_ServerIP("127.0.0.1");
-        SetConfig_ServerPort(wxString::Format("%d", m_server->Port()));
-        SetConfig_XmppDomain(m_server->Domain());
-        SetConfig_CAFile(m_server->CaFile());
+        ASSERT_TRUE(talvix::test::MakeClientHome("talvix-quit-popup", *m_server, &m_home));
 
         m_client = std::make_unique<ChildProgram>(std::vector<std::string>{TALVIX_PROGRAM});
         ASSERT_TRUE(PumpUntil([] { return Ctl({"IsLoggedIn"}) == 0; }, kSlowWaitMs)) << m_client->Output();

@@ -1,18 +1,14 @@
 #include "xmpp_signin.h"
 
-#include "ChatConfig.h"
 #include "DaxJabberJob.h"
 #include "Dax_xml_Configfile.h"
+#include "client_home.h"
 #include "event_pump.h"
 
 namespace talvix::test {
 
 void PrepareSignIn(const ProsodyServer& server, const wxString& user, const wxString& password) {
-    SetConfig_SelectServer(1);
-    SetConfig_ServerIP("127.0.0.1");
-    SetConfig_ServerPort(wxString::Format("%d", server.Port()));
-    SetConfig_XmppDomain(wxString::FromUTF8(server.Domain().c_str()));
-    SetConfig_CAFile(wxString::FromUTF8(server.CaFile().c_str()));
+    PointSettingsAt(server);
     DaxJabberJob* job = DaxJabberJob::GetInstance();
     Dax_xml_Configfile* profiles = job->GetConfigFile();
     if (!profiles->GetFirstProfile()) profiles->CreateProfile(user + "@127.0.0.1");

@@ -28,13 +28,16 @@
 #include "SysMsgRecDlg.h"
 #include "bare_xmpp_client.h"
 #include "event_pump.h"
+#include "live_windows.h"
 #include "qTipFrmManager.h"
 #include "signed_in_topframe.h"
 #include "wxFriendDialog.h"
 
 using talvix::test::BareXmppClient;
+using talvix::test::CloseLiveWindows;
 using talvix::test::Has;
 using talvix::test::kSlowWaitMs;
+using talvix::test::LiveWindows;
 using talvix::test::ProsodyOptions;
 using talvix::test::PumpUntil;
 
@@ -60,20 +63,6 @@ std::string Chat(const std::string& body) {
     return std::string("<message type='chat' to='") + kAlice + "'><body>" + body + "</body></message>";
 }
 
-template <class T>
-std::vector<T*> Live() {
-    std::vector<T*> out;
-    for (wxWindow* w : wxTopLevelWindows)
-        if (auto* t = dynamic_cast<T*>(w); t && !t->IsBeingDeleted() && !wxPendingDelete.Member(t)) out.push_back(t);
-    return out;
-}
-
-template <class T>
-void CloseAll() {
-    for (T* w : Live<T>()) w->Destroy();
-    talvix::test::PumpPending();
-}
-
 /// One kind of peer request that waits in a tip of its own.
 struct TipKind {
     const char* name;
@@ -88,7 +77,7 @@ struct TipKind {
 
 template <class T>
 TipKind Kind(const char* name, std::function<std::string(int, const std::string&)> stanza, bool pushed = false) {
-    return TipKind{name, std::move(stanza), pushed, [] { return Live<T>().size(); }, [] { CloseAll<T>(); }};
+    return TipKind{name, std::move(stanza), pushed, [] { return LiveWindows<T>().size(); }, [] { CloseLiveWindows<T>(); }};
 }
 
 const std::string kLongText(100 * 1024, 'x');
@@ -201,7 +190,7 @@ TEST_F(PeerRequestFloods, NoticesAndBroadcastsOpenAFewWindowsAndAllAreRecorded) 
     auto bob = Peer("bob");
     auto pusher = Peer("pusher");
     ASSERT_TRUE(bob && pusher);
-    const auto windows = [] { return Live<MsgRecvFrame>().size() + Live<SysMsgRecDlg>().size(); };
+    const auto windows = [] { return LiveWindows<MsgRecvFrame>().size() + LiveWindows<SysMsgRecDlg>().size(); };
     // One notice of one unbroken line, 150 K characters: the window shows its
     // beginning at once, the records keep it whole.
     const std::string huge(150 * 1024, 'h');
@@ -218,7 +207,7 @@ TEST_F(PeerRequestFloods, NoticesAndBroadcastsOpenAFewWindowsAndAllAreRecorded) 
     const std::vector<MessageRecord> kept = DaxRecordManager::GetInstance()->LoadRecords("localhost", 5);
     ASSERT_FALSE(kept.empty());
     EXPECT_EQ(kept.back().body.length(), huge.size());
-    CloseAll<SysMsgRecDlg>();
+    CloseLiveWindows<SysMsgRecDlg>();
 
     for (int i = 0; i < 30; ++i)
         bob->Send("<iq type='set' id='b" + std::to_string(i) +
@@ -244,7 +233,7 @@ TEST_F(PeerRequestFloods, NoticesAndBroadcastsOpenAFewWindowsAndAllAreRecorded) 
         unread += r.kind == RECORD_BROADCAST && r.unread;
     EXPECT_EQ(unread, 30u);
 
-    Live<MsgRecvFrame>().front()->Destroy();
+    LiveWindows<MsgRecvFrame>().front()->Destroy();
     talvix::test::PumpPending();
     bob->Send("<iq type='set' id='b-last' to='localhost'><broadcast xmlns='urn:talvix:broadcast' title='Last'>"
               "<user jid='alice@localhost'/><body>the last one</body></broadcast></iq>");
@@ -268,7 +257,7 @@ std::string GroupNotice(const std::string& attributes) {
 TEST_F(PeerRequestFloods, GroupInvitationsQueriesAndAnswersWaitInAFewWindows) {
     auto pusher = Peer("pusher");
     ASSERT_TRUE(pusher);
-    const auto requests = [] { return Live<wxGroupInviteDialog>().size() + Live<wxGroupDialog>().size(); };
+    const auto requests = [] { return LiveWindows<wxGroupInviteDialog>().size() + LiveWindows<wxGroupDialog>().size(); };
     const auto flushed = [&](const std::string& marker) {
         pusher->Send(Chat(marker));
         return Heard("pusher", marker);
@@ -282,7 +271,7 @@ TEST_F(PeerRequestFloods, GroupInvitationsQueriesAndAnswersWaitInAFewWindows) {
         // One inviter, many groups.
         {"invitations from one inviter",
          [](int i) { return GroupNotice("action='invite' id='one-" + std::to_string(i) + "' user='bob@localhost'"); },
-         [] { return Live<wxGroupInviteDialog>().size(); }, kMaxGroupInvitationsPerInviter},
+         [] { return LiveWindows<wxGroupInviteDialog>().size(); }, kMaxGroupInvitationsPerInviter},
         // Many inviters, many groups.
         {"invitations from many inviters",
          [](int i) {
@@ -300,7 +289,7 @@ TEST_F(PeerRequestFloods, GroupInvitationsQueriesAndAnswersWaitInAFewWindows) {
         // Answers to the user's own requests, each from someone else.
         {"answers",
          [](int i) { return GroupNotice("action='agree' id='a-" + std::to_string(i) + "' user='v" + std::to_string(i) + "@localhost'"); },
-         [] { return Live<wxFileRespDlg>().size(); }, kMaxWaitingAnswers},
+         [] { return LiveWindows<wxFileRespDlg>().size(); }, kMaxWaitingAnswers},
     };
     int round = 0;
     for (const auto& c : cases) {
@@ -311,7 +300,7 @@ TEST_F(PeerRequestFloods, GroupInvitationsQueriesAndAnswersWaitInAFewWindows) {
     }
     EXPECT_TRUE(DaxJabberJob::GetInstance()->IsConnected());
     // Answered or closed windows make room again.
-    CloseAll<wxGroupInviteDialog>();
+    CloseLiveWindows<wxGroupInviteDialog>();
     pusher->Send(GroupNotice("action='query' id='q-again' creator='bob@localhost' groupname='Again'"));
     EXPECT_TRUE(PumpUntil([] { return wxGroupDialog::Find("q-again") != nullptr; }, kSlowWaitMs));
 }
@@ -401,7 +390,7 @@ TEST_F(PeerRequestFloods, FileOffersFromManyPeopleWaitInAFewChats) {
     };
     const auto chatsWithOffers = [] {
         size_t n = 0;
-        for (DaxChatRoom* room : Live<DaxChatRoom>()) n += FileOfferList::Find(room) != nullptr;
+        for (DaxChatRoom* room : LiveWindows<DaxChatRoom>()) n += FileOfferList::Find(room) != nullptr;
         return n;
     };
     for (int i = 0; i < 12; ++i) people[i]->Send(offer("o" + std::to_string(i)));

@@ -27,12 +27,15 @@
 #include "SysMsgRecDlg.h"
 #include "bare_xmpp_client.h"
 #include "event_pump.h"
+#include "live_windows.h"
 #include "qTipFrmManager.h"
 #include "signed_in_topframe.h"
 #include "wxFriendDialog.h"
 
 using talvix::test::BareXmppClient;
+using talvix::test::CloseLiveWindows;
 using talvix::test::kSlowWaitMs;
+using talvix::test::LiveWindows;
 using talvix::test::ProsodyOptions;
 using talvix::test::PumpUntil;
 
@@ -74,20 +77,6 @@ std::string GroupInvitation(int i) {
            "' to='localhost'><push xmlns='urn:talvix:push'><message to='alice@localhost/DAXJABBER'>"
            "<group xmlns='urn:talvix:group' action='invite' id='grp-" + std::to_string(i) +
            "' user='c0@localhost'/></message></push></iq>";
-}
-
-template <class T>
-std::vector<T*> Live() {
-    std::vector<T*> out;
-    for (wxWindow* w : wxTopLevelWindows)
-        if (auto* t = dynamic_cast<T*>(w); t && !t->IsBeingDeleted() && !wxPendingDelete.Member(t)) out.push_back(t);
-    return out;
-}
-
-template <class T>
-void CloseAll() {
-    for (T* w : Live<T>()) w->Destroy();
-    talvix::test::PumpPending();
 }
 
 HeldRequestsTip* FoldedTip() {
@@ -162,8 +151,8 @@ TEST_F(TurnedAway, RequestsBeyondTheTipsWaitInTheRecordsAndOpenFromOneFoldedTip)
         ASSERT_TRUE(colleagues.back()) << i;
     }
     for (int i = 0; i < 12; ++i) colleagues[i]->Send(Invitation(i));
-    ASSERT_TRUE(PumpUntil([] { return Live<RoomInviteDlg>().size() + Held() == 12; }, kSlowWaitMs))
-        << Live<RoomInviteDlg>().size() << " " << Held();
+    ASSERT_TRUE(PumpUntil([] { return LiveWindows<RoomInviteDlg>().size() + Held() == 12; }, kSlowWaitMs))
+        << LiveWindows<RoomInviteDlg>().size() << " " << Held();
     // A call, and the same call again while it waits: kept once. The line
     // after them tells that both were handled.
     colleagues[12]->Send(VoiceCall());
@@ -173,12 +162,12 @@ TEST_F(TurnedAway, RequestsBeyondTheTipsWaitInTheRecordsAndOpenFromOneFoldedTip)
     EXPECT_EQ(Held(), 5u);
     colleagues[13]->Send(Invitation(13));
     ASSERT_TRUE(PumpUntil([] { return Held() == 6; }, kSlowWaitMs)) << Held();
-    EXPECT_EQ(Live<RoomInviteDlg>().size(), qTipFrmManager::kMaxPeerTips);
-    EXPECT_TRUE(Live<PhoneRequestDlg>().empty());
+    EXPECT_EQ(LiveWindows<RoomInviteDlg>().size(), qTipFrmManager::kMaxPeerTips);
+    EXPECT_TRUE(LiveWindows<PhoneRequestDlg>().empty());
 
     // Every request is somewhere: a tip, or an unread record of its sender.
     std::set<int> found;
-    for (RoomInviteDlg* tip : Live<RoomInviteDlg>())
+    for (RoomInviteDlg* tip : LiveWindows<RoomInviteDlg>())
         for (int i = 0; i < kColleagues; ++i)
             if (tip->GetRoomKey() == Room(i)) found.insert(i);
     for (int i = 0; i < kColleagues; ++i)
@@ -196,7 +185,7 @@ TEST_F(TurnedAway, RequestsBeyondTheTipsWaitInTheRecordsAndOpenFromOneFoldedTip)
     // One folded tip and one tray entry, both with the count.
     ASSERT_TRUE(PumpUntil([] { return FoldedTip() && FoldedTip()->GetCount() == 6; }, kSlowWaitMs));
     EXPECT_EQ(FoldedTip()->GetText(), "6 more requests");
-    EXPECT_EQ(Live<HeldRequestsTip>().size(), 1u);
+    EXPECT_EQ(LiveWindows<HeldRequestsTip>().size(), 1u);
     DaxTaskBarManager* tray = DaxTaskBarManager::GetInstance();
     EXPECT_TRUE(tray->IsFlashing(HeldRequests::kKey, TASK_NOTICE_HELD_REQUESTS));
     // The history lists who asked, though they never chatted.
@@ -204,14 +193,14 @@ TEST_F(TurnedAway, RequestsBeyondTheTipsWaitInTheRecordsAndOpenFromOneFoldedTip)
     EXPECT_NE(HistoryPeers().Index("c13@localhost"), wxNOT_FOUND);
 
     // alice answers the eight tips, then opens the rest from the tray.
-    CloseAll<RoomInviteDlg>();
+    CloseLiveWindows<RoomInviteDlg>();
     tray->OpenSession(HeldRequests::kKey, TASK_NOTICE_HELD_REQUESTS);
-    ASSERT_TRUE(PumpUntil([] { return Held() == 0 && Live<RoomInviteDlg>().size() == 5; }, kSlowWaitMs))
-        << Held() << " " << Live<RoomInviteDlg>().size();
-    ASSERT_EQ(Live<PhoneRequestDlg>().size(), 1u);
-    EXPECT_EQ(Live<PhoneRequestDlg>().front()->GetPeer(), "c12@localhost");
+    ASSERT_TRUE(PumpUntil([] { return Held() == 0 && LiveWindows<RoomInviteDlg>().size() == 5; }, kSlowWaitMs))
+        << Held() << " " << LiveWindows<RoomInviteDlg>().size();
+    ASSERT_EQ(LiveWindows<PhoneRequestDlg>().size(), 1u);
+    EXPECT_EQ(LiveWindows<PhoneRequestDlg>().front()->GetPeer(), "c12@localhost");
     bool c13Open = false;
-    for (RoomInviteDlg* tip : Live<RoomInviteDlg>()) c13Open |= tip->GetRoomKey() == Room(13);
+    for (RoomInviteDlg* tip : LiveWindows<RoomInviteDlg>()) c13Open |= tip->GetRoomKey() == Room(13);
     EXPECT_TRUE(c13Open);
     EXPECT_TRUE(RecordsOfKind("c13@localhost", RECORD_REQUEST).front().unread == false);
     EXPECT_TRUE(PumpUntil([&] {
@@ -220,7 +209,7 @@ TEST_F(TurnedAway, RequestsBeyondTheTipsWaitInTheRecordsAndOpenFromOneFoldedTip)
     EXPECT_EQ(MsgUnreadManager::GetInstance()->GetUnreadNums(), 1);  // c12's line
 
     // The call's tip is left alone: when its time runs out it waits in the list again.
-    ASSERT_TRUE(PumpUntil([] { return Live<PhoneRequestDlg>().empty(); }, 40000));
+    ASSERT_TRUE(PumpUntil([] { return LiveWindows<PhoneRequestDlg>().empty(); }, 40000));
     ASSERT_TRUE(PumpUntil([] { return Held() == 1 && FoldedTip(); }, kSlowWaitMs)) << Held();
     EXPECT_EQ(FoldedTip()->GetText(), "1 more request");
     // The unread button opens what waits first in the tray: once the answered
@@ -234,8 +223,8 @@ TEST_F(TurnedAway, RequestsBeyondTheTipsWaitInTheRecordsAndOpenFromOneFoldedTip)
     wxCommandEvent click(wxEVT_BUTTON, 1208);
     click.SetEventObject(panel);
     panel->GetEventHandler()->ProcessEvent(click);
-    EXPECT_TRUE(PumpUntil([] { return Live<PhoneRequestDlg>().size() == 1 && Held() == 0; }, kSlowWaitMs))
-        << Live<PhoneRequestDlg>().size() << " " << Held();
+    EXPECT_TRUE(PumpUntil([] { return LiveWindows<PhoneRequestDlg>().size() == 1 && Held() == 0; }, kSlowWaitMs))
+        << LiveWindows<PhoneRequestDlg>().size() << " " << Held();
 }
 
 // The group service's invitations beyond those that may wait from one
@@ -244,14 +233,14 @@ TEST_F(TurnedAway, GroupInvitationsBeyondTheirWindowsWaitInTheRecords) {
     auto pusher = Peer("pusher");
     ASSERT_TRUE(pusher);
     for (int i = 0; i < 5; ++i) pusher->Send(GroupInvitation(i));
-    ASSERT_TRUE(PumpUntil([] { return Live<wxGroupInviteDialog>().size() == kMaxGroupInvitationsPerInviter &&
+    ASSERT_TRUE(PumpUntil([] { return LiveWindows<wxGroupInviteDialog>().size() == kMaxGroupInvitationsPerInviter &&
                                       Held() == 5 - kMaxGroupInvitationsPerInviter; },
                           kSlowWaitMs))
-        << Live<wxGroupInviteDialog>().size() << " " << Held();
-    CloseAll<wxGroupInviteDialog>();
+        << LiveWindows<wxGroupInviteDialog>().size() << " " << Held();
+    CloseLiveWindows<wxGroupInviteDialog>();
     ASSERT_TRUE(PumpUntil([] { return FoldedTip() != nullptr; }, kSlowWaitMs));
     FoldedTip()->Open();
-    EXPECT_TRUE(PumpUntil([] { return Live<wxGroupInviteDialog>().size() == 5 - kMaxGroupInvitationsPerInviter; },
+    EXPECT_TRUE(PumpUntil([] { return LiveWindows<wxGroupInviteDialog>().size() == 5 - kMaxGroupInvitationsPerInviter; },
                           kSlowWaitMs));
     EXPECT_EQ(Held(), 0u);
 }
@@ -266,7 +255,7 @@ TEST_F(TurnedAway, EveryBroadcastBeyondTheWindowsIsShownCountedAndReadOnce) {
     // The tray is made anew at each sign-in: asked for each time.
     const auto tray = [] { return DaxTaskBarManager::GetInstance(); };
     tray()->StopFlashTask();  // what earlier tests left waiting
-    const auto windows = [] { return Live<MsgRecvFrame>().size() + Live<SysMsgRecDlg>().size(); };
+    const auto windows = [] { return LiveWindows<MsgRecvFrame>().size() + LiveWindows<SysMsgRecDlg>().size(); };
     for (int i = 0; i < 30; ++i) bob->Send(Broadcast(i));
     ASSERT_TRUE(PumpUntil([] { return RecordsOfKind("bob@localhost", RECORD_BROADCAST).size() == 30; }, kSlowWaitMs));
     EXPECT_EQ(windows(), MessageManager::kMaxNoticeWindows);

@@ -14,6 +14,7 @@
 #include "ChatConfig.h"
 #include "DAXCframe.h"
 #include "DaxMainFrame.h"
+#include "live_windows.h"
 #include "shell_fixture.h"
 
 namespace talvix::test {
@@ -66,10 +67,7 @@ protected:
     }
     template <class T>
     static std::vector<T*> Windows() {
-        std::vector<T*> out;
-        for (wxWindow* w : wxTopLevelWindows)
-            if (auto* t = dynamic_cast<T*>(w); t && !t->IsBeingDeleted() && !wxPendingDelete.Member(t)) out.push_back(t);
-        return out;
+        return LiveWindows<T>();
     }
 
     std::string m_journal;

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <chrono>
 #include <dirent.h>
-#include <errno.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,6 +20,7 @@
 #include "PictureKind.h"
 #include "Presence.h"
 #include "PresenceManager.h"
+#include "WriteWhole.h"
 #include "wxKespRichTextAnimation.h"
 #include "wxKespRichTextCtrl.h"
 
@@ -70,14 +70,8 @@ bool ReadRegularFile(const wxString& path, std::string* bytes) {
 bool RewriteFile(const wxString& path, const std::string& bytes) {
     const int fd = open(path.fn_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) return false;
-    size_t written = 0;
-    while (written < bytes.size()) {
-        const ssize_t n = write(fd, bytes.data() + written, bytes.size() - written);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        written += static_cast<size_t>(n);
-    }
-    return close(fd) == 0 && written == bytes.size();
+    const bool whole = richtext::WriteWhole(fd, bytes);
+    return close(fd) == 0 && whole;
 }
 
 wxString BareKey(const wxString& jid) {

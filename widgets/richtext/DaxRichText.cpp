@@ -1,6 +1,5 @@
 #include "DaxRichText.h"
 
-#include <errno.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -30,6 +29,7 @@
 #include "PicturePlaceholders.h"
 #include "PresenceManager.h"
 #include "RichTextWhitelist.h"
+#include "WriteWhole.h"
 #include "wxKespRichTextAnimation.h"
 #include "wxKespRichTextText.h"
 
@@ -48,14 +48,8 @@ bool WritePictureFile(const wxString& folder, const wxString& path, const std::s
     std::string temp = std::string(wxFileName(folder, "daxfaceXXXXXX").GetFullPath().fn_str());
     const int fd = mkostemp(&temp[0], O_CLOEXEC);
     if (fd < 0) return false;
-    size_t written = 0;
-    while (written < bytes.size()) {
-        const ssize_t n = write(fd, bytes.data() + written, bytes.size() - written);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        written += static_cast<size_t>(n);
-    }
-    const bool ok = close(fd) == 0 && written == bytes.size() && rename(temp.c_str(), path.fn_str()) == 0;
+    const bool whole = richtext::WriteWhole(fd, bytes);
+    const bool ok = close(fd) == 0 && whole && rename(temp.c_str(), path.fn_str()) == 0;
     if (!ok) unlink(temp.c_str());
     return ok;
 }
