@@ -121,6 +121,7 @@ void qTipFrmBase::FitContent() {
     const int wanted = std::min(m_panel->GetSizer()->GetMinSize().y, most);
     const wxSize fitted(kTipClientSize.x, std::max(kTipClientSize.y, wanted));
     if (GetClientSize() != fitted) SetClientSize(fitted);
+    m_fittedClientHeight = fitted.y;
 }
 
 void qTipFrmBase::StartTip() {

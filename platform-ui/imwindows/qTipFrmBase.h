@@ -41,6 +41,10 @@ public:
     /// Whether the tip deals with `key` (a kind's own test; the base's: its key).
     virtual bool IsHandle(const wxString& key) { return !m_key.empty() && key == m_key; }
 
+    /// The height of its content area as fitted to its text, 0 before it started:
+    /// what it stands on in the cascade, whatever passing size the window has.
+    int GetFittedClientHeight() const { return m_fittedClientHeight; }
+
 protected:
     /// The panel that holds the text; kinds with other content add theirs.
     wxWindow* GetContentPanel() const { return m_panel; }
@@ -67,4 +71,5 @@ private:
     wxTimer m_timer;
     std::function<void()> m_timedOut;
     size_t m_slot = 0;  // its place in the cascade once started
+    int m_fittedClientHeight = 0;
 };

@@ -90,10 +90,11 @@ std::vector<int> qTipFrmManager::HeightsBelow(size_t slot, int own, int frame) c
     for (size_t i = 0; i < slot && i < m_cascade.size(); ++i) {
         const qTipFrmBase* tip = m_cascade[i];
         if (!tip) continue;
-        // A tip the window manager has not framed yet is as high as its
-        // content, and will be as high as its frame more.
-        const bool framed = tip->GetSize().y > tip->GetClientSize().y;
-        heights[i] = tip->GetSize().y + (framed ? 0 : frame);
+        // By its fitted content and the frame the window manager gives tips,
+        // not by its window's size, which passes through odd sizes while the
+        // window manager realizes it.
+        const int fitted = tip->GetFittedClientHeight();
+        heights[i] = fitted > 0 ? fitted + frame : tip->GetSize().y;
     }
     return heights;
 }
