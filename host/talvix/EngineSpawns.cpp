@@ -3,14 +3,13 @@
 // the client's descriptors but those it hands on by name. The engine's
 // memory monitor keeps files open that it opened without close-on-exec
 // (/proc/meminfo, the control group's memory files), seconds after its first
-// view, and so may other libraries, on any thread.
-// The engine starts its processes through GLib's subprocess launcher, asking
-// it to inherit every descriptor. This program's definitions of the
-// launcher's constructor, flag setter and spawn come first in the look-up of
-// every library: the launcher never inherits (GLib then closes in the child
-// all but the standard streams and the descriptors handed on by name, which
-// leaves no window for a descriptor opened meanwhile by another thread), and
-// each start also marks every descriptor of the client close-on-exec first.
+// view, and so may other libraries.
+// The engine starts its processes through GLib's subprocess launcher; this
+// program's definition of the launcher's spawn comes first in the look-up
+// of every library, so each start first marks every descriptor of the
+// client close-on-exec and then runs GLib's own. The launcher maps the
+// descriptors it was given into the new process itself, clearing the flag
+// there.
 #include <dirent.h>
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -42,19 +41,6 @@ void MarkAllCloseOnExec() {
 }
 
 }  // namespace
-
-extern "C" GSubprocessLauncher* g_subprocess_launcher_new(GSubprocessFlags flags) {
-    using New = GSubprocessLauncher* (*)(GSubprocessFlags);
-    static const auto glibNew = reinterpret_cast<New>(dlsym(RTLD_NEXT, "g_subprocess_launcher_new"));
-    if (!glibNew) return nullptr;
-    return glibNew(static_cast<GSubprocessFlags>(flags & ~G_SUBPROCESS_FLAGS_INHERIT_FDS));
-}
-
-extern "C" void g_subprocess_launcher_set_flags(GSubprocessLauncher* launcher, GSubprocessFlags flags) {
-    using SetFlags = void (*)(GSubprocessLauncher*, GSubprocessFlags);
-    static const auto glibSetFlags = reinterpret_cast<SetFlags>(dlsym(RTLD_NEXT, "g_subprocess_launcher_set_flags"));
-    if (glibSetFlags) glibSetFlags(launcher, static_cast<GSubprocessFlags>(flags & ~G_SUBPROCESS_FLAGS_INHERIT_FDS));
-}
 
 extern "C" GSubprocess* g_subprocess_launcher_spawnv(GSubprocessLauncher* launcher, const gchar* const* argv,
                                                      GError** error) {

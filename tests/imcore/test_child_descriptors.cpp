@@ -312,6 +312,9 @@ protected:
 
 }  // namespace
 
+// How long a descriptor handed on to a starting process may stay the client's too.
+constexpr int kHandOverWaitMs = 3000;
+
 TEST_F(ChildDescriptors, NoDescendantHoldsTheSessionOrAnyDescriptorOfTheClient) {
     ASSERT_NO_FATAL_FAILURE(SignIn());
     const pid_t client = m_client->Pid();
@@ -348,8 +351,16 @@ TEST_F(ChildDescriptors, NoDescendantHoldsTheSessionOrAnyDescriptorOfTheClient) 
             // One open file with any of the client's: inherited, whatever it is.
             for (const auto& [clientFd, clientTarget] : clientFds) {
                 if (clientFd <= 2 || clientTarget != target || inherited.count(target)) continue;
-                const std::optional<bool> same = SameOpenFile(pid, fd, client, clientFd);
-                EXPECT_FALSE(same.value_or(!SharedByNature(target)))
+                // A descriptor handed on by name to a process starting right now is
+                // the client's until the start returns, and closed by it then.
+                bool shared = false;
+                PumpUntil(
+                    [&] {
+                        shared = SameOpenFile(pid, fd, client, clientFd).value_or(!SharedByNature(target));
+                        return !shared;
+                    },
+                    kHandOverWaitMs);
+                EXPECT_FALSE(shared)
                     << name << " (" << pid << ") holds the client's fd " << clientFd << " (" << target << ") as fd "
                     << fd;
             }
