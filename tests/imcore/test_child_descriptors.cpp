@@ -182,6 +182,9 @@ bool SharedByNature(const std::string& target) {
     return target.rfind("/dev/", 0) == 0 || target.rfind("anon_inode:", 0) == 0 || target.rfind("/memfd:", 0) == 0;
 }
 
+/// The kernel's random devices, which every process may read.
+bool IsRandomDevice(const std::string& target) { return target == "/dev/urandom" || target == "/dev/random"; }
+
 /// The default skin's main-window caption and the menu bar below it.
 constexpr int kCaptionHeight = 34;
 constexpr int kMenuBarHeight = 22;
@@ -351,6 +354,10 @@ TEST_F(ChildDescriptors, NoDescendantHoldsTheSessionOrAnyDescriptorOfTheClient) 
             // One open file with any of the client's: inherited, whatever it is.
             for (const auto& [clientFd, clientTarget] : clientFds) {
                 if (clientFd <= 2 || clientTarget != target || inherited.count(target)) continue;
+                // The engine's and GLib's random sources open the kernel's random device
+                // without close-on-exec on threads of their own; a start that falls in
+                // that moment hands it on. It gives a child nothing it cannot open itself.
+                if (IsRandomDevice(target)) continue;
                 // A descriptor handed on by name to a process starting right now is
                 // the client's until the start returns, and closed by it then.
                 bool shared = false;
