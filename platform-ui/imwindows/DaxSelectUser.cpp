@@ -113,7 +113,7 @@ wxArrayString DaxSelectUser::Selected(Kind kind) const {
     std::vector<wxTreeItemId> items;
     for (const wxTreeItemId& item : m_pickOrder)
         if (m_tree->IsSelected(item)) items.push_back(item);
-    for (const wxTreeItemId& item : selected)
+    for (wxTreeItemId item : selected)
         if (std::find(items.begin(), items.end(), item) == items.end()) items.push_back(item);
     for (const wxTreeItemId& item : items) {
         const auto* data = dynamic_cast<ItemData*>(m_tree->GetItemData(item));

@@ -74,7 +74,7 @@ void DaxSelectedTree::OnKeyDown(wxKeyEvent& event) {
     wxArrayTreeItemIds selections;
     GetSelections(selections);
     wxArrayString jids;
-    for (const wxTreeItemId& item : selections) jids.Add(JidOf(item));
+    for (wxTreeItemId item : selections) jids.Add(JidOf(item));
     bool removed = false;
     for (const wxString& jid : jids) removed = RemoveUser(jid) || removed;
     if (removed) NotifyChanged();

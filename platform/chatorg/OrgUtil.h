@@ -141,8 +141,8 @@ private:
         Kind kind;
         wxString server;
         wxString depart;
-        wxString display;  ///< CheckUsers: the action name
-        wxString since;    ///< Departs: the stored copy's time, asked with every page
+        wxString display{};  ///< CheckUsers: the action name
+        wxString since{};    ///< Departs: the stored copy's time, asked with every page
         long first = 0;    ///< Departs: the position of the page's first user
         int page = 0;      ///< Departs: pages of the department asked for before this one
         long users = 0;    ///< Departs: users the earlier pages brought

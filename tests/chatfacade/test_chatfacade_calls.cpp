@@ -44,8 +44,9 @@ protected:
     /// Picks m_pick in the select-user dialog; every other dialog (the
     /// main window's message boxes) is answered OK and noted.
     ModalAnswer m_dialogs{[this](wxDialog* dialog) {
-        if (auto* picker = dynamic_cast<DaxSelectUser*>(dialog))
+        if (auto* picker = dynamic_cast<DaxSelectUser*>(dialog)) {
             for (const char* user : m_pick) EXPECT_TRUE(picker->SelectUser(user)) << user;
+        }
         return wxID_OK;
     }};
     /// Starts portal `kind` with `users` picked in the select-user dialog.

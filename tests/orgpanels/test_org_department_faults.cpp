@@ -145,8 +145,9 @@ TEST_F(OrgDepartmentFaults, AFailingDepartmentIsAskedForAFewTimesAfterGrowingWai
             EXPECT_TRUE(ends[i].failed);
             EXPECT_FALSE(ends[i].cut);
             // The retry after the n-th failure waits kRetryMs * 2^(n-1) (less the timer's rounding).
-            if (i > 0)
+            if (i > 0) {
                 EXPECT_GE(ends[i].at - ends[i - 1].at, std::chrono::milliseconds((kRetryMs << (i - 1)) - 5)) << i;
+            }
         }
         ExpectShownIncomplete(depart);
     }

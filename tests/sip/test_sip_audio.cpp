@@ -6,6 +6,7 @@
 #include "SipText.h"
 #include "bmPhoneControlCenter.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
@@ -34,6 +35,21 @@ double TonePower(const std::vector<int16_t>& s, double freq)
     }
     const double power = s1 * s1 + s2 * s2 - 2 * std::cos(w) * s1 * s2;
     return total > 0 ? power / (total * s.size() / 2) : 0;
+}
+
+/// The median of the tone's share in 20 ms blocks: each block is measured on
+/// its own, so that a packet late or lost on the way (a jump in phase
+/// where the blocks join) does not cancel the tone of the blocks around it.
+double MedianTonePower(const std::vector<int16_t>& s, double freq)
+{
+    const size_t block = 160;
+    std::vector<double> powers;
+    for (size_t at = 0; at + block <= s.size(); at += block)
+        powers.push_back(TonePower(std::vector<int16_t>(s.begin() + at, s.begin() + at + block), freq));
+    if (powers.empty())
+        return 0;
+    std::nth_element(powers.begin(), powers.begin() + powers.size() / 2, powers.end());
+    return powers[powers.size() / 2];
 }
 
 class AudioTest : public SipFixture {
@@ -118,8 +134,8 @@ TEST_F(AudioTest, ToneFromTheMicrophoneComesBackThroughTheEchoToTheSpeaker)
         if (v != 0)
             loud.push_back(v);
     ASSERT_GT(loud.size(), 8000u) << "speaker got " << all.size() << " samples";
-    EXPECT_GT(TonePower(loud, 1000), 0.3);
-    EXPECT_LT(TonePower(loud, 700), 0.05);
+    EXPECT_GT(MedianTonePower(loud, 1000), 0.3);
+    EXPECT_LT(MedianTonePower(loud, 700), 0.05);
 }
 
 } // namespace

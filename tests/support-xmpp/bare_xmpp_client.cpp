@@ -21,17 +21,24 @@
 #endif
 #endif
 #if defined(TALVIX_PEER_ASAN)
-// This peer uses gloox's built-in GnuTLS client, which leaks (see
-// tests/support/lsan.supp). The suppressions name gloox's functions, which
-// only a full unwind finds under GnuTLS's frames; a short one keeps it cheap.
-extern "C" const char* __lsan_default_options() {
-    return "fast_unwind_on_malloc=0:malloc_context_size=5";
-}
+#include <sanitizer/lsan_interface.h>
 #endif
 
 namespace talvix::test {
 
 namespace {
+// This peer uses gloox 1.0.24's built-in GnuTLS client, which leaks:
+// cleanup() frees the credentials (the system CA list included) and calls
+// init() for fresh ones that the destructor never frees, and channelBinding()
+// never frees the buffer GnuTLS returns. Whatever the peer allocates is left
+// out of the leak check, on its own thread and while it is made and ended;
+// the client under test is checked in full and stays cheap to unwind.
+struct PeerLeaksIgnored {
+#if defined(TALVIX_PEER_ASAN)
+    __lsan::ScopedDisabler disabler;
+#endif
+};
+
 const int kRawType = gloox::ExtUser + 91;
 const int kRawMessageType = gloox::ExtUser + 92;
 const int kRawPresenceType = gloox::ExtUser + 93;
@@ -133,6 +140,7 @@ public:
 
 BareXmppClient::BareXmppClient(std::string user, std::string domain, std::string password, std::string resource,
                                std::string host, int port, std::string caFile, bool tls) {
+    [[maybe_unused]] PeerLeaksIgnored ignored;
     gloox::JID jid(user + "@" + domain + "/" + resource);
     m_impl = std::make_unique<Impl>(*this, jid, password, host, port, caFile, tls);
 }
@@ -140,6 +148,8 @@ BareXmppClient::BareXmppClient(std::string user, std::string domain, std::string
 BareXmppClient::~BareXmppClient() {
     m_stop = true;
     if (m_thread.joinable()) m_thread.join();
+    [[maybe_unused]] PeerLeaksIgnored ignored;
+    m_impl.reset();
 }
 
 bool BareXmppClient::SignIn(int timeoutMs) {
@@ -190,6 +200,7 @@ void BareXmppClient::Disconnect() {
 }
 
 void BareXmppClient::Run() {
+    [[maybe_unused]] PeerLeaksIgnored ignored;
     if (!m_impl->m_client.connect(false)) {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_ended = true;
