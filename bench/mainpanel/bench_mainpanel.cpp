@@ -5,8 +5,10 @@
 // panel (fetched from loopback) follows as the engine's web process comes up.
 // Reports the time and the growth of resident memory, and the memory of the
 // client with all its processes at the login page and after. The counters
-// split each run, each from the sign-in's start: the panel painted
-// (panel_shown_ms) and its first page fetched (page_fetched_ms);
+// split each run, each from the sign-in's start: the web process of the
+// panel's first page answering (its blank document loaded, engine_ready_ms),
+// the panel painted (panel_shown_ms) and its first page fetched
+// (page_fetched_ms);
 // login_page_ms is the client made and its login page on screen, before the
 // clock.
 // The program runs inside a session bus of its own when it has none, as a
@@ -22,6 +24,7 @@
 #include <memory>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -34,9 +37,11 @@
 #include <wx/filename.h>
 #include <wx/init.h>
 #include <wx/utils.h>
+#include <wx/webview.h>
 #include <wx/weakref.h>
 #include <wx/xrc/xmlres.h>
 
+#include "AxWebBrowser.h"
 #include "ChatConfig.h"
 #include "ChatHelpers.h"
 #include "DAXCframe.h"
@@ -53,6 +58,7 @@
 #include "SkinWindowEngine.h"
 #include "prosody_server.h"
 #include "test_skin.h"
+#include "wxIEPanel.h"
 #include "bench_targets.h"
 
 namespace {
@@ -116,9 +122,31 @@ double ProcessTreePssMiB() {
 /// over the runs.
 struct Phases {
     wxLongLong start;
-    double loginPage = 0, panelShown = 0, pageFetched = 0;
+    double loginPage = 0, engineReady = 0, panelShown = 0, pageFetched = 0;
     double Since() const { return (wxGetLocalTimeMillis() - start).ToDouble(); }
 };
+
+/// Runs its function when the scope ends, on every way out.
+template <typename F>
+class AtScopeExit {
+public:
+    explicit AtScopeExit(F f) : m_f(std::move(f)) {}
+    ~AtScopeExit() { m_f(); }
+    AtScopeExit(const AtScopeExit&) = delete;
+    AtScopeExit& operator=(const AtScopeExit&) = delete;
+
+private:
+    F m_f;
+};
+
+/// The engine's view of the main panel's first page, once the sign-in's
+/// start has made it; null before.
+wxWebView* FirstPageView(DaxFrmMain* panel) {
+    auto* page = dynamic_cast<wxIEPanel*>(panel->GetTabPage(DaxFrmMain::ID_TAB_MYPANEL));
+    wxIEHtmlWin* html = page ? page->GetIEWindow() : nullptr;
+    auto* browser = html ? dynamic_cast<AxWebBrowser*>(html->GetBrowser()) : nullptr;
+    return browser ? browser->GetView() : nullptr;
+}
 
 /// A private prosody serving alice and a loopback web server with the main
 /// panel's pages, and the client's settings pointing at them.
@@ -192,6 +220,23 @@ struct SignInRig {
         panel->Bind(wxEVT_PAINT, onPaint);
         phases->start = wxGetLocalTimeMillis();
         const bool started = job->JabberSessionConnect();
+        // The first document the view loads is its blank one: loaded means
+        // its web process is up and answering.
+        const wxWeakRef<wxWebView> view = FirstPageView(panel);
+        if (!view) {
+            state.SkipWithError("the sign-in's start made no view for the first page");
+            return false;
+        }
+        double engineReady = -1;
+        auto onLoaded = [&engineReady, phases](wxWebViewEvent& e) {
+            if (engineReady < 0) engineReady = phases->Since();
+            e.Skip();
+        };
+        view->Bind(wxEVT_WEBVIEW_LOADED, onLoaded);
+        // Unbound on every way out: the handler refers to this frame.
+        const AtScopeExit unbind([&] {
+            if (view) view->Unbind(wxEVT_WEBVIEW_LOADED, onLoaded);
+        });
         const bool shown = started && PumpUntil([&] { return painted && panel->IsShownOnScreen(); }, 15000);
         const double panelShown = phases->Since();
         panel->Unbind(wxEVT_PAINT, onPaint);
@@ -206,6 +251,11 @@ struct SignInRig {
             return false;
         }
         phases->pageFetched = phases->Since();
+        if (!PumpUntil([&] { return engineReady >= 0 || !view; }, 15000) || engineReady < 0) {
+            state.SkipWithError("the first page's view loaded no document");
+            return false;
+        }
+        phases->engineReady = engineReady;
         return true;
     }
 };
@@ -235,6 +285,7 @@ void BM_SignInToMainPanel(benchmark::State& state) {
         state.SetIterationTime(run.panelShown / 1000.0);
         rssGrowth = std::max(rssGrowth, ResidentMiB() - before);  // the first run loads the most
         sums.loginPage += run.loginPage;
+        sums.engineReady += run.engineReady;
         sums.panelShown += run.panelShown;
         sums.pageFetched += run.pageFetched;
         CloseClient(top);
@@ -244,6 +295,7 @@ void BM_SignInToMainPanel(benchmark::State& state) {
     state.counters["rss_MiB"] = ResidentMiB();
     const double runs = std::max<double>(1, static_cast<double>(state.iterations()));
     state.counters["login_page_ms"] = sums.loginPage / runs;
+    state.counters["engine_ready_ms"] = sums.engineReady / runs;
     state.counters["panel_shown_ms"] = sums.panelShown / runs;
     state.counters["page_fetched_ms"] = sums.pageFetched / runs;
 }
