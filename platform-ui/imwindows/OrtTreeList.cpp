@@ -3,6 +3,11 @@
 
 #include <algorithm>
 #include <cwctype>
+#include <system_error>
+#include <thread>
+#include <utility>
+
+#include <malloc.h>
 
 #include <wx/dcmemory.h>
 #include <wx/imaglist.h>
@@ -20,8 +25,61 @@
 #include "PresenceImages.h"
 #include "PresenceManager.h"
 #include "ViewConfig.h"
+#include "wxTreeListItem.h"
 
 namespace {
+/// From this many rows on, a tree that goes frees its rows off the GUI
+/// thread (some 1.5 µs a row with its index entry).
+constexpr unsigned kRowsFreedAside = 10000;
+/// Blocks freed between two merges of the allocator's shared heap.
+constexpr int kFreesPerMerge = 4096;
+
+/// Frees off the GUI thread. Small blocks freed by another thread wait in
+/// the main heap until it merges them: left to the GUI thread's next large
+/// allocation, the merge of a whole organisation's takes some 50 ms. Merged
+/// here every few thousand frees, the heap's lock is held well under a
+/// millisecond at a time.
+class Disposal {
+public:
+    void Count(int frees) {
+        m_frees += frees;
+        if (m_frees < kFreesPerMerge) return;
+        m_frees = 0;
+#ifdef __GLIBC__
+        // glibc merges the main heap's freed small blocks before it applies
+        // any option; an arena bound of 0 applies none. (malloc_trim would
+        // also walk the whole heap, holding its lock for milliseconds.)
+        mallopt(M_ARENA_MAX, 0);
+#endif
+    }
+    /// Frees the rows below `root` and it, leaves first, without recursion.
+    void FreeRows(std::unique_ptr<dax::wxTreeListItem> root) {
+        std::vector<std::unique_ptr<dax::wxTreeListItem>> pending;
+        if (root) pending.push_back(std::move(root));
+        while (!pending.empty()) {
+            std::unique_ptr<dax::wxTreeListItem> row = std::move(pending.back());
+            pending.pop_back();
+            if (row->HasChildren()) {
+                for (auto& child : row->MutableChildren()) pending.push_back(std::move(child));
+            }
+            row.reset();
+            Count(4);  // the row, its text, data and the data's text
+        }
+        Count(kFreesPerMerge);
+    }
+    template <class Map>
+    void FreeEntries(Map& map) {
+        while (!map.empty()) {
+            map.erase(map.begin());
+            Count(2);  // the entry and its key
+        }
+        Count(kFreesPerMerge);
+    }
+
+private:
+    int m_frees = 0;
+};
+
 /// Expand marks, in the tree's button order: collapsed, collapsed on a
 /// selected row, expanded, expanded on a selected row. The tree leaves the
 /// first two columns of a mark unpainted, so the arrow sits right of them.
@@ -105,6 +163,24 @@ OrtTreeList::~OrtTreeList() {
     m_fetchTimer.Stop();
     m_retryTimer.Stop();
     DaxJabberEventCenter::GetInstance()->UnRegister(this, -1);
+    if (m_showsOrganisation && GetCount() >= kRowsFreedAside) FreeRowsAside();
+}
+
+void OrtTreeList::FreeRowsAside() {
+    // The organisation's rows hold texts and ItemData only (no font, colour
+    // or window), which nothing refers to once the tree goes: a short-lived
+    // thread may free them. Without a thread they are freed here.
+    auto doomed = std::make_unique<std::pair<std::unique_ptr<dax::wxTreeListItem>, decltype(m_people)>>(
+        ReleaseRows(), std::move(m_people));
+    m_people.clear();
+    try {
+        std::thread([gone = std::move(doomed)] {
+            Disposal disposal;
+            disposal.FreeEntries(gone->second);
+            disposal.FreeRows(std::move(gone->first));
+        }).detach();
+    } catch (const std::system_error&) {
+    }
 }
 
 void OrtTreeList::LayoutColumn() {

@@ -206,6 +206,9 @@ private:
                                  const wxString& name, const wxString& jid);
     /// GetPresence of a JID already in lower case.
     PTYPE PresenceOf(const wxString& key) const;
+    /// Empties a large tree as it goes, freeing its rows and people off the
+    /// GUI thread: 100,000 of them hold the window up for over 100 ms.
+    void FreeRowsAside();
 
     wxTreeItemId m_root;
     std::map<wxString, wxTreeItemId> m_departItems;

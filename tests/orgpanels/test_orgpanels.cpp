@@ -641,3 +641,24 @@ TEST_F(OrgTreeRows, OneRowPerPersonWithTheLatestNameAndThePresenceHeard) {
     EXPECT_EQ(m_tree->GetItemImage(m_tree->FindUser("dave@localhost")), OrtTreeList::kImageAway);
     EXPECT_EQ(m_tree->GetUserCount(), people);
 }
+
+// A large tree that goes frees its rows away from the window's thread: a new
+// tree of the same people then fills, finds and shows them as the first did.
+TEST_F(OrgTreeRows, ALargeTreeThatGoesLeavesTheNextOneWhole) {
+    std::vector<OrgUserRecord> users;
+    for (int u = 0; u < 12000; ++u)
+        users.push_back(User(wxString::Format("p%d@localhost", u), wxString::Format("Person %d", u), u % 2 ? "d1" : "d2"));
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        Reply("d1", users);
+        Hear("p7@localhost/desk", PTYPE_AVAILABLE);
+        ASSERT_EQ(m_tree->GetUserCount(), users.size());
+        const wxTreeItemId row = m_tree->FindUser("p7@localhost");
+        ASSERT_TRUE(row.IsOk());
+        EXPECT_EQ(m_tree->GetItemText(row), "Person 7");
+        EXPECT_EQ(m_tree->GetItemImage(row), OrtTreeList::kImageOnline);
+        EXPECT_EQ(m_tree->GetItemParent(m_tree->FindUser("p8@localhost")), m_tree->FindDepart("d2"));
+        delete m_tree;
+        m_tree = new OrtTreeList(m_frame, wxID_ANY);
+    }
+}

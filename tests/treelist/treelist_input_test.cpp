@@ -3,6 +3,8 @@
 
 #include <wx/time.h>
 
+#include "wxTreeListItem.h"
+
 namespace treelisttest {
 namespace {
 
@@ -274,6 +276,34 @@ TEST_F(Input, DeleteChildrenClearsReferencesIntoTheSubtree) {
     tree->Delete(depts[0]);  // deletes the current item
     Char(WXK_DOWN);
     PaintNow();
+}
+
+TEST_F(Input, ReleasedRowsLeaveTheTreeEmptyAndUsable) {
+    Build(wxTR_HAS_BUTTONS | wxTR_MULTIPLE);
+    const size_t rows = tree->GetCount();
+    Click(LabelPoint(people[4]));
+    tree->SetDragItem(people[5]);
+    std::unique_ptr<wxTreeListItem> released = tree->ReleaseRows();
+    ASSERT_TRUE(released);
+    // The rows come back whole, as teardown would drop them: no delete events.
+    EXPECT_EQ(released->GetChildrenCount(), rows);
+    EXPECT_EQ(Count(wxEVT_TREE_DELETE_ITEM), 0);
+    EXPECT_EQ(tree->GetCount(), 0u);
+    EXPECT_FALSE(tree->GetRootItem().IsOk());
+    EXPECT_FALSE(area()->GetCurItem().IsOk());
+    EXPECT_TRUE(Selected().empty());
+    EXPECT_FALSE(tree->ReleaseRows());
+    released.reset();
+    // Keys, clicks and paints afterwards touch only live items (ASan checks this).
+    Char(WXK_DOWN);
+    PaintNow();
+    const wxTreeItemId again = tree->AddRoot("again");
+    Add(again, "row");
+    tree->Expand(again);
+    Relayout();
+    Char(WXK_DOWN);
+    PaintNow();
+    EXPECT_EQ(tree->GetCount(), 1u);
 }
 
 }  // namespace

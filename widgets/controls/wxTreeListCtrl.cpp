@@ -359,6 +359,7 @@ wxTreeItemId wxTreeListCtrl::AppendItem(const wxTreeItemId& parent, const wxStri
 void wxTreeListCtrl::Delete(const wxTreeItemId& item) { m_main_win->Delete(item); }
 void wxTreeListCtrl::DeleteChildren(const wxTreeItemId& item) { m_main_win->DeleteChildren(item); }
 void wxTreeListCtrl::DeleteRoot() { m_main_win->DeleteRoot(); }
+std::unique_ptr<wxTreeListItem> wxTreeListCtrl::ReleaseRows() { return m_main_win->ReleaseRows(); }
 void wxTreeListCtrl::Expand(const wxTreeItemId& item) { m_main_win->Expand(item); }
 void wxTreeListCtrl::ExpandAll(const wxTreeItemId& item) { m_main_win->ExpandAll(item); }
 void wxTreeListCtrl::Collapse(const wxTreeItemId& item) { m_main_win->Collapse(item); }

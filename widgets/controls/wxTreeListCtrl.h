@@ -1,5 +1,7 @@
 #pragma once
 // Tree-list control: caption row over a scrolled tree of multi-column rows.
+#include <memory>
+
 #include <wx/control.h>
 
 #include "wxTreeListColumnInfo.h"
@@ -154,6 +156,8 @@ public:
     void Delete(const wxTreeItemId& item);
     void DeleteChildren(const wxTreeItemId& item);
     void DeleteRoot();
+    /// See wxTreeListMainWindow::ReleaseRows.
+    std::unique_ptr<wxTreeListItem> ReleaseRows();
     void Expand(const wxTreeItemId& item);
     void ExpandAll(const wxTreeItemId& item);
     void Collapse(const wxTreeItemId& item);

@@ -724,6 +724,16 @@ void wxTreeListMainWindow::DeleteRoot() {
     m_count = 0;
 }
 
+std::unique_ptr<wxTreeListItem> wxTreeListMainWindow::ReleaseRows() {
+    if (!m_root) return nullptr;
+    MarkDirty();
+    ForgetSubtree(m_rootItem, true);
+    m_selected.clear();
+    m_rootItem = nullptr;
+    m_count = 0;
+    return std::move(m_root);
+}
+
 void wxTreeListMainWindow::Expand(const wxTreeItemId& itemId) {
     wxTreeListItem* item = Item(itemId);
     if (!item || !item->HasPlus() || item->IsExpanded()) return;

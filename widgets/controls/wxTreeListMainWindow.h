@@ -131,6 +131,10 @@ public:
     void Delete(const wxTreeItemId& item);
     void DeleteChildren(const wxTreeItemId& item);
     void DeleteRoot();
+    /// Empties the tree as teardown does, without delete events, and hands
+    /// the rows over: a tree of 100,000 rows takes long to free, which its
+    /// owner may then do off the GUI thread.
+    std::unique_ptr<wxTreeListItem> ReleaseRows();
     void Expand(const wxTreeItemId& item);
     void ExpandAll(const wxTreeItemId& item);
     void Collapse(const wxTreeItemId& item);
