@@ -178,9 +178,20 @@ void wxKespRichTextCtrl::OnPictureDecoded(const std::string& key, const glyphpad
         entry->second.picture = outcome.picture;
         entry->second.bytes = outcome.picture ? outcome.picture->Bytes() : 0;
     }
+    const bool first = m_decoded.empty();
+    m_decoded[key] = outcome;
+    if (first) CallAfter([this] { ShowDecodedPictures(); });
+}
+
+void wxKespRichTextCtrl::ShowDecodedPictures() {
+    std::map<std::string, glyphpad::DecodeOutcome> decoded;
+    decoded.swap(m_decoded);
     bool animated = false, resized = false;
     ForEachAnimation([&](wxKespRichTextAnimation& animation) {
-        if (!animation.IsPending() || animation.IsProbing() || animation.GetKey() != key) return;
+        if (!animation.IsPending() || animation.IsProbing()) return;
+        const auto found = decoded.find(animation.GetKey());
+        if (found == decoded.end()) return;
+        const glyphpad::DecodeOutcome& outcome = found->second;
         const wxSize before = animation.GetCachedSize();
         animation.SetDecoded(outcome);
         animated |= animation.GetFrameCount() > 1;
