@@ -111,8 +111,12 @@ private:
     /// Paints once after the events waiting now, laying out first when `resized`.
     void QueueRefresh(bool resized);
 
+    /// Drops the pictures the window no longer shows and counts the rest exactly.
+    void SweepWindowPictures();
+
     std::unique_ptr<glyphpad::PictureBudget> m_messageBudget;  // while a message is read
     std::map<std::string, WindowPicture> m_windowPictures;
+    unsigned long long m_windowBytes = 0;  // of m_windowPictures, with those no longer shown until swept
     std::set<std::string> m_decoding;  // keys asked of the picture store, not yet answered
     std::set<std::string> m_probing;
     // Decoded, not yet shown: a window of hundreds of pictures walks its
