@@ -161,19 +161,14 @@ wxString DaxFaceLoader::KeepInlinePicture(const wxString& folder, const wxString
         m_keeping.emplace(id, path);
     }
     const size_t size = bytes.size();
-    if (m_writer.Post(size, [this, folder, id, path, bytes = std::move(bytes)] { KeepNow(folder, id, path, bytes); }))
-        return path;
-    std::lock_guard<std::mutex> lock(m_tableLock);
-    const auto keeping = m_keeping.equal_range(id);
-    for (auto it = keeping.first; it != keeping.second; ++it)
-        if (it->second == path) {
-            m_keeping.erase(it);
-            break;
-        }
-    return wxString();
+    auto kept = std::make_shared<const std::string>(std::move(bytes));
+    if (m_writer.Post(size, [this, folder, id, path, kept] { KeepNow(folder, id, path, *kept); })) return path;
+    // The writer far behind (a slow disk) or stopped: written here, as a
+    // picture is never lost to a bound.
+    return KeepNow(folder, id, path, *kept) ? path : wxString();
 }
 
-void DaxFaceLoader::KeepNow(const wxString& folder, const wxString& md5, const wxString& path,
+bool DaxFaceLoader::KeepNow(const wxString& folder, const wxString& md5, const wxString& path,
                             const std::string& bytes) {
     // A copy the cache holds already is not written again, only noted as used.
     bool kept = folder == GetCacheFolder() && CachedPicture(md5) == path;
@@ -191,12 +186,13 @@ void DaxFaceLoader::KeepNow(const wxString& folder, const wxString& md5, const w
             break;
         }
     auto found = m_waiting.find(md5);
-    if (found == m_waiting.end() || found->second.done) return;
+    if (found == m_waiting.end() || found->second.done) return kept;
     if (kept) {
         Finish(md5, found->second, path);  // a fetch of it under way is served as well
     } else if (found->second.sender == kKeepingSender && m_keeping.count(md5) == 0) {
         Finish(md5, found->second, wxString());
     }
+    return kept;
 }
 
 wxString DaxFaceLoader::CachedPicture(const wxString& md5) {

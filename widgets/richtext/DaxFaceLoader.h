@@ -84,8 +84,9 @@ public:
     /// Keeps the picture `bytes` (whose MD5 is `md5`) carried inline by a
     /// message in `folder` as "<md5>.gif", unless the cache holds it there
     /// already: on the picture writer's thread, the cache noting it there.
-    /// Its path at once, or empty when the writer is too far behind. Until
-    /// it is written, a line naming it waits for it (LoadPic). GUI thread.
+    /// Its path at once (written here when the writer is too far behind),
+    /// or empty when it cannot be written. Until it is written, a line
+    /// naming it waits for it (LoadPic). GUI thread.
     wxString KeepInlinePicture(const wxString& folder, const wxString& md5, std::string bytes);
     /// The cache folder's budget (defaults: 128 MB, 4,096 files; tests).
     void SetCacheBudget(uint64_t maxBytes, size_t maxFiles);
@@ -114,9 +115,10 @@ private:
         wxString recipient;
     };
 
-    /// Writer thread: keeps an inline picture (KeepInlinePicture) and hands
-    /// it to the lines waiting for it.
-    void KeepNow(const wxString& folder, const wxString& md5, const wxString& path, const std::string& bytes);
+    /// Keeps an inline picture (KeepInlinePicture) and hands it to the lines
+    /// waiting for it; whether it is kept. On the writer thread, or on the
+    /// GUI thread when the writer is too far behind.
+    bool KeepNow(const wxString& folder, const wxString& md5, const wxString& path, const std::string& bytes);
     void QueueLoop();
     void SendLoop();
     void ProcessChunk(const wxString& text, const wxString& sender);

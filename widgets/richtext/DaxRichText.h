@@ -94,7 +94,7 @@ private:
     /// Keeps a picture carried inline in the picture folder under its MD5
     /// (written on the picture writer's thread); its path, and its bytes in
     /// `bytes`; empty (and no bytes) when the text is no picture of a known
-    /// kind or the writer is too far behind.
+    /// kind or it cannot be written.
     wxString StoreInlinePicture(const wxString& hex, long type, std::string* bytes);
     void WritePlain(const wxString& text);
     void OnChar(wxKeyEvent& event);
