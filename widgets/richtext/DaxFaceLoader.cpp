@@ -42,7 +42,7 @@ const char* const kServerSender = "Server";
 const char* const kKeepingSender = "keeping";
 // Inline pictures waiting to be written: a few messages' worth.
 constexpr size_t kMaxKeepingPictures = 1024;
-constexpr size_t kMaxKeepingBytes = 64u << 20;
+constexpr size_t kMaxKeepingBytes = 16u << 20;
 
 std::unique_ptr<DaxFaceLoader>& Instance() {
     static std::unique_ptr<DaxFaceLoader> instance;
