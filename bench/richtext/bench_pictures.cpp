@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -296,6 +297,11 @@ void BM_ImageMessagesInThreeWindows(benchmark::State& state) {
                        kWaitMs);
         state.PauseTiming();
         stall = std::max(stall, static_cast<double>(meter->LongestMs()));
+        if (getenv("BENCH_VERBOSE"))
+            fprintf(stderr, "longest stall %ld ms (GUI thread's CPU in it %.1f ms), ended at %.6f s (monotonic); "
+                    "most GUI CPU between two ticks %.1f ms, ended at %.6f s\n", meter->LongestMs(), meter->LongestCpuMs(),
+                    std::chrono::duration<double>(meter->LongestEnd().time_since_epoch()).count(), meter->MostCpuMs(),
+                    std::chrono::duration<double>(meter->MostCpuEnd().time_since_epoch()).count());
         meter.reset();
         rise = std::max(rise, (talvix::test::ResidentKb() - before) / 1024.0);
         if (!ok) {

@@ -6,6 +6,7 @@
 #include <wx/graphics.h>
 
 #include "PictureStore.h"
+#include "TextMeasureDC.h"
 #include "wxKespRichTextAnimation.h"
 
 namespace {
@@ -72,7 +73,7 @@ void wxKespRichTextCtrl::DoLayoutBuffer(wxRichTextBuffer& buffer, wxDC& dc, wxRi
     // The graphics context measures text as the window's DC does; its
     // resolution comes from GetDPI, asked of the server once here.
     m_layoutDpi = wxRichTextCtrl::GetDPI();
-    wxGCDC measure(graphics.release());
+    TextMeasureDC measure(graphics.release());
     measure.SetFont(dc.GetFont());
     double scaleX = 1, scaleY = 1;
     dc.GetUserScale(&scaleX, &scaleY);
@@ -100,18 +101,17 @@ wxKespRichTextCtrl::MessagePictures::~MessagePictures() {
 
 bool wxKespRichTextCtrl::AdmitPicture(const std::string& key, const glyphpad::PictureCost& cost,
                                       const std::shared_ptr<const glyphpad::DecodedPicture>& decoded) {
-    unsigned long long shown = 0;
-    for (auto it = m_windowPictures.begin(); it != m_windowPictures.end();) {
-        if (!it->second.pending && it->second.picture.expired()) {
-            it = m_windowPictures.erase(it);
-            continue;
-        }
-        shown += it->second.bytes;
-        ++it;
+    auto known = m_windowPictures.find(key);
+    if (known != m_windowPictures.end()) {
+        // A picture the window shows or decodes already costs nothing more.
+        if (known->second.pending || !known->second.picture.expired()) return true;
+        m_windowBytes -= known->second.bytes;
+        m_windowPictures.erase(known);
     }
-    // A picture the window shows or decodes already costs nothing more.
-    if (m_windowPictures.count(key)) return true;
-    if (shown + cost.keptBytes > glyphpad::kMaxWindowKeptBytes) return false;
+    // The running count errs high (pictures no longer shown): counted exactly
+    // only when it would refuse, not at each of a message's pictures.
+    if (m_windowBytes + cost.keptBytes > glyphpad::kMaxWindowKeptBytes) SweepWindowPictures();
+    if (m_windowBytes + cost.keptBytes > glyphpad::kMaxWindowKeptBytes) return false;
     if (m_messageBudget && !m_messageBudget->Charge(key, cost)) return false;
     // Last, as it is not given back: all windows' pictures together.
     if (!glyphpad::PictureStore::Get().Admit(key, cost.keptBytes, decoded)) return false;
@@ -119,7 +119,20 @@ bool wxKespRichTextCtrl::AdmitPicture(const std::string& key, const glyphpad::Pi
     entry.picture = decoded;
     entry.bytes = cost.keptBytes;
     entry.pending = !decoded;
+    m_windowBytes += entry.bytes;
     return true;
+}
+
+void wxKespRichTextCtrl::SweepWindowPictures() {
+    m_windowBytes = 0;
+    for (auto it = m_windowPictures.begin(); it != m_windowPictures.end();) {
+        if (!it->second.pending && it->second.picture.expired()) {
+            it = m_windowPictures.erase(it);
+            continue;
+        }
+        m_windowBytes += it->second.bytes;
+        ++it;
+    }
 }
 
 wxSize wxKespRichTextCtrl::TextExtent(wxDC& dc, const wxFont& font, const wxString& text) {
@@ -176,11 +189,24 @@ void wxKespRichTextCtrl::OnPictureDecoded(const std::string& key, const glyphpad
     if (entry != m_windowPictures.end()) {
         entry->second.pending = false;
         entry->second.picture = outcome.picture;
+        m_windowBytes -= entry->second.bytes;
         entry->second.bytes = outcome.picture ? outcome.picture->Bytes() : 0;
+        m_windowBytes += entry->second.bytes;
     }
+    const bool first = m_decoded.empty();
+    m_decoded[key] = outcome;
+    if (first) CallAfter([this] { ShowDecodedPictures(); });
+}
+
+void wxKespRichTextCtrl::ShowDecodedPictures() {
+    std::map<std::string, glyphpad::DecodeOutcome> decoded;
+    decoded.swap(m_decoded);
     bool animated = false, resized = false;
     ForEachAnimation([&](wxKespRichTextAnimation& animation) {
-        if (!animation.IsPending() || animation.IsProbing() || animation.GetKey() != key) return;
+        if (!animation.IsPending() || animation.IsProbing()) return;
+        const auto found = decoded.find(animation.GetKey());
+        if (found == decoded.end()) return;
+        const glyphpad::DecodeOutcome& outcome = found->second;
         const wxSize before = animation.GetCachedSize();
         animation.SetDecoded(outcome);
         animated |= animation.GetFrameCount() > 1;

@@ -105,14 +105,23 @@ private:
     };
     void OnAnimationTick(wxTimerEvent& event);
     void OnPictureDecoded(const std::string& key, const glyphpad::DecodeOutcome& outcome);
+    /// Shows the outcomes decoded since the last time in the objects awaiting them.
+    void ShowDecodedPictures();
     void OnPictureProbed(const std::string& key, const glyphpad::PictureStore::Probed& probed);
     /// Paints once after the events waiting now, laying out first when `resized`.
     void QueueRefresh(bool resized);
 
+    /// Drops the pictures the window no longer shows and counts the rest exactly.
+    void SweepWindowPictures();
+
     std::unique_ptr<glyphpad::PictureBudget> m_messageBudget;  // while a message is read
     std::map<std::string, WindowPicture> m_windowPictures;
+    unsigned long long m_windowBytes = 0;  // of m_windowPictures, with those no longer shown until swept
     std::set<std::string> m_decoding;  // keys asked of the picture store, not yet answered
     std::set<std::string> m_probing;
+    // Decoded, not yet shown: a window of hundreds of pictures walks its
+    // buffer once for all the outcomes of a pass, not once for each.
+    std::map<std::string, glyphpad::DecodeOutcome> m_decoded;
     std::map<std::pair<wxString, wxString>, wxSize> m_extents;  // by text and font description
     std::shared_ptr<int> m_life = std::make_shared<int>(0);  // decodes finished after the control are dropped
     bool m_layoutQueued = false;

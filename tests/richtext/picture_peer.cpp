@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <dirent.h>
+#include <time.h>
 #include <unistd.h>
 #include <fstream>
 #include <iterator>
@@ -371,11 +372,29 @@ long ResidentKb() {
     return resident * (sysconf(_SC_PAGESIZE) / 1024);
 }
 
-StallMeter::StallMeter() {
+namespace {
+double ThreadCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now.tv_sec * 1000.0 + now.tv_nsec / 1e6;
+}
+}  // namespace
+
+StallMeter::StallMeter() : m_lastCpuMs(ThreadCpuMs()) {
     m_timer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
         const auto now = std::chrono::steady_clock::now();
-        m_longest = std::max(m_longest, now - m_last);
+        const double cpu = ThreadCpuMs();
+        if (now - m_last > m_longest) {
+            m_longest = now - m_last;
+            m_longestEnd = now;
+            m_longestCpuMs = cpu - m_lastCpuMs;
+        }
+        if (cpu - m_lastCpuMs > m_mostCpuMs) {
+            m_mostCpuMs = cpu - m_lastCpuMs;
+            m_mostCpuEnd = now;
+        }
         m_last = now;
+        m_lastCpuMs = cpu;
     });
     m_timer.Start(5);
 }

@@ -106,11 +106,25 @@ public:
     StallMeter(const StallMeter&) = delete;
     StallMeter& operator=(const StallMeter&) = delete;
     long LongestMs() const;
+    /// When the longest gap ended (steady clock, the kernel's monotonic one):
+    /// to find the work of that gap in a profile.
+    std::chrono::steady_clock::time_point LongestEnd() const { return m_longestEnd; }
+    /// The GUI thread's CPU time within the longest gap, and the most it
+    /// spent between two ticks: on a loaded machine the gaps also hold the
+    /// time other processes had the processor.
+    double LongestCpuMs() const { return m_longestCpuMs; }
+    double MostCpuMs() const { return m_mostCpuMs; }
+    std::chrono::steady_clock::time_point MostCpuEnd() const { return m_mostCpuEnd; }
 
 private:
     wxTimer m_timer;
     std::chrono::steady_clock::time_point m_last = std::chrono::steady_clock::now();
     std::chrono::steady_clock::duration m_longest{};
+    std::chrono::steady_clock::time_point m_longestEnd;
+    double m_lastCpuMs = 0;
+    double m_longestCpuMs = 0;
+    double m_mostCpuMs = 0;
+    std::chrono::steady_clock::time_point m_mostCpuEnd;
 };
 
 }  // namespace talvix::test

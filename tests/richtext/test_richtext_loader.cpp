@@ -13,6 +13,7 @@
 
 #include "DaxFaceLoader.h"
 #include "PicWire.h"
+#include "PictureGuiBytes.h"
 #include "PictureKind.h"
 #include "event_pump.h"
 #include "picture_peer.h"
@@ -300,6 +301,45 @@ TEST_F(PictureCache, SilenceEndsAFetchButChunksThatKeepComingDoNot) {
     }
     ASSERT_TRUE(PumpUntil([&] { return !Loader()->IsFetching(md5); }));
     EXPECT_EQ(ReadBytes(CachePath(md5 + ".gif")), picture);
+}
+
+TEST_F(PictureCache, InlinePicturesAreKeptOnTheWriterAndALineNamingOneMeanwhileWaitsForIt) {
+    wxFileName::Mkdir(m_cache, 0700, wxPATH_MKDIR_FULL);
+    // A burst of a few messages' pictures: the last is likely still waiting for the writer.
+    std::vector<std::string> pictures;
+    std::vector<wxString> md5s;  // hashed here, by the message's reader
+    for (unsigned seed = 0; seed < 200; ++seed) {
+        pictures.push_back(MakeDecodableGif(4096, 100 + seed));
+        md5s.push_back(Md5(pictures.back()));
+    }
+    const glyphpad::PictureGuiBytes before = glyphpad::GuiPictureBytes();
+    for (size_t i = 0; i < pictures.size(); ++i)
+        EXPECT_EQ(Loader()->KeepInlinePicture(m_cache, md5s[i], pictures[i]), CachePath(md5s[i] + ".gif"));
+    // Named by a line meanwhile: found kept or waited for, never asked of bob.
+    const wxString last = md5s.back();
+    Loader()->LoadPic(nullptr, last, kBob);
+    ASSERT_TRUE(PumpUntil([&] { return !Loader()->IsFetching(last); }));
+    EXPECT_TRUE(m_sent.With("msgctrl:getpic").empty());
+    EXPECT_EQ(Loader()->CachedPicture(last), CachePath(last + ".gif"));
+    for (size_t i = 0; i < pictures.size(); ++i)
+        ASSERT_TRUE(PumpUntil([&] { return ReadBytes(CachePath(md5s[i] + ".gif")) == pictures[i]; }));
+    const glyphpad::PictureGuiBytes after = glyphpad::GuiPictureBytes();
+    EXPECT_EQ(after.read - before.read, 0u);
+    EXPECT_EQ(after.hashed - before.hashed, 0u);
+
+    // Kept again: the copy the cache holds stays as it is, not written anew.
+    struct stat first {}, again {};
+    ASSERT_EQ(stat(CachePath(last + ".gif").fn_str(), &first), 0);
+    EXPECT_EQ(Loader()->KeepInlinePicture(m_cache, last, pictures.back()), CachePath(last + ".gif"));
+    // The writer keeps them in turn: once a later one is there, that one was done.
+    const std::string later = MakeDecodableGif(4096, 99);
+    EXPECT_EQ(Loader()->KeepInlinePicture(m_cache, Md5(later), later), CachePath(Md5(later) + ".gif"));
+    ASSERT_TRUE(PumpUntil([&] { return ReadBytes(CachePath(Md5(later) + ".gif")) == later; }));
+    ASSERT_EQ(stat(CachePath(last + ".gif").fn_str(), &again), 0);
+    EXPECT_EQ(again.st_ino, first.st_ino);
+    // No MD5, no folder: nothing is kept.
+    EXPECT_TRUE(Loader()->KeepInlinePicture(m_cache, "../x", pictures.back()).empty());
+    EXPECT_TRUE(Loader()->KeepInlinePicture(wxString(), last, pictures.back()).empty());
 }
 
 TEST_F(PictureCache, TheCacheFolderIsPrivate) {

@@ -38,6 +38,11 @@ constexpr size_t kMaxFetches = 256;
 constexpr uint64_t kMaxFetchingBytes = 64u << 20;
 constexpr size_t kMaxCacheFiles = 4096;
 const char* const kServerSender = "Server";
+// The sender of a "fetch" that waits for an inline picture being written here.
+const char* const kKeepingSender = "keeping";
+// Inline pictures waiting to be written: a few messages' worth.
+constexpr size_t kMaxKeepingPictures = 1024;
+constexpr size_t kMaxKeepingBytes = 16u << 20;
 
 std::unique_ptr<DaxFaceLoader>& Instance() {
     static std::unique_ptr<DaxFaceLoader> instance;
@@ -92,7 +97,7 @@ void DaxFaceLoader::Release() {
 DaxFaceLoader::DaxFaceLoader()
     : m_clientLimit(GetConfig_Int("chat", "PictureWaitSeconds", 60)),
       m_serverLimit(GetConfig_Int("chat", "ServerPictureWaitSeconds", 180)),
-      m_cacheBudget(kMaxCacheBytes, kMaxCacheFiles) {
+      m_cacheBudget(kMaxCacheBytes, kMaxCacheFiles), m_writer(kMaxKeepingPictures, kMaxKeepingBytes) {
     m_timer = std::make_unique<wxTimer>(this, kTimerId);
     Bind(wxEVT_TIMER, &DaxFaceLoader::OnTimer, this, kTimerId);
     m_timer->Start(1000);
@@ -103,6 +108,7 @@ DaxFaceLoader::~DaxFaceLoader() {
 }
 
 void DaxFaceLoader::Shutdown() {
+    m_writer.Stop();
     {
         std::lock_guard<std::mutex> lock(m_queueLock);
         m_stopping = true;
@@ -141,6 +147,52 @@ void DaxFaceLoader::NoteCachedPicture(const wxString& path) {
     m_cacheBudget.Note(name.GetPath(), path);
     // Only checked writes name a cache file "<md5>.<ext>" (and uses of those).
     m_index.Add(name.GetPath(), PictureCacheIndex::Md5OfName(name.GetFullName()), path);
+}
+
+wxString DaxFaceLoader::KeepInlinePicture(const wxString& folder, const wxString& md5, std::string bytes) {
+    const wxString id = md5.Lower();
+    if (folder.empty() || !picwire::IsPictureId(id)) return wxString();
+    const wxString path = wxFileName(folder, id + ".gif").GetFullPath();
+    {
+        std::lock_guard<std::mutex> lock(m_tableLock);
+        const auto keeping = m_keeping.equal_range(id);
+        for (auto it = keeping.first; it != keeping.second; ++it)
+            if (it->second == path) return path;  // written already by a job waiting
+        m_keeping.emplace(id, path);
+    }
+    const size_t size = bytes.size();
+    auto kept = std::make_shared<const std::string>(std::move(bytes));
+    if (m_writer.Post(size, [this, folder, id, path, kept] { KeepNow(folder, id, path, *kept); })) return path;
+    // The writer far behind (a slow disk) or stopped: written here, as a
+    // picture is never lost to a bound.
+    return KeepNow(folder, id, path, *kept) ? path : wxString();
+}
+
+bool DaxFaceLoader::KeepNow(const wxString& folder, const wxString& md5, const wxString& path,
+                            const std::string& bytes) {
+    // A copy the cache holds already is not written again, only noted as used.
+    bool kept = folder == GetCacheFolder() && CachedPicture(md5) == path;
+    if (!kept && WritePictureFile(folder, path, bytes)) {
+        NoteCachedPicture(path);
+        kept = true;
+    }
+    // Noted in the cache before it is no longer being kept: a line naming it
+    // finds it in one or the other.
+    std::lock_guard<std::mutex> lock(m_tableLock);
+    const auto keeping = m_keeping.equal_range(md5);
+    for (auto it = keeping.first; it != keeping.second; ++it)
+        if (it->second == path) {
+            m_keeping.erase(it);
+            break;
+        }
+    auto found = m_waiting.find(md5);
+    if (found == m_waiting.end() || found->second.done) return kept;
+    if (kept) {
+        Finish(md5, found->second, path);  // a fetch of it under way is served as well
+    } else if (found->second.sender == kKeepingSender && m_keeping.count(md5) == 0) {
+        Finish(md5, found->second, wxString());
+    }
+    return kept;
 }
 
 wxString DaxFaceLoader::CachedPicture(const wxString& md5) {
@@ -248,7 +300,7 @@ void DaxFaceLoader::LoadPic(wxKespRichTextAnimation* animation, const wxString& 
         return;
     }
     const wxString id = md5.Lower();
-    const wxString cached = CachedPicture(id);
+    wxString cached = CachedPicture(id);
     if (!cached.empty()) {
         Show(animation, cached, id);
         return;
@@ -258,7 +310,14 @@ void DaxFaceLoader::LoadPic(wxKespRichTextAnimation* animation, const wxString& 
     {
         std::lock_guard<std::mutex> lock(m_tableLock);
         auto found = m_waiting.find(id);
-        if (found == m_waiting.end()) {
+        if (found == m_waiting.end() && m_keeping.count(id) != 0) {
+            // Carried inline by a line just read, and written in a moment: waited for as a fetch is.
+            found = m_waiting.emplace(id, Record()).first;
+            found->second.sender = kKeepingSender;
+        }
+        // Or written since the look above (the cache notes it before it stops being kept).
+        if (found == m_waiting.end()) cached = CachedPicture(id);
+        if (found == m_waiting.end() && cached.empty()) {
             OnlineProbe online;
             {
                 std::lock_guard<std::mutex> settings(m_settingsLock);
@@ -278,8 +337,12 @@ void DaxFaceLoader::LoadPic(wxKespRichTextAnimation* animation, const wxString& 
                 found = m_waiting.find(id);
             }
         }
-        if (!failed && animation)
+        if (!failed && cached.empty() && animation)
             found->second.waiters.push_back({animation->GetRichTextCtrl(), animation->GetSerial()});
+    }
+    if (!cached.empty()) {
+        Show(animation, cached, id);
+        return;
     }
     Show(animation, failed ? GetLoadFailedAniPath() : GetLoadingAniPath());
     if (request) {

@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <set>
+#include <string>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -18,6 +19,7 @@
 
 #include "PictureCacheBudget.h"
 #include "PictureCacheIndex.h"
+#include "PictureFileWriter.h"
 
 class wxKespRichTextAnimation;
 class wxKespRichTextCtrl;
@@ -79,6 +81,13 @@ public:
     /// Notes that the picture at `path` of a cache folder was written or
     /// used now; its folder keeps within its budget (PictureCacheBudget).
     void NoteCachedPicture(const wxString& path);
+    /// Keeps the picture `bytes` (whose MD5 is `md5`) carried inline by a
+    /// message in `folder` as "<md5>.gif", unless the cache holds it there
+    /// already: on the picture writer's thread, the cache noting it there.
+    /// Its path at once (written here when the writer is too far behind),
+    /// or empty when it cannot be written. Until it is written, a line
+    /// naming it waits for it (LoadPic). GUI thread.
+    wxString KeepInlinePicture(const wxString& folder, const wxString& md5, std::string bytes);
     /// The cache folder's budget (defaults: 128 MB, 4,096 files; tests).
     void SetCacheBudget(uint64_t maxBytes, size_t maxFiles);
     /// Stops the worker threads and drops every fetch (process end).
@@ -106,6 +115,10 @@ private:
         wxString recipient;
     };
 
+    /// Keeps an inline picture (KeepInlinePicture) and hands it to the lines
+    /// waiting for it; whether it is kept. On the writer thread, or on the
+    /// GUI thread when the writer is too far behind.
+    bool KeepNow(const wxString& folder, const wxString& md5, const wxString& path, const std::string& bytes);
     void QueueLoop();
     void SendLoop();
     void ProcessChunk(const wxString& text, const wxString& sender);
@@ -150,4 +163,6 @@ private:
     std::set<std::pair<wxString, wxString>> m_sent;  // md5, lower-case bare JID
     PictureCacheBudget m_cacheBudget;
     PictureCacheIndex m_index;
+    std::multimap<wxString, wxString> m_keeping;  // inline pictures being written: MD5, path (table lock)
+    PictureFileWriter m_writer;  // last: joined before what its jobs use goes
 };

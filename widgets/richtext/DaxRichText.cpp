@@ -29,7 +29,6 @@
 #include "PicturePlaceholders.h"
 #include "PresenceManager.h"
 #include "RichTextWhitelist.h"
-#include "WriteWhole.h"
 #include "wxKespRichTextAnimation.h"
 #include "wxKespRichTextText.h"
 
@@ -39,20 +38,6 @@ constexpr int kMaxMessageDepth = 64;
 // the client takes holds more; longer text is shown plain, and only its start.
 constexpr size_t kMaxMessageXmlChars = 512 * 1024;
 constexpr size_t kMaxPlainChars = 64 * 1024;
-
-/// Writes `bytes` to `path` in `folder` whole or not at all: through a file
-/// named "daxface..." (which the cache's pruning leaves alone), mode 0600.
-/// Not WriteFileAtomic: a cached picture is worth no flush to the disk on
-/// the GUI thread, and its temporary name would be the pruning's to take.
-bool WritePictureFile(const wxString& folder, const wxString& path, const std::string& bytes) {
-    std::string temp = std::string(wxFileName(folder, "daxfaceXXXXXX").GetFullPath().fn_str());
-    const int fd = mkostemp(&temp[0], O_CLOEXEC);
-    if (fd < 0) return false;
-    const bool whole = richtext::WriteWhole(fd, bytes);
-    const bool ok = close(fd) == 0 && whole && rename(temp.c_str(), path.fn_str()) == 0;
-    if (!ok) unlink(temp.c_str());
-    return ok;
-}
 
 /// Whether the markup nests no deeper than `limit`, read as an XML parser
 /// reads it: comments, CDATA sections and processing instructions are passed
@@ -500,17 +485,10 @@ wxString DaxRichText::StoreInlinePicture(const wxString& hex, long type, std::st
         bytes->clear();
         return wxString();
     }
-    // The message's own bytes, hashed once; a copy the cache holds already is not read back.
-    const wxString md5 = picwire::Md5Of(*bytes);
-    const wxString copy = wxFileName(folder, md5 + ".gif").GetFullPath();
-    if (folder == DaxFaceLoader::GetInstance()->GetCacheFolder() &&
-        DaxFaceLoader::GetInstance()->CachedPicture(md5) == copy)
-        return copy;
-    if (!WritePictureFile(folder, copy, *bytes)) {
-        bytes->clear();
-        return wxString();
-    }
-    DaxFaceLoader::GetInstance()->NoteCachedPicture(copy);
+    // The message's own bytes, hashed once. The copy is kept (or found kept
+    // already) on the picture writer's thread: the picture shows from these bytes.
+    const wxString copy = DaxFaceLoader::GetInstance()->KeepInlinePicture(folder, picwire::Md5Of(*bytes), *bytes);
+    if (copy.empty()) bytes->clear();
     return copy;
 }
 

@@ -91,9 +91,10 @@ private:
     std::vector<std::pair<wxString, wxString>> AnimationElements(wxKespRichTextAnimation& animation);
     /// The picture of an "animation" element, by the first rule that applies.
     void ResolveAnimation(wxKespRichTextAnimation& animation, wxXmlNode* node);
-    /// Keeps a picture carried inline in the picture folder under its MD5;
-    /// its path, and its bytes in `bytes`; empty (and no bytes) when the
-    /// text is no picture of a known kind.
+    /// Keeps a picture carried inline in the picture folder under its MD5
+    /// (written on the picture writer's thread); its path, and its bytes in
+    /// `bytes`; empty (and no bytes) when the text is no picture of a known
+    /// kind or it cannot be written.
     wxString StoreInlinePicture(const wxString& hex, long type, std::string* bytes);
     void WritePlain(const wxString& text);
     void OnChar(wxKeyEvent& event);
