@@ -198,7 +198,7 @@ bool ChatTranscript::WriteTurn(bool toEnd) {
             m_paragraphs.push_back(ParagraphCount(m_transcript) - before);
             ++m_written;
             heldChars += CharsOf(line);
-            budget -= std::min(budget, CharsOf(line));
+            budget -= std::min(budget, std::max(kLineChars, CharsOf(line)));
             continue;
         }
         const wxString text = PlainText(line);
@@ -220,7 +220,7 @@ bool ChatTranscript::WriteTurn(bool toEnd) {
             heldChars += CharsOf(line);
         }
         m_partChars = m_partChars + take < text.length() ? m_partChars + take : 0;
-        budget -= std::min(budget, take);
+        budget -= std::min(budget, continuing ? take : std::max(kLineChars, take));
     }
     writePlain();
     if (m_paragraphsKnown) {

@@ -39,6 +39,10 @@ public:
     static constexpr size_t kReadLines = 2 * kMaxLines;
     static constexpr size_t kMaxChars = size_t(256) << 10;
     static constexpr size_t kTurnChars = size_t(16) << 10;
+    /// The least a line takes of a turn's kTurnChars: a short line is laid
+    /// out as one or more whole paragraphs (its header, its text) however
+    /// few its characters, and a flood of them cost 100 ms a turn.
+    static constexpr size_t kLineChars = 512;
     static constexpr size_t kParagraphChars = size_t(8) << 10;
     /// Writes a line with our rich text at the transcript's end.
     using RichWriter = std::function<void(const ChatLine&)>;

@@ -6,10 +6,13 @@
 #include <deque>
 #include <unordered_set>
 
+#include <malloc.h>
+
 #include <libxml/tree.h>
 
 #include <wx/app.h>
 #include <wx/filename.h>
+#include <wx/intl.h>
 #include <wx/module.h>
 #include <wx/thread.h>
 #include <wx/timer.h>
@@ -98,6 +101,11 @@ DaxJabberJob::DaxJabberJob()
     : m_alive(std::make_shared<int>(0)),
       m_presences(std::make_shared<PresenceQueue>()),
       m_results(std::make_shared<ResultQueue>()) {
+    // Small blocks freed go straight back to the heap, not to the allocator's
+    // fast lists: a signed-out roster of 100,000 contacts left a million
+    // blocks there, and the next large allocation merged them all with the
+    // heap locked, the GUI thread waiting 100 ms and more for it.
+    mallopt(M_MXFAST, 0);
     std::weak_ptr<int> alive = m_alive;
     auto onPresence = [alive, queue = m_presences](std::vector<chatkernel::PresenceNote>&& batch) {
         // Session thread: one hop carries everything that arrives before the GUI thread takes it.
@@ -276,6 +284,8 @@ bool DaxJabberJob::Connect(const wxString& clusterHost, const wxString& clusterP
         p.password = Utf8(GetMyPassWord());
     }
     p.signInTimeoutMs = 1000 * std::max(1, GetConfig_Int("login", "SignInTimeout", 30));
+    // Named here: the toolkit's translations belong to the GUI thread.
+    p.defaultGroup = Utf8(_("Other contacts"));
     p.presence = PresenceManager::GetInstance()->GetNextPresence() == PTYPE_AWAY ? 1 : 0;
     if (GetConfig_AllowPlainStream()) {
         if (IsLoopbackAddress(host))

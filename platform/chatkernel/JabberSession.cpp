@@ -155,6 +155,7 @@ public:
     }
 
     void Start(const SessionParams& p) {
+        m_defaultGroup = wxString::FromUTF8(p.defaultGroup);
         m_signInDeadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(1, p.signInTimeoutMs));
         gloox::JID jid;
         if (!jid.setJID(p.user + "@" + p.domain + "/" + p.resource)) {
@@ -331,7 +332,8 @@ public:
         raw->MoveInto(result);
         result.ticket = m_client->TakeTicket();
         // A roster of 100,000 contacts is read here, not on the GUI thread.
-        if (result.document && iq.subtype() == gloox::IQ::Result) result.roster = TakeRosterReply(result.document.get());
+        if (result.document && iq.subtype() == gloox::IQ::Result)
+            result.roster = TakeRosterReply(result.document.get(), m_defaultGroup);
         m_owner.Deliver(std::move(result));
         // A request is answered by the core once its provider ran.
         return iq.subtype() == gloox::IQ::Get || iq.subtype() == gloox::IQ::Set;
@@ -479,6 +481,7 @@ private:
     bool m_userEnded = false;
     bool m_announce = false;
     bool m_silent = false;
+    wxString m_defaultGroup;  // see SessionParams::defaultGroup
     bool m_tlsRejected = false;
     int m_certStatus = 0;  // gloox's CertStatus bits of a refused certificate
     std::chrono::steady_clock::time_point m_signInDeadline;

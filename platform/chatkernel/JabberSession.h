@@ -45,6 +45,9 @@ struct SessionParams {
     /// (ConnectFailed): one that accepts the connection and never answers
     /// would otherwise keep it waiting for ever.
     int signInTimeoutMs = 30000;
+    /// The group of a roster contact that names none, in the user's
+    /// language: the roster reply is read whole on the session thread.
+    std::string defaultGroup;
 };
 
 /// Why an attempt or a session failed, as far as the user can act on it.

@@ -43,7 +43,7 @@ xmlNode* RosterQuery(xmlNode* iq) {
 }
 
 /// The record of one item; false when the item is unusable or removes its contact.
-bool ReadRosterItem(const xmlNode* item, RosterContact* contact) {
+bool ReadRosterItem(const xmlNode* item, const wxString& defaultGroup, RosterContact* contact) {
     if (AttributeText(item, "subscription") == "remove") return false;
     wxString jid = wxString::FromUTF8(AttributeText(item, "jid"));
     if (jid.empty() || jid.length() > kMaxRosterJidChars) return false;
@@ -57,12 +57,13 @@ bool ReadRosterItem(const xmlNode* item, RosterContact* contact) {
         const wxString group = wxString::FromUTF8(ElementText(g)).Left(kMaxRosterTextChars);
         if (!group.empty() && contact->groups.Index(group) == wxNOT_FOUND) contact->groups.Add(group);
     }
+    if (contact->groups.empty() && !defaultGroup.empty()) contact->groups.Add(defaultGroup);
     return true;
 }
 
 }  // namespace
 
-std::unique_ptr<RosterRecords> TakeRosterReply(_xmlDoc* doc) {
+std::unique_ptr<RosterRecords> TakeRosterReply(_xmlDoc* doc, const wxString& defaultGroup) {
     xmlNode* iq = doc ? xmlDocGetRootElement(doc) : nullptr;
     if (!iq || !IsRosterElement(iq, "iq") || AttributeText(iq, "type") != "result") return nullptr;
     xmlNode* query = RosterQuery(iq);
@@ -73,7 +74,7 @@ std::unique_ptr<RosterRecords> TakeRosterReply(_xmlDoc* doc) {
         if (IsRosterElement(item, "item")) {
             RosterContact contact;
             // A repeated JID keeps its first item (a server sends one per JID).
-            if (ReadRosterItem(item, &contact)) records->insert(records->end(), contact);
+            if (ReadRosterItem(item, defaultGroup, &contact)) records->insert(records->end(), contact);
         }
         xmlUnlinkNode(item);
         xmlFreeNode(item);

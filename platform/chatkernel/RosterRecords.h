@@ -41,7 +41,7 @@ struct RosterContact {
     wxString jid;  ///< bare JID, lower case: the record's place in its container
     // Not part of the order: changed in place in an ordered container.
     mutable wxString name;
-    mutable NameList groups;  ///< empty until the GUI thread names the default group
+    mutable NameList groups;  ///< empty when the reader was given no default group
 };
 
 /// Orders records by JID; a JID (lower case) finds its record without a record made for it.
@@ -67,8 +67,9 @@ constexpr size_t kMaxRosterGroups = 64;
 /// which then costs the GUI thread nothing to route. An item without a
 /// JID or with one too long, of subscription "remove", or repeating a JID
 /// already read is left out; its name and groups are bounded as a push's are. A contact
-/// without a name is named by the JID's local part. Null when `doc` is no
-/// roster result. Meant for the session thread.
-std::unique_ptr<RosterRecords> TakeRosterReply(_xmlDoc* doc);
+/// without a name is named by the JID's local part, and one in no group is
+/// in `defaultGroup` (when given). Null when `doc` is no roster result.
+/// Meant for the session thread.
+std::unique_ptr<RosterRecords> TakeRosterReply(_xmlDoc* doc, const wxString& defaultGroup = wxString());
 
 }  // namespace chatkernel

@@ -51,13 +51,11 @@ const char* const kSchema =
 
 const int64_t kDeliveriesKept = 200000;
 
-/// The log is checkpointed at the default's 4 MB whatever the file's page size.
-void SetCheckpointSize(sqlite3* db) {
+/// The log's pages in the default's 4 MB, whatever the file's page size.
+int CheckpointPages(sqlite3* db) {
     Stmt s(db, "PRAGMA page_size");
     const int64_t pageSize = s && s.Step() == SQLITE_ROW ? s.Int(0) : 0;
-    if (pageSize <= 0) return;
-    const std::string pragma = "PRAGMA wal_autocheckpoint=" + std::to_string(std::max<int64_t>(1, (4 << 20) / pageSize));
-    sqlite3_exec(db, pragma.c_str(), nullptr, nullptr, nullptr);
+    return pageSize > 0 ? static_cast<int>(std::max<int64_t>(1, (4 << 20) / pageSize)) : 1000;
 }
 
 const char* const kColumns = "id, peer, sender, sender_name, time, body, extension, outgoing, unread, kind";
@@ -170,6 +168,8 @@ bool DaxRecordManager::NoteDelivery(uint64_t key) {
 
 void DaxRecordManager::CloseConn() {
     CommitBatch();
+    RecordCheckpointer::Unwatch(m_db);
+    m_checkpointer.reset();
     m_statements->Clear();  // an open statement would keep the connection open
     // The log is left for the next opening to fold in: on a busy disk copying
     // it into the file at the quit took seconds, and readers read the log too.
@@ -195,7 +195,9 @@ bool DaxRecordManager::ReSetRecordConn() {
         return false;
     }
     sqlite3_busy_timeout(m_db, 2000);
-    SetCheckpointSize(m_db);
+    // The log is folded in off this thread, at the default's 4 MB.
+    m_checkpointer = std::make_unique<RecordCheckpointer>(utf8.data());
+    m_checkpointer->Watch(m_db, CheckpointPages(m_db));
     Stmt prune(m_db, "DELETE FROM deliveries WHERE seq <= (SELECT max(seq) FROM deliveries) - ?");
     if (prune) {
         prune.Bind(1, kDeliveriesKept);

@@ -9,6 +9,7 @@
 #include <wx/string.h>
 
 #include "MessageRecord.h"
+#include "RecordCheckpointer.h"
 
 namespace talvix {
 class SqliteStmtCache;
@@ -161,4 +162,5 @@ private:
     std::unique_ptr<talvix::SqliteStmtCache> m_statements;  // the insert made per message
     bool m_inBatch = false;  // a transaction is open and its commit queued
     std::vector<std::function<void()>> m_afterCommit;  // waiting for the open batch's commit
+    std::unique_ptr<RecordCheckpointer> m_checkpointer;  // while m_db is open
 };

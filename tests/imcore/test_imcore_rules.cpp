@@ -720,3 +720,29 @@ TEST(ImCoreRosterReply, ItemsBecomeBoundedRecordsAndLeaveTheDocument) {
         EXPECT_NE(xmlDocGetRootElement(kept.get())->children->children, nullptr) << other;
     }
 }
+
+// The session thread names the group of contacts in none, as the GUI thread
+// would: the roster arrives ready to list.
+TEST(ImCoreRosterReply, ContactsInNoGroupAreInTheDefaultGroupGiven) {
+    const std::string reply =
+        "<iq type='result' id='r2'><query xmlns='jabber:iq:roster'>"
+        "<item jid='bob@example.org'><group>Team</group></item><item jid='carol@example.org'><group/></item>"
+        "</query></iq>";
+    chatkernel::XmlDocPtr doc(xmlReadMemory(reply.data(), static_cast<int>(reply.size()), nullptr, nullptr, 0));
+    ASSERT_TRUE(doc);
+    const std::unique_ptr<RosterRecords> records = chatkernel::TakeRosterReply(doc.get(), "Other contacts");
+    ASSERT_TRUE(records);
+    ASSERT_EQ(records->size(), 2u);
+    const struct {
+        const char* jid;
+        const char* group;
+    } expected[] = {{"bob@example.org", "Team"}, {"carol@example.org", "Other contacts"}};
+    auto record = records->begin();
+    for (const auto& e : expected) {
+        SCOPED_TRACE(e.jid);
+        EXPECT_EQ(record->jid, e.jid);
+        ASSERT_EQ(record->groups.size(), 1u);
+        EXPECT_EQ(record->groups[0], e.group);
+        ++record;
+    }
+}
