@@ -137,7 +137,11 @@ TEST_F(SearchBox, AnOlderSearchsResultsNeverShowAfterANewerKeystroke) {
         ASSERT_NE(older, newer);
         bool olderShown = false;
         ASSERT_TRUE(PumpUntil([&] {
-            if (!Offered().empty() && Offered() != newer) olderShown = true;
+            // The newer search's own server's people come before its branch
+            // servers': between the two parts its offer is a beginning of its own.
+            const auto offered = Offered();
+            if (offered.size() > newer.size() || !std::equal(offered.begin(), offered.end(), newer.begin()))
+                olderShown = true;
             return !m_box->IsSearching();
         }));
         EXPECT_FALSE(olderShown) << "an older search's people were offered";

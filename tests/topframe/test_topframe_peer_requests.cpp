@@ -7,6 +7,7 @@
 // kept in the records, and a sender is heard again once its windows closed.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <gtk/gtk.h>
 #include <wx/textctrl.h>
@@ -73,11 +74,18 @@ struct TipKind {
     /// How many tips of the kind are waiting.
     std::function<size_t()> waiting;
     std::function<void()> closeAll;
+    /// How long a waiting tip of the kind stays unanswered before it goes
+    /// into the list of waiting requests (0: until closed).
+    std::function<int()> lifeMs;
 };
 
 template <class T>
 TipKind Kind(const char* name, std::function<std::string(int, const std::string&)> stanza, bool pushed = false) {
-    return TipKind{name, std::move(stanza), pushed, [] { return LiveWindows<T>().size(); }, [] { CloseLiveWindows<T>(); }};
+    return TipKind{name, std::move(stanza), pushed, [] { return LiveWindows<T>().size(); }, [] { CloseLiveWindows<T>(); },
+                   [] {
+                       const std::vector<T*> tips = LiveWindows<T>();
+                       return tips.empty() ? 0 : tips.front()->GetDelay();
+                   }};
 }
 
 const std::string kLongText(100 * 1024, 'x');
@@ -167,11 +175,25 @@ TEST_F(PeerRequestFloods, TipsOfPeerRequestsWaitAFewPerSenderAndAFewInAll) {
             from.Send(Chat(after));
             return Heard(kind.pushed ? "pusher" : kSenders[who], after);
         };
+        const auto started = std::chrono::steady_clock::now();
         ASSERT_TRUE(flood(0));
-        EXPECT_EQ(kind.waiting(), qTipFrmManager::kMaxPeerTipsPerSender);
+        const int lifeMs = kind.lifeMs();
+        // A tip left unanswered for its life goes into the list: on a slow
+        // run (a sanitized build) the first ones may have gone by the time
+        // the flood is in, so only then may fewer wait.
+        const auto expectWaiting = [&](size_t expected) {
+            const bool lived = lifeMs > 0 && std::chrono::steady_clock::now() - started >= std::chrono::milliseconds(lifeMs);
+            if (lived) {
+                EXPECT_LE(kind.waiting(), expected);
+                EXPECT_LE(qTipFrmManager::GetInstance()->CountPeerTips(), expected);
+            } else {
+                EXPECT_EQ(kind.waiting(), expected);
+                EXPECT_EQ(qTipFrmManager::GetInstance()->CountPeerTips(), expected);
+            }
+        };
+        expectWaiting(qTipFrmManager::kMaxPeerTipsPerSender);
         for (size_t who = 1; who < senders.size(); ++who) ASSERT_TRUE(flood(who)) << kSenders[who];
-        EXPECT_EQ(kind.waiting(), qTipFrmManager::kMaxPeerTips);
-        EXPECT_EQ(qTipFrmManager::GetInstance()->CountPeerTips(), qTipFrmManager::kMaxPeerTips);
+        expectWaiting(qTipFrmManager::kMaxPeerTips);
         EXPECT_TRUE(DaxJabberJob::GetInstance()->IsConnected());
 
         kind.closeAll();
