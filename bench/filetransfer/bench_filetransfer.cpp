@@ -1,16 +1,20 @@
 // A 64 MB file bob (talvix-testpeer) put on the test server's upload
 // service, fetched by the signed-in client through FileTransferManager with a
 // gauge registered (progress reaching the GUI thread), against plain libcurl
-// writing the same address to a file. Target: the engine within 1.2x.
+// writing the same address to a file (medians of turns taken in either order).
+// Target: the engine within 1.2x; its file is synced to the disk, plain curl's is not.
 //   xvfb-run -a build/bin/bench_filetransfer
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <random>
+#include <vector>
 
 #include "ChatConfig.h"
 #include "DaxJabberEventCenter.h"
@@ -100,56 +104,77 @@ World& TheWorld() {
     return w;
 }
 
-void BM_EngineWithGauge(benchmark::State& state) {
-    World& w = TheWorld();
-    if (!w.ready) return state.SkipWithError("no server or no offer");
-    int n = 0;
-    for (auto _ : state) {
-        Dax_xml_StreamInitiation offer;
-        const wxString sid = wxString::Format("bench-%d", ++n);
-        offer.Set(w.offer.GetFrom(), sid, "big.bin", w.offer.GetFileSize(), w.offer.GetUrl());
-        CountingGauge gauge;
-        GaugeManager::GetInstance()->Register(sid, &gauge);
-        FileTransferManager::GetInstance()->NoteOffer(offer);
-        FileTransferManager::GetInstance()->PreDownLoad(sid, nullptr);
-        talvix::test::PumpUntil([&] { return gauge.ended; }, 120000);
-        GaugeManager::GetInstance()->UnRegister(sid);
-        if (!gauge.ok) return state.SkipWithError("download failed");
-        state.PauseTiming();
-        for (const auto& entry : fs::directory_iterator(w.downloads)) fs::remove(entry.path());
-        state.ResumeTiming();
-    }
-    state.SetBytesProcessed(state.iterations() * kFileBytes);
+bool ClearDownloads(World& w) {
+    for (const auto& entry : fs::directory_iterator(w.downloads)) fs::remove(entry.path());
+    return true;
 }
 
-void BM_PlainCurl(benchmark::State& state) {
-    World& w = TheWorld();
-    if (!w.ready) return state.SkipWithError("no server or no offer");
+/// One download through FileTransferManager with a gauge registered, until the gauge ends.
+bool EngineDownload(World& w, int n) {
+    Dax_xml_StreamInitiation offer;
+    const wxString sid = wxString::Format("bench-%d", n);
+    offer.Set(w.offer.GetFrom(), sid, "big.bin", w.offer.GetFileSize(), w.offer.GetUrl());
+    CountingGauge gauge;
+    GaugeManager::GetInstance()->Register(sid, &gauge);
+    FileTransferManager::GetInstance()->NoteOffer(offer);
+    FileTransferManager::GetInstance()->PreDownLoad(sid, nullptr);
+    talvix::test::PumpUntil([&] { return gauge.ended; }, 120000);
+    GaugeManager::GetInstance()->UnRegister(sid);
+    return gauge.ok;
+}
+
+/// The same address fetched by libcurl alone into a file.
+bool PlainCurlDownload(World& w) {
     const std::string url = w.offer.GetUrl().utf8_string();
-    const std::string target = (w.downloads / "plain.bin").string();
-    for (auto _ : state) {
-        FILE* out = fopen(target.c_str(), "wb");
-        CURL* curl = curl_easy_init();
-        curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-        curl_easy_setopt(curl, CURLOPT_WRITEDATA, out);
-        const CURLcode code = curl_easy_perform(curl);
-        curl_easy_cleanup(curl);
-        fclose(out);
-        if (code != CURLE_OK) return state.SkipWithError("curl failed");
-        state.PauseTiming();
-        fs::remove(target);
-        state.ResumeTiming();
-    }
-    state.SetBytesProcessed(state.iterations() * kFileBytes);
+    FILE* out = fopen((w.downloads / "plain.bin").c_str(), "wb");
+    CURL* curl = curl_easy_init();
+    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, out);
+    const CURLcode code = curl_easy_perform(curl);
+    curl_easy_cleanup(curl);
+    fclose(out);
+    return code == CURLE_OK;
 }
 
-BENCHMARK(BM_EngineWithGauge)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_PlainCurl)->Unit(benchmark::kMillisecond)->Iterations(5);
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// The two run in turns, in either order, and each side's figure is its
+// median: the one server's pace drifts over a run and, measured in blocks,
+// was charged to whichever side ran in the slower part.
+void BM_EngineAgainstPlainCurl(benchmark::State& state) {
+    World& w = TheWorld();
+    if (!w.ready) return state.SkipWithError("no server or no offer");
+    std::vector<double> engine, plain;
+    int n = 0;
+    const auto timed = [](const std::function<bool()>& download, std::vector<double>* into) {
+        const auto start = std::chrono::steady_clock::now();
+        const bool ok = download();
+        into->push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        return ok;
+    };
+    for (auto _ : state) {
+        ++n;
+        const auto engineTurn = [&] { return timed([&] { return EngineDownload(w, n); }, &engine); };
+        const auto plainTurn = [&] { return timed([&] { return PlainCurlDownload(w); }, &plain); };
+        const bool ok = n % 2 ? engineTurn() && ClearDownloads(w) && plainTurn() : plainTurn() && ClearDownloads(w) && engineTurn();
+        ClearDownloads(w);
+        if (!ok) return state.SkipWithError("a download failed");
+    }
+    state.counters["engine_ms"] = Median(engine);
+    state.counters["plain_curl_ms"] = Median(plain);
+    state.SetBytesProcessed(state.iterations() * 2 * kFileBytes);
+}
+
+BENCHMARK(BM_EngineAgainstPlainCurl)->Unit(benchmark::kMillisecond)->Iterations(8);
 }  // namespace
 
 // The targets scripts/bench checks.
 [[maybe_unused]] const bool kTargets = [] {
-    talvix::bench::TargetRatio("filetransfer-64MB", "BM_EngineWithGauge", "BM_PlainCurl", 1.2);
+    talvix::bench::TargetRatio("filetransfer-64MB", "BM_EngineAgainstPlainCurl:engine_ms",
+                               "BM_EngineAgainstPlainCurl:plain_curl_ms", 1.2);
     return true;
 }();
 

@@ -11,6 +11,8 @@
 #include <memory>
 #include <mutex>
 
+#include "ReceivedFileWriter.h"
+
 namespace talvix::httpfile {
 namespace {
 
@@ -22,20 +24,6 @@ struct ListDeleter {
 };
 using CurlHandle = std::unique_ptr<CURL, CurlDeleter>;
 using HeaderList = std::unique_ptr<curl_slist, ListDeleter>;
-
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : m_fd(fd) {}
-    ~FileDescriptor() {
-        if (m_fd >= 0) close(m_fd);
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int Get() const { return m_fd; }
-
-private:
-    int m_fd;
-};
 
 /// libcurl's sockets open without close-on-exec: the programs the client
 /// starts must not hold a transfer's connection.
@@ -90,7 +78,7 @@ const int64_t kUnknownSizeCap = int64_t(4) << 30;
 
 struct DownloadState {
     CURL* curl = nullptr;
-    int fd = -1;
+    talvix::received::FileWriter* writer = nullptr;
     int64_t offset = 0;   // bytes of the part before this request
     int64_t written = 0;  // bytes written by this request
     int64_t limit = 0;
@@ -110,10 +98,11 @@ size_t OnDownloadData(char* data, size_t size, size_t count, void* user) {
             s->ranged = true;
         } else if (status == 200) {
             // The whole file again: what was there is replaced.
-            if (s->offset > 0 && (ftruncate(s->fd, 0) != 0 || lseek(s->fd, 0, SEEK_SET) != 0)) {
+            if (s->offset > 0 && (ftruncate(s->writer->Fd(), 0) != 0 || lseek(s->writer->Fd(), 0, SEEK_SET) != 0)) {
                 s->error = "cannot restart the partial file";
                 return 0;
             }
+            s->writer->EndsAt(0);
             s->offset = 0;
         } else {
             return n;  // an error page: not written; the status reports it
@@ -132,14 +121,9 @@ size_t OnDownloadData(char* data, size_t size, size_t count, void* user) {
         s->error = "the server sent more than the offered size";
         return 0;
     }
-    size_t done = 0;
-    while (done < n) {
-        const ssize_t w = write(s->fd, data + done, n - done);
-        if (w < 0) {
-            s->error = "cannot write the file";
-            return 0;
-        }
-        done += static_cast<size_t>(w);
+    if (!s->writer->Write(data, n)) {
+        s->error = "cannot write the file";
+        return 0;
     }
     s->written += static_cast<int64_t>(n);
     return n;
@@ -194,27 +178,30 @@ Result PutFile(const std::string& url, const std::vector<std::pair<std::string, 
 
 Result GetFile(const std::string& url, const std::string& partPath, int64_t expectedSize, const Progress& progress) {
     Result result;
-    FileDescriptor fd(open(partPath.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0600));
+    talvix::received::FileWriter writer(open(partPath.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0600));
     struct stat st{};
-    if (fd.Get() < 0 || fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (writer.Fd() < 0 || fstat(writer.Fd(), &st) != 0 || !S_ISREG(st.st_mode)) {
         result.error = "cannot write the file";
         return result;
     }
     DownloadState state;
-    state.fd = fd.Get();
     state.offset = static_cast<int64_t>(st.st_size);
     state.limit = expectedSize;
     const bool sizeKnown = expectedSize >= 0;
     if (state.offset > expectedSize || (!sizeKnown && state.offset > 0)) {
         // Not the part of this file: start again.
-        if (ftruncate(fd.Get(), 0) != 0) {
+        if (ftruncate(writer.Fd(), 0) != 0) {
             result.error = "cannot restart the partial file";
             return result;
         }
         state.offset = 0;
     }
+    writer.EndsAt(state.offset);
+    state.writer = &writer;
     if (sizeKnown && state.offset == expectedSize) {
-        result.ok = true;
+        // A whole part left by an earlier run: on the disk before it is said to have arrived.
+        result.ok = writer.Finish();
+        result.error = result.ok ? "" : "cannot write the file";
         result.bytes = expectedSize;
         return result;
     }
@@ -245,6 +232,10 @@ Result GetFile(const std::string& url, const std::string& partPath, int64_t expe
     // Without a known size curl's own check of the announced length stands.
     result.ok = code == CURLE_OK && (result.status == 200 || result.status == 206) &&
                 (sizeKnown ? result.bytes == expectedSize : result.status == 200);
+    if (result.ok && !writer.Finish()) {
+        result.ok = false;
+        result.error = "cannot write the file";
+    }
     if (!result.ok && result.error.empty())
         result.error = result.status == 200 || result.status == 206
                            ? "the file ended after " + std::to_string(result.bytes) + " bytes"

@@ -1,5 +1,6 @@
 #include "Socks5Receive.h"
 
+#include <fcntl.h>
 #include <gloox/sha.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -11,6 +12,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "ReceivedFileWriter.h"
 #include "TcpConnect.h"
 
 namespace talvix::socks5 {
@@ -32,7 +34,7 @@ enum class Opened { Taken, Failed, Refused, Stopped };
 /// bounded and asks whether to stop.
 class HostAttempt {
 public:
-    HostAttempt(const StreamHost& host, std::FILE* out) : m_host(host), m_out(out) {}
+    HostAttempt(const StreamHost& host, talvix::received::FileWriter& out) : m_host(host), m_out(out) {}
     ~HostAttempt() {
         if (m_fd >= 0) close(m_fd);
     }
@@ -82,7 +84,7 @@ public:
                 const ssize_t n = recv(m_fd, buffer.get(), kChunk, 0);
                 if (n > 0) {
                     m_bytes += n;
-                    failed = std::fwrite(buffer.get(), 1, static_cast<size_t>(n), m_out) != static_cast<size_t>(n);
+                    failed = !m_out.Write(buffer.get(), static_cast<size_t>(n));
                 } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
                     closed = true;
                 }
@@ -110,6 +112,7 @@ public:
         if (result->error.empty() && m_bytes != expected)
             result->error = "the stream ended after " + std::to_string(m_bytes) + " of " +
                             std::to_string(expected) + " bytes";
+        if (result->error.empty() && !m_out.Finish()) result->error = "cannot write the file";
         result->ok = result->error.empty();
     }
 
@@ -136,7 +139,7 @@ private:
     }
 
     StreamHost m_host;
-    std::FILE* m_out;
+    talvix::received::FileWriter& m_out;
     int m_fd = -1;
     int64_t m_bytes = 0;
 };
@@ -154,8 +157,9 @@ std::string StreamAddress(const std::string& sid, const std::string& initiator, 
 ReceiveResult Receive(const ReceiveRequest& request, const Connected& connected, const Progress& progress) {
     ReceiveResult result;
     const std::string address = StreamAddress(request.sid, request.initiator, request.target);
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> out(std::fopen(request.partPath.c_str(), "wbe"), &std::fclose);
-    if (!out) {
+    auto writer = std::make_unique<talvix::received::FileWriter>(
+        open(request.partPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600));
+    if (writer->Fd() < 0) {
         result.error = "cannot write " + request.partPath;
         return result;
     }
@@ -177,7 +181,7 @@ ReceiveResult Receive(const ReceiveRequest& request, const Connected& connected,
     for (size_t i = 0; i < usable.size(); ++i) {
         const StreamHost& host = *usable[i];
         const auto hostEnd = Clock::now() + (searchEnd - Clock::now()) / static_cast<int>(usable.size() - i);
-        HostAttempt attempt(host, out.get());
+        HostAttempt attempt(host, *writer);
         const Opened opened = attempt.Open(address, hostEnd, stopped,
                                            host.fromServer || serverHere ? talvix::net::Reach::Any
                                                                          : talvix::net::Reach::Outside);
@@ -199,7 +203,7 @@ ReceiveResult Receive(const ReceiveRequest& request, const Connected& connected,
         attempt.Read(request.expectedSize, request.stallMs, progress, &result);
         break;
     }
-    out.reset();
+    writer.reset();
     if (!result.ok) std::remove(request.partPath.c_str());
     return result;
 }

@@ -31,6 +31,7 @@
 #include "ResumeFileManager.h"
 #include "bare_xmpp_client.h"
 #include "event_pump.h"
+#include "file_size_limit.h"
 #include "imcore_fixture.h"
 #include "prosody_server.h"
 #include "test_peer_process.h"
@@ -556,6 +557,44 @@ TEST_F(FileTransferEngine, LinkCutShortKeepsOnlyItsPartAndItsResumeReplacesNothi
     EXPECT_EQ(ReadAll(m_downloads / "budget.xlsx"), "mine");
     EXPECT_FALSE(fs::exists(m_downloads / "budget.xlsx.part"));
     EXPECT_FALSE(fs::exists(m_downloads / "budget (2).xlsx.part"));
+}
+
+// The disk fills up during a download: the chat says why, nothing passes
+// for the file, and what arrived stays for the download to go on from there
+// once there is room again.
+TEST_F(FileTransferEngine, DiskFullMidwayIsSaidAndTheDownloadGoesOnOnceThereIsRoom) {
+    OfferRecorder recorder;
+    BareXmppClient carol("carol", "localhost", "secret", "r", "127.0.0.1", s_server->Port(), s_server->CaFile());
+    ASSERT_TRUE(carol.SignIn(10000));
+    const std::string bytes = RandomBytes(20 << 20, 10);
+    StatusServer server(200, bytes);
+    SetConfig_("server", "FileShareOrigin", server.Origin());
+    const Dax_xml_StreamInitiation offer =
+        LinkFromCarol(carol, recorder, "disk-full", "survey.mp4", bytes.size(), server.Origin() + "/f/survey.mp4");
+    RecordingGauge gauge;
+    GaugeManager::GetInstance()->Register("disk-full", &gauge);
+    {
+        const talvix::test::FileSizeLimit full(16 << 20);
+        FileTransferManager::GetInstance()->AcceptFile(offer);
+        ASSERT_TRUE(PumpUntil([&] { return gauge.Ended(); }));
+    }
+    GaugeManager::GetInstance()->UnRegister("disk-full");
+    EXPECT_TRUE(gauge.failed);
+    EXPECT_EQ(gauge.reason, "cannot write the file");
+    EXPECT_NE(ChatWith("carol@localhost").find("The file \"survey.mp4\" was not received: cannot write the file"),
+              std::string::npos)
+        << ChatWith("carol@localhost");
+    EXPECT_FALSE(fs::exists(m_downloads / "survey.mp4"));
+    EXPECT_EQ(fs::file_size(m_downloads / "survey.mp4.part"), 16u << 20);
+
+    RecordingGauge again;
+    ASSERT_TRUE(FileTransferManager::GetInstance()->PreDownLoad("disk-full", &again));
+    ASSERT_TRUE(PumpUntil([&] { return again.Ended(); }));
+    GaugeManager::GetInstance()->UnRegister("disk-full");
+    EXPECT_EQ(fs::path(again.succeeded.utf8_string()), m_downloads / "survey.mp4") << again.reason;
+    EXPECT_TRUE(FileTransferManager::GetInstance()->WasResumed("disk-full"));
+    EXPECT_TRUE(ReadAll(m_downloads / "survey.mp4") == bytes);
+    EXPECT_FALSE(fs::exists(m_downloads / "survey.mp4.part"));
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <random>
 #include <thread>
@@ -30,6 +31,7 @@
 #include "Socks5Receive.h"
 #include "bare_xmpp_client.h"
 #include "event_pump.h"
+#include "file_size_limit.h"
 #include "imcore_fixture.h"
 #include "prosody_server.h"
 #include "suite_prosody.h"
@@ -408,11 +410,13 @@ TEST_F(StreamFileOffers, FailedStreamLeavesNoFile) {
         size_t offered;
         size_t sent;
         int holdMs;
+        rlim_t diskRoom;  // 0: room enough
     };
     const Case cases[] = {
-        {"sid-short", 200000, 150000, 0},
-        {"sid-long", 1000, 5000, 0},
-        {"sid-stall", 200000, 100000, 8000},  // the sender holds the stream open, silent
+        {"sid-short", 200000, 150000, 0, 0},
+        {"sid-long", 1000, 5000, 0, 0},
+        {"sid-stall", 200000, 100000, 8000, 0},  // the sender holds the stream open, silent
+        {"sid-full", 20 << 20, 20 << 20, 0, 16 << 20},  // the disk fills up midway
     };
     SetConfig_("file", "StreamStallSeconds", "2");
     for (const Case& c : cases) {
@@ -425,11 +429,15 @@ TEST_F(StreamFileOffers, FailedStreamLeavesNoFile) {
         const std::string hostsId = std::string("hosts-") + c.sid;
         host.Serve(talvix::socks5::StreamAddress(c.sid, "bob@localhost/sender", m_alice), RandomBytes(c.sent, 5),
                    c.holdMs, [&] { return WaitAnswer(hostsId).find("streamhost-used") != std::string::npos; });
+        std::optional<talvix::test::FileSizeLimit> full;
+        if (c.diskRoom) full.emplace(c.diskRoom);
         OfferStreamHost(c.sid, host.Port());
         ASSERT_TRUE(PumpUntil([&] { return host.handshaken.load() && Ended(c.sid); }));
+        full.reset();
         EXPECT_TRUE(recorder.completed.empty());
         EXPECT_TRUE(FilesIn(m_downloads).empty()) << FilesIn(m_downloads).front();
-        const std::string note = std::string("The file \"") + c.sid + ".bin\" was not received";
+        const std::string note =
+            std::string("The file \"") + c.sid + ".bin\" was not received" + (c.diskRoom ? ": cannot write the file" : "");
         EXPECT_NE(BobsWindow().find(note), std::string::npos) << BobsWindow();
     }
 }
