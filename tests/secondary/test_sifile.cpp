@@ -422,12 +422,14 @@ TEST_F(StreamFileOffers, FailedStreamLeavesNoFile) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.sid);
         OfferRecorder recorder;
+        // Made before the offer, whose acceptance waits for the stream only so long.
+        const std::string sent = RandomBytes(c.sent, 5);
         const Dax_xml_StreamInitiation offer = Offer(recorder, c.sid, std::string(c.sid) + ".bin", c.offered);
         chatkernel::AnswerFileOffer(offer, true);
         FileTransferManager::GetInstance()->AcceptFile(offer);
         DirectStreamHost host;
         const std::string hostsId = std::string("hosts-") + c.sid;
-        host.Serve(talvix::socks5::StreamAddress(c.sid, "bob@localhost/sender", m_alice), RandomBytes(c.sent, 5),
+        host.Serve(talvix::socks5::StreamAddress(c.sid, "bob@localhost/sender", m_alice), sent,
                    c.holdMs, [&] { return WaitAnswer(hostsId).find("streamhost-used") != std::string::npos; });
         std::optional<talvix::test::FileSizeLimit> full;
         if (c.diskRoom) full.emplace(c.diskRoom);
