@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -33,6 +35,7 @@ public:
         }
     }
     ~OpenboxSession() {
+        Resume();
         if (m_pid <= 0) return;
         kill(m_pid, SIGCONT);
         kill(m_pid, SIGTERM);
@@ -44,12 +47,29 @@ public:
     /// True once the window manager answers.
     bool Ready() const { return m_ready; }
 
-    /// Stops and continues the window manager: a busy one that answers late.
-    void Pause() const {
-        if (m_pid > 0) kill(m_pid, SIGSTOP);
+    /// Stops the window manager until Resume, at most `atMost`: a busy one
+    /// that answers late. Stopped while it holds the X server (it grabs it
+    /// while it takes on or lets go of a window), it would stop every X
+    /// call of the test with it, Resume's caller included.
+    void Pause(std::chrono::milliseconds atMost = std::chrono::milliseconds(3000)) {
+        if (m_pid <= 0) return;
+        Resume();
+        kill(m_pid, SIGSTOP);
+        m_paused = true;
+        m_resumer = std::thread([this, atMost] {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            m_resumed.wait_for(lock, atMost, [this] { return !m_paused; });
+            kill(m_pid, SIGCONT);
+        });
     }
-    void Resume() const {
-        if (m_pid > 0) kill(m_pid, SIGCONT);
+    void Resume() {
+        if (!m_resumer.joinable()) return;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_paused = false;
+        }
+        m_resumed.notify_one();
+        m_resumer.join();
     }
 
     /// Runs a program to its end; true when it exits 0.
@@ -76,6 +96,10 @@ private:
 
     pid_t m_pid = 0;
     bool m_ready = false;
+    std::mutex m_mutex;
+    std::condition_variable m_resumed;
+    bool m_paused = false;
+    std::thread m_resumer;
 };
 
 }  // namespace talvix::test
