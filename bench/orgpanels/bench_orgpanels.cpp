@@ -253,7 +253,7 @@ void BM_TalvixOrgSignIn(benchmark::State& state) {
 BENCHMARK(BM_TalvixOrgSignIn)
     ->Args({10000, 0, 0})->Args({10000, 1, 0})->Args({100000, 0, 0})->Args({100000, 1, 0})
     ->Args({100000, 0, 1})->Args({100000, 1, 1})
-    ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+    ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 /// The same requests from a bare gloox client: every department, then each
 /// team's users, all at once. range(1): 1 when all users are in one department.
@@ -298,7 +298,8 @@ void BM_BareGlooxOrgFetch(benchmark::State& state) {
     }
     state.counters["full_ms"] = fetch / static_cast<double>(state.iterations());
 }
-BENCHMARK(BM_BareGlooxOrgFetch)->Args({10000, 0})->Args({100000, 0})->Args({100000, 1})->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+// Three runs a side: the server's pace varies by a third from run to run.
+BENCHMARK(BM_BareGlooxOrgFetch)->Args({10000, 0})->Args({100000, 0})->Args({100000, 1})->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 /// The status text of each sender's last presence of a burst.
 const char* const kLastOfBurst = "last of the burst";

@@ -402,7 +402,15 @@ void PaintSizes(benchmark::internal::Benchmark* b) {
     BENCHMARK_TEMPLATE(fn, TreeList)->Apply(args)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(iters); \
     BENCHMARK_TEMPLATE(fn, Generic)->Apply(args)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(iters)
 
-TREE_BENCH(BM_Build, Sizes, 2);
+// A build of 1,000 items takes a millisecond or two: in two runs one
+// scheduler hiccup decided the figure; smaller trees are built more often.
+#define TREE_BUILD(n, iters)                                                                                   \
+    BENCHMARK_TEMPLATE(BM_Build, TreeList)->Arg(n)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(iters); \
+    BENCHMARK_TEMPLATE(BM_Build, Generic)->Arg(n)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(iters)
+
+TREE_BUILD(1000, 20);
+TREE_BUILD(10000, 6);
+TREE_BUILD(100000, 2);
 TREE_BENCH(BM_FirstLayout, Sizes, 2);
 TREE_BENCH(BM_Paint, PaintSizes, 10);
 TREE_BENCH(BM_ScrollStep, Sizes, 20);
