@@ -6,6 +6,8 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 #include <gtk/gtk.h>
 #include <wx/checkbox.h>
 #include <wx/frame.h>
@@ -159,7 +161,9 @@ public:
 
 /// Puts the pointer on `local` of `window`, following the window while the
 /// window manager still places it.
-bool PointAt(wxWindow* window, const wxPoint& local) {
+/// Puts the pointer at `local` in `window` and keeps it there, wherever the
+/// window manager moves the window, until `also` holds too.
+bool PointAt(wxWindow* window, const wxPoint& local, const std::function<bool()>& also = [] { return true; }) {
     wxPoint sent(-1, -1);
     return PumpUntil([&] {
         const wxPoint target = window->ClientToScreen(local);
@@ -167,7 +171,7 @@ bool PointAt(wxWindow* window, const wxPoint& local) {
             sent = target;
             OpenboxSession::Run({"xdotool", "mousemove", std::to_string(target.x), std::to_string(target.y)});
         }
-        return window->ScreenToClient(wxGetMousePosition()) == local;
+        return window->ScreenToClient(wxGetMousePosition()) == local && also();
     });
 }
 
@@ -345,8 +349,7 @@ TEST_F(SecondaryWindows, WeatherCardFollowsTheMouseOverTheButtonAndTheCard) {
     EXPECT_EQ(controller->GetCard(), card);
 
     const wxRect button = panel->GetWeatherRect();
-    ASSERT_TRUE(PointAt(panel, button.GetPosition() + wxPoint(5, 5)));
-    ASSERT_TRUE(PumpUntil([&] { return card->IsShown(); }))
+    ASSERT_TRUE(PointAt(panel, button.GetPosition() + wxPoint(5, 5), [&] { return card->IsShown(); }))
         << "the card did not show: maximised " << main->IsMaximized() << " iconised " << main->IsIconized()
         << " hiding " << main->TestIsHiding() << " pointer in panel "
         << panel->ScreenToClient(wxGetMousePosition()).x << "," << panel->ScreenToClient(wxGetMousePosition()).y;
