@@ -126,7 +126,13 @@ protected:
     }
     /// Whether the scroll bar stands where the lines in view stand in the
     /// whole conversation: at the first line in view, as long as those in view.
+    /// The bar's last update after a read comes with the check of the view's
+    /// edges the read queued: waited for, as the view is.
     ::testing::AssertionResult BarStandsAtView() {
+        PumpUntil([&] { return BarStandsAtViewNow(); }, kSlowWaitMs);
+        return BarStandsAtViewNow();
+    }
+    ::testing::AssertionResult BarStandsAtViewNow() {
         const std::pair<int, int> view = NumbersInView(*m_room);
         const ConversationScrollBar* bar = m_room->GetScrollBarCtrl();
         const int records = static_cast<int>(DaxRecordManager::GetInstance()->CountRecords("bob@localhost"));
