@@ -9,6 +9,7 @@
 #include <wx/sizer.h>
 #include <wx/textctrl.h>
 
+#include "NoticeBody.h"
 #include "NoticeRecords.h"
 
 /// Base of the IM windows that show one received item each (a broadcast, a
@@ -67,18 +68,14 @@ public:
         return changed;
     }
 
-    /// The characters of a body a window shows: a text control lays out a
-    /// long unbroken line slowly, and the records keep the whole body.
-    static constexpr size_t kMaxShownChars = 16 * 1024;
+    /// The characters of a body a window lays out (NoticeBody.h).
+    static constexpr size_t kMaxShownChars = kNoticeShownChars;
 
 protected:
     KeyedTextFrame(const wxString& id, const wxString& title, const wxString& text)
         : wxFrame(nullptr, wxID_ANY, title, wxDefaultPosition, wxSize(380, 280)), m_id(id) {
-        const wxString shown = text.length() <= kMaxShownChars ? text : text.Left(kMaxShownChars) + wxString::FromUTF8(" \xE2\x80\xA6");
-        auto* body = new wxTextCtrl(this, wxID_ANY, shown, wxDefaultPosition, wxDefaultSize,
-                                    wxTE_MULTILINE | wxTE_READONLY);
         auto* sizer = new wxBoxSizer(wxVERTICAL);
-        sizer->Add(body, 1, wxEXPAND);
+        AddNoticeBody(*this, *sizer, text);
         SetSizer(sizer);
         if (!m_id.empty()) Frames()[m_id] = this;
     }

@@ -1,7 +1,9 @@
-// Feeds raw bytes to a chat window's rich text as a received message, then
-// lays the result out and draws it on a memory DC at a narrow and a wide
-// width: the next shape that crashes wx's layout is found here, not by a
-// colleague. Needs an X display (scripts/fuzz runs it under its own Xvfb).
+// Feeds raw bytes to a chat window's rich text as a received message (or,
+// by the first byte, as a plain line, or to the whole-text view), then lays
+// the result out and draws it on a memory DC at a narrow and a wide width:
+// the next shape that crashes wx's layout, or that costs it more than its
+// per-input time limit (slow inputs fail as crashes do), is found here, not by
+// a colleague. Needs an X display (scripts/fuzz runs it under its own Xvfb).
 // A wx assertion is a finding too: it would stop the client's GUI.
 #include <cstddef>
 #include <cstdint>
@@ -19,6 +21,7 @@
 #include "DaxFaceLoader.h"
 #include "DaxRichText.h"
 #include "FaceSet.h"
+#include "WholeTextFrame.h"
 
 namespace {
 
@@ -87,11 +90,26 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size == 0) return 0;
     Transcript* transcript = TheTranscript();
-    const wxString xml = wxString::FromUTF8(reinterpret_cast<const char*>(data), size);
+    const uint8_t mode = data[0] % 4;
+    const wxString input = wxString::FromUTF8(reinterpret_cast<const char*>(data + 1), size - 1);
+    if (mode == 3) {
+        // The view a cut line's link opens: its rows as they are drawn.
+        wxBitmap bitmap(400, 300);
+        wxMemoryDC dc(bitmap);
+        WholeTextFrame* whole = WholeTextFrame::Open(transcript->frame, "fuzz", input);
+        for (size_t row = 0; row < whole->GetRowCount() && row < 64; ++row)
+            dc.DrawText(whole->GetRowText(row), 0, static_cast<int>(row % 20) * 14);
+        whole->Destroy();
+        dc.SelectObject(wxNullBitmap);
+        wxTheApp->DeletePendingObjects();
+        return 0;
+    }
     DaxRichText& text = *transcript->text;
     text.Clear();
-    text.FromXML(xml, true);
+    if (mode == 2) text.AppendPlain(input);
+    else text.FromXML(input, true);
     wxBitmap bitmap(400, 300);
     wxMemoryDC dc(bitmap);
     for (int width : {24, 380}) LayOutAndDraw(text.GetBuffer(), dc, width);
