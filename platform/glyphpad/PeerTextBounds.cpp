@@ -13,9 +13,17 @@ wxString FoldLongClusters(const wxString& text, size_t marks) {
     if (text.length() <= marks + 1) return text;
     const wxScopedCharBuffer utf8 = text.utf8_str();
     const long chars = g_utf8_strlen(utf8.data(), static_cast<gssize>(utf8.length()));
-    std::vector<PangoLogAttr> attrs(static_cast<size_t>(chars) + 1);
-    pango_get_log_attrs(utf8.data(), static_cast<int>(utf8.length()), -1, pango_language_get_default(), attrs.data(),
-                        static_cast<int>(attrs.size()));
+    std::vector<PangoLogAttr> attrs(text.length() + 1);
+    if (static_cast<size_t>(chars) == text.length()) {
+        pango_get_log_attrs(utf8.data(), static_cast<int>(utf8.length()), -1, pango_language_get_default(),
+                            attrs.data(), static_cast<int>(attrs.size()));
+    } else {
+        // Not convertible as a whole (no such text reaches a window whole):
+        // every character that is no mark starts a cluster.
+        size_t i = 0;
+        for (wxString::const_iterator c = text.begin(); c != text.end(); ++c, ++i)
+            attrs[i].is_cursor_position = !g_unichar_ismark(static_cast<gunichar>((*c).GetValue()));
+    }
     wxString out;
     out.reserve(text.length());
     size_t inCluster = 0;  // characters of the current cluster so far

@@ -233,3 +233,91 @@ TEST_P(QuitWhilePresenceFlips, TheClientEndsCleanly) {
 
 INSTANTIATE_TEST_SUITE_P(Ways, QuitWhilePresenceFlips, ::testing::ValuesIn(kQuitWaysWithoutQuestion),
                          [](const ::testing::TestParamInfo<QuitWay>& info) { return std::string(info.param.name); });
+
+namespace {
+
+std::string Repeated(const std::string& piece, size_t times) {
+    std::string out;
+    out.reserve(piece.size() * times);
+    for (size_t i = 0; i < times; ++i) out += piece;
+    return out;
+}
+
+/// One shape a colleague's line can take that costs a layout by its
+/// structure: the stanza's payload (rich text inside a paragraph, or a plain
+/// body), each under the server's stanza bound.
+struct HostileShape {
+    const char* name;
+    bool rich;
+    std::string payload;
+};
+
+void PrintTo(const HostileShape& s, std::ostream* out) { *out << s.name; }
+
+const HostileShape kHostileShapes[] = {
+    {"RichLineEnds", true, "<text>" + Repeated("a\n", 120000) + "</text>"},
+    {"RichCluster", true, "<text>a" + Repeated("\xCC\x81", 110000) + "</text>"},
+    {"PlainParagraphs", false, Repeated("a\n", 120000)},
+    {"PlainWord", false, std::string(240000, 'w')},
+};
+
+/// Escapes the XML markup characters of `text`.
+std::string Escaped(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        if (c == '<') out += "&lt;";
+        else if (c == '>') out += "&gt;";
+        else if (c == '&') out += "&amp;";
+        else if (c == '"') out += "&quot;";
+        else out += c;
+    }
+    return out;
+}
+
+class QuitAfterHostileShape : public QuitProcess, public ::testing::WithParamInterface<HostileShape> {};
+
+}  // namespace
+
+// A line whose layout would cost by its structure (line ends, one long
+// cluster, paragraphs, one unbroken word) in the open chat window: the
+// client answers right after it is stored, and a Quit then ends it within 5 s.
+TEST_P(QuitAfterHostileShape, TheClientAnswersAndQuitEndsItWithinFiveSeconds) {
+    const HostileShape& shape = GetParam();
+    std::string answer;
+    ASSERT_EQ(Ctl({"Login", "alice", "-", "0"}, &answer, "secret"), 0) << answer;
+    ASSERT_NE(answer.find("result=0"), std::string::npos) << answer << m_server->Log();
+    BareXmppClient bob("bob", m_server->Domain(), "secret", "peer", "127.0.0.1", m_server->Port(),
+                       m_server->CaFile());
+    ASSERT_TRUE(bob.SignIn(kSlowWaitMs));
+    std::string opened;
+    ASSERT_EQ(Ctl({"OpenChat", "<rooms><room type='1' id='bob'/></rooms>"}, &opened), 0) << opened;
+
+    const std::string words = std::string("shape ") + shape.name;
+    std::string stanza = "<message type='chat' to='alice@" + m_server->Domain() + "'>";
+    if (shape.rich) {
+        const std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><richtext version=\"1.0.0.0\" "
+                                "xmlns=\"http://www.wxwidgets.org\"><paragraphlayout><paragraph>" +
+                                shape.payload + "</paragraph></paragraphlayout></richtext>";
+        stanza += "<body>" + words + "</body><richtext xmlns='urn:talvix:richtext'>" + Escaped(xml) + "</richtext>";
+    } else {
+        stanza += "<body>" + shape.payload + "</body>";
+    }
+    bob.Send(stanza + "</message>");
+    ASSERT_TRUE(bob.Sync(kSlowWaitMs));
+    const std::string stored = shape.rich ? words : shape.payload;
+    ASSERT_TRUE(PumpUntil([&] { return StoredBodies(m_home).count(stored) > 0; }, kSlowWaitMs));
+    // Its window lays it out after it is stored: the client answers right after.
+    const auto asked = std::chrono::steady_clock::now();
+    ASSERT_EQ(Ctl({"IsLoggedIn"}), 0);
+    const auto answeredMs =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - asked).count();
+    EXPECT_LT(answeredMs, 5000 * talvix::test::kStallLimitScale);
+
+    ASSERT_TRUE(BusForcedQuit(*this, m_client->Pid()));
+    EXPECT_TRUE(m_client->Wait(5000 * talvix::test::kStallLimitScale)) << "still running 5 s after Quit";
+    EXPECT_TRUE(EndsCleanly());
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, QuitAfterHostileShape, ::testing::ValuesIn(kHostileShapes),
+                         [](const ::testing::TestParamInfo<HostileShape>& info) { return std::string(info.param.name); });
