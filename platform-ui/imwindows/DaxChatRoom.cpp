@@ -104,7 +104,10 @@ DaxChatRoom::DaxChatRoom(const wxString& roomId, const wxString& title, bool mul
     if (!m_multiUser) {
         m_fileButton = new wxButton(panel, ID_SEND_FILE, _("Send File"));
         buttons->Add(m_fileButton, 0, wxLEFT, 4);
-        m_fileButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { SendFile(); });
+        m_fileButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
+            SendFile();
+            KeysBackToInput();
+        });
     }
     buttons->AddStretchSpacer();
     buttons->Add(send, 0);
@@ -684,15 +687,20 @@ void DaxChatRoom::OnFaces(wxCommandEvent&) {
         if (face.IsOk()) item->SetBitmap(face);
         menu.Append(item);
     }
-    bool chosen = false;
-    menu.Bind(wxEVT_MENU, [this, keys, &chosen](wxCommandEvent& event) {
+    menu.Bind(wxEVT_MENU, [this, keys](wxCommandEvent& event) {
         const int index = event.GetId() - wxID_HIGHEST - 1;
-        if (index >= 0 && static_cast<size_t>(index) < keys.size()) chosen = InsertFace(keys[static_cast<size_t>(index)]);
+        if (index >= 0 && static_cast<size_t>(index) < keys.size()) InsertFace(keys[static_cast<size_t>(index)]);
     });
     PopupMenu(&menu);
     // Typing goes on where the face went, not on the Faces button (a space
     // there would open the menu again and the letters would be lost).
-    if (chosen) m_input->SetFocus();
+    KeysBackToInput();
+}
+
+void DaxChatRoom::KeysBackToInput() {
+    // The toolkit hands the keys back to the button that was clicked once its
+    // menu or dialog is over: a space there would press it again.
+    m_input->SetFocus();
 }
 
 void DaxChatRoom::OnPicture(wxCommandEvent&) {
@@ -701,6 +709,7 @@ void DaxChatRoom::OnPicture(wxCommandEvent&) {
                         wxFD_OPEN | wxFD_FILE_MUST_EXIST);
     if (dialog.ShowModal() == wxID_OK && !InsertPicture(dialog.GetPath()))
         wxMessageBox(_("This file is no picture that can be sent."), GetTitle(), wxOK | wxICON_WARNING, this);
+    KeysBackToInput();
 }
 
 void DaxChatRoom::SetInput(const wxString& text) {
@@ -853,6 +862,7 @@ int DaxChatRoom::AddUser2ChatRoom(const wxArrayString& jids) {
 
 void DaxChatRoom::OnSend(wxCommandEvent&) {
     SendInput();
+    KeysBackToInput();
 }
 
 void DaxChatRoom::OnShow(wxShowEvent& event) {

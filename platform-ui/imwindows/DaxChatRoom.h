@@ -182,6 +182,8 @@ private:
     void ShowMembers();
     void OnFaces(wxCommandEvent& event);
     void OnPicture(wxCommandEvent& event);
+    /// After any button of the input's bar: the keys go back to the input.
+    void KeysBackToInput();
     /// Writes one line into the transcript: its rich text when it has one.
     void WriteLine(const wxString& header, const wxString& text, const wxString& messageXml,
                    const wxString& senderJid);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <limits>
 
 #include <wx/app.h>
 #include <wx/filename.h>
@@ -204,9 +205,10 @@ void FileTransferManager::AcceptFile(const Dax_xml_StreamInitiation& offer) {
         return;
     }
     // The gauge of this stream id may be another person's: only the chat is told.
-    const bool othersStream = IsOtherPersonsStream(offer.GetSid(), offer.GetFrom());
-    if (othersStream || !NoteOffer(offer)) {
-        const wxString reason = othersStream ? OtherPersonsStreamReason() : _("it could not be recorded");
+    // Asked again: the offer bar checked before it answered, but space may have gone since.
+    wxString refusal;
+    if (!CanReceive(offer, &refusal) || !NoteOffer(offer)) {
+        const wxString reason = refusal.empty() ? _("it could not be recorded") : refusal;
         chatkernel::LogWarning("file " + offer.GetFileName() + " from " + offer.GetFrom() + " not received: " + reason);
         ReportStreamFailure(offer.GetFrom(), offer.GetFileName(), reason);
         return;
@@ -248,14 +250,14 @@ bool FileTransferManager::PreDownLoad(const wxString& streamId, IGauge* gauge) {
     DaxResumeFile resume;
     wxString part = ResumeFileManager::GetInstance()->GetResumeFileByStreameId(streamId, folder, &resume);
     wxString target = resume.filePath;
+    wxString reason;
     if (!part.empty())
         // The empty file that held the name went when the download failed.
-        target = chatkernel::ReclaimDownloadFile(folder, record.name, resume.filePath, part);
+        target = chatkernel::ReclaimDownloadFile(folder, record.name, resume.filePath, part, &reason);
     else
-        target = chatkernel::ReserveDownloadFile(folder, record.name);
+        target = chatkernel::ReserveDownloadFile(folder, record.name, &reason);
     if (target.empty()) {
-        chatkernel::LogWarning("download of stream " + streamId + ": cannot make a file in " + folder);
-        const wxString reason = wxString::Format(_("cannot make a file in %s"), folder);
+        chatkernel::LogWarning("download of stream " + streamId + ": " + reason);
         if (gauge) gauge->Fail(reason);
         ReportStreamFailure(record.sender, record.name, reason);
         return false;
@@ -281,11 +283,15 @@ bool FileTransferManager::PreDownLoad(const wxString& streamId, IGauge* gauge) {
 void FileTransferManager::StartDownload(Transfer& transfer, const FileComeRecord& record, const wxString& partPath) {
     const wxString id = transfer.streamId.Clone();
     StartWorker(transfer, [id, url = record.url.utf8_string(), part = partPath.utf8_string(), size = record.size,
-                           state = transfer.state, progress = GaugeProgress(id, transfer.state)] {
+                           folder = wxFileName(partPath).GetPath(), state = transfer.state,
+                           progress = GaugeProgress(id, transfer.state)] {
         const auto result = talvix::httpfile::GetFile(url, part, size, progress);
-        CallOnGuiThread(*state, [id, result] {
+        CallOnGuiThread(*state, [id, result, folder] {
             GetInstance()->m_ranged[id] = result.ranged;
-            GetInstance()->OnDownloadDone(id, result.ok, wxString::FromUTF8(result.error));
+            // Said as a stream offer's refusal is, with the folder named.
+            const wxString error = result.noRoom ? wxString::Format(_("there is not enough free space in %s"), folder)
+                                                 : wxString::FromUTF8(result.error);
+            GetInstance()->OnDownloadDone(id, result.ok, error);
         });
     });
 }
@@ -484,9 +490,11 @@ bool FileTransferManager::CanReceive(const Dax_xml_StreamInitiation& offer, wxSt
         *refusal = OtherPersonsStreamReason();
         return false;
     }
-    if (!offer.GetUrl().empty()) return true;
+    // A link's size, when it tells one, is the upload service's to bound; one
+    // of unknown size is stopped at the free space as it comes (GetFile).
+    const bool link = !offer.GetUrl().empty();
     const int64_t size = offer.GetFileSize().GetValue();
-    const int64_t allowed = GetStreamFileMaxBytes();
+    const int64_t allowed = link ? std::numeric_limits<int64_t>::max() : GetStreamFileMaxBytes();
     const wxString folder = GetDownFilePath();
     if (!wxFileName::DirExists(folder)) wxFileName::Mkdir(folder, 0700, wxPATH_MKDIR_FULL);
     wxLongLong free = 0;
@@ -520,9 +528,8 @@ void FileTransferManager::AcceptStreamOffer(const Dax_xml_StreamInitiation& offe
     const wxString folder = GetDownFilePath();
     // Asked again: the offer bar checked before it answered, but space may have gone since.
     wxString refusal;
-    const wxString target = CanReceive(offer, &refusal) ? chatkernel::ReserveDownloadFile(folder, offer.GetFileName())
-                                                        : wxString();
-    if (refusal.empty() && target.empty()) refusal = wxString::Format(_("cannot make a file in %s"), folder);
+    const wxString target =
+        CanReceive(offer, &refusal) ? chatkernel::ReserveDownloadFile(folder, offer.GetFileName(), &refusal) : wxString();
     if (!refusal.empty()) {
         chatkernel::LogWarning("file " + offer.GetFileName() + " from " + offer.GetFrom() + " not received: " + refusal);
         GaugeManager::GetInstance()->PostFail(sid, refusal);

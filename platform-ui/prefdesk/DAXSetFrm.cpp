@@ -22,6 +22,7 @@
 #include "DaxJabberEventCenter.h"
 #include "DaxJabberJob.h"
 #include "DaxHotKeyMonitor.h"
+#include "MessageConfig.h"
 
 std::map<wxString, DAXSetFrm*> DAXSetFrm::s_frames;
 
@@ -134,6 +135,18 @@ DAXSetFrm::DAXSetFrm(const wxString& name)
     m_allowPlain = new wxCheckBox(system, wxID_ANY, _("Allow unencrypted connections to this computer"));
     grid->Add(m_allowPlain);
     grid->AddSpacer(0);
+    grid->Add(new wxStaticText(system, wxID_ANY, _("File service:")), 0, wxALIGN_CENTER_VERTICAL);
+    m_fileService = new wxTextCtrl(system, wxID_ANY);
+    m_fileService->SetHint(_("https://upload.<XMPP domain>"));
+    grid->Add(m_fileService, 1, wxEXPAND);
+    // Received files are fetched from nowhere else: a user of another layout
+    // must learn here what to enter, not from a refused file.
+    auto* fileServiceNote = new wxStaticText(
+        system, wxID_ANY,
+        _("Files are received only from the server's upload service (XEP-0363): enter the start of its download "
+          "links, scheme, host and port (as https://example.org:5281). Empty: https://upload.<XMPP domain>."));
+    fileServiceNote->Wrap(420);
+    system->GetSizer()->Add(fileServiceNote, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 10);
     m_serverError = new wxStaticText(system, wxID_ANY, wxEmptyString);
     m_serverError->SetForegroundColour(*wxRED);
     system->GetSizer()->Add(m_serverError, 0, wxEXPAND | wxLEFT | wxRIGHT, 10);
@@ -176,6 +189,7 @@ void DAXSetFrm::Load() {
     m_xmppDomain->SetValue(GetConfig_XmppDomain());
     m_caFile->SetPath(GetConfig_CAFile());
     m_allowPlain->SetValue(GetConfig_AllowPlainStream());
+    m_fileService->SetValue(GetConfiguredFileShareOrigin());
     if (GetConfig_SelectServer() == 2)
         m_useRemote->SetValue(true);
     else
@@ -193,10 +207,14 @@ bool DAXSetFrm::ApplyServer() {
     wxString error;
     const wxString domain = m_xmppDomain->GetValue().Strip(wxString::both);
     const wxString caFile = m_caFile->GetPath().Strip(wxString::both);
+    const wxString fileService = m_fileService->GetValue().Strip(wxString::both);
     if (!domain.empty() && !IsValidServerAddress(domain))
         error = _("The XMPP domain must be a host name without spaces.");
     else if (!caFile.empty() && !wxFileName::FileExists(caFile))
         error = _("The CA file does not exist.");
+    else if (!fileService.empty() && !IsFileShareOriginText(fileService))
+        error = _("The file service must be an https address of a host and port only (plain http only to this "
+                  "computer), as https://upload.example.org.");
     if (!error.empty() || !IsEntryValid(ip, port, !remote, &error) ||
         !IsEntryValid(remoteIp, remotePort, remote, &error)) {
         m_serverError->SetLabel(error);
@@ -214,6 +232,7 @@ bool DAXSetFrm::ApplyServer() {
     SetConfig_XmppDomain(domain);
     SetConfig_CAFile(caFile);
     SetConfig_AllowPlainStream(m_allowPlain->GetValue());
+    SetFileShareOrigin(fileService);
     return true;
 }
 

@@ -49,6 +49,7 @@ public:
     wxTextCtrl* GetXmppDomainText() const { return m_xmppDomain; }
     wxFilePickerCtrl* GetCaFilePicker() const { return m_caFile; }
     wxCheckBox* GetAllowPlainCheck() const { return m_allowPlain; }
+    wxTextCtrl* GetFileServiceText() const { return m_fileService; }
     wxString GetServerError() const;
 
     // The Personal page's fields: sounds, automatic-reply texts (one a
@@ -92,6 +93,7 @@ private:
     wxTextCtrl* m_xmppDomain = nullptr;
     wxFilePickerCtrl* m_caFile = nullptr;
     wxCheckBox* m_allowPlain = nullptr;
+    wxTextCtrl* m_fileService = nullptr;
     wxStaticText* m_serverError = nullptr;
     wxCheckBox* m_sound = nullptr;
     wxFilePickerCtrl* m_messageSound = nullptr;

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -81,11 +82,27 @@ struct DownloadState {
     talvix::received::FileWriter* writer = nullptr;
     int64_t offset = 0;   // bytes of the part before this request
     int64_t written = 0;  // bytes written by this request
-    int64_t limit = 0;
+    int64_t limit = 0;    // -1 until an answer of unknown size tells its length
+    int64_t room = -1;    // free bytes of the part's file system when it began; -1: not known
+    bool sizeOffered = true;
+    bool lengthTold = false;
+    bool noRoom = false;
     bool checked = false;
     bool ranged = false;
     std::string error;
 };
+
+/// The most a file of unknown size may bring: the cap, less when the disk has less room.
+int64_t UnknownSizeLimit(const DownloadState& s) {
+    return s.room >= 0 && s.room < kUnknownSizeCap ? s.room : kUnknownSizeCap;
+}
+
+/// Why a file of unknown size bringing more than `UnknownSizeLimit` is stopped.
+void StopBeyondLimit(DownloadState* s) {
+    s->noRoom = s->room >= 0 && s->room < kUnknownSizeCap;
+    s->error = s->noRoom ? "there is not enough free space for it"
+                         : "it is larger than the 4 GiB a file of unknown size may have";
+}
 
 size_t OnDownloadData(char* data, size_t size, size_t count, void* user) {
     auto* s = static_cast<DownloadState*>(user);
@@ -112,13 +129,24 @@ size_t OnDownloadData(char* data, size_t size, size_t count, void* user) {
     curl_easy_getinfo(s->curl, CURLINFO_RESPONSE_CODE, &status);
     if (status != 200 && status != 206) return n;
     if (s->limit < 0) {
-        // The offer told no size: the answer's length is the file's, within the cap.
+        // The offer told no size: the answer's length is the file's, within
+        // the cap and the room on the disk; one too long stops at once.
         curl_off_t length = -1;
         curl_easy_getinfo(s->curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
-        s->limit = length >= 0 && length <= kUnknownSizeCap ? static_cast<int64_t>(length) : kUnknownSizeCap;
+        s->lengthTold = length >= 0;
+        if (length > UnknownSizeLimit(*s)) {
+            StopBeyondLimit(s);
+            return 0;
+        }
+        s->limit = s->lengthTold ? static_cast<int64_t>(length) : UnknownSizeLimit(*s);
     }
     if (s->offset + s->written + static_cast<int64_t>(n) > s->limit) {
-        s->error = "the server sent more than the offered size";
+        if (s->sizeOffered)
+            s->error = "the server sent more than the offered size";
+        else if (s->lengthTold)
+            s->error = "the server sent more than the length it announced";
+        else
+            StopBeyondLimit(s);
         return 0;
     }
     if (!s->writer->Write(data, n)) {
@@ -188,6 +216,11 @@ Result GetFile(const std::string& url, const std::string& partPath, int64_t expe
     state.offset = static_cast<int64_t>(st.st_size);
     state.limit = expectedSize;
     const bool sizeKnown = expectedSize >= 0;
+    state.sizeOffered = sizeKnown;
+    struct statvfs fs{};
+    if (!sizeKnown && fstatvfs(writer.Fd(), &fs) == 0)
+        // What the part holds is replaced: its bytes count as room.
+        state.room = static_cast<int64_t>(fs.f_bavail) * static_cast<int64_t>(fs.f_frsize) + state.offset;
     if (state.offset > expectedSize || (!sizeKnown && state.offset > 0)) {
         // Not the part of this file: start again.
         if (ftruncate(writer.Fd(), 0) != 0) {
@@ -228,6 +261,10 @@ Result GetFile(const std::string& url, const std::string& partPath, int64_t expe
     result.error = state.error;
     Finish(curl.get(), code, &result);
     result.ranged = state.ranged;
+    result.noRoom = state.noRoom;
+    // A file of unknown size is fetched whole each time: what came of one
+    // stopped at its limit is no part to continue, only space taken.
+    if (!sizeKnown && !state.error.empty() && state.written > 0 && ftruncate(writer.Fd(), 0) == 0) state.written = 0;
     result.bytes = state.offset + state.written;
     // Without a known size curl's own check of the announced length stands.
     result.ok = code == CURLE_OK && (result.status == 200 || result.status == 206) &&

@@ -19,6 +19,7 @@ struct Result {
     std::string error;   ///< why it failed, for the log and the user
     int64_t bytes = 0;   ///< bytes of the file in place after the call
     bool ranged = false; ///< the download continued an earlier part (a 206 answer)
+    bool noRoom = false; ///< stopped as the file would not fit in its file system's free space
 };
 
 /// PUTs the file at `path` to `url` with the slot's headers.
@@ -28,7 +29,9 @@ Result PutFile(const std::string& url, const std::vector<std::pair<std::string, 
 /// GETs `url` into `partPath`, continuing a part already there with a ranged
 /// request. Stops with an error when the answer would grow the file beyond
 /// `expectedSize`. An `expectedSize` of -1 (a link that told none) takes the
-/// answer's length, fetches the whole file again and stops at 4 GiB. Never
+/// answer's length, fetches the whole file again and stops at 4 GiB or at the
+/// free space of the part's file system, whichever is less, as soon as the
+/// answer's length or its bytes pass it (`noRoom` when the space did). Never
 /// follows redirects.
 Result GetFile(const std::string& url, const std::string& partPath, int64_t expectedSize, const Progress& progress);
 

@@ -10,6 +10,7 @@
 #include <wx/intl.h>
 
 #include "ChatConfig.h"
+#include "HttpFileTransfer.h"
 #include "ChatWindowConfig.h"
 #include "AppFolder.h"
 #include "DaxJabberJob.h"
@@ -56,6 +57,22 @@ wxString GetFileShareService() {
 wxString GetFileShareOrigin() {
     const wxString configured = GetConfig_("server", "FileShareOrigin");
     return configured.empty() ? "https://" + GetFileShareService() : configured;
+}
+
+wxString GetConfiguredFileShareOrigin() { return GetConfig_("server", "FileShareOrigin"); }
+
+bool IsFileShareOriginText(const wxString& text) {
+    wxString origin = text;
+    if (origin.EndsWith("/")) origin.RemoveLast();
+    const std::string address = origin.utf8_string();
+    return talvix::httpfile::IsAllowedScheme(address + "/") &&
+           talvix::httpfile::OriginOf(address) == wxString(origin).Lower().utf8_string();
+}
+
+void SetFileShareOrigin(const wxString& origin) {
+    wxString kept = origin;
+    if (kept.EndsWith("/")) kept.RemoveLast();
+    SetConfig_("server", "FileShareOrigin", kept);
 }
 
 wxString GetConferenceJid(const wxString& roomId) {

@@ -30,6 +30,13 @@ wxString GetFileShareService();
 /// The only origin received files are fetched from (setting server/FileShareOrigin,
 /// e.g. "https://upload.example.org"; else "https://upload.<server>").
 wxString GetFileShareOrigin();
+/// The setting server/FileShareOrigin itself: empty when unset.
+wxString GetConfiguredFileShareOrigin();
+/// Whether `text` can be the file service's origin: https (plain http only
+/// to a loopback address), a host and an optional port, nothing after but "/".
+bool IsFileShareOriginText(const wxString& text);
+/// Sets server/FileShareOrigin (empty: the default), without a trailing "/".
+void SetFileShareOrigin(const wxString& origin);
 /// The address of a group chat: an id without "@" lives on the group-chat
 /// service, its characters a node may not hold escaped (XEP-0106).
 wxString GetConferenceJid(const wxString& roomId);

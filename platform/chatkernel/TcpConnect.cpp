@@ -1,5 +1,7 @@
 #include "TcpConnect.h"
 
+#include "OwnAddresses.h"
+
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netdb.h>
@@ -158,11 +160,11 @@ int ConnectWithin(const std::string& host, int port, std::chrono::steady_clock::
     if (!list) return -1;
     *why = "connection refused";
     bool tried = false;
+    const std::unique_ptr<OwnAddresses> own = reach == Reach::Outside ? std::make_unique<OwnAddresses>() : nullptr;
     for (addrinfo* a = list.get(); a; a = a->ai_next) {
-        // Checked on what the name resolved to, not on its text: a name may stand for 127.0.0.1.
-        if (reach == Reach::Outside && IsInternalAddress(a->ai_addr)) {
-            continue;
-        }
+        // Checked on what the name resolved to, not on its text: a name may
+        // stand for 127.0.0.1 or for the computer's address on its network.
+        if (own && (IsInternalAddress(a->ai_addr) || own->Holds(a->ai_addr))) continue;
         tried = true;
         const int fd = socket(a->ai_family, a->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, a->ai_protocol);
         if (fd < 0) continue;

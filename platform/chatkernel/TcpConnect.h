@@ -14,7 +14,8 @@ namespace talvix::net {
 enum class Reach {
     Any,
     /// Not this computer's own addresses nor its link's: loopback,
-    /// unspecified, link-local and multicast addresses are skipped.
+    /// unspecified, link-local and multicast addresses are skipped, and
+    /// every address an interface of this computer holds.
     Outside,
 };
 

@@ -15,8 +15,12 @@
 #include <gtest/gtest.h>
 #include <wx/button.h>
 #include <wx/display.h>
+#include <wx/filedlg.h>
+#include <wx/image.h>
+#include <wx/modalhook.h>
 #include <wx/frame.h>
 #include <wx/menu.h>
+#include <wx/timer.h>
 #include <wx/richtext/richtextctrl.h>
 
 #include "DaxChatRoom.h"
@@ -317,7 +321,56 @@ TEST_F(FirstUseChat, TheChatWindowSendsOnReturnAndKeepsNewLinesInside) {
     EXPECT_TRUE(input->GetValue().empty());
 }
 
-TEST_F(FirstUseChat, AFaceChosenFromTheFacesMenuLeavesTheKeysWithTheInputBox) {
+/// Answers the chat window's file dialogs: with `path` once the chooser shows
+/// it (GTK's chooser loads its folder asynchronously), or cancelled when
+/// `path` is empty, from a timer inside the dialog's own loop.
+class FileDialogAnswer : public wxModalDialogHook, public wxTimer {
+public:
+    FileDialogAnswer() { Register(); }
+    ~FileDialogAnswer() override {
+        wxTimer::Stop();
+        Unregister();
+    }
+    void Choose(const wxString& path) { m_path = path; }
+    int Enter(wxDialog* dialog) override {
+        auto* files = dynamic_cast<wxFileDialog*>(dialog);
+        if (!files || files == m_files) return wxID_NONE;  // the file dialog and its base both tell the hook
+        ++shown;
+        m_files = files;
+        m_deadline = wxGetLocalTimeMillis().GetValue() + kSlowWaitMs;
+        wxTimer::Start(20);
+        return wxID_NONE;
+    }
+    void Exit(wxDialog* dialog) override {
+        if (dialog != m_files) return;
+        m_files = nullptr;
+        ++ended;
+        wxTimer::Stop();
+    }
+    void Notify() override {
+        if (!m_files || !m_files->IsShown()) return;
+        if (m_path.empty() || wxGetLocalTimeMillis().GetValue() >= m_deadline) {
+            m_files->EndModal(wxID_CANCEL);
+        } else if (m_files->GetPath() == m_path) {
+            m_files->EndModal(wxID_OK);
+        } else {
+            m_files->SetPath(m_path);
+        }
+    }
+    int shown = 0;
+    int ended = 0;
+
+private:
+    wxString m_path;
+    wxFileDialog* m_files = nullptr;
+    long long m_deadline = 0;
+};
+
+// Each button of the input's bar, used with the real pointer, leaves the
+// keyboard with the input box: a face chosen from the Faces menu, a picture
+// chosen in Insert Picture's dialog, Send File's dialog cancelled. A space
+// and letters typed next go into the box and press no button again.
+TEST_F(FirstUseChat, EachButtonOfTheInputBarLeavesTheKeysWithTheInputBox) {
     MessageManager* rooms = MessageManager::GetInstance();
     DaxChatRoom* room = rooms->CreateSingleUserChatRoom("bob@localhost");
     ASSERT_NE(room, nullptr);
@@ -325,26 +378,56 @@ TEST_F(FirstUseChat, AFaceChosenFromTheFacesMenuLeavesTheKeysWithTheInputBox) {
     ASSERT_TRUE(Settled(room));
     wxRichTextCtrl* input = InputOf(room);
     ASSERT_NE(input, nullptr);
-    wxButton* faces = nullptr;
-    for (wxWindow* child : input->GetParent()->GetChildren())
-        if (auto* button = dynamic_cast<wxButton*>(child); button && button->GetLabel() == "Faces") faces = button;
-    ASSERT_NE(faces, nullptr);
+    const auto button = [&](const wxString& label) -> wxButton* {
+        for (wxWindow* child : input->GetParent()->GetChildren())
+            if (auto* b = dynamic_cast<wxButton*>(child); b && b->GetLabel() == label) return b;
+        return nullptr;
+    };
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
+    const wxString picture = m_home->Dir() + "/dot.png";
+    wxImage dot(8, 8);
+    dot.SetRGB(wxRect(0, 0, 8, 8), 200, 30, 30);
+    ASSERT_TRUE(dot.SaveFile(picture, wxBITMAP_TYPE_PNG));
 
     // Once the menu is up (the toolkit holds the keyboard by then), the
     // first face is chosen with the keys.
-    int opened = 0;
+    int menus = 0;
     room->Bind(wxEVT_MENU_OPEN, [&](wxMenuEvent& event) {
         event.Skip();
-        if (++opened == 1) room->CallAfter([] { Key("Down"); Key("Return"); });
+        if (++menus == 1) room->CallAfter([] { Key("Down"); Key("Return"); });
     });
-    ASSERT_TRUE(ClickAt(faces->GetScreenRect().GetPosition() + wxPoint(10, 8)));
-    ASSERT_TRUE(PumpWithIdleUntil([&] { return opened > 0 && input->GetLastPosition() > 0; })) << "no face went in";
-    ASSERT_TRUE(PumpUntil([&] { return input->HasFocus(); }, kSlowWaitMs)) << "the keyboard stays on the Faces button";
-    // A space and letters go into the box; none of them opens the menu again.
-    ASSERT_TRUE(Type(" ab"));
-    EXPECT_TRUE(PumpWithIdleUntil([&] { return input->GetValue().EndsWith(" ab"); }))
-        << "\"" << input->GetValue() << "\"";
-    EXPECT_EQ(opened, 1);
+    FileDialogAnswer dialogs;
+    const struct {
+        const char* label;
+        wxString chosen;  // the file chosen in its dialog; empty: cancelled
+        bool fillsInput;  // a face or a picture goes in
+    } cases[] = {
+        {"Faces", "", true},
+        {"Insert Picture", picture, true},
+        {"Send File", "", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        wxButton* pressed = button(c.label);
+        ASSERT_NE(pressed, nullptr);
+        input->Clear();
+        dialogs.Choose(c.chosen);
+        const int dialogsBefore = dialogs.ended;
+        ASSERT_TRUE(ClickAt(pressed->GetScreenRect().GetPosition() + wxPoint(10, 8)));
+        ASSERT_TRUE(PumpWithIdleUntil([&] {
+            const bool over = c.label == std::string("Faces") ? menus > 0 : dialogs.ended > dialogsBefore;
+            return over && (!c.fillsInput || input->GetLastPosition() > 0);
+        })) << "nothing went in";
+        ASSERT_TRUE(PumpUntil([&] { return input->HasFocus(); }, kSlowWaitMs))
+            << "the keyboard stays on the " << c.label << " button";
+        // A space and letters go into the box; none of them opens a menu or a dialog again.
+        const int shown = menus + dialogs.shown;
+        ASSERT_TRUE(Type(" ab"));
+        EXPECT_TRUE(PumpWithIdleUntil([&] { return input->GetValue().EndsWith(" ab"); }))
+            << "\"" << input->GetValue() << "\"";
+        EXPECT_EQ(menus + dialogs.shown, shown);
+    }
+    EXPECT_EQ(menus, 1);
 }
 
 TEST_F(FirstUseChat, NewChatWindowsOpenOnTheScreenBesideTheMainWindowAndCascade) {

@@ -2,11 +2,15 @@
 // talvix-testpeer: offers received, fetched with progress, resumed; files
 // sent; hostile offers made safe or refused.
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
 #include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <random>
 #include <thread>
 
@@ -30,6 +34,7 @@
 #include "DaxChatRoom.h"
 #include "ResumeFileManager.h"
 #include "bare_xmpp_client.h"
+#include "capability_skip.h"
 #include "event_pump.h"
 #include "file_size_limit.h"
 #include "imcore_fixture.h"
@@ -103,6 +108,8 @@ public:
         close(m_listen);
     }
     std::string Origin() const { return "http://127.0.0.1:" + std::to_string(m_port); }
+    /// Whole answers from now on tell no length: the end of the connection ends the file.
+    void OmitLength() { m_tellLength = false; }
 
 private:
     void Serve() {
@@ -139,8 +146,9 @@ private:
                    "\r\nContent-Range: bytes " + std::to_string(from) + "-" + std::to_string(m_body.size() - 1) + "/" +
                    std::to_string(m_body.size()) + "\r\nConnection: close\r\n\r\n" + m_body.substr(from);
         }
-        const std::string head = "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(m_body.size()) +
-                                 "\r\nConnection: close\r\n\r\n";
+        const std::string head = "HTTP/1.1 200 OK\r\n" +
+                                 (m_tellLength ? "Content-Length: " + std::to_string(m_body.size()) + "\r\n" : "") +
+                                 "Connection: close\r\n\r\n";
         const size_t cut = m_cut ? m_cut : m_body.size();
         m_cut = 0;
         return head + m_body.substr(0, cut);
@@ -149,6 +157,7 @@ private:
     int m_status;
     std::string m_body;
     size_t m_cut;
+    std::atomic<bool> m_tellLength{true};
     int m_listen = -1;
     int m_port = 0;
     std::atomic<bool> m_stop{false};
@@ -595,6 +604,124 @@ TEST_F(FileTransferEngine, DiskFullMidwayIsSaidAndTheDownloadGoesOnOnceThereIsRo
     EXPECT_TRUE(FileTransferManager::GetInstance()->WasResumed("disk-full"));
     EXPECT_TRUE(ReadAll(m_downloads / "survey.mp4") == bytes);
     EXPECT_FALSE(fs::exists(m_downloads / "survey.mp4.part"));
+}
+
+// Names as colleagues write them: Chinese and emoji names of 80 to 120
+// characters pass the file system's 255 bytes. Each is received under a name
+// within them with room for its ".part", cut on a whole character with its
+// extension kept; the name offered twice gets " (2)" within them too.
+TEST_F(FileTransferEngine, LongNamesInAnyScriptAreReceivedWithinTheFileSystemsLimit) {
+    OfferRecorder recorder;
+    const std::string bytes = RandomBytes(8 * 1024, 11);
+    const Dax_xml_StreamInitiation real = OfferFromBob(recorder, "real.bin", bytes);
+    ASSERT_FALSE(real.GetUrl().empty());
+    BareXmppClient carol("carol", "localhost", "secret", "r", "127.0.0.1", s_server->Port(), s_server->CaFile());
+    ASSERT_TRUE(carol.SignIn(10000));
+    const auto times = [](const std::string& piece, int n) {
+        std::string text;
+        for (int i = 0; i < n; ++i) text += piece;
+        return text;
+    };
+    const struct {
+        std::string stem, ext;
+    } cases[] = {
+        {times("季度销售报告", 14), ".pdf"},      // 84 characters, 252 bytes
+        {times("会", 120), ".xlsx"},             // 360 bytes
+        {times("\xF0\x9F\x98\x80", 80), ".png"},  // 80 emoji, 320 bytes
+        {times("a\xF0\x9F\x8E\x89中", 33), ".txt"},  // 99 characters of 1, 4 and 3 bytes
+        {times("会议记录", 28), ""},              // 112 characters, no extension
+        {times("季度销售报告", 14), ".pdf"},      // the first again: its name is taken
+    };
+    std::vector<std::string> saved;
+    int n = 0;
+    for (const auto& c : cases) {
+        const std::string offered = c.stem + c.ext;
+        SCOPED_TRACE(offered);
+        const std::string sid = "long-name-" + std::to_string(++n);
+        const size_t before = recorder.offers.size();
+        carol.Send("<message type='chat' to='alice@localhost'><file xmlns='urn:talvix:file' sid='" + sid + "' name='" +
+                   offered + "' size='" + std::to_string(bytes.size()) + "' url='" + real.GetUrl().utf8_string() +
+                   "'/></message>");
+        ASSERT_TRUE(PumpUntil([&] { return recorder.offers.size() > before; }));
+        RecordingGauge gauge;
+        GaugeManager::GetInstance()->Register(sid, &gauge);
+        FileTransferManager::GetInstance()->AcceptFile(recorder.offers.back());
+        ASSERT_TRUE(PumpUntil([&] { return gauge.Ended(); }));
+        GaugeManager::GetInstance()->UnRegister(sid);
+        ASSERT_FALSE(gauge.succeeded.empty()) << gauge.reason;
+        const fs::path file(gauge.succeeded.utf8_string());
+        const std::string name = file.filename().string();
+        EXPECT_EQ(file.parent_path(), m_downloads);
+        EXPECT_LE(name.size() + 5, 255u) << name;
+        EXPECT_TRUE(ReadAll(file) == bytes) << name;
+        // The start of the offered name, whole characters only (a name that is
+        // valid UTF-8 and a byte prefix ends on one), then its extension.
+        ASSERT_GE(name.size(), c.ext.size());
+        std::string stem = name.substr(0, name.size() - c.ext.size());
+        EXPECT_EQ(name.substr(stem.size()), c.ext);
+        if (n == 6) {
+            EXPECT_EQ(name, saved[0].substr(0, saved[0].size() - c.ext.size()) + " (2)" + c.ext);
+            continue;
+        }
+        EXPECT_TRUE(wxString::FromUTF8(name.c_str()).utf8_string() == name) << "not whole characters: " << name;
+        EXPECT_EQ(c.stem.compare(0, stem.size(), stem), 0) << name;
+        EXPECT_GT(stem.size(), 100u) << "cut more than needed: " << name;
+        saved.push_back(name);
+    }
+    for (const auto& entry : fs::directory_iterator(m_downloads)) EXPECT_NE(entry.path().extension(), ".part") << entry.path();
+}
+
+// A link that tells no size is checked against the free space as it comes,
+// and one that tells a size before it is fetched; cut for want of room, it
+// says so (never "more than the offered size") and leaves no file. A
+// download folder of 1 MiB of its own, in a mount namespace of the test's.
+TEST_F(FileTransferEngine, LinksBeyondTheFreeSpaceAreStoppedWithATrueReason) {
+    if (geteuid() != 0) TALVIX_SKIP_WITHOUT_CAPABILITY("needs root to mount a small download folder");
+    if (unshare(CLONE_NEWNS) != 0 || mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        mount("tmpfs", m_downloads.c_str(), "tmpfs", 0, "size=1m,mode=0700") != 0)
+        TALVIX_SKIP_WITHOUT_CAPABILITY(std::string("no small download folder of its own: ") + std::strerror(errno));
+    struct Unmount {
+        std::string path;
+        ~Unmount() { umount2(path.c_str(), MNT_DETACH); }
+    } unmount{m_downloads.string()};
+    BareXmppClient carol("carol", "localhost", "secret", "r", "127.0.0.1", s_server->Port(), s_server->CaFile());
+    ASSERT_TRUE(carol.SignIn(10000));
+    const std::string bytes = RandomBytes(3 << 20, 12);
+    StatusServer server(200, bytes);
+    SetConfig_("server", "FileShareOrigin", server.Origin());
+    const std::string noRoom = "there is not enough free space in " + m_downloads.string();
+    const struct {
+        const char* what;
+        bool sizeTold, lengthTold;
+    } cases[] = {
+        {"size offered", true, true},
+        {"no size, length announced", false, true},
+        {"no size, no length", false, false},
+    };
+    OfferRecorder recorder;
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string name = "survey-" + std::to_string(++n) + ".mp4";
+        const std::string url = server.Origin() + "/f/" + name;
+        if (!c.lengthTold) server.OmitLength();
+        const size_t before = recorder.offers.size();
+        if (c.sizeTold)
+            LinkFromCarol(carol, recorder, "no-room-" + std::to_string(n), name, bytes.size(), url);
+        else  // a standard client's link (XEP-0066): no size
+            carol.Send("<message type='chat' to='alice@localhost'><body>" + url + "</body><x xmlns='jabber:x:oob'><url>" +
+                       url + "</url></x></message>");
+        ASSERT_TRUE(PumpUntil([&] { return recorder.offers.size() > before; }));
+        const Dax_xml_StreamInitiation offer = recorder.offers.back();
+        EXPECT_EQ(offer.GetFileSize() < 0, !c.sizeTold);
+        FileTransferManager::GetInstance()->AcceptFile(offer);
+        ASSERT_TRUE(PumpUntil([&] { return ChatWith("carol@localhost").find(name + "\" was not") != std::string::npos; }));
+        const std::string chat = ChatWith("carol@localhost");
+        EXPECT_NE(chat.find("The file \"" + name + "\" was not received: " + noRoom), std::string::npos) << chat;
+        EXPECT_EQ(chat.find("offered size"), std::string::npos) << chat;
+        EXPECT_FALSE(fs::exists(m_downloads / name));
+        EXPECT_FALSE(fs::exists(m_downloads / (name + ".part")));
+    }
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +19,7 @@
 #include <sstream>
 #include <random>
 #include <thread>
+#include <vector>
 
 #include "ChatConfig.h"
 #include "DaxChatRoom.h"
@@ -685,6 +687,31 @@ std::string OutsideAddress() {
     return found;
 }
 
+/// Every address of this computer's interfaces that is up, but loopback and
+/// IPv6 link-local (those are refused by their range): its LAN, VPN and
+/// container-bridge addresses, each IPv4 one also written within IPv6.
+std::vector<std::string> OtherAddressesOfThisComputer() {
+    ifaddrs* list = nullptr;
+    if (getifaddrs(&list) != 0) return {};
+    std::vector<std::string> found;
+    for (ifaddrs* i = list; i; i = i->ifa_next) {
+        if (!i->ifa_addr || !(i->ifa_flags & IFF_UP) || (i->ifa_flags & IFF_LOOPBACK)) continue;
+        char text[INET6_ADDRSTRLEN] = {};
+        if (i->ifa_addr->sa_family == AF_INET) {
+            inet_ntop(AF_INET, &reinterpret_cast<sockaddr_in*>(i->ifa_addr)->sin_addr, text, sizeof text);
+            found.push_back(text);
+            found.push_back(std::string("::ffff:") + text);
+        } else if (i->ifa_addr->sa_family == AF_INET6) {
+            const in6_addr& a = reinterpret_cast<sockaddr_in6*>(i->ifa_addr)->sin6_addr;
+            if (IN6_IS_ADDR_LINKLOCAL(&a)) continue;
+            inet_ntop(AF_INET6, &a, text, sizeof text);
+            found.push_back(text);
+        }
+    }
+    freeifaddrs(list);
+    return found;
+}
+
 /// A listener on every address of both families that only counts whether a connect reached it.
 class WatchedPort {
 public:
@@ -822,9 +849,17 @@ protected:
 
 TEST_F(StreamHostsOfAServerElsewhere, SendersHostsOnThisComputerOrItsLinkAreNotReached) {
     WatchedPort port;
-    for (const char* host : {"127.0.0.1", "::1", "0.0.0.0", "169.254.10.20", "localhost"}) {
+    // Loopback, unspecified, link-local and a name for them, then every other
+    // address of this computer (the signed-in server's among them): a host
+    // firewall would not stop a connection from the machine to itself.
+    std::vector<std::string> hosts{"127.0.0.1", "::1", "0.0.0.0", "169.254.10.20", "localhost"};
+    const std::vector<std::string> own = OtherAddressesOfThisComputer();
+    ASSERT_NE(std::find(own.begin(), own.end(), m_outside), own.end());
+    hosts.insert(hosts.end(), own.begin(), own.end());
+    for (size_t i = 0; i < hosts.size(); ++i) {
+        const std::string& host = hosts[i];
         SCOPED_TRACE(host);
-        const std::string sid = std::string("sid-internal-") + std::to_string(std::hash<std::string>()(host) % 100000);
+        const std::string sid = "sid-internal-" + std::to_string(i);
         const std::string name = sid + ".bin";
         OfferRecorder recorder;
         const Dax_xml_StreamInitiation offer = Offer(recorder, sid, name, 1000);

@@ -1,6 +1,7 @@
 // The System page of the settings as a new user finishes it: the XMPP
-// domain, the CA file and plain streams to this computer, stored where the
-// IM core reads them; the frame opens centred on the main window.
+// domain, the CA file, plain streams to this computer and the file service
+// received files come from, stored where the IM core reads them; the frame
+// opens centred on the main window.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -12,6 +13,7 @@
 #include <wx/textctrl.h>
 
 #include "ChatConfig.h"
+#include "MessageConfig.h"
 #include "DAXCframe.h"
 #include "DAXSetFrm.h"
 #include "DaxFrmLogin.h"
@@ -41,6 +43,7 @@ TEST_F(SettingsSystemPage, DomainCaFileAndPlainStreamsAreStoredForTheCore) {
     SetConfig_XmppDomain("");
     SetConfig_CAFile("");
     SetConfig_AllowPlainStream(false);
+    SetFileShareOrigin("");
     SetConfig_ServerIP("127.0.0.1");
     SetConfig_ServerPort("5222");
     DAXSetFrm* settings = OpenFromLoginPage();
@@ -51,27 +54,37 @@ TEST_F(SettingsSystemPage, DomainCaFileAndPlainStreamsAreStoredForTheCore) {
     struct Entry {
         const char* domain;
         std::string caFile;
+        const char* fileService;
         const char* error;  ///< part of the page's error; empty: stored
     };
     const Entry entries[] = {
-        {"im example.org", ca, "XMPP domain"},
-        {"example.org", m_home + "/missing.pem", "CA file"},
-        {"example.org", ca, ""},
+        {"im example.org", ca, "", "XMPP domain"},
+        {"example.org", m_home + "/missing.pem", "", "CA file"},
+        // Files come from the upload service's origin only: no other scheme,
+        // no plain http to another computer, no path, no user.
+        {"example.org", ca, "ftp://example.org", "file service"},
+        {"example.org", ca, "http://example.org:5280", "file service"},
+        {"example.org", ca, "https://example.org:5281/file_share", "file service"},
+        {"example.org", ca, "https://me@example.org", "file service"},
+        {"example.org", ca, "https://example.org:5281/", ""},
     };
     for (const Entry& e : entries) {
         settings->GetXmppDomainText()->SetValue(e.domain);
         settings->GetCaFilePicker()->SetPath(e.caFile);
         settings->GetAllowPlainCheck()->SetValue(true);
+        settings->GetFileServiceText()->SetValue(e.fileService);
         Confirm(settings);
         if (*e.error) {
             EXPECT_NE(settings->GetServerError().Find(e.error), wxNOT_FOUND) << settings->GetServerError();
             EXPECT_EQ(settings->GetShownPanel(), DAXSetFrm::PAGE_SYSTEM);
             EXPECT_EQ(GetConfig_XmppDomain(), "") << "nothing stored";
             EXPECT_FALSE(GetConfig_AllowPlainStream());
+            EXPECT_EQ(GetConfiguredFileShareOrigin(), "");
         } else {
             EXPECT_EQ(GetConfig_XmppDomain(), "example.org");
             EXPECT_EQ(GetConfig_CAFile(), wxString(ca));
             EXPECT_TRUE(GetConfig_AllowPlainStream());
+            EXPECT_EQ(GetFileShareOrigin(), "https://example.org:5281");
         }
     }
     // Opened again, the page shows what is stored.
@@ -84,6 +97,7 @@ TEST_F(SettingsSystemPage, DomainCaFileAndPlainStreamsAreStoredForTheCore) {
     EXPECT_EQ(settings->GetXmppDomainText()->GetValue(), "example.org");
     EXPECT_EQ(settings->GetCaFilePicker()->GetPath(), wxString(ca));
     EXPECT_TRUE(settings->GetAllowPlainCheck()->GetValue());
+    EXPECT_EQ(settings->GetFileServiceText()->GetValue(), "https://example.org:5281");
     settings->Destroy();
     PumpPending();
 }
