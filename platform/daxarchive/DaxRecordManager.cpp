@@ -275,16 +275,16 @@ int DaxRecordManager::CountUnreadOfKind(int kind) const {
     return s.Step() == SQLITE_ROW ? static_cast<int>(s.Int(0)) : 0;
 }
 
-bool DaxRecordManager::HasUnread(const wxString& peer, int kind, const wxString& body,
-                                 const wxString& extension) const {
+int64_t DaxRecordManager::FindUnread(const wxString& peer, int kind, const wxString& body,
+                                     const wxString& extension) const {
     Stmt s(m_db,
-           "SELECT 1 FROM records WHERE unread <> 0 AND kind = ? AND peer = ? AND body = ? AND extension = ? LIMIT 1");
-    if (!s) return false;
+           "SELECT id FROM records WHERE unread <> 0 AND kind = ? AND peer = ? AND body = ? AND extension = ? LIMIT 1");
+    if (!s) return 0;
     s.Bind(1, static_cast<int64_t>(kind));
     s.Bind(2, peer);
     s.Bind(3, body);
     s.Bind(4, extension);
-    return s.Step() == SQLITE_ROW;
+    return s.Step() == SQLITE_ROW ? s.Int(0) : 0;
 }
 
 std::vector<MessageRecord> DaxRecordManager::LoadOldestUnread(const std::vector<int>& kinds, int limit) const {

@@ -78,9 +78,9 @@ public:
     int CountUnreadRecords() const;
     /// Unread records of `kind` (a MessageRecordKind).
     int CountUnreadOfKind(int kind) const;
-    /// Whether an unread record of `peer` and `kind` with this body and
-    /// extension waits (the same request again).
-    bool HasUnread(const wxString& peer, int kind, const wxString& body, const wxString& extension) const;
+    /// The id of an unread record of `peer` and `kind` with this body and
+    /// extension (the same request again); 0 when none waits.
+    int64_t FindUnread(const wxString& peer, int kind, const wxString& body, const wxString& extension) const;
     /// The oldest `limit` unread records of the given kinds, oldest first:
     /// what waited beyond the windows, in the order it came.
     std::vector<MessageRecord> LoadOldestUnread(const std::vector<int>& kinds, int limit) const;
