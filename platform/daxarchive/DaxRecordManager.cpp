@@ -234,9 +234,20 @@ bool DaxRecordManager::MarkRead(const wxString& peer) {
 }
 
 bool DaxRecordManager::MarkRead(const wxString& peer, const std::vector<int64_t>& ids) {
+    return MarkRead(peer, ids, "UPDATE records SET unread = 0 WHERE peer = ? AND id = ? AND unread <> 0");
+}
+
+bool DaxRecordManager::MarkLinesRead(const wxString& peer, const std::vector<int64_t>& ids) {
+    static const std::string sql =
+        "UPDATE records SET unread = 0 WHERE peer = ? AND id = ? AND unread <> 0 AND kind <> " +
+        std::to_string(RECORD_REQUEST);
+    return MarkRead(peer, ids, sql.c_str());
+}
+
+bool DaxRecordManager::MarkRead(const wxString& peer, const std::vector<int64_t>& ids, const char* sql) {
     if (ids.empty()) return true;
     BeginBatch();  // one transaction for a window's lines, not one per line
-    Stmt s(*m_statements, m_db, "UPDATE records SET unread = 0 WHERE peer = ? AND id = ? AND unread <> 0");
+    Stmt s(*m_statements, m_db, sql);
     if (!s) return false;
     for (const int64_t id : ids) {
         s.Bind(1, peer);
