@@ -31,11 +31,12 @@ bool IsOwnJid(const wxString& jid) {
     return IsEqualJid(jid, DaxJabberJob::GetInstance()->GetMyJid());
 }
 
-/// An audio conference the user is asked into, as the held requests keep it.
+/// An audio conference the user is asked into, as the held requests keep it
+/// (each conference a request of its own).
 HeldRequest ConferenceNotice(const AudioData& data) {
     return HeldRequest{HeldRequests::kNotice, GetJidWithoutResource(data.GetAudioCreater()), wxEmptyString,
                        wxString::Format(_("%s invites you to an audio conference"), ParseName(data.GetAudioCreater())),
-                       {}};
+                       {{"room", data.GetAudioRoomID()}}};
 }
 
 }  // namespace
