@@ -24,7 +24,6 @@
 #include "SmsResultCodeManager.h"
 #include "SystemConfigManage.h"
 #include "TopFrameEventTypes.h"
-#include "qTipFrmManager.h"
 
 namespace {
 /// Changes of this integer or below touch the room list; the rest only the chat windows.
@@ -117,18 +116,13 @@ void DAXCframe::OnVideoCreate(JabberEvent& event) {
     const wxString creator = video->GetCreator();
     const HeldRequest held{HeldRequests::kNotice, GetJidWithoutResource(creator), wxEmptyString,
                            MessageVideoTip::TextOf(*video), {}};
-    // Beyond the tips that may wait, what it says waits in the records, and
-    // so does a tip left unread until its time runs out.
-    if (!qTipFrmManager::GetInstance()->MayOpenPeerTip(creator, "video room")) {
-        HeldRequests::GetInstance()->Hold(held);
-        return;
-    }
-    auto* tip = new MessageVideoTip(this);
-    tip->SetVideoData(*video);
-    tip->SetDelayMs(RoomInviteDlg::kWaitMs);
-    tip->SetOnTimeout([held] { HeldRequests::GetInstance()->Hold(held); });
-    qTipFrmManager::GetInstance()->TrackPeerTip(tip, creator);
-    tip->StartTip();
+    // Stored first; its tip, when one may open, is a window on that record.
+    HeldRequests::GetInstance()->Arrive(held, "video room", [this, video] {
+        auto* tip = new MessageVideoTip(this);
+        tip->SetVideoData(*video);
+        tip->SetDelayMs(RoomInviteDlg::kWaitMs);
+        return tip;
+    });
 }
 
 void DAXCframe::ClearRooms() {

@@ -1,6 +1,4 @@
 // The top frame's phone, audio-conference, video and assistance requests.
-#include <functional>
-
 #include <wx/app.h>
 #include <wx/intl.h>
 #include <wx/msgdlg.h>
@@ -26,7 +24,6 @@
 #include "VideoControl.h"
 #include "VideoManager.h"
 #include "bmPhoneControlCenter.h"
-#include "qTipFrmManager.h"
 
 namespace {
 
@@ -34,34 +31,12 @@ bool IsOwnJid(const wxString& jid) {
     return IsEqualJid(jid, DaxJabberJob::GetInstance()->GetMyJid());
 }
 
-/// Whether a tip for what `sender` asked may open (see qTipFrmManager).
-bool MayOpenTipFor(const wxString& sender, const wxString& what) {
-    return qTipFrmManager::GetInstance()->MayOpenPeerTip(GetJidWithoutResource(sender), what);
-}
-
-/// Starts `tip`, counted against `sender` while it waits.
-void StartPeerTip(qTipFrmBase* tip, const wxString& sender) {
-    qTipFrmManager::GetInstance()->TrackPeerTip(tip, GetJidWithoutResource(sender));
-    tip->StartTip();
-}
-
-/// An audio conference the user is asked into, as the held requests keep it.
+/// An audio conference the user is asked into, as the held requests keep it
+/// (each conference a request of its own).
 HeldRequest ConferenceNotice(const AudioData& data) {
     return HeldRequest{HeldRequests::kNotice, GetJidWithoutResource(data.GetAudioCreater()), wxEmptyString,
                        wxString::Format(_("%s invites you to an audio conference"), ParseName(data.GetAudioCreater())),
-                       {}};
-}
-
-/// Opens the tip of `held` when one may open, else keeps the request in the
-/// records; an unanswered tip goes there too when its time runs out.
-void OpenOrHold(const HeldRequest& held, const wxString& what, const std::function<qTipFrmBase*()>& makeTip) {
-    if (!MayOpenTipFor(held.sender, what)) {
-        HeldRequests::GetInstance()->Hold(held);
-        return;
-    }
-    qTipFrmBase* tip = makeTip();
-    tip->SetOnTimeout([held] { HeldRequests::GetInstance()->Hold(held); });
-    StartPeerTip(tip, held.sender);
+                       {{"room", data.GetAudioRoomID()}}};
 }
 
 }  // namespace
@@ -88,7 +63,7 @@ void DaxMainFrame::OnP2PAudioRequest(wxCommandEvent& event) {
     if (peer.empty()) return;
     const HeldRequest held{HeldRequests::kVoiceCall, GetJidWithoutResource(peer), wxEmptyString,
                            wxString::Format(_("%s asks for a voice call"), ParseName(peer)), {}};
-    OpenOrHold(held, "voice call request", [&peer] {
+    HeldRequests::GetInstance()->Arrive(held, "voice call request", [&peer] {
         // The peer's record, not the own, asked for only when its tip opens.
         if (!GetUserSimpleInfo(peer).IsValid()) OrgUtil::GetInstance()->GetUserInfo(peer, false);
         return new PhoneRequestDlg(peer, nullptr);
@@ -144,8 +119,8 @@ void DaxMainFrame::OnAudioRoomCreate(wxCommandEvent& event) {
     if (IsOwnJid(data->GetAudioCreater()))
         talvix::shell::Dial(data->GetAudioRoomID());
     else
-        OpenOrHold(ConferenceNotice(*data), "audio conference",
-                   [data] { return new AudioConferenceDlg(*data, nullptr, nullptr); });
+        HeldRequests::GetInstance()->Arrive(ConferenceNotice(*data), "audio conference",
+                                            [data] { return new AudioConferenceDlg(*data, nullptr, nullptr); });
 }
 
 void DaxMainFrame::OnAudioRoomInvite(wxCommandEvent& event) {
@@ -158,8 +133,8 @@ void DaxMainFrame::OnAudioRoomInvite(wxCommandEvent& event) {
     }
     for (const wxString& user : data->GetAudioUsers())
         if (IsOwnJid(user)) {
-            OpenOrHold(ConferenceNotice(*data), "audio conference invitation",
-                       [data] { return new AudioConferenceDlg(*data, nullptr, nullptr); });
+            HeldRequests::GetInstance()->Arrive(ConferenceNotice(*data), "audio conference invitation",
+                                                [data] { return new AudioConferenceDlg(*data, nullptr, nullptr); });
             return;
         }
 }
@@ -188,7 +163,7 @@ void DaxMainFrame::OnAssistnceRequest(wxCommandEvent& event) {
     const HeldRequest held{HeldRequests::kAssistance, GetJidWithoutResource(peer), wxEmptyString,
                            ParseName(peer) + ": " + request->text,
                            {{"text", request->text}, {"control", request->control ? "1" : "0"}}};
-    OpenOrHold(held, "assistance request", [&] {
+    HeldRequests::GetInstance()->Arrive(held, "assistance request", [&] {
         auto* dialog = new AssistenceDlg(peer, request->text, request->control,
                                          wxTheApp ? wxTheApp->GetTopWindow() : nullptr);
         dialog->SetSize(200, 150);

@@ -829,7 +829,7 @@ void DaxChatRoom::MarkHeldLinesRead() {
     for (const ChatLine& line : m_text->Lines())
         if (line.recordId > 0) held.push_back(line.recordId);
     if (held.empty()) return;
-    DaxRecordManager::GetInstance()->MarkRead(m_roomId, held);
+    DaxRecordManager::GetInstance()->MarkLinesRead(m_roomId, held);
 }
 
 void DaxChatRoom::CloseRoom() {

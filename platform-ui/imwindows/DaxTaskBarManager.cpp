@@ -154,7 +154,9 @@ bool DaxTaskBarManager::IsFlashing(const wxString& key, int kind) const {
 
 size_t DaxTaskBarManager::CountWaitingRequests() const {
     return static_cast<size_t>(
-        std::count_if(m_tasks.begin(), m_tasks.end(), [](const FlashTask& t) { return IsRequestFlashKind(t.kind); }));
+        std::count_if(m_tasks.begin(), m_tasks.end(), [](const FlashTask& t) {
+            return IsRequestFlashKind(t.kind) && t.kind != TASK_NOTICE_ROOM_INVITE;
+        }));
 }
 
 void DaxTaskBarManager::ForgetWindow(wxWindow* window) {

@@ -98,7 +98,8 @@ public:
     /// Whether the entry of `key` and `kind` waits.
     bool IsFlashing(const wxString& key, int kind) const;
     /// The waiting requests and answers (kinds 11 to 17); the unread counter
-    /// counts them with the unread lines.
+    /// counts them with the unread records. A room invitation's entry is not
+    /// among them: its record is counted.
     size_t CountWaitingRequests() const;
     /// The kind of the first waiting entry of `key`; -1 when none waits.
     int GetFlashKind(const wxString& key) const;

@@ -28,20 +28,28 @@ wxString Shown(const wxString& text) {
     if (!cut) return shown;
     return shown + wxString::FromUTF8("…") + _(" (cut short)");
 }
+
+/// The file's name and size as a row shows them.
+wxString FileLineOf(const Dax_xml_StreamInitiation& offer) {
+    // A link tells no size.
+    const wxString size = offer.GetFileSize() < 0
+                              ? _("size unknown")
+                              : wxFileName::GetHumanReadableSize(wxULongLong(offer.GetFileSize().GetValue()));
+    return wxString::Format(_("\"%s\" (%s)"), Shown(offer.GetFileName()), size);
+}
 }  // namespace
+
+wxString FileOfferBar::TextOf(const Dax_xml_StreamInitiation& offer) {
+    return wxString::Format(_("%s offers the file %s."), Shown(offer.GetFrom()), FileLineOf(offer));
+}
 
 FileOfferBar::FileOfferBar(wxWindow* list, DaxChatRoom* room, const Dax_xml_StreamInitiation& offer)
     : wxPanel(list, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL, "fileoffer"),
       m_room(room),
       m_offer(offer) {
     const wxString from = Shown(offer.GetFrom());  // a resource may be as long and odd as a name
-    const wxString name = Shown(offer.GetFileName());
-    // A link tells no size.
-    const wxString size = offer.GetFileSize() < 0
-                              ? _("size unknown")
-                              : wxFileName::GetHumanReadableSize(wxULongLong(offer.GetFileSize().GetValue()));
-    m_fileLine = wxString::Format(_("\"%s\" (%s)"), name, size);
-    m_text = wxString::Format(_("%s offers the file %s."), from, m_fileLine);
+    m_fileLine = FileLineOf(offer);
+    m_text = TextOf(offer);
 
     m_fromLine = wxString::Format(_("%s offers a file:"), from);
     m_fromLabel = new wxStaticText(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, wxST_NO_AUTORESIZE);
@@ -87,6 +95,11 @@ FileOfferBar* FileOfferBar::Find(DaxChatRoom* room, const wxString& sid) {
 
 void FileOfferBar::Answer(bool accept) {
     if (IsBeingDeleted()) return;
+    if (m_answered) {
+        const std::function<void()> answered = std::move(m_answered);
+        m_answered = nullptr;
+        answered();
+    }
     // The file must fit before the sender is told to send it.
     wxString refusal;
     if (accept && !FileTransferManager::GetInstance()->CanReceive(m_offer, &refusal)) {

@@ -1,5 +1,7 @@
 #pragma once
 // One file offer in its chat window's offer list, with Accept and Decline.
+#include <functional>
+
 #include <wx/panel.h>
 
 #include "FileOffers.h"
@@ -23,6 +25,10 @@ public:
     const Dax_xml_StreamInitiation& GetOffer() const { return m_offer; }
     /// The whole offer as one sentence.
     wxString GetText() const { return m_text; }
+    /// That sentence for `offer`, its peer's text shown as a row shows it.
+    static wxString TextOf(const Dax_xml_StreamInitiation& offer);
+    /// What happens once the user answers the offer (its record is read).
+    void SetOnAnswered(std::function<void()> answered) { m_answered = std::move(answered); }
     /// The line with the file's name and size, as shown (without the breaks of its wrapping).
     wxString GetFileLine() const { return m_fileLine; }
     wxStaticText* GetFileLabel() const { return m_fileLabel; }
@@ -38,4 +44,5 @@ private:
     wxStaticText* m_fromLabel = nullptr;
     wxStaticText* m_fileLabel = nullptr;
     wxSizer* m_buttons = nullptr;
+    std::function<void()> m_answered;
 };

@@ -33,17 +33,6 @@ wxString DetailsXml(const HeldRequest& request) {
     return xml + "/>";
 }
 
-/// Starts the tip of the held request `record` again, counted against its
-/// sender while it waits; left unanswered until its time runs out, the
-/// request waits in the records again.
-void StartHeldTip(qTipFrmBase* tip, const MessageRecord& record) {
-    qTipFrmManager::GetInstance()->TrackPeerTip(tip, record.peer);
-    tip->SetOnTimeout([peer = record.peer, id = record.id] {
-        HeldRequests::GetInstance()->WaitAgain(peer, id);
-    });
-    tip->StartTip();
-    tip->Raise();
-}
 }  // namespace
 
 HeldRequests* HeldRequests::GetInstance() {
@@ -53,7 +42,7 @@ HeldRequests* HeldRequests::GetInstance() {
 
 void HeldRequests::Release() { s_heldRequests.reset(); }
 
-bool HeldRequests::Hold(const HeldRequest& request) {
+int64_t HeldRequests::Record(const HeldRequest& request) {
     MessageRecord record;
     record.peer = GetJidWithoutResource(request.sender);
     record.sender = request.sender;
@@ -65,26 +54,81 @@ bool HeldRequests::Hold(const HeldRequest& request) {
     record.kind = RECORD_REQUEST;
     DaxRecordManager* records = DaxRecordManager::GetInstance();
     // The same request again while it waits: it is there once.
-    if (records->HasUnread(record.peer, RECORD_REQUEST, record.body, record.extension)) return true;
-    if (!records->AddRecord(record)) {
+    if (const int64_t waiting = records->FindUnread(record.peer, RECORD_REQUEST, record.body, record.extension))
+        return waiting;
+    const int64_t id = records->AddRecord(record);
+    if (!id) {
         if (!m_unstoredTold)
             chatkernel::LogWarning(request.type + " from " + record.peer +
                                    " could not be kept: the records are closed or off (told once until one is kept)");
         m_unstoredTold = true;
-        return false;
+        return 0;
     }
     m_unstoredTold = false;
     MsgUnreadManager::GetInstance()->LineWaiting(record.peer, false);
     // While quitting nothing opens: the request waits for the next sign-in.
     if (!MessageManager::GetInstance()->IsStoreOnly()) QueueRefresh();
+    return id;
+}
+
+bool HeldRequests::Arrive(const HeldRequest& request, const wxString& what,
+                          const std::function<qTipFrmBase*()>& makeTip) {
+    const int64_t id = Record(request);
+    if (MessageManager::GetInstance()->IsStoreOnly()) return id != 0;
+    ForgetGoneWindows();
+    if (id && m_shown.count(id)) return true;  // its window is up
+    const wxString peer = GetJidWithoutResource(request.sender);
+    if (!qTipFrmManager::GetInstance()->MayOpenPeerTip(peer, what)) return id != 0;
+    qTipFrmBase* tip = makeTip();
+    if (!tip) return id != 0;
+    if (id) {
+        StartTip(tip, peer, id);
+        return true;
+    }
+    // Unrecorded (the records are off): the tip alone says it.
+    qTipFrmManager::GetInstance()->TrackPeerTip(tip, peer);
+    tip->StartTip();
     return true;
 }
 
-void HeldRequests::WaitAgain(const wxString& peer, int64_t id) {
+void HeldRequests::StartTip(qTipFrmBase* tip, const wxString& peer, int64_t id) {
+    qTipFrmManager::GetInstance()->TrackPeerTip(tip, peer);
+    Shown(id, tip);
+    tip->SetOnAnswered([peer, id] {
+        if (s_heldRequests) s_heldRequests->Answered(peer, id);
+    });
+    tip->SetOnTimeout([id] {
+        if (s_heldRequests) s_heldRequests->WaitAgain(id);
+    });
+    tip->StartTip();
+}
+
+void HeldRequests::Shown(int64_t id, wxWindow* window) {
+    if (id && window) m_shown[id] = window;
+}
+
+void HeldRequests::Answered(const wxString& peer, int64_t id) {
+    m_shown.erase(id);
+    // Quitting, the windows go unanswered: what they asked waits for the next sign-in.
+    if (MessageManager::GetInstance()->IsStoreOnly()) return;
     DaxRecordManager* records = DaxRecordManager::Find();
-    if (!records || !records->MarkUnread(peer, id)) return;
-    MsgUnreadManager::GetInstance()->LineWaiting(peer, false);
+    if (!records || !records->MarkRead(peer, std::vector<int64_t>{id})) return;
+    MsgUnreadManager::GetInstance()->CountUnreadLines();
+    QueueRefresh();
+}
+
+void HeldRequests::WaitAgain(int64_t id) {
+    m_shown.erase(id);
     if (!MessageManager::GetInstance()->IsStoreOnly()) QueueRefresh();
+}
+
+void HeldRequests::ForgetGoneWindows() {
+    for (auto it = m_shown.begin(); it != m_shown.end();) {
+        if (it->second)
+            ++it;
+        else
+            it = m_shown.erase(it);
+    }
 }
 
 void HeldRequests::QueueRefresh() {
@@ -104,17 +148,28 @@ void HeldRequests::QueueRefresh() {
 
 size_t HeldRequests::CountWaiting() const {
     const DaxRecordManager* records = DaxRecordManager::Find();
-    return records ? static_cast<size_t>(records->CountUnreadOfKind(RECORD_REQUEST)) : 0;
+    if (!records) return 0;
+    const auto unread = static_cast<size_t>(records->CountUnreadOfKind(RECORD_REQUEST));
+    size_t shown = 0;
+    for (const auto& entry : m_shown) shown += entry.second != nullptr;
+    return unread > shown ? unread - shown : 0;
 }
 
 size_t HeldRequests::OpenWaiting() {
     DaxRecordManager* records = DaxRecordManager::Find();
     if (!records) return 0;
+    ForgetGoneWindows();
     size_t opened = 0;
-    for (const MessageRecord& record : records->LoadOldestUnread({RECORD_REQUEST}, static_cast<int>(kOpenedAtOnce))) {
-        opened += Open(record);
-        // Read once its window is open (a plain one shows its text).
-        records->MarkRead(record.peer, std::vector<int64_t>{record.id});
+    // Those a window shows are skipped: as many more are read.
+    const int limit = static_cast<int>(kOpenedAtOnce + m_shown.size());
+    for (const MessageRecord& record : records->LoadOldestUnread({RECORD_REQUEST}, limit)) {
+        if (opened == kOpenedAtOnce) break;
+        if (m_shown.count(record.id)) continue;
+        // A tip reads its request once answered; any other window (or none,
+        // when another answers it already) reads it now.
+        const bool opens = Open(record);
+        opened += opens;
+        if (!opens || !m_shown.count(record.id)) records->MarkRead(record.peer, std::vector<int64_t>{record.id});
     }
     MsgUnreadManager::GetInstance()->CountUnreadLines();
     // After the tray has ended the entry that asked for this: the rest still wait in one.
@@ -148,6 +203,10 @@ void HeldRequests::Refresh() {
 }
 
 bool HeldRequests::Open(const MessageRecord& record) {
+    const auto showTip = [this](qTipFrmBase* tip, const MessageRecord& opened) {
+        StartTip(tip, opened.peer, opened.id);
+        tip->Raise();
+    };
     wxXml2Document doc;
     const wxXml2Node held = doc.LoadFromString(record.extension) ? doc.GetRoot() : wxXml2Node();
     const wxString type = held.GetPropVal("type");
@@ -161,15 +220,15 @@ bool HeldRequests::Open(const MessageRecord& record) {
             waiting->Raise();
             return false;
         }
-        StartHeldTip(new RoomInviteDlg(room, name, held.GetPropVal("reason")), record);
+        showTip(new RoomInviteDlg(room, name, held.GetPropVal("reason")), record);
         return true;
     }
     if (type == kVoiceCall) {
-        StartHeldTip(new PhoneRequestDlg(record.peer, nullptr), record);
+        showTip(new PhoneRequestDlg(record.peer, nullptr), record);
         return true;
     }
     if (type == kAssistance) {
-        StartHeldTip(new AssistenceDlg(record.peer, held.GetPropVal("text"), held.GetPropVal("control") == "1", nullptr),
+        showTip(new AssistenceDlg(record.peer, held.GetPropVal("text"), held.GetPropVal("control") == "1", nullptr),
                      record);
         return true;
     }
@@ -195,8 +254,7 @@ bool HeldRequests::Open(const MessageRecord& record) {
         dialog->Raise();
         return true;
     }
-    // Whatever else waited shows what it said.
-    auto* tip = new qTipFrmBase(_("Request"), record.body, 0);
-    tip->StartTip();
+    // Whatever else waited shows what it said, read once closed.
+    showTip(new qTipFrmBase(_("Request"), record.body, 0), record);
     return true;
 }

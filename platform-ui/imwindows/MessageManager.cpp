@@ -114,7 +114,7 @@ wxString MessageManager::GetOwnNick() const {
 }
 
 bool MessageManager::DoMessage(MessageBean& message) {
-    if (message.GetMessageType() == MESSAGE_INVITE) return !m_storeOnly && DoInvitation(message);
+    if (message.GetMessageType() == MESSAGE_INVITE) return DoInvitation(message);
     if (message.GetSender().empty() || message.GetBody().empty()) return false;
     switch (message.GetMessageType()) {
         case MESSAGE_BROADCAST:
@@ -213,17 +213,15 @@ bool MessageManager::DoInvitation(MessageBean& message) {
                      wxString::Format(_("%s invites you to the group chat %s."), inviter, key),
                      {{"room", key}, {"reason", message.GetTitle()}}};
     if (!message.GetTitle().empty()) held.text += "\n" + message.GetTitle();
-    // Beyond the tips that may wait it waits in the records, and so does an unanswered tip.
-    if (!qTipFrmManager::GetInstance()->MayOpenPeerTip(sender, "group chat invitation"))
-        return HeldRequests::GetInstance()->Hold(held);
-    auto* tip = new RoomInviteDlg(key, inviter, message.GetTitle());
-    qTipFrmManager::GetInstance()->TrackPeerTip(tip, sender);
-    tip->SetOnTimeout([held] { HeldRequests::GetInstance()->Hold(held); });
-    tip->StartTip();
-    // It waits as the requests do, counted until joined or its tip closed;
-    // the notice says what the tip says, the reason too, and offers Join.
-    DaxTaskBarManager::GetInstance()->StartFlashTask(_("Group chat invitation"), key, TASK_NOTICE_ROOM_INVITE, held.text);
-    return true;
+    // Stored first; its tip, when one may open, is a window on that record.
+    return HeldRequests::GetInstance()->Arrive(held, "group chat invitation", [&] {
+        auto* tip = new RoomInviteDlg(key, inviter, message.GetTitle());
+        // It waits as the requests do, counted until joined or its tip closed;
+        // the notice says what the tip says, the reason too, and offers Join.
+        DaxTaskBarManager::GetInstance()->StartFlashTask(_("Group chat invitation"), key, TASK_NOTICE_ROOM_INVITE,
+                                                         held.text);
+        return tip;
+    });
 }
 
 bool MessageManager::DoNotice(MessageBean& message) {
@@ -376,8 +374,36 @@ void MessageManager::OnMucDisp(JabberMucRoomEvent& event) {
     if (DaxChatRoom* room = FindChatRoom(RoomKey(bean.GetId(), true))) room->SetTitle(bean.GetName());
 }
 
+namespace {
+/// What a sender is told of an offer nobody answers: the user quits.
+wxString QuitRefusal() { return "the recipient quit before answering"; }
+
+/// The record of `offer`, unread until answered (kept once per stream).
+int64_t RecordFileOffer(const Dax_xml_StreamInitiation& offer) {
+    return HeldRequests::GetInstance()->Record(HeldRequest{HeldRequests::kFileOffer,
+                                                           GetJidWithoutResource(offer.GetFrom()), wxEmptyString,
+                                                           FileOfferBar::TextOf(offer), {{"stream", offer.GetSid()}}});
+}
+}  // namespace
+
+void MessageManager::StoreOnly() {
+    m_storeOnly = true;
+    // Nobody answers the waiting offers now: their senders learn so while
+    // the session lasts, their records wait for the next sign-in.
+    for (const auto& entry : m_rooms)
+        if (FileOfferList* list = FileOfferList::Find(entry.second))
+            for (FileOfferBar* row : list->GetRows())
+                chatkernel::DeclineFileOffer(row->GetOffer(), "recipient-unavailable", QuitRefusal());
+}
+
 FileOfferBar* MessageManager::DoFileComing(const Dax_xml_StreamInitiation& offer) {
     const wxString sender = GetJidWithoutResource(offer.GetFrom());
+    if (m_storeOnly) {
+        // Quitting: kept, and declined as those already waiting were.
+        RecordFileOffer(offer);
+        chatkernel::DeclineFileOffer(offer, "recipient-unavailable", QuitRefusal());
+        return nullptr;
+    }
     DaxChatRoom* room = FindSingleRoom(sender);
     // Each sender's offers open that sender's window: many senders at once
     // would open as many windows, so only so many chats hold waiting offers.
@@ -393,6 +419,11 @@ FileOfferBar* MessageManager::DoFileComing(const Dax_xml_StreamInitiation& offer
         // A full list: the sender learns why, the window stays as it is.
         chatkernel::DeclineFileOffer(offer, "resource-constraint", "too many file offers are waiting");
         return nullptr;
+    }
+    // The offer is a record before its row shows; the row is a window on it.
+    if (const int64_t id = RecordFileOffer(offer)) {
+        HeldRequests::GetInstance()->Shown(id, bar);
+        bar->SetOnAnswered([sender, id] { HeldRequests::GetInstance()->Answered(sender, id); });
     }
     FileTransferManager::GetInstance()->NoteOffer(offer);
     ShowRoom(room);

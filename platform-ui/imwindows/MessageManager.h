@@ -96,9 +96,11 @@ public:
     /// The chat window last activated that is still open and shown, or null.
     DaxChatRoom* GetActiveRoom() const;
 
-    /// The client quits: from now on incoming lines and notices go to the
-    /// records as unread, and nothing is shown, announced or made for them.
-    void StoreOnly() { m_storeOnly = true; }
+    /// The client quits: from now on incoming lines, notices and requests go
+    /// to the records as unread, and nothing is shown, announced or made for
+    /// them. The senders of the file offers left waiting, and of those still
+    /// coming, are told they were not taken.
+    void StoreOnly();
     bool IsStoreOnly() const { return m_storeOnly; }
     /// Closes every chat window (the client quits).
     void DeleteAllPages();

@@ -55,8 +55,12 @@ bool qTipFrmBase::Destroy() {
     // Freed only at idle time: its timer must not still count it as unanswered.
     m_timer.Stop();
     m_timedOut = nullptr;
+    const std::function<void()> answered = std::move(m_answered);
+    m_answered = nullptr;
     qTipFrmManager::GetInstance()->ReleaseCascadeSlot(this);
-    return wxFrame::Destroy();
+    const bool destroyed = wxFrame::Destroy();
+    if (answered) answered();
+    return destroyed;
 }
 
 void qTipFrmBase::SetTipText(const wxString& text) {
@@ -148,6 +152,7 @@ void qTipFrmBase::StartTip() {
 }
 
 void qTipFrmBase::OnTimer(wxTimerEvent&) {
+    m_answered = nullptr;  // nobody answered
     if (m_timedOut) {
         const std::function<void()> timedOut = std::move(m_timedOut);
         m_timedOut = nullptr;

@@ -33,6 +33,10 @@ public:
     /// What happens when the delay runs out before the tip was answered or
     /// closed (a request that waited goes to the held requests), just before it goes.
     void SetOnTimeout(std::function<void()> timedOut) { m_timedOut = std::move(timedOut); }
+    /// What happens when the tip is answered or closed before its time ran
+    /// out (its request is read), as it goes; not when it is deleted with the
+    /// process's other windows.
+    void SetOnAnswered(std::function<void()> answered) { m_answered = std::move(answered); }
 
     /// How fast the tip appears (kinds may slow it; the base shows at once).
     virtual int GetSpeed() { return 0; }
@@ -70,6 +74,7 @@ private:
     int m_delayMs;
     wxTimer m_timer;
     std::function<void()> m_timedOut;
+    std::function<void()> m_answered;
     size_t m_slot = 0;  // its place in the cascade once started
     int m_fittedClientHeight = 0;
 };

@@ -234,9 +234,20 @@ bool DaxRecordManager::MarkRead(const wxString& peer) {
 }
 
 bool DaxRecordManager::MarkRead(const wxString& peer, const std::vector<int64_t>& ids) {
+    return MarkRead(peer, ids, "UPDATE records SET unread = 0 WHERE peer = ? AND id = ? AND unread <> 0");
+}
+
+bool DaxRecordManager::MarkLinesRead(const wxString& peer, const std::vector<int64_t>& ids) {
+    static const std::string sql =
+        "UPDATE records SET unread = 0 WHERE peer = ? AND id = ? AND unread <> 0 AND kind <> " +
+        std::to_string(RECORD_REQUEST);
+    return MarkRead(peer, ids, sql.c_str());
+}
+
+bool DaxRecordManager::MarkRead(const wxString& peer, const std::vector<int64_t>& ids, const char* sql) {
     if (ids.empty()) return true;
     BeginBatch();  // one transaction for a window's lines, not one per line
-    Stmt s(*m_statements, m_db, "UPDATE records SET unread = 0 WHERE peer = ? AND id = ? AND unread <> 0");
+    Stmt s(*m_statements, m_db, sql);
     if (!s) return false;
     for (const int64_t id : ids) {
         s.Bind(1, peer);
@@ -275,16 +286,16 @@ int DaxRecordManager::CountUnreadOfKind(int kind) const {
     return s.Step() == SQLITE_ROW ? static_cast<int>(s.Int(0)) : 0;
 }
 
-bool DaxRecordManager::HasUnread(const wxString& peer, int kind, const wxString& body,
-                                 const wxString& extension) const {
+int64_t DaxRecordManager::FindUnread(const wxString& peer, int kind, const wxString& body,
+                                     const wxString& extension) const {
     Stmt s(m_db,
-           "SELECT 1 FROM records WHERE unread <> 0 AND kind = ? AND peer = ? AND body = ? AND extension = ? LIMIT 1");
-    if (!s) return false;
+           "SELECT id FROM records WHERE unread <> 0 AND kind = ? AND peer = ? AND body = ? AND extension = ? LIMIT 1");
+    if (!s) return 0;
     s.Bind(1, static_cast<int64_t>(kind));
     s.Bind(2, peer);
     s.Bind(3, body);
     s.Bind(4, extension);
-    return s.Step() == SQLITE_ROW;
+    return s.Step() == SQLITE_ROW ? s.Int(0) : 0;
 }
 
 std::vector<MessageRecord> DaxRecordManager::LoadOldestUnread(const std::vector<int>& kinds, int limit) const {

@@ -69,6 +69,9 @@ public:
     /// Marks read the records of `peer` with the given ids (the lines a
     /// window holds or has shown); false when nothing could be written.
     bool MarkRead(const wxString& peer, const std::vector<int64_t>& ids);
+    /// MarkRead for a conversation's window: the records of requests among
+    /// them stay unread (answering a request reads it, showing it does not).
+    bool MarkLinesRead(const wxString& peer, const std::vector<int64_t>& ids);
     /// Marks the record `id` of `peer` unread again (what it asked for waits again).
     bool MarkUnread(const wxString& peer, int64_t id);
     int CountUnread(const wxString& peer) const;
@@ -78,9 +81,9 @@ public:
     int CountUnreadRecords() const;
     /// Unread records of `kind` (a MessageRecordKind).
     int CountUnreadOfKind(int kind) const;
-    /// Whether an unread record of `peer` and `kind` with this body and
-    /// extension waits (the same request again).
-    bool HasUnread(const wxString& peer, int kind, const wxString& body, const wxString& extension) const;
+    /// The id of an unread record of `peer` and `kind` with this body and
+    /// extension (the same request again); 0 when none waits.
+    int64_t FindUnread(const wxString& peer, int kind, const wxString& body, const wxString& extension) const;
     /// The oldest `limit` unread records of the given kinds, oldest first:
     /// what waited beyond the windows, in the order it came.
     std::vector<MessageRecord> LoadOldestUnread(const std::vector<int>& kinds, int limit) const;
@@ -148,6 +151,8 @@ public:
     int Execute(const DaxFileComeSearchCondition& condition);
 
 private:
+    /// Marks read the records `ids` of `peer` by `sql` (peer and id bound).
+    bool MarkRead(const wxString& peer, const std::vector<int64_t>& ids, const char* sql);
     DaxRecordManager();
     void CloseConn();
     /// Opens the batch transaction unless one is open.

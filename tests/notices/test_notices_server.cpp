@@ -691,8 +691,12 @@ TEST_F(NoticesServer, FileOfferShowsInTheSendersChatWindowOnceAndIsAnsweredByThe
     bob->Send(FileOffer("f1", "s1", "report.pdf"));  // sent twice: one bar
     // A chat line after them shows both offers were heard.
     bob->Send("<message type='chat' to='alice@localhost/DAXJABBER'><body>after the offers</body></message>");
-    ASSERT_TRUE(PumpUntil([&] { return !DaxRecordManager::GetInstance()->LoadRecords("bob@localhost", 10).empty(); },
-                          talvix::test::kSlowWaitMs));
+    // (The offer is a record of bob's too: the line is waited for by its text.)
+    ASSERT_TRUE(PumpUntil([&] {
+        for (const MessageRecord& r : DaxRecordManager::GetInstance()->LoadRecords("bob@localhost", 10))
+            if (r.body == "after the offers") return true;
+        return false;
+    }, talvix::test::kSlowWaitMs));
     DaxChatRoom* room = MessageManager::GetInstance()->FindSingleRoom("bob@localhost");
     ASSERT_NE(room, nullptr);
     ASSERT_NE(FileOfferBar::Find(room, "s1"), nullptr);
@@ -1021,7 +1025,7 @@ TEST_F(NoticesServer, OnlyTheAnswerToThisSessionsOwnRequestOpensAWindow) {
 
 // A standard client's invitation into a group chat waits as a request does:
 // the unread button counts it, and its turn in the button's round brings its
-// tip (with Join) up; joined, it waits no more.
+// tip (with Join) up; joined, it is read and waits no more.
 TEST_F(NoticesServer, ARoomInvitationIsCountedAndItsTurnShowsIt) {
     auto carol = Peer("carol");
     ASSERT_TRUE(carol);
@@ -1039,10 +1043,12 @@ TEST_F(NoticesServer, ARoomInvitationIsCountedAndItsTurnShowsIt) {
     wxCommandEvent click(wxEVT_BUTTON, 1208);  // the unread button
     MainWindow()->GetFrmMain()->ProcessWindowEvent(click);
     EXPECT_TRUE(tip->IsShown());
-    EXPECT_TRUE(PumpUntil([&] { return Counter(1251) == "[0]"; }, talvix::test::kSlowWaitMs)) << Counter(1251);
+    // Shown is not answered: still counted.
+    EXPECT_EQ(Counter(1251), "[1]");
     // Joined from the tip: it is gone and nothing waits for it.
     static_cast<RoomInviteDlg*>(tip)->Join();
     EXPECT_TRUE(PumpUntil([&] { return qTipFrmManager::GetInstance()->Find(key) == nullptr; }, talvix::test::kSlowWaitMs));
     EXPECT_FALSE(DaxTaskBarManager::GetInstance()->IsFlashing(key, TASK_NOTICE_ROOM_INVITE));
+    EXPECT_TRUE(PumpUntil([&] { return Counter(1251) == "[0]"; }, talvix::test::kSlowWaitMs)) << Counter(1251);
     MessageManager::GetInstance()->DeleteAllPages();
 }

@@ -77,15 +77,20 @@ struct TipKind {
     /// How long a waiting tip of the kind stays unanswered before it goes
     /// into the list of waiting requests (0: until closed).
     std::function<int()> lifeMs;
+    /// Whether a sender's requests of the kind are all the same request
+    /// (nothing tells them apart): kept once, in one tip per sender.
+    bool same = false;
 };
 
 template <class T>
-TipKind Kind(const char* name, std::function<std::string(int, const std::string&)> stanza, bool pushed = false) {
+TipKind Kind(const char* name, std::function<std::string(int, const std::string&)> stanza, bool pushed = false,
+             bool same = false) {
     return TipKind{name, std::move(stanza), pushed, [] { return LiveWindows<T>().size(); }, [] { CloseLiveWindows<T>(); },
                    [] {
                        const std::vector<T*> tips = LiveWindows<T>();
                        return tips.empty() ? 0 : tips.front()->GetDelay();
-                   }};
+                   },
+                   same};
 }
 
 const std::string kLongText(100 * 1024, 'x');
@@ -97,10 +102,11 @@ const std::vector<TipKind>& TipKinds() {
                    std::to_string(i) + "@conference.localhost' reason='" + kLongText + "'/></message>";
         }),
         Kind<PhoneRequestDlg>("voice call",
-                              [](int, const std::string&) { return std::string("<message to='") + kAlice + "'><voicecall xmlns='urn:talvix:voicecall'/></message>"; }),
-        Kind<AssistenceDlg>("assistance", [](int, const std::string&) {
+                              [](int, const std::string&) { return std::string("<message to='") + kAlice + "'><voicecall xmlns='urn:talvix:voicecall'/></message>"; },
+                              false, true),
+        Kind<AssistenceDlg>("assistance", [](int i, const std::string&) {
             return std::string("<message to='") + kAlice + "'><assist xmlns='urn:talvix:assist' control='true'>" +
-                   kLongText + "</assist></message>";
+                   std::to_string(i) + kLongText + "</assist></message>";
         }),
         // A colleague names alice among a video room's members: the server tells her.
         Kind<MessageVideoTip>("video room", [](int i, const std::string& sender) {
@@ -152,9 +158,10 @@ protected:
     }
 };
 
-// 30 requests from one colleague leave that colleague's few tips waiting;
-// three more colleagues at once fill the tips that may wait in all, and no
-// more. Once the tips are closed, a colleague's next request shows again.
+// 30 requests from one colleague leave that colleague's few tips waiting
+// (one, when all are the same request); three more colleagues at once fill
+// the tips that may wait in all, and no more. Once the tips are closed, a
+// colleague's next request shows again.
 TEST_F(PeerRequestFloods, TipsOfPeerRequestsWaitAFewPerSenderAndAFewInAll) {
     std::vector<std::unique_ptr<BareXmppClient>> senders;
     for (const std::string& name : kSenders) {
@@ -191,9 +198,9 @@ TEST_F(PeerRequestFloods, TipsOfPeerRequestsWaitAFewPerSenderAndAFewInAll) {
                 EXPECT_EQ(qTipFrmManager::GetInstance()->CountPeerTips(), expected);
             }
         };
-        expectWaiting(qTipFrmManager::kMaxPeerTipsPerSender);
+        expectWaiting(kind.same ? 1 : qTipFrmManager::kMaxPeerTipsPerSender);
         for (size_t who = 1; who < senders.size(); ++who) ASSERT_TRUE(flood(who)) << kSenders[who];
-        expectWaiting(qTipFrmManager::kMaxPeerTips);
+        expectWaiting(kind.same ? senders.size() : qTipFrmManager::kMaxPeerTips);
         EXPECT_TRUE(DaxJabberJob::GetInstance()->IsConnected());
 
         kind.closeAll();

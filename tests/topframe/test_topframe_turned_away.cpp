@@ -140,10 +140,11 @@ protected:
 };
 
 // Twelve colleagues each invite alice into a room, a thirteenth calls, a
-// fourteenth invites: eight tips wait, the other six requests are records,
-// unread and counted, behind one folded tip and one tray entry that say how
-// many; the tray entry opens them all in their tips, each read once open. A
-// call's tip left unanswered goes back to that list when its time runs out.
+// fourteenth invites: every request is an unread record, counted once; eight
+// tips wait on theirs, the other six wait behind one folded tip and one tray
+// entry that say how many; the tray entry opens them all in their tips, each
+// read once answered. A call's tip left unanswered goes back to that list
+// when its time runs out.
 TEST_F(TurnedAway, RequestsBeyondTheTipsWaitInTheRecordsAndOpenFromOneFoldedTip) {
     std::vector<std::unique_ptr<BareXmppClient>> colleagues;
     for (int i = 0; i < kColleagues; ++i) {
@@ -165,22 +166,21 @@ TEST_F(TurnedAway, RequestsBeyondTheTipsWaitInTheRecordsAndOpenFromOneFoldedTip)
     EXPECT_EQ(LiveWindows<RoomInviteDlg>().size(), qTipFrmManager::kMaxPeerTips);
     EXPECT_TRUE(LiveWindows<PhoneRequestDlg>().empty());
 
-    // Every request is somewhere: a tip, or an unread record of its sender.
-    std::set<int> found;
+    // Every request is an unread record of its sender, once; the tips are
+    // windows on eight of them.
+    std::set<int> tipped;
     for (RoomInviteDlg* tip : LiveWindows<RoomInviteDlg>())
         for (int i = 0; i < kColleagues; ++i)
-            if (tip->GetRoomKey() == Room(i)) found.insert(i);
-    for (int i = 0; i < kColleagues; ++i)
-        for (const MessageRecord& r : RecordsOfKind(Colleague(i) + "@localhost", RECORD_REQUEST)) {
-            EXPECT_TRUE(r.unread) << r.body;
-            EXPECT_TRUE(found.insert(i).second) << "twice: " << i;
-        }
-    EXPECT_EQ(found.size(), size_t(kColleagues));
-    EXPECT_EQ(RecordsOfKind("c12@localhost", RECORD_REQUEST).size(), 1u);
-    EXPECT_EQ(RecordsOfKind("c13@localhost", RECORD_REQUEST).size(), 1u);
+            if (tip->GetRoomKey() == Room(i)) tipped.insert(i);
+    EXPECT_EQ(tipped.size(), qTipFrmManager::kMaxPeerTips);
+    for (int i = 0; i < kColleagues; ++i) {
+        const std::vector<MessageRecord> kept = RecordsOfKind(Colleague(i) + "@localhost", RECORD_REQUEST);
+        ASSERT_EQ(kept.size(), 1u) << i;
+        EXPECT_TRUE(kept.front().unread) << kept.front().body;
+    }
 
-    // Counted: the six records, c12's line and the eight waiting tips.
-    EXPECT_EQ(MsgUnreadManager::GetInstance()->GetUnreadNums(), 7);
+    // Counted once each: the fourteen requests (the tips' too) and c12's line.
+    EXPECT_EQ(MsgUnreadManager::GetInstance()->GetUnreadNums(), 15);
     EXPECT_TRUE(PumpUntil([&] { return UnreadCounter() == "[15]"; }, kSlowWaitMs)) << UnreadCounter();
     // One folded tip and one tray entry, both with the count.
     ASSERT_TRUE(PumpUntil([] { return FoldedTip() && FoldedTip()->GetCount() == 6; }, kSlowWaitMs));
@@ -192,8 +192,11 @@ TEST_F(TurnedAway, RequestsBeyondTheTipsWaitInTheRecordsAndOpenFromOneFoldedTip)
     EXPECT_NE(HistoryPeers().Index("c12@localhost"), wxNOT_FOUND);
     EXPECT_NE(HistoryPeers().Index("c13@localhost"), wxNOT_FOUND);
 
-    // alice answers the eight tips, then opens the rest from the tray.
+    // alice answers the eight tips, which reads their requests, then opens
+    // the rest from the tray.
     CloseLiveWindows<RoomInviteDlg>();
+    for (int i : tipped) EXPECT_FALSE(RecordsOfKind(Colleague(i) + "@localhost", RECORD_REQUEST).front().unread) << i;
+    EXPECT_EQ(Held(), 6u);
     tray->OpenSession(HeldRequests::kKey, TASK_NOTICE_HELD_REQUESTS);
     ASSERT_TRUE(PumpUntil([] { return Held() == 0 && LiveWindows<RoomInviteDlg>().size() == 5; }, kSlowWaitMs))
         << Held() << " " << LiveWindows<RoomInviteDlg>().size();
@@ -202,16 +205,19 @@ TEST_F(TurnedAway, RequestsBeyondTheTipsWaitInTheRecordsAndOpenFromOneFoldedTip)
     bool c13Open = false;
     for (RoomInviteDlg* tip : LiveWindows<RoomInviteDlg>()) c13Open |= tip->GetRoomKey() == Room(13);
     EXPECT_TRUE(c13Open);
-    EXPECT_TRUE(RecordsOfKind("c13@localhost", RECORD_REQUEST).front().unread == false);
+    // Open is not answered: read only once answered.
+    EXPECT_TRUE(RecordsOfKind("c13@localhost", RECORD_REQUEST).front().unread);
     EXPECT_TRUE(PumpUntil([&] {
         return FoldedTip() == nullptr && !tray->IsFlashing(HeldRequests::kKey, TASK_NOTICE_HELD_REQUESTS);
     }, kSlowWaitMs));
-    EXPECT_EQ(MsgUnreadManager::GetInstance()->GetUnreadNums(), 1);  // c12's line
+    EXPECT_EQ(MsgUnreadManager::GetInstance()->GetUnreadNums(), 7);  // the six open requests and c12's line
 
     // The call's tip is left alone: when its time runs out it waits in the list again.
     ASSERT_TRUE(PumpUntil([] { return LiveWindows<PhoneRequestDlg>().empty(); }, 40000));
     ASSERT_TRUE(PumpUntil([] { return Held() == 1 && FoldedTip(); }, kSlowWaitMs)) << Held();
     EXPECT_EQ(FoldedTip()->GetText(), "1 more request");
+    // Waiting again is the record it had from its arrival: not kept twice.
+    EXPECT_EQ(RecordsOfKind("c12@localhost", RECORD_REQUEST).size(), 1u);
     // The unread button opens what waits first in the tray: once the answered
     // tips are gone with their entries and c12's chat was looked at, the held request.
     wxTheApp->ProcessIdle();
