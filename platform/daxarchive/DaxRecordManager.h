@@ -2,6 +2,7 @@
 // The message records of the signed-in user, and the receivers of
 // asynchronous history results.
 #include <functional>
+#include <map>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -61,6 +62,13 @@ public:
     /// Runs `stored` once the records added so far are on the disk: after
     /// the batch's commit (never when it fails), at once when none is open.
     void AfterCommit(std::function<void()> stored);
+    /// The conversations (peer -> the kind of its last record) a commit stored records of.
+    using StoredPeers = std::map<wxString, int>;
+    /// `watcher` runs on the GUI thread after each commit that stored
+    /// records (at once for a record stored outside a batch), until
+    /// UnwatchCommits(owner): what a window shows follows the records.
+    void WatchCommits(const void* owner, std::function<void(const StoredPeers&)> watcher);
+    void UnwatchCommits(const void* owner);
     /// Notes a received message's key (see the deliveries table); false
     /// when it was noted before.
     bool NoteDelivery(uint64_t key);
@@ -106,6 +114,8 @@ public:
     std::vector<wxString> LoadRecentPeers(int kind, int limit) const;
     /// The peers with records of any kind but `kind`, newest first.
     std::vector<wxString> LoadRecentPeersExcept(int kind, int limit) const;
+    /// The peers with records of any kind (every conversation), newest first.
+    std::vector<wxString> LoadRecentConversations(int limit) const;
     /// Records whose text contains `text` (any peer), newest first.
     std::vector<MessageRecord> SearchRecords(const wxString& text, int limit) const;
 
@@ -162,5 +172,9 @@ private:
     std::unique_ptr<talvix::SqliteStmtCache> m_statements;  // the insert made per message
     bool m_inBatch = false;  // a transaction is open and its commit queued
     std::vector<std::function<void()>> m_afterCommit;  // waiting for the open batch's commit
+    std::vector<std::pair<const void*, std::function<void(const StoredPeers&)>>> m_commitWatchers;
+    StoredPeers m_batchPeers;  // of the records in the open batch, while watched
+    /// Tells the watchers of the records stored for `peers`.
+    void TellWatchers(const StoredPeers& peers);
     std::unique_ptr<RecordCheckpointer> m_checkpointer;  // while m_db is open
 };
