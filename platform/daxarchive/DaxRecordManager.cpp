@@ -152,6 +152,15 @@ void DaxRecordManager::CommitBatch() {
     if (!peers.empty()) TellWatchers(peers);
 }
 
+void DaxRecordManager::NoteStoredPeer(StoredPeers& peers, const wxString& peer, int kind) {
+    for (auto it = peers.begin(); it != peers.end(); ++it)
+        if (it->first == peer) {
+            peers.erase(it);
+            break;
+        }
+    peers.emplace_back(peer, kind);
+}
+
 void DaxRecordManager::WatchCommits(const void* owner, std::function<void(const StoredPeers&)> watcher) {
     UnwatchCommits(owner);
     m_commitWatchers.emplace_back(owner, std::move(watcher));
@@ -253,7 +262,7 @@ int64_t DaxRecordManager::AddRecord(const MessageRecord& r) {
     const int64_t id = sqlite3_last_insert_rowid(m_db);
     if (!m_commitWatchers.empty()) {
         if (m_inBatch)
-            m_batchPeers[r.peer] = r.kind;
+            NoteStoredPeer(m_batchPeers, r.peer, r.kind);
         else
             TellWatchers({{r.peer, r.kind}});
     }

@@ -2,9 +2,9 @@
 // The message records of the signed-in user, and the receivers of
 // asynchronous history results.
 #include <functional>
-#include <map>
 #include <memory>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <wx/string.h>
@@ -62,8 +62,11 @@ public:
     /// Runs `stored` once the records added so far are on the disk: after
     /// the batch's commit (never when it fails), at once when none is open.
     void AfterCommit(std::function<void()> stored);
-    /// The conversations (peer -> the kind of its last record) a commit stored records of.
-    using StoredPeers = std::map<wxString, int>;
+    /// The conversations a commit stored records of, each with the kind of
+    /// its last record, in the order of their last records (the newest last).
+    using StoredPeers = std::vector<std::pair<wxString, int>>;
+    /// Notes in `peers` a record of `peer` stored after those noted.
+    static void NoteStoredPeer(StoredPeers& peers, const wxString& peer, int kind);
     /// `watcher` runs on the GUI thread after each commit that stored
     /// records (at once for a record stored outside a batch), until
     /// UnwatchCommits(owner): what a window shows follows the records.

@@ -34,9 +34,6 @@ MsgMgrFrame::MsgMgrFrame(const wxString& ownJid, int optionMask)
     });
     m_follow.SetOwner(this);
     Bind(wxEVT_TIMER, [this](wxTimerEvent&) { ShowStored(); }, m_follow.GetId());
-    DaxRecordManager::GetInstance()->WatchCommits(this, [this](const DaxRecordManager::StoredPeers& peers) {
-        NoteStored(peers);
-    });
 }
 
 MsgMgrFrame::~MsgMgrFrame() {
@@ -45,14 +42,14 @@ MsgMgrFrame::~MsgMgrFrame() {
     MsgManager::GetInstance()->Forget(this);
 }
 
-void MsgMgrFrame::NoteStored(const std::map<wxString, int>& peers) {
+void MsgMgrFrame::NoteStored(const DaxRecordManager::StoredPeers& peers) {
     // A burst commits many times a second: the window follows at its own pace.
-    for (const auto& peer : peers) m_stored[peer.first] = peer.second;
+    for (const auto& peer : peers) DaxRecordManager::NoteStoredPeer(m_stored, peer.first, peer.second);
     if (!m_follow.IsRunning()) m_follow.StartOnce(kFollowMs);
 }
 
 void MsgMgrFrame::ShowStored() {
-    std::map<wxString, int> stored;
+    DaxRecordManager::StoredPeers stored;
     stored.swap(m_stored);
     if (m_panel == PANEL_SEARCH) return;  // hits of the search made
     const wxString selected = m_list->GetStringSelection();
@@ -66,7 +63,8 @@ void MsgMgrFrame::ShowStored() {
         if (m_list->GetCount() > static_cast<unsigned int>(kListed)) m_list->Delete(m_list->GetCount() - 1);
     }
     if (!selected.empty()) m_list->SetStringSelection(selected);
-    if (!m_shown.empty() && stored.count(m_shown)) m_rows->Recount();
+    for (const auto& peer : stored)
+        if (peer.first == m_shown) m_rows->Recount();
 }
 
 void MsgMgrFrame::ShowPanel(int panel, const wxString& text) {
@@ -76,6 +74,11 @@ void MsgMgrFrame::ShowPanel(int panel, const wxString& text) {
 }
 
 void MsgMgrFrame::Reload() {
+    // Watched anew with each reading: the store may have been opened again
+    // (another user signed in) since the window was made.
+    DaxRecordManager::GetInstance()->WatchCommits(this, [this](const DaxRecordManager::StoredPeers& peers) {
+        NoteStored(peers);
+    });
     FillList();
     if (m_panel == PANEL_SEARCH)
         ShowLines(DaxRecordManager::GetInstance()->SearchRecords(m_text, kSearchHits));

@@ -1,10 +1,9 @@
 #pragma once
 // The message-history window.
-#include <map>
-
 #include <wx/frame.h>
 #include <wx/timer.h>
 
+#include "DaxRecordManager.h"
 #include "MessageRecord.h"
 
 class HistoryLinesView;
@@ -44,7 +43,7 @@ public:
 private:
     void FillList();
     /// Records of `peers` were stored: shown after kFollowMs.
-    void NoteStored(const std::map<wxString, int>& peers);
+    void NoteStored(const DaxRecordManager::StoredPeers& peers);
     void ShowStored();
     void ShowLines(std::vector<MessageRecord> records);
 
@@ -56,6 +55,6 @@ private:
     HistoryLinesView* m_rows = nullptr;
     wxTextCtrl* m_chosen = nullptr;  // the whole text of the line chosen
     wxString m_shown;                 // the conversation on the right
-    std::map<wxString, int> m_stored;  // peers with records stored since last shown, and their kind
+    DaxRecordManager::StoredPeers m_stored;  // conversations with records stored since last shown
     wxTimer m_follow;
 };
