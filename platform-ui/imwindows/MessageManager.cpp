@@ -17,15 +17,18 @@
 #include "DaxRecordManager.h"
 #include "DaxTaskBarManager.h"
 #include "DaxUserSimpleInfo.h"
+#include "DeliveryErrors.h"
 #include "DefaultInterceptorContext.h"
 #include "InterceptorHelper.h"
 #include "Dax_xml_Message.h"
 #include "IncomingMessage.h"
 #include "MessageBean.h"
 #include "MessageConfig.h"
+#include "MessageStore.h"
 #include "MsgRecvFrame.h"
 #include "MsgUnreadManager.h"
 #include "RoomInviteDlg.h"
+#include "RoomLines.h"
 #include "RoomManager.h"
 #include "FileOfferBar.h"
 #include "FileOfferList.h"
@@ -94,6 +97,7 @@ MessageManager::MessageManager() {
     };
     m_pictureRelay = std::make_unique<ChatPictureRelay>();
     m_arrivals = std::make_unique<ArrivalAnnouncer>();
+    m_deliveryErrors = std::make_unique<DeliveryErrors>();
 }
 
 MessageManager::~MessageManager() = default;
@@ -115,6 +119,7 @@ wxString MessageManager::GetOwnNick() const {
 
 bool MessageManager::DoMessage(MessageBean& message) {
     if (message.GetMessageType() == MESSAGE_INVITE) return DoInvitation(message);
+    if (message.GetMessageType() == MESSAGE_ERROR) return !m_storeOnly && DoDeliveryError(message);
     if (message.GetSender().empty() || message.GetBody().empty()) return false;
     switch (message.GetMessageType()) {
         case MESSAGE_BROADCAST:
@@ -138,6 +143,11 @@ bool MessageManager::DoChat(MessageBean& message) {
         // Lines of a group chat this client is not in have nowhere to go.
         room = FindChatRoom(RoomKey(from, true));
         if (!room) return false;
+        // A rejoin asks for what the room kept since the last stored line,
+        // and a little more: what was stored before is known by its key.
+        if (const Dax_xml_Message* stanza = message.GetXmlMessage())
+            if (const uint64_t key = chatkernel::RoomLineKey(stanza->GetNode()))
+                if (chatkernel::DeliveredBefore(key)) return true;
         line.sender = ParseResource(from);
         line.senderName = message.GetSenderName().empty() ? line.sender : message.GetSenderName();
     } else {
@@ -222,6 +232,31 @@ bool MessageManager::DoInvitation(MessageBean& message) {
                                                          held.text);
         return tip;
     });
+}
+
+bool MessageManager::DoDeliveryError(MessageBean& message) {
+    const wxString from = message.GetSender();
+    const wxString bare = GetJidWithoutResource(from);
+    if (bare.empty()) return false;
+    // The chat the line was written in: with the person, or the room.
+    DaxChatRoom* room = FindSingleRoom(from);
+    if (!room) {
+        const auto it = m_rooms.find(bare);
+        if (it != m_rooms.end() && it->second->IsMultiUser()) room = it->second;
+    }
+    if (!room && !ParseName(from).empty() && MayPrepareRoom()) room = CreateSingleUserChatRoom(from);
+    if (!room) {
+        chatkernel::LogWarning("a returned line from " + from + " has no chat to be told in: " + message.GetBody());
+        return false;
+    }
+    m_deliveryErrors->Tell(*room, message.GetTitle(), message.GetBody());
+    if (!room->IsShown()) m_arrivals->Note(room->GetRoomId(), room->IsMultiUser() ? TASK_FLASH_MULTICHAT : TASK_FLASH_SINGLECHAT,
+                                           PersonTitle(bare, wxEmptyString), message.GetBody());
+    return true;
+}
+
+size_t MessageManager::CountReturnedLines(const wxString& roomId) const {
+    return m_deliveryErrors->CountReturned(roomId);
 }
 
 bool MessageManager::DoNotice(MessageBean& message) {
@@ -460,7 +495,16 @@ bool MessageManager::JoinRoom(const wxString& roomKey, bool join) {
     if (!m_stanzaSender || nick.empty()) return false;
     const wxString to = wxXml2Escape(roomKey + "/" + nick);
     if (!join) return m_stanzaSender("<presence to=\"" + to + "\" type=\"unavailable\"/>");
-    return m_stanzaSender("<presence to=\"" + to + "\"><x xmlns=\"" + kMucNs + "\"/></presence>");
+    // The room replays what it kept since the last line stored here: what
+    // reached a stream that ended before storing it comes again.
+    wxString lastLineTime;
+    DaxRecordManager* records = DaxRecordManager::Find();
+    if (records && records->IsOpen()) {
+        const std::vector<MessageRecord> last = records->LoadRecords(roomKey, 1);
+        if (!last.empty()) lastLineTime = last.back().time;
+    }
+    return m_stanzaSender("<presence to=\"" + to + "\"><x xmlns=\"" + kMucNs + "\">" +
+                          chatkernel::RoomHistoryRequest(lastLineTime) + "</x></presence>");
 }
 
 bool MessageManager::Invite(const wxString& roomKey, const wxString& jid) {
@@ -471,6 +515,7 @@ bool MessageManager::Invite(const wxString& roomKey, const wxString& jid) {
 
 void MessageManager::ForgetRoom(DaxChatRoom* room) {
     if (m_activeRoom == room) m_activeRoom = nullptr;
+    if (room && m_deliveryErrors) m_deliveryErrors->Forget(room->GetRoomId());
     for (auto it = m_rooms.begin(); it != m_rooms.end(); ++it) {
         if (it->second == room) {
             m_rooms.erase(it);

@@ -16,6 +16,7 @@ class wxWindow;
 class MessageBean;
 class ChatPictureRelay;
 class ArrivalAnnouncer;
+class DeliveryErrors;
 struct ChatLine;
 
 /// Finds, creates and shows the chat windows; incoming messages land in
@@ -139,6 +140,8 @@ public:
     /// Lists a room under its (new) key.
     void AdoptRoom(DaxChatRoom* room);
     size_t GetRoomCount() const { return m_rooms.size(); }
+    /// Lines of ours returned as errors in the chat `roomId` while its window stood.
+    size_t CountReturnedLines(const wxString& roomId) const;
 
     ~MessageManager();
 
@@ -149,6 +152,8 @@ private:
     bool DoNotice(MessageBean& message);
     /// A peer's group-chat invitation: a tip that offers to join.
     bool DoInvitation(MessageBean& message);
+    /// A line of ours came back as an error: a notice in the chat it was written in.
+    bool DoDeliveryError(MessageBean& message);
     /// Flashes the tray for a hidden window and shows a toaster that opens it.
     void Announce(const wxString& key, int kind, const wxString& who, const wxString& text);
     size_t CountHiddenRooms() const;
@@ -165,4 +170,5 @@ private:
     std::unique_ptr<ChatPictureRelay> m_pictureRelay;  // peers' picture requests and chunks
     StanzaSender m_stanzaSender;
     std::unique_ptr<ArrivalAnnouncer> m_arrivals;  // chat lines for conversations not on screen
+    std::unique_ptr<DeliveryErrors> m_deliveryErrors;  // returned lines, counted per chat
 };

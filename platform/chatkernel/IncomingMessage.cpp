@@ -13,6 +13,7 @@
 #include "ContactRequests.h"
 #include "CoreLog.h"
 #include "DaxJabberEventCenter.h"
+#include "DeliveryError.h"
 #include "Dax_xml_Message.h"
 #include "JabberMessageEvent.h"
 #include "MessageStore.h"
@@ -453,7 +454,8 @@ MessageOutcome DispatchMessageStanza(const wxString& text, const SessionIdentity
     const wxXml2Node root = doc.GetRoot();
     if (!root || root.GetName() != "message") return MessageOutcome::Dropped;
     const wxString from = root.GetPropVal("from");
-    if (root.GetPropVal("type") == "error") return MessageOutcome::Dropped;
+    // A line of ours that came back: its sender's chat says so.
+    if (root.GetPropVal("type") == "error") return DispatchDeliveryError(root, from);
     if (RepeatedDelivery(root, from)) return MessageOutcome::Dropped;
     if (const std::optional<bool> taken = DispatchSessionNotice(root, who))
         return *taken ? MessageOutcome::Notice : MessageOutcome::Dropped;

@@ -140,6 +140,8 @@ void DaxRecordManager::CommitBatch() {
     m_inBatch = false;
     std::vector<std::function<void()>> stored;
     stored.swap(m_afterCommit);
+    StoredPeers peers;
+    peers.swap(m_batchPeers);
     if (m_db && sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
         // Not stored: the server is never told, and hands them over again.
         wxLogWarning("the message records could not be saved: %s", sqlite3_errmsg(m_db));
@@ -147,6 +149,40 @@ void DaxRecordManager::CommitBatch() {
         return;
     }
     for (const std::function<void()>& done : stored) done();
+    if (!peers.empty()) TellWatchers(peers);
+}
+
+void DaxRecordManager::NoteStoredPeer(StoredPeers& peers, const wxString& peer, int kind) {
+    for (auto it = peers.begin(); it != peers.end(); ++it)
+        if (it->first == peer) {
+            peers.erase(it);
+            break;
+        }
+    peers.emplace_back(peer, kind);
+}
+
+void DaxRecordManager::WatchCommits(const void* owner, std::function<void(const StoredPeers&)> watcher) {
+    UnwatchCommits(owner);
+    m_commitWatchers.emplace_back(owner, std::move(watcher));
+}
+
+void DaxRecordManager::UnwatchCommits(const void* owner) {
+    m_commitWatchers.erase(std::remove_if(m_commitWatchers.begin(), m_commitWatchers.end(),
+                                          [owner](const auto& w) { return w.first == owner; }),
+                           m_commitWatchers.end());
+}
+
+void DaxRecordManager::TellWatchers(const StoredPeers& peers) {
+    // A watcher may unwatch (its window closes): each is looked up again.
+    std::vector<const void*> owners;
+    for (const auto& w : m_commitWatchers) owners.push_back(w.first);
+    for (const void* owner : owners)
+        for (const auto& w : m_commitWatchers)
+            if (w.first == owner) {
+                const auto watcher = w.second;
+                watcher(peers);
+                break;
+            }
 }
 
 void DaxRecordManager::AfterCommit(std::function<void()> stored) {
@@ -223,7 +259,14 @@ int64_t DaxRecordManager::AddRecord(const MessageRecord& r) {
     s.Bind(8, static_cast<int64_t>(r.unread));
     s.Bind(9, static_cast<int64_t>(r.kind));
     if (s.Step() != SQLITE_DONE) return 0;
-    return sqlite3_last_insert_rowid(m_db);
+    const int64_t id = sqlite3_last_insert_rowid(m_db);
+    if (!m_commitWatchers.empty()) {
+        if (m_inBatch)
+            NoteStoredPeer(m_batchPeers, r.peer, r.kind);
+        else
+            TellWatchers({{r.peer, r.kind}});
+    }
+    return id;
 }
 
 bool DaxRecordManager::MarkRead(const wxString& peer) {
@@ -429,6 +472,15 @@ std::vector<wxString> DaxRecordManager::LoadRecentPeersExcept(int kind, int limi
     if (!s) return out;
     s.Bind(1, static_cast<int64_t>(kind));
     s.Bind(2, static_cast<int64_t>(limit));
+    while (s.Step() == SQLITE_ROW) out.push_back(s.Text(0));
+    return out;
+}
+
+std::vector<wxString> DaxRecordManager::LoadRecentConversations(int limit) const {
+    std::vector<wxString> out;
+    Stmt s(m_db, "SELECT peer FROM records GROUP BY peer ORDER BY max(id) DESC LIMIT ?");
+    if (!s) return out;
+    s.Bind(1, static_cast<int64_t>(limit));
     while (s.Step() == SQLITE_ROW) out.push_back(s.Text(0));
     return out;
 }

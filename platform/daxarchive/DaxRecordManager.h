@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <wx/string.h>
@@ -61,6 +62,16 @@ public:
     /// Runs `stored` once the records added so far are on the disk: after
     /// the batch's commit (never when it fails), at once when none is open.
     void AfterCommit(std::function<void()> stored);
+    /// The conversations a commit stored records of, each with the kind of
+    /// its last record, in the order of their last records (the newest last).
+    using StoredPeers = std::vector<std::pair<wxString, int>>;
+    /// Notes in `peers` a record of `peer` stored after those noted.
+    static void NoteStoredPeer(StoredPeers& peers, const wxString& peer, int kind);
+    /// `watcher` runs on the GUI thread after each commit that stored
+    /// records (at once for a record stored outside a batch), until
+    /// UnwatchCommits(owner): what a window shows follows the records.
+    void WatchCommits(const void* owner, std::function<void(const StoredPeers&)> watcher);
+    void UnwatchCommits(const void* owner);
     /// Notes a received message's key (see the deliveries table); false
     /// when it was noted before.
     bool NoteDelivery(uint64_t key);
@@ -109,6 +120,8 @@ public:
     std::vector<wxString> LoadRecentPeers(int kind, int limit) const;
     /// The peers with records of any kind but `kind`, newest first.
     std::vector<wxString> LoadRecentPeersExcept(int kind, int limit) const;
+    /// The peers with records of any kind (every conversation), newest first.
+    std::vector<wxString> LoadRecentConversations(int limit) const;
     /// Records whose text contains `text` (any peer), newest first.
     std::vector<MessageRecord> SearchRecords(const wxString& text, int limit) const;
 
@@ -167,5 +180,9 @@ private:
     std::unique_ptr<talvix::SqliteStmtCache> m_statements;  // the insert made per message
     bool m_inBatch = false;  // a transaction is open and its commit queued
     std::vector<std::function<void()>> m_afterCommit;  // waiting for the open batch's commit
+    std::vector<std::pair<const void*, std::function<void(const StoredPeers&)>>> m_commitWatchers;
+    StoredPeers m_batchPeers;  // of the records in the open batch, while watched
+    /// Tells the watchers of the records stored for `peers`.
+    void TellWatchers(const StoredPeers& peers);
     std::unique_ptr<RecordCheckpointer> m_checkpointer;  // while m_db is open
 };

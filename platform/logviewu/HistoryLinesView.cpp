@@ -59,6 +59,17 @@ void HistoryLinesView::Refill() {
     EnsureVisible(static_cast<long>(count - 1));
 }
 
+void HistoryLinesView::Recount() {
+    const long before = GetItemCount();
+    const bool atNewest = before == 0 || RowsInView().second >= before;
+    m_pages.Recount();
+    const int64_t count = std::min<int64_t>(m_pages.Count(), std::numeric_limits<long>::max());
+    if (count == before) return;
+    SetItemCount(static_cast<long>(count));
+    Refresh();
+    if (atNewest && count > 0) EnsureVisible(static_cast<long>(count - 1));
+}
+
 std::pair<long, long> HistoryLinesView::RowsInView() const {
     const long count = GetItemCount();
     if (count == 0) return {0, 0};

@@ -22,6 +22,9 @@ public:
 
     /// The records of `peer`, the newest in view.
     void ShowConversation(const wxString& peer);
+    /// The conversation shown grew: its new rows are there, in view when its
+    /// newest row was (the reader further up stays where it is).
+    void Recount();
     /// `records` in the order given, the last in view.
     void ShowList(std::vector<MessageRecord> records);
     /// Called with the chosen record's text as the history window shows it.

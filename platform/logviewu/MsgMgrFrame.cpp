@@ -32,10 +32,39 @@ MsgMgrFrame::MsgMgrFrame(const wxString& ownJid, int optionMask)
     m_list->Bind(wxEVT_LISTBOX, [this](wxCommandEvent& e) {
         if (m_panel != PANEL_SEARCH) SelectConversation(e.GetString());
     });
+    m_follow.SetOwner(this);
+    Bind(wxEVT_TIMER, [this](wxTimerEvent&) { ShowStored(); }, m_follow.GetId());
 }
 
 MsgMgrFrame::~MsgMgrFrame() {
+    m_follow.Stop();
+    if (DaxRecordManager* records = DaxRecordManager::Find()) records->UnwatchCommits(this);
     MsgManager::GetInstance()->Forget(this);
+}
+
+void MsgMgrFrame::NoteStored(const DaxRecordManager::StoredPeers& peers) {
+    // A burst commits many times a second: the window follows at its own pace.
+    for (const auto& peer : peers) DaxRecordManager::NoteStoredPeer(m_stored, peer.first, peer.second);
+    if (!m_follow.IsRunning()) m_follow.StartOnce(kFollowMs);
+}
+
+void MsgMgrFrame::ShowStored() {
+    DaxRecordManager::StoredPeers stored;
+    stored.swap(m_stored);
+    if (m_panel == PANEL_SEARCH) return;  // hits of the search made
+    const wxString selected = m_list->GetStringSelection();
+    for (const auto& peer : stored) {
+        if (m_panel == PANEL_GROUPS && peer.second != RECORD_GROUPCHAT) continue;
+        // The newest conversation first, as the list was read.
+        const int at = m_list->FindString(peer.first, true);
+        if (at == 0) continue;
+        if (at != wxNOT_FOUND) m_list->Delete(static_cast<unsigned int>(at));
+        m_list->Insert(peer.first, 0);
+        if (m_list->GetCount() > static_cast<unsigned int>(kListed)) m_list->Delete(m_list->GetCount() - 1);
+    }
+    if (!selected.empty()) m_list->SetStringSelection(selected);
+    for (const auto& peer : stored)
+        if (peer.first == m_shown) m_rows->Recount();
 }
 
 void MsgMgrFrame::ShowPanel(int panel, const wxString& text) {
@@ -45,6 +74,11 @@ void MsgMgrFrame::ShowPanel(int panel, const wxString& text) {
 }
 
 void MsgMgrFrame::Reload() {
+    // Watched anew with each reading: the store may have been opened again
+    // (another user signed in) since the window was made.
+    DaxRecordManager::GetInstance()->WatchCommits(this, [this](const DaxRecordManager::StoredPeers& peers) {
+        NoteStored(peers);
+    });
     FillList();
     if (m_panel == PANEL_SEARCH)
         ShowLines(DaxRecordManager::GetInstance()->SearchRecords(m_text, kSearchHits));
@@ -54,16 +88,17 @@ void MsgMgrFrame::Reload() {
 
 void MsgMgrFrame::FillList() {
     m_list->Clear();
+    m_stored.clear();  // read now
     DaxRecordManager* records = DaxRecordManager::GetInstance();
     if (m_panel == PANEL_SEARCH) {
         SetTitle(wxString::Format(_("Message history: \"%s\""), m_text));
         return;
     }
     SetTitle(m_panel == PANEL_GROUPS ? _("Message history: group chats") : _("Message history"));
-    // Group chats on their panel; everyone else with records of any kind
-    // (chats, broadcasts, notices, requests that waited) on the other.
+    // Group chats on their panel; every conversation (chats, group chats,
+    // broadcasts, notices, requests that waited) on the other.
     const std::vector<wxString> peers = m_panel == PANEL_GROUPS ? records->LoadRecentPeers(RECORD_GROUPCHAT, kListed)
-                                                                : records->LoadRecentPeersExcept(RECORD_GROUPCHAT, kListed);
+                                                                : records->LoadRecentConversations(kListed);
     for (const wxString& peer : peers) m_list->Append(peer);
 }
 
@@ -84,11 +119,13 @@ bool MsgMgrFrame::SelectConversation(const wxString& peer) {
     if (index == wxNOT_FOUND) return false;
     m_list->SetSelection(index);
     m_chosen->Clear();
+    m_shown = peer;
     m_rows->ShowConversation(peer);
     return true;
 }
 
 void MsgMgrFrame::ShowLines(std::vector<MessageRecord> records) {
     m_chosen->Clear();
+    m_shown.clear();
     m_rows->ShowList(std::move(records));
 }

@@ -1,16 +1,20 @@
 #pragma once
 // The message-history window.
 #include <wx/frame.h>
+#include <wx/timer.h>
 
+#include "DaxRecordManager.h"
 #include "MessageRecord.h"
 
 class HistoryLinesView;
 class wxListBox;
 class wxTextCtrl;
 
-/// Conversations on the left (people, group chats, or search hits), the
-/// stored lines of the chosen one on the right, every one of them reachable,
-/// and below them the whole text of the line chosen there.
+/// Conversations on the left (every conversation, group chats, or search
+/// hits), the stored lines of the chosen one on the right, every one of them
+/// reachable, and below them the whole text of the line chosen there. What is
+/// stored while it is open shows: a conversation with new records moves to
+/// the top of the list, the chosen one grows by its new lines.
 class MsgMgrFrame : public wxFrame {
 public:
     /// The panels the window can show.
@@ -33,8 +37,14 @@ public:
     /// Shows the stored lines of `peer`; false when it is not listed.
     bool SelectConversation(const wxString& peer);
 
+    /// How long records stored meanwhile gather before the window shows them.
+    static constexpr int kFollowMs = 250;
+
 private:
     void FillList();
+    /// Records of `peers` were stored: shown after kFollowMs.
+    void NoteStored(const DaxRecordManager::StoredPeers& peers);
+    void ShowStored();
     void ShowLines(std::vector<MessageRecord> records);
 
     wxString m_ownJid;
@@ -44,4 +54,7 @@ private:
     wxListBox* m_list = nullptr;
     HistoryLinesView* m_rows = nullptr;
     wxTextCtrl* m_chosen = nullptr;  // the whole text of the line chosen
+    wxString m_shown;                 // the conversation on the right
+    DaxRecordManager::StoredPeers m_stored;  // conversations with records stored since last shown
+    wxTimer m_follow;
 };

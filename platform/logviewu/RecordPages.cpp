@@ -12,6 +12,12 @@ void RecordPages::ShowConversation(const wxString& peer) {
     if (records && records->IsOpen()) m_count = records->CountRecords(peer);
 }
 
+void RecordPages::Recount() {
+    if (!m_conversation) return;
+    DaxRecordManager* records = DaxRecordManager::Find();
+    if (records && records->IsOpen()) m_count = records->CountRecords(m_peer);
+}
+
 void RecordPages::ShowList(std::vector<MessageRecord> records) {
     Clear();
     m_count = static_cast<int64_t>(records.size());

@@ -15,6 +15,8 @@ public:
 
     /// The records of `peer` (counted now).
     void ShowConversation(const wxString& peer);
+    /// Counts the conversation's records again (new ones were stored).
+    void Recount();
     /// `records`, oldest first.
     void ShowList(std::vector<MessageRecord> records);
     void Clear();

@@ -61,7 +61,8 @@ const KillCase kKillCases[] = {
 
 void PrintTo(const KillCase& c, std::ostream* out) { *out << c.name; }
 
-class KillDuringBurst : public QuitProcess, public ::testing::WithParamInterface<KillCase> {
+/// Alice's client process with stream management and offline storage on the server.
+class KillSignedIn : public QuitProcess {
 protected:
     void Configure(talvix::test::ProsodyOptions& options) override {
         options.offline = true;
@@ -72,6 +73,24 @@ protected:
         std::string answer;
         if (Ctl({"Login", "alice", "-", "0"}, &answer, "secret") != 0 || answer.find("result=0") == std::string::npos)
             return ::testing::AssertionFailure() << "sign-in: " << answer << m_server->Log();
+        return ::testing::AssertionSuccess();
+    }
+};
+
+class KillDuringBurst : public KillSignedIn, public ::testing::WithParamInterface<KillCase> {};
+
+/// The same with the lines written into a room the client is in: it rejoins
+/// after each sign-in, as the user would.
+class KillDuringRoomBurst : public KillSignedIn {
+protected:
+    static constexpr const char* kRoom = "group_burst@conference.localhost";
+
+    /// Signs in (again) and opens the room, whose history then comes.
+    ::testing::AssertionResult SignInAndRejoin() {
+        if (::testing::AssertionResult signedIn = SignIn(); !signedIn) return signedIn;
+        std::string opened;
+        if (Ctl({"OpenChat", "<rooms><room type='3' id='burst'/></rooms>"}, &opened) != 0)
+            return ::testing::AssertionFailure() << "the room did not open: " << opened;
         return ::testing::AssertionSuccess();
     }
 };
@@ -138,3 +157,100 @@ TEST_P(KillDuringBurst, EveryLineIsStoredOnceAfterTheNextSignIn) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, KillDuringBurst, ::testing::ValuesIn(kKillCases),
                          [](const ::testing::TestParamInfo<KillCase>& info) { return std::string(info.param.name); });
+
+// A colleague's burst into a room, the client killed three times while it
+// comes: every line is stored once after the rejoins, whether it had reached
+// the stream (the server bounces a room's unacknowledged lines when the
+// stream ends) or came while the client was away; lines with the room's ids
+// and without, as clients send them. Two more kills and rejoins store none
+// of them again.
+TEST_F(KillDuringRoomBurst, EveryLineIsStoredOnceAfterTheRejoinsAndNoneAgainAtTheNext) {
+    constexpr int kLines = 3000;
+    constexpr int kRoomKills = 3;
+    const unsigned seed = std::random_device()();
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 random(seed);
+    const std::string room = kRoom;
+
+    BareXmppClient bob("bob", m_server->Domain(), "secret", "peer", "127.0.0.1", m_server->Port(),
+                       m_server->CaFile());
+    ASSERT_TRUE(bob.SignIn(kSlowWaitMs));
+    bob.Send("<presence to='" + room + "/bob'><x xmlns='http://jabber.org/protocol/muc'/></presence>");
+    ASSERT_FALSE(bob.WaitForPresence([&](const std::string& p) { return p.find(room + "/bob") != std::string::npos; },
+                                     kSlowWaitMs)
+                     .empty());
+    ASSERT_TRUE(SignInAndRejoin());
+    const auto aliceIn = [&] {
+        return !bob.WaitForPresence(
+                       [&](const std::string& p) {
+                           return p.find(room + "/alice") != std::string::npos && p.find("unavailable") == std::string::npos;
+                       },
+                       kSlowWaitMs)
+                    .empty();
+    };
+    ASSERT_TRUE(aliceIn()) << m_client->Output();
+
+    const std::vector<std::string> lines = BurstLines("room line", kLines, 40);
+    // Most lines carry the writer's id; every seventh none (the room's id tells it).
+    auto send = [&](int i, const std::string& body) {
+        const std::string id = i % 7 == 6 ? "" : " id='r-" + std::to_string(i) + "'";
+        bob.Send("<message type='groupchat' to='" + room + "'" + id + "><body>" + body + "</body></message>");
+    };
+    std::thread burst([&] {
+        for (int i = 0; i < kLines; ++i) send(i, lines[i]);
+    });
+    const auto storedOnce = [&](const std::string& body) {
+        return PumpUntil([&] { return StoredBodies(m_home).count(body) > 0; }, 4 * kSlowWaitMs);
+    };
+    const auto killAndRejoin = [&]() -> ::testing::AssertionResult {
+        if (::kill(m_client->Pid(), SIGKILL) != 0 || !m_client->Wait(kSlowWaitMs))
+            return ::testing::AssertionFailure() << "the kill failed";
+        if (::testing::AssertionResult started = StartClient(); !started) return started;
+        return SignInAndRejoin();
+    };
+    for (int kill = 0; kill < kRoomKills; ++kill) {
+        const int stored = StoredCount(m_home);
+        const int share = std::max(1, 2 * (kLines - stored) / (kRoomKills - kill + 1));
+        const int target = stored + std::uniform_int_distribution<int>(1, share)(random);
+        PumpUntil([&] { return StoredCount(m_home) >= std::min(target, kLines); }, kSlowWaitMs);
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::uniform_int_distribution<int>(0, 300)(random)));
+        ASSERT_TRUE(killAndRejoin());
+    }
+    burst.join();
+    ASSERT_TRUE(bob.Sync(kSlowWaitMs)) << "the server did not take every line";
+    // Written after the burst: stored after every line the room replays or sends before it.
+    send(kLines, "the last line");
+    ASSERT_TRUE(storedOnce("the last line")) << StoredCount(m_home) << " lines stored\n" << m_client->Output();
+
+    const auto countTimes = [&](std::vector<int>* missing, std::vector<int>* twice) {
+        std::map<std::string, int> times;
+        for (const std::string& body : StoredBodies(m_home)) ++times[body];
+        for (int i = 0; i < kLines; ++i) {
+            const int n = times.count(lines[i]) ? times[lines[i]] : 0;
+            if (n == 0) missing->push_back(i);
+            if (n > 1) twice->push_back(i);
+        }
+        return times;
+    };
+    std::vector<int> missing, twice;
+    countTimes(&missing, &twice);
+    EXPECT_TRUE(missing.empty()) << missing.size() << " of " << kLines << " room lines lost, first: line "
+                                 << missing.front() << "\n"
+                                 << m_server->Log();
+    EXPECT_TRUE(twice.empty()) << twice.size() << " room lines stored more than once, first: line " << twice.front();
+
+    // Two more rejoins: the room replays what it kept since the last stored
+    // line (all of the burst is within the margin), and none is stored again.
+    for (const std::string marker : {"after the first rejoin", "after the second rejoin"}) {
+        ASSERT_TRUE(killAndRejoin());
+        ASSERT_TRUE(aliceIn());
+        send(kLines + 1, marker);
+        ASSERT_TRUE(storedOnce(marker)) << m_client->Output();
+    }
+    std::vector<int> missingAfter, twiceAfter;
+    const std::map<std::string, int> times = countTimes(&missingAfter, &twiceAfter);
+    EXPECT_TRUE(missingAfter.empty());
+    EXPECT_TRUE(twiceAfter.empty()) << twiceAfter.size() << " room lines stored again at a rejoin, first: line "
+                                    << twiceAfter.front();
+    EXPECT_EQ(times.at("the last line"), 1);
+}

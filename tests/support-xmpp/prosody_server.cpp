@@ -296,6 +296,8 @@ bool ProsodyServer::WriteConfig() {
         args.insert(args.end(), {"--proxy65-port", std::to_string(m_proxy65Port)});
     }
     if (m_options.offline) args.push_back("--offline");
+    if (m_options.offline && m_options.offlineLimit > 0)
+        args.insert(args.end(), {"--offline-limit", std::to_string(m_options.offlineLimit)});
     if (m_options.streamManagement) args.push_back("--stream-management");
     if (RunProgram(args, m_dir + "/prosody.out") != 0) {
         m_error = "make-prosody-config failed: " + Log();

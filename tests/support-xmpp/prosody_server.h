@@ -70,6 +70,9 @@ struct ProsodyOptions {
     /// Chats for a user with no available session are kept and handed over
     /// at the next sign-in (offline storage).
     bool offline = false;
+    /// Lines kept per user while offline (0: the configuration's default);
+    /// each one beyond is refused to its sender with an error.
+    int offlineLimit = 0;
     /// Streams may acknowledge the stanzas they took (XEP-0198); with
     /// `offline`, what a stream never took is kept when it ends.
     bool streamManagement = false;

@@ -33,6 +33,7 @@
 #include "MessageConfig.h"
 #include "MessageManager.h"
 #include "MsgManager.h"
+#include "HistoryLinesView.h"
 #include "MsgMgrFrame.h"
 #include "MsgRecvFrame.h"
 #include "Packet_Iq.h"
@@ -61,6 +62,7 @@
 #include "topframe_fixture.h"
 
 using talvix::test::ModalAnswer;
+using talvix::test::kSlowWaitMs;
 using talvix::test::PumpUntil;
 
 namespace {
@@ -602,6 +604,57 @@ TEST_F(TopFrameWindows, HistoryRequestsOpenTheHistoryWindow) {
     SendThroughCentre(event);
     EXPECT_EQ(MsgManager::GetInstance()->GetFrame()->GetPanel(), MsgMgrFrame::PANEL_SEARCH);
     EXPECT_NE(MsgManager::GetInstance()->GetFrame()->GetShownText().Find("lunch at noon?"), wxNOT_FOUND);
+}
+
+// As a new user opens it (the main menu: no conversation named), the history
+// window lists every conversation, the rooms' too, and follows the records
+// while it is open: a conversation with new records comes first, the one
+// shown grows by its new lines, and the group-chat panel takes only rooms.
+TEST_F(TopFrameWindows, HistoryWindowListsRoomsAndFollowsWhatIsStoredWhileOpen) {
+    DaxRecordManager* records = DaxRecordManager::GetInstance();
+    const auto record = [&](const wxString& peer, int kind, const wxString& body) {
+        MessageRecord r;
+        r.peer = peer;
+        r.sender = kind == RECORD_GROUPCHAT ? wxString("dan") : peer;
+        r.time = "2026-01-02 03:04:05";
+        r.body = body;
+        r.kind = kind;
+        return records->AddRecord(r);
+    };
+    const wxString room = "plans@conference.corp.example", bob = "bob@corp.example", carol = "carol@corp.example";
+    ASSERT_NE(record(room, RECORD_GROUPCHAT, "the roadmap first"), 0);
+    ASSERT_NE(record(bob, RECORD_CHAT, "lunch at noon?"), 0);
+
+    HistoryViewRequest request{0, ""};
+    wxCommandEvent event(talEVT_SHOW_SELECTED_HISTROYMSG, 0);
+    event.SetClientData(&request);
+    SendThroughCentre(event);
+    MsgMgrFrame* window = MsgManager::GetInstance()->GetFrame();
+    ASSERT_NE(window, nullptr);
+    const auto listed = [&] { return window->GetConversations(); };
+    EXPECT_NE(listed().Index(room), wxNOT_FOUND) << "the room's conversation is listed";
+    EXPECT_NE(listed().Index(bob), wxNOT_FOUND);
+    ASSERT_TRUE(window->SelectConversation(room));
+    EXPECT_NE(window->GetShownText().Find("the roadmap first"), wxNOT_FOUND);
+
+    // Stored while open, nothing asked again: a line of the room shown, and a new conversation.
+    record(room, RECORD_GROUPCHAT, "then the budget");
+    record(carol, RECORD_CHAT, "are you there?");
+    EXPECT_TRUE(PumpUntil([&] { return window->GetShownText().Find("then the budget") != wxNOT_FOUND; }, kSlowWaitMs))
+        << window->GetShownText();
+    EXPECT_TRUE(PumpUntil([&] { return !listed().empty() && listed()[0] == carol; }, kSlowWaitMs));
+    EXPECT_EQ(listed().Index(room), 1) << "the room, then carol's: the newest first";
+    EXPECT_EQ(window->GetLinesView()->GetItemCount(), 2);
+
+    // The group-chat panel takes what a room stores, and nothing of a person's.
+    window->ShowPanel(MsgMgrFrame::PANEL_GROUPS, wxEmptyString);
+    EXPECT_EQ(listed(), wxArrayString(1, &room));
+    record(bob, RECORD_CHAT, "still there?");
+    record("ops@conference.corp.example", RECORD_GROUPCHAT, "deploy at five");
+    EXPECT_TRUE(PumpUntil([&] { return listed().size() == 2; }, kSlowWaitMs));
+    EXPECT_EQ(listed()[0], "ops@conference.corp.example");
+    EXPECT_EQ(listed().Index(bob), wxNOT_FOUND);
+    window->Destroy();
 }
 
 TEST_F(TopFrameWindows, LecturesOpenTheirChatAndFaxResultsToastOnce) {
