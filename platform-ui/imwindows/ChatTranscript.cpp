@@ -7,6 +7,7 @@
 #include <wx/textfile.h>
 
 #include "DaxRichText.h"
+#include "PeerTextBounds.h"
 #include "RichLineExtension.h"
 #include "TranscriptFollower.h"
 
@@ -19,30 +20,6 @@ size_t ParagraphCount(wxRichTextCtrl& transcript) {
     return transcript.GetBuffer().GetChildCount();
 }
 
-/// `text` with a break after every kParagraphChars characters of a longer
-/// paragraph, after a blank near there where there is one.
-wxString SplitLongParagraphs(const wxString& text, size_t most) {
-    wxString out;
-    out.reserve(text.length() + text.length() / most + 1);
-    size_t start = 0;
-    while (start < text.length()) {
-        const size_t lineEnd = text.find('\n', start);
-        const size_t end = lineEnd == wxString::npos ? text.length() : lineEnd;
-        while (end - start > most) {
-            size_t cut = start + most;
-            const size_t blank = text.find_last_of(" \t", cut - 1);
-            if (blank != wxString::npos && blank >= cut - most / 8) cut = blank + 1;
-            out.append(text, start, cut - start);
-            out += '\n';
-            start = cut;
-        }
-        out.append(text, start, end - start);
-        if (lineEnd == wxString::npos) break;
-        out += '\n';
-        start = end + 1;
-    }
-    return out;
-}
 }  // namespace
 
 wxString HeaderOf(const ChatLine& line) {
@@ -54,10 +31,42 @@ wxString HeaderOf(const ChatLine& line) {
 ChatTranscript::ChatTranscript(wxRichTextCtrl& transcript, TranscriptFollower& follower, RichWriter writeRich)
     : m_transcript(transcript), m_follower(follower), m_writeRich(std::move(writeRich)) {}
 
-wxString ChatTranscript::PlainText(const ChatLine& line) {
+ChatTranscript::PlainShape ChatTranscript::PlainText(const ChatLine& line) {
+    // Only the first lines and characters are laid out: a paragraph, a line
+    // end and a long cluster each cost the layout, whatever their bytes.
+    const glyphpad::ShownText shown = glyphpad::BoundShownText(line.text);
+    PlainShape shape;
     // Line ends as the control makes paragraphs of them, so that they can be counted.
-    return SplitLongParagraphs(wxTextFile::Translate(HeaderOf(line) + "\n" + line.text + "\n", wxTextFileType_Unix),
-                               kParagraphChars);
+    shape.text = wxTextFile::Translate(HeaderOf(line) + "\n" + shown.text + "\n", wxTextFileType_Unix);
+    if (shown.IsCut()) shape.more = glyphpad::MoreLabel(shown);
+    return shape;
+}
+
+void ChatTranscript::WriteMoreLink(const wxString& label) {
+    m_transcript.SetInsertionPointEnd();
+    wxRichTextAttr link;
+    link.SetTextColour(wxColour(0, 0, 238));
+    link.SetFontUnderlined(true);
+    link.SetURL(glyphpad::WholeTextUrl());
+    m_transcript.BeginStyle(link);
+    m_transcript.WriteText(label);
+    m_transcript.EndStyle();
+    m_transcript.WriteText("\n");
+}
+
+const ChatLine* ChatTranscript::LineAt(long position) const {
+    if (!m_paragraphsKnown) return nullptr;
+    const wxRichTextBuffer& buffer = m_transcript.GetBuffer();
+    wxRichTextParagraph* at = buffer.GetParagraphAtPosition(position);
+    if (!at) return nullptr;
+    const int index = buffer.GetChildren().IndexOf(at);
+    if (index < 0) return nullptr;
+    size_t paragraph = 0;
+    for (size_t i = 0; i < m_written && i < m_paragraphs.size(); ++i) {
+        paragraph += m_paragraphs[i];
+        if (static_cast<size_t>(index) < paragraph) return &m_lines[i];
+    }
+    return nullptr;
 }
 
 bool ChatTranscript::IsRich(const ChatLine& line) const {
@@ -201,7 +210,8 @@ bool ChatTranscript::WriteTurn(bool toEnd) {
             budget -= std::min(budget, std::max(kLineChars, CharsOf(line)));
             continue;
         }
-        const wxString text = PlainText(line);
+        const PlainShape shape = PlainText(line);
+        const wxString& text = shape.text;
         size_t take = text.length() - m_partChars;
         if (take > budget) {
             // Whole paragraphs only, at least one: the rest of the line goes in next turn.
@@ -210,8 +220,15 @@ bool ChatTranscript::WriteTurn(bool toEnd) {
             take = lastEnd + 1 - m_partChars;
         }
         const wxString piece = text.Mid(m_partChars, take);
-        const size_t paragraphs = static_cast<size_t>(piece.Freq('\n'));
+        size_t paragraphs = static_cast<size_t>(piece.Freq('\n'));
         plain += piece;
+        const bool lastPiece = m_partChars + take >= text.length();
+        if (lastPiece && !shape.more.empty()) {
+            // The link to the whole text: a paragraph of its own, after the text shown.
+            writePlain();
+            WriteMoreLink(shape.more);
+            ++paragraphs;
+        }
         if (continuing) {
             m_paragraphs.back() += paragraphs;
         } else {

@@ -18,8 +18,9 @@ wxString HeaderOf(const ChatLine& line);
 /// Holds a window's newest lines (at most kMaxLines and kMaxChars, at least
 /// the newest line; older ones stay in the message records) and writes them
 /// at the end of its transcript a turn at a time, at most kTurnChars a turn,
-/// a long text in paragraphs of at most kParagraphChars: laying out text
-/// costs by the paragraph, and a turn must leave the window answering.
+/// of each line only its first lines and characters (glyphpad::BoundShownText,
+/// then a link to the whole text): laying out text costs by the paragraph,
+/// line end and cluster, and a turn must leave the window answering.
 ///
 /// A reader at the end follows: the oldest lines beyond the bounds leave the
 /// transcript. A reader further up keeps the place: the lines written stay,
@@ -43,7 +44,6 @@ public:
     /// out as one or more whole paragraphs (its header, its text) however
     /// few its characters, and a flood of them cost 100 ms a turn.
     static constexpr size_t kLineChars = 512;
-    static constexpr size_t kParagraphChars = size_t(8) << 10;
     /// Writes a line with our rich text at the transcript's end.
     using RichWriter = std::function<void(const ChatLine&)>;
 
@@ -103,9 +103,19 @@ public:
     /// The written lines at least partly in view: first and one past the last.
     std::pair<size_t, size_t> LinesInView() const;
 
+    /// The written line at transcript position `position` (the link to a
+    /// cut line's whole text is in its line), null when none.
+    const ChatLine* LineAt(long position) const;
+
 private:
-    /// The text a plain line shows, no paragraph longer than kParagraphChars.
-    static wxString PlainText(const ChatLine& line);
+    /// What a plain line shows: its header and first lines and characters
+    /// (glyphpad::BoundShownText), and when cut the label of the link to the rest.
+    struct PlainShape {
+        wxString text;
+        wxString more;
+    };
+    static PlainShape PlainText(const ChatLine& line);
+    void WriteMoreLink(const wxString& label);
     bool IsRich(const ChatLine& line) const;
     /// The first of the newest lines from `from` on within the bounds.
     size_t FirstWithinBounds(size_t from) const;

@@ -20,6 +20,8 @@
 #include "DaxNetFaxSelectDlg.h"
 #include "DaxUserSimpleInfo.h"
 #include "DaxRichText.h"
+#include "PeerTextBounds.h"
+#include "WholeTextFrame.h"
 #include "FaceSet.h"
 #include "DaxRecordManager.h"
 #include "DaxTaskBarManager.h"
@@ -151,6 +153,12 @@ DaxChatRoom::DaxChatRoom(const wxString& roomId, const wxString& title, bool mul
             QueueEdgeCheck();
         });
     m_transcript->Bind(wxEVT_MOUSEWHEEL, &DaxChatRoom::OnTranscriptWheel, this);
+    // "N more lines" under a line cut for layout opens its whole text.
+    m_transcript->Bind(wxEVT_TEXT_URL, [this](wxTextUrlEvent& event) {
+        if (event.GetString() != glyphpad::WholeTextUrl()) return event.Skip();
+        if (const ChatLine* line = m_text->LineAt(event.GetURLStart()))
+            WholeTextFrame::Open(this, HeaderOf(*line), line->text);
+    });
     m_transcript->Bind(wxEVT_KEY_DOWN, &DaxChatRoom::OnTranscriptKey, this);
     m_follower->SetJumpToEnd([this] {
         if (!m_text->HasNewerInRecords()) return false;
@@ -604,16 +612,13 @@ void DaxChatRoom::OnTranscriptWheel(wxMouseEvent& event) {
 void DaxChatRoom::WriteLine(const wxString& header, const wxString& text, const wxString& messageXml,
                             const wxString& senderJid) {
     m_transcript->SetInsertionPointEnd();
-    if (messageXml.empty() || !DaxRichText::IsAcceptableMessage(messageXml)) {
-        // A line without our rich text is shown as it came, never parsed.
-        m_transcript->WriteText(header + "\n" + text + "\n");
-        return;
-    }
     m_transcript->WriteText(header);
-    // Missing pictures are asked from the line's writer before the text shows them.
-    for (const wxString& md5 : DaxRichText::ListFaceMd5s(messageXml))
-        DaxFaceLoader::GetInstance()->LoadPic(nullptr, md5, senderJid);
-    if (!m_transcript->FromXML(messageXml, false)) m_transcript->WriteText("\n" + text);
+    // Read once: missing pictures are asked from the line's writer as the text names them.
+    m_transcript->SetPictureSender(senderJid);
+    const bool rich = !messageXml.empty() && m_transcript->FromXML(messageXml, false);
+    m_transcript->SetPictureSender(wxString());
+    // A line without our rich text is shown as it came, never parsed, its layout bounded as the rich one's.
+    if (!rich) m_transcript->AppendPlain(text);
     m_transcript->SetInsertionPointEnd();
     m_transcript->WriteText("\n");
 }

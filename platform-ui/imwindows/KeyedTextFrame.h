@@ -6,10 +6,13 @@
 
 #include <wx/app.h>
 #include <wx/frame.h>
+#include <wx/hyperlink.h>
 #include <wx/sizer.h>
 #include <wx/textctrl.h>
 
 #include "NoticeRecords.h"
+#include "PeerTextBounds.h"
+#include "WholeTextFrame.h"
 
 /// Base of the IM windows that show one received item each (a broadcast, a
 /// system message): `T::GetFrame(id)` finds the open window of an id.
@@ -67,18 +70,30 @@ public:
         return changed;
     }
 
-    /// The characters of a body a window shows: a text control lays out a
-    /// long unbroken line slowly, and the records keep the whole body.
-    static constexpr size_t kMaxShownChars = 16 * 1024;
+    /// What of a body a window lays out (the text control pays by the line
+    /// and the cluster); the records keep the whole body, and the "N more
+    /// lines" link under a cut one opens it whole.
+    static glyphpad::ShownTextLimits ShownLimits() {
+        glyphpad::ShownTextLimits limits;
+        limits.lines = 200;
+        limits.chars = 16 * 1024;
+        return limits;
+    }
 
 protected:
     KeyedTextFrame(const wxString& id, const wxString& title, const wxString& text)
         : wxFrame(nullptr, wxID_ANY, title, wxDefaultPosition, wxSize(380, 280)), m_id(id) {
-        const wxString shown = text.length() <= kMaxShownChars ? text : text.Left(kMaxShownChars) + wxString::FromUTF8(" \xE2\x80\xA6");
-        auto* body = new wxTextCtrl(this, wxID_ANY, shown, wxDefaultPosition, wxDefaultSize,
+        const glyphpad::ShownText shown = glyphpad::BoundShownText(text, ShownLimits());
+        auto* body = new wxTextCtrl(this, wxID_ANY, shown.text, wxDefaultPosition, wxDefaultSize,
                                     wxTE_MULTILINE | wxTE_READONLY);
         auto* sizer = new wxBoxSizer(wxVERTICAL);
         sizer->Add(body, 1, wxEXPAND);
+        if (shown.IsCut()) {
+            m_wholeText = text;
+            auto* more = new wxHyperlinkCtrl(this, wxID_ANY, glyphpad::MoreLabel(shown), wxString());
+            more->Bind(wxEVT_HYPERLINK, [this](wxHyperlinkEvent&) { WholeTextFrame::Open(this, GetTitle(), m_wholeText); });
+            sizer->Add(more, 0, wxALL, 4);
+        }
         SetSizer(sizer);
         if (!m_id.empty()) Frames()[m_id] = this;
     }
@@ -96,6 +111,7 @@ private:
     }
 
     wxString m_id;
+    wxString m_wholeText;  // of a body cut for layout
     wxString m_recordPeer;
     int64_t m_recordId = 0;
 };

@@ -1,5 +1,7 @@
 #include "RichTextWhitelist.h"
 
+#include <algorithm>
+
 #include <wx/xml/xml.h>
 
 #include "PictureKind.h"
@@ -78,10 +80,49 @@ std::unique_ptr<wxXmlNode> Symbol(const wxXmlNode& from) {
     return symbol;
 }
 
-std::unique_ptr<wxXmlNode> Text(const wxXmlNode& from) {
+size_t LineEndsIn(const wxString& text) {
+    size_t ends = 0;
+    for (wxString::const_iterator c = text.begin(); c != text.end(); ++c)
+        if (IsLineEnd(*c) && !(*c == '\r' && c + 1 != text.end() && *(c + 1) == '\n')) ++ends;
+    return ends;
+}
+
+/// The text of a "text" element whole, each piece without the quotes our
+/// writer puts around text with outer blanks.
+wxString UnquotedText(const wxXmlNode& from) {
+    wxString text;
+    for (const wxXmlNode* c = from.GetChildren(); c; c = c->GetNext()) {
+        if (!IsText(*c)) continue;
+        const wxString& piece = c->GetContent();
+        if (piece.length() >= 2 && piece[0] == '"' && piece.Last() == '"') text.append(piece, 1, piece.length() - 2);
+        else text += piece;
+    }
+    return text;
+}
+
+std::unique_ptr<wxXmlNode> Text(const wxXmlNode& from, TextBudget* budget) {
     auto text = Element("text");
     CopyStyle(from, *text, StyleScope::Character);
-    CopyText(from, *text);
+    if (!budget) {
+        CopyText(from, *text);
+        return text;
+    }
+    const wxString whole = UnquotedText(from);
+    const ShownTextLimits& limits = budget->limits;
+    if (budget->IsCut() || budget->lines > limits.lines || budget->chars >= limits.chars) {
+        budget->hiddenLines += LineEndsIn(whole);
+        budget->hiddenChars += whole.length();
+        return nullptr;
+    }
+    const ShownText shown =
+        BoundShownText(whole, ShownTextLimits{limits.lines - budget->lines, limits.chars - budget->chars, limits.marks});
+    budget->lines += LineEndsIn(shown.text);
+    budget->chars += whole.length() - shown.hiddenChars;
+    budget->hiddenLines += shown.hiddenLines;
+    budget->hiddenChars += shown.hiddenChars;
+    if (shown.text.empty()) return nullptr;
+    // Quoted as our writer quotes: the reader takes the quotes off whole texts.
+    text->AddChild(new wxXmlNode(wxXML_TEXT_NODE, wxString(), "\"" + shown.text + "\""));
     return text;
 }
 
@@ -143,17 +184,45 @@ struct PictureCount {
     bool noted = false;
 };
 
-std::unique_ptr<wxXmlNode> Paragraph(const wxXmlNode& from, PictureCount& pictures) {
+/// Whether a paragraph past the budget's lines is left out, counted.
+bool ParagraphLeftOut(const wxXmlNode& from, TextBudget* budget, bool first) {
+    if (!budget) return false;
+    if (!first) ++budget->lines;
+    if (!budget->IsCut() && budget->lines <= budget->limits.lines) return false;
+    ++budget->hiddenLines;
+    for (const wxXmlNode* c = from.GetChildren(); c; c = c->GetNext()) {
+        if (!IsElement(*c)) continue;
+        if (c->GetName() == "text") {
+            const wxString text = UnquotedText(*c);
+            budget->hiddenLines += LineEndsIn(text);
+            budget->hiddenChars += text.length();
+        } else {
+            ++budget->hiddenChars;
+        }
+    }
+    return true;
+}
+
+std::unique_ptr<wxXmlNode> Paragraph(const wxXmlNode& from, PictureCount& pictures, TextBudget* budget) {
     auto paragraph = Element("paragraph");
     CopyStyle(from, *paragraph, StyleScope::Paragraph);
     Children children(*paragraph);
     for (const wxXmlNode* c = from.GetChildren(); c; c = c->GetNext()) {
         if (!IsElement(*c)) continue;
         std::unique_ptr<wxXmlNode> kept;
-        if (c->GetName() == "text") kept = Text(*c);
-        else if (c->GetName() == "symbol") kept = Symbol(*c);
-        else if (c->GetName() == "image") kept = Image(*c);
-        else if (c->GetName() == "animation") kept = Animation(*c);
+        if (c->GetName() == "text") {
+            kept = Text(*c, budget);
+        } else if (budget && budget->IsCut()) {
+            ++budget->hiddenChars;  // a symbol or picture after the cut
+            continue;
+        } else if (c->GetName() == "symbol") {
+            kept = Symbol(*c);
+        } else if (c->GetName() == "image") {
+            kept = Image(*c);
+        } else if (c->GetName() == "animation") {
+            kept = Animation(*c);
+        }
+        if (budget && kept && kept->GetName() != "text") ++budget->chars;
         const bool picture = kept && (kept->GetName() == "image" || kept->GetName() == "animation");
         if (picture && ++pictures.kept > kMaxMessagePictures) {
             kept.reset();
@@ -165,24 +234,38 @@ std::unique_ptr<wxXmlNode> Paragraph(const wxXmlNode& from, PictureCount& pictur
     return paragraph;
 }
 
-std::unique_ptr<wxXmlNode> ParagraphLayout(const wxXmlNode& from, PictureCount& pictures) {
+std::unique_ptr<wxXmlNode> ParagraphLayout(const wxXmlNode& from, PictureCount& pictures, TextBudget* budget,
+                                           bool& first) {
     auto layout = Element("paragraphlayout");
     CopyStyle(from, *layout, StyleScope::Paragraph);
     Children children(*layout);
-    for (const wxXmlNode* c = from.GetChildren(); c; c = c->GetNext())
-        if (IsElement(*c) && c->GetName() == "paragraph") children.Add(Paragraph(*c, pictures));
+    for (const wxXmlNode* c = from.GetChildren(); c; c = c->GetNext()) {
+        if (!IsElement(*c) || c->GetName() != "paragraph") continue;
+        const bool leftOut = ParagraphLeftOut(*c, budget, first);
+        first = false;
+        if (!leftOut) children.Add(Paragraph(*c, pictures, budget));
+    }
     return layout;
 }
 
 }  // namespace
 
-std::unique_ptr<wxXmlNode> WhitelistedRichText(const wxXmlNode& root) {
+wxString TextBudget::More() const {
+    ShownText shown;
+    shown.hiddenLines = hiddenLines;
+    shown.hiddenChars = std::max<size_t>(hiddenChars, 1);
+    return MoreLabel(shown);
+}
+
+std::unique_ptr<wxXmlNode> WhitelistedRichText(const wxXmlNode& root, TextBudget* budget) {
     if (!IsElement(root) || root.GetName() != "richtext") return nullptr;
     auto richtext = Element("richtext");
     Children children(*richtext);
     PictureCount pictures;
+    bool first = true;
     for (const wxXmlNode* c = root.GetChildren(); c; c = c->GetNext())
-        if (IsElement(*c) && c->GetName() == "paragraphlayout") children.Add(ParagraphLayout(*c, pictures));
+        if (IsElement(*c) && c->GetName() == "paragraphlayout")
+            children.Add(ParagraphLayout(*c, pictures, budget, first));
     return richtext;
 }
 

@@ -3,9 +3,25 @@
 // own writer produces and nothing else.
 #include <memory>
 
+#include "PeerTextBounds.h"
+
 class wxXmlNode;
 
 namespace glyphpad {
+
+/// What of a message's texts is laid out: its paragraphs and line ends,
+/// characters and clusters are counted across all of them against one set
+/// of limits; past them the rest is left out and counted.
+struct TextBudget {
+    ShownTextLimits limits;
+    size_t lines = 0;
+    size_t chars = 0;
+    size_t hiddenLines = 0;
+    size_t hiddenChars = 0;
+    bool IsCut() const { return hiddenChars > 0 || hiddenLines > 0; }
+    /// The label of the link to the whole text.
+    wxString More() const;
+};
 
 /// A copy of `root` holding only what our writer puts in a message: the
 /// "richtext" root, its paragraph layouts, their paragraphs, and in those
@@ -14,8 +30,9 @@ namespace glyphpad {
 /// (RichTextStyleValues.h). Everything else (boxes, tables, fields, style
 /// sheets, properties, layouts nested in paragraphs, comments) is left out,
 /// so wx never lays out a shape our writer cannot make. Past the pictures one
-/// message may carry (kMaxMessagePictures), a line says so instead. Null when
+/// message may carry (kMaxMessagePictures), a line says so instead. With a
+/// `budget`, what a layout pays for is bounded (TextBudget). Null when
 /// `root` is no "richtext" element.
-std::unique_ptr<wxXmlNode> WhitelistedRichText(const wxXmlNode& root);
+std::unique_ptr<wxXmlNode> WhitelistedRichText(const wxXmlNode& root, TextBudget* budget = nullptr);
 
 }  // namespace glyphpad

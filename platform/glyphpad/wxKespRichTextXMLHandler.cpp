@@ -1,8 +1,10 @@
 #include "wxKespRichTextXMLHandler.h"
 
 #include <wx/log.h>
+#include <wx/sstream.h>
 #include <wx/xml/xml.h>
 
+#include "MessageXmlReader.h"
 #include "PicturePlaceholders.h"
 #include "RichTextWhitelist.h"
 #include "wxKespRichTextAnimation.h"
@@ -13,8 +15,9 @@ void wxKespRichTextXMLHandler::SetFaceFolder(FaceLookup pathOfKey, FaceLookup ke
     m_keyOfPath = std::move(keyOfPath);
 }
 
-bool wxKespRichTextXMLHandler::ImportWhitelisted(wxRichTextBuffer& buffer, const wxXmlNode& root) {
-    const std::unique_ptr<wxXmlNode> kept = glyphpad::WhitelistedRichText(root);
+bool wxKespRichTextXMLHandler::ImportWhitelisted(wxRichTextBuffer& buffer, const wxXmlNode& root,
+                                                 glyphpad::TextBudget* budget) {
+    const std::unique_ptr<wxXmlNode> kept = glyphpad::WhitelistedRichText(root, budget);
     if (!kept) return false;
     for (wxXmlNode* child = kept->GetChildren(); child; child = child->GetNext()) ImportXML(&buffer, &buffer, child);
     return true;
@@ -26,8 +29,11 @@ bool wxKespRichTextXMLHandler::DoLoadFile(wxRichTextBuffer* buffer, wxInputStrea
     buffer->ResetAndClearCommands();
     buffer->Clear();
     wxLogNull quiet;
-    wxXmlDocument doc;
-    const bool loaded = doc.Load(stream, "UTF-8") && doc.GetRoot() && ImportWhitelisted(*buffer, *doc.GetRoot());
+    wxString xml;
+    wxStringOutputStream text(&xml, wxConvUTF8);
+    stream.Read(text);
+    const std::unique_ptr<wxXmlNode> root = glyphpad::ReadMessageXml(xml);
+    const bool loaded = root && ImportWhitelisted(*buffer, *root);
     // Pasted or dropped rich text gets the pictures' check a message gets.
     if (loaded) glyphpad::ReplaceImages(*buffer);
     buffer->UpdateRanges();

@@ -4,6 +4,8 @@
 
 #include <wx/richtext/richtextxml.h>
 
+#include "RichTextWhitelist.h"
+
 class wxKespRichTextAnimation;
 class wxKespRichTextCtrl;
 
@@ -39,7 +41,7 @@ protected:
     /// Imports what the whitelist keeps of a rich-text document
     /// (RichTextWhitelist.h) into `buffer`, after what it holds; false when
     /// `root` is no "richtext" element.
-    bool ImportWhitelisted(wxRichTextBuffer& buffer, const wxXmlNode& root);
+    bool ImportWhitelisted(wxRichTextBuffer& buffer, const wxXmlNode& root, glyphpad::TextBudget* budget = nullptr);
     /// Loads pasted rich text through the whitelist as well.
     bool DoLoadFile(wxRichTextBuffer* buffer, wxInputStream& stream) override;
 

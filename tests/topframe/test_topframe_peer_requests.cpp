@@ -224,7 +224,7 @@ TEST_F(PeerRequestFloods, NoticesAndBroadcastsOpenAFewWindowsAndAllAreRecorded) 
     for (wxWindow* child : SysMsgRecDlg::GetFrame("n-huge")->GetChildren())
         if (!text) text = dynamic_cast<wxTextCtrl*>(child);
     ASSERT_NE(text, nullptr);
-    EXPECT_LE(text->GetValue().length(), SysMsgRecDlg::kMaxShownChars + 2);
+    EXPECT_LE(text->GetValue().length(), SysMsgRecDlg::ShownLimits().chars);
     EXPECT_TRUE(text->GetValue().StartsWith(wxString(huge.substr(0, 1000))));
     const std::vector<MessageRecord> kept = DaxRecordManager::GetInstance()->LoadRecords("localhost", 5);
     ASSERT_FALSE(kept.empty());

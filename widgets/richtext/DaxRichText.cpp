@@ -21,6 +21,7 @@
 #include "ChatHelpers.h"
 #include "DaxFaceLoader.h"
 #include "DaxJabberJob.h"
+#include "MessageXmlReader.h"
 #include "FaceInfoHandle.h"
 #include "FaceSet.h"
 #include "PicWire.h"
@@ -34,10 +35,8 @@
 
 namespace {
 constexpr int kMaxMessageDepth = 64;
-// wx's XML reader joins a long text piece by piece (quadratic), and no stanza
-// the client takes holds more; longer text is shown plain, and only its start.
+// No stanza the client takes holds more; longer text is shown plain, and only its start.
 constexpr size_t kMaxMessageXmlChars = 512 * 1024;
-constexpr size_t kMaxPlainChars = 64 * 1024;
 
 /// Whether the markup nests no deeper than `limit`, read as an XML parser
 /// reads it: comments, CDATA sections and processing instructions are passed
@@ -101,77 +100,6 @@ bool LooksLikeMessage(const wxString& xml) {
     if (xml.length() > kMaxMessageXmlChars) return false;
     if (xml.find("<!DOCTYPE") != wxString::npos || xml.find("<!ENTITY") != wxString::npos) return false;
     return NestsWithin(xml, kMaxMessageDepth);
-}
-
-/// What stands in a message for the text of its data element `n` while the
-/// XML reader reads the message: hexadecimal digits (as the text was), of
-/// no picture.
-wxString DataToken(size_t n) {
-    return wxString::Format("00DA7A%08X", static_cast<unsigned>(n));
-}
-
-/// Takes the text of each "<data>" element of `xml` out in one piece and
-/// leaves its DataToken in its place: wx's XML reader joins a long text
-/// piece by piece, each join copying all before it, and a message's picture
-/// is its one long text. Only texts of whole bytes in hexadecimal digits are
-/// taken (the reader lets them through as they are); others are left to it.
-std::vector<wxString> TakeDataTexts(wxString* xml) {
-    static const wxString open = "<data>", close = "</data>";
-    std::vector<wxString> texts;
-    if (xml->find(open) == wxString::npos) return texts;
-    auto isHex = [](wxUniChar c) {
-        return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
-    };
-    // Passes a comment or CDATA section starting at `at` whole: what looks
-    // like markup inside one is text.
-    auto skipped = [&](size_t at, const char* start, const char* end) {
-        if (xml->compare(at, strlen(start), start) != 0) return wxString::npos;
-        const size_t found = xml->find(end, at + strlen(start));
-        return found == wxString::npos ? xml->length() : found + strlen(end);
-    };
-    wxString kept;
-    size_t copied = 0;  // what of `xml` is in `kept`
-    size_t at = 0;
-    while ((at = xml->find('<', at)) != wxString::npos) {
-        size_t past = skipped(at, "<!--", "-->");
-        if (past == wxString::npos) past = skipped(at, "<![CDATA[", "]]>");
-        if (past != wxString::npos) {
-            at = past;
-            continue;
-        }
-        if (xml->compare(at, open.length(), open) != 0) {
-            ++at;
-            continue;
-        }
-        const size_t first = at + open.length();
-        const size_t end = xml->find(close, first);
-        if (end == wxString::npos) break;
-        at = first;
-        // Whole bytes, no more than a picture's: what the reader would let through.
-        const size_t length = end - first;
-        if (length < 2 || length % 2 != 0 || length / 2 > glyphpad::kMaxPictureBytes ||
-            !std::all_of(xml->begin() + first, xml->begin() + end, isHex))
-            continue;
-        if (texts.empty()) kept.reserve(xml->length());
-        kept.append(*xml, copied, first - copied);
-        kept << DataToken(texts.size());
-        texts.push_back(xml->substr(first, length));
-        copied = at = end;
-    }
-    if (texts.empty()) return texts;
-    kept.append(*xml, copied, wxString::npos);
-    *xml = std::move(kept);
-    return texts;
-}
-
-/// The text `data` stands for: a data element's text taken out of the
-/// message (TakeDataTexts), or itself.
-wxString TakenText(const wxString& data, std::vector<wxString>& taken) {
-    unsigned long n = 0;
-    if (data.length() != DataToken(0).length() || !data.StartsWith("00DA7A") ||
-        !data.Mid(6).ToULong(&n, 16) || n >= taken.size())
-        return data;
-    return std::move(taken[n]);
 }
 
 /// The MD5 of the file at `path`, its bytes counted as read and hashed.
@@ -282,14 +210,11 @@ wxArrayString DaxRichText::ListFaceMd5s(const wxString& xml) {
     // A picture asked for by reference names its MD5: a message naming none
     // (pictures carried inline) is not parsed once more on the GUI thread.
     if (xml.find("facemd5") == wxString::npos || !LooksLikeMessage(xml)) return md5s;
-    wxLogNull quiet;
-    wxXmlDocument doc;
-    wxString shape = xml;
-    TakeDataTexts(&shape);  // a "data" element marks a picture inline: its text is not needed here
-    wxStringInputStream in(shape);
-    if (!doc.Load(in, "UTF-8") || !doc.GetRoot()) return md5s;
+    const std::unique_ptr<wxXmlNode> root = glyphpad::ReadMessageXml(xml, kMaxMessageDepth);
+    if (!root) return md5s;
     // Only pictures the message shows are asked for.
-    const std::unique_ptr<wxXmlNode> shown = glyphpad::WhitelistedRichText(*doc.GetRoot());
+    glyphpad::TextBudget budget;
+    const std::unique_ptr<wxXmlNode> shown = glyphpad::WhitelistedRichText(*root, &budget);
     if (!shown) return md5s;
     std::vector<wxXmlNode*> pending{shown.get()};
     while (!pending.empty()) {
@@ -326,21 +251,27 @@ bool DaxRichText::DoPutStream(wxRichTextBuffer* buffer, wxOutputStream& out) {
 }
 
 bool DaxRichText::DoGetStream(wxInputStream& in, wxOutputStream& out, bool) {
-    return DoLoadFile(in, &out);
+    if (!in.IsOk()) return false;
+    wxString xml;
+    wxStringOutputStream text(&xml, wxConvUTF8);
+    in.Read(text);
+    return DoLoadXml(xml, &out);
 }
 
-bool DaxRichText::DoLoadFile(wxInputStream& in, wxOutputStream* out) {
-    if (!in.IsOk()) return false;
+bool DaxRichText::DoLoadXml(const wxString& xml, wxOutputStream* out) {
     wxLogNull quiet;
+    std::unique_ptr<wxXmlNode> root = glyphpad::ReadMessageXml(xml, kMaxMessageDepth);
+    if (!root) return false;
     wxXmlDocument doc;
-    if (!doc.Load(in, "UTF-8")) return false;
+    doc.SetRoot(root.release());
     wxRichTextBuffer fragment;
     fragment.SetRichTextCtrl(this);
     const MessagePictures pictures(*this);  // the message's pictures share its budget
     m_cachedOfLine.clear();
     // Only the shapes our own writer makes reach wx: a table or a layout box
     // inside a paragraph, say, crashes its layout.
-    const bool loaded = doc.GetRoot() && ImportWhitelisted(fragment, *doc.GetRoot());
+    m_textBudget = glyphpad::TextBudget();
+    const bool loaded = doc.GetRoot() && ImportWhitelisted(fragment, *doc.GetRoot(), &m_textBudget);
     if (loaded) {
         glyphpad::ReplaceImages(fragment);
         if (IsEmpty()) GetBuffer().Clear();
@@ -361,6 +292,34 @@ bool DaxRichText::DoLoadFile(wxInputStream& in, wxOutputStream* out) {
     return loaded;
 }
 
+void DaxRichText::WriteBoundedPlain(const wxString& text) {
+    m_textBudget = glyphpad::TextBudget();
+    const glyphpad::ShownText shown = glyphpad::BoundShownText(text, m_textBudget.limits);
+    WritePlain("\n" + shown.text);
+    m_textBudget.hiddenLines = shown.hiddenLines;
+    m_textBudget.hiddenChars = shown.hiddenChars;
+    if (m_textBudget.IsCut()) WriteMoreLink();
+}
+
+void DaxRichText::AppendPlain(const wxString& text) {
+    wxLogNull quiet;
+    WriteBoundedPlain(text);
+    LayoutContent();
+}
+
+void DaxRichText::WriteMoreLink() {
+    // The line's whole text is its window's to open: the link only names it.
+    WritePlain("\n");
+    wxRichTextAttr attr;
+    attr.SetFont(GetFont());
+    attr.SetTextColour(wxColour(0, 0, 238));
+    attr.SetFontUnderlined(true);
+    attr.SetURL(glyphpad::WholeTextUrl());
+    BeginStyle(attr);
+    WriteText(m_textBudget.More());
+    EndStyle();
+}
+
 void DaxRichText::WritePlain(const wxString& text) {
     MoveEnd();
     wxRichTextAttr attr;
@@ -375,23 +334,21 @@ bool DaxRichText::FromXML(const wxString& xml, bool plainFallback, wxString* out
     wxLogNull quiet;
     bool loaded = false;
     wxString collected;
+    m_textBudget = glyphpad::TextBudget();
     if (LooksLikeMessage(xml)) {
         if (output) {
-            wxStringInputStream in(xml);
             wxStringOutputStream out(&collected, wxConvUTF8);
-            loaded = DoGetStream(in, out, true);
+            loaded = DoLoadXml(xml, &out);
         } else {
-            wxString shape = xml;
-            m_dataTexts = TakeDataTexts(&shape);
-            wxStringInputStream in(shape);
-            loaded = DoLoadFile(in, nullptr);
-            m_dataTexts.clear();
+            loaded = DoLoadXml(xml, nullptr);
         }
     }
     if (output) *output = loaded ? collected : wxString();
     if (!loaded && plainFallback) {
-        WritePlain("\n" + (xml.length() > kMaxPlainChars ? xml.Left(kMaxPlainChars) + wxString::FromUTF8("…") : xml));
+        WriteBoundedPlain(xml);
         if (output && output->empty()) *output = xml;
+    } else if (m_textBudget.IsCut()) {
+        WriteMoreLink();
     }
     WritePlain(" ");
     LayoutContent();
@@ -503,7 +460,7 @@ void DaxRichText::ResolveAnimation(wxKespRichTextAnimation& animation, wxXmlNode
         const wxString name = child->GetName();
         if (name.IsSameAs("data", false)) {
             hasData = true;
-            data = TakenText(child->GetNodeContent(), m_dataTexts);
+            data = child->GetNodeContent();
         } else if (name.IsSameAs("animationKey", false)) {
             hasKey = true;
             key = child->GetNodeContent();
@@ -533,7 +490,7 @@ void DaxRichText::ResolveAnimation(wxKespRichTextAnimation& animation, wxXmlNode
             animation.SetAnimationFile(cached->second);
             animation.ShowFile(cached->second, std::string(id.ToAscii()));
         } else {
-            DaxFaceLoader::GetInstance()->LoadPic(&animation, faceMd5, wxEmptyString);
+            DaxFaceLoader::GetInstance()->LoadPic(&animation, faceMd5, m_pictureSender);
         }
         return;
     } else if (hasKey) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "KespRichTextTypes.h"
+#include "RichTextWhitelist.h"
 #include "wxKespRichTextCtrl.h"
 #include "wxKespRichTextXMLHandler.h"
 
@@ -41,7 +42,14 @@ public:
     /// Appends a message. Text that is no message XML is refused (false);
     /// with `plainFallback` it is shown as plain text instead, never parsed.
     /// `output` receives the document read, or the text itself on fallback.
+    /// Only the first lines and characters are laid out (TextBudget); past
+    /// them a link (glyphpad::WholeTextUrl) says how many more there are.
     bool FromXML(const wxString& xml, bool plainFallback, wxString* output = nullptr);
+    /// Appends plain text on a line of its own, never parsed, bounded for
+    /// layout as a message is.
+    void AppendPlain(const wxString& text);
+    /// Whether the last message appended was cut for layout.
+    bool WasLastMessageCut() const { return m_textBudget.IsCut(); }
     /// Plain text: texts, "[图片]" per image, "[表情]" per face or picture,
     /// "\n" after each paragraph.
     wxString GetObjectsValue() const override;
@@ -70,6 +78,9 @@ public:
     void RegistScrollEventSink(wxWindow* sink) { m_scrollSink = sink; }
     /// The next animation written to XML carries its picture inline.
     void ShowAnimation(bool inlinePicture) { m_inlineNext = inlinePicture; }
+    /// Who wrote the messages appended next: pictures they name by MD5 and
+    /// the cache lacks are asked from there as they are read.
+    void SetPictureSender(const wxString& jid) { m_pictureSender = jid; }
     void SetIsHandUrl(bool on) { m_handUrl = on; }
     bool IsHandUrl() const { return m_handUrl; }
     void CreateStyles();
@@ -86,7 +97,11 @@ protected:
 private:
     void Init();
     /// Loads a message; `out`, when given, receives the parsed document.
-    bool DoLoadFile(wxInputStream& in, wxOutputStream* out);
+    bool DoLoadXml(const wxString& xml, wxOutputStream* out);
+    /// Writes `text` bounded for layout on a line of its own, and the link when cut.
+    void WriteBoundedPlain(const wxString& text);
+    /// Writes the link to the whole text of a message cut for layout.
+    void WriteMoreLink();
     /// The child elements of an exported animation, in order.
     std::vector<std::pair<wxString, wxString>> AnimationElements(wxKespRichTextAnimation& animation);
     /// The picture of an "animation" element, by the first rule that applies.
@@ -109,9 +124,9 @@ private:
     bool m_handUrl = false;
     bool m_inlineNext = false;
     std::unique_ptr<wxFlatMenu> m_menu;  // made at its first use
-    // While a message is read: the texts of its "data" elements, taken out
-    // whole before the XML reader (TakeDataTexts), and the cached picture
-    // (or none) of each MD5 it names, looked up once.
-    std::vector<wxString> m_dataTexts;
+    // While a message is read: the cached picture (or none) of each MD5 it
+    // names, looked up once, and what of its text is laid out.
     std::map<wxString, wxString> m_cachedOfLine;
+    glyphpad::TextBudget m_textBudget;
+    wxString m_pictureSender;
 };
