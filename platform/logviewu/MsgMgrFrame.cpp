@@ -4,8 +4,8 @@
 #include <wx/listbox.h>
 #include <wx/sizer.h>
 #include <wx/splitter.h>
-#include <wx/textctrl.h>
 
+#include "BoundedTextView.h"
 #include "DaxRecordManager.h"
 #include "HistoryLinesView.h"
 #include "MsgManager.h"
@@ -13,6 +13,15 @@
 namespace {
 const int kListed = 5000;  // the peers of a large organisation; a list box holds that many at once
 const int kSearchHits = 500;
+
+/// What of the chosen line the pane lays out: a text control pays by the
+/// line and the cluster; the link under a longer one opens it whole.
+glyphpad::ShownTextLimits ChosenLimits() {
+    glyphpad::ShownTextLimits limits;
+    limits.lines = 200;
+    limits.chars = 16 * 1024;
+    return limits;
+}
 }  // namespace
 
 MsgMgrFrame::MsgMgrFrame(const wxString& ownJid, int optionMask)
@@ -23,12 +32,11 @@ MsgMgrFrame::MsgMgrFrame(const wxString& ownJid, int optionMask)
     m_list = new wxListBox(split, wxID_ANY);
     auto* lines = new wxSplitterWindow(split, wxID_ANY);
     m_rows = new HistoryLinesView(lines);
-    m_chosen = new wxTextCtrl(lines, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
-                              wxTE_MULTILINE | wxTE_READONLY);
+    m_chosen = new BoundedTextView(lines, ChosenLimits());
     lines->SplitHorizontally(m_rows, m_chosen, -100);
     lines->SetSashGravity(1.0);
     split->SplitVertically(m_list, lines, 200);
-    m_rows->SetOnChosen([this](const wxString& text) { m_chosen->SetValue(text); });
+    m_rows->SetOnChosen([this](const wxString& text) { m_chosen->SetText(text, GetTitle()); });
     m_list->Bind(wxEVT_LISTBOX, [this](wxCommandEvent& e) {
         if (m_panel != PANEL_SEARCH) SelectConversation(e.GetString());
     });

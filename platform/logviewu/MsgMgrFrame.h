@@ -4,13 +4,14 @@
 
 #include "MessageRecord.h"
 
+class BoundedTextView;
 class HistoryLinesView;
 class wxListBox;
-class wxTextCtrl;
 
 /// Conversations on the left (people, group chats, or search hits), the
 /// stored lines of the chosen one on the right, every one of them reachable,
-/// and below them the whole text of the line chosen there.
+/// and below them the text of the line chosen there: its first lines, and
+/// under a longer one the link that opens it whole (BoundedTextView).
 class MsgMgrFrame : public wxFrame {
 public:
     /// The panels the window can show.
@@ -30,6 +31,8 @@ public:
     /// The lines in view on the right.
     wxString GetShownText() const;
     HistoryLinesView* GetLinesView() const { return m_rows; }
+    /// The text of the line chosen.
+    BoundedTextView* GetChosenView() const { return m_chosen; }
     /// Shows the stored lines of `peer`; false when it is not listed.
     bool SelectConversation(const wxString& peer);
 
@@ -43,5 +46,5 @@ private:
     wxString m_text;
     wxListBox* m_list = nullptr;
     HistoryLinesView* m_rows = nullptr;
-    wxTextCtrl* m_chosen = nullptr;  // the whole text of the line chosen
+    BoundedTextView* m_chosen = nullptr;  // the text of the line chosen
 };

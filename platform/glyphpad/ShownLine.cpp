@@ -1,0 +1,31 @@
+#include "ShownLine.h"
+
+#include <algorithm>
+
+#include "PeerTextBounds.h"
+
+namespace glyphpad {
+
+namespace {
+const char kEllipsis[] = "\xE2\x80\xA6";
+}
+
+wxString OneLineText(const wxString& text, size_t chars) {
+    wxString line;
+    line.reserve(std::min(text.length(), chars));
+    size_t taken = 0;
+    for (wxString::const_iterator c = text.begin(); c != text.end() && taken < chars; ++c, ++taken)
+        line += IsLineEnd(*c) ? wxUniChar(' ') : *c;
+    line = FoldLongClusters(line);
+    return taken < text.length() ? line + wxString::FromUTF8(kEllipsis) : line;
+}
+
+wxString ShortText(const wxString& text, size_t lines, size_t chars) {
+    ShownTextLimits limits;
+    limits.lines = lines;
+    limits.chars = chars;
+    const ShownText shown = BoundShownText(text, limits);
+    return shown.IsCut() ? shown.text + wxString::FromUTF8(kEllipsis) : shown.text;
+}
+
+}  // namespace glyphpad
