@@ -4,6 +4,7 @@
 #include <wx/sizer.h>
 #include <wx/textctrl.h>
 
+#include "ShownLine.h"
 #include "WholeTextFrame.h"
 
 BoundedTextView::BoundedTextView(wxWindow* parent, const glyphpad::ShownTextLimits& limits)
@@ -21,7 +22,7 @@ BoundedTextView::BoundedTextView(wxWindow* parent, const glyphpad::ShownTextLimi
 
 void BoundedTextView::SetText(const wxString& text, const wxString& title) {
     const glyphpad::ShownText shown = glyphpad::BoundShownText(text, m_limits);
-    m_shown->ChangeValue(shown.text);
+    m_shown->ChangeValue(glyphpad::BreakLongRuns(shown.text, kRunChars));
     m_title = title;
     m_whole = shown.IsCut() ? text : wxString();
     if (shown.IsCut()) m_more->SetLabel(glyphpad::MoreLabel(shown));

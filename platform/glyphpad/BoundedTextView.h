@@ -10,11 +10,15 @@ class wxHyperlinkCtrl;
 class wxTextCtrl;
 
 /// A read-only text control that lays out the first lines and characters
-/// of its text (glyphpad::BoundShownText) and, under a cut one, an
+/// of its text (glyphpad::BoundShownText), an unbroken run of them broken
+/// every kRunChars (16 K characters of one word cost the control half a
+/// second of layout), and, under a cut one, an
 /// "N more lines" link that opens the whole text in a WholeTextFrame: what
 /// the pane costs is bounded by its limits, not by the text.
 class BoundedTextView : public wxPanel {
 public:
+    static constexpr size_t kRunChars = 256;
+
     explicit BoundedTextView(wxWindow* parent, const glyphpad::ShownTextLimits& limits = {});
 
     /// Shows `text`; `title` names the window of its whole text.

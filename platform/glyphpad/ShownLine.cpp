@@ -28,4 +28,21 @@ wxString ShortText(const wxString& text, size_t lines, size_t chars) {
     return shown.IsCut() ? shown.text + wxString::FromUTF8(kEllipsis) : shown.text;
 }
 
+wxString BreakLongRuns(const wxString& text, size_t most) {
+    if (most == 0 || text.length() <= most) return text;
+    wxString out;
+    out.reserve(text.length() + text.length() / most);
+    size_t run = 0;
+    for (wxUniChar c : text) {
+        if (IsLineEnd(c) || c == ' ' || c == '\t') {
+            run = 0;
+        } else if (run++ == most) {
+            out += '\n';
+            run = 1;
+        }
+        out += c;
+    }
+    return out;
+}
+
 }  // namespace glyphpad

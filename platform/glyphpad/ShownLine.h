@@ -17,4 +17,9 @@ wxString OneLineText(const wxString& text, size_t chars);
 /// where it was cut.
 wxString ShortText(const wxString& text, size_t lines, size_t chars);
 
+/// `text` with a line end after every `most` characters of a run with no
+/// blank or line end in it: a text control wraps one unbroken run by
+/// measuring it whole, at a cost that grows faster than its length.
+wxString BreakLongRuns(const wxString& text, size_t most);
+
 }  // namespace glyphpad

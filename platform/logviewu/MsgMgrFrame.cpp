@@ -13,15 +13,6 @@
 namespace {
 const int kListed = 5000;  // the peers of a large organisation; a list box holds that many at once
 const int kSearchHits = 500;
-
-/// What of the chosen line the pane lays out: a text control pays by the
-/// line and the cluster; the link under a longer one opens it whole.
-glyphpad::ShownTextLimits ChosenLimits() {
-    glyphpad::ShownTextLimits limits;
-    limits.lines = 200;
-    limits.chars = 16 * 1024;
-    return limits;
-}
 }  // namespace
 
 MsgMgrFrame::MsgMgrFrame(const wxString& ownJid, int optionMask)
@@ -32,7 +23,8 @@ MsgMgrFrame::MsgMgrFrame(const wxString& ownJid, int optionMask)
     m_list = new wxListBox(split, wxID_ANY);
     auto* lines = new wxSplitterWindow(split, wxID_ANY);
     m_rows = new HistoryLinesView(lines);
-    m_chosen = new BoundedTextView(lines, ChosenLimits());
+    // Of the chosen line the pane lays out as much as a chat window does.
+    m_chosen = new BoundedTextView(lines);
     lines->SplitHorizontally(m_rows, m_chosen, -100);
     lines->SetSashGravity(1.0);
     split->SplitVertically(m_list, lines, 200);
