@@ -29,10 +29,12 @@ DaxSmsRecvFrame::~DaxSmsRecvFrame() {
 }
 
 void DaxSmsRecvFrame::AppendSms(const ReceivedSms& sms) {
-    // Of each message its first lines and characters: the text control pays
-    // by the line and the cluster; the records keep it whole (the history window).
+    // Of each message its first lines and characters, an unbroken run broken:
+    // the text control pays by the line, the cluster and the run; the records
+    // keep it whole (the history window).
     const glyphpad::ShownText shown = glyphpad::BoundShownText(sms.text, ShownLimits());
-    wxString text = glyphpad::OneLineText(sms.sender, 64) + "  " + sms.time + "\n" + shown.text + "\n";
+    wxString text = glyphpad::OneLineText(sms.sender, 64) + "  " + sms.time + "\n" +
+                    glyphpad::BreakLongRuns(shown.text, kRunChars) + "\n";
     if (shown.IsCut()) text += "[" + glyphpad::MoreLabel(shown) + "]\n";
     m_transcript->AppendText(text);
 }

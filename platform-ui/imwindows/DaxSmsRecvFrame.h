@@ -20,6 +20,8 @@ public:
         limits.chars = 4 * 1024;
         return limits;
     }
+    /// Characters of an unbroken run on one line of the transcript.
+    static constexpr size_t kRunChars = 256;
     void AppendSms(const ReceivedSms& sms);
     const wxString& GetMobile() const { return m_mobile; }
     wxString GetTranscript() const;

@@ -121,6 +121,9 @@ TEST(PeerTextBounds, RowsAndLabelsShowOneShortPartWithItsCutMarked) {
         {"a label at the bound", glyphpad::ShortText("a\nb\nc", 2, 300), "a\nb\nc"},
         {"a label cut at its lines", glyphpad::ShortText("a\nb\nc\nd", 2, 300), "a\nb\nc" + ellipsis},
         {"a label cut at its characters", glyphpad::ShortText("abcdef", 6, 4), "abcd" + ellipsis},
+        {"an unbroken run broken", glyphpad::BreakLongRuns("abcdefgh", 3), "abc\ndef\ngh"},
+        {"a run at the bound", glyphpad::BreakLongRuns("abc def", 3), "abc def"},
+        {"runs end at blanks and line ends", glyphpad::BreakLongRuns("ab cdefg\nhijk", 3), "ab cde\nfg\nhij\nk"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
