@@ -100,6 +100,20 @@ TEST(PeerTextNotification, TheBodyIsCutBeforeItIsEscaped) {
     EXPECT_EQ(talvix::shell::NotificationSummary(wxString('s', 500)).length(), 101u);
 }
 
+TEST(PeerTextNotification, TheBodyKeepsAFewLinesAndFoldsLongClusters) {
+    const wxString ellipsis = wxString::FromUTF8("…");
+    const wxString acute(wxUniChar(0x0301));
+    wxString lines, cluster = "a";
+    for (int i = 0; i < 120000; ++i) lines += "a\n";
+    for (int i = 0; i < 110000; ++i) cluster += acute;
+    EXPECT_EQ(talvix::shell::NotificationBody(lines), "a\na\na\na\na\na" + ellipsis);
+    EXPECT_EQ(talvix::shell::NotificationBody("a\nb\nc\nd\ne\nf"), "a\nb\nc\nd\ne\nf");
+    wxString folded = "a";
+    for (int i = 0; i < 30; ++i) folded += acute;
+    EXPECT_EQ(talvix::shell::NotificationBody(cluster), folded + "&lt;+269 marks&gt;" + ellipsis);
+    EXPECT_EQ(talvix::shell::NotificationSummary(cluster), folded + "<+69 marks>" + ellipsis);
+}
+
 TEST(PeerTextNotification, BidiAndInvisibleCharactersShowAsTheirCodesAndCountAsShown) {
     const wxString rlo(wxUniChar(0x202E));
     EXPECT_EQ(talvix::shell::NotificationSummary("invoice" + rlo + "gpj.sh"), "invoice<U+202E>gpj.sh");
