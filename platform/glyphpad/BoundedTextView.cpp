@@ -25,11 +25,10 @@ void BoundedTextView::SetText(const wxString& text, const wxString& title) {
     m_shown->ChangeValue(glyphpad::BreakLongRuns(shown.text, kRunChars));
     m_title = title;
     m_whole = shown.IsCut() ? text : wxString();
+    // The link's label changes with the text: the pane is laid out again (two children).
     if (shown.IsCut()) m_more->SetLabel(glyphpad::MoreLabel(shown));
-    if (m_more->IsShown() != shown.IsCut()) {
-        m_more->Show(shown.IsCut());
-        Layout();
-    }
+    m_more->Show(shown.IsCut());
+    Layout();
 }
 
 wxString BoundedTextView::GetShownText() const {
