@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "HiddenChars.h"
+#include "PeerTextBounds.h"
 
 namespace talvix::shell {
 
@@ -17,6 +18,7 @@ const int kExpireMs = 10000;
 // A notice is a glance: its lines say who and what, the chat window says all.
 const size_t kMaxSummaryChars = 100;
 const size_t kMaxBodyChars = 300;
+const size_t kMaxBodyLines = 6;
 
 
 const int kCallTimeoutMs = 5000;
@@ -55,20 +57,28 @@ GVariant* NotifyArgs(const wxString& summary, const wxString& body, const std::v
                          NotificationBody(body).utf8_str().data(), &keys, nullptr, kExpireMs);
 }
 
-/// `text` with its hidden characters written out as codes (line breaks kept
-/// where `lines`), cut to `limit` characters as shown.
+/// `text` with its hidden characters written out as codes (its first
+/// kMaxBodyLines line breaks kept where `lines`), cut to `limit` characters
+/// as shown, long clusters folded: the service lays it out by the line and
+/// the cluster, as a window would.
 wxString ShownText(const wxString& text, size_t limit, bool lines) {
     wxString shown;
     bool cut = false;
-    const wxArrayString parts = lines ? wxSplit(text, '\n', '\0') : wxArrayString(1, &text);
-    for (size_t i = 0; i < parts.size() && !cut; ++i) {
-        if (i > 0) {
-            cut = shown.length() >= limit;
+    size_t start = 0;
+    for (size_t line = 0; !cut; ++line) {
+        const size_t end = lines ? text.find('\n', start) : wxString::npos;
+        if (line > 0) {
+            cut = shown.length() >= limit || line >= kMaxBodyLines;
             if (cut) break;
             shown += '\n';
         }
-        shown += chatkernel::ShowHiddenChars(parts[i], limit - shown.length(), &cut);
+        const size_t count = (end == wxString::npos ? text.length() : end) - start;
+        shown += chatkernel::ShowHiddenChars(text.substr(start, std::min(count, limit)), limit - shown.length(), &cut);
+        if (count > limit) cut = true;
+        if (end == wxString::npos) break;
+        start = end + 1;
     }
+    shown = glyphpad::FoldLongClusters(shown);
     return cut ? shown + wxString::FromUTF8("…") : shown;
 }
 }  // namespace

@@ -1,16 +1,20 @@
 #pragma once
-// What a toaster or desktop notice shows of a peer's text: a short prefix.
+// What a toaster, tip or request window shows of a peer's text: a short start.
 #include <cstddef>
 
 #include <wx/string.h>
 
-/// Characters of a peer's text an announcement shows; the whole line waits
-/// in its conversation. A quarter-megabyte body laid out in a toaster froze
-/// the GUI for seconds per line.
-constexpr size_t kAnnouncedChars = 300;
+#include "ShownLine.h"
 
-/// `text` cut to kAnnouncedChars, an ellipsis marking the cut.
+/// Characters and line ends of a peer's text an announcement lays out; the
+/// whole line waits in its conversation or the records. A quarter-megabyte
+/// body laid out in a toaster froze the GUI for seconds per line, and so
+/// did a short one of many line ends or one long cluster.
+constexpr size_t kAnnouncedChars = 300;
+constexpr size_t kAnnouncedLines = 6;
+
+/// `text` cut to kAnnouncedLines and kAnnouncedChars, long clusters folded,
+/// an ellipsis marking the cut.
 inline wxString AnnouncedText(const wxString& text) {
-    if (text.length() <= kAnnouncedChars) return text;
-    return text.Left(kAnnouncedChars) + wxString::FromUTF8("\xE2\x80\xA6");
+    return glyphpad::ShortText(text, kAnnouncedLines, kAnnouncedChars);
 }

@@ -6,6 +6,9 @@
 #include <wx/sizer.h>
 #include <wx/textctrl.h>
 
+#include "PeerTextBounds.h"
+#include "ShownLine.h"
+
 DaxSmsRecvFrame::DaxSmsRecvFrame(const wxString& mobile)
     : wxFrame(nullptr, wxID_ANY, wxString::Format(_("Short messages from %s"), mobile), wxDefaultPosition,
               wxSize(360, 300)),
@@ -26,7 +29,14 @@ DaxSmsRecvFrame::~DaxSmsRecvFrame() {
 }
 
 void DaxSmsRecvFrame::AppendSms(const ReceivedSms& sms) {
-    m_transcript->AppendText(sms.sender + "  " + sms.time + "\n" + sms.text + "\n");
+    // Of each message its first lines and characters, an unbroken run broken:
+    // the text control pays by the line, the cluster and the run; the records
+    // keep it whole (the history window).
+    const glyphpad::ShownText shown = glyphpad::BoundShownText(sms.text, ShownLimits());
+    wxString text = glyphpad::OneLineText(sms.sender, 64) + "  " + sms.time + "\n" +
+                    glyphpad::BreakLongRuns(shown.text, kRunChars) + "\n";
+    if (shown.IsCut()) text += "[" + glyphpad::MoreLabel(shown) + "]\n";
+    m_transcript->AppendText(text);
 }
 
 wxString DaxSmsRecvFrame::GetTranscript() const {

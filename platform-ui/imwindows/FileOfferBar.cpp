@@ -13,6 +13,7 @@
 #include "FileOfferList.h"
 #include "FileTransferManager.h"
 #include "HiddenChars.h"
+#include "PeerTextBounds.h"
 #include "VisibleText.h"
 
 namespace {
@@ -21,10 +22,11 @@ namespace {
 // than the list. Beyond it the name is shown cut, and says so.
 constexpr size_t kMaxShownNameChars = 512;
 
-/// A peer's text as shown: hidden characters as codes, cut past the cap.
+/// A peer's text as shown: hidden characters as codes, cut past the cap,
+/// long clusters folded (a cluster is measured whole at every wrap).
 wxString Shown(const wxString& text) {
     bool cut = false;
-    const wxString shown = chatkernel::ShowHiddenChars(text, kMaxShownNameChars, &cut);
+    const wxString shown = glyphpad::FoldLongClusters(chatkernel::ShowHiddenChars(text, kMaxShownNameChars, &cut));
     if (!cut) return shown;
     return shown + wxString::FromUTF8("…") + _(" (cut short)");
 }

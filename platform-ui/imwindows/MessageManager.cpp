@@ -30,6 +30,7 @@
 #include "RoomInviteDlg.h"
 #include "RoomLines.h"
 #include "RoomManager.h"
+#include "ShownLine.h"
 #include "FileOfferBar.h"
 #include "FileOfferList.h"
 #include "FileTransferManager.h"
@@ -45,6 +46,8 @@ namespace {
 std::unique_ptr<MessageManager> s_messageManager;
 
 const char* const kMucNs = "http://jabber.org/protocol/muc";
+/// Characters of a notice's subject its window's title shows.
+constexpr size_t kTitleChars = 100;
 
 /// The extension elements of ours in a received stanza, as XML text; copied,
 /// because the stanza is gone once the message is dispatched.
@@ -275,7 +278,9 @@ bool MessageManager::DoNotice(MessageBean& message) {
         DaxRecordManager::GetInstance()->AddRecord(record);
         return true;
     }
-    const wxString title = message.GetTitle().empty() ? (broadcast ? _("Broadcast") : _("System message")) : message.GetTitle();
+    // The subject names the window (and its whole-text window): one short line.
+    const wxString title = message.GetTitle().empty() ? (broadcast ? _("Broadcast") : _("System message"))
+                                                      : glyphpad::OneLineText(message.GetTitle(), kTitleChars);
     if (broadcast ? MsgRecvFrame::GetFrame(id) != nullptr : SysMsgRecDlg::GetFrame(id) != nullptr) {
         // The same notice again (its id has a window): kept, nothing new to show.
         DaxRecordManager::GetInstance()->AddRecord(record);

@@ -6,14 +6,21 @@
 #include <wx/toplevel.h>
 
 #include "PeerTextBounds.h"
+#include "ShownLine.h"
 #include "WholeTextFrame.h"
+
+namespace {
+constexpr size_t kRunChars = 256;
+}  // namespace
 
 void AddNoticeBody(wxWindow& window, wxSizer& sizer, const wxString& text) {
     glyphpad::ShownTextLimits limits;
     limits.lines = 200;
     limits.chars = kNoticeShownChars;
     const glyphpad::ShownText shown = glyphpad::BoundShownText(text, limits);
-    auto* body = new wxTextCtrl(&window, wxID_ANY, shown.text, wxDefaultPosition, wxDefaultSize,
+    // The text control wraps one unbroken run by measuring it whole.
+    auto* body = new wxTextCtrl(&window, wxID_ANY, glyphpad::BreakLongRuns(shown.text, kRunChars), wxDefaultPosition,
+                                wxDefaultSize,
                                 wxTE_MULTILINE | wxTE_READONLY);
     sizer.Add(body, 1, wxEXPAND);
     if (!shown.IsCut()) return;

@@ -9,6 +9,7 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
+#include "AnnouncedText.h"
 #include "ChatHelpers.h"
 #include "ContactRequests.h"
 #include "CoreLog.h"
@@ -41,7 +42,7 @@ template <class Dialog>
 wxStaticText* LayOutRequest(Dialog* dialog, const wxString& text, const wxString& yes, const wxString& no) {
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     auto* label = new wxStaticText(dialog, wxID_ANY, wxEmptyString);
-    label->SetLabelText(text);  // a peer's name: "&" is no mnemonic
+    label->SetLabelText(AnnouncedText(text));  // a peer's name: "&" is no mnemonic, nor a line end many lines
     sizer->Add(label, 1, wxALL | wxEXPAND, 12);
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
     auto* accept = new wxButton(dialog, wxID_OK, yes);
@@ -92,7 +93,7 @@ wxFileRespDlg::wxFileRespDlg(wxWindow* parent, const QJoinUser& user, bool, bool
     Open<wxFileRespDlg>().push_back(this);
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     auto* label = new wxStaticText(this, wxID_ANY, wxEmptyString);
-    label->SetLabelText(message);
+    label->SetLabelText(AnnouncedText(message));  // a peer's words: a start of them
     sizer->Add(label, 1, wxALL | wxEXPAND, 12);
     sizer->Add(new wxButton(this, wxID_OK, _("OK")), 0, wxALIGN_RIGHT | wxALL, 12);
     SetSizer(sizer);
@@ -161,7 +162,7 @@ wxGroupDialog* wxGroupDialog::Find(const wxString& groupId) {
 }
 
 void wxGroupDialog::SetGroupContent(const wxString& content) {
-    m_content->SetLabelText(content);
+    m_content->SetLabelText(AnnouncedText(content));
     Layout();
 }
 

@@ -5,21 +5,23 @@
 
 #include <wx/intl.h>
 
+#include "ShownLine.h"
+
 namespace {
 enum Column { COLUMN_WHO, COLUMN_TIME, COLUMN_TEXT };
 
+/// A writer's name on a row: a name is a peer's text as well.
+constexpr size_t kNameChars = 64;
+
 wxString WriterOf(const MessageRecord& record) {
     if (record.outgoing) return _("Me");
-    return record.senderName.empty() ? record.sender : record.senderName;
+    return glyphpad::OneLineText(record.senderName.empty() ? record.sender : record.senderName, kNameChars);
 }
 
-/// The start of a text on one row: its line ends as blanks.
+/// The start of a text on one row: no line ends, long clusters folded,
+/// whatever the text holds (a row is drawn at every scroll).
 wxString RowText(const wxString& body) {
-    wxString row = body.Left(HistoryLinesView::kRowChars);
-    row.Replace("\r", " ");
-    row.Replace("\n", " ");
-    if (body.length() > HistoryLinesView::kRowChars) row += wxString::FromUTF8("\xE2\x80\xA6");
-    return row;
+    return glyphpad::OneLineText(body, HistoryLinesView::kRowChars);
 }
 }  // namespace
 

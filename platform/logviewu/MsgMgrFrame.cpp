@@ -4,8 +4,8 @@
 #include <wx/listbox.h>
 #include <wx/sizer.h>
 #include <wx/splitter.h>
-#include <wx/textctrl.h>
 
+#include "BoundedTextView.h"
 #include "DaxRecordManager.h"
 #include "HistoryLinesView.h"
 #include "MsgManager.h"
@@ -23,12 +23,12 @@ MsgMgrFrame::MsgMgrFrame(const wxString& ownJid, int optionMask)
     m_list = new wxListBox(split, wxID_ANY);
     auto* lines = new wxSplitterWindow(split, wxID_ANY);
     m_rows = new HistoryLinesView(lines);
-    m_chosen = new wxTextCtrl(lines, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
-                              wxTE_MULTILINE | wxTE_READONLY);
+    // Of the chosen line the pane lays out as much as a chat window does.
+    m_chosen = new BoundedTextView(lines);
     lines->SplitHorizontally(m_rows, m_chosen, -100);
     lines->SetSashGravity(1.0);
     split->SplitVertically(m_list, lines, 200);
-    m_rows->SetOnChosen([this](const wxString& text) { m_chosen->SetValue(text); });
+    m_rows->SetOnChosen([this](const wxString& text) { m_chosen->SetText(text, GetTitle()); });
     m_list->Bind(wxEVT_LISTBOX, [this](wxCommandEvent& e) {
         if (m_panel != PANEL_SEARCH) SelectConversation(e.GetString());
     });

@@ -6,15 +6,17 @@
 #include "DaxRecordManager.h"
 #include "MessageRecord.h"
 
+class BoundedTextView;
 class HistoryLinesView;
 class wxListBox;
-class wxTextCtrl;
 
 /// Conversations on the left (every conversation, group chats, or search
 /// hits), the stored lines of the chosen one on the right, every one of them
-/// reachable, and below them the whole text of the line chosen there. What is
-/// stored while it is open shows: a conversation with new records moves to
-/// the top of the list, the chosen one grows by its new lines.
+/// reachable, and below them the text of the line chosen there: its first
+/// lines, and under a longer one the link that opens it whole
+/// (BoundedTextView). What is stored while it is open shows: a conversation
+/// with new records moves to the top of the list, the chosen one grows by its
+/// new lines.
 class MsgMgrFrame : public wxFrame {
 public:
     /// The panels the window can show.
@@ -34,6 +36,8 @@ public:
     /// The lines in view on the right.
     wxString GetShownText() const;
     HistoryLinesView* GetLinesView() const { return m_rows; }
+    /// The text of the line chosen.
+    BoundedTextView* GetChosenView() const { return m_chosen; }
     /// Shows the stored lines of `peer`; false when it is not listed.
     bool SelectConversation(const wxString& peer);
 
@@ -53,8 +57,8 @@ private:
     wxString m_text;
     wxListBox* m_list = nullptr;
     HistoryLinesView* m_rows = nullptr;
-    wxTextCtrl* m_chosen = nullptr;  // the whole text of the line chosen
-    wxString m_shown;                 // the conversation on the right
+    BoundedTextView* m_chosen = nullptr;  // the text of the line chosen
+    wxString m_shown;                     // the conversation on the right
     DaxRecordManager::StoredPeers m_stored;  // conversations with records stored since last shown
     wxTimer m_follow;
 };

@@ -1,7 +1,12 @@
 // A colleague's text where the client announces it: desktop notifications
 // (a mock notification daemon on the test's bus) get it cut short and
-// escaped, and the tips, toasters and request windows show an "&" in it as
-// an "&", never as a mnemonic.
+// escaped, the tips, toasters and request windows show an "&" in it as an
+// "&", never as a mnemonic, and each of them lays out a bounded part of it
+// whatever its line ends and clusters.
+#include <time.h>
+
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -9,9 +14,12 @@
 
 #include <wx/stattext.h>
 
+#include "AnnouncedText.h"
 #include "ContactRequests.h"
+#include "DaxSmsRecvFrame.h"
 #include "DaxTaskBarManager.h"
 #include "DesktopNotification.h"
+#include "PeerTextBounds.h"
 #include "RoomInviteDlg.h"
 #include "ToasterBox.h"
 #include "bare_xmpp_client.h"
@@ -92,6 +100,20 @@ TEST(PeerTextNotification, TheBodyIsCutBeforeItIsEscaped) {
     EXPECT_EQ(talvix::shell::NotificationSummary(wxString('s', 500)).length(), 101u);
 }
 
+TEST(PeerTextNotification, TheBodyKeepsAFewLinesAndFoldsLongClusters) {
+    const wxString ellipsis = wxString::FromUTF8("…");
+    const wxString acute(wxUniChar(0x0301));
+    wxString lines, cluster = "a";
+    for (int i = 0; i < 120000; ++i) lines += "a\n";
+    for (int i = 0; i < 110000; ++i) cluster += acute;
+    EXPECT_EQ(talvix::shell::NotificationBody(lines), "a\na\na\na\na\na" + ellipsis);
+    EXPECT_EQ(talvix::shell::NotificationBody("a\nb\nc\nd\ne\nf"), "a\nb\nc\nd\ne\nf");
+    wxString folded = "a";
+    for (int i = 0; i < 30; ++i) folded += acute;
+    EXPECT_EQ(talvix::shell::NotificationBody(cluster), folded + "&lt;+269 marks&gt;" + ellipsis);
+    EXPECT_EQ(talvix::shell::NotificationSummary(cluster), folded + "<+69 marks>" + ellipsis);
+}
+
 TEST(PeerTextNotification, BidiAndInvisibleCharactersShowAsTheirCodesAndCountAsShown) {
     const wxString rlo(wxUniChar(0x202E));
     EXPECT_EQ(talvix::shell::NotificationSummary("invoice" + rlo + "gpj.sh"), "invoice<U+202E>gpj.sh");
@@ -134,4 +156,129 @@ TEST_F(PeerTextNotices, TipsToastersAndRequestsShowAnAmpersandAsItIs) {
                              static_cast<wxWindow*>(request)})
         window->Destroy();
     talvix::test::PumpPending();
+}
+
+namespace {
+
+/// CPU time this thread has used, in ms: what the GUI thread spent.
+double ThreadCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now.tv_sec * 1000.0 + now.tv_nsec / 1e6;
+}
+
+wxString Repeat(const wxString& piece, size_t times) {
+    wxString out;
+    out.reserve(piece.length() * times);
+    for (size_t i = 0; i < times; ++i) out += piece;
+    return out;
+}
+
+size_t LineEndsIn(const wxString& text) {
+    size_t ends = 0;
+    for (wxUniChar c : text) ends += glyphpad::IsLineEnd(c);
+    return ends;
+}
+
+/// The labels of `window` as laid out, line ends kept.
+void LabelsOf(wxWindow* window, std::vector<wxString>& labels) {
+    for (wxWindow* child : window->GetChildren()) {
+        if (auto* label = dynamic_cast<wxStaticText*>(child)) labels.push_back(label->GetLabelText());
+        LabelsOf(child, labels);
+    }
+}
+
+}  // namespace
+
+// Every shape of a colleague's text at one hostile size, in the windows that
+// announce it: each window is made, shown and drawn in bounded GUI-thread
+// work and lays out a short start of the text. The whole text stays in its
+// conversation, request or record.
+TEST_F(PeerTextNotices, TipsToastersRequestsAndShortMessagesLayOutABoundedPartOfEveryShape) {
+    constexpr double kMostGuiMs = 250;
+    constexpr int kTries = 3;  // the least of them: a busy machine's page faults hit only some
+    const struct {
+        const char* name;
+        wxString text;
+    } shapes[] = {
+        {"120,000 line ends", Repeat("a\n", 120000)},
+        {"one cluster of 110,000 marks", "a" + Repeat(wxString(wxUniChar(0x0301)), 110000)},
+        {"120,000 short paragraphs", Repeat("a" + wxString(wxUniChar(0x2029)), 120000)},
+        {"one word of 240,000 characters", Repeat("abcdefgh", 30000)},
+    };
+    int made = 0;
+    const std::vector<std::pair<const char*, std::function<wxWindow*(const wxString&)>>> surfaces = {
+        {"room invitation tip",
+         [&](const wxString& text) {
+             auto* tip = new RoomInviteDlg(wxString::Format("room%d@conference.localhost", ++made), "Tom", text);
+             tip->StartTip();
+             return static_cast<wxWindow*>(tip);
+         }},
+        {"toaster",
+         [&](const wxString& text) {
+             auto* toaster = new ToasterBox(nullptr, wxString::Format("tom%d@localhost", ++made));
+             toaster->InitShowContent("Tom", text);
+             toaster->StartTip();
+             return static_cast<wxWindow*>(toaster);
+         }},
+        {"answer to a request",
+         [&](const wxString& text) {
+             auto* answer = new wxFileRespDlg(nullptr, QJoinUser(wxString::Format("tom%d@localhost", ++made), "Tom"),
+                                              false, false, text, wxID_ANY, "Add Friends", wxDefaultPosition,
+                                              wxDefaultSize);
+             answer->Show();
+             return static_cast<wxWindow*>(answer);
+         }},
+        {"short message window",
+         [&](const wxString& text) {
+             auto* sms = new DaxSmsRecvFrame(wxString::Format("555%04d", ++made));
+             sms->AppendSms(ReceivedSms{"5550100", "5550100", text, "12:00", "c1"});
+             sms->Show();
+             return static_cast<wxWindow*>(sms);
+         }},
+    };
+    const auto showAndDraw = [](const std::function<wxWindow*(const wxString&)>& make, const wxString& text) {
+        wxWindow* window = make(text);
+        EXPECT_TRUE(PumpUntil([&] { return window->IsShownOnScreen(); }));
+        window->Update();
+        talvix::test::PumpPending();
+        return window;
+    };
+    // Each kind made once before: what is measured is the text's work, not a first window's.
+    for (const auto& surface : surfaces) showAndDraw(surface.second, "hello")->Destroy();
+    talvix::test::PumpPending();
+
+    for (const auto& shape : shapes) {
+        for (const auto& surface : surfaces) {
+            SCOPED_TRACE(std::string(shape.name) + " in the " + surface.first);
+            double least = 1e9;
+            wxWindow* window = nullptr;
+            for (int attempt = 0; attempt < kTries && least >= kMostGuiMs; ++attempt) {
+                if (window) window->Destroy();
+                const double start = ThreadCpuMs();
+                window = showAndDraw(surface.second, shape.text);
+                least = std::min(least, ThreadCpuMs() - start);
+            }
+            EXPECT_LT(least, kMostGuiMs);
+            // What is laid out: a few short lines, or the SMS window's bounded part.
+            if (auto* sms = dynamic_cast<DaxSmsRecvFrame*>(window)) {
+                const glyphpad::ShownTextLimits limits = DaxSmsRecvFrame::ShownLimits();
+                const wxString shown = sms->GetTranscript();
+                EXPECT_LE(LineEndsIn(shown), limits.lines + limits.chars / DaxSmsRecvFrame::kRunChars + 4);
+                EXPECT_LE(shown.length(), limits.chars + limits.chars / DaxSmsRecvFrame::kRunChars + 100);
+                EXPECT_TRUE(shown.Contains(" more ")) << "says what is not shown";
+            } else {
+                std::vector<wxString> labels;
+                LabelsOf(window, labels);
+                ASSERT_FALSE(labels.empty());
+                for (const wxString& label : labels) {
+                    // Wrapped at the tip's width: a few lines per line laid out.
+                    EXPECT_LE(label.length(), kAnnouncedChars + 100);
+                    EXPECT_LE(LineEndsIn(label), kAnnouncedLines + 1 + kAnnouncedChars / 20);
+                }
+            }
+            window->Destroy();
+            talvix::test::PumpPending();
+        }
+    }
 }

@@ -231,8 +231,11 @@ TEST_F(PeerRequestFloods, NoticesAndBroadcastsOpenAFewWindowsAndAllAreRecorded) 
     for (wxWindow* child : SysMsgRecDlg::GetFrame("n-huge")->GetChildren())
         if (!text) text = dynamic_cast<wxTextCtrl*>(child);
     ASSERT_NE(text, nullptr);
-    EXPECT_LE(text->GetValue().length(), SysMsgRecDlg::kMaxShownChars + 2);
-    EXPECT_TRUE(text->GetValue().StartsWith(wxString(huge.substr(0, 1000))));
+    // Laid out in rows: the run is broken by line ends for the text control.
+    wxString shown = text->GetValue();
+    shown.Replace("\n", "");
+    EXPECT_LE(shown.length(), SysMsgRecDlg::kMaxShownChars);
+    EXPECT_TRUE(shown.StartsWith(wxString(huge.substr(0, 1000))));
     const std::vector<MessageRecord> kept = DaxRecordManager::GetInstance()->LoadRecords("localhost", 5);
     ASSERT_FALSE(kept.empty());
     EXPECT_EQ(kept.back().body.length(), huge.size());

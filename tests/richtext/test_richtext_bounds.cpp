@@ -1,0 +1,132 @@
+// What of a peer's text a surface lays out: the first line ends and
+// characters, and every grapheme cluster longer than the stream-safe 30
+// marks folded into a visible count, whatever line ends and clusters the
+// text is made of.
+#include <gtest/gtest.h>
+
+#include "PeerTextBounds.h"
+#include "ShownLine.h"
+
+namespace {
+
+wxString Repeat(const wxString& piece, size_t times) {
+    wxString out;
+    out.reserve(piece.length() * times);
+    for (size_t i = 0; i < times; ++i) out += piece;
+    return out;
+}
+
+wxString Char(wxUint32 code) {
+    return wxString(wxUniChar(code));
+}
+
+const wxString kAcute = Char(0x0301);
+
+}  // namespace
+
+TEST(PeerTextBounds, TheFirstLineEndsAndCharactersAreShownAndTheRestCounted) {
+    const wxString ls = Char(0x2028);
+    const wxString ps = Char(0x2029);
+    const struct {
+        const char* what;
+        wxString text;
+        size_t lines;
+        size_t chars;
+        wxString shown;
+        size_t hiddenLines;
+        size_t hiddenChars;
+        const char* more;
+    } cases[] = {
+        {"line feeds at the bound", "a\nb\nc", 2, 100, "a\nb\nc", 0, 0, ""},
+        {"line feeds past it", "a\nb\nc\nd", 2, 100, "a\nb\nc", 1, 2, "1 more line"},
+        {"CR LF ends one line", "a\r\nb\r\nc", 2, 100, "a\r\nb\r\nc", 0, 0, ""},
+        {"CR LF past the bound", "a\r\nb\r\nc\r\nd\r\ne", 2, 100, "a\r\nb\r\nc", 2, 6, "2 more lines"},
+        {"lone CRs", "a\rb\rc\rd", 1, 100, "a\rb", 2, 4, "2 more lines"},
+        {"line and paragraph separators", "a" + ls + "b" + ps + "c" + ls + "d", 2, 100, "a" + ls + "b" + ps + "c", 1, 2,
+         "1 more line"},
+        {"no line end laid out", "a\nb", 0, 100, "a", 1, 2, "1 more line"},
+        {"characters at the bound", "abcd", 50, 4, "abcd", 0, 0, ""},
+        {"characters past it, on the last line", "abcde", 50, 4, "abcd", 0, 1, "1 more character"},
+        {"characters past it, lines after", "ab\ncd\ne", 50, 4, "ab\nc", 1, 3, "1 more line"},
+        {"120,000 line ends", Repeat("a\n", 120000), 50, 8192, Repeat("a\n", 50) + "a", 119950, 239899,
+         "119950 more lines"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        glyphpad::ShownTextLimits limits;
+        limits.lines = c.lines;
+        limits.chars = c.chars;
+        const glyphpad::ShownText shown = glyphpad::BoundShownText(c.text, limits);
+        EXPECT_EQ(shown.text, c.shown);
+        EXPECT_EQ(shown.hiddenLines, c.hiddenLines);
+        EXPECT_EQ(shown.hiddenChars, c.hiddenChars);
+        EXPECT_EQ(shown.IsCut(), c.hiddenChars > 0);
+        // Nothing is lost: what is shown and what is counted make the whole.
+        EXPECT_EQ(shown.text.length() + shown.hiddenChars, c.text.length());
+        if (shown.IsCut()) EXPECT_EQ(glyphpad::MoreLabel(shown), c.more);
+    }
+}
+
+TEST(PeerTextBounds, LongClustersAreFoldedIntoACountAndShortOnesKept) {
+    const wxString zwj = Char(0x200D);
+    const wxString vs16 = Char(0xFE0F);
+    const wxString man = Char(0x1F468), woman = Char(0x1F469), girl = Char(0x1F467);
+    const wxString family = man + zwj + woman + zwj + girl;
+    // 20 people joined: one cluster of 39 characters.
+    const wxString crowd = Repeat(man + zwj, 19) + man;
+    const wxString choseong = Char(0x1100), jungseong = Char(0x1161), jongseong = Char(0x11A8);
+    const struct {
+        const char* what;
+        wxString text;
+        wxString folded;
+    } cases[] = {
+        {"plain text", "plain text, nothing joined", "plain text, nothing joined"},
+        {"30 marks: the bound", "a" + Repeat(kAcute, 30) + "b", "a" + Repeat(kAcute, 30) + "b"},
+        {"31 marks", "a" + Repeat(kAcute, 31) + "b", "a" + Repeat(kAcute, 30) + "<+1 marks>b"},
+        {"110,000 marks", "x a" + Repeat(kAcute, 110000) + " y", "x a" + Repeat(kAcute, 30) + "<+109970 marks> y"},
+        {"two long clusters", "a" + Repeat(kAcute, 40) + "e" + Repeat(kAcute, 35),
+         "a" + Repeat(kAcute, 30) + "<+10 marks>e" + Repeat(kAcute, 30) + "<+5 marks>"},
+        {"a Hangul syllable of jamo", choseong + jungseong + jongseong, choseong + jungseong + jongseong},
+        {"a run of 40 leading jamo", Repeat(choseong, 40) + jungseong,
+         Repeat(choseong, 31) + "<+10 marks>"},
+        {"an emoji family", family + " hi", family + " hi"},
+        {"20 people joined", crowd + "!", crowd.Left(31) + "<+8 marks>!"},
+        {"one variation selector", Char(0x263A) + vs16 + "ok", Char(0x263A) + vs16 + "ok"},
+        {"40 variation selectors", Char(0x263A) + Repeat(vs16, 40) + "ok",
+         Char(0x263A) + Repeat(vs16, 30) + "<+10 marks>ok"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(glyphpad::FoldLongClusters(c.text), c.folded);
+    }
+    // The bound shows folded what it keeps.
+    const glyphpad::ShownText shown = glyphpad::BoundShownText("a" + Repeat(kAcute, 110000));
+    EXPECT_EQ(shown.text, "a" + Repeat(kAcute, 30) + "<+8161 marks>");
+    EXPECT_EQ(shown.hiddenChars, 110001u - 8192u);
+    EXPECT_EQ(glyphpad::MoreLabel(shown), "101809 more characters");
+}
+
+TEST(PeerTextBounds, RowsAndLabelsShowOneShortPartWithItsCutMarked) {
+    const wxString ellipsis = wxString::FromUTF8("\xE2\x80\xA6");
+    const struct {
+        const char* what;
+        wxString shown;
+        wxString expected;
+    } cases[] = {
+        {"a row: line ends as blanks", glyphpad::OneLineText("a\nb\r\nc" + Char(0x2028) + "d", 10), "a b  c d"},
+        {"a row at the bound", glyphpad::OneLineText("abcd", 4), "abcd"},
+        {"a row cut", glyphpad::OneLineText(Repeat("a\n", 120000), 5), "a a a" + ellipsis},
+        {"a row's cluster", glyphpad::OneLineText("a" + Repeat(kAcute, 110000), 200),
+         "a" + Repeat(kAcute, 30) + "<+169 marks>" + ellipsis},
+        {"a label at the bound", glyphpad::ShortText("a\nb\nc", 2, 300), "a\nb\nc"},
+        {"a label cut at its lines", glyphpad::ShortText("a\nb\nc\nd", 2, 300), "a\nb\nc" + ellipsis},
+        {"a label cut at its characters", glyphpad::ShortText("abcdef", 6, 4), "abcd" + ellipsis},
+        {"an unbroken run broken", glyphpad::BreakLongRuns("abcdefgh", 3), "abc\ndef\ngh"},
+        {"a run at the bound", glyphpad::BreakLongRuns("abc def", 3), "abc def"},
+        {"runs end at blanks and line ends", glyphpad::BreakLongRuns("ab cdefg\nhijk", 3), "ab cde\nfg\nhij\nk"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(c.shown, c.expected);
+    }
+}
