@@ -163,4 +163,5 @@ private:
     bool m_inBatch = false;  // a transaction is open and its commit queued
     std::vector<std::function<void()>> m_afterCommit;  // waiting for the open batch's commit
     std::unique_ptr<RecordCheckpointer> m_checkpointer;  // while m_db is open
+    uint64_t m_deliveriesNoted = 0;  // since the store opened: every kDeliveriesPerPrune, a prune
 };
