@@ -432,7 +432,8 @@ wxString ServerStanzaId(const wxXml2Node& root, const SessionIdentity& who) {
     const wxString own = who.ownJid.BeforeFirst('/');
     if (own.empty()) return wxString();
     for (wxXml2Node c = root.GetFirstChildElement(); c; c = c.GetNextElement())
-        if (c.GetName() == "stanza-id" && c.GetNamespace() == "urn:xmpp:sid:0" && c.GetPropVal("by") == own)
+        if (c.GetName() == "stanza-id" && c.GetNamespace() == "urn:xmpp:sid:0" &&
+            c.GetPropVal("by").CmpNoCase(own) == 0)
             return c.GetPropVal("id");
     return wxString();
 }
