@@ -35,6 +35,7 @@
 #include "RosterPush.h"
 #include "JabberEventTypes.h"
 #include "JabberSession.h"
+#include "MessageIds.h"
 #include "MessageStore.h"
 #include "MyWebManager.h"
 #include "PanelEventTypes.h"
@@ -888,6 +889,12 @@ bool DaxJabberJob::StringSend(const wxString& text) {
         chatkernel::LogError("refused to send <" + name + ">: not a stanza");
         return false;
     }
+    if (name == "message" && root.GetPropVal("id").empty()) {
+        // Every line carries an id: the receiver knows it by it when the server hands it over twice.
+        wxXml2Node stamped = root;
+        stamped.AddProperty("id", chatkernel::NewMessageId());
+        return m_session->Send(Utf8(stamped.ToString()));
+    }
     if (name == "iq") {
         const wxString type = root.GetPropVal("type");
         if (type == "get" || type == "set") {
@@ -902,7 +909,7 @@ bool DaxJabberJob::StringSend(const wxString& text) {
 bool DaxJabberJob::SendJabberMessage(const wxString& jid, const wxString& body, const wxString& subject,
                                      const wxString& thread, bool, bool, const wxString& extension) {
     if (jid.empty()) return false;
-    wxString xml = "<message type=\"chat\" to=\"" + wxXml2Escape(jid) + "\">";
+    wxString xml = "<message type=\"chat\" id=\"" + chatkernel::NewMessageId() + "\" to=\"" + wxXml2Escape(jid) + "\">";
     if (!subject.empty()) xml << "<subject>" << wxXml2Escape(subject) << "</subject>";
     xml << "<body>" << wxXml2Escape(body) << "</body>";
     if (!thread.empty()) xml << "<thread>" << wxXml2Escape(thread) << "</thread>";

@@ -425,16 +425,38 @@ uint64_t Fnv1a64(const std::string& text) {
     return hash;
 }
 
+/// The id the user's own server gave a message (XEP-0359 stanza-id by the
+/// user's bare address); empty when it gave none. A server that stamps these
+/// removes any a sender forged; where one is forged, it names only that
+/// sender's own lines (the key holds the sender).
+wxString ServerStanzaId(const wxXml2Node& root, const SessionIdentity& who) {
+    const wxString own = who.ownJid.BeforeFirst('/');
+    if (own.empty()) return wxString();
+    for (wxXml2Node c = root.GetFirstChildElement(); c; c = c.GetNextElement())
+        if (c.GetName() == "stanza-id" && c.GetNamespace() == "urn:xmpp:sid:0" &&
+            c.GetPropVal("by").CmpNoCase(own) == 0)
+            return c.GetPropVal("id");
+    return wxString();
+}
+
 /// Whether the server hands over again a message it delivered before: one
 /// the client stored and ended (or crashed) before the server learnt so,
-/// which the server then kept for the next sign-in. Known by its sender, id
-/// and body; only a delayed delivery can be such a repeat. A room's lines
-/// are not kept so (its history on joining is the room's, shown as it comes).
-bool RepeatedDelivery(const wxXml2Node& root, const wxString& from) {
-    const wxString id = root.GetPropVal("id");
-    if (id.empty() || from.empty() || root.GetPropVal("type") == "groupchat") return false;
+/// which the server then kept for the next sign-in. Known by its sender and
+/// id (and body); a line its sender sent without an id, by the id the user's
+/// server gave it, where it gives one. Only a delayed delivery can be such a
+/// repeat. A room's lines are not kept so (its history on joining is the
+/// room's, shown as it comes).
+bool RepeatedDelivery(const wxXml2Node& root, const wxString& from, const SessionIdentity& who) {
+    if (from.empty() || root.GetPropVal("type") == "groupchat") return false;
+    std::string key = std::string(from.utf8_str()) + '\n';
+    if (const wxString id = root.GetPropVal("id"); !id.empty()) {
+        key += std::string(id.utf8_str()) + '\n';
+    } else if (const wxString serverId = ServerStanzaId(root, who); !serverId.empty()) {
+        key += "\nserver " + std::string(serverId.utf8_str()) + '\n';
+    } else {
+        return false;
+    }
     const wxXml2Node body = FindChild(root, "body");
-    std::string key = std::string(from.utf8_str()) + '\n' + std::string(id.utf8_str()) + '\n';
     if (body) key += body.GetNodeContent().utf8_str();
     if (!DeliveredBefore(Fnv1a64(key))) return false;
     for (wxXml2Node c = root.GetFirstChildElement(); c; c = c.GetNextElement())
@@ -456,7 +478,7 @@ MessageOutcome DispatchMessageStanza(const wxString& text, const SessionIdentity
     const wxString from = root.GetPropVal("from");
     // A line of ours that came back: its sender's chat says so.
     if (root.GetPropVal("type") == "error") return DispatchDeliveryError(root, from);
-    if (RepeatedDelivery(root, from)) return MessageOutcome::Dropped;
+    if (RepeatedDelivery(root, from, who)) return MessageOutcome::Dropped;
     if (const std::optional<bool> taken = DispatchSessionNotice(root, who))
         return *taken ? MessageOutcome::Notice : MessageOutcome::Dropped;
     if (const std::optional<bool> taken = DispatchGroupNotice(root, who))

@@ -50,6 +50,18 @@ const char* const kSchema =
     "CREATE TABLE IF NOT EXISTS deliveries(seq INTEGER PRIMARY KEY, key INTEGER NOT NULL UNIQUE);";
 
 const int64_t kDeliveriesKept = 200000;
+/// Deliveries noted between two prunes. A prune touches most pages of the
+/// keys' index whatever it deletes, so it comes seldom, and deletes few
+/// enough rows to take milliseconds.
+const int kDeliveriesPerPrune = 10000;
+
+/// Deletes the deliveries beyond the latest kDeliveriesKept.
+void PruneDeliveries(sqlite3* db) {
+    Stmt prune(db, "DELETE FROM deliveries WHERE seq <= (SELECT max(seq) FROM deliveries) - ?");
+    if (!prune) return;
+    prune.Bind(1, kDeliveriesKept);
+    prune.Step();
+}
 
 /// The log's pages in the default's 4 MB, whatever the file's page size.
 int CheckpointPages(sqlite3* db) {
@@ -199,16 +211,21 @@ bool DaxRecordManager::NoteDelivery(uint64_t key) {
     Stmt s(*m_statements, m_db, "INSERT OR IGNORE INTO deliveries(key) VALUES(?)");
     if (!s) return true;
     s.Bind(1, static_cast<int64_t>(key));
-    return s.Step() != SQLITE_DONE || sqlite3_changes(m_db) > 0;
+    const bool fresh = s.Step() != SQLITE_DONE || sqlite3_changes(m_db) > 0;
+    // Pruned as it grows, in the batch, not only at the sign-in: one session
+    // of a hundred thousand lines notes as many.
+    if (fresh && ++m_deliveriesNoted % kDeliveriesPerPrune == 0) PruneDeliveries(m_db);
+    return fresh;
 }
 
 void DaxRecordManager::CloseConn() {
     CommitBatch();
     RecordCheckpointer::Unwatch(m_db);
+    m_statements->Clear();  // an open statement would keep the connection open (and hold the log)
+    // The checkpointer folds the log, kept near its 4 MB while the client
+    // ran, into the file on its own connection as it ends; closing this one
+    // adds no checkpoint of its own.
     m_checkpointer.reset();
-    m_statements->Clear();  // an open statement would keep the connection open
-    // The log is left for the next opening to fold in: on a busy disk copying
-    // it into the file at the quit took seconds, and readers read the log too.
     if (m_db) sqlite3_db_config(m_db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     sqlite3_close(m_db);
     m_db = nullptr;
@@ -231,14 +248,13 @@ bool DaxRecordManager::ReSetRecordConn() {
         return false;
     }
     sqlite3_busy_timeout(m_db, 2000);
-    // The log is folded in off this thread, at the default's 4 MB.
+    // The log is folded in off this thread, at the default's 4 MB; when the
+    // writer starts it over, it is cut back to twice that.
+    const int pages = CheckpointPages(m_db);
     m_checkpointer = std::make_unique<RecordCheckpointer>(utf8.data());
-    m_checkpointer->Watch(m_db, CheckpointPages(m_db));
-    Stmt prune(m_db, "DELETE FROM deliveries WHERE seq <= (SELECT max(seq) FROM deliveries) - ?");
-    if (prune) {
-        prune.Bind(1, kDeliveriesKept);
-        prune.Step();
-    }
+    m_checkpointer->Watch(m_db, pages);
+    sqlite3_exec(m_db, "PRAGMA journal_size_limit=8388608", nullptr, nullptr, nullptr);
+    PruneDeliveries(m_db);
     return true;
 }
 

@@ -185,4 +185,5 @@ private:
     /// Tells the watchers of the records stored for `peers`.
     void TellWatchers(const StoredPeers& peers);
     std::unique_ptr<RecordCheckpointer> m_checkpointer;  // while m_db is open
+    uint64_t m_deliveriesNoted = 0;  // since the store opened: every kDeliveriesPerPrune, a prune
 };

@@ -1,8 +1,11 @@
 // The real client killed (SIGKILL) at random moments while a colleague's
-// burst comes in, with stream management on: after the next sign-in every
-// line is stored, none twice. The server is told of a line only once its
-// record is on the disk, so a kill leaves every unstored line with it; a
-// line stored but not yet acknowledged comes once more and is recognised.
+// lines come in, with stream management on: in a burst, and while the
+// sign-in hands over what the server kept while the user was away. After the
+// next sign-in every line is stored, none twice. The server is told of a
+// line only once its record is on the disk, so a kill leaves every unstored
+// line with it; a line stored but not yet acknowledged comes once more and
+// is recognised: by its sender's id, and where a sender gives none, by the
+// id the user's server archived it under.
 #include <algorithm>
 #include <chrono>
 #include <csignal>
@@ -26,6 +29,8 @@ using namespace talvix::test::quit;
 namespace {
 
 constexpr int kKills = 10;
+/// Kills while the sign-in hands over what was kept: each starts the handing over again.
+constexpr int kSignInKills = 4;
 
 /// Incoming records in the stores under `home` (those a kill left included).
 int StoredCount(const std::string& home) {
@@ -52,11 +57,21 @@ struct KillCase {
     const char* name;
     int lines;
     size_t chars;  // of each line
+    /// The colleague's lines carry ids, as clients send them (this one's
+    /// too); without, the server's archive gives each one.
+    bool ids;
 };
 
 const KillCase kKillCases[] = {
-    {"ShortLines", 20000, 40},
-    {"LongLines", 2000, 19000},
+    {"ShortLines", 20000, 40, true},
+    {"LongLines", 2000, 19000, true},
+    {"ShortLinesWithoutIds", 20000, 40, false},
+};
+
+/// Lines kept for the user while away, handed over at the sign-in.
+const KillCase kDeliveryCases[] = {
+    {"WithIds", 10000, 40, true},
+    {"WithoutIds", 10000, 40, false},
 };
 
 void PrintTo(const KillCase& c, std::ostream* out) { *out << c.name; }
@@ -67,7 +82,10 @@ protected:
     void Configure(talvix::test::ProsodyOptions& options) override {
         options.offline = true;
         options.streamManagement = true;
+        options.archive = UsesArchive();
     }
+    /// Whether the server archives each user's messages (its ids tell repeats of lines without ids).
+    virtual bool UsesArchive() const { return false; }
 
     ::testing::AssertionResult SignIn() {
         std::string answer;
@@ -77,7 +95,64 @@ protected:
     }
 };
 
-class KillDuringBurst : public KillSignedIn, public ::testing::WithParamInterface<KillCase> {};
+/// A colleague's lines to alice, with ids or without, while the client is killed.
+class KillDuringLines : public KillSignedIn, public ::testing::WithParamInterface<KillCase> {
+protected:
+    bool UsesArchive() const override { return !GetParam().ids; }
+
+    /// Line `i` from `bob`, every fifth to alice's full address (which
+    /// reaches the stream whatever its presence says), with an id or without.
+    void Send(BareXmppClient& bob, int i, const std::string& body) const {
+        const std::string bare = "alice@" + m_server->Domain();
+        const std::string to = i % 5 == 4 ? bare + "/DAXJABBER" : bare;
+        const std::string id = GetParam().ids ? " id='line-" + std::to_string(i) + "'" : "";
+        bob.Send("<message type='chat'" + id + " to='" + to + "'><body>" + body + "</body></message>");
+    }
+
+    /// Kills the client `kills` times, each once a random share of the lines
+    /// still unstored is stored and a random moment after (within a batch,
+    /// after its commit, or between), starting it and signing in again.
+    void KillWhileStoring(int lines, int kills, std::mt19937& random) {
+        for (int kill = 0; kill < kills; ++kill) {
+            const int stored = StoredCount(m_home);
+            const int share = std::max(1, 2 * (lines - stored) / (kills - kill + 1));
+            const int target = stored + std::uniform_int_distribution<int>(1, share)(random);
+            PumpUntil([&] { return StoredCount(m_home) >= std::min(target, lines); }, kSlowWaitMs);
+            std::this_thread::sleep_for(std::chrono::milliseconds(std::uniform_int_distribution<int>(0, 40)(random)));
+            ASSERT_EQ(::kill(m_client->Pid(), SIGKILL), 0);
+            ASSERT_TRUE(m_client->Wait(kSlowWaitMs));
+            ASSERT_TRUE(StartClient());
+            ASSERT_TRUE(SignIn());
+        }
+    }
+
+    /// Sends a last line after all the others and waits until it is stored
+    /// (after all the server kept before it); then every line of `lines` is
+    /// stored once.
+    void ExpectEachStoredOnce(BareXmppClient& bob, const std::vector<std::string>& lines) {
+        const std::string last = "the last line";
+        Send(bob, static_cast<int>(lines.size()), last);
+        ASSERT_TRUE(PumpUntil([&] { return StoredBodies(m_home).count(last) > 0; }, 4 * kSlowWaitMs))
+            << StoredCount(m_home) << " of " << lines.size() + 1 << " lines stored\n"
+            << m_client->Output();
+
+        std::map<std::string, int> times;
+        for (const std::string& body : StoredBodies(m_home)) ++times[body];
+        std::vector<size_t> missing, twice;
+        for (size_t i = 0; i < lines.size(); ++i) {
+            const int n = times.count(lines[i]) ? times[lines[i]] : 0;
+            if (n == 0) missing.push_back(i);
+            if (n > 1) twice.push_back(i);
+        }
+        EXPECT_TRUE(missing.empty()) << missing.size() << " of " << lines.size() << " lines lost, first: line "
+                                     << missing.front() << "\n"
+                                     << m_server->Log();
+        EXPECT_TRUE(twice.empty()) << twice.size() << " lines stored more than once, first: line " << twice.front();
+    }
+};
+
+using KillDuringBurst = KillDuringLines;
+using KillDuringSignInDelivery = KillDuringLines;
 
 /// The same with the lines written into a room the client is in: it rejoins
 /// after each sign-in, as the user would.
@@ -107,52 +182,15 @@ TEST_P(KillDuringBurst, EveryLineIsStoredOnceAfterTheNextSignIn) {
     BareXmppClient bob("bob", m_server->Domain(), "secret", "peer", "127.0.0.1", m_server->Port(),
                        m_server->CaFile());
     ASSERT_TRUE(bob.SignIn(kSlowWaitMs));
-    const std::string bare = "alice@" + m_server->Domain();
     const std::vector<std::string> lines = BurstLines("line", c.lines, c.chars);
-    // Lines to the full address reach the stream whatever its presence says.
-    auto send = [&](int i, const std::string& body) {
-        const std::string to = i % 5 == 4 ? bare + "/DAXJABBER" : bare;
-        bob.Send("<message type='chat' id='line-" + std::to_string(i) + "' to='" + to + "'><body>" + body +
-                 "</body></message>");
-    };
     std::thread burst([&] {
-        for (int i = 0; i < c.lines; ++i) send(i, lines[i]);
+        for (int i = 0; i < c.lines; ++i) Send(bob, i, lines[i]);
     });
-
-    // Each kill comes once a random share of what is left is stored, a
-    // random moment after: within a batch, after its commit, or between.
-    for (int kill = 0; kill < kKills; ++kill) {
-        const int stored = StoredCount(m_home);
-        const int share = std::max(1, 2 * (c.lines - stored) / (kKills - kill + 1));
-        const int target = stored + std::uniform_int_distribution<int>(1, share)(random);
-        PumpUntil([&] { return StoredCount(m_home) >= std::min(target, c.lines); }, kSlowWaitMs);
-        std::this_thread::sleep_for(std::chrono::milliseconds(std::uniform_int_distribution<int>(0, 40)(random)));
-        ASSERT_EQ(::kill(m_client->Pid(), SIGKILL), 0);
-        ASSERT_TRUE(m_client->Wait(kSlowWaitMs));
-        ASSERT_TRUE(StartClient());
-        ASSERT_TRUE(SignIn());
-    }
+    KillWhileStoring(c.lines, kKills, random);
     burst.join();
+    if (HasFatalFailure()) return;
     ASSERT_TRUE(bob.Sync(kSlowWaitMs)) << "the server did not take every line";
-    // Sent after the burst, stored after all the server kept before it.
-    const std::string last = "the last line";
-    send(c.lines, last);
-    ASSERT_TRUE(PumpUntil([&] { return StoredBodies(m_home).count(last) > 0; }, 4 * kSlowWaitMs))
-        << StoredCount(m_home) << " of " << c.lines + 1 << " lines stored\n"
-        << m_client->Output();
-
-    std::map<std::string, int> times;
-    for (const std::string& body : StoredBodies(m_home)) ++times[body];
-    std::vector<int> missing, twice;
-    for (int i = 0; i < c.lines; ++i) {
-        const int n = times.count(lines[i]) ? times[lines[i]] : 0;
-        if (n == 0) missing.push_back(i);
-        if (n > 1) twice.push_back(i);
-    }
-    EXPECT_TRUE(missing.empty()) << missing.size() << " of " << c.lines << " lines lost, first: line "
-                                 << missing.front() << "\n"
-                                 << m_server->Log();
-    EXPECT_TRUE(twice.empty()) << twice.size() << " lines stored more than once, first: line " << twice.front();
+    ExpectEachStoredOnce(bob, lines);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, KillDuringBurst, ::testing::ValuesIn(kKillCases),
@@ -254,3 +292,27 @@ TEST_F(KillDuringRoomBurst, EveryLineIsStoredOnceAfterTheRejoinsAndNoneAgainAtTh
                                     << twiceAfter.front();
     EXPECT_EQ(times.at("the last line"), 1);
 }
+
+// Alice away while bob writes; each sign-in hands over what the server kept,
+// and a kill comes while the client stores it.
+TEST_P(KillDuringSignInDelivery, EveryLineIsStoredOnceAfterTheNextSignIn) {
+    const KillCase& c = GetParam();
+    const unsigned seed = std::random_device()();
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 random(seed);
+
+    BareXmppClient bob("bob", m_server->Domain(), "secret", "peer", "127.0.0.1", m_server->Port(),
+                       m_server->CaFile());
+    ASSERT_TRUE(bob.SignIn(kSlowWaitMs));
+    const std::vector<std::string> lines = BurstLines("kept", c.lines, c.chars);
+    for (int i = 0; i < c.lines; ++i) Send(bob, i, lines[i]);
+    ASSERT_TRUE(bob.Sync(kSlowWaitMs)) << "the server did not take every line";
+
+    ASSERT_TRUE(SignIn());
+    KillWhileStoring(c.lines, kSignInKills, random);
+    if (HasFatalFailure()) return;
+    ExpectEachStoredOnce(bob, lines);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, KillDuringSignInDelivery, ::testing::ValuesIn(kDeliveryCases),
+                         [](const ::testing::TestParamInfo<KillCase>& info) { return std::string(info.param.name); });

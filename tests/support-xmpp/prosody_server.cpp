@@ -299,6 +299,7 @@ bool ProsodyServer::WriteConfig() {
     if (m_options.offline && m_options.offlineLimit > 0)
         args.insert(args.end(), {"--offline-limit", std::to_string(m_options.offlineLimit)});
     if (m_options.streamManagement) args.push_back("--stream-management");
+    if (m_options.archive) args.push_back("--archive");
     if (RunProgram(args, m_dir + "/prosody.out") != 0) {
         m_error = "make-prosody-config failed: " + Log();
         return false;

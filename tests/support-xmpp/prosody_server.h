@@ -76,6 +76,9 @@ struct ProsodyOptions {
     /// Streams may acknowledge the stanzas they took (XEP-0198); with
     /// `offline`, what a stream never took is kept when it ends.
     bool streamManagement = false;
+    /// Each user's messages are archived (XEP-0313), and every message the
+    /// server hands a user carries the id it was archived under (XEP-0359).
+    bool archive = false;
 };
 
 class ProsodyServer {

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <map>
 #include <memory>
+#include <regex>
 #include <set>
 #include <thread>
 
@@ -122,6 +123,22 @@ TEST_F(TopFrameChat, BobAndAliceChatBothWays) {
     const std::string got = PumpForMessage(*bob, [](const std::string& m) { return Has(m, "see you at noon"); }, kSlowWaitMs);
     EXPECT_TRUE(Has(got, "from='alice@localhost/DAXJABBER'")) << got;
     EXPECT_EQ(DaxRecordManager::GetInstance()->LoadRecords("bob@localhost", 5).size(), 2u);
+    // Each stanza she sends, a line or an invitation, carries an id of its
+    // own: a receiver knows the server's repeat of it by that id.
+    room->SetInput("and lunch after");
+    ASSERT_TRUE(room->SendInput());
+    const std::string next = PumpForMessage(*bob, [](const std::string& m) { return Has(m, "lunch after"); }, kSlowWaitMs);
+    ASSERT_TRUE(MessageManager::GetInstance()->Invite("plans@conference.localhost", "bob@localhost"));
+    const std::string invitation =
+        PumpForMessage(*bob, [](const std::string& m) { return Has(m, "jabber:x:conference"); }, kSlowWaitMs);
+    std::set<std::string> ids;
+    for (const std::string& sent : {got, next, invitation}) {
+        std::smatch id;
+        const std::string start = sent.substr(0, sent.find('>'));
+        EXPECT_TRUE(std::regex_search(start, id, std::regex(" id=['\"]([^'\"]+)['\"]"))) << sent;
+        ids.insert(id.str(1));
+    }
+    EXPECT_EQ(ids.size(), 3u);
 
     // Alice's other client writing to this one is not shown as a chat.
     auto laptop = Peer("alice", "laptop");

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <functional>
+#include <set>
 #include <vector>
 
 #include <wx/filename.h>
@@ -18,6 +19,7 @@
 #include "IncomingMessage.h"
 #include "JabberMessageEvent.h"
 #include "MessageConfig.h"
+#include "MessageStore.h"
 #include "TopFrameEventTypes.h"
 #include "TopFramePackets.h"
 #include "imcore_fixture.h"
@@ -303,6 +305,52 @@ TEST(IncomingMessages, GroupChatInvitationsComeFromUsersForRoomAddresses) {
         EXPECT_EQ(bean.GetSessionId(), room);
         EXPECT_EQ(bean.GetTitle(), "plans");
     }
+}
+
+// A line the server hands over again after the client ended before
+// acknowledging it comes delayed, as it came: it is known by its sender and
+// id, and a line sent without an id by the id the user's own server gave it.
+TEST(IncomingMessages, ARepeatedDeliveryIsKnownBySenderAndIdOrByTheServersId) {
+    std::set<uint64_t> noted;
+    chatkernel::MessageStore store;
+    store.noteDelivery = [&](uint64_t key) { return noted.insert(key).second; };
+    chatkernel::SetMessageStore(store);
+    Listener listener;
+    const char* const kDelay = "<delay xmlns='urn:xmpp:delay' stamp='2026-01-02T03:04:05Z'/>";
+    const struct {
+        const char* name;
+        const char* id;  // the sender's; "" none
+        const char* serverId;  // the stanza-id element; "" none
+        const char* repeatFrom;  // who the repeat is from
+        bool known;  // the delayed repeat is dropped
+    } cases[] = {
+        {"sender's id", " id='m1'", "", "bob@corp.example/desk", true},
+        {"sender's id and the server's", " id='m2'", "by='alice@corp.example' id='s2'", "bob@corp.example/desk", true},
+        {"the server's id alone", "", "by='alice@corp.example' id='s3'", "bob@corp.example/desk", true},
+        {"the server's id, address in capitals", "", "by='Alice@Corp.Example' id='s4'", "bob@corp.example/desk", true},
+        {"an id by someone else", "", "by='bob@corp.example' id='s5'", "bob@corp.example/desk", false},
+        {"no id at all", "", "", "bob@corp.example/desk", false},
+        {"the same ids from another sender", " id='m1'", "", "carol@corp.example/desk", false},
+        {"the same server's id from another sender", "", "by='alice@corp.example' id='s3'", "carol@corp.example/desk",
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const wxString serverId =
+            *c.serverId ? wxString::Format("<stanza-id xmlns='urn:xmpp:sid:0' %s/>", c.serverId) : wxString();
+        const auto stanza = [&](const wxString& from, const wxString& delay) {
+            return wxString::Format("<message from='%s' type='chat'%s><body>%s</body>%s%s</message>", from, c.id,
+                                    wxString(c.name), serverId, delay);
+        };
+        listener.seen.clear();
+        EXPECT_EQ(DispatchMessageStanza(stanza("bob@corp.example/desk", ""), Alice()), MessageOutcome::Message);
+        // Live again (no delay): a second line, however alike; only the server repeats, delayed.
+        EXPECT_EQ(DispatchMessageStanza(stanza("bob@corp.example/desk", ""), Alice()), MessageOutcome::Message);
+        EXPECT_EQ(DispatchMessageStanza(stanza(c.repeatFrom, kDelay), Alice()),
+                  c.known ? MessageOutcome::Dropped : MessageOutcome::Message);
+        EXPECT_EQ(listener.seen.size(), c.known ? 2u : 3u);
+    }
+    chatkernel::SetMessageStore({});
 }
 
 TEST(GroupChats, RoomIdsBecomeAddressesOnTheGroupChatService) {
