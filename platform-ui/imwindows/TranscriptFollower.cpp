@@ -63,6 +63,11 @@ TranscriptFollower::TranscriptFollower(wxKespRichTextCtrl* transcript, wxButton*
     });
 }
 
+TranscriptFollower::~TranscriptFollower() {
+    // The transcript, a child of the window, outlives its owner's members.
+    m_transcript->SetOnGrown(nullptr);
+}
+
 bool TranscriptFollower::IsAtEnd() const {
     const View view = ViewOf(*m_transcript);
     int unitX = 0, unitY = 0;

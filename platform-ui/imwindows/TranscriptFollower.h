@@ -18,6 +18,9 @@ class TranscriptFollower {
 public:
     /// `transcript` and the button are made by the caller; wx owns them.
     TranscriptFollower(wxKespRichTextCtrl* transcript, wxButton* newLinesBelow);
+    ~TranscriptFollower();
+    TranscriptFollower(const TranscriptFollower&) = delete;
+    TranscriptFollower& operator=(const TranscriptFollower&) = delete;
 
     /// Whether the end of the transcript is in view.
     bool IsAtEnd() const;
