@@ -5,6 +5,8 @@
 #include <wx/button.h>
 #include <wx/richtext/richtextctrl.h>
 
+#include "wxKespRichTextCtrl.h"
+
 namespace {
 /// The view's first and last shown pixel rows against the laid-out height.
 struct View {
@@ -21,9 +23,14 @@ View ViewOf(const wxRichTextCtrl& transcript) {
 }
 }  // namespace
 
-TranscriptFollower::TranscriptFollower(wxRichTextCtrl* transcript, wxButton* newLinesBelow)
+TranscriptFollower::TranscriptFollower(wxKespRichTextCtrl* transcript, wxButton* newLinesBelow)
     : m_transcript(transcript), m_newLinesBelow(newLinesBelow) {
     m_newLinesBelow->Hide();
+    // Pictures get their size after their lines were written and scrolled
+    // to: a reader at the end stays there as they grow the text.
+    m_transcript->SetOnGrown([this](bool endWasInView) {
+        if (endWasInView) ScrollToLaidOutEnd();
+    });
     m_newLinesBelow->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
         if (m_jumpToEnd && m_jumpToEnd()) return;
         ScrollToEnd();
@@ -54,6 +61,11 @@ TranscriptFollower::TranscriptFollower(wxRichTextCtrl* transcript, wxButton* new
         event.Skip();
         OnUserScrolled();
     });
+}
+
+TranscriptFollower::~TranscriptFollower() {
+    // The transcript, a child of the window, outlives its owner's members.
+    m_transcript->SetOnGrown(nullptr);
 }
 
 bool TranscriptFollower::IsAtEnd() const {
@@ -89,6 +101,14 @@ void TranscriptFollower::ShowNewLinesBelow() {
 void TranscriptFollower::ScrollToEnd() {
     // A long line is laid out whole first, or the end sought is where the old end was.
     m_transcript->LayoutContent();
+    ScrollToLaidOutEnd();
+    if (m_newLinesBelow->IsShown()) {
+        m_newLinesBelow->Hide();
+        m_newLinesBelow->GetParent()->Layout();
+    }
+}
+
+void TranscriptFollower::ScrollToLaidOutEnd() {
     int unitX = 0, unitY = 0;
     m_transcript->GetScrollPixelsPerUnit(&unitX, &unitY);
     if (unitY > 0) {
@@ -97,10 +117,6 @@ void TranscriptFollower::ScrollToEnd() {
         m_transcript->Scroll(-1, last);
     }
     m_transcript->ShowPosition(m_transcript->GetLastPosition());
-    if (m_newLinesBelow->IsShown()) {
-        m_newLinesBelow->Hide();
-        m_newLinesBelow->GetParent()->Layout();
-    }
 }
 
 void TranscriptFollower::OnUserScrolled() {

@@ -5,17 +5,22 @@
 #include <wx/gdicmn.h>
 
 class wxButton;
-class wxRichTextCtrl;
+class wxKespRichTextCtrl;
 class wxWindow;
 
 /// Decides, around each write into a transcript, whether the new lines
 /// scroll into view: they do when the user was at the end; a user who has
 /// scrolled up to read keeps the place, and a "new lines below" button
 /// (hidden otherwise) says that lines wait there and leads to them.
+/// Whatever makes the text taller while its end is in view (pictures that
+/// get their size after the lines were written) keeps the end in view.
 class TranscriptFollower {
 public:
     /// `transcript` and the button are made by the caller; wx owns them.
-    TranscriptFollower(wxRichTextCtrl* transcript, wxButton* newLinesBelow);
+    TranscriptFollower(wxKespRichTextCtrl* transcript, wxButton* newLinesBelow);
+    ~TranscriptFollower();
+    TranscriptFollower(const TranscriptFollower&) = delete;
+    TranscriptFollower& operator=(const TranscriptFollower&) = delete;
 
     /// Whether the end of the transcript is in view.
     bool IsAtEnd() const;
@@ -41,7 +46,10 @@ public:
     void SetJumpToEnd(std::function<bool()> jumpToEnd) { m_jumpToEnd = std::move(jumpToEnd); }
 
 private:
-    wxRichTextCtrl* m_transcript;
+    /// Scrolls to the end of the text as it is laid out now.
+    void ScrollToLaidOutEnd();
+
+    wxKespRichTextCtrl* m_transcript;
     wxButton* m_newLinesBelow;
     bool m_wasAtEnd = true;
     wxPoint m_viewStart;

@@ -1,5 +1,6 @@
 #include "wxKespRichTextCtrl.h"
 
+#include <algorithm>
 #include <memory>
 
 #include <wx/dcgraph.h>
@@ -84,6 +85,31 @@ void wxKespRichTextCtrl::DoLayoutBuffer(wxRichTextBuffer& buffer, wxDC& dc, wxRi
 
 wxSize wxKespRichTextCtrl::GetDPI() const {
     return m_layoutDpi.x > 0 ? m_layoutDpi : wxRichTextCtrl::GetDPI();
+}
+
+bool wxKespRichTextCtrl::IsEndInView() const {
+    int unitX = 0, unitY = 0;
+    GetScrollPixelsPerUnit(&unitX, &unitY);
+    unitY = std::max(unitY, 1);
+    return GetViewStart().y * unitY + GetClientSize().y + unitY >= GetVirtualSize().y;
+}
+
+void wxKespRichTextCtrl::SetupScrollbars(bool atTop, bool fromOnPaint) {
+    // Every layout ends here, the control's own ones (a paint of text laid
+    // out anew) as well as those asked for.
+    const int before = GetVirtualSize().y;
+    const bool endWasInView = IsEndInView();
+    wxRichTextCtrl::SetupScrollbars(atTop, fromOnPaint);
+    if (!m_grown || GetVirtualSize().y <= before) return;
+    if (!fromOnPaint) {
+        m_grown(endWasInView);
+        return;
+    }
+    // The paint draws at the view it began with: moved after it.
+    const wxPoint view = GetViewStart();
+    CallAfter([this, view, endWasInView] {
+        if (m_grown && GetViewStart() == view) m_grown(endWasInView);
+    });
 }
 
 void wxKespRichTextCtrl::NoteAnimated() {

@@ -97,6 +97,15 @@ public:
     /// The screen's resolution, asked once per layout while one runs.
     wxSize GetDPI() const override;
 
+    /// Called after a layout made the text taller (a line written, a picture
+    /// that got its size), with whether the end was in view before it: the
+    /// owner may keep the end there. After a paint's own layout it is called
+    /// once the paint is over, unless the view moved meanwhile.
+    void SetOnGrown(std::function<void(bool endWasInView)> grown) { m_grown = std::move(grown); }
+    /// Whether the last laid-out row is in view (within one scroll step).
+    bool IsEndInView() const;
+    void SetupScrollbars(bool atTop = false, bool fromOnPaint = false) override;
+
 private:
     struct WindowPicture {
         std::weak_ptr<const glyphpad::DecodedPicture> picture;
@@ -130,4 +139,5 @@ private:
     wxString m_imageFolder;
     wxTimer m_animationTimer;
     wxSize m_layoutDpi;  // set while a layout runs
+    std::function<void(bool)> m_grown;
 };

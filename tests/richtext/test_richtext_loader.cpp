@@ -312,11 +312,28 @@ TEST_F(PictureCache, InlinePicturesAreKeptOnTheWriterAndALineNamingOneMeanwhileW
         pictures.push_back(MakeDecodableGif(4096, 100 + seed));
         md5s.push_back(Md5(pictures.back()));
     }
+    const std::vector<wxString> chunks = ChunksOf(pictures.back());  // as a peer will read them
     const glyphpad::PictureGuiBytes before = glyphpad::GuiPictureBytes();
     for (size_t i = 0; i < pictures.size(); ++i)
         EXPECT_EQ(Loader()->KeepInlinePicture(m_cache, md5s[i], pictures[i]), CachePath(md5s[i] + ".gif"));
-    // Named by a line meanwhile: found kept or waited for, never asked of bob.
+    // Asked for meanwhile by a peer it went to: served whole, from the
+    // writer's bytes or from its file, never "not available".
     const wxString last = md5s.back();
+    Loader()->NoteSentPicture(last, "bob@localhost");
+    Loader()->SendPic(last, kBob);
+    const wxString notAvailable = picwire::FormatNotAvailable(last);
+    auto served = [&] {
+        std::vector<wxString> texts;
+        for (const SentMessage& m : m_sent.With("msgctrl:picdata ")) texts.push_back(m.body.Mid(16));
+        return texts;
+    };
+    ASSERT_TRUE(PumpUntil([&] {
+        const std::vector<SentMessage> sent = m_sent.With("msgctrl:picdata ");
+        return sent.size() >= chunks.size() ||
+               std::any_of(sent.begin(), sent.end(), [&](const SentMessage& m) { return m.body == notAvailable; });
+    }));
+    EXPECT_EQ(served(), chunks);
+    // Named by a line meanwhile: found kept or waited for, never asked of bob.
     Loader()->LoadPic(nullptr, last, kBob);
     ASSERT_TRUE(PumpUntil([&] { return !Loader()->IsFetching(last); }));
     EXPECT_TRUE(m_sent.With("msgctrl:getpic").empty());

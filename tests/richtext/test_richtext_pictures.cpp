@@ -467,12 +467,21 @@ TEST_F(RichTextPictures, ThePictureCacheKeepsWithinItsBudgetOldestFirst) {
     constexpr size_t kFiles = 40;
     DaxFaceLoader::GetInstance()->SetCacheBudget(64 * 1024, kFiles);
     DaxRichText* text = MakeText();
+    // A message's pictures are kept on the picture writer's thread: the
+    // folder is looked at once it has kept them.
+    auto receiveKept = [&](const std::vector<std::string>& pictures) {
+        return Receive(*text, ImageMessage(pictures)) && PumpUntil([&] {
+                   return std::none_of(pictures.begin(), pictures.end(), [](const std::string& picture) {
+                       return DaxFaceLoader::GetInstance()->IsKeeping(Md5(picture));
+                   });
+               });
+    };
     const std::string first = MakeLargePngVariant(32, 32, 7000);
-    ASSERT_TRUE(Receive(*text, ImageMessage({first})));
+    ASSERT_TRUE(receiveKept({first}));
     for (unsigned m = 0; m < 20; ++m) {
-        ASSERT_TRUE(Receive(*text, ImageMessage(Copies(8, [&](unsigned i) { return MakeLargePngVariant(32, 32, 7001 + m * 8 + i); }))));
+        ASSERT_TRUE(receiveKept(Copies(8, [&](unsigned i) { return MakeLargePngVariant(32, 32, 7001 + m * 8 + i); })));
         // The first picture, sent again now and then, is in use: it stays.
-        if (m % 4 == 3) ASSERT_TRUE(Receive(*text, ImageMessage({first})));
+        if (m % 4 == 3) ASSERT_TRUE(receiveKept({first}));
         const std::vector<std::string> files = FolderEntries(m_cache);
         EXPECT_LE(files.size(), kFiles);
     }

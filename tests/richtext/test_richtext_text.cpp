@@ -130,13 +130,16 @@ TEST_F(RichText, TheInlineSwitchCarriesOnePictureAndIsUsedUp) {
     EXPECT_NE(second.Find("<facekey>sad.gif</facekey>"), wxNOT_FOUND);
     EXPECT_EQ(writer->ToXML().Find("<data>"), wxNOT_FOUND) << "one message only";
 
-    // The reader keeps the picture under its MD5, with no temporary file left.
+    // The reader keeps the picture under its MD5 (on the picture writer's
+    // thread, waited for), with no temporary file left.
     wxFileName::Rmdir(m_cache, wxPATH_RMDIR_RECURSIVE);
     DaxRichText* reader = MakeText();
     ASSERT_TRUE(reader->FromXML(xml, true));
     ASSERT_EQ(Animations(*reader).size(), 2u);
-    EXPECT_EQ(Animations(*reader)[0]->GetAnimationFile(), m_cache + "/" + Md5(gif) + ".gif");
-    EXPECT_EQ(ReadBytes(m_cache + "/" + Md5(gif) + ".gif"), gif);
+    const wxString kept = m_cache + "/" + Md5(gif) + ".gif";
+    EXPECT_EQ(Animations(*reader)[0]->GetAnimationFile(), kept);
+    EXPECT_TRUE(PumpUntil([&] { return !DaxFaceLoader::GetInstance()->IsKeeping(Md5(gif)); }));
+    EXPECT_EQ(ReadBytes(kept), gif);
     EXPECT_TRUE(Leftovers().empty());
 }
 

@@ -153,15 +153,15 @@ wxString DaxFaceLoader::KeepInlinePicture(const wxString& folder, const wxString
     const wxString id = md5.Lower();
     if (folder.empty() || !picwire::IsPictureId(id)) return wxString();
     const wxString path = wxFileName(folder, id + ".gif").GetFullPath();
+    const size_t size = bytes.size();
+    auto kept = std::make_shared<const std::string>(std::move(bytes));
     {
         std::lock_guard<std::mutex> lock(m_tableLock);
         const auto keeping = m_keeping.equal_range(id);
         for (auto it = keeping.first; it != keeping.second; ++it)
-            if (it->second == path) return path;  // written already by a job waiting
-        m_keeping.emplace(id, path);
+            if (it->second.path == path) return path;  // written already by a job waiting
+        m_keeping.emplace(id, Keeping{path, kept});
     }
-    const size_t size = bytes.size();
-    auto kept = std::make_shared<const std::string>(std::move(bytes));
     if (m_writer.Post(size, [this, folder, id, path, kept] { KeepNow(folder, id, path, *kept); })) return path;
     // The writer far behind (a slow disk) or stopped: written here, as a
     // picture is never lost to a bound.
@@ -181,7 +181,7 @@ bool DaxFaceLoader::KeepNow(const wxString& folder, const wxString& md5, const w
     std::lock_guard<std::mutex> lock(m_tableLock);
     const auto keeping = m_keeping.equal_range(md5);
     for (auto it = keeping.first; it != keeping.second; ++it)
-        if (it->second == path) {
+        if (it->second.path == path) {
             m_keeping.erase(it);
             break;
         }
@@ -275,6 +275,17 @@ wxString DaxFaceLoader::FindCachedPicture(const wxString& md5) const {
 bool DaxFaceLoader::IsFetching(const wxString& md5) {
     std::lock_guard<std::mutex> lock(m_tableLock);
     return m_waiting.count(md5.Lower()) != 0;
+}
+
+bool DaxFaceLoader::IsKeeping(const wxString& md5) {
+    std::lock_guard<std::mutex> lock(m_tableLock);
+    return m_keeping.count(md5.Lower()) != 0;
+}
+
+std::shared_ptr<const std::string> DaxFaceLoader::BytesBeingKept(const wxString& md5) {
+    std::lock_guard<std::mutex> lock(m_tableLock);
+    const auto found = m_keeping.find(md5);
+    return found == m_keeping.end() ? nullptr : found->second.bytes;
 }
 
 uint64_t DaxFaceLoader::GetReceivedBytes(const wxString& md5) {
@@ -570,10 +581,21 @@ void DaxFaceLoader::SendLoop() {
 }
 
 void DaxFaceLoader::ServePicture(const SendJob& job) {
-    std::string bytes;
-    const wxString path = WasSentTo(job.md5, job.recipient) ? FindCachedPicture(job.md5) : wxString();
-    // Read once and checked again: what goes out is what has the MD5.
-    if (path.empty() || !ReadRegularFile(path, &bytes) || bytes.empty() || picwire::Md5Of(bytes) != job.md5) {
+    if (!WasSentTo(job.md5, job.recipient)) {
+        Send(job.recipient, picwire::FormatNotAvailable(job.md5));
+        return;
+    }
+    // A picture that came inline and is not yet written goes out from the
+    // bytes the writer holds: its file may not be there, or not whole.
+    std::shared_ptr<const std::string> pending = BytesBeingKept(job.md5);
+    std::string read;
+    if (!pending) {
+        const wxString path = FindCachedPicture(job.md5);
+        if (!path.empty() && !ReadRegularFile(path, &read)) read.clear();
+    }
+    const std::string& bytes = pending ? *pending : read;
+    // Checked again: what goes out is what has the MD5.
+    if (bytes.empty() || picwire::Md5Of(bytes) != job.md5) {
         Send(job.recipient, picwire::FormatNotAvailable(job.md5));
         return;
     }

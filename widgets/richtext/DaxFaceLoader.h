@@ -66,6 +66,9 @@ public:
     wxString CachedPicture(const wxString& md5);
     /// Whether a fetch of `md5` is under way.
     bool IsFetching(const wxString& md5);
+    /// Whether a picture `md5` carried inline is still waiting for the
+    /// picture writer (KeepInlinePicture): its file is not there yet.
+    bool IsKeeping(const wxString& md5);
     /// Bytes of `md5` received so far without a hole (0 when not fetching).
     uint64_t GetReceivedBytes(const wxString& md5);
 
@@ -140,6 +143,8 @@ private:
     bool WasSentTo(const wxString& md5, const wxString& asker);
     /// Whether another fetch from `sender` may start (table lock held).
     bool MayFetchFrom(const wxString& sender) const;
+    /// The bytes of an inline picture `md5` still being kept, or null.
+    std::shared_ptr<const std::string> BytesBeingKept(const wxString& md5);
 
     std::unique_ptr<wxTimer> m_timer;
     std::mutex m_tableLock;
@@ -163,6 +168,10 @@ private:
     std::set<std::pair<wxString, wxString>> m_sent;  // md5, lower-case bare JID
     PictureCacheBudget m_cacheBudget;
     PictureCacheIndex m_index;
-    std::multimap<wxString, wxString> m_keeping;  // inline pictures being written: MD5, path (table lock)
+    struct Keeping {
+        wxString path;
+        std::shared_ptr<const std::string> bytes;  // served to a peer until the file is there
+    };
+    std::multimap<wxString, Keeping> m_keeping;  // inline pictures being written, by MD5 (table lock)
     PictureFileWriter m_writer;  // last: joined before what its jobs use goes
 };
