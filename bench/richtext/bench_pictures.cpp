@@ -317,10 +317,6 @@ void BM_ImageMessagesInThreeWindows(benchmark::State& state) {
 }
 BENCHMARK(BM_ImageMessagesInThreeWindows)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
-double ThreadCpuMs() {
-    return GuiCpuMs();
-}
-
 /// One message whose one picture is a bomb, imported into a chat's rich
 /// text as a received message is: the GUI thread's CPU time from the import
 /// until the outcome shows (the worker's decode not counted), beyond that of
@@ -340,15 +336,15 @@ void BM_BombPictureGuiTime(benchmark::State& state) {
     frame->Show();
     // The import, and the layout and paint the worker's answer brings.
     auto guiMs = [](DaxRichText* text, const wxString& xml) {
-        double gui = ThreadCpuMs();
+        double gui = GuiCpuMs();
         text->FromXML(xml, false);
         text->Update();
-        gui = ThreadCpuMs() - gui;
+        gui = GuiCpuMs() - gui;
         talvix::test::PumpUntil([] { return glyphpad::PictureStore::Get().Pending() == 0; }, kWaitMs);
-        const double settle = ThreadCpuMs();
+        const double settle = GuiCpuMs();
         talvix::test::PumpPending();
         text->Update();
-        return gui + ThreadCpuMs() - settle;
+        return gui + GuiCpuMs() - settle;
     };
     std::vector<double> extra, bombMs;
     unsigned seed = 1;

@@ -9,6 +9,7 @@
 #include <wx/app.h>
 #include <wx/window.h>
 
+#include "Fnv1a.h"
 #include "ChatHelpers.h"
 #include "ContactRequests.h"
 #include "CoreLog.h"
@@ -415,15 +416,6 @@ wxDateTime ParseDelayStamp(const wxString& stamp) {
 }
 
 namespace {
-
-uint64_t Fnv1a64(const std::string& text) {
-    uint64_t hash = 14695981039346656037ull;
-    for (const unsigned char c : text) {
-        hash ^= c;
-        hash *= 1099511628211ull;
-    }
-    return hash;
-}
 
 /// The id the user's own server gave a message (XEP-0359 stanza-id by the
 /// user's bare address); empty when it gave none. A server that stamps these

@@ -4,6 +4,7 @@
 
 #include <wx/datetime.h>
 
+#include "Fnv1a.h"
 #include "ChatHelpers.h"
 #include "wxXml2.h"
 
@@ -12,15 +13,6 @@ namespace chatkernel {
 namespace {
 
 const char* const kStanzaIdNs = "urn:xmpp:sid:0";
-
-uint64_t RoomLineHash(const std::string& text) {
-    uint64_t hash = 14695981039346656037ull;
-    for (const unsigned char c : text) {
-        hash ^= c;
-        hash *= 1099511628211ull;
-    }
-    return hash;
-}
 
 std::string RoomLineUtf8(const wxString& text) {
     const wxScopedCharBuffer utf8 = text.utf8_str();
@@ -49,7 +41,7 @@ uint64_t RoomLineKey(const wxXml2Node& message) {
         if (c.GetName() != "stanza-id" || c.GetNamespace() != kStanzaIdNs) continue;
         const wxString id = c.GetPropVal("id");
         if (!id.empty() && c.GetPropVal("by").CmpNoCase(room) == 0)
-            return RoomLineHash("room-stanza-id\n" + RoomLineUtf8(room.Lower()) + '\n' + RoomLineUtf8(id));
+            return Fnv1a64("room-stanza-id\n" + RoomLineUtf8(room.Lower()) + '\n' + RoomLineUtf8(id));
     }
     const wxString id = message.GetPropVal("id");
     if (id.empty()) return 0;
@@ -59,7 +51,7 @@ uint64_t RoomLineKey(const wxXml2Node& message) {
             body = c.GetNodeContent();
             break;
         }
-    return RoomLineHash("room-line-id\n" + RoomLineUtf8(from) + '\n' + RoomLineUtf8(id) + '\n' + RoomLineUtf8(body));
+    return Fnv1a64("room-line-id\n" + RoomLineUtf8(from) + '\n' + RoomLineUtf8(id) + '\n' + RoomLineUtf8(body));
 }
 
 }  // namespace chatkernel

@@ -37,14 +37,6 @@ using namespace talvix::test;
 
 namespace {
 
-/// CPU time this thread has used, in ms: what the GUI thread spent, however
-/// busy the machine is.
-double ThreadCpuMs() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return now.tv_sec * 1000.0 + now.tv_nsec / 1e6;
-}
-
 const char* const kHead = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><richtext version=\"1.0.0.0\" "
                           "xmlns=\"http://www.wxwidgets.org\"><paragraphlayout><paragraph>";
 const char* const kTail = "</paragraph></paragraphlayout></richtext>";

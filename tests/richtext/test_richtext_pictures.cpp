@@ -64,14 +64,6 @@ std::vector<wxKespRichTextAnimation*> Animations(DaxRichText& text) {
     return found;
 }
 
-/// CPU time this thread has used, in ms: what the GUI thread spent, however
-/// busy the machine is.
-double ThreadCpuMs() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return now.tv_sec * 1000.0 + now.tv_nsec / 1e6;
-}
-
 /// wx's own image objects left in the buffer (wx decodes those itself).
 size_t WxImages(DaxRichText& text) {
     size_t images = 0;

@@ -6,8 +6,6 @@
 // records keep the line whole.
 #include <gtest/gtest.h>
 
-#include <time.h>
-
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -29,12 +27,6 @@
 using namespace talvix::test;
 
 namespace {
-
-double ThreadCpuMs() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return now.tv_sec * 1000.0 + now.tv_nsec / 1e6;
-}
 
 std::string Repeat(const std::string& piece, size_t times) {
     std::string out;
