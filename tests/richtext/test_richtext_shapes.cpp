@@ -94,9 +94,11 @@ protected:
         PumpUntil([] { return !MessageManager::GetInstance()->FindSingleRoom("bob@localhost"); }, kSlowWaitMs);
         PumpPending();
     }
-    /// Waits until the window holds a line whose text is `text`, written whole.
+    /// Waits until the window holds a line whose text is `text`, written
+    /// whole, blocking between events: a polling wait would add its own CPU
+    /// time to what the line costs.
     static bool Written(DaxChatRoom* room, const wxString& text) {
-        return PumpUntil([&] {
+        return BlockUntil([&] {
             const std::vector<ChatLine>& lines = room->GetLines();
             return !lines.empty() && lines.back().text == text && !room->HasPendingText();
         }, kSlowWaitMs);

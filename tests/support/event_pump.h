@@ -12,6 +12,10 @@ namespace talvix::test {
 /// `done` holds, so only a failure takes that long.
 bool PumpUntil(const std::function<bool()>& done, int timeoutMs = kSlowWaitMs);
 
+/// As PumpUntil, but blocking in the event loop between events: a wait whose
+/// own work is not counted in the GUI thread's CPU time being measured.
+bool BlockUntil(const std::function<bool()>& done, int timeoutMs = kSlowWaitMs);
+
 /// Dispatches whatever is pending now, without waiting.
 void PumpPending();
 
