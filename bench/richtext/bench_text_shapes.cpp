@@ -10,8 +10,11 @@
 // Each figure is the GUI thread's CPU time for one line, from its sending (or
 // the window's opening) until it is shown and the thread has gone quiet: the
 // median of three lines, each from a colleague of its own so that a reopened
-// window holds that one line. Target: the worst shape of each surface under
-// 250 ms.
+// window holds that one line. Every wait blocks in the event loop between
+// events: a pump that naps 1 ms and polls costs the GUI thread 10-15 ms of
+// every 100 ms on a loaded machine, more than the lines themselves. Target:
+// the worst shape of each surface under 250 ms (BENCH_VERBOSE=1 prints where
+// each chat line's time went).
 //   xvfb-run -a build/bin/bench_text_shapes
 #include <benchmark/benchmark.h>
 
@@ -19,12 +22,15 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include <wx/app.h>
-#include <wx/utils.h>
+#include <wx/evtloop.h>
 
 #include "DaxChatRoom.h"
 #include "DaxMainFrame.h"
@@ -76,22 +82,33 @@ double GuiCpuMs() {
     return now.tv_sec * 1000.0 + now.tv_nsec / 1e6;
 }
 
+/// Runs the GUI thread's events until `done` holds or `timeoutMs` passes,
+/// blocking between events: a pump that polls would spend more of the
+/// thread's CPU than the lines it measures.
+bool RunUntil(const std::function<bool()>& done, int timeoutMs = kWaitMs) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) return done();
+        wxEventLoopBase::GetActive()->DispatchTimeout(25);
+        wxTheApp->ProcessPendingEvents();
+    }
+    return true;
+}
+
 /// Runs the GUI thread's events until it has gone quiet (a 100 ms span in
 /// which it spent under 5 ms of CPU): what a shown line still queued (idle
 /// layout, paints) is part of its cost. The thread's CPU clock at the start
-/// of the quiet span, so the span's own polling is not counted.
+/// of the quiet span.
 double CpuWhenQuiet() {
-    using Clock = std::chrono::steady_clock;
-    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(kWaitMs);
-    Clock::time_point spanStart = Clock::now();
     double spanCpu = GuiCpuMs();
-    while (Clock::now() < deadline) {
-        talvix::test::PumpPending();
-        wxMilliSleep(1);
-        if (Clock::now() - spanStart < std::chrono::milliseconds(100)) continue;
+    auto spanStart = std::chrono::steady_clock::now();
+    const auto spanEnded = [&] { return std::chrono::steady_clock::now() - spanStart >= std::chrono::milliseconds(100); };
+    const auto deadline = spanStart + std::chrono::milliseconds(kWaitMs);
+    while (std::chrono::steady_clock::now() < deadline) {
+        RunUntil(spanEnded);
         if (GuiCpuMs() - spanCpu < 5) return spanCpu;
-        spanStart = Clock::now();
         spanCpu = GuiCpuMs();
+        spanStart = std::chrono::steady_clock::now();
     }
     return GuiCpuMs();
 }
@@ -150,15 +167,23 @@ DaxChatRoom* OpenRoom(const wxString& jid) {
 
 bool CloseRoom(const wxString& jid) {
     if (DaxChatRoom* room = MessageManager::GetInstance()->FindSingleRoom(jid)) room->CloseRoom();
-    return talvix::test::PumpUntil([&] { return !MessageManager::GetInstance()->FindSingleRoom(jid); }, kWaitMs);
+    return RunUntil([&] { return !MessageManager::GetInstance()->FindSingleRoom(jid); });
 }
 
 /// Whether `room` shows `text` as its newest line, written whole, none waiting.
 bool Shows(DaxChatRoom* room, const wxString& text) {
-    return talvix::test::PumpUntil([&] {
+    return RunUntil([&] {
         const std::vector<ChatLine>& lines = room->GetLines();
         return !lines.empty() && lines.back().text == text && !room->HasPendingText() && !room->IsReading();
-    }, kWaitMs);
+    });
+}
+
+/// With BENCH_VERBOSE set: where a line's GUI CPU went, until the line was
+/// shown, in the paint after, and in all until the thread went quiet.
+void Explain(const char* shape, const char* phase, double untilShownMs, double paintMs, double totalMs) {
+    if (getenv("BENCH_VERBOSE"))
+        fprintf(stderr, "%s %s: %.0f ms until shown, %.0f ms painting, %.0f ms in all\n", shape, phase, untilShownMs,
+                paintMs, totalMs);
 }
 
 /// The GUI CPU of one line of `shape` from colleague `peer`: on arrival in
@@ -170,20 +195,26 @@ bool MeasureChatLine(talvix::test::BareXmppClient& peer, const std::string& name
     wxString text;
     const std::string stanza = ChatStanza(shape, text);
     DaxChatRoom* room = OpenRoom(jid);
-    if (!room || !talvix::test::PumpUntil([&] { return room->IsShownOnScreen(); }, kWaitMs)) return false;
+    if (!room || !RunUntil([&] { return room->IsShownOnScreen(); })) return false;
     CpuWhenQuiet();
     double start = GuiCpuMs();
     peer.Send(stanza);
     if (!Shows(room, text)) return false;
+    const double shown = GuiCpuMs();
     room->GetTranscriptCtrl()->Update();
+    const double painted = GuiCpuMs();
     arrivalMs = CpuWhenQuiet() - start;
+    Explain(shape.name, "arrival", shown - start, painted - shown, arrivalMs);
     if (!CloseRoom(jid)) return false;
     CpuWhenQuiet();
     start = GuiCpuMs();
     room = OpenRoom(jid);
     if (!room || !Shows(room, text)) return false;
+    const double reshown = GuiCpuMs();
     room->GetTranscriptCtrl()->Update();
+    const double repainted = GuiCpuMs();
     reopenMs = CpuWhenQuiet() - start;
+    Explain(shape.name, "reopen", reshown - start, repainted - reshown, reopenMs);
     const std::vector<MessageRecord> kept = DaxRecordManager::GetInstance()->LoadRecords(jid, 2);
     return CloseRoom(jid) && kept.size() == 1 && kept.back().body == text;
 }
@@ -283,9 +314,9 @@ bool MeasureNotice(talvix::test::BareXmppClient& sender, const NoticeShape& shap
     CpuWhenQuiet();
     const double start = GuiCpuMs();
     sender.Send(stanza);
-    if (!talvix::test::PumpUntil(arrived, kWaitMs)) return false;
+    if (!RunUntil(arrived)) return false;
     window->Show();  // as the tray's entry opens it
-    if (!talvix::test::PumpUntil([&] { return window->IsShownOnScreen(); }, kWaitMs)) return false;
+    if (!RunUntil([&] { return window->IsShownOnScreen(); })) return false;
     window->Update();
     guiMs = CpuWhenQuiet() - start;
     window->Destroy();
