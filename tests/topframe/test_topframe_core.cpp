@@ -167,7 +167,17 @@ TEST(IncomingMessages, ChatStanzasBecomeMessageEventsWithTheirParts) {
     ASSERT_EQ(listener.seen.size(), 1u);
     EXPECT_EQ(listener.seen[0].bean.GetMessageType(), MESSAGE_NORMAL);
     EXPECT_FALSE(listener.seen[0].bean.GetOffline());
-    for (const char* dropped : {"<message from='bob@corp.example/d' type='error'><body>x</body></message>",
+    // A line returned as an error reaches its chat as one, its reason and quote bounded; without a sender, nothing.
+    EXPECT_EQ(DispatchMessageStanza("<message from='bob@corp.example/d' type='error'><body>x</body>"
+                                    "<error type='cancel'><service-unavailable xmlns='urn:ietf:params:xml:ns:xmpp-stanzas'/>"
+                                    "</error></message>",
+                                    Alice()),
+              MessageOutcome::Notice);
+    ASSERT_EQ(listener.seen.size(), 2u);
+    EXPECT_EQ(listener.seen[1].bean.GetMessageType(), MESSAGE_ERROR);
+    EXPECT_EQ(listener.seen[1].bean.GetSender(), "bob@corp.example/d");
+    listener.seen.pop_back();
+    for (const char* dropped : {"<message type='error'><body>x</body></message>",
                                 "<message from='bob@corp.example/d' type='headline'><body>x</body></message>",
                                 "<message from='bob@corp.example/d' type='chat'/>", "<iq type='get'/>",
                                 "<message from='bob@corp.example/d' type='chat'><body>x</body>", "not xml"})

@@ -307,9 +307,10 @@ std::vector<int> HeldNumbers(const DaxChatRoom& room, const wxString& noticeMark
 }  // namespace
 
 // A file offer accepted while the user reads at the conversation's start,
-// and its stream that never comes: both notices have no record, and both
-// show after Ctrl+End where they happened, between line 1000 and the lines
-// that came after them, and again on the way there page by page.
+// and its stream that never comes: the offer is a record of its own, its two
+// notices have none, and all three show after Ctrl+End where they happened,
+// between line 1000 and the lines that came after them, and again on the way
+// there page by page.
 TEST_F(TopFrameReadBack, NoticesThatCameWhileReadingBackShowInTheirPlace) {
     SetConfig_("file", "StreamStallSeconds", "1");
     Key(WXK_HOME, true);
@@ -339,8 +340,9 @@ TEST_F(TopFrameReadBack, NoticesThatCameWhileReadingBackShowInTheirPlace) {
     const auto noticesInPlace = [&] {
         const std::vector<int> held = HeldNumbers(*m_room, "kept.txt");
         const auto at = std::find(held.begin(), held.end(), 1000);
-        const std::vector<int> expected{1000, -1, -1, 1001};
-        return at != held.end() && held.end() - at >= 4 && std::equal(expected.begin(), expected.end(), at);
+        // The offer's own record (a request of bob's), then its two notices.
+        const std::vector<int> expected{1000, -1, -1, -1, 1001};
+        return at != held.end() && held.end() - at >= 5 && std::equal(expected.begin(), expected.end(), at);
     };
     Key(WXK_END, true);
     ASSERT_TRUE(PumpUntil([&] { return Settle() && NumbersInView(*m_room).second == 1005; }, kSlowWaitMs));
