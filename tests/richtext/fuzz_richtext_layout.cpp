@@ -101,9 +101,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         WholeTextFrame* whole = WholeTextFrame::Open(transcript->frame, "fuzz", input);
         for (size_t row = 0; row < whole->GetRowCount() && row < 64; ++row)
             dc.DrawText(whole->GetRowText(row), 0, static_cast<int>(row % 20) * 14);
-        whole->Destroy();
         dc.SelectObject(wxNullBitmap);
-        wxTheApp->DeletePendingObjects();
+        delete whole;  // at once: a fuzzer runs no idle time that would free it
         return 0;
     }
     DaxRichText& text = *transcript->text;
