@@ -24,6 +24,7 @@
 #include "ToasterBox.h"
 #include "bare_xmpp_client.h"
 #include "event_pump.h"
+#include "thread_cpu.h"
 #include "mainpanel_fixture.h"
 #include "notification_daemon.h"
 #include "wxFriendDialog.h"
@@ -31,6 +32,8 @@
 using talvix::test::BareXmppClient;
 using talvix::test::PumpUntil;
 using talvix::test::kSlowWaitMs;
+
+using talvix::test::ThreadCpuMs;
 
 namespace {
 
@@ -159,13 +162,6 @@ TEST_F(PeerTextNotices, TipsToastersAndRequestsShowAnAmpersandAsItIs) {
 }
 
 namespace {
-
-/// CPU time this thread has used, in ms: what the GUI thread spent.
-double ThreadCpuMs() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return now.tv_sec * 1000.0 + now.tv_nsec / 1e6;
-}
 
 wxString Repeat(const wxString& piece, size_t times) {
     wxString out;

@@ -11,6 +11,8 @@
 
 #include <chrono>
 
+#include "thread_cpu.h"
+
 namespace talvix::test {
 
 /// One message the loader sent.
@@ -96,9 +98,6 @@ namespace talvix::test {
 
 /// This process's resident memory, in kB.
 long ResidentKb();
-/// CPU time the calling thread has used, in ms: what the GUI thread spent,
-/// however busy the machine is.
-double ThreadCpuMs();
 
 /// The longest gap between the ticks of a short timer while it lives: how
 /// long the GUI thread stayed away from its event loop.

@@ -25,6 +25,7 @@
 #include "TopFramePackets.h"
 #include "WholeTextFrame.h"
 #include "event_pump.h"
+#include "thread_cpu.h"
 #include "live_windows.h"
 #include "topframe_fixture.h"
 
@@ -32,18 +33,13 @@ using talvix::test::LiveWindows;
 using talvix::test::PumpPending;
 using talvix::test::PumpUntil;
 
+using talvix::test::ThreadCpuMs;
+
 namespace {
 
 /// GUI-thread work a shape may cost the window, however busy the machine.
 constexpr double kMostGuiMs = 250;
 constexpr int kTries = 3;
-
-/// CPU time this thread has used, in ms: what the GUI thread spent.
-double ThreadCpuMs() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return now.tv_sec * 1000.0 + now.tv_nsec / 1e6;
-}
 
 wxString Repeat(const wxString& piece, size_t times) {
     wxString out;
