@@ -78,7 +78,7 @@ wxString ShownText(const wxString& text, size_t limit, bool lines) {
         if (end == wxString::npos) break;
         start = end + 1;
     }
-    shown = glyphpad::FoldLongClusters(shown);
+    shown = glyphpad::ShapeableText(shown);
     return cut ? shown + wxString::FromUTF8("…") : shown;
 }
 }  // namespace

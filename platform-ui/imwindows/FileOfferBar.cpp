@@ -26,7 +26,7 @@ constexpr size_t kMaxShownNameChars = 512;
 /// long clusters folded (a cluster is measured whole at every wrap).
 wxString Shown(const wxString& text) {
     bool cut = false;
-    const wxString shown = glyphpad::FoldLongClusters(chatkernel::ShowHiddenChars(text, kMaxShownNameChars, &cut));
+    const wxString shown = glyphpad::ShapeableText(chatkernel::ShowHiddenChars(text, kMaxShownNameChars, &cut));
     if (!cut) return shown;
     return shown + wxString::FromUTF8("…") + _(" (cut short)");
 }

@@ -6,6 +6,8 @@
 #include <pango/pango.h>
 #include <wx/intl.h>
 
+#include "BidiControls.h"
+
 namespace glyphpad {
 
 wxString FoldLongClusters(const wxString& text, size_t marks) {
@@ -48,6 +50,10 @@ wxString FoldLongClusters(const wxString& text, size_t marks) {
     return out;
 }
 
+wxString ShapeableText(const wxString& text, size_t marks) {
+    return BalancedBidiControls(FoldLongClusters(text, marks));
+}
+
 ShownText BoundShownText(const wxString& text, const ShownTextLimits& limits) {
     ShownText shown;
     size_t lines = 0;
@@ -67,7 +73,7 @@ ShownText BoundShownText(const wxString& text, const ShownTextLimits& limits) {
         for (wxString::const_iterator c = text.begin() + static_cast<std::ptrdiff_t>(end); c != text.end(); ++c)
             if (IsLineEnd(*c) && !(*c == '\r' && c + 1 != text.end() && *(c + 1) == '\n')) ++shown.hiddenLines;
     }
-    shown.text = FoldLongClusters(end < length ? text.Left(end) : text, limits.marks);
+    shown.text = ShapeableText(end < length ? text.Left(end) : text, limits.marks);
     return shown;
 }
 

@@ -29,8 +29,8 @@ struct ShownText {
     bool IsCut() const { return hiddenChars > 0; }
 };
 
-/// The first lines and characters of `text` within `limits`, each long
-/// grapheme cluster folded (FoldLongClusters). Linear in what is shown plus
+/// The first lines and characters of `text` within `limits`, made
+/// shapeable (ShapeableText). Linear in what is shown plus
 /// one pass over the rest to count its lines.
 ShownText BoundShownText(const wxString& text, const ShownTextLimits& limits = {});
 
@@ -39,6 +39,12 @@ ShownText BoundShownText(const wxString& text, const ShownTextLimits& limits = {
 /// cluster is shaped whole at every measurement, so a long one costs its
 /// length squared, and its hidden characters are shown as counted.
 wxString FoldLongClusters(const wxString& text, size_t marks = ShownTextLimits{}.marks);
+
+/// What a shaper is given of a peer's text: long clusters folded
+/// (FoldLongClusters) and direction controls balanced and shallow
+/// (BalancedBidiControls). Every surface lays a peer's text out through this
+/// or through the bounds built on it.
+wxString ShapeableText(const wxString& text, size_t marks = ShownTextLimits{}.marks);
 
 /// "N more lines" (or "N more characters" when the rest is on the last
 /// line shown): the label of what opens the whole text.

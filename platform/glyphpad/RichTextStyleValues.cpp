@@ -1,5 +1,7 @@
 #include "RichTextStyleValues.h"
 
+#include "InstalledFonts.h"
+
 #include <algorithm>
 
 #include <wx/font.h>
@@ -51,6 +53,9 @@ std::optional<wxString> FaceName(const wxString& value) {
     if (value.empty() || value.length() > kMaxFaceNameChars) return std::nullopt;
     for (wxUniChar c : value)
         if (c < 0x20 || c == 0x7f) return std::nullopt;
+    // Only a face this system has: any other name makes the font matcher
+    // search every font again for each run, to show a fallback anyway.
+    if (!IsInstalledFontFamily(value)) return std::nullopt;
     return value;
 }
 

@@ -1,6 +1,7 @@
 #include "RichTextWhitelist.h"
 
 #include <algorithm>
+#include <set>
 
 #include <wx/xml/xml.h>
 
@@ -44,11 +45,12 @@ void CopyStyle(const wxXmlNode& from, wxXmlNode& to, StyleScope scope) {
 }
 
 /// The text and CDATA pieces of `from`, each as it is (the reader strips
-/// quotes piece by piece); elements and comments inside are left out.
+/// quotes piece by piece) but made shapeable; elements and comments inside
+/// are left out.
 void CopyText(const wxXmlNode& from, wxXmlNode& to) {
     Children children(to);
     for (const wxXmlNode* c = from.GetChildren(); c; c = c->GetNext())
-        if (IsText(*c)) children.Add(std::make_unique<wxXmlNode>(c->GetType(), wxString(), c->GetContent()));
+        if (IsText(*c)) children.Add(std::make_unique<wxXmlNode>(c->GetType(), wxString(), ShapeableText(c->GetContent())));
 }
 
 /// The whole text of `node` joined, for elements that hold one value.
@@ -72,9 +74,23 @@ bool IsSymbolCharacter(long c) {
     return (c > 0 && c < 0x20 && c != '\n' && c != '\r') || c == '"' || (c >= 0x10000 && c <= 0x10FFFF);
 }
 
-std::unique_ptr<wxXmlNode> Symbol(const wxXmlNode& from) {
+/// The character a "symbol" element stands for, 0 when it is none our
+/// writer puts there.
+long SymbolCharacter(const wxXmlNode& from) {
     long c = 0;
-    if (!Content(from).Strip(wxString::both).ToLong(&c, 10) || !IsSymbolCharacter(c)) return nullptr;
+    if (!Content(from).Strip(wxString::both).ToLong(&c, 10) || !IsSymbolCharacter(c)) return 0;
+    return c;
+}
+
+/// Whether a symbol ends a line for the layout: wx's own line break (29), and
+/// every other control character but the tab, which a layout may take as one.
+bool IsLineEndSymbol(long c) {
+    return c < 0x20 && c != '\t';
+}
+
+std::unique_ptr<wxXmlNode> Symbol(const wxXmlNode& from) {
+    const long c = SymbolCharacter(from);
+    if (c == 0) return nullptr;
     auto symbol = TextElement("symbol", wxString::Format("%ld", c));
     CopyStyle(from, *symbol, StyleScope::Character);
     return symbol;
@@ -100,6 +116,27 @@ wxString UnquotedText(const wxXmlNode& from) {
     return text;
 }
 
+/// What of `whole` the budget lets a layout take, put in `text` quoted as
+/// our writer quotes (the reader takes the quotes off whole texts); null
+/// when nothing of it is shown.
+std::unique_ptr<wxXmlNode> BudgetedText(std::unique_ptr<wxXmlNode> text, const wxString& whole, TextBudget& budget) {
+    const ShownTextLimits& limits = budget.limits;
+    if (budget.IsCut() || budget.lines > limits.lines || budget.chars >= limits.chars) {
+        budget.hiddenLines += LineEndsIn(whole);
+        budget.hiddenChars += whole.length();
+        return nullptr;
+    }
+    const ShownText shown =
+        BoundShownText(whole, ShownTextLimits{limits.lines - budget.lines, limits.chars - budget.chars, limits.marks});
+    budget.lines += LineEndsIn(shown.text);
+    budget.chars += whole.length() - shown.hiddenChars;
+    budget.hiddenLines += shown.hiddenLines;
+    budget.hiddenChars += shown.hiddenChars;
+    if (shown.text.empty()) return nullptr;
+    text->AddChild(new wxXmlNode(wxXML_TEXT_NODE, wxString(), "\"" + shown.text + "\""));
+    return text;
+}
+
 std::unique_ptr<wxXmlNode> Text(const wxXmlNode& from, TextBudget* budget) {
     auto text = Element("text");
     CopyStyle(from, *text, StyleScope::Character);
@@ -107,23 +144,7 @@ std::unique_ptr<wxXmlNode> Text(const wxXmlNode& from, TextBudget* budget) {
         CopyText(from, *text);
         return text;
     }
-    const wxString whole = UnquotedText(from);
-    const ShownTextLimits& limits = budget->limits;
-    if (budget->IsCut() || budget->lines > limits.lines || budget->chars >= limits.chars) {
-        budget->hiddenLines += LineEndsIn(whole);
-        budget->hiddenChars += whole.length();
-        return nullptr;
-    }
-    const ShownText shown =
-        BoundShownText(whole, ShownTextLimits{limits.lines - budget->lines, limits.chars - budget->chars, limits.marks});
-    budget->lines += LineEndsIn(shown.text);
-    budget->chars += whole.length() - shown.hiddenChars;
-    budget->hiddenLines += shown.hiddenLines;
-    budget->hiddenChars += shown.hiddenChars;
-    if (shown.text.empty()) return nullptr;
-    // Quoted as our writer quotes: the reader takes the quotes off whole texts.
-    text->AddChild(new wxXmlNode(wxXML_TEXT_NODE, wxString(), "\"" + shown.text + "\""));
-    return text;
+    return BudgetedText(std::move(text), UnquotedText(from), *budget);
 }
 
 /// Whole bytes in upper-case hexadecimal digits, no more than a picture may
@@ -177,12 +198,48 @@ std::unique_ptr<wxXmlNode> Animation(const wxXmlNode& from) {
     return animation;
 }
 
-/// Pictures (images and animations) kept so far; past the most a message
-/// may carry, one line says so and the rest are left out.
-struct PictureCount {
-    size_t kept = 0;
-    bool noted = false;
+/// What one message has kept so far of what wx pays for by the piece: its
+/// pictures (past the most one may carry, one line says so and the rest are
+/// left out), its runs and its distinct styles.
+struct MessageShape {
+    size_t pictures = 0;
+    bool picturesNoted = false;
+    size_t runs = 0;
+    std::set<wxString> styles;
 };
+
+/// An element's attributes as one key, in order.
+wxString StyleKey(const wxXmlNode& element) {
+    wxString key;
+    for (const wxXmlAttribute* a = element.GetAttributes(); a; a = a->GetNext())
+        key << a->GetName() << '=' << a->GetValue() << '\n';
+    return key;
+}
+
+/// Leaves `element` without a style of its own once the message has used
+/// all the distinct styles it may.
+void BoundStyles(wxXmlNode& element, MessageShape& shape) {
+    const wxString key = StyleKey(element);
+    if (key.empty() || shape.styles.count(key) > 0) return;
+    if (shape.styles.size() < kMaxMessageStyles) {
+        shape.styles.insert(key);
+        return;
+    }
+    while (const wxXmlAttribute* a = element.GetAttributes()) element.DeleteAttribute(a->GetName());
+}
+
+/// Counts one symbol against the budget; false when the budget leaves it out.
+bool SymbolFits(long c, TextBudget& budget) {
+    const bool lineEnd = IsLineEndSymbol(c);
+    if (budget.IsCut() || budget.chars >= budget.limits.chars || (lineEnd && budget.lines >= budget.limits.lines)) {
+        ++budget.hiddenChars;
+        if (lineEnd) ++budget.hiddenLines;
+        return false;
+    }
+    ++budget.chars;
+    if (lineEnd) ++budget.lines;
+    return true;
+}
 
 /// Whether a paragraph past the budget's lines is left out, counted.
 bool ParagraphLeftOut(const wxXmlNode& from, TextBudget* budget, bool first) {
@@ -197,53 +254,91 @@ bool ParagraphLeftOut(const wxXmlNode& from, TextBudget* budget, bool first) {
             budget->hiddenLines += LineEndsIn(text);
             budget->hiddenChars += text.length();
         } else {
+            if (c->GetName() == "symbol" && IsLineEndSymbol(SymbolCharacter(*c))) ++budget->hiddenLines;
             ++budget->hiddenChars;
         }
     }
     return true;
 }
 
-std::unique_ptr<wxXmlNode> Paragraph(const wxXmlNode& from, PictureCount& pictures, TextBudget* budget) {
+/// What a text or symbol past the message's runs adds to the plain text
+/// that joins the paragraph's last run; a picture there is left out, counted.
+void JoinPastRuns(const wxXmlNode& from, wxString& joined, TextBudget& budget) {
+    if (from.GetName() == "text") {
+        joined += UnquotedText(from);
+    } else if (from.GetName() == "symbol") {
+        if (const long c = SymbolCharacter(from)) joined += wxUniChar(static_cast<wxUint32>(IsLineEndSymbol(c) ? 0x1D : c));
+    } else {
+        ++budget.hiddenChars;
+    }
+}
+
+std::unique_ptr<wxXmlNode> Paragraph(const wxXmlNode& from, MessageShape& shape, TextBudget* budget) {
     auto paragraph = Element("paragraph");
     CopyStyle(from, *paragraph, StyleScope::Paragraph);
+    if (budget) BoundStyles(*paragraph, shape);
     Children children(*paragraph);
+    const wxXmlNode* lastText = nullptr;  // the last text kept, whose style a joined rest takes
+    wxString pastRuns;
     for (const wxXmlNode* c = from.GetChildren(); c; c = c->GetNext()) {
         if (!IsElement(*c)) continue;
+        const wxString name = c->GetName();
+        if (name != "text" && name != "symbol" && name != "image" && name != "animation") continue;
+        if (budget && shape.runs >= kMaxMessageRuns) {
+            JoinPastRuns(*c, pastRuns, *budget);
+            continue;
+        }
         std::unique_ptr<wxXmlNode> kept;
-        if (c->GetName() == "text") {
+        if (name == "text") {
             kept = Text(*c, budget);
         } else if (budget && budget->IsCut()) {
             ++budget->hiddenChars;  // a symbol or picture after the cut
+            if (name == "symbol" && IsLineEndSymbol(SymbolCharacter(*c))) ++budget->hiddenLines;
             continue;
-        } else if (c->GetName() == "symbol") {
+        } else if (name == "symbol") {
             kept = Symbol(*c);
-        } else if (c->GetName() == "image") {
+            if (kept && budget && !SymbolFits(SymbolCharacter(*c), *budget)) kept.reset();
+        } else if (name == "image") {
             kept = Image(*c);
-        } else if (c->GetName() == "animation") {
+        } else {
             kept = Animation(*c);
         }
-        if (budget && kept && kept->GetName() != "text") ++budget->chars;
         const bool picture = kept && (kept->GetName() == "image" || kept->GetName() == "animation");
-        if (picture && ++pictures.kept > kMaxMessagePictures) {
+        if (budget && picture) ++budget->chars;
+        if (picture && ++shape.pictures > kMaxMessagePictures) {
             kept.reset();
-            if (!pictures.noted) kept = TextElement("text", OverBudgetPlaceholder());
-            pictures.noted = true;
+            if (!shape.picturesNoted) kept = TextElement("text", OverBudgetPlaceholder());
+            shape.picturesNoted = true;
         }
-        if (kept) children.Add(std::move(kept));
+        if (!kept) continue;
+        if (budget) {
+            ++shape.runs;
+            if (!picture) BoundStyles(*kept, shape);
+        }
+        if (kept->GetName() == "text") lastText = kept.get();
+        children.Add(std::move(kept));
+    }
+    if (budget && !pastRuns.empty()) {
+        auto joined = Element("text");
+        if (lastText)
+            for (const wxXmlAttribute* a = lastText->GetAttributes(); a; a = a->GetNext())
+                joined->AddAttribute(a->GetName(), a->GetValue());
+        if (auto shown = BudgetedText(std::move(joined), pastRuns, *budget)) children.Add(std::move(shown));
     }
     return paragraph;
 }
 
-std::unique_ptr<wxXmlNode> ParagraphLayout(const wxXmlNode& from, PictureCount& pictures, TextBudget* budget,
+std::unique_ptr<wxXmlNode> ParagraphLayout(const wxXmlNode& from, MessageShape& shape, TextBudget* budget,
                                            bool& first) {
     auto layout = Element("paragraphlayout");
     CopyStyle(from, *layout, StyleScope::Paragraph);
+    if (budget) BoundStyles(*layout, shape);
     Children children(*layout);
     for (const wxXmlNode* c = from.GetChildren(); c; c = c->GetNext()) {
         if (!IsElement(*c) || c->GetName() != "paragraph") continue;
         const bool leftOut = ParagraphLeftOut(*c, budget, first);
         first = false;
-        if (!leftOut) children.Add(Paragraph(*c, pictures, budget));
+        if (!leftOut) children.Add(Paragraph(*c, shape, budget));
     }
     return layout;
 }
@@ -261,11 +356,11 @@ std::unique_ptr<wxXmlNode> WhitelistedRichText(const wxXmlNode& root, TextBudget
     if (!IsElement(root) || root.GetName() != "richtext") return nullptr;
     auto richtext = Element("richtext");
     Children children(*richtext);
-    PictureCount pictures;
+    MessageShape shape;
     bool first = true;
     for (const wxXmlNode* c = root.GetChildren(); c; c = c->GetNext())
         if (IsElement(*c) && c->GetName() == "paragraphlayout")
-            children.Add(ParagraphLayout(*c, pictures, budget, first));
+            children.Add(ParagraphLayout(*c, shape, budget, first));
     return richtext;
 }
 

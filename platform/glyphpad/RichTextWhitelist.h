@@ -23,6 +23,13 @@ struct TextBudget {
     wxString More() const;
 };
 
+/// Runs (texts, symbols and pictures) of one message that keep their own
+/// element: wx walks a paragraph's runs for each line it lays out.
+constexpr size_t kMaxMessageRuns = 256;
+/// Distinct character and paragraph styles of one message: each new font
+/// in one costs the font matcher a search.
+constexpr size_t kMaxMessageStyles = 32;
+
 /// A copy of `root` holding only what our writer puts in a message: the
 /// "richtext" root, its paragraph layouts, their paragraphs, and in those
 /// text, symbols (characters XML cannot carry), images and animations, each
@@ -31,8 +38,12 @@ struct TextBudget {
 /// sheets, properties, layouts nested in paragraphs, comments) is left out,
 /// so wx never lays out a shape our writer cannot make. Past the pictures one
 /// message may carry (kMaxMessagePictures), a line says so instead. With a
-/// `budget`, what a layout pays for is bounded (TextBudget). Null when
-/// `root` is no "richtext" element.
+/// `budget`, what a layout pays for is bounded (TextBudget): symbols count as
+/// characters, control symbols (wx's line break among them) as line ends;
+/// past kMaxMessageRuns the texts and symbols of a paragraph join its last
+/// run as plain text, and past kMaxMessageStyles a run or paragraph keeps
+/// none of its own style. Every text is made shapeable (ShapeableText) with
+/// or without a budget. Null when `root` is no "richtext" element.
 std::unique_ptr<wxXmlNode> WhitelistedRichText(const wxXmlNode& root, TextBudget* budget = nullptr);
 
 }  // namespace glyphpad

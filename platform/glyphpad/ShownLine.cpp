@@ -16,7 +16,7 @@ wxString OneLineText(const wxString& text, size_t chars) {
     size_t taken = 0;
     for (wxString::const_iterator c = text.begin(); c != text.end() && taken < chars; ++c, ++taken)
         line += IsLineEnd(*c) ? wxUniChar(' ') : *c;
-    line = FoldLongClusters(line);
+    line = ShapeableText(line);
     return taken < text.length() ? line + wxString::FromUTF8(kEllipsis) : line;
 }
 

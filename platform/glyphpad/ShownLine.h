@@ -8,7 +8,7 @@
 namespace glyphpad {
 
 /// The first `chars` characters of `text` on one line: each line end a
-/// blank, each long cluster folded (FoldLongClusters), an ellipsis where it
+/// blank, made shapeable (ShapeableText), an ellipsis where it
 /// was cut. Linear in `chars`, however long the rest of the text is.
 wxString OneLineText(const wxString& text, size_t chars);
 

@@ -85,7 +85,7 @@ void WholeTextFrame::SplitRows() {
 
 wxString WholeTextFrame::GetRowText(size_t row) const {
     if (row >= m_rows.size()) return wxString();
-    return glyphpad::FoldLongClusters(m_text.substr(m_rows[row].first, m_rows[row].second));
+    return glyphpad::ShapeableText(m_text.substr(m_rows[row].first, m_rows[row].second));
 }
 
 void WholeTextFrame::OnCopy() {

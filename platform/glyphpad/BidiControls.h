@@ -1,0 +1,31 @@
+#pragma once
+// Explicit direction controls in a peer's text, in a shape the bidi
+// algorithm under the window takes. Debian 12's fribidi (1.0.8) writes out of
+// bounds once embeddings and isolates nest past its depth, and a short
+// random mix of them is enough to get there: a line of 190 characters killed
+// the process inside a toaster's label.
+#include <cstddef>
+
+#include <wx/string.h>
+
+namespace glyphpad {
+
+/// Embeddings, overrides and isolates open at once in one paragraph. Far
+/// below the algorithm's own 125 levels (each one may take two), and far
+/// above what a writer of mixed-direction text nests.
+constexpr size_t kMaxBidiDepth = 16;
+
+/// Whether `c` opens an embedding, an override or an isolate, or pops one.
+bool IsBidiControl(wxUniChar c);
+
+/// `text` with its direction controls balanced and shallow within every
+/// paragraph (each line end starts one): an opener is kept only while fewer
+/// than `depth` are open, a pop only when it has something to close (a pop
+/// of an isolate closes the embeddings opened inside it first, as the
+/// algorithm does); the others are shown as "<U+XXXX>" codes. Controls
+/// still open at a line end or at the end of the text are closed there, as
+/// the algorithm itself closes them. Without controls the text comes back
+/// as it is. Linear in the text.
+wxString BalancedBidiControls(const wxString& text, size_t depth = kMaxBidiDepth);
+
+}  // namespace glyphpad
