@@ -1,7 +1,6 @@
 #include "BidiControls.h"
 
 #include <algorithm>
-#include <vector>
 
 #include "PeerTextBounds.h"
 
@@ -26,8 +25,8 @@ bool EndsParagraph(wxUniChar c) {
     return IsLineEnd(c) || v == 0x1C || v == 0x1E || v == 0x85;
 }
 
-wxString Code(wxUint32 v) {
-    return wxString::Format("<U+%04X>", static_cast<unsigned>(v));
+void PutCode(wxUint32 v, wxString& out) {
+    out << wxString::Format("<U+%04X>", static_cast<unsigned>(v));
 }
 
 }  // namespace
@@ -38,53 +37,60 @@ bool IsBidiControl(wxUniChar c) {
            v == kPopDirectionalIsolate;
 }
 
+bool BidiBalancer::Affects(wxUniChar c) {
+    return IsBidiControl(c) || EndsParagraph(c);
+}
+
+void BidiBalancer::Put(wxUniChar c, wxString& out) {
+    const wxUint32 v = c.GetValue();
+    if (EndsParagraph(c)) {
+        Close(out);
+        out << c;
+    } else if (IsIsolateOpener(v) || IsEmbeddingOpener(v)) {
+        if (m_open.size() < m_depth) {
+            m_open.push_back(IsIsolateOpener(v));
+            out << c;
+        } else {
+            PutCode(v, out);
+        }
+    } else if (v == kPopDirectionalFormatting) {
+        // Closes an embedding, never past the isolate it is in.
+        if (!m_open.empty() && !m_open.back()) {
+            m_open.pop_back();
+            out << c;
+        } else {
+            PutCode(v, out);
+        }
+    } else if (v == kPopDirectionalIsolate) {
+        // Closes the innermost isolate and the embeddings opened in it.
+        if (std::find(m_open.begin(), m_open.end(), true) == m_open.end()) {
+            PutCode(v, out);
+            return;
+        }
+        while (!m_open.back()) {
+            out << wxUniChar(kPopDirectionalFormatting);
+            m_open.pop_back();
+        }
+        m_open.pop_back();
+        out << c;
+    } else {
+        out << c;
+    }
+}
+
+void BidiBalancer::Close(wxString& out) {
+    for (auto it = m_open.rbegin(); it != m_open.rend(); ++it)
+        out << wxUniChar(*it ? kPopDirectionalIsolate : kPopDirectionalFormatting);
+    m_open.clear();
+}
+
 wxString BalancedBidiControls(const wxString& text, size_t depth) {
     if (std::none_of(text.begin(), text.end(), [](wxUniChar c) { return IsBidiControl(c); })) return text;
     wxString out;
     out.reserve(text.length() + 16);
-    std::vector<bool> open;  // the controls open in this paragraph, innermost last: true for an isolate
-    auto closeAll = [&] {
-        for (auto it = open.rbegin(); it != open.rend(); ++it)
-            out << wxUniChar(*it ? kPopDirectionalIsolate : kPopDirectionalFormatting);
-        open.clear();
-    };
-    for (wxUniChar c : text) {
-        const wxUint32 v = c.GetValue();
-        if (EndsParagraph(c)) {
-            closeAll();
-            out << c;
-        } else if (IsIsolateOpener(v) || IsEmbeddingOpener(v)) {
-            if (open.size() < depth) {
-                open.push_back(IsIsolateOpener(v));
-                out << c;
-            } else {
-                out << Code(v);
-            }
-        } else if (v == kPopDirectionalFormatting) {
-            // Closes an embedding, never past the isolate it is in.
-            if (!open.empty() && !open.back()) {
-                open.pop_back();
-                out << c;
-            } else {
-                out << Code(v);
-            }
-        } else if (v == kPopDirectionalIsolate) {
-            // Closes the innermost isolate and the embeddings opened in it.
-            if (std::find(open.begin(), open.end(), true) == open.end()) {
-                out << Code(v);
-                continue;
-            }
-            while (!open.back()) {
-                out << wxUniChar(kPopDirectionalFormatting);
-                open.pop_back();
-            }
-            open.pop_back();
-            out << c;
-        } else {
-            out << c;
-        }
-    }
-    closeAll();
+    BidiBalancer balancer(depth);
+    for (wxUniChar c : text) balancer.Put(c, out);
+    balancer.Close(out);
     return out;
 }
 

@@ -5,6 +5,7 @@
 // random mix of them is enough to get there: a line of 190 characters killed
 // the process inside a toaster's label.
 #include <cstddef>
+#include <vector>
 
 #include <wx/string.h>
 
@@ -18,14 +19,32 @@ constexpr size_t kMaxBidiDepth = 16;
 /// Whether `c` opens an embedding, an override or an isolate, or pops one.
 bool IsBidiControl(wxUniChar c);
 
-/// `text` with its direction controls balanced and shallow within every
-/// paragraph (each line end starts one): an opener is kept only while fewer
-/// than `depth` are open, a pop only when it has something to close (a pop
-/// of an isolate closes the embeddings opened inside it first, as the
-/// algorithm does); the others are shown as "<U+XXXX>" codes. Controls
-/// still open at a line end or at the end of the text are closed there, as
-/// the algorithm itself closes them. Without controls the text comes back
-/// as it is. Linear in the text.
+/// Keeps a text's direction controls balanced and shallow within every
+/// paragraph (each line end starts one), one character at a time: an opener
+/// is kept only while fewer than `depth` are open, a pop only when it has
+/// something to close (a pop of an isolate closes the embeddings opened
+/// inside it first, as the algorithm does); the others are shown as
+/// "<U+XXXX>" codes. Controls still open at a line end or at the end of the
+/// text are closed there, as the algorithm itself closes them.
+class BidiBalancer {
+public:
+    explicit BidiBalancer(size_t depth = kMaxBidiDepth) : m_depth(depth) {}
+
+    /// Whether `c` may show as more or other than itself: a direction
+    /// control, or a paragraph's end that closes what is open.
+    static bool Affects(wxUniChar c);
+    /// Appends what `c` shows as to `out`.
+    void Put(wxUniChar c, wxString& out);
+    /// Appends the pops of what is still open to `out`.
+    void Close(wxString& out);
+
+private:
+    size_t m_depth;
+    std::vector<bool> m_open;  // innermost last: true for an isolate
+};
+
+/// `text` through a BidiBalancer, closed at its end. Without controls the
+/// text comes back as it is. Linear in the text.
 wxString BalancedBidiControls(const wxString& text, size_t depth = kMaxBidiDepth);
 
 }  // namespace glyphpad

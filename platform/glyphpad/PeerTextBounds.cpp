@@ -1,5 +1,6 @@
 #include "PeerTextBounds.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -56,24 +57,43 @@ wxString ShapeableText(const wxString& text, size_t marks) {
 
 ShownText BoundShownText(const wxString& text, const ShownTextLimits& limits) {
     ShownText shown;
+    // Direction controls are balanced as the text is taken: a control shown
+    // as its code, and a pop added at a line end, count as what they show.
+    BidiBalancer bidi;
+    wxString kept;
+    kept.reserve(std::min(text.length(), limits.chars));
     size_t lines = 0;
     size_t end = 0;
     const size_t length = text.length();
-    for (wxString::const_iterator c = text.begin(); c != text.end() && end < limits.chars; ++c) {
+    for (wxString::const_iterator c = text.begin(); c != text.end(); ++c) {
         if (IsLineEnd(*c)) {
             // A carriage return before a line feed ends one line, not two.
             const bool pair = *c == '\r' && c + 1 != text.end() && *(c + 1) == '\n';
             if (lines == limits.lines) break;
             if (!pair) ++lines;
         }
+        if (!BidiBalancer::Affects(*c)) {
+            if (kept.length() >= limits.chars) break;
+            kept << *c;
+        } else {
+            const BidiBalancer before = bidi;
+            const size_t keptBefore = kept.length();
+            bidi.Put(*c, kept);
+            if (kept.length() > limits.chars) {
+                kept.Truncate(keptBefore);
+                bidi = before;
+                break;
+            }
+        }
         ++end;
     }
+    bidi.Close(kept);
     if (end < length) {
         shown.hiddenChars = length - end;
         for (wxString::const_iterator c = text.begin() + static_cast<std::ptrdiff_t>(end); c != text.end(); ++c)
             if (IsLineEnd(*c) && !(*c == '\r' && c + 1 != text.end() && *(c + 1) == '\n')) ++shown.hiddenLines;
     }
-    shown.text = ShapeableText(end < length ? text.Left(end) : text, limits.marks);
+    shown.text = FoldLongClusters(kept, limits.marks);
     return shown;
 }
 

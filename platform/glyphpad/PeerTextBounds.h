@@ -30,7 +30,8 @@ struct ShownText {
 };
 
 /// The first lines and characters of `text` within `limits`, made
-/// shapeable (ShapeableText). Linear in what is shown plus
+/// shapeable (ShapeableText); a direction control shown as its code counts
+/// as the characters of its code. Linear in what is shown plus
 /// one pass over the rest to count its lines.
 ShownText BoundShownText(const wxString& text, const ShownTextLimits& limits = {});
 

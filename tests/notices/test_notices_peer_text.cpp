@@ -6,7 +6,9 @@
 #include <time.h>
 
 #include <algorithm>
+#include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -163,6 +165,13 @@ TEST_F(PeerTextNotices, TipsToastersAndRequestsShowAnAmpersandAsItIs) {
 
 namespace {
 
+wxString Fixture(const char* name) {
+    std::ifstream in(std::string(TALVIX_BIDI_FIXTURES) + "/" + name, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    return wxString::FromUTF8(bytes.str());
+}
+
 wxString Repeat(const wxString& piece, size_t times) {
     wxString out;
     out.reserve(piece.length() * times);
@@ -196,11 +205,15 @@ TEST_F(PeerTextNotices, TipsToastersRequestsAndShortMessagesLayOutABoundedPartOf
     const struct {
         const char* name;
         wxString text;
+        bool cut = true;  // too long for the SMS window to show whole
     } shapes[] = {
         {"120,000 line ends", Repeat("a\n", 120000)},
         {"one cluster of 110,000 marks", "a" + Repeat(wxString(wxUniChar(0x0301)), 110000)},
         {"120,000 short paragraphs", Repeat("a" + wxString(wxUniChar(0x2029)), 120000)},
         {"one word of 240,000 characters", Repeat("abcdefgh", 30000)},
+        // Deep mixes of direction controls crashed fribidi inside a toaster's label.
+        {"190 bidi controls, letters and blanks", Fixture("bidi-isolates-190.txt"), false},
+        {"929 bidi controls, letters and blanks", Fixture("bidi-isolates-929.txt"), false},
     };
     int made = 0;
     const std::vector<std::pair<const char*, std::function<wxWindow*(const wxString&)>>> surfaces = {
@@ -262,7 +275,7 @@ TEST_F(PeerTextNotices, TipsToastersRequestsAndShortMessagesLayOutABoundedPartOf
                 const wxString shown = sms->GetTranscript();
                 EXPECT_LE(LineEndsIn(shown), limits.lines + limits.chars / DaxSmsRecvFrame::kRunChars + 4);
                 EXPECT_LE(shown.length(), limits.chars + limits.chars / DaxSmsRecvFrame::kRunChars + 100);
-                EXPECT_TRUE(shown.Contains(" more ")) << "says what is not shown";
+                if (shape.cut) EXPECT_TRUE(shown.Contains(" more ")) << "says what is not shown";
             } else {
                 std::vector<wxString> labels;
                 LabelsOf(window, labels);

@@ -135,6 +135,17 @@ TEST(BidiControls, AreKeptBalancedAndShallowAndTheRestShownAsCodes) {
     }
 }
 
+// A code stands for a control in what a surface lays out: the bound counts it
+// as the characters it shows.
+TEST(BidiControls, CodesCountAgainstTheCharactersLaidOut) {
+    const glyphpad::ShownText shown = glyphpad::BoundShownText(Repeat(LRI, 80000));
+    EXPECT_LE(shown.text.length(), glyphpad::ShownTextLimits{}.chars + glyphpad::kMaxBidiDepth);
+    EXPECT_TRUE(shown.text.StartsWith(Repeat(LRI, 16) + "<U+2066>"));
+    EXPECT_TRUE(shown.text.EndsWith("<U+2066>" + Repeat(PDI, 16)));
+    EXPECT_EQ(shown.hiddenChars, 80000u - 16u - (8192u - 16u) / 8u);
+    EXPECT_EQ(glyphpad::ShortText(Repeat(PDI, 1000), 6, 300).length(), 296u + 1u);  // 37 codes and the ellipsis
+}
+
 // The fixtures that crashed the toaster and the chat window, and thousands of
 // random members of their class, through every shape of the admission step
 // and then through Pango and fribidi as installed: none crashes, and what the

@@ -4,7 +4,14 @@
 // text is made of.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <set>
+
+#include <wx/sstream.h>
+#include <wx/xml/xml.h>
+
 #include "PeerTextBounds.h"
+#include "RichTextWhitelist.h"
 #include "ShownLine.h"
 
 namespace {
@@ -128,5 +135,109 @@ TEST(PeerTextBounds, RowsAndLabelsShowOneShortPartWithItsCutMarked) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(c.shown, c.expected);
+    }
+}
+
+namespace {
+
+/// The runs `xml` keeps in its paragraphs, read as wx's reader would get them.
+struct KeptRuns {
+    size_t runs = 0;
+    size_t lineEnds = 0;  // line-break symbols and line ends in texts
+    size_t chars = 0;
+    std::set<wxString> styles;
+    std::set<wxString> faces;
+};
+
+KeptRuns Whitelisted(const wxString& paragraphs, glyphpad::TextBudget& budget) {
+    wxXmlDocument doc;
+    wxStringInputStream in("<richtext><paragraphlayout>" + paragraphs + "</paragraphlayout></richtext>");
+    EXPECT_TRUE(doc.Load(in));
+    const auto kept = glyphpad::WhitelistedRichText(*doc.GetRoot(), &budget);
+    KeptRuns shape;
+    if (!kept) return shape;
+    for (wxXmlNode* p = kept->GetChildren()->GetChildren(); p; p = p->GetNext()) {
+        for (wxXmlNode* run = p->GetChildren(); run; run = run->GetNext()) {
+            ++shape.runs;
+            wxString style;
+            for (const wxXmlAttribute* a = run->GetAttributes(); a; a = a->GetNext()) {
+                style << a->GetName() << "=" << a->GetValue() << ";";
+                if (a->GetName() == "fontface") shape.faces.insert(a->GetValue());
+            }
+            shape.styles.insert(style);
+            const wxString text = run->GetNodeContent();
+            if (run->GetName() == "symbol") {
+                ++shape.chars;
+                if (text == "29") ++shape.lineEnds;
+                continue;
+            }
+            for (wxUniChar c : text) {
+                if (glyphpad::IsLineEnd(c)) ++shape.lineEnds;
+                if (c != '"') ++shape.chars;
+            }
+        }
+    }
+    return shape;
+}
+
+wxString Runs(size_t count, const std::function<wxString(size_t)>& run) {
+    wxString xml = "<paragraph>";
+    for (size_t i = 0; i < count; ++i) xml += run(i);
+    return xml + "</paragraph>";
+}
+
+}  // namespace
+
+// What wx and the font matcher pay for by the piece in one rich line: runs,
+// distinct styles, font faces, and line breaks written as symbols. Past the
+// bounds the text still shows (joined to the last run) up to the budget, and
+// what is left out is counted for the link to the whole text.
+TEST(RichTextBudget, RunsStylesFacesAndSymbolLineBreaksAreBounded) {
+    const struct {
+        const char* what;
+        wxString xml;
+        size_t mostRuns;
+        size_t lineEnds;   // laid out
+        size_t shownChars;
+        size_t hiddenLines;
+    } cases[] = {
+        {"4,500 one-letter runs, each in a face of its own",
+         Runs(4500, [](size_t i) { return wxString::Format("<text fontface=\"Face %zu\">x</text>", i); }),
+         glyphpad::kMaxMessageRuns + 1, 0, 4500, 0},
+        {"4,500 runs in an installed face, each in a size and colour of its own",
+         Runs(4500,
+              [](size_t i) {
+                  return wxString::Format("<text fontface=\"DejaVu Sans\" fontpointsize=\"%zu\" "
+                                          "textcolor=\"#%06zX\">x</text>",
+                                          6 + i % 60, i);
+              }),
+         glyphpad::kMaxMessageRuns + 1, 0, 4500, 0},
+        {"4,400 texts each followed by wx's line break",
+         Runs(4400, [](size_t) { return wxString("<text>a</text><symbol>29</symbol>"); }), glyphpad::kMaxMessageRuns + 1,
+         50, 101, 4350},
+        {"8,000 line-break symbols", Runs(8000, [](size_t) { return wxString("<symbol>29</symbol>"); }), 51, 50, 50,
+         7950},
+        {"other control symbols end lines too", Runs(200, [](size_t) { return wxString("<symbol>11</symbol>"); }), 51,
+         0, 50, 150},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        glyphpad::TextBudget budget;
+        const KeptRuns kept = Whitelisted(c.xml, budget);
+        EXPECT_LE(kept.runs, c.mostRuns);
+        EXPECT_LE(kept.styles.size(), glyphpad::kMaxMessageStyles + 1);  // and the unstyled
+        for (const wxString& face : kept.faces) EXPECT_EQ(face, "DejaVu Sans") << "a face this system lacks is dropped";
+        if (c.lineEnds > 0) EXPECT_EQ(kept.lineEnds, c.lineEnds);
+        EXPECT_EQ(kept.chars, c.shownChars);
+        EXPECT_EQ(budget.hiddenLines, c.hiddenLines);
+        if (c.hiddenLines > 0) EXPECT_EQ(budget.More(), wxString::Format("%zu more lines", c.hiddenLines));
+    }
+}
+
+TEST(RichTextBudget, OurOwnWritersFacesAreKept) {
+    for (const wxString face : {"Sans", "DejaVu Sans", "dejavu sans mono", "Monospace"}) {
+        glyphpad::TextBudget budget;
+        const KeptRuns kept = Whitelisted("<paragraph><text fontface=\"" + face + "\">x</text></paragraph>", budget);
+        EXPECT_EQ(kept.faces.count(face), 1u) << face;
     }
 }

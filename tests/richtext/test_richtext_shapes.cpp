@@ -1,12 +1,17 @@
 // What bob writes costs alice's chat window a bounded amount whatever its
 // characters are: line ends, one long grapheme cluster, many paragraphs, one
-// unbroken word, each near the server's stanza bound, as a rich line and as
+// unbroken word, deep mixes of direction controls, runs each in a face of its
+// own, line breaks written as symbols, each near the server's stanza bound, as a rich line and as
 // a plain one, on arrival and again when the window is opened anew on the
 // records. The window lays out the first lines and a link to the rest; the
 // records keep the line whole.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <fstream>
+#include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -15,6 +20,7 @@
 #include "DaxRecordManager.h"
 #include "DaxRichText.h"
 #include "MessageManager.h"
+#include "BidiControls.h"
 #include "PeerTextBounds.h"
 #include "WholeTextFrame.h"
 #include "bare_xmpp_client.h"
@@ -42,10 +48,39 @@ const std::string kAcute = "\xCC\x81";  // U+0301, a combining mark
 struct Shape {
     const char* name;
     std::string richInner;
-    std::string plainBody;
+    std::string plainBody;  // empty: a shape only rich text has
+    bool cut = true;        // laid out cut or folded; else whole, with its controls balanced
 };
 
+std::string Fixture(const char* name) {
+    std::ifstream in(std::string(TALVIX_BIDI_FIXTURES) + "/" + name, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+/// Isolates, embeddings, overrides, right-to-left letters, blanks and joiners
+/// in a random order, as UTF-8.
+std::string RandomBidiMix(unsigned seed, size_t length) {
+    static const char* const pool[] = {"\u2066", "\u2067", "\u2068", "\u2069", "\u202A", "\u202B", "\u202C",
+                                       "\u202D", "\u202E", "\u05D0", "\u05D1", "\u0627", " ",      "w",
+                                       "\u200D", "\u2066", "\u2067"};
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<size_t> pick(0, sizeof(pool) / sizeof(pool[0]) - 1);
+    std::string text;
+    for (size_t i = 0; i < length; ++i) text += pool[pick(random)];
+    return text;
+}
+
+std::string InText(const std::string& text) {
+    return "<text>" + std::string(wxXml2Escape(wxString::FromUTF8(text)).utf8_str()) + "</text>";
+}
+
 std::vector<Shape> Shapes() {
+    const std::string bidi929 = Fixture("bidi-isolates-929.txt");
+    const std::string mix = RandomBidiMix(101, 2000);
+    std::string faces;
+    for (int i = 0; i < 4500; ++i) faces += "<text fontface=\"Face " + std::to_string(i) + "\">x</text>";
     return {
         {"line ends", "<text>" + Repeat("a\n", 120000) + "</text>", Repeat("a\n", 120000)},
         {"one cluster", "<text>a" + Repeat(kAcute, 110000) + "</text>", "a" + Repeat(kAcute, 110000)},
@@ -53,6 +88,14 @@ std::vector<Shape> Shapes() {
         {"paragraphs", "<text>p</text>" + Repeat("</paragraph><paragraph><text>p</text>", 4000),
          Repeat("p\r\n", 80000)},
         {"unbroken word", "<text>" + std::string(240000, 'w') + "</text>", std::string(240000, 'w')},
+        {"bidi isolates", InText(bidi929), bidi929, false},
+        {"random bidi mix", InText(mix), mix, false},
+        // Past the depth each opener shows as an eight-character code.
+        {"isolate openers", InText(Repeat("\u2066", 80000)), Repeat("\u2066", 80000)},
+        // Each run in a face of its own: the font matcher's work per face.
+        {"faces", faces, "", false},
+        {"text and line-break symbols", Repeat("<text>a</text><symbol>29</symbol>", 4400), ""},
+        {"line-break symbols", Repeat("<symbol>29</symbol>", 8000), ""},
     };
 }
 
@@ -115,7 +158,7 @@ protected:
 
     /// Sends `stanza` from bob and checks what showing it cost, on arrival
     /// and again in a window opened anew on the records.
-    void CheckShape(BareXmppClient& bob, const std::string& stanza, const wxString& lineText) {
+    void CheckShape(BareXmppClient& bob, const std::string& stanza, const wxString& lineText, bool cut) {
         const double limitMs = 250.0 * kStallLimitScale;
         const long startKb = ResidentKb();
         DaxChatRoom* room = OpenRoom();
@@ -127,7 +170,7 @@ protected:
         ASSERT_TRUE(Written(room, lineText));
         room->GetTranscriptCtrl()->Update();
         const double arrivalMs = ThreadCpuMs() - start;
-        ExpectCut(room);
+        ExpectShaped(room, cut);
 
         CloseRoom();
         start = ThreadCpuMs();
@@ -136,7 +179,7 @@ protected:
         ASSERT_TRUE(Written(room, lineText));
         room->GetTranscriptCtrl()->Update();
         const double reopenMs = ThreadCpuMs() - start;
-        ExpectCut(room);
+        ExpectShaped(room, cut);
         const long grownKb = ResidentKb() - startKb;
         std::printf("GUI thread: %.0f ms on arrival, %.0f ms reopened; grown %ld kB\n", arrivalMs, reopenMs, grownKb);
         EXPECT_LT(arrivalMs, limitMs);
@@ -151,12 +194,23 @@ protected:
     }
 
     /// The transcript shows the line cut or folded: a link to the rest, or a
-    /// long cluster's count, never the whole line.
-    static void ExpectCut(DaxChatRoom* room) {
+    /// long cluster's count, never the whole line. A line short enough to
+    /// show whole keeps its direction controls at most 16 deep.
+    static void ExpectShaped(DaxChatRoom* room, bool cut) {
         const wxString shown = room->GetTranscript();
         EXPECT_LT(shown.length(), 20000u);
-        EXPECT_TRUE(shown.Contains(" more line") || shown.Contains(" more character") || shown.Contains(" marks>"))
-            << shown.Right(300);
+        if (cut) {
+            EXPECT_TRUE(shown.Contains(" more line") || shown.Contains(" more character") || shown.Contains(" marks>"))
+                << shown.Right(300);
+        }
+        size_t open = 0, deepest = 0;
+        for (wxUniChar c : shown) {
+            const wxUint32 v = c.GetValue();
+            if ((v >= 0x202A && v <= 0x202E && v != 0x202C) || (v >= 0x2066 && v <= 0x2068)) deepest = std::max(deepest, ++open);
+            else if ((v == 0x202C || v == 0x2069) && open > 0) --open;
+            else if (glyphpad::IsLineEnd(c)) open = 0;
+        }
+        EXPECT_LE(deepest, glyphpad::kMaxBidiDepth);
     }
 };
 
@@ -167,7 +221,7 @@ TEST_F(RichTextShapes, EachHostileRichLineCostsTheWindowABoundedAmount) {
     for (const Shape& shape : Shapes()) {
         SCOPED_TRACE(shape.name);
         const std::string words = std::string("rich ") + shape.name;
-        CheckShape(*bob, RichStanza(words, shape.richInner), wxString::FromUTF8(words));
+        CheckShape(*bob, RichStanza(words, shape.richInner), wxString::FromUTF8(words), shape.cut);
     }
 }
 
@@ -176,11 +230,12 @@ TEST_F(RichTextShapes, EachHostilePlainLineCostsTheWindowABoundedAmount) {
     ASSERT_TRUE(bob);
     ASSERT_NO_FATAL_FAILURE(WarmUp(*bob));
     for (const Shape& shape : Shapes()) {
+        if (shape.plainBody.empty()) continue;
         SCOPED_TRACE(shape.name);
         // The records keep line ends as the client read them from the stanza.
         wxString text = wxString::FromUTF8(shape.plainBody);
         text.Replace("\r\n", "\n");
-        CheckShape(*bob, PlainStanza(shape.plainBody), text);
+        CheckShape(*bob, PlainStanza(shape.plainBody), text, shape.cut);
     }
 }
 

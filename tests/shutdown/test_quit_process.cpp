@@ -5,7 +5,9 @@
 #include <chrono>
 #include <csignal>
 #include <functional>
+#include <fstream>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -250,7 +252,23 @@ struct HostileShape {
     const char* name;
     bool rich;
     std::string payload;
+    // The chat is open when it arrives; else its toaster announces it, and
+    // the chat is opened on the records after it is stored.
+    bool chatOpen = true;
 };
+
+std::string Fixture(const char* name) {
+    std::ifstream in(std::string(TALVIX_BIDI_FIXTURES) + "/" + name, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+std::string Faces(int count) {
+    std::string runs;
+    for (int i = 0; i < count; ++i) runs += "<text fontface=\"Face " + std::to_string(i) + "\">x</text>";
+    return runs;
+}
 
 void PrintTo(const HostileShape& s, std::ostream* out) { *out << s.name; }
 
@@ -259,6 +277,11 @@ const HostileShape kHostileShapes[] = {
     {"RichCluster", true, "<text>a" + Repeated("\xCC\x81", 110000) + "</text>"},
     {"PlainParagraphs", false, Repeated("a\n", 120000)},
     {"PlainWord", false, std::string(240000, 'w')},
+    // Deep mixes of direction controls killed the process inside fribidi.
+    {"PlainBidiInToaster", false, Fixture("bidi-isolates-190.txt"), false},
+    {"PlainBidiInChat", false, Fixture("bidi-isolates-929.txt")},
+    {"RichBidiInChatOpenedAfter", true, "<text>" + Fixture("bidi-isolates-929.txt") + "</text>", false},
+    {"RichFaces", true, Faces(4500)},
 };
 
 /// Escapes the XML markup characters of `text`.
@@ -291,7 +314,8 @@ TEST_P(QuitAfterHostileShape, TheClientAnswersAndQuitEndsItWithinFiveSeconds) {
                        m_server->CaFile());
     ASSERT_TRUE(bob.SignIn(kSlowWaitMs));
     std::string opened;
-    ASSERT_EQ(Ctl({"OpenChat", "<rooms><room type='1' id='bob'/></rooms>"}, &opened), 0) << opened;
+    if (shape.chatOpen)
+        ASSERT_EQ(Ctl({"OpenChat", "<rooms><room type='1' id='bob'/></rooms>"}, &opened), 0) << opened;
 
     const std::string words = std::string("shape ") + shape.name;
     std::string stanza = "<message type='chat' to='alice@" + m_server->Domain() + "'>";
@@ -307,6 +331,8 @@ TEST_P(QuitAfterHostileShape, TheClientAnswersAndQuitEndsItWithinFiveSeconds) {
     ASSERT_TRUE(bob.Sync(kSlowWaitMs));
     const std::string stored = shape.rich ? words : shape.payload;
     ASSERT_TRUE(PumpUntil([&] { return StoredBodies(m_home).count(stored) > 0; }, kSlowWaitMs));
+    if (!shape.chatOpen)
+        ASSERT_EQ(Ctl({"OpenChat", "<rooms><room type='1' id='bob'/></rooms>"}, &opened), 0) << opened;
     // Its window lays it out after it is stored: the client answers right after.
     const auto asked = std::chrono::steady_clock::now();
     ASSERT_EQ(Ctl({"IsLoggedIn"}), 0);
