@@ -2,6 +2,9 @@
 // surface, through the real path: a colleague's client sends them through
 // prosody into alice's signed-in client, whose real windows show them.
 //   chat line, rich:  one <text> of "a\n" x 120,000; "a" + 110,000 U+0301
+//                     4,500 one-letter runs each in a face of its own;
+//                     "<text>a</text><symbol>29</symbol>" x 4,400;
+//                     isolates and embeddings x 40,000 between Hebrew letters
 //   chat line, plain: the same as plain bodies; "p\r\n" x 80,000
 //   each again in the chat window closed and opened anew on the records
 //   notice window:    a system notice the server pushes, body "a" + 32,000
@@ -51,6 +54,7 @@ namespace {
 
 constexpr int kWaitMs = 300000;
 constexpr int kRepeats = 3;
+constexpr size_t kMostChatShapes = 5;  // of one kind of line, rich or plain
 const std::string kAcute = "\xCC\x81";  // U+0301, a combining mark
 
 /// The colleague who writes line `repeat` of shape `shape`.
@@ -61,7 +65,7 @@ talvix::test::ProsodyServer* Server() {
     if (!server) {
         talvix::test::ProsodyOptions o;
         o.users = {{"alice", "secret"}, {"warm", "secret"}, {"pusher", "secret"}};
-        for (size_t shape = 0; shape < 3; ++shape)
+        for (size_t shape = 0; shape < kMostChatShapes; ++shape)
             for (int repeat = 0; repeat < kRepeats; ++repeat) o.bulkUsers.push_back(Colleague(shape, repeat));
         o.pushers = {"pusher@localhost"};
         server = std::make_unique<talvix::test::ProsodyServer>(o);
@@ -134,13 +138,24 @@ struct ChatShape {
     std::string content;
 };
 
+/// Isolates and embeddings opened past the depth kept, each then shown as
+/// its code, with right-to-left letters between.
+std::string DeepBidi(size_t pairs) { return Repeat("\u2067\u05D0\u202B\u05D1", pairs); }
+
 std::vector<ChatShape> ChatShapes(bool rich) {
-    if (rich)
+    if (rich) {
+        std::string faces;
+        for (int i = 0; i < 4500; ++i) faces += "<text fontface=\"Face " + std::to_string(i) + "\">x</text>";
         return {{"line_ends", true, "<text>" + Repeat("a\n", 120000) + "</text>"},
-                {"cluster", true, "<text>a" + Repeat(kAcute, 110000) + "</text>"}};
+                {"cluster", true, "<text>a" + Repeat(kAcute, 110000) + "</text>"},
+                {"faces", true, faces},
+                {"symbol_line_breaks", true, Repeat("<text>a</text><symbol>29</symbol>", 4400)},
+                {"deep_bidi", true, "<text>" + DeepBidi(20000) + "</text>"}};
+    }
     return {{"line_ends", false, Repeat("a\n", 120000)},
             {"cluster", false, "a" + Repeat(kAcute, 110000)},
-            {"paragraphs", false, Repeat("p\r\n", 80000)}};
+            {"paragraphs", false, Repeat("p\r\n", 80000)},
+            {"deep_bidi", false, DeepBidi(20000)}};
 }
 
 /// The stanza of `shape`, and the text alice's window and records hold for it.
