@@ -9,6 +9,7 @@
 #include "DaxRichText.h"
 #include "PeerTextBounds.h"
 #include "RichLineExtension.h"
+#include "ShownLine.h"
 #include "TranscriptFollower.h"
 
 namespace {
@@ -22,8 +23,14 @@ size_t ParagraphCount(wxRichTextCtrl& transcript) {
 
 }  // namespace
 
+namespace {
+/// Characters of a writer's name in a line's header, as in the history window.
+constexpr size_t kShownNameChars = 64;
+}  // namespace
+
 wxString HeaderOf(const ChatLine& line) {
-    const wxString who = line.senderName.empty() ? line.sender : line.senderName;
+    // A room's speaker is a nick its occupant chose: one short, shapeable line.
+    const wxString who = glyphpad::OneLineText(line.senderName.empty() ? line.sender : line.senderName, kShownNameChars);
     // The clock part of a "YYYY-MM-DD HH:MM:SS" time, the whole text otherwise.
     return who + "  " + (line.time.length() == 19 ? line.time.Mid(11) : line.time);
 }

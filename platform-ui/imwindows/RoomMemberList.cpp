@@ -7,6 +7,7 @@
 #include "JabberSimpleEvent.h"
 #include "PanelEventTypes.h"
 #include "Presence.h"
+#include "ShownLine.h"
 
 RoomMemberList::RoomMemberList(wxWindow* parent, const wxString& roomId)
     : wxListBox(parent, wxID_ANY, wxDefaultPosition, wxSize(130, -1), 0, nullptr, wxLB_SORT | wxLB_SINGLE),
@@ -32,8 +33,9 @@ void RoomMemberList::OnPresence(JabberSimpleEvent& event) {
     const Presence* presence = Presence::FromBean(event.GetBean());
     if (!presence) return;
     const wxString from = presence->GetJid();
-    const wxString nick = from.AfterFirst('/');
-    if (nick.empty() || !IsEqualJid(GetJidWithoutResource(from), m_roomId)) return;
+    if (from.AfterFirst('/').empty() || !IsEqualJid(GetJidWithoutResource(from), m_roomId)) return;
+    // An occupant chooses its nick: the list lays out a short, shapeable form.
+    const wxString nick = glyphpad::OneLineText(from.AfterFirst('/'), kShownNickChars);
     const int row = FindString(nick, true);
     if (presence->GetType() == PTYPE_OFFLINE) {
         if (row != wxNOT_FOUND) Delete(static_cast<unsigned>(row));

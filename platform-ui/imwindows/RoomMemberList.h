@@ -7,9 +7,12 @@ class JabberSimpleEvent;
 
 /// Lists the nicks present in the group chat `roomId` (its bare address):
 /// an occupant's available presence adds the nick, its unavailable one
-/// removes it. Sorted, each nick once.
+/// removes it. Sorted, each nick once, as OneLineText shows it.
 class RoomMemberList : public wxListBox {
 public:
+    /// Characters of a nick shown (glyphpad::OneLineText), as a writer's name in the history.
+    static constexpr size_t kShownNickChars = 64;
+
     RoomMemberList(wxWindow* parent, const wxString& roomId);
     ~RoomMemberList() override;
 

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <regex>
@@ -25,7 +27,9 @@
 #include "MsgUnreadManager.h"
 #include "ReceiveBacklog.h"
 #include "RichLineExtension.h"
+#include "ChatTranscript.h"
 #include "RoomInviteDlg.h"
+#include "RoomMemberList.h"
 #include "ToasterBox.h"
 #include "bare_xmpp_client.h"
 #include "event_pump.h"
@@ -394,6 +398,31 @@ TEST_F(TopFrameChat, BobsRoomInvitationOffersToJoinAndJoiningShowsTheRoom) {
     room->SetInput("thanks bob");
     ASSERT_TRUE(room->SendInput());
     EXPECT_FALSE(PumpForMessage(*bob, [](const std::string& m) { return Has(m, "thanks bob"); }, kSlowWaitMs).empty());
+}
+
+// An occupant chooses its nick. The suite's prosody refuses one made of
+// direction controls (its resource rules), but a line's header and the member
+// list take whatever another server passes: a nick of the line that crashed
+// fribidi shows as one short line with its controls balanced.
+TEST(RoomNicks, ANickOfDirectionControlsShowsAsOneShortBalancedLine) {
+    std::ifstream in(std::string(TALVIX_BIDI_FIXTURES) + "/bidi-isolates-190.txt", std::ios::binary);
+    const std::string nick((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(nick.empty());
+    ChatLine line;
+    line.senderName = wxString::FromUTF8(nick);
+    line.time = "2026-12-18 10:00:00";
+    const wxString header = HeaderOf(line);
+    EXPECT_FALSE(header.Contains("\n"));
+    EXPECT_LE(header.length(), RoomMemberList::kShownNickChars * 9);
+    size_t open = 0;
+    for (wxUniChar c : header) {
+        const wxUint32 v = c.GetValue();
+        if ((v >= 0x2066 && v <= 0x2068) || (v >= 0x202A && v <= 0x202E && v != 0x202C)) ++open;
+        else if ((v == 0x2069 || v == 0x202C) && open > 0) --open;
+        EXPECT_LE(open, 16u);
+    }
+    EXPECT_EQ(open, 0u) << "balanced";
+    EXPECT_TRUE(header.EndsWith("  10:00:00"));
 }
 
 TEST_F(TopFrameChat, OwnUserInformationReachesTheMainPanel) {
