@@ -36,9 +36,14 @@ endif()
 if(TALVIX_SANITIZE STREQUAL "thread")
   add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
   add_link_options(-fsanitize=thread)
-elseif(TALVIX_SANITIZE OR (TALVIX_FUZZ AND TALVIX_FUZZ_SANITIZE))
+elseif(TALVIX_SANITIZE OR (TALVIX_FUZZ AND TALVIX_FUZZ_ASAN))
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
+elseif(TALVIX_FUZZ)
+  # UBSan alone: its runtime serves the coverage hooks every library calls,
+  # and leaves the allocator as it is.
+  add_compile_options(-fsanitize=undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=undefined)
 endif()
 if(TALVIX_SANITIZE AND NOT TALVIX_SANITIZE STREQUAL "thread" AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   # GCC's undefined-behaviour runtime would otherwise ignore its log_path

@@ -7,6 +7,9 @@
 // kept in the records, and a sender is heard again once its windows closed.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 #include <chrono>
 #include <functional>
 #include <gtk/gtk.h>
@@ -271,6 +274,46 @@ TEST_F(PeerRequestFloods, NoticesAndBroadcastsOpenAFewWindowsAndAllAreRecorded) 
               "<user jid='alice@localhost'/><body>the last one</body></broadcast></iq>");
     EXPECT_TRUE(PumpUntil([&] { return windows() == MessageManager::kMaxNoticeWindows; }, kSlowWaitMs));
     EXPECT_TRUE(PumpUntil([&] { return CountRecords("bob@localhost", RECORD_BROADCAST) == 31; }, kSlowWaitMs));
+}
+
+// A broadcast whose title and body are the lines that crashed fribidi: its
+// window lays them out with their direction controls balanced and shallow,
+// and the record keeps the body whole.
+TEST_F(PeerRequestFloods, ABroadcastOfDirectionControlsShowsWithItsControlsBalanced) {
+    auto bob = Peer("bob");
+    ASSERT_TRUE(bob);
+    const auto fixture = [](const char* name) {
+        std::ifstream in(std::string(TALVIX_BIDI_FIXTURES) + "/" + name, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    const std::string title = fixture("bidi-isolates-190.txt"), body = fixture("bidi-isolates-929.txt");
+    ASSERT_FALSE(title.empty() || body.empty());
+    bob->Send("<iq type='set' id='bidi' to='localhost'><broadcast xmlns='urn:talvix:broadcast' title='" + title +
+              "'><user jid='alice@localhost'/><body>" + body + "</body></broadcast></iq>");
+    ASSERT_TRUE(PumpUntil([] { return !LiveWindows<MsgRecvFrame>().empty(); }, kSlowWaitMs));
+    MsgRecvFrame* frame = LiveWindows<MsgRecvFrame>().front();
+    frame->Update();
+    talvix::test::PumpPending();
+    const auto deepest = [](const wxString& text) {
+        size_t open = 0, most = 0;
+        for (wxUniChar c : text) {
+            const wxUint32 v = c.GetValue();
+            if ((v >= 0x2066 && v <= 0x2068) || (v >= 0x202A && v <= 0x202E && v != 0x202C)) most = std::max(most, ++open);
+            else if ((v == 0x2069 || v == 0x202C) && open > 0) --open;
+            else if (v == '\n') open = 0;
+        }
+        return most;
+    };
+    EXPECT_LE(deepest(frame->GetTitle()), 16u);
+    size_t texts = 0;
+    for (wxWindow* child : frame->GetChildren())
+        if (auto* text = dynamic_cast<wxTextCtrl*>(child)) {
+            ++texts;
+            EXPECT_LE(deepest(text->GetValue()), 16u);
+        }
+    EXPECT_GT(texts, 0u);
+    ASSERT_TRUE(PumpUntil([&] { return CountRecords("bob@localhost", RECORD_BROADCAST) == 1; }, kSlowWaitMs));
+    EXPECT_EQ(DaxRecordManager::GetInstance()->LoadRecords("bob@localhost", 5).back().body, wxString::FromUTF8(body));
 }
 
 namespace {
