@@ -262,15 +262,16 @@ bool ParagraphLeftOut(const wxXmlNode& from, TextBudget* budget, bool first) {
 }
 
 /// What a text or symbol past the message's runs adds to the plain text
-/// that joins the paragraph's last run; a picture there is left out, counted.
-void JoinPastRuns(const wxXmlNode& from, wxString& joined, TextBudget& budget) {
+/// that joins the paragraph's last run; false for a picture, which is left out.
+bool JoinPastRuns(const wxXmlNode& from, wxString& joined) {
     if (from.GetName() == "text") {
         joined += UnquotedText(from);
     } else if (from.GetName() == "symbol") {
         if (const long c = SymbolCharacter(from)) joined += wxUniChar(static_cast<wxUint32>(IsLineEndSymbol(c) ? 0x1D : c));
     } else {
-        ++budget.hiddenChars;
+        return false;
     }
+    return true;
 }
 
 std::unique_ptr<wxXmlNode> Paragraph(const wxXmlNode& from, MessageShape& shape, TextBudget* budget) {
@@ -280,12 +281,13 @@ std::unique_ptr<wxXmlNode> Paragraph(const wxXmlNode& from, MessageShape& shape,
     Children children(*paragraph);
     const wxXmlNode* lastText = nullptr;  // the last text kept, whose style a joined rest takes
     wxString pastRuns;
+    size_t picturesPastRuns = 0;
     for (const wxXmlNode* c = from.GetChildren(); c; c = c->GetNext()) {
         if (!IsElement(*c)) continue;
         const wxString name = c->GetName();
         if (name != "text" && name != "symbol" && name != "image" && name != "animation") continue;
         if (budget && shape.runs >= kMaxMessageRuns) {
-            JoinPastRuns(*c, pastRuns, *budget);
+            if (!JoinPastRuns(*c, pastRuns)) ++picturesPastRuns;
             continue;
         }
         std::unique_ptr<wxXmlNode> kept;
@@ -325,6 +327,8 @@ std::unique_ptr<wxXmlNode> Paragraph(const wxXmlNode& from, MessageShape& shape,
                 joined->AddAttribute(a->GetName(), a->GetValue());
         if (auto shown = BudgetedText(std::move(joined), pastRuns, *budget)) children.Add(std::move(shown));
     }
+    // Counted after the joined text, which they would otherwise cut.
+    if (budget) budget->hiddenChars += picturesPastRuns;
     return paragraph;
 }
 
