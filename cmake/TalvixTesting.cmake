@@ -175,14 +175,15 @@ function(talvix_test_library)
 endfunction()
 
 # talvix_fuzzer(NAME n SOURCES ... [LIBS ...] [DISPLAY] [RSS_LIMIT_MB m]
-# [TIMEOUT s] [MAX_LEN bytes]): a libFuzzer target; only built with
-# -DTALVIX_FUZZ=ON and clang (scripts/fuzz). DISPLAY: the target opens
-# windows; a file "<n>.display" beside it tells scripts/fuzz to run it on an
-# X server of its own. RSS_LIMIT_MB, TIMEOUT and MAX_LEN: its own memory,
-# per-input time and input size limits, in a file "<n>.limits" that
-# scripts/fuzz reads (else 2048 MB, 10 s and libFuzzer's own size).
+# [MALLOC_LIMIT_MB m] [TIMEOUT s] [MAX_LEN bytes]): a libFuzzer target; only
+# built with -DTALVIX_FUZZ=ON and clang (scripts/fuzz). DISPLAY: the target
+# opens windows; a file "<n>.display" beside it tells scripts/fuzz to run it
+# on an X server of its own. RSS_LIMIT_MB, MALLOC_LIMIT_MB, TIMEOUT and
+# MAX_LEN: its own memory (the process's, and one allocation's), per-input
+# time and input size limits, in a file "<n>.limits" that scripts/fuzz reads
+# (else 2048 MB, as much in one allocation, 10 s and libFuzzer's own size).
 function(talvix_fuzzer)
-  cmake_parse_arguments(F "DISPLAY" "NAME;RSS_LIMIT_MB;TIMEOUT;MAX_LEN" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(F "DISPLAY" "NAME;RSS_LIMIT_MB;MALLOC_LIMIT_MB;TIMEOUT;MAX_LEN" "SOURCES;LIBS" ${ARGN})
   if(NOT TALVIX_FUZZ)
     return()
   endif()
@@ -195,7 +196,7 @@ function(talvix_fuzzer)
     file(MAKE_DIRECTORY ${CMAKE_RUNTIME_OUTPUT_DIRECTORY})
     file(TOUCH ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/${F_NAME}.display)
   endif()
-  if(F_RSS_LIMIT_MB OR F_TIMEOUT OR F_MAX_LEN)
+  if(F_RSS_LIMIT_MB OR F_MALLOC_LIMIT_MB OR F_TIMEOUT OR F_MAX_LEN)
     if(NOT F_RSS_LIMIT_MB)
       set(F_RSS_LIMIT_MB 2048)
     endif()
@@ -205,6 +206,9 @@ function(talvix_fuzzer)
     set(F_LEN_OPTION)
     if(F_MAX_LEN)
       set(F_LEN_OPTION " -max_len=${F_MAX_LEN}")
+    endif()
+    if(F_MALLOC_LIMIT_MB)
+      string(APPEND F_LEN_OPTION " -malloc_limit_mb=${F_MALLOC_LIMIT_MB}")
     endif()
     file(MAKE_DIRECTORY ${CMAKE_RUNTIME_OUTPUT_DIRECTORY})
     file(WRITE ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/${F_NAME}.limits
