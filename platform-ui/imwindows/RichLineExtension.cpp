@@ -107,14 +107,18 @@ bool ReadLoneElement(const wxString& extension, wxString& messageXml) {
     return true;
 }
 
-/// `root` written as XML text, as the parser reads it back.
+/// `root` written as XML text, as the parser reads it back: the element
+/// alone, without the declaration the writer puts before it.
 wxString XmlText(std::unique_ptr<wxXmlNode> root) {
     wxXmlDocument doc;
     doc.SetRoot(root.release());
     wxString text;
     wxStringOutputStream out(&text, wxConvUTF8);
     if (!doc.Save(out, wxXML_NO_INDENTATION)) return wxString();
-    return text;
+    const size_t start = text.find("<richtext");
+    if (start == wxString::npos) return wxString();
+    text.erase(0, start);
+    return text.Trim();
 }
 
 }  // namespace
