@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <wx/intl.h>
 #include <wx/log.h>
 #include <wx/richtext/richtextctrl.h>
 #include <wx/textfile.h>
@@ -44,7 +45,11 @@ ChatTranscript::PlainShape ChatTranscript::PlainText(const ChatLine& line) {
     const glyphpad::ShownText shown = glyphpad::BoundShownText(line.text);
     PlainShape shape;
     // Line ends as the control makes paragraphs of them, so that they can be counted.
-    shape.text = wxTextFile::Translate(HeaderOf(line) + "\n" + shown.text + "\n", wxTextFileType_Unix);
+    wxString text = HeaderOf(line) + "\n" + shown.text + "\n";
+    if (line.richLeftOut > 0)
+        text += wxString::Format(_("(Its formatting and pictures, %zu characters, are too long to show.)"),
+                                 line.richLeftOut) + "\n";
+    shape.text = wxTextFile::Translate(text, wxTextFileType_Unix);
     if (shown.IsCut()) shape.more = glyphpad::MoreLabel(shown);
     return shape;
 }
@@ -244,7 +249,9 @@ bool ChatTranscript::WriteTurn(bool toEnd) {
             heldChars += CharsOf(line);
         }
         m_partChars = m_partChars + take < text.length() ? m_partChars + take : 0;
-        budget -= std::min(budget, continuing ? take : std::max(kLineChars, take));
+        // What the turn paid: the text laid out, and an extension read that turned out no rich text.
+        const size_t read = continuing ? 0 : line.extension.length();
+        budget -= std::min(budget, continuing ? take : std::max(kLineChars, take + read));
     }
     writePlain();
     if (m_paragraphsKnown) {

@@ -282,7 +282,10 @@ ChatLine LineOfRecord(const MessageRecord& r) {
     line.senderName = r.senderName;
     line.time = r.time;
     line.text = r.body;
-    line.extension = r.extension;
+    // Our rich text alone, within the bound it had on arrival: never a parse of what else was stored.
+    richline::ReadBack rich = richline::ReadBackExtension(r.extension);
+    line.extension.swap(rich.extension);
+    line.richLeftOut = rich.leftOutChars;
     line.outgoing = r.outgoing;
     line.recordId = r.id;
     return line;

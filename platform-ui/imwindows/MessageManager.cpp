@@ -28,6 +28,7 @@
 #include "MsgRecvFrame.h"
 #include "MsgUnreadManager.h"
 #include "RoomInviteDlg.h"
+#include "RichLineExtension.h"
 #include "RoomLines.h"
 #include "RoomManager.h"
 #include "ShownLine.h"
@@ -49,15 +50,17 @@ const char* const kMucNs = "http://jabber.org/protocol/muc";
 /// Characters of a notice's subject its window's title shows.
 constexpr size_t kTitleChars = 100;
 
-/// The extension elements of ours in a received stanza, as XML text; copied,
-/// because the stanza is gone once the message is dispatched.
-wxString OwnExtensions(const MessageBean& message) {
+/// What a received line keeps beside its body: our rich text, as the window
+/// shows it (richline::KeptExtension), and nothing else of the stanza. Every
+/// other element is read by its own path or by none, and a peer's element
+/// kept with the line would be paid for at every reading of it.
+wxString KeptExtension(const MessageBean& message) {
     const Dax_xml_Message* stanza = message.GetXmlMessage();
     if (!stanza || !stanza->GetNode()) return wxString();
-    wxString xml;
     for (wxXml2Node c = stanza->GetNode().GetFirstChildElement(); c; c = c.GetNextElement())
-        if (c.GetNamespace().StartsWith(chatkernel::ns::kOwnPrefix)) xml += c.ToString();
-    return xml;
+        if (c.GetName() == "richtext" && c.GetNamespace() == richline::kNamespace)
+            return richline::KeptExtension(c.GetNodeContent());
+    return wxString();
 }
 
 wxString Now() {
@@ -163,7 +166,7 @@ bool MessageManager::DoChat(MessageBean& message) {
     }
     line.time = message.GetTime().empty() ? Now() : message.GetTime();
     line.text = message.GetBody();
-    line.extension = OwnExtensions(message);
+    line.extension = KeptExtension(message);
     line.senderJid = from;
     const int kind = group ? TASK_FLASH_MULTICHAT : TASK_FLASH_SINGLECHAT;
     if (m_storeOnly) {

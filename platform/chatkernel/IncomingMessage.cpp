@@ -44,7 +44,6 @@ const char* const kVideo = "urn:talvix:video";
 const char* const kVoiceCall = "urn:talvix:voicecall";
 const char* const kAssist = "urn:talvix:assist";
 const char* const kConference = "jabber:x:conference";
-const char* const kOwnPrefix = "urn:talvix:";
 }  // namespace ns
 
 namespace {

@@ -26,8 +26,6 @@ extern const char* const kVoiceCall;
 extern const char* const kAssist;
 /// A peer's direct invitation into a group chat (XEP-0249).
 extern const char* const kConference;
-/// Elements in namespaces under this prefix travel with a chat line.
-extern const char* const kOwnPrefix;
 }  // namespace ns
 
 /// Largest message stanza that is read; larger ones are dropped unread.

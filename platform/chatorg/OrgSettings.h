@@ -14,3 +14,7 @@ void SetForceUpdateDepartment(bool force);
 /// The wait before a department whose users did not come is asked for
 /// again, doubling with each failure ("org"/"DepartRetryMs", 5 s by default).
 int GetDepartRetryMs();
+/// The most users a server's organisation brings from one request for all
+/// its departments ("org"/"MaxOrgUsers"): OrgUtil::kMaxOrgUsers, or fewer
+/// where an administrator (or a test) sets a lower bound; never more.
+long GetMaxOrgUsers();

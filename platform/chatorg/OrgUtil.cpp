@@ -26,6 +26,7 @@
 #include "DaxJabberJob.h"
 #include "JabberEventTypes.h"
 #include "OrgEventTypes.h"
+#include "OrgSettings.h"
 #include "Packet_Iq.h"
 #include "ReceiverList.h"
 #include "TopFrameEventTypes.h"
@@ -119,6 +120,7 @@ void OrgUtil::GetDepart(const wxString& depart, const wxString& updateTime, cons
         return;
     }
     m_taken[server] = OrgTaken();  // the organisation is asked for anew: its bound counts from here
+    m_taken[server].mostUsers = GetMaxOrgUsers();
     std::vector<std::pair<wxString, wxString>> attrs{{"users", "none"}};
     if (!since.empty()) attrs.emplace_back("since", since);
     if (!server.empty()) attrs.emplace_back("server", server);
@@ -426,7 +428,7 @@ void OrgUtil::OnDeparts(const Pending& p, const wxXml2Node* query) {
     OrgTaken& taken = m_taken[p.server];
     // Users this page may still bring: a department ends at its bound, and
     // every department at the organisation's, whatever the server pages.
-    const long orgAllowance = taken.full ? 0 : kMaxOrgUsers - taken.users;
+    const long orgAllowance = taken.full ? 0 : taken.mostUsers - taken.users;
     long allowance = p.depart != "0" ? std::min(kMaxDepartUsers - p.users, orgAllowance) : orgAllowance;
     const wxString what = "department " + p.depart + ": ";
     long users = 0;
@@ -456,7 +458,7 @@ void OrgUtil::OnDeparts(const Pending& p, const wxXml2Node* query) {
             chunk.failed = true;
         } else if (users >= orgAllowance) {
             chatkernel::LogWarning(what + wxString::Format("the organisation brought %ld users: the rest is left out",
-                                                           kMaxOrgUsers));
+                                                           taken.mostUsers));
             chunk.failed = chunk.cut = true;
         } else if (users >= allowance || p.page + 1 >= kMaxDepartPages) {
             chatkernel::LogWarning(what + wxString::Format("more than %ld users or %d pages: the rest is left out",
@@ -508,7 +510,7 @@ void OrgUtil::OnDeparts(const Pending& p, const wxXml2Node* query) {
                 }
                 --allowance;
                 taken.chars += chars;
-                if (++taken.users >= kMaxOrgUsers) taken.full = true;
+                if (++taken.users >= taken.mostUsers) taken.full = true;
                 static_assert(sizeof(OrgUserRecord) == 7 * sizeof(wxString), "every field of a record is swapped in");
                 OrgUserRecord& u = chunk.users.emplace_back();
                 for (auto field : {&OrgUserRecord::jid, &OrgUserRecord::name, &OrgUserRecord::title, &OrgUserRecord::depart,

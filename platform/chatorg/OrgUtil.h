@@ -170,6 +170,7 @@ private:
     struct OrgTaken {
         long users = 0;
         long long chars = 0;
+        long mostUsers = kMaxOrgUsers;  ///< the bound of users (GetMaxOrgUsers when asked for)
         bool full = false;  ///< a bound was reached: nothing more is taken
     };
     std::map<wxString, OrgTaken> m_taken;  // by server key (empty: the signed-in server)

@@ -397,6 +397,62 @@ std::vector<MessageRecord> DaxRecordManager::Query(const char* where, const wxSt
     return out;
 }
 
+std::vector<RecordRow> DaxRecordManager::QueryRows(const char* where, const wxString& arg, const char* order, int limit,
+                                                   int64_t offset, size_t rowChars) const {
+    std::vector<RecordRow> out;
+    if (limit <= 0 || offset < 0) return out;
+    // The texts a row shows are cut by the store: a row costs its start,
+    // whatever the record holds; the extension is not read at all.
+    const wxString sql = wxString::Format(
+        "SELECT id, peer, substr(sender, 1, ?1), substr(sender_name, 1, ?1), substr(time, 1, ?1), substr(body, 1, ?1),"
+        " length(body), outgoing, unread, kind FROM records WHERE %s ORDER BY %s LIMIT ?3 OFFSET ?4",
+        where, order);
+    Stmt s(m_db, sql.utf8_str());
+    if (!s) return out;
+    s.Bind(1, static_cast<int64_t>(rowChars));
+    s.Bind(2, arg);
+    s.Bind(3, static_cast<int64_t>(limit));
+    s.Bind(4, offset);
+    while (s.Step() == SQLITE_ROW) {
+        RecordRow& row = out.emplace_back();
+        row.record.id = s.Int(0);
+        row.record.peer = s.Text(1);
+        row.record.sender = s.Text(2);
+        row.record.senderName = s.Text(3);
+        row.record.time = s.Text(4);
+        row.record.body = s.Text(5);
+        row.bodyChars = s.Int(6);
+        row.record.outgoing = s.Int(7) != 0;
+        row.record.unread = s.Int(8) != 0;
+        row.record.kind = static_cast<int>(s.Int(9));
+    }
+    return out;
+}
+
+std::vector<RecordRow> DaxRecordManager::LoadRowsFrom(const wxString& peer, int64_t first, int limit,
+                                                      size_t rowChars) const {
+    return QueryRows("peer = ?2", peer, "id ASC", limit, first, rowChars);
+}
+
+std::optional<MessageRecord> DaxRecordManager::LoadRecord(int64_t id) const {
+    return LoadRecord(m_db, id);
+}
+
+std::optional<MessageRecord> DaxRecordManager::LoadRecord(sqlite3* db, int64_t id) {
+    const wxString sql = wxString::Format("SELECT %s FROM records WHERE id = ?", kColumns);
+    Stmt s(db, sql.utf8_str());
+    if (!s) return std::nullopt;
+    s.Bind(1, id);
+    if (s.Step() != SQLITE_ROW) return std::nullopt;
+    return ReadRow(s);
+}
+
+wxString DaxRecordManager::CommittedStoreFile() {
+    if (!m_db) return wxString();
+    CommitBatch();
+    return wxFileName(m_folder, "Msg.db").GetFullPath();
+}
+
 std::vector<MessageRecord> DaxRecordManager::LoadRecords(const wxString& peer, int limit) const {
     std::vector<MessageRecord> out = Query("peer = ?", peer, limit);
     std::reverse(out.begin(), out.end());
@@ -470,6 +526,10 @@ int64_t DaxRecordManager::NewestRecordId(const wxString& peer) const {
 
 std::vector<MessageRecord> DaxRecordManager::SearchRecords(const wxString& text, int limit) const {
     return Query("body LIKE '%' || ? || '%' ESCAPE '\\'", talvix::EscapeLike(text), limit);
+}
+
+std::vector<RecordRow> DaxRecordManager::SearchRows(const wxString& text, int limit, size_t rowChars) const {
+    return QueryRows("body LIKE '%' || ?2 || '%' ESCAPE '\\'", talvix::EscapeLike(text), "id DESC", limit, 0, rowChars);
 }
 
 std::vector<wxString> DaxRecordManager::LoadRecentPeers(int kind, int limit) const {

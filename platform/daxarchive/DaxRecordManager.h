@@ -3,6 +3,7 @@
 // asynchronous history results.
 #include <functional>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -111,6 +112,17 @@ public:
     /// Up to `limit` records of `peer` from the `first`th on (0: its first
     /// record), oldest first: a page anywhere in a conversation.
     std::vector<MessageRecord> LoadRecordsFrom(const wxString& peer, int64_t first, int limit) const;
+    /// Up to `limit` rows of `peer`'s records from the `first`th on, oldest
+    /// first, each body read to its first `rowChars` characters (RecordRow).
+    std::vector<RecordRow> LoadRowsFrom(const wxString& peer, int64_t first, int limit, size_t rowChars) const;
+    /// The record `id` whole; nothing when it is not stored.
+    std::optional<MessageRecord> LoadRecord(int64_t id) const;
+    /// The same over the connection `db` (a reader's own).
+    static std::optional<MessageRecord> LoadRecord(sqlite3* db, int64_t id);
+    /// The store's file while it is open (empty otherwise), for readers with
+    /// connections of their own; what was added so far is committed first,
+    /// or they would not see it.
+    wxString CommittedStoreFile();
     /// The number of records of `peer`; of those with ids below `beforeId`.
     int64_t CountRecords(const wxString& peer) const;
     int64_t CountRecordsBefore(const wxString& peer, int64_t beforeId) const;
@@ -124,6 +136,8 @@ public:
     std::vector<wxString> LoadRecentConversations(int limit) const;
     /// Records whose text contains `text` (any peer), newest first.
     std::vector<MessageRecord> SearchRecords(const wxString& text, int limit) const;
+    /// The same as rows, each body read to its first `rowChars` characters.
+    std::vector<RecordRow> SearchRows(const wxString& text, int limit, size_t rowChars) const;
 
     /// The latest unread record of each conversation of `kind` (a
     /// MessageRecordKind), oldest conversation first.
@@ -171,6 +185,9 @@ private:
     /// Opens the batch transaction unless one is open.
     void BeginBatch();
     std::vector<MessageRecord> Query(const char* sql, const wxString& arg, int limit) const;
+    /// Rows (RecordRow) of the records `where` picks, `order`ed, past `offset`.
+    std::vector<RecordRow> QueryRows(const char* where, const wxString& arg, const char* order, int limit,
+                                     int64_t offset, size_t rowChars) const;
 
     std::vector<wxEvtHandler*> m_handlers;
     std::vector<std::thread> m_workers;  // joined when the store goes

@@ -29,3 +29,13 @@ struct MessageRecord {
     bool unread = false;
     int kind = RECORD_CHAT;
 };
+
+/// A record as a list's row holds it: the body's start only (at most the
+/// characters asked for), no extension, and the whole body's length. A list
+/// of any records costs the characters its rows show, not the records'.
+struct RecordRow {
+    MessageRecord record;
+    int64_t bodyChars = 0;  ///< characters of the whole body
+    /// Whether `record.body` is the whole body.
+    bool IsWhole() const { return bodyChars <= static_cast<int64_t>(record.body.length()); }
+};

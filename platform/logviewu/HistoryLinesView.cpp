@@ -5,6 +5,7 @@
 
 #include <wx/intl.h>
 
+#include "DaxRecordManager.h"
 #include "ShownLine.h"
 
 namespace {
@@ -30,8 +31,23 @@ HistoryLinesView::HistoryLinesView(wxWindow* parent)
     AppendColumn(_("From"), wxLIST_FORMAT_LEFT, 110);
     AppendColumn(_("Time"), wxLIST_FORMAT_LEFT, 150);
     AppendColumn(_("Message"), wxLIST_FORMAT_LEFT, 400);
-    Bind(wxEVT_LIST_ITEM_SELECTED, [this](wxListEvent& event) {
-        const MessageRecord* record = m_pages.At(event.GetIndex());
+    Bind(wxEVT_LIST_ITEM_SELECTED, [this](wxListEvent& event) { Choose(event.GetIndex()); });
+}
+
+void HistoryLinesView::Choose(long row) {
+    m_reader.Cancel();
+    const RecordRow* at = m_pages.At(row);
+    if (!at || !m_onChosen) return;
+    if (at->IsWhole()) {
+        m_onChosen(TextOf(at->record));
+        return;
+    }
+    // The row holds the record's start: the record is read whole off the GUI thread.
+    DaxRecordManager* records = DaxRecordManager::Find();
+    const wxString file = records ? records->CommittedStoreFile() : wxString();
+    m_onChosen(wxString());
+    if (file.empty()) return;
+    m_reader.Read(file, at->record.id, [this](std::optional<MessageRecord> record) {
         if (record && m_onChosen) m_onChosen(TextOf(*record));
     });
 }
@@ -41,12 +57,14 @@ wxString HistoryLinesView::TextOf(const MessageRecord& record) {
 }
 
 void HistoryLinesView::ShowConversation(const wxString& peer) {
+    m_reader.Cancel();
     m_pages.ShowConversation(peer);
     Refill();
 }
 
-void HistoryLinesView::ShowList(std::vector<MessageRecord> records) {
-    m_pages.ShowList(std::move(records));
+void HistoryLinesView::ShowList(std::vector<RecordRow> rows) {
+    m_reader.Cancel();
+    m_pages.ShowList(std::move(rows));
     Refill();
 }
 
@@ -80,8 +98,9 @@ std::pair<long, long> HistoryLinesView::RowsInView() const {
 }
 
 wxString HistoryLinesView::OnGetItemText(long item, long column) const {
-    const MessageRecord* record = m_pages.At(item);
-    if (!record) return wxEmptyString;
+    const RecordRow* row = m_pages.At(item);
+    if (!row) return wxEmptyString;
+    const MessageRecord* record = &row->record;
     switch (column) {
         case COLUMN_WHO: return WriterOf(*record);
         case COLUMN_TIME: return record->time;

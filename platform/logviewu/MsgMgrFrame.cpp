@@ -81,7 +81,7 @@ void MsgMgrFrame::Reload() {
     });
     FillList();
     if (m_panel == PANEL_SEARCH)
-        ShowLines(DaxRecordManager::GetInstance()->SearchRecords(m_text, kSearchHits));
+        ShowLines(DaxRecordManager::GetInstance()->SearchRows(m_text, kSearchHits, HistoryLinesView::kRowChars + 1));
     else if (!m_text.empty())
         SelectConversation(m_text);
 }
@@ -124,8 +124,8 @@ bool MsgMgrFrame::SelectConversation(const wxString& peer) {
     return true;
 }
 
-void MsgMgrFrame::ShowLines(std::vector<MessageRecord> records) {
+void MsgMgrFrame::ShowLines(std::vector<RecordRow> rows) {
     m_chosen->Clear();
     m_shown.clear();
-    m_rows->ShowList(std::move(records));
+    m_rows->ShowList(std::move(rows));
 }

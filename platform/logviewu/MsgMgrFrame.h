@@ -33,7 +33,7 @@ public:
     /// Reads the records again.
     void Reload();
     wxArrayString GetConversations() const;
-    /// The lines in view on the right.
+    /// The rows in view on the right, as text (each row's start of its record).
     wxString GetShownText() const;
     HistoryLinesView* GetLinesView() const { return m_rows; }
     /// The text of the line chosen.
@@ -49,7 +49,7 @@ private:
     /// Records of `peers` were stored: shown after kFollowMs.
     void NoteStored(const DaxRecordManager::StoredPeers& peers);
     void ShowStored();
-    void ShowLines(std::vector<MessageRecord> records);
+    void ShowLines(std::vector<RecordRow> rows);
 
     wxString m_ownJid;
     int m_mask;

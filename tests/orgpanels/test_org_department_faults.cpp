@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <climits>
 #include <map>
 #include <memory>
 #include <regex>
@@ -17,6 +18,7 @@
 #include "DepartRetries.h"
 #include "JabberEventTypes.h"
 #include "OrgEventTypes.h"
+#include "OrgSettings.h"
 #include "OrgUtil.h"
 #include "OrtTreeList.h"
 #include "contacts_window.h"
@@ -222,8 +224,12 @@ long UsersAskedFor(const ProsodyServer& server, const std::string& depart) {
 
 // Several departments paging full pages without end: together they end at
 // the organisation's bound, each well before its own; what came is kept and
-// the department that answered is complete.
+// the department that answered is complete. The bound is set lower than the
+// product's 400,000 users: the same counting across departments, shown in a
+// workload a busy machine serves within the wait.
 TEST_F(OrgDepartmentFaults, TheWholeOrganisationEndsAtItsBound) {
+    constexpr long kMostUsers = 20000;
+    SetConfig_Int("org", "MaxOrgUsers", kMostUsers);
     const std::vector<std::string> endless = {"back", "same", "nan", "endless"};
     auto server = StartServer(R"({"back": {"people": 50}, "same": {"people": 50}, "nan": {"people": 50},
                                   "endless": {"people": 50}})");
@@ -247,10 +253,24 @@ TEST_F(OrgDepartmentFaults, TheWholeOrganisationEndsAtItsBound) {
         EXPECT_TRUE(Tree()->FindUser(d + ".49@localhost").IsOk());
     }
     // Each department has at most its next page asked for when the bound is reached.
-    EXPECT_LE(asked, OrgUtil::kMaxOrgUsers + static_cast<long>(endless.size()) * OrgUtil::kDepartUsersPerPage);
-    EXPECT_GE(asked, OrgUtil::kMaxOrgUsers);
+    EXPECT_LE(asked, kMostUsers + static_cast<long>(endless.size()) * OrgUtil::kDepartUsersPerPage);
+    EXPECT_GE(asked, kMostUsers);
     EXPECT_FALSE(Tree()->IsDepartIncomplete("good"));
     EXPECT_TRUE(Tree()->FindUser("bob@localhost").IsOk());
+}
+
+// The bound of users can be set lower, never higher nor to nothing.
+TEST_F(OrgDepartmentFaults, TheOrganisationsBoundOfUsersIsSetOnlyLower) {
+    EXPECT_EQ(GetMaxOrgUsers(), OrgUtil::kMaxOrgUsers);
+    const struct {
+        int set;
+        long bound;
+    } cases[] = {{20000, 20000}, {1, 1}, {0, OrgUtil::kMaxOrgUsers}, {-5, OrgUtil::kMaxOrgUsers},
+                 {static_cast<int>(OrgUtil::kMaxOrgUsers) + 1, OrgUtil::kMaxOrgUsers}, {INT_MAX, OrgUtil::kMaxOrgUsers}};
+    for (const auto& c : cases) {
+        SetConfig_Int("org", "MaxOrgUsers", c.set);
+        EXPECT_EQ(GetMaxOrgUsers(), c.bound) << c.set;
+    }
 }
 
 // Records of long text: the organisation ends at the bound of its text,

@@ -22,6 +22,7 @@
 #include "MessageManager.h"
 #include "BidiControls.h"
 #include "PeerTextBounds.h"
+#include "RichLineExtension.h"
 #include "WholeTextFrame.h"
 #include "bare_xmpp_client.h"
 #include "event_pump.h"
@@ -106,6 +107,19 @@ std::string RichStanza(const std::string& words, const std::string& inner) {
     return "<message to='alice@localhost' type='chat'><body>" + words +
            "</body><richtext xmlns='urn:talvix:richtext'>" +
            std::string(wxXml2Escape(wxString::FromUTF8(xml)).utf8_str()) + "</richtext></message>";
+}
+
+/// `count` distinct attributes of three letters, empty values, each after a blank.
+std::string ManyAttributes(size_t count) {
+    const std::string letters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    std::string out;
+    out.reserve(count * 7);
+    for (size_t i = 0; i < count; ++i) {
+        out += ' ';
+        for (size_t n = i, k = 0; k < 3; ++k, n /= letters.size()) out += letters[n % letters.size()];
+        out += "=''";
+    }
+    return out;
 }
 
 std::string PlainStanza(const std::string& body) {
@@ -269,4 +283,96 @@ TEST_F(RichTextShapes, TheLinkUnderACutLineOpensTheWholeText) {
     EXPECT_EQ(whole->GetRowText(2999), "row 3000");
     EXPECT_EQ(whole->GetRowText(3000), "last");
     whole->Destroy();
+}
+
+// A line keeps beside its body only our rich text, as the window shows it:
+// no other element of its stanza, nothing the window would not read. Read
+// back from the records it costs the window no more than on arrival, and a
+// record kept before with more is read back within the same bound.
+TEST_F(RichTextShapes, ALineKeepsOnlyItsRichTextAndReadsItBackWithinItsBound) {
+    auto bob = Peer("bob");
+    ASSERT_TRUE(bob);
+    ASSERT_NO_FATAL_FAILURE(WarmUp(*bob));
+    const double limitMs = 250.0 * kStallLimitScale;
+    const std::string rich = RichStanza("plain words", "<text>formatted words</text>");
+    const std::string blob = "<blob xmlns='urn:talvix:blob'>" + Repeat("<i>abcd</i>", 15000) + "</blob>";
+    std::string richAndBlob = RichStanza("beside words", "<text>formatted beside</text>");
+    richAndBlob.insert(richAndBlob.find("<richtext"), blob);
+    const wxString ours = "<richtext xmlns=\"urn:talvix:richtext\">";
+    const wxString inner =
+        "&lt;richtext&gt;&lt;paragraphlayout&gt;&lt;paragraph&gt;&lt;text&gt;old formatted&lt;/text&gt;"
+        "&lt;/paragraph&gt;&lt;/paragraphlayout&gt;&lt;/richtext&gt;";
+    const wxString stored = ours + inner + "</richtext>";
+    const wxString foreign = "<blob xmlns=\"urn:talvix:blob\"><i" + wxString(ManyAttributes(34000)) + "/></blob>";
+    const struct {
+        const char* name;
+        std::string stanza;  // sent by bob; empty: `extension` stored as a line kept before
+        wxString extension;
+        const char* body;
+        const char* shows;  // what the window shows of the line
+        bool keepsRich;     // the record's extension is our element
+    } cases[] = {
+        {"a rich line", rich, {}, "plain words", "formatted words", true},
+        {"a rich line beside a peer's element", richAndBlob, {}, "beside words", "formatted beside", true},
+        {"a peer's element of ours alone", "<message to='alice@localhost' type='chat'><body>blob words</body>" + blob +
+                                               "</message>", {}, "blob words", "blob words", false},
+        // As many as the client reads: the server writes each quote as "&apos;".
+        {"14,000 attributes in a rich text",
+         RichStanza("attributed words", "<text" + ManyAttributes(14000) + ">shaped words</text>"), {}, "attributed words",
+         "attributed words", false},
+        {"kept before: a peer's element of 34,000 attributes", {}, foreign, "old foreign", "old foreign", false},
+        {"kept before: our element after a peer's", {}, foreign + stored, "old plain", "old formatted", true},
+        {"kept before: our element beyond the bound", {},
+         ours + inner + wxString('x', richline::kMaxExtensionChars) + "</richtext>", "old long", "too long to show",
+         false},
+    };
+    DaxRecordManager* records = DaxRecordManager::GetInstance();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const wxString body = c.body;
+        double arrivalMs = 0;
+        if (!c.stanza.empty()) {
+            DaxChatRoom* room = OpenRoom();
+            ASSERT_NE(room, nullptr);
+            ASSERT_TRUE(PumpUntil([&] { return room->IsShownOnScreen(); }, kSlowWaitMs));
+            PumpPending();
+            const double start = ThreadCpuMs();
+            bob->Send(c.stanza);
+            ASSERT_TRUE(Written(room, body));
+            room->GetTranscriptCtrl()->Update();
+            arrivalMs = ThreadCpuMs() - start;
+            EXPECT_TRUE(room->GetTranscript().Contains(c.shows)) << room->GetTranscript().Right(200);
+        } else {
+            MessageRecord record;
+            record.peer = record.sender = "bob@localhost";
+            record.time = "2026-01-02 03:04:05";
+            record.body = body;
+            record.extension = c.extension;
+            records->AddRecord(record);
+            records->CommitBatch();
+        }
+        CloseRoom();
+        const double start = ThreadCpuMs();
+        DaxChatRoom* room = OpenRoom();
+        ASSERT_NE(room, nullptr);
+        ASSERT_TRUE(Written(room, body));
+        room->GetTranscriptCtrl()->Update();
+        const double reopenMs = ThreadCpuMs() - start;
+        std::printf("GUI thread: %.0f ms on arrival, %.0f ms reopened\n", arrivalMs, reopenMs);
+        EXPECT_LT(arrivalMs, limitMs);
+        EXPECT_LT(reopenMs, limitMs);
+        EXPECT_TRUE(room->GetTranscript().Contains(c.shows)) << room->GetTranscript().Right(200);
+
+        const std::vector<MessageRecord> kept = records->LoadRecords("bob@localhost", 1);
+        ASSERT_EQ(kept.size(), 1u);
+        EXPECT_EQ(kept.back().body, body);
+        if (!c.stanza.empty()) {
+            // What arrived keeps our element alone, or nothing.
+            EXPECT_EQ(kept.back().extension.StartsWith(ours), c.keepsRich) << kept.back().extension.Left(100);
+            EXPECT_EQ(kept.back().extension.find("urn:talvix:blob"), wxString::npos);
+            EXPECT_LE(kept.back().extension.length(), richline::kMaxExtensionChars);
+        }
+        EXPECT_EQ(room->GetLines().back().extension.StartsWith(ours), c.keepsRich);
+        CloseRoom();
+    }
 }

@@ -99,7 +99,11 @@ TEST_F(TopFrameChat, BobAndAliceChatBothWays) {
     // The user store names the sender once the organisation has arrived.
     ASSERT_TRUE(PumpUntil([] { return GetUserSimpleInfo("bob@localhost").GetNick() == "Bob Builder"; }, kSlowWaitMs));
 
-    const std::string richText = "<x xmlns=\"urn:talvix:richtext\"><font color=\"#c00000\" face=\"Sans\">hello alice</font></x>";
+    // A rich line beside an element of ours the line does not read back: only the rich text is kept.
+    const wxString messageXml = "<richtext><paragraphlayout><paragraph><text textcolor=\"#C00000\">hello alice</text>"
+                                "</paragraph></paragraphlayout></richtext>";
+    const std::string richText = "<x xmlns=\"urn:talvix:other\"><font color=\"#c00000\">hello</font></x>" +
+                                 std::string(richline::MakeExtension(messageXml).utf8_str());
     bob->Send("<message to='alice@localhost' type='chat' id='b1'><body>hello alice</body>" + richText + "</message>");
     ASSERT_TRUE(PumpUntil([&] { return HasLine(Room("bob@localhost"), "hello alice"); }, kSlowWaitMs));
     DaxChatRoom* room = Room("bob@localhost");
@@ -109,7 +113,8 @@ TEST_F(TopFrameChat, BobAndAliceChatBothWays) {
     wxDateTime when;
     ASSERT_TRUE(when.ParseFormat(line.time, "%Y-%m-%d %H:%M:%S"));
     EXPECT_LT(std::abs((wxDateTime::Now() - when).GetSeconds().ToLong()), 120);
-    EXPECT_EQ(Canonical(line.extension), Canonical(wxString(richText)));
+    EXPECT_EQ(Canonical(line.extension), Canonical(richline::MakeExtension(messageXml)));
+    EXPECT_EQ(line.extension.find("urn:talvix:other"), wxString::npos);
     EXPECT_NE(room->GetTranscript().Find("Bob Builder"), wxNOT_FOUND);
     // Hidden: the tray flashes for bob, a toaster offers the room, the record waits unread.
     EXPECT_FALSE(room->IsShown());
@@ -433,8 +438,9 @@ TEST_F(TopFrameChat, OwnUserInformationReachesTheMainPanel) {
     EXPECT_EQ(GetUserSimpleInfo("alice@localhost").GetNick(), "Alice Archer");
 }
 
-// A line's rich text is read back alike whether its element is read in one
-// pass (our element alone, as stored) or by the parser (any other form).
+// A line's rich text is read in one pass, as the parser would read our
+// element alone; read back from the records, our element is found beside
+// others of lines stored before, and no other form is read as rich text.
 TEST(RichLineExtension, TheLoneElementReadsAsTheParserReadsIt) {
     const wxString messages[] = {
         "<richtext><text>a &amp; b &lt;c&gt; \"q\" 'a'</text></richtext>",
@@ -445,13 +451,13 @@ TEST(RichLineExtension, TheLoneElementReadsAsTheParserReadsIt) {
     };
     for (const wxString& xml : messages) {
         const wxString lone = richline::MakeExtension(xml);
-        wxString parsed = lone;
-        parsed.Replace("xmlns=\"urn:talvix:richtext\"", "xmlns='urn:talvix:richtext'");  // not the stored form
+        const wxString beside = "<blob xmlns=\"urn:talvix:blob\"><i a=\"&lt;richtext\"/></blob>" + lone;
         EXPECT_EQ(richline::MessageXmlOf(lone), xml) << xml;
-        EXPECT_EQ(richline::MessageXmlOf(parsed), xml) << xml;
+        EXPECT_EQ(richline::MessageXmlOf(richline::ReadBackExtension(beside).extension), xml) << xml;
     }
-    // Forms the one pass leaves to the parser: character references, markup
-    // and line ends inside, another element beside, a foreign namespace.
+    // Stored forms: character references and line ends inside read as the
+    // parser reads them; markup inside, unknown or cut references and a
+    // foreign namespace are no rich text of ours; of two elements, the first.
     const wxString others[] = {
         "<richtext xmlns=\"urn:talvix:richtext\">a&#38;b&#x3C;c</richtext>",
         "<richtext xmlns=\"urn:talvix:richtext\">a<![CDATA[<b>]]>c</richtext>",
@@ -461,6 +467,7 @@ TEST(RichLineExtension, TheLoneElementReadsAsTheParserReadsIt) {
         "<richtext xmlns=\"urn:talvix:richtext\">a</richtext><richtext xmlns=\"urn:talvix:richtext\">b</richtext>",
         "<richtext xmlns=\"urn:other\">a</richtext>",
     };
-    const wxString expected[] = {"a&b<c", "a<b>c", "a\nb\nc", "", "", "a", ""};
-    for (size_t i = 0; i < WXSIZEOF(others); ++i) EXPECT_EQ(richline::MessageXmlOf(others[i]), expected[i]) << others[i];
+    const wxString expected[] = {"a&b<c", "", "a\nb\nc", "", "", "a", ""};
+    for (size_t i = 0; i < WXSIZEOF(others); ++i)
+        EXPECT_EQ(richline::MessageXmlOf(richline::ReadBackExtension(others[i]).extension), expected[i]) << others[i];
 }

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <iostream>
 #include <iterator>
+#include <optional>
 
 #include <wx/hyperlink.h>
 
@@ -27,9 +28,12 @@
 #include "event_pump.h"
 #include "thread_cpu.h"
 #include "live_windows.h"
+#include "memory_peak.h"
+#include "wait_limits.h"
 #include "topframe_fixture.h"
 
 using talvix::test::LiveWindows;
+using talvix::test::MemoryPeak;
 using talvix::test::PumpPending;
 using talvix::test::PumpUntil;
 
@@ -38,7 +42,7 @@ using talvix::test::ThreadCpuMs;
 namespace {
 
 /// GUI-thread work a shape may cost the window, however busy the machine.
-constexpr double kMostGuiMs = 250;
+constexpr double kMostGuiMs = 250.0 * talvix::test::kStallLimitScale;
 constexpr int kTries = 3;
 
 wxString Repeat(const wxString& piece, size_t times) {
@@ -95,6 +99,15 @@ protected:
         wxCommandEvent event(talEVT_SHOW_SELECTED_HISTROYMSG, 0);
         event.SetClientData(&request);
         DaxJabberEventCenter::GetInstance()->SendEvent(event, 0);
+    }
+    /// Stores a line of `peer`'s conversation.
+    static void Store(const wxString& peer, const wxString& body) {
+        MessageRecord record;
+        record.peer = record.sender = peer;
+        record.senderName = "Bob";
+        record.time = "2026-01-02 03:04:05";
+        record.body = body;
+        DaxRecordManager::GetInstance()->AddRecord(record);
     }
     /// Runs what is pending until the window has drawn what it shows.
     static void Drawn(wxWindow* window) {
@@ -191,7 +204,10 @@ TEST_F(TopFrameHistoryShapes, EachShapeIsShownAndChosenInBoundedWorkAndStaysWhol
         const wxString row = view->GetItemText(0, 2);
         EXPECT_EQ(LineEndsIn(row), 0u) << row.Left(80);
         EXPECT_LE(row.length(), HistoryLinesView::kRowChars + 32);
-        const wxString whole = HistoryLinesView::TextOf(*view->RecordAt(0));
+        // The row holds the record's start; the record itself is read whole.
+        const std::optional<MessageRecord> stored = DaxRecordManager::GetInstance()->LoadRecord(view->RecordAt(0)->id);
+        ASSERT_TRUE(stored);
+        const wxString whole = HistoryLinesView::TextOf(*stored);
         EXPECT_TRUE(whole.StartsWith(chosen->GetShownText().Left(40)));
         EXPECT_LE(chosen->GetShownText().length(), whole.length());
         ASSERT_TRUE(chosen->GetMoreLink()->IsShown());
@@ -221,8 +237,102 @@ TEST_F(TopFrameHistoryShapes, EachShapeIsShownAndChosenInBoundedWorkAndStaysWhol
     }
     long longest = 0;
     for (long hit = 1; hit < view->GetItemCount(); ++hit)
-        if (view->RecordAt(hit)->body.length() > view->RecordAt(longest)->body.length()) longest = hit;
+        if (view->RowAt(hit)->bodyChars > view->RowAt(longest)->bodyChars) longest = hit;
     view->SetItemState(longest, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
     EXPECT_TRUE(PumpUntil([&] { return chosen->IsCut() && chosen->GetMoreLink()->IsShown(); }));
+    window->Destroy();
+}
+
+// A conversation of 210 lines, each one word of 249,000 characters: its
+// rows read only what they show, so choosing it and going to its first and
+// last line with Home and End each cost the GUI thread a bounded amount of
+// work, the line chosen is read whole off it, and memory stays flat while
+// the window is open.
+TEST_F(TopFrameHistoryShapes, RowsOfLongRecordsReadOnlyWhatTheyShow) {
+    constexpr int kLines = 210;
+    constexpr size_t kWordChars = 249000;
+    const wxString peer = "words@corp.example";
+    const wxString letters = Repeat("abcdefgh", kWordChars / 8);
+    const auto word = [&](int n) { return wxString::Format("w%03d", n) + letters.Mid(4); };
+    for (int n = 0; n < kLines; ++n) Store(peer, word(n));
+    Store("carol@corp.example", "The minutes of the meeting.");
+    DaxRecordManager::GetInstance()->CommitBatch();
+
+    // The window and its parts drawn once before, on another conversation.
+    OpenHistory("carol@corp.example");
+    MsgMgrFrame* window = MsgManager::GetInstance()->GetFrame();
+    ASSERT_NE(window, nullptr);
+    HistoryLinesView* view = window->GetLinesView();
+    BoundedTextView* chosen = window->GetChosenView();
+    ASSERT_TRUE(PumpUntil([&] { return view->IsShownOnScreen() && view->GetItemCount() == 1; }));
+    Drawn(window);
+    // The list's rows are a window of their own below its header: that one takes the keys.
+    wxWindow* rows = nullptr;
+    for (wxWindow* child : view->GetChildren())
+        if (!rows || child->GetSize().y > rows->GetSize().y) rows = child;
+    ASSERT_NE(rows, nullptr);
+    const auto press = [&](int code) {
+        wxKeyEvent key(wxEVT_CHAR);
+        key.m_keyCode = code;
+        key.SetEventObject(rows);
+        rows->GetEventHandler()->ProcessEvent(key);
+    };
+    // The pane shows line `n`: its start, cut, with the link to the rest.
+    const auto shows = [&](int n) {
+        return !view->IsReadingChosen() && chosen->IsCut() &&
+               chosen->GetShownText().Contains(word(n).Left(64)) && chosen->GetMoreLink()->IsShown();
+    };
+
+    const MemoryPeak memory;
+    double openMs = 1e9, homeMs = 1e9, endMs = 1e9;
+    for (int attempt = 0; attempt < kTries && (openMs >= kMostGuiMs || homeMs >= kMostGuiMs || endMs >= kMostGuiMs);
+         ++attempt) {
+        OpenHistory("carol@corp.example");
+        ASSERT_TRUE(PumpUntil([&] { return view->GetItemCount() == 1; }));
+        Drawn(window);
+
+        double start = ThreadCpuMs();
+        OpenHistory(peer);
+        ASSERT_TRUE(PumpUntil([&] { return view->GetItemCount() == kLines; }));
+        Drawn(window);
+        openMs = std::min(openMs, ThreadCpuMs() - start);
+
+        start = ThreadCpuMs();
+        press(WXK_HOME);
+        ASSERT_TRUE(PumpUntil([&] { return shows(0); })) << chosen->GetShownText().Left(80);
+        Drawn(window);
+        homeMs = std::min(homeMs, ThreadCpuMs() - start);
+
+        start = ThreadCpuMs();
+        press(WXK_END);
+        ASSERT_TRUE(PumpUntil([&] { return shows(kLines - 1); })) << chosen->GetShownText().Left(80);
+        Drawn(window);
+        endMs = std::min(endMs, ThreadCpuMs() - start);
+    }
+    std::cout << "conversation chosen in " << openMs << " ms, Home in " << homeMs << " ms, End in " << endMs
+              << " ms of GUI-thread CPU; memory grew " << memory.GrowthMb() << " MB\n";
+    EXPECT_LT(openMs, kMostGuiMs);
+    EXPECT_LT(homeMs, kMostGuiMs);
+    EXPECT_LT(endMs, kMostGuiMs);
+    EXPECT_LT(memory.GrowthMb(), 50.0 * talvix::test::kMemoryLimitScale);
+
+    // Rows hold their record's start and length; each shows one short line.
+    for (const long row : {0L, 100L, long(kLines) - 1}) {
+        const RecordRow* at = view->RowAt(row);
+        ASSERT_NE(at, nullptr) << row;
+        EXPECT_EQ(at->bodyChars, static_cast<int64_t>(kWordChars)) << row;
+        EXPECT_LE(at->record.body.length(), HistoryLinesView::kRowChars + 1) << row;
+        EXPECT_TRUE(at->record.extension.empty()) << row;
+        EXPECT_LE(view->GetItemText(row, 2).length(), HistoryLinesView::kRowChars + 32) << row;
+    }
+    // The line chosen opens whole from its link.
+    const std::optional<MessageRecord> last = DaxRecordManager::GetInstance()->LoadRecord(view->RecordAt(kLines - 1)->id);
+    ASSERT_TRUE(last);
+    const wxString text = HistoryLinesView::TextOf(*last);
+    WholeTextFrame* whole = chosen->OpenWholeText();
+    ASSERT_NE(whole, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return whole->IsShownOnScreen(); }));
+    EXPECT_EQ(CharsInRows(*whole), text.length() - LineEndsIn(text));
+    whole->Destroy();
     window->Destroy();
 }

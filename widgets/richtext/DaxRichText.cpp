@@ -35,15 +35,20 @@
 
 namespace {
 constexpr int kMaxMessageDepth = 64;
-// No stanza the client takes holds more; longer text is shown plain, and only its start.
-constexpr size_t kMaxMessageXmlChars = 512 * 1024;
+constexpr size_t kMaxMessageXmlChars = DaxRichText::kMaxMessageXmlChars;
 
-/// Whether the markup nests no deeper than `limit`, read as an XML parser
-/// reads it: comments, CDATA sections and processing instructions are passed
-/// whole, quoted attribute values may hold ">" and "/", and an empty-element
+/// Attributes one element of a message may carry: our writer puts a few
+/// dozen style attributes on a paragraph at most, and the parser pays for
+/// an element's attributes by their number squared.
+constexpr int kMaxMessageAttributes = 256;
+
+/// Whether the markup nests no deeper than `limit` and no element carries
+/// more than `attributes` attributes, read as an XML parser reads it:
+/// comments, CDATA sections and processing instructions are passed whole,
+/// quoted attribute values may hold ">", "/" and "=", and an empty-element
 /// tag opens nothing. Declarations (DTDs) and markup that does not close are
 /// refused.
-bool NestsWithin(const wxString& xml, int limit) {
+bool MarkupWithin(const wxString& xml, int limit, int attributes) {
     const wxScopedCharBuffer utf8 = xml.utf8_str();  // markup characters are single bytes
     const std::string_view text(utf8.data(), utf8.length());
     size_t at = 0;
@@ -72,12 +77,15 @@ bool NestsWithin(const wxString& xml, int limit) {
         if (rest.substr(0, 1) == "!") return false;
         const bool closing = rest.substr(0, 1) == "/";
         char quote = 0, last = 0;
+        int carried = 0;
         for (; at < text.size(); ++at) {
             const char c = text[at];
             if (quote) {
                 if (c == quote) quote = 0;
             } else if (c == '"' || c == '\'') {
                 quote = c;
+            } else if (c == '=') {
+                if (++carried > attributes) return false;
             } else if (c == '>') {
                 break;
             }
@@ -94,12 +102,13 @@ bool NestsWithin(const wxString& xml, int limit) {
     return true;
 }
 
-/// Refuses documents a message never is: DTDs (entity expansion) and
-/// nesting deeper than a message needs. A cheap look before the parser.
+/// Refuses documents a message never is: DTDs (entity expansion), nesting
+/// deeper and elements with more attributes than a message needs. A cheap
+/// look before the parser.
 bool LooksLikeMessage(const wxString& xml) {
     if (xml.length() > kMaxMessageXmlChars) return false;
     if (xml.find("<!DOCTYPE") != wxString::npos || xml.find("<!ENTITY") != wxString::npos) return false;
-    return NestsWithin(xml, kMaxMessageDepth);
+    return MarkupWithin(xml, kMaxMessageDepth, kMaxMessageAttributes);
 }
 
 /// The MD5 of the file at `path`, its bytes counted as read and hashed.

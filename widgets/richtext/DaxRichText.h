@@ -30,8 +30,12 @@ public:
                 long style = wxRE_MULTILINE, const wxValidator& validator = wxDefaultValidator,
                 const wxString& name = wxASCII_STR(wxTextCtrlNameStr));
 
-    /// Whether `xml` may be handed to the XML parser as a message: no DTD
-    /// (entities), no nesting deeper than a message needs.
+    /// Most characters of message XML taken: no stanza the client takes
+    /// holds more; longer text is shown plain, and only its start.
+    static constexpr size_t kMaxMessageXmlChars = 512 * 1024;
+    /// Whether `xml` may be handed to the XML parser as a message: within
+    /// kMaxMessageXmlChars, no DTD (entities), no nesting deeper and no
+    /// element with more attributes than a message needs.
     static bool IsAcceptableMessage(const wxString& xml);
     /// The MD5s of the pictures a message shows by reference only (no face
     /// key, no inline data): the ones to fetch from its writer.
