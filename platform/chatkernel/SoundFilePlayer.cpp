@@ -2,6 +2,7 @@
 // after the other on a player thread of their own.
 #include <portaudio.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <cstring>
@@ -84,7 +85,8 @@ bool ReadWav(const std::string& path, PcmSound* out, std::string* why) {
 class SoundQueue {
 public:
     static SoundQueue& Get() {
-        static SoundQueue queue;
+        // Never destroyed: a player thread left behind at exit may still hold it.
+        static SoundQueue& queue = *new SoundQueue;
         return queue;
     }
     void Play(PcmSound sound) {
@@ -95,14 +97,23 @@ public:
         if (!m_thread.joinable()) m_thread = std::thread([this] { Run(); });
         m_wake.notify_one();
     }
+    /// Stops the player, waiting for it a short while: the sound library's
+    /// start can block for good (a JACK database lock left by a killed
+    /// process), and a quit must not wait on it. A player still busy then is
+    /// left to the process's end.
     void Stop() {
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_stopped = true;
-            m_waiting.clear();
-        }
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_stopped = true;
+        m_waiting.clear();
         m_wake.notify_one();
-        if (m_thread.joinable()) m_thread.join();
+        if (!m_thread.joinable()) return;
+        if (m_ended.wait_for(lock, std::chrono::milliseconds(kStopWaitMs), [this] { return m_finished; })) {
+            lock.unlock();
+            m_thread.join();
+        } else {
+            chatkernel::LogWarning("sound output did not stop within 2 s; left to the end of the process");
+            m_thread.detach();
+        }
     }
 
 private:
@@ -121,6 +132,9 @@ private:
             if (ready) PlayOne(sound);
         }
         if (ready) Pa_Terminate();
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_finished = true;
+        m_ended.notify_all();
     }
     static void PlayOne(const PcmSound& sound) {
         PaStream* stream = nullptr;
@@ -137,9 +151,12 @@ private:
     }
 
     std::mutex m_mutex;
+    static constexpr int kStopWaitMs = 2000;
     std::condition_variable m_wake;
+    std::condition_variable m_ended;
     std::deque<PcmSound> m_waiting;
     bool m_stopped = false;
+    bool m_finished = false;
     std::thread m_thread;
 };
 
