@@ -175,13 +175,15 @@ function(talvix_test_library)
 endfunction()
 
 # talvix_fuzzer(NAME n SOURCES ... [LIBS ...] [DISPLAY] [RSS_LIMIT_MB m]
-# [TIMEOUT s]): a libFuzzer target; only built with -DTALVIX_FUZZ=ON and clang
-# (scripts/fuzz). DISPLAY: the target opens windows; a file "<n>.display"
-# beside it tells scripts/fuzz to run it on an X server of its own.
-# RSS_LIMIT_MB and TIMEOUT: its own memory and per-input limits, in a file
-# "<n>.limits" that scripts/fuzz reads (else 2048 MB and 10 s).
+# [TIMEOUT s] [MAX_LEN b]): a libFuzzer target; only built with
+# -DTALVIX_FUZZ=ON and clang (scripts/fuzz). DISPLAY: the target opens
+# windows; a file "<n>.display" beside it tells scripts/fuzz to run it on an X
+# server of its own. RSS_LIMIT_MB, TIMEOUT and MAX_LEN: its own memory and
+# per-input limits and its largest input, in a file "<n>.limits" that
+# scripts/fuzz reads (else 2048 MB, 10 s and libFuzzer's default of 4,096
+# bytes, which never builds a shape that needs the whole of a stanza).
 function(talvix_fuzzer)
-  cmake_parse_arguments(F "DISPLAY" "NAME;RSS_LIMIT_MB;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(F "DISPLAY" "NAME;RSS_LIMIT_MB;TIMEOUT;MAX_LEN" "SOURCES;LIBS" ${ARGN})
   if(NOT TALVIX_FUZZ)
     return()
   endif()
@@ -194,15 +196,20 @@ function(talvix_fuzzer)
     file(MAKE_DIRECTORY ${CMAKE_RUNTIME_OUTPUT_DIRECTORY})
     file(TOUCH ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/${F_NAME}.display)
   endif()
-  if(F_RSS_LIMIT_MB OR F_TIMEOUT)
+  if(F_RSS_LIMIT_MB OR F_TIMEOUT OR F_MAX_LEN)
     if(NOT F_RSS_LIMIT_MB)
       set(F_RSS_LIMIT_MB 2048)
     endif()
     if(NOT F_TIMEOUT)
       set(F_TIMEOUT 10)
     endif()
+    set(max_len "")
+    if(F_MAX_LEN)
+      set(max_len " -max_len=${F_MAX_LEN}")
+    endif()
     file(MAKE_DIRECTORY ${CMAKE_RUNTIME_OUTPUT_DIRECTORY})
-    file(WRITE ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/${F_NAME}.limits "-rss_limit_mb=${F_RSS_LIMIT_MB} -timeout=${F_TIMEOUT}\n")
+    file(WRITE ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/${F_NAME}.limits
+         "-rss_limit_mb=${F_RSS_LIMIT_MB} -timeout=${F_TIMEOUT}${max_len}\n")
   endif()
 endfunction()
 
