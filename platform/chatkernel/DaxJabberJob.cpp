@@ -374,11 +374,22 @@ bool DaxJabberJob::RefusedAgain(const chatkernel::SessionResult& r, const wxStri
     return m_sameRefusals >= kSameRefusalsToStop;
 }
 
+void DaxJabberJob::FreeOnSession(wxXml2Document& doc) {
+    // Freed where it was built (unless a handler keeps it).
+    if (void* built = doc.ReleaseIfSole()) {
+        chatkernel::XmlDocPtr owned(static_cast<_xmlDoc*>(built));
+        if (m_session) m_session->Discard(std::move(owned));
+    }
+}
+
 void DaxJabberJob::OnSessionResult(chatkernel::SessionResult& r) {
     if (r.attempt != m_attempt) return;  // a cancelled or replaced attempt
     using chatkernel::SessionResult;
-    // A received IQ (up to a megabyte) is parsed from the session's UTF-8 as it stands.
-    const wxString detail = r.kind == SessionResult::Iq ? wxString() : wxString::FromUTF8(r.text.c_str());
+    // A received IQ (up to a megabyte) is parsed from the session's UTF-8 as
+    // it stands; a message comes as its document.
+    const wxString detail = r.kind == SessionResult::Iq || r.kind == SessionResult::Message
+                                ? wxString()
+                                : wxString::FromUTF8(r.text.c_str());
     if (r.kind != SessionResult::Iq) {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_lastFailure = chatkernel::FailureCauseText(r.cause, m_domain, detail);
@@ -429,11 +440,7 @@ void DaxJabberJob::OnSessionResult(chatkernel::SessionResult& r) {
                 if (!taken)
                     reply = IQProviderManager::GetInstance()->RouteDocument(doc, r.documentChars,
                                                                            chatkernel::CurrentSessionIdentity());
-                // Freed where it was built (unless a handler keeps it).
-                if (void* built = doc.ReleaseIfSole()) {
-                    chatkernel::XmlDocPtr owned(static_cast<_xmlDoc*>(built));
-                    if (m_session) m_session->Discard(std::move(owned));
-                }
+                FreeOnSession(doc);
                 if (taken) {
                     m_rosterReply.reset();
                     return;
@@ -446,10 +453,17 @@ void DaxJabberJob::OnSessionResult(chatkernel::SessionResult& r) {
             if (!reply.empty() && m_state == 2) StringSend(reply);
             return;
         }
-        case SessionResult::Message:
-            if (m_state == 2 && !chatkernel::DispatchFileOfferMessage(detail))
-                chatkernel::DispatchMessageStanza(detail, chatkernel::CurrentSessionIdentity());
+        case SessionResult::Message: {
+            if (m_state != 2) return;
+            // Made on the session thread: every reader (offers, links, lines,
+            // requests, notices) reads this one document; nothing is parsed here.
+            wxXml2Document doc;
+            if (r.document) doc.TakeOwnership(r.document.release());
+            if (!chatkernel::DispatchFileOfferMessage(doc))
+                chatkernel::DispatchMessageStanza(doc, r.documentChars, chatkernel::CurrentSessionIdentity());
+            FreeOnSession(doc);
             return;
+        }
         case SessionResult::Subscription:
             if (m_state == 2) chatkernel::DispatchSubscription(detail.BeforeFirst(' '), detail.AfterFirst(' '));
             return;

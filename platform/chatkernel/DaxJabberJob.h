@@ -13,6 +13,7 @@
 #include "RosterRecords.h"
 
 class wxTimer;
+class wxXml2Document;
 
 class Dax_xml_Configfile;
 namespace chatkernel {
@@ -155,6 +156,9 @@ private:
     bool Connect(const wxString& clusterHost, const wxString& clusterPort);
     /// `result`'s document, if any, is taken.
     void OnSessionResult(chatkernel::SessionResult& result);
+    /// Hands a received document back to the session thread, which built it
+    /// and frees it there (unless a handler still holds it).
+    void FreeOnSession(wxXml2Document& doc);
     /// GUI thread: sends the queued presences as jabEVT_JABBER_PRESENCE, the
     /// latest of each resource only, for a slice of time; the rest follow
     /// from a timer, so the toolkit paints and takes input between slices.

@@ -83,8 +83,10 @@ bool Dax_xml_StreamInitiation::Read(const wxXml2Node& iq) {
 
 bool Dax_xml_StreamInitiation::ReadOfferMessage(const wxString& messageText) {
     wxXml2Document doc;
-    if (!doc.LoadFromString(messageText)) return false;
-    const wxXml2Node message = doc.GetRoot();
+    return doc.LoadFromString(messageText) && ReadOfferMessage(doc.GetRoot());
+}
+
+bool Dax_xml_StreamInitiation::ReadOfferMessage(const wxXml2Node& message) {
     if (!message || message.GetName() != "message") return false;
     const wxXml2Node file = Child(message, "file", kFileOfferNs);
     if (!file) return false;
@@ -102,10 +104,7 @@ bool Dax_xml_StreamInitiation::ReadOfferMessage(const wxString& messageText) {
            m_url.length() <= kMaxUrlChars;
 }
 
-bool Dax_xml_StreamInitiation::ReadLinkMessage(const wxString& messageText, const wxString& uploadOrigin) {
-    wxXml2Document doc;
-    if (!doc.LoadFromString(messageText)) return false;
-    const wxXml2Node message = doc.GetRoot();
+bool Dax_xml_StreamInitiation::ReadLinkMessage(const wxXml2Node& message, const wxString& uploadOrigin) {
     if (!message || message.GetName() != "message") return false;
     const wxXml2Node oob = Child(message, "x", kOobNs);
     const wxXml2Node url = oob ? Child(oob, "url", kOobNs) : wxXml2Node();
@@ -150,22 +149,19 @@ wxString LinkFileName(const wxString& url) {
     return name;
 }
 
-bool DispatchFileOfferMessage(const wxString& messageText) {
-    // Every message passes here: chat lines are not parsed twice.
-    const bool ours = messageText.Contains(kFileOfferNs);
-    if (!ours && !messageText.Contains(kOobNs)) return false;
-    wxXml2Document doc;
-    if (!doc.LoadFromString(messageText) || !doc.GetRoot()) return false;
-    const bool isOffer = ours && Child(doc.GetRoot(), "file", kFileOfferNs);
-    if (!isOffer && !Child(doc.GetRoot(), "x", kOobNs)) return false;
-    const wxString from = doc.GetRoot().GetPropVal("from");
+bool DispatchFileOfferMessage(const wxXml2Document& doc) {
+    const wxXml2Node message = doc.GetRoot();
+    if (!message || message.GetName() != "message") return false;
+    const bool isOffer = Child(message, "file", kFileOfferNs).IsOk();
+    if (!isOffer && !Child(message, "x", kOobNs)) return false;
+    const wxString from = message.GetPropVal("from");
     const wxString own = GetJidWithoutResource(DaxJabberJob::GetInstance()->GetMyJid());
     const bool fromOtherUser = !ParseName(from).empty() && !IsEqualJid(GetJidWithoutResource(from), own);
     if (!isOffer) {
         // A standard client's file link (XEP-0066): an offer like ours when
         // it points at the server's upload service, else a chat line.
         Dax_xml_StreamInitiation link;
-        if (!fromOtherUser || !link.ReadLinkMessage(messageText, GetFileShareOrigin())) return false;
+        if (!fromOtherUser || !link.ReadLinkMessage(message, GetFileShareOrigin())) return false;
         JabberEvent event(jabEVT_JABBER_FILE_COME, 0, &link);
         DaxJabberEventCenter::GetInstance()->SendEvent(event, 0);
         return true;
@@ -175,7 +171,7 @@ bool DispatchFileOfferMessage(const wxString& messageText) {
         return true;
     }
     Dax_xml_StreamInitiation offer;
-    if (!offer.ReadOfferMessage(messageText)) {
+    if (!offer.ReadOfferMessage(message)) {
         LogWarning("file offer from " + from + " dropped: malformed");
         return true;
     }

@@ -29,11 +29,13 @@ public:
     /// when it is none or incomplete (no sid, name, size or address). The
     /// name is kept as sent: it is made safe where a file is made of it.
     bool ReadOfferMessage(const wxString& messageText);
+    /// The same for the message element of a parsed stanza.
+    bool ReadOfferMessage(const wxXml2Node& message);
     /// Reads a chat message whose link (XEP-0066) points at the upload
     /// service at `uploadOrigin`, as standard clients offer an uploaded
     /// file; false for any other message. The size is unknown (-1), the
     /// stream id follows from the address.
-    bool ReadLinkMessage(const wxString& messageText, const wxString& uploadOrigin);
+    bool ReadLinkMessage(const wxXml2Node& message, const wxString& uploadOrigin);
     /// Fills an offer by hand (records of offers read earlier).
     void Set(const wxString& from, const wxString& sid, const wxString& name, wxLongLong size, const wxString& url) {
         m_from = from;
@@ -88,8 +90,9 @@ bool DispatchFileOffer(const wxXml2Document& iq);
 /// another user it becomes jabEVT_JABBER_FILE_COME; malformed ones and ones
 /// from the server or the own account are dropped (logged). Another user's
 /// link (XEP-0066) to a file on the upload service is taken as an offer
-/// too. False when `messageText` carries no offer. GUI thread.
-bool DispatchFileOfferMessage(const wxString& messageText);
+/// too. False when the message carries no offer. Reads the stanza the
+/// session parsed (the one document every reader of the message reads). GUI thread.
+bool DispatchFileOfferMessage(const wxXml2Document& message);
 
 /// The file name a link's address ends in (percent-decoded), "download"
 /// when it names none that can be a file name.

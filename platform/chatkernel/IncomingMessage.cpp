@@ -458,12 +458,16 @@ bool RepeatedDelivery(const wxXml2Node& root, const wxString& from, const Sessio
 }  // namespace
 
 MessageOutcome DispatchMessageStanza(const wxString& text, const SessionIdentity& who) {
-    if (text.length() > kMaxMessageChars) {
-        LogWarning(wxString::Format("message of %zu characters dropped unread", text.length()));
+    wxXml2Document doc;
+    if (text.length() <= kMaxMessageChars) doc.LoadFromString(text);
+    return DispatchMessageStanza(doc, text.length(), who);
+}
+
+MessageOutcome DispatchMessageStanza(const wxXml2Document& doc, size_t chars, const SessionIdentity& who) {
+    if (chars > kMaxMessageChars) {
+        LogWarning(wxString::Format("message of %zu characters dropped unread", chars));
         return MessageOutcome::Dropped;
     }
-    wxXml2Document doc;
-    if (!doc.LoadFromString(text)) return MessageOutcome::Dropped;
     const wxXml2Node root = doc.GetRoot();
     if (!root || root.GetName() != "message") return MessageOutcome::Dropped;
     const wxString from = root.GetPropVal("from");

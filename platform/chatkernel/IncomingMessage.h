@@ -7,6 +7,8 @@
 
 #include "SessionIdentity.h"
 
+class wxXml2Document;
+
 namespace chatkernel {
 
 /// Namespaces of the notices carried in message stanzas (see docs/org-protocol.md).
@@ -52,5 +54,9 @@ enum class MessageOutcome { Message, Notice, Dropped };
 /// group-chat invitation is a jabEVT_JABBER_MSG of type MESSAGE_INVITE whose
 /// session id is the room's JID and whose title is the reason. GUI thread.
 MessageOutcome DispatchMessageStanza(const wxString& text, const SessionIdentity& who);
+/// The same for a stanza the session already parsed (empty when it could
+/// not), whose text has `chars` characters: every reader reads this one
+/// document.
+MessageOutcome DispatchMessageStanza(const wxXml2Document& doc, size_t chars, const SessionIdentity& who);
 
 }  // namespace chatkernel

@@ -32,6 +32,7 @@
 
 #include "CoreLog.h"
 #include "GuardedClient.h"
+#include "IncomingMessage.h"
 #include "TcpConnect.h"
 #include "VerifiedTls.h"
 
@@ -49,28 +50,45 @@ const int kEndAckWaitMs = 2000;
 
 /// Keeps the whole received stanza element, so that payloads of any
 /// namespace reach the core as they came (gloox only parses the namespaces
-/// it knows). An iq becomes the document the GUI thread reads, built here
-/// from gloox's tree, so that it is parsed once, not written out and parsed
-/// again; other stanzas (and iqs only their text gives exactly) become text.
+/// it knows). An iq or a message becomes the document the GUI thread reads,
+/// made here, so that it is parsed once, not written out and parsed again by
+/// each of its readers; an iq only its text gives exactly and other stanzas
+/// become text.
 class RawStanzaExtension : public gloox::StanzaExtension {
 public:
-    RawStanzaExtension(int type, std::string filter, bool asDocument)
-        : gloox::StanzaExtension(type), m_filter(std::move(filter)), m_asDocument(asDocument) {}
+    enum class Form {
+        Text,
+        Document,        ///< built from gloox's tree where that gives it exactly, else text
+        ParsedDocument,  ///< built from the tree, else parsed from its text here; up to maxChars
+    };
+
+    RawStanzaExtension(int type, std::string filter, Form form, size_t maxChars = 0)
+        : gloox::StanzaExtension(type), m_filter(std::move(filter)), m_form(form), m_maxChars(maxChars) {}
 
     const std::string& filterString() const override { return m_filter; }
     // Converted at once: keeping a copy of the element to convert later cost
     // as much again (a reply may hold thousands of users).
     gloox::StanzaExtension* newInstance(const gloox::Tag* tag) const override {
-        auto made = std::make_unique<RawStanzaExtension>(extensionType(), m_filter, m_asDocument);
+        auto made = std::make_unique<RawStanzaExtension>(extensionType(), m_filter, m_form, m_maxChars);
         if (!tag) return made.release();
-        if (m_asDocument) made->m_document = StanzaDocument(*tag, &made->m_documentChars);
-        if (!made->m_document) made->m_xml = tag->xml();
+        switch (m_form) {
+            case Form::Text:
+                made->m_xml = tag->xml();
+                break;
+            case Form::Document:
+                made->m_document = StanzaDocument(*tag, &made->m_documentChars);
+                if (!made->m_document) made->m_xml = tag->xml();
+                break;
+            case Form::ParsedDocument:
+                made->m_document = ParsedStanzaDocument(*tag, m_maxChars, &made->m_documentChars);
+                break;
+        }
         return made.release();
     }
     // Never serialised: the extension only carries what was received.
     gloox::Tag* tag() const override { return nullptr; }
     gloox::StanzaExtension* clone() const override {
-        auto copy = std::make_unique<RawStanzaExtension>(extensionType(), m_filter, m_asDocument);
+        auto copy = std::make_unique<RawStanzaExtension>(extensionType(), m_filter, m_form, m_maxChars);
         copy->m_xml = m_xml;
         if (m_document) copy->m_document.reset(xmlCopyDoc(m_document.get(), 1));
         copy->m_documentChars = m_documentChars;
@@ -87,7 +105,8 @@ public:
 
 private:
     std::string m_filter;
-    bool m_asDocument;
+    Form m_form;
+    size_t m_maxChars;
     mutable std::string m_xml;
     mutable XmlDocPtr m_document;
     size_t m_documentChars = 0;
@@ -186,13 +205,15 @@ public:
             LogWarning("stanza from '" + wxString::FromUTF8(from.c_str()) + "' skipped: " +
                        wxString::FromUTF8(why.c_str()) + " (told once per sender)");
         });
-        m_client->registerStanzaExtension(new RawStanzaExtension(kRawIqType, "/iq", true));
+        m_client->registerStanzaExtension(new RawStanzaExtension(kRawIqType, "/iq", RawStanzaExtension::Form::Document));
         m_client->registerIqHandler(this, kRawIqType);
-        m_client->registerStanzaExtension(new RawStanzaExtension(kRawMessageType, "/message", false));
+        m_client->registerStanzaExtension(new RawStanzaExtension(kRawMessageType, "/message",
+                                                                 RawStanzaExtension::Form::ParsedDocument, kMaxMessageChars));
         m_client->registerMessageHandler(this);
         // Departures from group chats carry the room service's reasons (XEP-0045).
         m_client->registerStanzaExtension(new RawStanzaExtension(
-            kRawRoomPresenceType, "/presence/x[@xmlns='http://jabber.org/protocol/muc#user']", false));
+            kRawRoomPresenceType, "/presence/x[@xmlns='http://jabber.org/protocol/muc#user']",
+            RawStanzaExtension::Form::Text));
         m_client->registerPresenceHandler(this);
         m_client->registerSubscriptionHandler(this);
         UseProxy(p);
@@ -345,16 +366,17 @@ public:
         if (m_silent) return;
         const auto* raw = message.findExtension<RawStanzaExtension>(kRawMessageType);
         if (!raw) return;
+        SessionResult result{SessionResult::Message, m_attempt, std::string()};
+        raw->MoveInto(result);
+        result.ticket = m_client->TakeTicket();
         if (m_signedIn) {
-            ReportStanza(SessionResult::Message, raw->Xml());
+            m_owner.Deliver(std::move(result));
         } else {
             // Lines to this resource can come between the binding and the
             // sign-in's end; the server takes them as delivered. They follow
             // the sign-in's report (the stream's limits before the sign-in
             // bound how many).
-            SessionResult early{SessionResult::Message, m_attempt, raw->Xml()};
-            early.ticket = m_client->TakeTicket();
-            m_early.push_back(std::move(early));
+            m_early.push_back(std::move(result));
         }
     }
 

@@ -70,12 +70,15 @@ struct SessionResult {
                 Subscription, RoomPresence };
     Kind kind;
     uint64_t attempt;
-    std::string text;  ///< the full JID for SignedIn, the stanza for Iq and Message, "<type> <bare JID>"
+    std::string text;  ///< the full JID for SignedIn, the stanza for Iq, "<type> <bare JID>"
                        ///< for Subscription, "<full JID> <muc#user x>" for RoomPresence, a detail otherwise
     FailureCause cause = FailureCause::None;
     /// Iq: the stanza as a document, built on the session thread (`text` is
     /// then empty), and the characters of its text; null when only the text
-    /// gives it exactly (see StanzaDocument).
+    /// gives it exactly (see StanzaDocument). Message: the stanza as a
+    /// document, made on the session thread (`text` stays empty), and the
+    /// characters of its text; null when they pass kMaxMessageChars or the
+    /// parser refused it (see ParsedStanzaDocument).
     XmlDocPtr document{};
     size_t documentChars = 0;
     /// Iq: a roster result's items, read here and taken out of `document`.

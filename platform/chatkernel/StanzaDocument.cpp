@@ -7,6 +7,7 @@
 #include <libxml/parserInternals.h>
 #include <libxml/tree.h>
 
+#include "wxXml2.h"
 #include "wxXml2Internal.h"  // the parser's one-time set-up
 
 namespace chatkernel {
@@ -229,6 +230,17 @@ XmlDocPtr StanzaDocument(const gloox::Tag& tag, size_t* chars) {
     if (!doc->dict || !builder.Element(tag, nullptr, 0)) return nullptr;
     *chars = builder.Written();
     return doc;
+}
+
+XmlDocPtr ParsedStanzaDocument(const gloox::Tag& tag, size_t maxChars, size_t* chars) {
+    XmlDocPtr built = StanzaDocument(tag, chars);
+    if (built) return *chars > maxChars ? nullptr : std::move(built);
+    const std::string text = tag.xml();
+    *chars = Chars(text);
+    if (*chars > maxChars) return nullptr;
+    wxXml2Document parsed;
+    if (!parsed.LoadFromUtf8(text.data(), text.size())) return nullptr;
+    return XmlDocPtr(static_cast<_xmlDoc*>(parsed.ReleaseIfSole()));
 }
 
 }  // namespace chatkernel

@@ -27,4 +27,12 @@ using XmlDocPtr = std::unique_ptr<_xmlDoc, FreeXmlDoc>;
 /// then writes the text out instead.
 XmlDocPtr StanzaDocument(const gloox::Tag& tag, size_t* chars);
 
+/// The document of a received stanza, as parsing its text gives it, made on
+/// the session thread so that its readers parse nothing: built from the tree
+/// where StanzaDocument can, else parsed from `tag.xml()` once (the stream
+/// guard bounded its depth, bytes and attributes). `*chars` is set to the
+/// characters of the text; null when they pass `maxChars` (then nothing is
+/// parsed) or the parser refuses the text.
+XmlDocPtr ParsedStanzaDocument(const gloox::Tag& tag, size_t maxChars, size_t* chars);
+
 }  // namespace chatkernel

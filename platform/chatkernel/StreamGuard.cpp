@@ -42,6 +42,8 @@ bool StreamGuard::Feed(const char* data, size_t size, std::string* admitted) {
         if (m_state == State::Text && c == '<' && m_depth <= 1) {
             m_elementBytes = 0;
             m_elementLimit = m_limits.maxElementBytes;
+            m_attributes = 0;
+            m_attributeLimit = m_limits.maxStanzaAttributes;
             if (m_signedIn && m_depth == 1) {
                 if (admitted) admitted->append(data + passFrom, i - passFrom);
                 StartStanza();
@@ -110,6 +112,7 @@ void StreamGuard::Step(char c) {
             m_closing = false;
             m_preamble = false;
             m_questionMark = false;
+            m_tagAttributes = 0;
             m_name.clear();
             if (c == '/') {
                 m_closing = true;
@@ -159,6 +162,8 @@ void StreamGuard::Step(char c) {
             if (c == '"' || c == '\'') {
                 m_quote = c;
                 m_state = State::Quoted;
+                if (!m_preamble) CountAttribute();
+                if (!m_fault.empty()) return;
             } else if (c == '/' && !m_preamble) {
                 m_state = State::TagSlash;
             } else if (c == '>') {
@@ -227,6 +232,7 @@ void StreamGuard::StartTagClosed() {
     // The reply must come from where the request went (the server stamps the sender).
     if (it == m_expected.end() || strcasecmp(it->second.c_str(), m_from.c_str()) != 0) return;
     m_elementLimit = std::max(m_limits.maxElementBytes, m_limits.maxReplyBytes);
+    m_attributeLimit = std::max(m_limits.maxStanzaAttributes, m_limits.maxReplyAttributes);
     m_expected.erase(it);  // its place in the order goes when it comes round
 }
 
@@ -259,6 +265,15 @@ void StreamGuard::BreachDepth() {
     // A skipped stanza may open millions of elements: no text is made for each.
     if (m_skipping) return;
     Breach("elements nested more than " + std::to_string(m_limits.maxDepth) + " deep");
+}
+
+void StreamGuard::CountAttribute() {
+    // A skipped stanza may hold millions: no text is made for each.
+    if (m_skipping) return;
+    if (++m_tagAttributes > m_limits.maxElementAttributes)
+        return Breach("an element with more than " + std::to_string(m_limits.maxElementAttributes) + " attributes");
+    if (++m_attributes > m_attributeLimit)
+        Breach("more than " + std::to_string(m_attributeLimit) + " attributes in one stanza");
 }
 
 void StreamGuard::Breach(const std::string& what) {

@@ -21,11 +21,23 @@ struct StreamLimits {
     size_t maxReplyBytes = 48 * 1024 * 1024;
     /// Bytes received before the session is signed in.
     size_t maxBytesBeforeSignIn = 1024 * 1024;
+    /// Attributes of one element, namespace declarations included: parsers
+    /// pay for each against the others (libxml2 walks the list at each one
+    /// and checks duplicates pairwise, gloox too), and neither XMPP nor our
+    /// own formats write more than a dozen.
+    size_t maxElementAttributes = 256;
+    /// Attributes of one element directly below the stream root (or of the
+    /// stream header), in all of its elements.
+    size_t maxStanzaAttributes = 4096;
+    /// The same for a reply that may be maxReplyBytes large: an organisation's
+    /// users carry about seven each.
+    size_t maxReplyAttributes = 4 * 1024 * 1024;
 };
 
 /// A byte-level scanner that follows the element structure of a received
 /// stream (tags, quoted attribute values, CDATA) without building anything,
-/// so that a nesting bomb or a giant stanza is kept from gloox's parser,
+/// so that a nesting bomb, a giant stanza or an element of countless
+/// attributes (every quoted value counts) is kept from gloox's parser,
 /// which recurses and copies, in constant memory. It reads the structure at
 /// least as deep as gloox does: anything ambiguous counts as a tag.
 ///
@@ -79,6 +91,8 @@ private:
     /// A limit broken: the stanza is skipped when held, else the stream refused.
     void Breach(const std::string& why);
     void BreachDepth();
+    /// A quoted value opens in a tag: one more attribute of the element and the stanza.
+    void CountAttribute();
     void Fail(const std::string& why);
     void StartStanza();
     void EndStanza(std::string* admitted);
@@ -95,6 +109,9 @@ private:
     std::string m_name;            // the tag's name while short enough to matter
     size_t m_elementBytes = 0;     // bytes of the current top-level element (or header)
     size_t m_elementLimit = 0;     // the size limit of the current top-level element
+    size_t m_tagAttributes = 0;    // attributes of the tag being read
+    size_t m_attributes = 0;       // attributes of the current top-level element (or header)
+    size_t m_attributeLimit = 0;   // the attribute limit of the current top-level element
     size_t m_total = 0;
     size_t m_match = 0;            // progress through "[CDATA[", or "]]" seen in CDATA
     int m_restartsLeft = 2;        // new stream headers allowed below the root before sign-in

@@ -57,6 +57,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     chatkernel::StreamLimits limits;
     limits.maxElementBytes = 16 * 1024;
     limits.maxBytesBeforeSignIn = 64 * 1024;
+    limits.maxElementAttributes = 8;
+    limits.maxStanzaAttributes = 32;
     client.SetLimits(limits);
     client.setConnectionImpl(new ScriptedConnection(data, size));  // the client owns it
     if (!client.connect(false)) return 0;

@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include <libxml/tree.h>
 #include <wx/thread.h>
 
 #include "ChatConfig.h"
@@ -492,9 +493,17 @@ public:
         for (const auto& r : m_handedOn) kinds.push_back(r.kind);
         return kinds;
     }
+    /// The stanza's text, or its document written out (messages come so).
     std::string Text(size_t i) const {
         std::lock_guard<std::mutex> lock(m_mutex);
-        return m_handedOn.at(i).text;
+        const chatkernel::SessionResult& r = m_handedOn.at(i);
+        if (!r.document) return r.text;
+        xmlChar* dumped = nullptr;
+        int size = 0;
+        xmlDocDumpMemory(r.document.get(), &dumped, &size);
+        const std::string text(reinterpret_cast<const char*>(dumped), size);
+        xmlFree(dumped);
+        return text;
     }
 
 private:

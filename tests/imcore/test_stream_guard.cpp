@@ -26,6 +26,8 @@ StreamLimits SmallLimits() {
     l.maxDepth = 3;
     l.maxElementBytes = 100;
     l.maxBytesBeforeSignIn = 1000;
+    l.maxElementAttributes = 3;
+    l.maxStanzaAttributes = 6;
     return l;
 }
 
@@ -70,6 +72,19 @@ const GuardCase kCases[] = {
     {"EverySkippedStanzaCounts", true, kHeader + kDeep + kLarge + kDeep + "<p/>", "", kHeader + "<p/>", 3},
     {"MarkupGlooxDoesNotReadStillEndsTheStream", true, kHeader + "<p/><m><!-- x --></m>", "comment"},
     {"StreamEndAfterSignInPasses", true, kHeader + "<p/></stream:stream>", ""},
+    // Every quoted value in a tag is an attribute, namespace declarations too.
+    {"AttributesOfOneElementBeforeSignIn", false, kHeader + "<m><x a='1' b=\"2\" c='3' d='4'/></m>",
+     "more than 3 attributes"},
+    {"DeclarationsAreAttributes", false, kHeader + "<m xmlns='a' xmlns:b='b' xmlns:c='c' d='1'/>",
+     "more than 3 attributes"},
+    {"AttributesOfOneStanzaBeforeSignIn", false, kHeader + "<m a='1'><x b='2' c='3'/><y d='4' e='5' f='6'/><z g='7'/></m>",
+     "more than 6 attributes in one stanza"},
+    {"AttributesCountPerStanza", false, kHeader + Times("<m a='1' b='2' c='3'/>", 5), ""},
+    {"QuotesInTextAreNoAttributes", false, kHeader + "<m>'a' 'b' \"c\" 'd' 'e' 'f' 'g'<![CDATA[<x a='1' b='2' c='3' d='4'/>]]></m>", ""},
+    {"ElementOfManyAttributesSkippedItsNeighboursKept", true,
+     kHeader + "<p/><m from='eve@x/r'><x a='1' b='2' c='3' d='4'/></m><p/>", "", kHeader + "<p/><p/>", 1},
+    {"StanzaOfManyAttributesSkippedItsNeighboursKept", true,
+     kHeader + "<m from='eve@x/r'><x a='1' b='2'/><y a='1' b='2'/><z a='1' b='2'/></m><p/>", "", kHeader + "<p/>", 1},
     {"StreamClosedAndOpenedAgain", false, kHeader + "</stream:stream>" + kHeader + "<m><a><b/></a></m>", ""},
 };
 
@@ -180,6 +195,52 @@ TEST(StreamGuard, OnlyTheReplyToOwnRequestFromWhereItWentMayBeLarger) {
     }
 }
 
+TEST(StreamGuard, OnlyTheReplyToOwnRequestMayHoldMoreAttributes) {
+    StreamLimits limits = SmallLimits();
+    limits.maxReplyAttributes = 40;
+    const std::string users = Times("<user jid='a' name='b' depart='c'/>", 10);  // 30 attributes
+    struct Case {
+        const char* name;
+        std::string stanza;
+        bool admitted;
+    } cases[] = {
+        {"TheReply", "<iq type='result' id='r1' from='example.org'>" + users + "</iq>", true},
+        {"NoReply", "<iq type='result' id='r2' from='example.org'>" + users + "</iq>", false},
+        {"OneElementOfTheReplyOverItsBound",
+         "<iq type='result' id='r1' from='example.org'>" + users + "<user a='1' b='2' c='3' d='4'/></iq>", false},
+        {"TheReplyOverItsBound", "<iq type='result' id='r1' from='example.org'>" + users + users + "</iq>", false},
+    };
+    for (const Case& c : cases) {
+        StreamGuard guard(limits);
+        guard.SetSignedIn();
+        guard.ExpectReply("r1", "example.org");
+        std::string admitted;
+        ASSERT_TRUE(guard.Feed(kHeader + c.stanza + "<p/>", &admitted)) << c.name;
+        EXPECT_EQ(admitted, kHeader + (c.admitted ? c.stanza : std::string()) + "<p/>") << c.name;
+    }
+}
+
+TEST(StreamGuard, AnElementOfCountlessAttributesIsSkippedInConstantMemory) {
+    StreamGuard guard;  // the defaults
+    guard.SetSignedIn();
+    int skipped = 0;
+    guard.SetOnSkip([&](const std::string& from, const std::string& why) {
+        ++skipped;
+        EXPECT_EQ(from, "eve@x/r");
+        EXPECT_NE(why.find("attributes"), std::string::npos) << why;
+    });
+    std::string admitted;
+    ASSERT_TRUE(guard.Feed(kHeader + "<message from='eve@x/r'><body>hi</body><x xmlns='urn:x'", &admitted));
+    const std::string block = Times(" a='1'", 10000);
+    for (int i = 0; i < 100; ++i) {  // a million attributes
+        ASSERT_TRUE(guard.Feed(block, &admitted)) << guard.Fault();
+        ASSERT_EQ(guard.HeldBytes(), 0u);
+    }
+    ASSERT_TRUE(guard.Feed("/></message><message from='bob@x/r'><body>next</body></message>", &admitted));
+    EXPECT_EQ(admitted, kHeader + "<message from='bob@x/r'><body>next</body></message>");
+    EXPECT_EQ(skipped, 1);
+}
+
 INSTANTIATE_TEST_SUITE_P(Streams, StreamGuardCases, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<GuardCase>& info) { return info.param.name; });
 
@@ -189,8 +250,9 @@ TEST(StreamGuard, DefaultLimitsLetARealisticSessionThrough) {
                                      "<mechanism>PLAIN</mechanism></mechanisms></stream:features><success/>" +
                            kRestart));
     guard.SetSignedIn();
-    // A large organisation reply: many departments in one stanza.
-    std::string reply = "<iq type='result'><query xmlns='jabber:iq:talvix:departments'>";
+    // A large organisation reply to a request of ours: many departments in one stanza.
+    guard.ExpectReply("d1", "localhost");
+    std::string reply = "<iq type='result' id='d1' from='localhost'><query xmlns='jabber:iq:talvix:departments'>";
     for (int i = 0; i < 20000; ++i) reply += "<depart id='d" + std::to_string(i) + "' name='Dept' parent='d0'/>";
     reply += "</query></iq>";
     EXPECT_TRUE(guard.Feed(reply)) << guard.Fault();
