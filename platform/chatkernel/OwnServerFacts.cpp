@@ -34,17 +34,30 @@ wxString NewId(const char* what) {
     return wxString::Format("own-%s-%u", what, ++counter);
 }
 
+/// This session's answer, kept for the next sign-in to the same domain.
+void RememberStampsIds(bool stamps) {
+    Facts& facts = State();
+    facts.stampsIds = stamps;
+    const wxString remembered = stamps ? "1" : "0";
+    if (GetConfig_(kRememberedSection, facts.domain, "0") != remembered)
+        SetConfig_(kRememberedSection, facts.domain, remembered);
+}
+
 }  // namespace
 
-void AskOwnServerFacts(const wxString& ownBareJid, const wxString& domain) {
+void AskOwnServerFacts(const wxString& ownBareJid, const wxString& domain, std::optional<bool> stampsIds) {
     Facts& facts = State();
     facts = Facts{};
     facts.domain = domain.Lower();
     if (ownBareJid.empty() || domain.empty()) return;
     DaxJabberJob* job = DaxJabberJob::GetInstance();
-    facts.featuresId = NewId("features");
-    job->StringSend("<iq type=\"get\" id=\"" + facts.featuresId + "\" to=\"" + wxXml2Escape(ownBareJid) +
-                    "\"><query xmlns=\"" + kDiscoInfo + "\"/></iq>");
+    if (stampsIds) {
+        RememberStampsIds(*stampsIds);
+    } else {
+        facts.featuresId = NewId("features");
+        job->StringSend("<iq type=\"get\" id=\"" + facts.featuresId + "\" to=\"" + wxXml2Escape(ownBareJid) +
+                        "\"><query xmlns=\"" + kDiscoInfo + "\"/></iq>");
+    }
     facts.timeId = NewId("time");
     facts.timeAsked = wxDateTime::UNow();
     job->StringSend("<iq type=\"get\" id=\"" + facts.timeId + "\" to=\"" + wxXml2Escape(domain) + "\"><time xmlns=\"" +
@@ -75,10 +88,7 @@ bool TakeOwnServerFactsReply(const wxString& id, const wxString& type, const wxX
             for (wxXml2Node f = query.GetFirstChildElement(); f; f = f.GetNextElement())
                 if (f.GetName() == "feature" && (f.GetPropVal("var") == kMam || f.GetPropVal("var") == kStanzaIds))
                     stamps = true;
-        facts.stampsIds = stamps;
-        const wxString remembered = stamps ? "1" : "0";
-        if (GetConfig_(kRememberedSection, facts.domain, "0") != remembered)
-            SetConfig_(kRememberedSection, facts.domain, remembered);
+        RememberStampsIds(stamps);
         return true;
     }
     if (id == facts.timeId) {

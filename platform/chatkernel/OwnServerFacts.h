@@ -11,9 +11,11 @@ class wxXml2Node;
 
 namespace chatkernel {
 
-/// Asks the server about the signed-in account: its features (disco#info of
-/// the own bare address) and its time. GUI thread, at each sign-in.
-void AskOwnServerFacts(const wxString& ownBareJid, const wxString& domain);
+/// Asks the server about the signed-in account: its time, and its features
+/// (disco#info of the own bare address) unless the session learnt before
+/// its initial presence whether it stamps its ids (`stampsIds`). GUI
+/// thread, at each sign-in.
+void AskOwnServerFacts(const wxString& ownBareJid, const wxString& domain, std::optional<bool> stampsIds);
 
 /// Whether the server is known to stamp its stanza-ids on what it hands the
 /// user (and so strips ones a sender forged): as this session's server said,
