@@ -38,6 +38,7 @@
 #include "OfflineMsgFrm.h"
 #include "OrgDownload.h"
 #include "OstrelManager.h"
+#include "MessageManager.h"
 #include "RecordsMessageStore.h"
 #include "OuterLinkerManager.h"
 #include "PersonalSettingManager.h"
@@ -163,6 +164,8 @@ void DAXCframe::OnLoginSuccess(JabberEvent& event) {
     OstrelManager::GetInstance()->GetMsgType(wxEmptyString);
     DaxNetFaxManager::GetInstance()->GetNetFaxConfig();
     PersonalSettingManager::GetInstance()->GetPersonalSetting();
+    // The rooms the user is in are entered again, with what was written meanwhile.
+    MessageManager::GetInstance()->RejoinRooms();
 }
 
 void DAXCframe::OnLoginOffline(wxCommandEvent& event) {
@@ -217,6 +220,7 @@ void DAXCframe::OnConnectionLost(JabberEvent& event) {
     vncServerManger::ReleaseServer();
     vncViewerManger::ReleaseClient();
     ClearRooms();
+    MessageManager::GetInstance()->RoomsLeft();
     LectureManager::GetInstance()->PersisteClearLecture();
     InterfaceLabelsManager::GetInstance()->PersisteClearlabels();
 }

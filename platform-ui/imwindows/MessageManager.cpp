@@ -29,6 +29,7 @@
 #include "MsgUnreadManager.h"
 #include "RoomInviteDlg.h"
 #include "RichLineExtension.h"
+#include "RoomCatchUp.h"
 #include "RoomLines.h"
 #include "RoomManager.h"
 #include "ShownLine.h"
@@ -46,7 +47,6 @@
 namespace {
 std::unique_ptr<MessageManager> s_messageManager;
 
-const char* const kMucNs = "http://jabber.org/protocol/muc";
 /// Characters of a notice's subject its window's title shows.
 constexpr size_t kTitleChars = 100;
 
@@ -104,6 +104,7 @@ MessageManager::MessageManager() {
     m_pictureRelay = std::make_unique<ChatPictureRelay>();
     m_arrivals = std::make_unique<ArrivalAnnouncer>();
     m_deliveryErrors = std::make_unique<DeliveryErrors>();
+    m_catchUp = std::make_unique<RoomCatchUp>();
 }
 
 MessageManager::~MessageManager() = default;
@@ -152,7 +153,7 @@ bool MessageManager::DoChat(MessageBean& message) {
         // A rejoin asks for what the room kept since the last stored line,
         // and a little more: what was stored before is known by its key.
         if (const Dax_xml_Message* stanza = message.GetXmlMessage())
-            if (const uint64_t key = chatkernel::RoomLineKey(stanza->GetNode()))
+            if (const uint64_t key = chatkernel::RoomLineKey(stanza->GetNode(), m_catchUp->Archives(room->GetRoomId())))
                 if (chatkernel::DeliveredBefore(key)) return true;
         line.sender = ParseResource(from);
         line.senderName = message.GetSenderName().empty() ? line.sender : message.GetSenderName();
@@ -172,10 +173,12 @@ bool MessageManager::DoChat(MessageBean& message) {
     if (m_storeOnly) {
         // Quitting: the line waits in the records for the next start, unread.
         if (room && room->TakeOwnEcho(line)) return true;
-        if (room)
+        if (room) {
             RecordLine(*room, line, true);
-        else
+            if (group) NoteRoomLineStored(*room, message);
+        } else {
             RecordLine(RoomKey(from, false), false, line, true);
+        }
         return true;
     }
     if (!room) {
@@ -190,6 +193,7 @@ bool MessageManager::DoChat(MessageBean& message) {
     if (!room->AppendLine(line)) return true;  // the room's echo of an own line
     const bool hidden = !room->IsShown();
     room->NoteStoredLine(RecordLine(*room, line, hidden));
+    if (group) NoteRoomLineStored(*room, message);
     if (hidden) MsgUnreadManager::GetInstance()->LineWaiting(room->GetRoomId(), message.GetOffline());
     if (hidden) m_arrivals->Note(room->GetRoomId(), kind, line.senderName, line.text);
     return true;
@@ -501,18 +505,48 @@ bool MessageManager::SendToRoom(const wxString& roomId, bool multiUser, const wx
 bool MessageManager::JoinRoom(const wxString& roomKey, bool join) {
     const wxString nick = GetOwnNick();
     if (!m_stanzaSender || nick.empty()) return false;
-    const wxString to = wxXml2Escape(roomKey + "/" + nick);
-    if (!join) return m_stanzaSender("<presence to=\"" + to + "\" type=\"unavailable\"/>");
-    // The room replays what it kept since the last line stored here: what
-    // reached a stream that ended before storing it comes again.
-    wxString lastLineTime;
     DaxRecordManager* records = DaxRecordManager::Find();
-    if (records && records->IsOpen()) {
-        const std::vector<MessageRecord> last = records->LoadRecords(roomKey, 1);
-        if (!last.empty()) lastLineTime = last.back().time;
+    const bool recordsOpen = records && records->IsOpen();
+    if (!join) {
+        m_catchUp->Left(roomKey);
+        // Left by the user, not by the client quitting: not entered again at the next sign-in.
+        if (recordsOpen && !m_storeOnly) records->SetRoomJoined(roomKey, false);
+        return m_stanzaSender("<presence to=\"" + wxXml2Escape(roomKey + "/" + nick) + "\" type=\"unavailable\"/>");
     }
-    return m_stanzaSender("<presence to=\"" + to + "\"><x xmlns=\"" + kMucNs + "\">" +
-                          chatkernel::RoomHistoryRequest(lastLineTime) + "</x></presence>");
+    if (recordsOpen) records->SetRoomJoined(roomKey, true);
+    // What was written while the user was away (or reached a stream that
+    // ended before storing it) comes again, from the room's archive or history.
+    return m_catchUp->Join(roomKey, nick, m_stanzaSender);
+}
+
+void MessageManager::NoteRoomLineStored(const DaxChatRoom& room, const MessageBean& message) {
+    if (const Dax_xml_Message* stanza = message.GetXmlMessage()) m_catchUp->LineStored(room.GetRoomId(), stanza->GetNode());
+}
+
+void MessageManager::RejoinRooms() {
+    // The rooms open here, and those the user was in when the client last ended.
+    std::vector<wxString> rooms;
+    for (const auto& entry : m_rooms)
+        if (entry.second->IsMultiUser()) rooms.push_back(entry.first);
+    for (const wxString& key : rooms)
+        if (DaxChatRoom* room = FindChatRoom(key)) {
+            if (JoinRoom(key, true) && m_roomsLeftUnsaid.erase(key)) room->AppendMessage(wxEmptyString, _("Back in the room; what was written meanwhile follows."));
+        }
+    m_roomsLeftUnsaid.clear();
+    DaxRecordManager* records = DaxRecordManager::Find();
+    if (!records || !records->IsOpen()) return;
+    for (const wxString& key : records->LoadJoinedRooms())
+        if (!FindChatRoom(key)) CreateMultiUserChatRoom(key);  // entered as it opens, hidden until a line comes
+}
+
+void MessageManager::RoomsLeft() {
+    m_catchUp->ConnectionLost();
+    for (const auto& entry : m_rooms) {
+        if (!entry.second->IsMultiUser()) continue;
+        m_roomsLeftUnsaid.insert(entry.first);
+        entry.second->AppendMessage(wxEmptyString, _("The connection to the server was lost: you are outside the room "
+                                                     "until the client signs in again, and what is written meanwhile comes then."));
+    }
 }
 
 bool MessageManager::Invite(const wxString& roomKey, const wxString& jid) {

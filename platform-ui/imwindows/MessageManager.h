@@ -4,6 +4,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 
 #include <wx/string.h>
 
@@ -17,6 +18,7 @@ class MessageBean;
 class ChatPictureRelay;
 class ArrivalAnnouncer;
 class DeliveryErrors;
+class RoomCatchUp;
 struct ChatLine;
 
 /// Finds, creates and shows the chat windows; incoming messages land in
@@ -125,6 +127,12 @@ public:
     void SetStanzaSender(StanzaSender sender) { m_stanzaSender = std::move(sender); }
     /// Enters (`join`) or leaves a group chat under the own nick.
     bool JoinRoom(const wxString& roomKey, bool join);
+    /// Signed in (again): every room open here, and every room the user was
+    /// in when the client last ended, is entered again with what was written
+    /// meanwhile.
+    void RejoinRooms();
+    /// The connection is gone: the open rooms say the user is outside them.
+    void RoomsLeft();
     /// Sends a direct invitation to the group chat `roomKey`.
     bool Invite(const wxString& roomKey, const wxString& jid);
     /// The own nick in group chats: the user part of the own JID.
@@ -157,6 +165,8 @@ private:
     /// Flashes the tray for a hidden window and shows a toaster that opens it.
     void Announce(const wxString& key, int kind, const wxString& who, const wxString& text);
     size_t CountHiddenRooms() const;
+    /// A room's line was stored: how far the room is stored follows it.
+    void NoteRoomLineStored(const DaxChatRoom& room, const MessageBean& message);
     /// The chats in which file offers wait.
     size_t CountChatsWithOffers() const;
 
@@ -171,4 +181,6 @@ private:
     StanzaSender m_stanzaSender;
     std::unique_ptr<ArrivalAnnouncer> m_arrivals;  // chat lines for conversations not on screen
     std::unique_ptr<DeliveryErrors> m_deliveryErrors;  // returned lines, counted per chat
+    std::unique_ptr<RoomCatchUp> m_catchUp;  // rooms entered and caught up
+    std::set<wxString> m_roomsLeftUnsaid;  // rooms told the connection was lost, not yet back
 };

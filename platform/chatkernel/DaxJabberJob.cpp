@@ -43,6 +43,7 @@
 #include "PresenceManager.h"
 #include "ProxyConfig.h"
 #include "SessionIdentity.h"
+#include "OwnServerFacts.h"
 #include "SignInStartedEvent.h"
 #include "wxXml2.h"
 
@@ -415,6 +416,7 @@ void DaxJabberJob::OnSessionResult(chatkernel::SessionResult& r) {
             SetConfig_("login", "LastServer", GetServername());
             chatkernel::SetSessionToken(chatkernel::MakeRandomToken());
             PresenceManager::GetInstance()->OnSignedIn(detail);
+            chatkernel::AskOwnServerFacts(detail.BeforeFirst('/'), GetServername(), r.serverStampsIds);
             JabberEvent event(jabEVT_JABBER_LOGIN_SUCCESS, 0);
             event.SetString(detail);
             SendEvent(event, 0);

@@ -1,5 +1,6 @@
 #include "GuardedClient.h"
 
+#include <gloox/jid.h>
 #include <gloox/tag.h>
 
 namespace chatkernel {
@@ -7,6 +8,10 @@ namespace chatkernel {
 namespace {
 
 const char* const kStreamManagementNs = "urn:xmpp:sm:3";
+const char* const kDiscoInfoNs = "http://jabber.org/protocol/disco#info";
+const char* const kArchiveNs = "urn:xmpp:mam:2";
+const char* const kStanzaIdNs = "urn:xmpp:sid:0";
+const char* const kFeaturesId = "talvix-own-features";
 const size_t kSendersKept = 1024;  // beyond, further senders go untold: the log stays bounded
 
 /// The value of `name` in the start tag that opens `xml`; empty when absent.
@@ -57,8 +62,50 @@ void GuardedClient::Admit(StreamGuard& guard, const std::string& data, const Pas
     if (!admitted.empty()) pass(admitted);
 }
 
+void GuardedClient::rosterFilled() {
+    m_featuresId = kFeaturesId;
+    m_presenceDeadline = std::chrono::steady_clock::now() + m_featuresWait;
+    SendText("<iq type='get' id='" + m_featuresId + "' to='" + jid().bare() + "'><query xmlns='" + kDiscoInfoNs +
+             "'/></iq>");
+}
+
+void GuardedClient::ReleasePresence() {
+    m_featuresId.clear();
+    setPresence();
+    notifyStreamEvent(gloox::StreamEventFinished);
+    notifyOnConnect();
+}
+
+bool GuardedClient::ReleaseLatePresence() {
+    if (m_featuresId.empty() || std::chrono::steady_clock::now() < m_presenceDeadline) return false;
+    ReleasePresence();
+    return true;
+}
+
+bool GuardedClient::TakeFeatures(const gloox::Tag& tag) {
+    if (m_featuresId.empty() || tag.name() != "iq" || tag.findAttribute("id") != m_featuresId) return false;
+    const std::string type = tag.findAttribute("type");
+    if (type != "result" && type != "error") return false;
+    // The server answers for the account: from its bare address, or from none.
+    const std::string from = tag.findAttribute("from");
+    if (!from.empty() && gloox::JID(from).bare() != jid().bare()) return false;
+    bool stamps = false;
+    if (const gloox::Tag* query = type == "result" ? tag.findChild("query", "xmlns", kDiscoInfoNs) : nullptr)
+        for (const gloox::Tag* feature : query->findChildren("feature")) {
+            const std::string var = feature->findAttribute("var");
+            if (var == kArchiveNs || var == kStanzaIdNs) stamps = true;
+        }
+    m_serverStampsIds = stamps;
+    return true;
+}
+
 void GuardedClient::handleTag(gloox::Tag* tag) {
     if (!tag) return;
+    if (TakeFeatures(*tag)) {
+        if (m_acks) m_acks->Finish(m_acks->Receive());  // counted, and finished here
+        ReleasePresence();
+        return;
+    }
     if (tag->xmlns() == kStreamManagementNs) {
         if (tag->name() == "r" && m_acks) {
             // Answered with what is finished, not with what was parsed.

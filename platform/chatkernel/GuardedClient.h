@@ -1,7 +1,9 @@
 #pragma once
 // The gloox client of the IM core's session.
+#include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_set>
 
@@ -24,6 +26,11 @@ namespace chatkernel {
 /// answered here, not by gloox (which counts a stanza as soon as it parsed
 /// it): each received stanza gets a ticket, taken by the handler that hands
 /// it on, and the answer counts only the stanzas whose tickets are finished.
+///
+/// The initial presence waits for the server to say whether it stamps its
+/// own stanza-ids on what it hands the account (its disco#info): what it
+/// kept for the user comes right after that presence, and only those ids
+/// tell a line handed over again from a new one.
 class GuardedClient : public gloox::Client {
 public:
     /// Told once per sender of the stanzas skipped from it (see StreamGuard).
@@ -67,6 +74,17 @@ public:
     /// Tells the server how many stanzas are finished (the stream's end).
     void Acknowledge();
 
+    /// Longest wait for the server's features before the initial presence
+    /// goes anyway; before connecting.
+    void SetFeaturesWait(std::chrono::milliseconds wait) { m_featuresWait = wait; }
+    /// Whether the server said it stamps its own stanza-ids (XEP-0359: it
+    /// archives, XEP-0313, or says so) on what it hands the account; unknown
+    /// when it did not answer before the initial presence went.
+    std::optional<bool> ServerStampsIds() const { return m_serverStampsIds; }
+    /// Sends the held initial presence once its wait is over; true when it
+    /// went so (the server did not answer in time). Call after each read.
+    bool ReleaseLatePresence();
+
     void handleTag(gloox::Tag* tag) override;
     void handleReceivedData(const gloox::ConnectionBase* connection, const std::string& data) override {
         if (!m_guardFault.empty()) return;
@@ -85,6 +103,14 @@ public:
 
 private:
     using PassFn = std::function<void(const std::string&)>;
+    // Where gloox sends the initial presence and reports the sign-in
+    // (private in gloox::Client, overridden all the same): the server's
+    // features are asked first.
+    void rosterFilled() override;
+    /// Sends the initial presence and reports the sign-in, gloox's way.
+    void ReleasePresence();
+    /// Whether `tag` answers the features request; takes the answer.
+    bool TakeFeatures(const gloox::Tag& tag);
     /// Passes what `guard` admits of `data` to gloox through `pass`.
     void Admit(StreamGuard& guard, const std::string& data, const PassFn& pass);
     void SendAck(uint64_t handled);
@@ -108,6 +134,10 @@ private:
     StanzaTicket m_ticket;          // of the stanza gloox is handling
     uint64_t m_requested = 0;       // stanzas received when the server last asked
     uint64_t m_told = 0;            // the count last sent
+    std::chrono::milliseconds m_featuresWait{10000};
+    std::string m_featuresId;       // of the request under way, while the presence waits
+    std::chrono::steady_clock::time_point m_presenceDeadline;
+    std::optional<bool> m_serverStampsIds;
 };
 
 }  // namespace chatkernel

@@ -11,6 +11,7 @@
 #include "IQProvider.h"
 #include "InterceptorHelper.h"
 #include "JabberEventTypes.h"
+#include "OwnServerFacts.h"
 #include "Packet_Iq.h"
 
 namespace {
@@ -231,6 +232,7 @@ wxString IQProviderManager::RouteParsed(Packet_Iq&& received, size_t chars, cons
                                    "'; dropped");
             return wxString();
         }
+        if (chatkernel::TakeOwnServerFactsReply(id, type, packet.GetNode().GetFirstChildElement())) return wxString();
         wxString xmlns = packet.GetPayloadNamespace();
         if (xmlns.empty()) xmlns = sent.xmlns;
         if (GetProvider(xmlns)) return RunProvider(xmlns, packet, false);

@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <wx/app.h>
 #include <wx/window.h>
@@ -23,6 +24,7 @@
 #include "TopFrameEventTypes.h"
 #include "TopFramePackets.h"
 #include "PbxUser.h"
+#include "RoomLines.h"
 #include "RoomManager.h"
 #include "VideoParseIQ.h"
 #include "wxXml2.h"
@@ -417,12 +419,11 @@ wxDateTime ParseDelayStamp(const wxString& stamp) {
 namespace {
 
 /// The id the user's own server gave a message (XEP-0359 stanza-id by the
-/// user's bare address); empty when it gave none. A server that stamps these
-/// removes any a sender forged; where one is forged, it names only that
-/// sender's own lines (the key holds the sender).
+/// user's bare address), where the server is known to stamp them (it then
+/// removes any a sender forged); empty otherwise.
 wxString ServerStanzaId(const wxXml2Node& root, const SessionIdentity& who) {
     const wxString own = who.ownJid.BeforeFirst('/');
-    if (own.empty()) return wxString();
+    if (own.empty() || !who.serverStampsIds) return wxString();
     for (wxXml2Node c = root.GetFirstChildElement(); c; c = c.GetNextElement())
         if (c.GetName() == "stanza-id" && c.GetNamespace() == "urn:xmpp:sid:0" &&
             c.GetPropVal("by").CmpNoCase(own) == 0)
@@ -430,29 +431,86 @@ wxString ServerStanzaId(const wxXml2Node& root, const SessionIdentity& who) {
     return wxString();
 }
 
+std::string Utf8(const wxString& text) {
+    const wxScopedCharBuffer utf8 = text.utf8_str();
+    return std::string(utf8.data(), utf8.length());
+}
+
 /// Whether the server hands over again a message it delivered before: one
 /// the client stored and ended (or crashed) before the server learnt so,
-/// which the server then kept for the next sign-in. Known by its sender and
-/// id (and body); a line its sender sent without an id, by the id the user's
-/// server gave it, where it gives one. Only a delayed delivery can be such a
-/// repeat. A room's lines are not kept so (its history on joining is the
-/// room's, shown as it comes).
+/// which the server then kept for the next sign-in. Only a delayed delivery
+/// can be such a repeat, and only proof tells it, never a sender's id alone
+/// (a sender's client counts its ids from 1 in each stream): the id the
+/// user's own server gave it; else its sender, id and whole content with
+/// the server's own first delay stamp, on a stanza the server stamped
+/// again since (its store kept it twice). A room's lines are known by the
+/// room's own proof (RoomLineKey).
 bool RepeatedDelivery(const wxXml2Node& root, const wxString& from, const SessionIdentity& who) {
     if (from.empty() || root.GetPropVal("type") == "groupchat") return false;
-    std::string key = std::string(from.utf8_str()) + '\n';
-    if (const wxString id = root.GetPropVal("id"); !id.empty()) {
-        key += std::string(id.utf8_str()) + '\n';
-    } else if (const wxString serverId = ServerStanzaId(root, who); !serverId.empty()) {
-        key += "\nserver " + std::string(serverId.utf8_str()) + '\n';
-    } else {
-        return false;
+    std::vector<wxString> serverStamps;
+    bool delayed = false;
+    std::string content;
+    for (wxXml2Node c = root.GetFirstChildElement(); c; c = c.GetNextElement()) {
+        if (c.GetName() == "delay" && c.GetNamespace() == "urn:xmpp:delay") {
+            delayed = true;
+            if (!who.domain.empty() && c.GetPropVal("from").CmpNoCase(who.domain) == 0)
+                serverStamps.push_back(c.GetPropVal("stamp"));
+            continue;
+        }
+        if (c.GetName() == "stanza-id" && c.GetNamespace() == "urn:xmpp:sid:0") continue;
+        content += Utf8(c.ToString());
+        content += '\n';
     }
-    const wxXml2Node body = FindChild(root, "body");
-    if (body) key += body.GetNodeContent().utf8_str();
-    if (!DeliveredBefore(Fnv1a64(key))) return false;
+    const std::string sender = Utf8(from) + '\n';
+    if (const wxString serverId = ServerStanzaId(root, who); !serverId.empty())
+        return DeliveredBefore(Fnv1a64("server-id\n" + sender + Utf8(serverId))) && delayed;
+    const wxString id = root.GetPropVal("id");
+    if (id.empty() || serverStamps.empty()) return false;
+    const std::string key = "server-stamp\n" + sender + Utf8(id) + '\n' + Utf8(serverStamps.front()) + '\n' + content;
+    return DeliveredBefore(Fnv1a64(key)) && serverStamps.size() > 1;
+}
+
+/// The archive result (XEP-0313) a message carries, if any.
+wxXml2Node FindArchiveResult(const wxXml2Node& root) {
     for (wxXml2Node c = root.GetFirstChildElement(); c; c = c.GetNextElement())
-        if (c.GetName() == "delay" && c.GetNamespace() == "urn:xmpp:delay") return true;
-    return false;
+        if (c.GetName() == "result" && c.GetNamespace() == "urn:xmpp:mam:2") return c;
+    return wxXml2Node();
+}
+
+wxXml2Node FindChildIn(const wxXml2Node& parent, const char* name, const char* space) {
+    for (wxXml2Node c = parent.GetFirstChildElement(); c; c = c.GetNextElement())
+        if (c.GetName() == name && c.GetNamespace() == space) return c;
+    return wxXml2Node();
+}
+
+/// A line a room's archive hands over for a query of ours: the room's line
+/// as it was written, shown and stored as one the room sent, with the
+/// room's archive id and time on it (the proof a later copy is known by).
+/// Only from the room asked, for a query still under way.
+MessageOutcome DispatchArchivedRoomLine(const wxXml2Document& doc, const wxXml2Node& result, const wxString& from) {
+    const wxString room = RoomOfArchiveQuery(result.GetPropVal("queryid"));
+    const wxString archiveId = result.GetPropVal("id");
+    if (room.empty() || from.CmpNoCase(room) != 0 || archiveId.empty()) {
+        LogWarning("an archive result from " + from + " that no query of ours asked for dropped");
+        return MessageOutcome::Dropped;
+    }
+    const wxXml2Node forwarded = FindChildIn(result, "forwarded", "urn:xmpp:forward:0");
+    wxXml2Node line = FindChild(forwarded, "message");
+    if (!line || line.GetPropVal("type") != "groupchat" ||
+        GetJidWithoutResource(line.GetPropVal("from")).CmpNoCase(room) != 0)
+        return MessageOutcome::Dropped;
+    // The archive keeps no id a writer claimed in the room's name: the one added here is the room's.
+    wxXml2Node id = line.AddChild("stanza-id");
+    id.SetNamespace("urn:xmpp:sid:0");
+    id.AddProperty("by", GetJidWithoutResource(line.GetPropVal("from")));
+    id.AddProperty("id", archiveId);
+    if (const wxXml2Node delay = FindChildIn(forwarded, "delay", "urn:xmpp:delay")) {
+        wxXml2Node stamp = line.AddChild("delay");
+        stamp.SetNamespace("urn:xmpp:delay");
+        stamp.AddProperty("from", GetJidWithoutResource(line.GetPropVal("from")));
+        stamp.AddProperty("stamp", delay.GetPropVal("stamp"));
+    }
+    return DispatchChat(doc, line, line.GetPropVal("from"));
 }
 
 }  // namespace
@@ -473,6 +531,7 @@ MessageOutcome DispatchMessageStanza(const wxXml2Document& doc, size_t chars, co
     const wxString from = root.GetPropVal("from");
     // A line of ours that came back: its sender's chat says so.
     if (root.GetPropVal("type") == "error") return DispatchDeliveryError(root, from);
+    if (const wxXml2Node result = FindArchiveResult(root)) return DispatchArchivedRoomLine(doc, result, from);
     if (RepeatedDelivery(root, from, who)) return MessageOutcome::Dropped;
     if (const std::optional<bool> taken = DispatchSessionNotice(root, who))
         return *taken ? MessageOutcome::Notice : MessageOutcome::Dropped;

@@ -44,6 +44,8 @@ const int kRawIqType = gloox::ExtUser + 73;
 const int kRawMessageType = gloox::ExtUser + 74;
 const int kRawRoomPresenceType = gloox::ExtUser + 75;
 const int kConnectTimeoutMs = 15000;
+/// Longest wait for the server's features before the initial presence goes anyway.
+constexpr std::chrono::milliseconds kFeaturesWait{10000};
 const char* const kTalvixErrorsNs = "urn:talvix:errors";
 /// How long ending the stream waits for what was handed on to be finished.
 const int kEndAckWaitMs = 2000;
@@ -200,6 +202,8 @@ public:
         // gone: the session, which outlives every worker, is woken.
         m_client->SetOnAcksAdvance([owner = &m_owner] { owner->Wake(); });
         m_client->setPresence(p.presence == 1 ? gloox::Presence::Away : gloox::Presence::Available, p.priority);
+        // Within the sign-in's own deadline.
+        m_client->SetFeaturesWait(std::min(kFeaturesWait, std::chrono::milliseconds(std::max(1, p.signInTimeoutMs) / 2)));
         m_client->registerConnectionListener(this);
         m_client->SetOnSkip([](const std::string& from, const std::string& why) {
             LogWarning("stanza from '" + wxString::FromUTF8(from.c_str()) + "' skipped: " +
@@ -243,6 +247,9 @@ public:
 
     /// Ends an attempt whose server has not signed it in in time.
     void CheckSignInDeadline() {
+        if (!Active() || m_signedIn) return;
+        if (m_client->ReleaseLatePresence())
+            LogWarning("the server did not say in time whether it stamps its own ids; the presence went without its answer");
         if (!Active() || m_signedIn || std::chrono::steady_clock::now() < m_signInDeadline) return;
         m_finished = true;  // the disconnect below reports nothing of its own
         m_client->disconnect();
@@ -328,7 +335,9 @@ public:
         m_client->GuardSignedIn();
         m_signedIn = true;
         m_owner.m_signedIn = true;
-        Report(SessionResult::SignedIn, m_client->jid().full());
+        SessionResult signedIn{SessionResult::SignedIn, m_attempt, m_client->jid().full()};
+        signedIn.serverStampsIds = m_client->ServerStampsIds();
+        m_owner.Deliver(std::move(signedIn));
         for (SessionResult& early : m_early) m_owner.Deliver(std::move(early));
         m_early.clear();
     }

@@ -6,6 +6,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -87,6 +88,10 @@ struct SessionResult {
     /// finished by whoever handles the stanza (a message once its record is
     /// stored); the server is told of it only then.
     StanzaTicket ticket{};
+    /// SignedIn: whether the server said, before anything it kept for the
+    /// user came, that it stamps its own stanza-ids; unknown when it did not
+    /// answer in time.
+    std::optional<bool> serverStampsIds{};
 };
 
 /// Another user's presence as the session received it.

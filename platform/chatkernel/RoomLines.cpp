@@ -1,11 +1,13 @@
 #include "RoomLines.h"
 
+#include <map>
 #include <string>
 
 #include <wx/datetime.h>
 
 #include "Fnv1a.h"
 #include "ChatHelpers.h"
+#include "IncomingMessage.h"
 #include "wxXml2.h"
 
 namespace chatkernel {
@@ -13,45 +15,109 @@ namespace chatkernel {
 namespace {
 
 const char* const kStanzaIdNs = "urn:xmpp:sid:0";
+const char* const kDelayNs = "urn:xmpp:delay";
+/// Archive queries under way at once: one per open room.
+constexpr size_t kMaxArchiveQueries = 256;
 
 std::string RoomLineUtf8(const wxString& text) {
     const wxScopedCharBuffer utf8 = text.utf8_str();
     return std::string(utf8.data(), utf8.length());
 }
 
+std::map<wxString, wxString>& ArchiveQueries() {
+    static std::map<wxString, wxString> queries;  // query id -> room
+    return queries;
+}
+
+wxString RoomOf(const wxXml2Node& message) { return GetJidWithoutResource(message.GetPropVal("from")); }
+
 }  // namespace
 
-wxString RoomHistoryRequest(const wxString& lastLineTime) {
-    wxDateTime when;
-    wxString::const_iterator end;
-    if (lastLineTime.empty() || !when.ParseFormat(lastLineTime, "%Y-%m-%d %H:%M:%S", &end) ||
-        end != lastLineTime.end())
-        return wxString();
-    when -= wxTimeSpan::Seconds(kRoomReplayMarginSeconds);
+wxString IsoUtc(const wxDateTime& when) { return when.Format("%Y-%m-%dT%H:%M:%SZ", wxDateTime::UTC); }
+
+wxString RoomHistoryRequest(const wxString& serverSince, bool anyStored) {
+    if (!anyStored) return wxString();
+    const wxDateTime since = ParseDelayStamp(serverSince);
+    if (!since.IsValid())
+        return wxString::Format("<history maxstanzas=\"%d\" maxchars=\"%ld\"/>", kMaxRoomReplayLines,
+                                kMaxRoomReplayChars);
     return wxString::Format("<history since=\"%s\" maxstanzas=\"%d\" maxchars=\"%ld\"/>",
-                            when.Format("%Y-%m-%dT%H:%M:%SZ", wxDateTime::UTC), kMaxRoomReplayLines,
+                            IsoUtc(since - wxTimeSpan::Seconds(kRoomReplayMarginSeconds)), kMaxRoomReplayLines,
                             kMaxRoomReplayChars);
 }
 
-uint64_t RoomLineKey(const wxXml2Node& message) {
+wxString NoRoomHistory() { return "<history maxstanzas=\"0\"/>"; }
+
+wxString RoomArchiveQuery(const wxString& iqId, const wxString& queryId, const wxString& room,
+                          const wxString& afterId, const wxString& start) {
+    wxString form = "<x xmlns=\"jabber:x:data\" type=\"submit\"><field var=\"FORM_TYPE\" type=\"hidden\">"
+                    "<value>urn:xmpp:mam:2</value></field>";
+    wxString set = wxString::Format("<set xmlns=\"http://jabber.org/protocol/rsm\"><max>%d</max>", kRoomArchivePageLines);
+    const wxDateTime since = ParseDelayStamp(start);
+    if (!afterId.empty())
+        set += "<after>" + wxXml2Escape(afterId) + "</after>";
+    else if (since.IsValid())
+        form += "<field var=\"start\"><value>" + IsoUtc(since - wxTimeSpan::Seconds(kRoomReplayMarginSeconds)) +
+                "</value></field>";
+    else
+        set += "<before/>";  // nothing stored: the newest page, as a join's history would be
+    return "<iq type=\"set\" id=\"" + wxXml2Escape(iqId) + "\" to=\"" + wxXml2Escape(room) +
+           "\"><query xmlns=\"urn:xmpp:mam:2\" queryid=\"" + wxXml2Escape(queryId) + "\">" + form + "</x>" + set +
+           "</set></query></iq>";
+}
+
+void NoteRoomArchiveQuery(const wxString& queryId, const wxString& room) {
+    auto& queries = ArchiveQueries();
+    if (queries.size() >= kMaxArchiveQueries) queries.erase(queries.begin());
+    queries[queryId] = room.Lower();
+}
+
+void ForgetRoomArchiveQuery(const wxString& queryId) { ArchiveQueries().erase(queryId); }
+
+wxString RoomOfArchiveQuery(const wxString& queryId) {
+    const auto it = ArchiveQueries().find(queryId);
+    return it == ArchiveQueries().end() ? wxString() : it->second;
+}
+
+wxString RoomStanzaId(const wxXml2Node& message) {
+    const wxString room = RoomOf(message);
+    if (room.empty()) return wxString();
+    for (wxXml2Node c = message.GetFirstChildElement(); c; c = c.GetNextElement())
+        if (c.GetName() == "stanza-id" && c.GetNamespace() == kStanzaIdNs && c.GetPropVal("by").CmpNoCase(room) == 0)
+            return c.GetPropVal("id");
+    return wxString();
+}
+
+wxString RoomStamp(const wxXml2Node& message) {
+    const wxString room = RoomOf(message);
+    if (room.empty()) return wxString();
+    for (wxXml2Node c = message.GetFirstChildElement(); c; c = c.GetNextElement())
+        if (c.GetName() == "delay" && c.GetNamespace() == kDelayNs && c.GetPropVal("from").CmpNoCase(room) == 0) {
+            const wxDateTime when = ParseDelayStamp(c.GetPropVal("stamp"));
+            return when.IsValid() ? IsoUtc(when) : wxString();
+        }
+    return wxString();
+}
+
+uint64_t RoomLineKey(const wxXml2Node& message, bool roomStampsIds) {
     const wxString from = message.GetPropVal("from");
     const wxString room = GetJidWithoutResource(from);
     if (room.empty()) return 0;
-    for (wxXml2Node c = message.GetFirstChildElement(); c; c = c.GetNextElement()) {
-        if (c.GetName() != "stanza-id" || c.GetNamespace() != kStanzaIdNs) continue;
-        const wxString id = c.GetPropVal("id");
-        if (!id.empty() && c.GetPropVal("by").CmpNoCase(room) == 0)
+    if (roomStampsIds)
+        if (const wxString id = RoomStanzaId(message); !id.empty())
             return Fnv1a64("room-stanza-id\n" + RoomLineUtf8(room.Lower()) + '\n' + RoomLineUtf8(id));
-    }
     const wxString id = message.GetPropVal("id");
-    if (id.empty()) return 0;
-    wxString body;
-    for (wxXml2Node c = message.GetFirstChildElement(); c; c = c.GetNextElement())
-        if (c.GetName() == "body") {
-            body = c.GetNodeContent();
-            break;
-        }
-    return Fnv1a64("room-line-id\n" + RoomLineUtf8(from) + '\n' + RoomLineUtf8(id) + '\n' + RoomLineUtf8(body));
+    const wxString stamp = RoomStamp(message);
+    if (id.empty() || stamp.empty()) return 0;
+    std::string content;
+    for (wxXml2Node c = message.GetFirstChildElement(); c; c = c.GetNextElement()) {
+        if ((c.GetName() == "delay" && c.GetNamespace() == kDelayNs) ||
+            (c.GetName() == "stanza-id" && c.GetNamespace() == kStanzaIdNs))
+            continue;
+        content += RoomLineUtf8(c.ToString()) + '\n';
+    }
+    return Fnv1a64("room-line\n" + RoomLineUtf8(from) + '\n' + RoomLineUtf8(id) + '\n' + RoomLineUtf8(stamp) + '\n' +
+                   content);
 }
 
 }  // namespace chatkernel

@@ -5,6 +5,7 @@
 #include "ChatConfig.h"
 #include "ChatHelpers.h"
 #include "DaxJabberJob.h"
+#include "OwnServerFacts.h"
 
 namespace chatkernel {
 
@@ -28,6 +29,7 @@ SessionIdentity CurrentSessionIdentity() {
     who.domain = job->GetServername();
     wxStringTokenizer services(GetConfig_ServiceJids(), ";, ");
     while (services.HasMoreTokens()) who.serviceJids.push_back(services.GetNextToken());
+    who.serverStampsIds = OwnServerStampsIds();
     return who;
 }
 

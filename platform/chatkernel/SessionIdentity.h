@@ -11,6 +11,9 @@ struct SessionIdentity {
     wxString ownJid;  ///< full JID
     wxString domain;
     std::vector<wxString> serviceJids;
+    /// The server stamps its own stanza-ids on what it hands over (and strips
+    /// forged ones): only then does such an id tell a repeat.
+    bool serverStampsIds = false;
 };
 
 /// Whether a stanza from `from` may carry what only the server sends (plug-in

@@ -47,7 +47,12 @@ const char* const kSchema =
     " PRIMARY KEY(owner, stream));"
     // Keys of received messages (sender, id, body), the latest kDeliveriesKept:
     // a message the server hands over again after a crash is known by it.
-    "CREATE TABLE IF NOT EXISTS deliveries(seq INTEGER PRIMARY KEY, key INTEGER NOT NULL UNIQUE);";
+    "CREATE TABLE IF NOT EXISTS deliveries(seq INTEGER PRIMARY KEY, key INTEGER NOT NULL UNIQUE);"
+    // Per group chat: how far its lines are stored, by the room's archive id
+    // (every archived line up to it is stored) and by the server's clock,
+    // and whether the user is in it (rejoined at the next sign-in).
+    "CREATE TABLE IF NOT EXISTS rooms(room TEXT PRIMARY KEY, archive_after TEXT NOT NULL DEFAULT '',"
+    " server_since TEXT NOT NULL DEFAULT '', joined INTEGER NOT NULL DEFAULT 0);";
 
 const int64_t kDeliveriesKept = 200000;
 /// Deliveries noted between two prunes. A prune touches most pages of the
@@ -216,6 +221,58 @@ bool DaxRecordManager::NoteDelivery(uint64_t key) {
     // of a hundred thousand lines notes as many.
     if (fresh && ++m_deliveriesNoted % kDeliveriesPerPrune == 0) PruneDeliveries(m_db);
     return fresh;
+}
+
+RoomMark DaxRecordManager::LoadRoomMark(const wxString& room) const {
+    RoomMark mark;
+    Stmt s(m_db, "SELECT archive_after, server_since, joined FROM rooms WHERE room = ?");
+    if (!s) return mark;
+    s.Bind(1, room);
+    if (s.Step() != SQLITE_ROW) return mark;
+    mark.archiveAfter = s.Text(0);
+    mark.serverSince = s.Text(1);
+    mark.joined = s.Int(2) != 0;
+    return mark;
+}
+
+bool DaxRecordManager::SetRoomMark(const wxString& room, const char* upsert, const wxString& value) {
+    if (!m_db || room.empty()) return false;
+    BeginBatch();  // with the lines it follows: a commit never holds a mark beyond its lines
+    Stmt s(*m_statements, m_db, upsert);
+    if (!s) return false;
+    s.Bind(1, room);
+    s.Bind(2, value);
+    return s.Step() == SQLITE_DONE;
+}
+
+bool DaxRecordManager::SetRoomArchiveMark(const wxString& room, const wxString& archiveId) {
+    return !archiveId.empty() && SetRoomMark(room,
+                                              "INSERT INTO rooms(room, archive_after) VALUES(?, ?)"
+                                              " ON CONFLICT(room) DO UPDATE SET archive_after = excluded.archive_after",
+                                              archiveId);
+}
+
+bool DaxRecordManager::SetRoomServerTime(const wxString& room, const wxString& stamp) {
+    // ISO UTC stamps of one form compare as text; only a later one moves the mark.
+    if (stamp.empty() || LoadRoomMark(room).serverSince >= stamp) return false;
+    return SetRoomMark(room,
+                       "INSERT INTO rooms(room, server_since) VALUES(?, ?)"
+                       " ON CONFLICT(room) DO UPDATE SET server_since = excluded.server_since",
+                       stamp);
+}
+
+bool DaxRecordManager::SetRoomJoined(const wxString& room, bool joined) {
+    return SetRoomMark(room,
+                       "INSERT INTO rooms(room, joined) VALUES(?, ?) ON CONFLICT(room) DO UPDATE SET joined = excluded.joined",
+                       joined ? "1" : "0");
+}
+
+std::vector<wxString> DaxRecordManager::LoadJoinedRooms() const {
+    std::vector<wxString> rooms;
+    Stmt s(m_db, "SELECT room FROM rooms WHERE joined <> 0 ORDER BY room");
+    if (!s) return rooms;
+    while (s.Step() == SQLITE_ROW) rooms.push_back(s.Text(0));
+    return rooms;
 }
 
 void DaxRecordManager::CloseConn() {

@@ -20,6 +20,13 @@ class wxEvtHandler;
 class wxEvent;
 struct sqlite3;
 
+/// How far a group chat's lines are stored, and whether the user is in it.
+struct RoomMark {
+    wxString archiveAfter;  ///< the room's archive id up to which every line is stored
+    wxString serverSince;   ///< the newest stored line's time on the server's clock (ISO UTC)
+    bool joined = false;
+};
+
 /// Message records in `<user folder>/Msg.db` (SQLite, mode 0600, every value
 /// through bound parameters). Windows that want history results register
 /// here and must unregister before they go away. GUI thread only.
@@ -76,6 +83,16 @@ public:
     /// Notes a received message's key (see the deliveries table); false
     /// when it was noted before.
     bool NoteDelivery(uint64_t key);
+    /// How far a group chat's lines are stored (see the rooms table).
+    RoomMark LoadRoomMark(const wxString& room) const;
+    /// Every line the room's archive holds up to `archiveId` is stored.
+    bool SetRoomArchiveMark(const wxString& room, const wxString& archiveId);
+    /// A line the server stamped `stamp` (ISO UTC, its clock) is stored; an earlier stamp changes nothing.
+    bool SetRoomServerTime(const wxString& room, const wxString& stamp);
+    /// The user entered or left the room of their own will.
+    bool SetRoomJoined(const wxString& room, bool joined);
+    /// The rooms the user is in, to enter again at the next sign-in.
+    std::vector<wxString> LoadJoinedRooms() const;
     /// Marks every record of `peer` read.
     bool MarkRead(const wxString& peer);
     /// Marks read the records of `peer` with the given ids (the lines a
@@ -182,6 +199,7 @@ private:
     bool MarkRead(const wxString& peer, const std::vector<int64_t>& ids, const char* sql);
     DaxRecordManager();
     void CloseConn();
+    bool SetRoomMark(const wxString& room, const char* upsert, const wxString& value);
     /// Opens the batch transaction unless one is open.
     void BeginBatch();
     std::vector<MessageRecord> Query(const char* sql, const wxString& arg, int limit) const;

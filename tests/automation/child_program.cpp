@@ -1,8 +1,10 @@
 #include "child_program.h"
 
+#include <chrono>
 #include <csignal>
 #include <fstream>
 #include <sstream>
+#include <thread>
 #include <utility>
 
 #include <fcntl.h>
@@ -67,7 +69,17 @@ void ChildProgram::Start(std::vector<std::string> argv, uid_t uid, gid_t gid, co
 ChildProgram::~ChildProgram() {
     if (m_pid > 0 && !m_ended) {
         kill(m_pid, SIGTERM);
-        waitpid(m_pid, &m_status, 0);
+        // A program stuck past its end (a library's lock a killed process
+        // left behind) is killed: the test's end never waits without a bound.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (waitpid(m_pid, &m_status, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() >= deadline) {
+                kill(m_pid, SIGKILL);
+                waitpid(m_pid, &m_status, 0);
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
     }
     if (!m_outputPath.empty()) unlink(m_outputPath.c_str());
 }

@@ -4,8 +4,8 @@
 // next sign-in every line is stored, none twice. The server is told of a
 // line only once its record is on the disk, so a kill leaves every unstored
 // line with it; a line stored but not yet acknowledged comes once more and
-// is recognised: by its sender's id, and where a sender gives none, by the
-// id the user's server archived it under.
+// is recognised by the id the user's server archived it under, whether its
+// sender gave an id or not (a sender's id alone proves nothing).
 #include <algorithm>
 #include <chrono>
 #include <csignal>
@@ -98,7 +98,9 @@ protected:
 /// A colleague's lines to alice, with ids or without, while the client is killed.
 class KillDuringLines : public KillSignedIn, public ::testing::WithParamInterface<KillCase> {
 protected:
-    bool UsesArchive() const override { return !GetParam().ids; }
+    /// The server gives each line its id: the only proof a line handed over
+    /// again after a kill is one stored before (a sender's id is not).
+    bool UsesArchive() const override { return true; }
 
     /// Line `i` from `bob`, every fifth to alice's full address (which
     /// reaches the stream whatever its presence says), with an id or without.

@@ -29,39 +29,6 @@ bool WindowShown(const std::string& pattern) {
            !found.empty();
 }
 
-/// The records of bob's requests of `type` in the stores under `home`, and how many are unread.
-struct Kept {
-    int records = 0;
-    int unread = 0;
-};
-Kept RequestsOf(const std::string& home, const std::string& type) {
-    Kept kept;
-    wxArrayString stores;
-    wxDir::GetAllFiles(home, &stores, "Msg.db");
-    for (const wxString& path : stores) {
-        sqlite3* db = nullptr;
-        if (sqlite3_open_v2(path.utf8_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-            sqlite3_busy_timeout(db, 1000);
-            sqlite3_stmt* query = nullptr;
-            // Kind 5: a request.
-            if (sqlite3_prepare_v2(db,
-                                   "SELECT count(*), coalesce(sum(unread <> 0), 0) FROM records WHERE kind = 5 AND "
-                                   "peer = 'bob@localhost' AND instr(extension, ?) > 0",
-                                   -1, &query, nullptr) == SQLITE_OK) {
-                const std::string marker = "type=\"" + type + "\"";
-                sqlite3_bind_text(query, 1, marker.c_str(), -1, SQLITE_TRANSIENT);
-                if (sqlite3_step(query) == SQLITE_ROW) {
-                    kept.records += sqlite3_column_int(query, 0);
-                    kept.unread += sqlite3_column_int(query, 1);
-                }
-            }
-            sqlite3_finalize(query);
-        }
-        sqlite3_close(db);
-    }
-    return kept;
-}
-
 /// One kind of request that waits in a window of its own.
 struct RequestKind {
     const char* name;

@@ -93,6 +93,11 @@ bool SignIn(Conversation& c) {
     if (!c.Send("<iq type='result' id='" + id[1].str() +
                 "'><bind xmlns='urn:ietf:params:xml:ns:xmpp-bind'><jid>alice@localhost/DAXJABBER</jid></bind></iq>"))
         return false;
+    // The client asks the account's features before its presence; none here.
+    if (!c.WaitFor("</iq>", &request) || !std::regex_search(request, id, idPattern)) return false;
+    if (!c.Send("<iq type='result' id='" + id[1].str() +
+                "'><query xmlns='http://jabber.org/protocol/disco#info'/></iq>"))
+        return false;
     // Signed in: the client announces its presence.
     return c.WaitFor("<presence");
 }

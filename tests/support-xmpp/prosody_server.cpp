@@ -184,15 +184,22 @@ bool MakeTestCertificates(const std::string& domain, TestCertificates* out, std:
     const std::string caKey = c.dir + "/ca.key", csr = c.dir + "/server.csr", ext = c.dir + "/ext.cnf";
     std::ofstream(ext) << "subjectAltName=DNS:" << domain << "\nbasicConstraints=CA:FALSE\n";
     const std::string log = c.dir + "/openssl.log";
+    // Valid from an hour ago, where faketime is at hand: a client whose clock
+    // is behind the server's (as a test sets it) still takes them.
+    const bool backdate = RunProgram({"faketime", "-f", "-1h", "true"}) == 0;
+    const auto signing = [&](std::vector<std::string> argv) {
+        if (backdate) argv.insert(argv.begin(), {"faketime", "-f", "-1h"});
+        return argv;
+    };
     const bool ok =
-        RunProgram({"openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
-                    "-keyout", caKey, "-out", c.ca, "-days", "2", "-subj", "/CN=Talvix Test CA"},
+        RunProgram(signing({"openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
+                            "-nodes", "-keyout", caKey, "-out", c.ca, "-days", "2", "-subj", "/CN=Talvix Test CA"}),
                    log) == 0 &&
         RunProgram({"openssl", "req", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-keyout",
                     c.key, "-out", csr, "-subj", "/CN=" + domain},
                    log) == 0 &&
-        RunProgram({"openssl", "x509", "-req", "-in", csr, "-CA", c.ca, "-CAkey", caKey, "-CAcreateserial", "-out",
-                    c.cert, "-days", "2", "-extfile", ext},
+        RunProgram(signing({"openssl", "x509", "-req", "-in", csr, "-CA", c.ca, "-CAkey", caKey, "-CAcreateserial",
+                            "-out", c.cert, "-days", "2", "-extfile", ext}),
                    log) == 0;
     if (!ok) {
         *error = "openssl could not make the test certificates (see " + log + ")";

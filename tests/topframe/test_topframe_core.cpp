@@ -17,6 +17,7 @@
 #include "Dax_xml_Message.h"
 #include "DaxRecordManager.h"
 #include "IncomingMessage.h"
+#include "RoomLines.h"
 #include "JabberMessageEvent.h"
 #include "MessageConfig.h"
 #include "MessageStore.h"
@@ -318,49 +319,111 @@ TEST(IncomingMessages, GroupChatInvitationsComeFromUsersForRoomAddresses) {
 }
 
 // A line the server hands over again after the client ended before
-// acknowledging it comes delayed, as it came: it is known by its sender and
-// id, and a line sent without an id by the id the user's own server gave it.
-TEST(IncomingMessages, ARepeatedDeliveryIsKnownBySenderAndIdOrByTheServersId) {
+// acknowledging it comes delayed. It is dropped only on proof: the id the
+// user's own server gave it, where the server is known to stamp them; or its
+// sender's id and whole content with the server's own first stamp, on a copy
+// the server stamped again (kept twice). A sender's id alone proves nothing:
+// clients count from 1 in each stream.
+TEST(IncomingMessages, ARepeatedDeliveryIsDroppedOnlyOnTheServersProof) {
     std::set<uint64_t> noted;
     chatkernel::MessageStore store;
     store.noteDelivery = [&](uint64_t key) { return noted.insert(key).second; };
     chatkernel::SetMessageStore(store);
     Listener listener;
-    const char* const kDelay = "<delay xmlns='urn:xmpp:delay' stamp='2026-01-02T03:04:05Z'/>";
+    const std::string stored = "<delay xmlns='urn:xmpp:delay' from='corp.example' stamp='2026-01-02T03:04:05Z'/>";
+    const std::string storedAgain = "<delay xmlns='urn:xmpp:delay' from='corp.example' stamp='2026-01-02T03:09:00Z'/>";
+    const std::string queued = "<delay xmlns='urn:xmpp:delay' from='alice@corp.example' stamp='2026-01-02T03:04:00Z'/>";
+    const std::string bySender = "<delay xmlns='urn:xmpp:delay' from='bob@corp.example' stamp='2026-01-02T03:04:05Z'/>";
     const struct {
         const char* name;
-        const char* id;  // the sender's; "" none
-        const char* serverId;  // the stanza-id element; "" none
-        const char* repeatFrom;  // who the repeat is from
-        bool known;  // the delayed repeat is dropped
+        bool serverStampsIds;
+        const char* id;        // the sender's; "" none
+        const char* serverId;  // the stanza-id element's attributes; "" none
+        std::string first, repeat;  // the delays of the first delivery and of the next
+        const char* repeatFrom;
+        const char* repeatBody;  // "" the same
+        bool dropped;
     } cases[] = {
-        {"sender's id", " id='m1'", "", "bob@corp.example/desk", true},
-        {"sender's id and the server's", " id='m2'", "by='alice@corp.example' id='s2'", "bob@corp.example/desk", true},
-        {"the server's id alone", "", "by='alice@corp.example' id='s3'", "bob@corp.example/desk", true},
-        {"the server's id, address in capitals", "", "by='Alice@Corp.Example' id='s4'", "bob@corp.example/desk", true},
-        {"an id by someone else", "", "by='bob@corp.example' id='s5'", "bob@corp.example/desk", false},
-        {"no id at all", "", "", "bob@corp.example/desk", false},
-        {"the same ids from another sender", " id='m1'", "", "carol@corp.example/desk", false},
-        {"the same server's id from another sender", "", "by='alice@corp.example' id='s3'", "carol@corp.example/desk",
+        {"the server's id", true, "", "by='alice@corp.example' id='s1'", "", queued + storedAgain, "bob@corp.example/desk", "", true},
+        {"the server's id, address in capitals", true, " id='1'", "by='Alice@Corp.Example' id='s2'", stored, stored + storedAgain,
+         "bob@corp.example/desk", "", true},
+        {"a forged server's id, the server stamps none", false, "", "by='alice@corp.example' id='s3'", "", queued + storedAgain,
+         "bob@corp.example/desk", "", false},
+        {"an id by someone else", true, "", "by='bob@corp.example' id='s4'", "", queued + storedAgain, "bob@corp.example/desk", "",
          false},
+        {"the same server's id from another sender", true, "", "by='alice@corp.example' id='s5'", "", queued + storedAgain,
+         "carol@corp.example/desk", "", false},
+        {"sender's id, the server's stamp kept twice", false, " id='1'", "", stored, stored + storedAgain, "bob@corp.example/desk",
+         "", true},
+        {"sender's id restarting per stream, one stamp each", false, " id='1'", "", stored, stored, "bob@corp.example/desk", "",
+         false},
+        {"sender's id reused live", false, " id='1'", "", "", "", "bob@corp.example/desk", "", false},
+        {"sender's id and stamps, other content", false, " id='1'", "", stored, stored + storedAgain, "bob@corp.example/desk",
+         "another text", false},
+        {"sender's id, stamps the sender wrote", false, " id='1'", "", bySender, bySender + bySender, "bob@corp.example/desk", "",
+         false},
+        {"sender's id, a live line handed over again", false, " id='1'", "", "", queued + storedAgain, "bob@corp.example/desk", "",
+         false},
+        {"no id at all", false, "", "", stored, stored + storedAgain, "bob@corp.example/desk", "", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        chatkernel::SessionIdentity who = Alice();
+        who.serverStampsIds = c.serverStampsIds;
         const wxString serverId =
             *c.serverId ? wxString::Format("<stanza-id xmlns='urn:xmpp:sid:0' %s/>", c.serverId) : wxString();
-        const auto stanza = [&](const wxString& from, const wxString& delay) {
-            return wxString::Format("<message from='%s' type='chat'%s><body>%s</body>%s%s</message>", from, c.id,
-                                    wxString(c.name), serverId, delay);
+        const auto stanza = [&](const wxString& from, const wxString& body, const std::string& delays) {
+            return wxString::Format("<message from='%s' type='chat'%s><body>%s</body>%s%s</message>", from, c.id, body,
+                                    serverId, wxString::FromUTF8(delays));
         };
         listener.seen.clear();
-        EXPECT_EQ(DispatchMessageStanza(stanza("bob@corp.example/desk", ""), Alice()), MessageOutcome::Message);
-        // Live again (no delay): a second line, however alike; only the server repeats, delayed.
-        EXPECT_EQ(DispatchMessageStanza(stanza("bob@corp.example/desk", ""), Alice()), MessageOutcome::Message);
-        EXPECT_EQ(DispatchMessageStanza(stanza(c.repeatFrom, kDelay), Alice()),
-                  c.known ? MessageOutcome::Dropped : MessageOutcome::Message);
-        EXPECT_EQ(listener.seen.size(), c.known ? 2u : 3u);
+        EXPECT_EQ(DispatchMessageStanza(stanza("bob@corp.example/desk", c.name, c.first), who), MessageOutcome::Message);
+        const wxString repeatBody = *c.repeatBody ? wxString(c.repeatBody) : wxString(c.name);
+        EXPECT_EQ(DispatchMessageStanza(stanza(c.repeatFrom, repeatBody, c.repeat), who),
+                  c.dropped ? MessageOutcome::Dropped : MessageOutcome::Message);
+        EXPECT_EQ(listener.seen.size(), c.dropped ? 1u : 2u);
     }
     chatkernel::SetMessageStore({});
+}
+
+// A room's line is known again only by the room's proof: its own id where
+// it archives (its server strips ids writers forge), else the writer's id
+// and whole content with the room's own stamp (its history replayed twice).
+TEST(GroupChats, ARoomLineIsKnownAgainOnlyByTheRoomsProof) {
+    const auto key = [](const char* children, const char* id, bool archives, const char* from = "team@conference.corp.example/bob") {
+        wxXml2Document doc;
+        const wxString xml = wxString::Format("<message from='%s' type='groupchat'%s><body>ok</body>%s</message>", from, id, children);
+        EXPECT_TRUE(doc.LoadFromString(xml));
+        return chatkernel::RoomLineKey(doc.GetRoot(), archives);
+    };
+    const char* const roomId = "<stanza-id xmlns='urn:xmpp:sid:0' by='team@conference.corp.example' id='r1'/>";
+    const char* const roomStamp = "<delay xmlns='urn:xmpp:delay' from='team@conference.corp.example' stamp='2026-01-02T03:04:05Z'/>";
+    const char* const writerStamp = "<delay xmlns='urn:xmpp:delay' from='bob@corp.example' stamp='2026-01-02T03:04:05Z'/>";
+    // The room's id where it archives: the same line live and replayed.
+    EXPECT_NE(key(roomId, "", true), 0u);
+    EXPECT_EQ(key(roomId, " id='1'", true), key((std::string(roomId) + roomStamp).c_str(), "", true));
+    // Where it does not, an id in its name proves nothing.
+    EXPECT_EQ(key(roomId, " id='1'", false), 0u);
+    // The writer's id proves something only with the room's own stamp.
+    EXPECT_EQ(key("", " id='1'", false), 0u);
+    EXPECT_EQ(key(writerStamp, " id='1'", false), 0u);
+    EXPECT_NE(key(roomStamp, " id='1'", false), 0u);
+    EXPECT_EQ(key(roomStamp, " id='1'", false), key(roomStamp, " id='1'", false));
+    EXPECT_NE(key(roomStamp, " id='1'", false), key(roomStamp, " id='2'", false));
+    EXPECT_NE(key(roomStamp, " id='1'", false), key(roomStamp, " id='1'", false, "team@conference.corp.example/carol"));
+    EXPECT_EQ(key(roomStamp, "", false), 0u);
+}
+
+// The history asked on a join: since the last stored line's time on the
+// server's clock, less a margin; all the room keeps when that time is not
+// known; the room's default on a first join.
+TEST(GroupChats, AJoinAsksForHistoryByTheServersClock) {
+    EXPECT_EQ(chatkernel::RoomHistoryRequest("", false), "");
+    EXPECT_EQ(chatkernel::RoomHistoryRequest("2026-01-02T03:04:05Z", true),
+              "<history since=\"2026-01-02T03:02:05Z\" maxstanzas=\"5000\" maxchars=\"16777216\"/>");
+    EXPECT_EQ(chatkernel::RoomHistoryRequest("", true), "<history maxstanzas=\"5000\" maxchars=\"16777216\"/>");
+    EXPECT_EQ(chatkernel::RoomHistoryRequest("2026-01-02 03:04:05", true),
+              "<history maxstanzas=\"5000\" maxchars=\"16777216\"/>");
 }
 
 TEST(GroupChats, RoomIdsBecomeAddressesOnTheGroupChatService) {

@@ -1,0 +1,200 @@
+// The real client in a room of the suite's prosody, away while a colleague
+// writes there: after it quit, was killed, or lost its network, with its
+// clock ahead of the server's or behind it, after a colleague's line that
+// claims a far-future time, in a room that keeps no history or no archive.
+// When it is back every line written meanwhile is stored once: asked of
+// the room's archive by its ids, or of its history by the server's clock.
+#include <csignal>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <sys/types.h>
+
+#include "ChatConfig.h"
+#include "bare_xmpp_client.h"
+#include "quit_process_fixture.h"
+#include "tcp_relay.h"
+
+using talvix::test::BareXmppClient;
+using talvix::test::kSlowWaitMs;
+using talvix::test::PumpUntil;
+using namespace talvix::test::quit;
+
+namespace {
+
+constexpr const char* kRoom = "group_catchup@conference.localhost";
+constexpr int kAwayLines = 50;
+
+enum class Away { Quit, Kill, NetworkDrop };
+
+struct CatchUpCase {
+    const char* name;
+    bool roomArchives;      // the room keeps its archive (XEP-0313)
+    bool historyOff;        // the room's owner set its history to nothing
+    const char* clock;      // the client's clock against the server's (libfaketime), "" the same
+    bool futureDelay;       // a colleague's line before the absence claims a far-future time
+    Away away;
+};
+
+const CatchUpCase kCases[] = {
+    {"LinesWhileAway", true, false, "", false, Away::Quit},
+    {"KilledWhileAway", true, false, "", false, Away::Kill},
+    {"HistoryOff", true, true, "", false, Away::Quit},
+    {"NetworkDrop", true, false, "", false, Away::NetworkDrop},
+    {"NetworkDropNoArchive", false, false, "", false, Away::NetworkDrop},
+    {"ClockAheadNoArchive", false, false, "+300", false, Away::Quit},
+    {"ClockBehindNoArchive", false, false, "-300", false, Away::Quit},
+    {"ClockAheadArchived", true, false, "+300", false, Away::Kill},
+    {"FarFutureDelayNoArchive", false, false, "", true, Away::Quit},
+};
+
+void PrintTo(const CatchUpCase& c, std::ostream* out) { *out << c.name; }
+
+class RoomCatchUpProcess : public QuitProcess, public ::testing::WithParamInterface<CatchUpCase> {
+protected:
+    void Configure(talvix::test::ProsodyOptions& options) override {
+        options.offline = true;
+        options.streamManagement = true;
+        options.archive = true;
+    }
+
+    ::testing::AssertionResult SignIn() {
+        std::string answer;
+        if (Ctl({"Login", "alice", "-", "0"}, &answer, "secret") != 0 || answer.find("result=0") == std::string::npos)
+            return ::testing::AssertionFailure() << "sign-in: " << answer << m_server->Log();
+        return ::testing::AssertionSuccess();
+    }
+
+    /// Starts the client again with the row's clock; the programs the test
+    /// starts afterwards keep the real one.
+    ::testing::AssertionResult RestartClient() {
+        const std::string clock = GetParam().clock;
+        if (!clock.empty()) {
+            setenv("LD_PRELOAD", FAKETIME_LIBRARY, 1);
+            setenv("FAKETIME", clock.c_str(), 1);
+            setenv("FAKETIME_DONT_FAKE_MONOTONIC", "1", 1);
+        }
+        ::testing::AssertionResult started = StartClient();
+        unsetenv("LD_PRELOAD");
+        unsetenv("FAKETIME");
+        unsetenv("FAKETIME_DONT_FAKE_MONOTONIC");
+        return started;
+    }
+
+    /// Whether bob sees alice in the room (`in`) or gone from it, from now on.
+    bool BobSeesAlice(BareXmppClient& bob, bool in) {
+        const std::string who = std::string(kRoom) + "/alice";
+        return !bob.WaitForPresence(
+                       [&](const std::string& p) {
+                           return p.find(who) != std::string::npos && (p.find("unavailable") == std::string::npos) == in;
+                       },
+                       2 * kSlowWaitMs)
+                    .empty();
+    }
+
+    bool StoredOnce(const std::string& body) {
+        return PumpUntil([&] { return StoredBodies(m_home).count(body) > 0; }, 4 * kSlowWaitMs);
+    }
+};
+
+}  // namespace
+
+TEST_P(RoomCatchUpProcess, EveryLineWrittenWhileAwayIsStoredOnce) {
+    const CatchUpCase& c = GetParam();
+    // The client reaches the server through a relay the test can cut.
+    TcpRelay relay(m_server->Port());
+    ASSERT_NE(relay.Port(), 0);
+    if (c.away == Away::NetworkDrop) SetConfig_ServerPort(wxString::Format("%d", relay.Port()));
+    if (c.away == Away::NetworkDrop || *c.clock) {
+        ASSERT_EQ(Ctl({"Quit", "1"}), 0);
+        ASSERT_TRUE(EndsCleanly());
+        ASSERT_TRUE(RestartClient());
+    }
+
+    BareXmppClient bob("bob", m_server->Domain(), "secret", "peer", "127.0.0.1", m_server->Port(), m_server->CaFile());
+    ASSERT_TRUE(bob.SignIn(kSlowWaitMs));
+    const std::string room = kRoom;
+    bob.Send("<presence to='" + room + "/bob'><x xmlns='http://jabber.org/protocol/muc'/></presence>");
+    ASSERT_FALSE(bob.WaitForPresence([&](const std::string& p) { return p.find(room + "/bob") != std::string::npos; },
+                                     kSlowWaitMs)
+                     .empty());
+    if (!c.roomArchives || c.historyOff) {
+        bob.Send("<iq type='set' id='config' to='" + room +
+                 "'><query xmlns='http://jabber.org/protocol/muc#owner'><x xmlns='jabber:x:data' type='submit'>"
+                 "<field var='FORM_TYPE'><value>http://jabber.org/protocol/muc#roomconfig</value></field>" +
+                 std::string(c.roomArchives ? "" : "<field var='muc#roomconfig_enablearchiving'><value>0</value></field>") +
+                 std::string(c.historyOff ? "<field var='muc#roomconfig_historylength'><value>0</value></field>" : "") +
+                 "</x></query></iq>");
+        const std::string answer =
+            bob.WaitForIq([](const std::string& iq) { return iq.find("config") != std::string::npos; }, kSlowWaitMs);
+        ASSERT_NE(answer.find("result"), std::string::npos) << answer;
+    }
+
+    ASSERT_TRUE(SignIn());
+    std::string opened;
+    ASSERT_EQ(Ctl({"OpenChat", "<rooms><room type='3' id='catchup'/></rooms>"}, &opened), 0) << opened;
+    ASSERT_TRUE(BobSeesAlice(bob, true)) << m_client->Output();
+
+    const auto say = [&](const std::string& body, const std::string& extra = "") {
+        bob.Send("<message type='groupchat' to='" + room + "' id='1'><body>" + body + "</body>" + extra + "</message>");
+    };
+    // Lines before the absence, each with the id bob's client gives every line.
+    if (c.futureDelay) say("a line from the future", "<delay xmlns='urn:xmpp:delay' stamp='2099-01-01T00:00:00Z'/>");
+    say("before the absence");
+    ASSERT_TRUE(StoredOnce("before the absence")) << m_client->Output();
+
+    bob.ClearPresences();
+    switch (c.away) {
+        case Away::Quit:
+            ASSERT_EQ(Ctl({"Quit", "1"}), 0);
+            ASSERT_TRUE(EndsCleanly());
+            break;
+        case Away::Kill:
+            ASSERT_EQ(::kill(m_client->Pid(), SIGKILL), 0);
+            ASSERT_TRUE(m_client->Wait(kSlowWaitMs));
+            break;
+        case Away::NetworkDrop:
+            relay.Cut();
+            break;
+    }
+    ASSERT_TRUE(BobSeesAlice(bob, false)) << m_server->Log();
+    const std::vector<std::string> lines = BurstLines("written while away", kAwayLines, 40);
+    for (const std::string& line : lines) say(line);
+    ASSERT_TRUE(bob.Sync(kSlowWaitMs));
+
+    bob.ClearPresences();
+    if (c.away == Away::NetworkDrop) {
+        // Back without a word from the user: the client signs in and enters the room again by itself.
+        relay.Restore();
+    } else {
+        // The next start enters the rooms the user was in, unasked.
+        ASSERT_TRUE(RestartClient());
+        ASSERT_TRUE(SignIn());
+    }
+    ASSERT_TRUE(BobSeesAlice(bob, true)) << m_client->Output();
+    say("the last line");
+    ASSERT_TRUE(StoredOnce("the last line")) << StoredBodies(m_home).size() << " lines stored\n" << m_client->Output();
+
+    std::map<std::string, int> times;
+    for (const std::string& body : StoredBodies(m_home)) ++times[body];
+    std::vector<int> missing, twice;
+    for (int i = 0; i < kAwayLines; ++i) {
+        const int n = times.count(lines[i]) ? times[lines[i]] : 0;
+        if (n == 0) missing.push_back(i);
+        if (n > 1) twice.push_back(i);
+    }
+    EXPECT_TRUE(missing.empty()) << missing.size() << " of " << kAwayLines << " lines written while away lost, first: "
+                                 << missing.front() << "\n"
+                                 << m_client->Output();
+    EXPECT_TRUE(twice.empty()) << twice.size() << " lines written while away stored more than once";
+    // Where the room gives no proof, what came before may be stored again; never lost.
+    EXPECT_GE(times["before the absence"], 1);
+    if (c.roomArchives) EXPECT_EQ(times["before the absence"], 1);
+    EXPECT_EQ(times["the last line"], 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RoomCatchUpProcess, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<CatchUpCase>& info) { return std::string(info.param.name); });
