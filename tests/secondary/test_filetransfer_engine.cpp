@@ -725,3 +725,73 @@ TEST_F(FileTransferEngine, LinksBeyondTheFreeSpaceAreStoppedWithATrueReason) {
 }
 
 }  // namespace
+
+/// The user's own server behind an own CA: its upload service answers https
+/// with a certificate only the configured CA file vouches for.
+class FileServiceBehindOwnCa : public talvix::test::SignedInTransfers<FileServiceBehindOwnCa> {
+public:
+    static talvix::test::ProsodyOptions ServerOptions() {
+        talvix::test::ProsodyOptions o = talvix::test::SuiteServerOptions({"alice", "bob"});
+        o.upload = true;
+        o.uploadTls = true;
+        return o;
+    }
+
+protected:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(SignedInTransfers::SetUp());
+        ASSERT_EQ(GetConfig_CAFile().utf8_string(), s_server->CaFile());
+        m_bob = std::make_unique<TestPeerProcess>(*s_server, "bob", "secret");
+        ASSERT_TRUE(m_bob->Start()) << m_bob->Error();
+    }
+    void ReleasePeers() override {
+        MessageManager::GetInstance()->DeleteAllPages();
+        m_bob.reset();
+    }
+
+    /// Bob's offer of `bytes` as `name`, fetched by the client: the gauge that watched it.
+    void FetchFromBob(const std::string& name, const std::string& bytes, RecordingGauge* gauge) {
+        OfferRecorder recorder;
+        const fs::path file = fs::path(m_bob->Downloads()) / name;
+        std::ofstream(file, std::ios::binary) << bytes;
+        ASSERT_EQ(m_bob->Command("send alice@localhost " + file.string()).rfind("ok ", 0), 0u);
+        ASSERT_TRUE(PumpUntil([&] { return !recorder.offers.empty(); }));
+        const Dax_xml_StreamInitiation offer = recorder.offers.back();
+        ASSERT_EQ(offer.GetUrl().utf8_string().rfind(s_server->UploadOrigin() + "/", 0), 0u) << offer.GetUrl();
+        GaugeManager::GetInstance()->Register(offer.GetSid(), gauge);
+        FileTransferManager::GetInstance()->AcceptFile(offer);
+        ASSERT_TRUE(PumpUntil([&] { return gauge->Ended(); }));
+        GaugeManager::GetInstance()->UnRegister(offer.GetSid());
+    }
+
+    std::unique_ptr<TestPeerProcess> m_bob;
+};
+
+TEST_F(FileServiceBehindOwnCa, AFileGoesBothWaysTrustedByTheConfiguredCaFile) {
+    // Bob's file reaches the user through the https service.
+    const std::string bytes = RandomBytes(300 * 1024 + 7, 11);
+    RecordingGauge fetched;
+    ASSERT_NO_FATAL_FAILURE(FetchFromBob("from bob.bin", bytes, &fetched));
+    ASSERT_FALSE(fetched.succeeded.empty()) << fetched.reason;
+    EXPECT_TRUE(ReadAll(m_downloads / "from bob.bin") == bytes) << "content of " << m_downloads / "from bob.bin";
+
+    // The user's file reaches bob through it.
+    const std::string mine = RandomBytes(200 * 1024 + 3, 12);
+    const fs::path file = fs::path(m_home->Dir()) / "to bob.bin";
+    std::ofstream(file, std::ios::binary) << mine;
+    m_bob->Send("accept 60000");
+    ASSERT_TRUE(FileTransferManager::GetInstance()->SendFile("bob@localhost", file.string()));
+    std::string answer;
+    ASSERT_TRUE(PumpUntil([&] { return m_bob->ReadLine(0, &answer); }));
+    ASSERT_EQ(answer.rfind("ok to bob.bin " + std::to_string(mine.size()) + " ", 0), 0u) << answer;
+    EXPECT_TRUE(ReadAll(fs::path(m_bob->Downloads()) / "to bob.bin") == mine);
+
+    // It is the CA file that vouches for the service: without it the fetch
+    // fails on the certificate, and says so.
+    SetConfig_CAFile(wxString());
+    RecordingGauge refused;
+    ASSERT_NO_FATAL_FAILURE(FetchFromBob("again.bin", bytes, &refused));
+    EXPECT_TRUE(refused.failed);
+    EXPECT_NE(refused.reason.Lower().Find("certificate"), wxNOT_FOUND) << refused.reason;
+    EXPECT_FALSE(fs::exists(m_downloads / "again.bin"));
+}
