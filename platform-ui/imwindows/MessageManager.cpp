@@ -24,6 +24,7 @@
 #include "IncomingMessage.h"
 #include "MessageBean.h"
 #include "MessageConfig.h"
+#include "MessageIds.h"
 #include "MessageStore.h"
 #include "MsgRecvFrame.h"
 #include "MsgUnreadManager.h"
@@ -31,6 +32,7 @@
 #include "RoomLines.h"
 #include "RoomManager.h"
 #include "ShownLine.h"
+#include "StanzaSize.h"
 #include "FileOfferBar.h"
 #include "FileOfferList.h"
 #include "FileTransferManager.h"
@@ -58,6 +60,12 @@ wxString OwnExtensions(const MessageBean& message) {
     for (wxXml2Node c = stanza->GetNode().GetFirstChildElement(); c; c = c.GetNextElement())
         if (c.GetNamespace().StartsWith(chatkernel::ns::kOwnPrefix)) xml += c.ToString();
     return xml;
+}
+
+/// A line the user writes in the group chat `roomId`, as it travels.
+wxString RoomLineXml(const wxString& id, const wxString& roomId, const wxString& text, const wxString& extension) {
+    return "<message to=\"" + wxXml2Escape(roomId) + "\" type=\"groupchat\" id=\"" + id + "\"><body>" +
+           wxXml2Escape(text) + "</body>" + extension + "</message>";
 }
 
 wxString Now() {
@@ -88,15 +96,13 @@ MessageManager::MessageManager() {
     m_sender = [](const wxString& roomId, bool multiUser, const wxString& text) {
         DaxJabberJob* job = DaxJabberJob::GetInstance();
         if (!multiUser) return job->SendJabberMessage(roomId, text);
-        return job->StringSend("<message to=\"" + wxXml2Escape(roomId) + "\" type=\"groupchat\"><body>" +
-                               wxXml2Escape(text) + "</body></message>");
+        return job->StringSend(RoomLineXml(chatkernel::NewMessageId(), roomId, text, wxEmptyString));
     };
     m_stanzaSender = [](const wxString& xml) { return DaxJabberJob::GetInstance()->StringSend(xml); };
     m_richSender = [](const wxString& roomId, bool multiUser, const wxString& text, const wxString& extension) {
         DaxJabberJob* job = DaxJabberJob::GetInstance();
         if (!multiUser) return job->SendJabberMessage(roomId, text, wxEmptyString, wxEmptyString, false, false, extension);
-        return job->StringSend("<message to=\"" + wxXml2Escape(roomId) + "\" type=\"groupchat\"><body>" +
-                               wxXml2Escape(text) + "</body>" + extension + "</message>");
+        return job->StringSend(RoomLineXml(chatkernel::NewMessageId(), roomId, text, extension));
     };
     m_pictureRelay = std::make_unique<ChatPictureRelay>();
     m_arrivals = std::make_unique<ArrivalAnnouncer>();
@@ -109,6 +115,15 @@ bool MessageManager::SendToRoom(const wxString& roomId, bool multiUser, const wx
                                 const wxString& extension) {
     if (extension.empty()) return SendToRoom(roomId, multiUser, text);
     return m_richSender && m_richSender(roomId, multiUser, text, extension);
+}
+
+size_t MessageManager::LineBytes(const wxString& roomId, bool multiUser, const wxString& text,
+                                 const wxString& extension) {
+    const wxString id(chatkernel::kMaxMessageIdChars, 'm');
+    const wxString xml = multiUser ? RoomLineXml(id, roomId, text, extension)
+                                   : DaxJabberJob::ChatMessageXml(id, roomId, text, wxEmptyString, wxEmptyString,
+                                                                  extension);
+    return chatkernel::SentBytes(xml.utf8_string());
 }
 
 wxString MessageManager::RoomKey(const wxString& roomId, bool multiUser) {

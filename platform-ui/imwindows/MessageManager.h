@@ -120,6 +120,10 @@ public:
     using RichSender = std::function<bool(const wxString& roomId, bool multiUser, const wxString& text,
                                           const wxString& extension)>;
     bool SendToRoom(const wxString& roomId, bool multiUser, const wxString& text, const wxString& extension);
+    /// The bytes the line `text` (with `extension`) takes on its way to
+    /// `roomId`, escapes and the longest id included: what the server's
+    /// stanza limit is held against.
+    static size_t LineBytes(const wxString& roomId, bool multiUser, const wxString& text, const wxString& extension);
     void SetRichSender(RichSender sender) { m_richSender = std::move(sender); }
     void SetSender(Sender sender) { m_sender = std::move(sender); }
     void SetStanzaSender(StanzaSender sender) { m_stanzaSender = std::move(sender); }

@@ -20,6 +20,7 @@
 #include "MessageStore.h"
 #include "PictureControlEvent.h"
 #include "SessionNotices.h"
+#include "StanzaSize.h"
 #include "TopFrameEventTypes.h"
 #include "TopFramePackets.h"
 #include "PbxUser.h"
@@ -459,9 +460,12 @@ bool RepeatedDelivery(const wxXml2Node& root, const wxString& from, const Sessio
 }  // namespace
 
 MessageOutcome DispatchMessageStanza(const wxString& text, const SessionIdentity& who) {
+    // Sized as it travelled: the library wrote it out again with more escapes.
     if (text.length() > kMaxMessageChars) {
-        LogWarning(wxString::Format("message of %zu characters dropped unread", text.length()));
-        return MessageOutcome::Dropped;
+        if (const size_t bytes = ArrivedBytes(text); bytes > StanzaLimit() + kServerAddedBytes) {
+            RefuseOversizedMessage(text, bytes);
+            return MessageOutcome::Dropped;
+        }
     }
     wxXml2Document doc;
     if (!doc.LoadFromString(text)) return MessageOutcome::Dropped;
