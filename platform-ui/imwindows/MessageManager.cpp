@@ -433,11 +433,19 @@ namespace {
 /// What a sender is told of an offer nobody answers: the user quits.
 wxString QuitRefusal() { return "the recipient quit before answering"; }
 
-/// The record of `offer`, unread until answered (kept once per stream).
+/// The record of `offer`, unread until answered (kept once per stream); it
+/// holds what the offer's row needs to open again in a later run.
 int64_t RecordFileOffer(const Dax_xml_StreamInitiation& offer) {
-    return HeldRequests::GetInstance()->Record(HeldRequest{HeldRequests::kFileOffer,
-                                                           GetJidWithoutResource(offer.GetFrom()), wxEmptyString,
-                                                           FileOfferBar::TextOf(offer), {{"stream", offer.GetSid()}}});
+    return HeldRequests::GetInstance()->Record(
+        HeldRequest{HeldRequests::kFileOffer,
+                    GetJidWithoutResource(offer.GetFrom()),
+                    wxEmptyString,
+                    FileOfferBar::TextOf(offer),
+                    {{"stream", offer.GetSid()},
+                     {"from", offer.GetFrom()},
+                     {"name", offer.GetFileName()},
+                     {"size", offer.GetFileSize().ToString()},
+                     {"url", offer.GetUrl()}}});
 }
 }  // namespace
 
@@ -483,6 +491,30 @@ FileOfferBar* MessageManager::DoFileComing(const Dax_xml_StreamInitiation& offer
     FileTransferManager::GetInstance()->NoteOffer(offer);
     ShowRoom(room);
     return bar;
+}
+
+bool MessageManager::ReopenFileOffer(const Dax_xml_StreamInitiation& offer) {
+    if (m_storeOnly) return false;
+    // A link is still on the upload service: the row takes it as it came.
+    if (!offer.GetUrl().empty()) return DoFileComing(offer) != nullptr;
+    // A stream offer waited for an answer from the run that ended; its
+    // sender gave up on it then.
+    DaxChatRoom* room = CreateSingleUserChatRoom(GetJidWithoutResource(offer.GetFrom()));
+    if (!room) return false;
+    const wxString file = FileOfferBar::FileLineOf(offer);
+    room->AppendMessage(wxEmptyString, wxString::Format(_("The offer of the file %s has ended: it came before this "
+                                                          "client last closed, and can no longer be taken."),
+                                                        file));
+    const wxString ask = wxString::Format(_("I could not take the file %s you offered: my client closed before I "
+                                            "answered. Please offer it again."),
+                                          file);
+    if (SendToRoom(room->GetRoomId(), false, ask))
+        room->AppendOwnNotice(ask);
+    else
+        room->AppendMessage(wxEmptyString, _("The sender could not be asked to offer it again: there is no "
+                                             "connection to the server."));
+    ShowRoom(room);
+    return true;
 }
 
 void MessageManager::DoFileComplete(const wxString& text) { FileTransferManager::GetInstance()->OnFileComplete(text); }

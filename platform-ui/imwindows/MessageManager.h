@@ -86,6 +86,12 @@ public:
     /// window (made and shown when needed); a repeated offer of the same
     /// stream keeps its one bar.
     FileOfferBar* DoFileComing(const Dax_xml_StreamInitiation& offer);
+    /// A file offer kept in the records from an earlier run (a quit or a
+    /// crash left it unanswered), opened again: a link comes back as a row
+    /// with Accept and Decline, its record the same; a stream offer ended
+    /// with that run, so its chat says so and its sender is asked to offer
+    /// it again. False when nothing opened.
+    bool ReopenFileOffer(const Dax_xml_StreamInitiation& offer);
     /// A transfer ended: the transfers hear it.
     void DoFileComplete(const wxString& text);
 

@@ -26,9 +26,11 @@
 #include "DaxJabberEventCenter.h"
 #include "DaxJabberJob.h"
 #include "DaxRecordManager.h"
+#include "FileOfferBar.h"
 #include "FileOffers.h"
 #include "FileTransferManager.h"
 #include "GaugeManager.h"
+#include "HeldRequests.h"
 #include "IGauge.h"
 #include "MessageManager.h"
 #include "DaxChatRoom.h"
@@ -46,7 +48,9 @@
 using talvix::test::BareXmppClient;
 using talvix::test::OfferRecorder;
 using talvix::test::ProsodyServer;
+using talvix::test::PumpPending;
 using talvix::test::PumpUntil;
+using talvix::test::kSlowWaitMs;
 using talvix::test::TestPeerProcess;
 namespace fs = std::filesystem;
 
@@ -725,6 +729,63 @@ TEST_F(FileTransferEngine, LinksBeyondTheFreeSpaceAreStoppedWithATrueReason) {
 }
 
 }  // namespace
+
+TEST_F(FileTransferEngine, OffersLeftUnansweredByAnEndedRunCanBeAnsweredInTheNext) {
+    OfferRecorder recorder;
+    MessageManager* messages = MessageManager::GetInstance();
+    // A link on the upload service, and a stream offer whose sender waits for the answer.
+    const std::string bytes = RandomBytes(64 * 1024 + 9, 21);
+    const Dax_xml_StreamInitiation link = OfferFromBob(recorder, "kept.bin", bytes);
+    ASSERT_FALSE(link.GetUrl().empty());
+    auto carol = Peer("carol");
+    ASSERT_TRUE(carol);
+    carol->Send("<iq type='set' id='si-1' to='alice@localhost/DAXJABBER'><si xmlns='http://jabber.org/protocol/si' "
+                "id='s-gone-1' profile='http://jabber.org/protocol/si/profile/file-transfer'>"
+                "<file xmlns='http://jabber.org/protocol/si/profile/file-transfer' name='plans.txt' size='2048'/>"
+                "<feature xmlns='http://jabber.org/protocol/feature-neg'><x xmlns='jabber:x:data' type='form'>"
+                "<field var='stream-method' type='list-single'><option><value>"
+                "http://jabber.org/protocol/bytestreams</value></option></field></x></feature></si></iq>");
+    ASSERT_TRUE(PumpUntil([&] { return recorder.offers.size() == 2; }));
+    const Dax_xml_StreamInitiation stream = recorder.offers.back();
+    ASSERT_TRUE(stream.GetUrl().empty());
+    // Each shows as a row of its sender's chat, its record unread.
+    for (const Dax_xml_StreamInitiation& offer : {link, stream}) ASSERT_NE(messages->DoFileComing(offer), nullptr);
+    ASSERT_EQ(DaxRecordManager::GetInstance()->CountUnreadOfKind(RECORD_REQUEST), 2);
+
+    // The run ends with the rows unanswered (as a kill leaves them); the next opens its records.
+    messages->DeleteAllPages();
+    PumpPending();
+    HeldRequests::Release();
+    DaxRecordManager::Release();
+    DaxRecordManager::GetInstance()->SetRecordPath(m_home->Dir());
+    ASSERT_TRUE(DaxRecordManager::GetInstance()->ReSetRecordConn());
+    ASSERT_EQ(HeldRequests::GetInstance()->CountWaiting(), 2u);
+    EXPECT_EQ(HeldRequests::GetInstance()->OpenWaiting(), 2u);
+
+    // The link's row is back with Accept, on the same record, and fetches the file.
+    DaxChatRoom* bobs = messages->FindSingleRoom("bob@localhost");
+    ASSERT_NE(bobs, nullptr);
+    FileOfferBar* row = FileOfferBar::Find(bobs, link.GetSid());
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(HeldRequests::GetInstance()->CountWaiting(), 0u);
+    RecordingGauge gauge;
+    GaugeManager::GetInstance()->Register(link.GetSid(), &gauge);
+    row->Answer(true);
+    ASSERT_TRUE(PumpUntil([&] { return gauge.Ended(); }));
+    GaugeManager::GetInstance()->UnRegister(link.GetSid());
+    ASSERT_FALSE(gauge.succeeded.empty()) << gauge.reason;
+    EXPECT_TRUE(ReadAll(m_downloads / "kept.bin") == bytes);
+    EXPECT_EQ(DaxRecordManager::GetInstance()->CountUnreadOfKind(RECORD_REQUEST), 0);
+
+    // The stream ended with the run: its chat says so, and carol is asked to offer it again.
+    DaxChatRoom* carols = messages->FindSingleRoom("carol@localhost");
+    ASSERT_NE(carols, nullptr);
+    EXPECT_EQ(FileOfferBar::Find(carols, stream.GetSid()), nullptr);
+    EXPECT_NE(ChatWith("carol@localhost").find("has ended"), std::string::npos) << ChatWith("carol@localhost");
+    const std::string asked = carol->WaitForMessage(
+        [](const std::string& m) { return m.find("Please offer it again") != std::string::npos; }, kSlowWaitMs);
+    EXPECT_NE(asked.find("plans.txt"), std::string::npos) << asked;
+}
 
 /// The user's own server behind an own CA: its upload service answers https
 /// with a certificate only the configured CA file vouches for.
