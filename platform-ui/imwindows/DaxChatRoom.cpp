@@ -5,6 +5,7 @@
 #include <wx/button.h>
 #include <wx/datetime.h>
 #include <wx/filedlg.h>
+#include <wx/filename.h>
 #include <wx/intl.h>
 #include <wx/log.h>
 #include <wx/menu.h>
@@ -31,6 +32,7 @@
 #include "RichLineExtension.h"
 #include "RoomMemberList.h"
 #include "RoomMembers.h"
+#include "StanzaSize.h"
 #include "SubjectTalkFrame.h"
 #include "TranscriptFollower.h"
 #include "VideoManager.h"
@@ -765,7 +767,23 @@ bool DaxChatRoom::SendInput() {
         // Only pictures sent to this conversation are served to it, asked for at once.
         for (const wxString& md5 : m_input->GetPictureMd5s()) DaxFaceLoader::GetInstance()->NoteSentPicture(md5, m_roomId);
     }
-    if (!messages->SendToRoom(m_roomId, m_multiUser, text, extension)) return false;
+    // A stanza beyond the server's limit would end the stream and never reach anyone:
+    // the line stays in the box, and nothing is shown or stored as sent.
+    const size_t bytes = MessageManager::LineBytes(m_roomId, m_multiUser, text, extension);
+    if (const size_t limit = chatkernel::StanzaLimit(); bytes > limit) {
+        AppendMessage(wxEmptyString,
+                      wxString::Format(_("This line was not sent: it takes %s, and the server takes at most %s "
+                                         "in one message. It is still in the box below: shorten it or send it in "
+                                         "parts."),
+                                       wxFileName::GetHumanReadableSize(wxULongLong(bytes)),
+                                       wxFileName::GetHumanReadableSize(wxULongLong(limit))));
+        return false;
+    }
+    if (!messages->SendToRoom(m_roomId, m_multiUser, text, extension)) {
+        AppendMessage(wxEmptyString, _("This line was not sent: there is no connection to the server. It is still "
+                                       "in the box below."));
+        return false;
+    }
     if (m_multiUser) m_pendingEchoes.Add(text);
     // The own line goes in at the conversation's end: a window that read back goes there first.
     if (m_text->HasNewerInRecords()) ShowNewestLines();

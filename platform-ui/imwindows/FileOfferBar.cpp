@@ -31,15 +31,15 @@ wxString Shown(const wxString& text) {
     return shown + wxString::FromUTF8("…") + _(" (cut short)");
 }
 
-/// The file's name and size as a row shows them.
-wxString FileLineOf(const Dax_xml_StreamInitiation& offer) {
+}  // namespace
+
+wxString FileOfferBar::FileLineOf(const Dax_xml_StreamInitiation& offer) {
     // A link tells no size.
     const wxString size = offer.GetFileSize() < 0
                               ? _("size unknown")
                               : wxFileName::GetHumanReadableSize(wxULongLong(offer.GetFileSize().GetValue()));
     return wxString::Format(_("\"%s\" (%s)"), Shown(offer.GetFileName()), size);
 }
-}  // namespace
 
 wxString FileOfferBar::TextOf(const Dax_xml_StreamInitiation& offer) {
     return wxString::Format(_("%s offers the file %s."), Shown(offer.GetFrom()), FileLineOf(offer));

@@ -27,6 +27,8 @@ public:
     wxString GetText() const { return m_text; }
     /// That sentence for `offer`, its peer's text shown as a row shows it.
     static wxString TextOf(const Dax_xml_StreamInitiation& offer);
+    /// The file's name and size as a row shows them.
+    static wxString FileLineOf(const Dax_xml_StreamInitiation& offer);
     /// What happens once the user answers the offer (its record is read).
     void SetOnAnswered(std::function<void()> answered) { m_answered = std::move(answered); }
     /// The line with the file's name and size, as shown (without the breaks of its wrapping).

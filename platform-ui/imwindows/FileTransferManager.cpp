@@ -84,6 +84,9 @@ void CallOnGuiThread(WorkerState& state, std::function<void()> call) {
     });
 }
 
+/// The CAs the file service is trusted by: those the connection to the same server trusts.
+talvix::httpfile::Trust ServerTrust() { return {GetConfig_CAFile().utf8_string()}; }
+
 /// Progress for the gauges: one report per whole percent, and whether to go on.
 talvix::httpfile::Progress GaugeProgress(const wxString& streamId, std::shared_ptr<WorkerState> state) {
     auto last = std::make_shared<int>(-1);
@@ -284,8 +287,8 @@ void FileTransferManager::StartDownload(Transfer& transfer, const FileComeRecord
     const wxString id = transfer.streamId.Clone();
     StartWorker(transfer, [id, url = record.url.utf8_string(), part = partPath.utf8_string(), size = record.size,
                            folder = wxFileName(partPath).GetPath(), state = transfer.state,
-                           progress = GaugeProgress(id, transfer.state)] {
-        const auto result = talvix::httpfile::GetFile(url, part, size, progress);
+                           progress = GaugeProgress(id, transfer.state), trust = ServerTrust()] {
+        const auto result = talvix::httpfile::GetFile(url, part, size, progress, trust);
         CallOnGuiThread(*state, [id, result, folder] {
             GetInstance()->m_ranged[id] = result.ranged;
             // Said as a stream offer's refusal is, with the folder named.
@@ -443,8 +446,8 @@ void FileTransferManager::StartUpload(Transfer& transfer, const wxString& putUrl
     GaugeManager::GetInstance()->PostRange(id, transfer.size.GetValue());
     StartWorker(transfer, [id, url = putUrl.utf8_string(), headers = std::move(headers),
                            path = transfer.path.utf8_string(), get = getUrl.Clone(), state = transfer.state,
-                           progress = GaugeProgress(id, transfer.state)] {
-        const auto result = talvix::httpfile::PutFile(url, headers, path, kContentType, progress);
+                           progress = GaugeProgress(id, transfer.state), trust = ServerTrust()] {
+        const auto result = talvix::httpfile::PutFile(url, headers, path, kContentType, progress, trust);
         CallOnGuiThread(*state, [id, get, result] {
             GetInstance()->OnUploadDone(id, result.ok, get, wxString::FromUTF8(result.error));
         });

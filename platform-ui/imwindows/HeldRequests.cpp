@@ -12,6 +12,7 @@
 #include "CoreLog.h"
 #include "DaxRecordManager.h"
 #include "DaxTaskBarManager.h"
+#include "FileOffers.h"
 #include "HeldRequestsTip.h"
 #include "MessageManager.h"
 #include "MsgUnreadManager.h"
@@ -253,6 +254,15 @@ bool HeldRequests::Open(const MessageRecord& record) {
         dialog->Show();
         dialog->Raise();
         return true;
+    }
+    if (type == kFileOffer && !held.GetPropVal("from").empty()) {
+        // Its row shows it again (a link), or its chat says it ended (a stream).
+        wxLongLong_t size = -1;
+        if (!held.GetPropVal("size").ToLongLong(&size)) size = -1;
+        Dax_xml_StreamInitiation offer;
+        offer.Set(held.GetPropVal("from"), held.GetPropVal("stream"), held.GetPropVal("name"), size,
+                  held.GetPropVal("url"));
+        return MessageManager::GetInstance()->ReopenFileOffer(offer);
     }
     // Whatever else waited shows what it said, read once closed.
     showTip(new qTipFrmBase(_("Request"), record.body, 0), record);

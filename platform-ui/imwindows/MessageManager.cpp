@@ -24,6 +24,7 @@
 #include "IncomingMessage.h"
 #include "MessageBean.h"
 #include "MessageConfig.h"
+#include "MessageIds.h"
 #include "MessageStore.h"
 #include "MsgRecvFrame.h"
 #include "MsgUnreadManager.h"
@@ -33,6 +34,7 @@
 #include "RoomLines.h"
 #include "RoomManager.h"
 #include "ShownLine.h"
+#include "StanzaSize.h"
 #include "FileOfferBar.h"
 #include "FileOfferList.h"
 #include "FileTransferManager.h"
@@ -63,6 +65,12 @@ wxString KeptExtension(const MessageBean& message) {
     return wxString();
 }
 
+/// A line the user writes in the group chat `roomId`, as it travels.
+wxString RoomLineXml(const wxString& id, const wxString& roomId, const wxString& text, const wxString& extension) {
+    return "<message to=\"" + wxXml2Escape(roomId) + "\" type=\"groupchat\" id=\"" + id + "\"><body>" +
+           wxXml2Escape(text) + "</body>" + extension + "</message>";
+}
+
 wxString Now() {
     return wxDateTime::Now().Format("%Y-%m-%d %H:%M:%S");
 }
@@ -91,15 +99,13 @@ MessageManager::MessageManager() {
     m_sender = [](const wxString& roomId, bool multiUser, const wxString& text) {
         DaxJabberJob* job = DaxJabberJob::GetInstance();
         if (!multiUser) return job->SendJabberMessage(roomId, text);
-        return job->StringSend("<message to=\"" + wxXml2Escape(roomId) + "\" type=\"groupchat\"><body>" +
-                               wxXml2Escape(text) + "</body></message>");
+        return job->StringSend(RoomLineXml(chatkernel::NewMessageId(), roomId, text, wxEmptyString));
     };
     m_stanzaSender = [](const wxString& xml) { return DaxJabberJob::GetInstance()->StringSend(xml); };
     m_richSender = [](const wxString& roomId, bool multiUser, const wxString& text, const wxString& extension) {
         DaxJabberJob* job = DaxJabberJob::GetInstance();
         if (!multiUser) return job->SendJabberMessage(roomId, text, wxEmptyString, wxEmptyString, false, false, extension);
-        return job->StringSend("<message to=\"" + wxXml2Escape(roomId) + "\" type=\"groupchat\"><body>" +
-                               wxXml2Escape(text) + "</body>" + extension + "</message>");
+        return job->StringSend(RoomLineXml(chatkernel::NewMessageId(), roomId, text, extension));
     };
     m_pictureRelay = std::make_unique<ChatPictureRelay>();
     m_arrivals = std::make_unique<ArrivalAnnouncer>();
@@ -113,6 +119,15 @@ bool MessageManager::SendToRoom(const wxString& roomId, bool multiUser, const wx
                                 const wxString& extension) {
     if (extension.empty()) return SendToRoom(roomId, multiUser, text);
     return m_richSender && m_richSender(roomId, multiUser, text, extension);
+}
+
+size_t MessageManager::LineBytes(const wxString& roomId, bool multiUser, const wxString& text,
+                                 const wxString& extension) {
+    const wxString id(chatkernel::kMaxMessageIdChars, 'm');
+    const wxString xml = multiUser ? RoomLineXml(id, roomId, text, extension)
+                                   : DaxJabberJob::ChatMessageXml(id, roomId, text, wxEmptyString, wxEmptyString,
+                                                                  extension);
+    return chatkernel::SentBytes(xml.utf8_string());
 }
 
 wxString MessageManager::RoomKey(const wxString& roomId, bool multiUser) {
@@ -425,11 +440,19 @@ namespace {
 /// What a sender is told of an offer nobody answers: the user quits.
 wxString QuitRefusal() { return "the recipient quit before answering"; }
 
-/// The record of `offer`, unread until answered (kept once per stream).
+/// The record of `offer`, unread until answered (kept once per stream); it
+/// holds what the offer's row needs to open again in a later run.
 int64_t RecordFileOffer(const Dax_xml_StreamInitiation& offer) {
-    return HeldRequests::GetInstance()->Record(HeldRequest{HeldRequests::kFileOffer,
-                                                           GetJidWithoutResource(offer.GetFrom()), wxEmptyString,
-                                                           FileOfferBar::TextOf(offer), {{"stream", offer.GetSid()}}});
+    return HeldRequests::GetInstance()->Record(
+        HeldRequest{HeldRequests::kFileOffer,
+                    GetJidWithoutResource(offer.GetFrom()),
+                    wxEmptyString,
+                    FileOfferBar::TextOf(offer),
+                    {{"stream", offer.GetSid()},
+                     {"from", offer.GetFrom()},
+                     {"name", offer.GetFileName()},
+                     {"size", offer.GetFileSize().ToString()},
+                     {"url", offer.GetUrl()}}});
 }
 }  // namespace
 
@@ -475,6 +498,30 @@ FileOfferBar* MessageManager::DoFileComing(const Dax_xml_StreamInitiation& offer
     FileTransferManager::GetInstance()->NoteOffer(offer);
     ShowRoom(room);
     return bar;
+}
+
+bool MessageManager::ReopenFileOffer(const Dax_xml_StreamInitiation& offer) {
+    if (m_storeOnly) return false;
+    // A link is still on the upload service: the row takes it as it came.
+    if (!offer.GetUrl().empty()) return DoFileComing(offer) != nullptr;
+    // A stream offer waited for an answer from the run that ended; its
+    // sender gave up on it then.
+    DaxChatRoom* room = CreateSingleUserChatRoom(GetJidWithoutResource(offer.GetFrom()));
+    if (!room) return false;
+    const wxString file = FileOfferBar::FileLineOf(offer);
+    room->AppendMessage(wxEmptyString, wxString::Format(_("The offer of the file %s has ended: it came before this "
+                                                          "client last closed, and can no longer be taken."),
+                                                        file));
+    const wxString ask = wxString::Format(_("I could not take the file %s you offered: my client closed before I "
+                                            "answered. Please offer it again."),
+                                          file);
+    if (SendToRoom(room->GetRoomId(), false, ask))
+        room->AppendOwnNotice(ask);
+    else
+        room->AppendMessage(wxEmptyString, _("The sender could not be asked to offer it again: there is no "
+                                             "connection to the server."));
+    ShowRoom(room);
+    return true;
 }
 
 void MessageManager::DoFileComplete(const wxString& text) { FileTransferManager::GetInstance()->OnFileComplete(text); }

@@ -88,6 +88,12 @@ public:
     /// window (made and shown when needed); a repeated offer of the same
     /// stream keeps its one bar.
     FileOfferBar* DoFileComing(const Dax_xml_StreamInitiation& offer);
+    /// A file offer kept in the records from an earlier run (a quit or a
+    /// crash left it unanswered), opened again: a link comes back as a row
+    /// with Accept and Decline, its record the same; a stream offer ended
+    /// with that run, so its chat says so and its sender is asked to offer
+    /// it again. False when nothing opened.
+    bool ReopenFileOffer(const Dax_xml_StreamInitiation& offer);
     /// A transfer ended: the transfers hear it.
     void DoFileComplete(const wxString& text);
 
@@ -122,6 +128,10 @@ public:
     using RichSender = std::function<bool(const wxString& roomId, bool multiUser, const wxString& text,
                                           const wxString& extension)>;
     bool SendToRoom(const wxString& roomId, bool multiUser, const wxString& text, const wxString& extension);
+    /// The bytes the line `text` (with `extension`) takes on its way to
+    /// `roomId`, escapes and the longest id included: what the server's
+    /// stanza limit is held against.
+    static size_t LineBytes(const wxString& roomId, bool multiUser, const wxString& text, const wxString& extension);
     void SetRichSender(RichSender sender) { m_richSender = std::move(sender); }
     void SetSender(Sender sender) { m_sender = std::move(sender); }
     void SetStanzaSender(StanzaSender sender) { m_stanzaSender = std::move(sender); }

@@ -44,6 +44,7 @@
 #include "ProxyConfig.h"
 #include "SessionIdentity.h"
 #include "OwnServerFacts.h"
+#include "StanzaSize.h"
 #include "SignInStartedEvent.h"
 #include "wxXml2.h"
 
@@ -461,6 +462,11 @@ void DaxJabberJob::OnSessionResult(chatkernel::SessionResult& r) {
             // requests, notices) reads this one document; nothing is parsed here.
             wxXml2Document doc;
             if (r.document) doc.TakeOwnership(r.document.release());
+            // Past what the server could have handed on: its sender is told.
+            if (!doc.GetRoot() && r.arrivedBytes > 0) {
+                chatkernel::RefuseOversizedMessage(wxString::FromUTF8(r.text.data(), r.text.size()), r.arrivedBytes);
+                return;
+            }
             if (!chatkernel::DispatchFileOfferMessage(doc))
                 chatkernel::DispatchMessageStanza(doc, r.documentChars, chatkernel::CurrentSessionIdentity());
             FreeOnSession(doc);
@@ -891,6 +897,15 @@ wxString DaxJabberJob::GetUserLocal() const {
 
 // ---- sending ----------------------------------------------------------------------
 
+/// Whether `xml` fits the server's stanza limit; a larger stanza would end
+/// the stream and everything on its way with it.
+static bool FitsStanzaLimit(const std::string& xml) {
+    if (chatkernel::SentBytes(xml) <= chatkernel::StanzaLimit()) return true;
+    chatkernel::LogError(wxString::Format("refused to send a stanza of %zu bytes: the server takes at most %zu",
+                                          chatkernel::SentBytes(xml), chatkernel::StanzaLimit()));
+    return false;
+}
+
 bool DaxJabberJob::StringSend(const wxString& text) {
     if (!m_session->IsSignedIn()) return false;
     wxXml2Document doc;
@@ -909,7 +924,8 @@ bool DaxJabberJob::StringSend(const wxString& text) {
         // Every line carries an id: the receiver knows it by it when the server hands it over twice.
         wxXml2Node stamped = root;
         stamped.AddProperty("id", chatkernel::NewMessageId());
-        return m_session->Send(Utf8(stamped.ToString()));
+        std::string xml = Utf8(stamped.ToString());
+        return FitsStanzaLimit(xml) && m_session->Send(std::move(xml));
     }
     if (name == "iq") {
         const wxString type = root.GetPropVal("type");
@@ -919,19 +935,24 @@ bool DaxJabberJob::StringSend(const wxString& text) {
                                                        payload ? payload.GetNamespace() : wxString());
         }
     }
-    return m_session->Send(Utf8(text));
+    std::string xml = Utf8(text);
+    return FitsStanzaLimit(xml) && m_session->Send(std::move(xml));
+}
+
+wxString DaxJabberJob::ChatMessageXml(const wxString& id, const wxString& jid, const wxString& body,
+                                      const wxString& subject, const wxString& thread, const wxString& extension) {
+    wxString xml = "<message type=\"chat\" id=\"" + id + "\" to=\"" + wxXml2Escape(jid) + "\">";
+    if (!subject.empty()) xml << "<subject>" << wxXml2Escape(subject) << "</subject>";
+    xml << "<body>" << wxXml2Escape(body) << "</body>";
+    if (!thread.empty()) xml << "<thread>" << wxXml2Escape(thread) << "</thread>";
+    // An extension element of ours, as XML; the stanza is refused when it is not well formed.
+    return xml << extension << "</message>";
 }
 
 bool DaxJabberJob::SendJabberMessage(const wxString& jid, const wxString& body, const wxString& subject,
                                      const wxString& thread, bool, bool, const wxString& extension) {
     if (jid.empty()) return false;
-    wxString xml = "<message type=\"chat\" id=\"" + chatkernel::NewMessageId() + "\" to=\"" + wxXml2Escape(jid) + "\">";
-    if (!subject.empty()) xml << "<subject>" << wxXml2Escape(subject) << "</subject>";
-    xml << "<body>" << wxXml2Escape(body) << "</body>";
-    if (!thread.empty()) xml << "<thread>" << wxXml2Escape(thread) << "</thread>";
-    // An extension element of ours, as XML; the stanza is refused when it is not well formed.
-    xml << extension;
-    if (!StringSend(xml + "</message>")) return false;
+    if (!StringSend(ChatMessageXml(chatkernel::NewMessageId(), jid, body, subject, thread, extension))) return false;
     // Observers of the hook see each message sent; the message lives for the run.
     Dax_xml_Message sent;
     sent.SetMessageType(MESSAGE_CHAT);

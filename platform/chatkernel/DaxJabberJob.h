@@ -118,8 +118,13 @@ public:
 
     // ---- sending (any thread) -----------------------------------------------
     /// Sends one stanza (iq, message or presence) as it is. Text that is not
-    /// one well-formed stanza is refused. False when not signed in.
+    /// one well-formed stanza is refused, and so is one larger than the
+    /// server's stanza limit (chatkernel::StanzaLimit), which would end the
+    /// stream. False when not signed in.
     bool StringSend(const wxString& text);
+    /// The chat message SendJabberMessage sends, with the id `id`.
+    static wxString ChatMessageXml(const wxString& id, const wxString& jid, const wxString& body,
+                                   const wxString& subject, const wxString& thread, const wxString& extension);
     /// Sends a chat message.
     bool SendJabberMessage(const wxString& jid, const wxString& body, const wxString& subject = wxEmptyString,
                            const wxString& thread = wxEmptyString, bool receipt = false, bool offline = false,

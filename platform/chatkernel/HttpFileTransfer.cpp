@@ -32,7 +32,10 @@ curl_socket_t OpenCloseOnExec(void*, curlsocktype, curl_sockaddr* address) {
     return socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
 }
 
-CurlHandle NewHandle() {
+/// The system's CA folder, trusted beside an own CA file.
+const char* const kSystemCaPath = "/etc/ssl/certs";
+
+CurlHandle NewHandle(const Trust& trust) {
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
     CurlHandle curl(curl_easy_init());
@@ -45,6 +48,11 @@ CurlHandle NewHandle() {
     curl_easy_setopt(curl.get(), CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(curl.get(), CURLOPT_LOW_SPEED_TIME, 60L);
     curl_easy_setopt(curl.get(), CURLOPT_OPENSOCKETFUNCTION, OpenCloseOnExec);
+    if (!trust.caFile.empty()) {
+        // OpenSSL takes both: the own CA file and the system's folder.
+        curl_easy_setopt(curl.get(), CURLOPT_CAINFO, trust.caFile.c_str());
+        curl_easy_setopt(curl.get(), CURLOPT_CAPATH, kSystemCaPath);
+    }
     return curl;
 }
 
@@ -160,7 +168,8 @@ size_t OnDownloadData(char* data, size_t size, size_t count, void* user) {
 }  // namespace
 
 Result PutFile(const std::string& url, const std::vector<std::pair<std::string, std::string>>& headers,
-               const std::string& path, const std::string& contentType, const Progress& progress) {
+               const std::string& path, const std::string& contentType, const Progress& progress,
+               const Trust& trust) {
     Result result;
     FILE* raw = fopen(path.c_str(), "rbe");
     if (!raw) {
@@ -173,7 +182,7 @@ Result PutFile(const std::string& url, const std::vector<std::pair<std::string, 
         result.error = "not a regular file";
         return result;
     }
-    CurlHandle curl = NewHandle();
+    CurlHandle curl = NewHandle(trust);
     if (!curl) {
         result.error = "cannot start a transfer";
         return result;
@@ -204,7 +213,8 @@ Result PutFile(const std::string& url, const std::vector<std::pair<std::string, 
     return result;
 }
 
-Result GetFile(const std::string& url, const std::string& partPath, int64_t expectedSize, const Progress& progress) {
+Result GetFile(const std::string& url, const std::string& partPath, int64_t expectedSize, const Progress& progress,
+               const Trust& trust) {
     Result result;
     talvix::received::FileWriter writer(open(partPath.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0600));
     struct stat st{};
@@ -238,7 +248,7 @@ Result GetFile(const std::string& url, const std::string& partPath, int64_t expe
         result.bytes = expectedSize;
         return result;
     }
-    CurlHandle curl = NewHandle();
+    CurlHandle curl = NewHandle(trust);
     if (!curl) {
         result.error = "cannot start a transfer";
         return result;

@@ -22,9 +22,17 @@ struct Result {
     bool noRoom = false; ///< stopped as the file would not fit in its file system's free space
 };
 
+/// The certificate authorities a transfer trusts: the system's, and those of
+/// `caFile` (a PEM file; none when empty), as the connection to the same
+/// server does: a server behind an own CA serves its files too.
+struct Trust {
+    std::string caFile;
+};
+
 /// PUTs the file at `path` to `url` with the slot's headers.
 Result PutFile(const std::string& url, const std::vector<std::pair<std::string, std::string>>& headers,
-               const std::string& path, const std::string& contentType, const Progress& progress);
+               const std::string& path, const std::string& contentType, const Progress& progress,
+               const Trust& trust);
 
 /// GETs `url` into `partPath`, continuing a part already there with a ranged
 /// request. Stops with an error when the answer would grow the file beyond
@@ -33,7 +41,8 @@ Result PutFile(const std::string& url, const std::vector<std::pair<std::string, 
 /// free space of the part's file system, whichever is less, as soon as the
 /// answer's length or its bytes pass it (`noRoom` when the space did). Never
 /// follows redirects.
-Result GetFile(const std::string& url, const std::string& partPath, int64_t expectedSize, const Progress& progress);
+Result GetFile(const std::string& url, const std::string& partPath, int64_t expectedSize, const Progress& progress,
+               const Trust& trust);
 
 /// The origin of an http(s) address ("http://127.0.0.1:5280"), lower case; empty
 /// when it is none. Used to keep downloads to the upload service.

@@ -21,6 +21,7 @@
 #include "MessageStore.h"
 #include "PictureControlEvent.h"
 #include "SessionNotices.h"
+#include "StanzaSize.h"
 #include "TopFrameEventTypes.h"
 #include "TopFramePackets.h"
 #include "PbxUser.h"
@@ -516,14 +517,21 @@ MessageOutcome DispatchArchivedRoomLine(const wxXml2Document& doc, const wxXml2N
 }  // namespace
 
 MessageOutcome DispatchMessageStanza(const wxString& text, const SessionIdentity& who) {
+    // Sized as it travelled: the library wrote it out again with more escapes.
+    if (text.length() > kMaxMessageChars) {
+        if (const size_t bytes = ArrivedBytes(text); bytes > StanzaLimit() + kServerAddedBytes) {
+            RefuseOversizedMessage(text, bytes);
+            return MessageOutcome::Dropped;
+        }
+    }
     wxXml2Document doc;
-    if (text.length() <= kMaxMessageChars) doc.LoadFromString(text);
+    doc.LoadFromString(text);
     return DispatchMessageStanza(doc, text.length(), who);
 }
 
 MessageOutcome DispatchMessageStanza(const wxXml2Document& doc, size_t chars, const SessionIdentity& who) {
-    if (chars > kMaxMessageChars) {
-        LogWarning(wxString::Format("message of %zu characters dropped unread", chars));
+    if (!doc.GetRoot() && chars > kMaxMessageChars) {
+        LogWarning(wxString::Format("message of %zu characters not read", chars));
         return MessageOutcome::Dropped;
     }
     const wxXml2Node root = doc.GetRoot();

@@ -30,7 +30,10 @@ extern const char* const kAssist;
 extern const char* const kConference;
 }  // namespace ns
 
-/// Largest message stanza that is read; larger ones are dropped unread.
+/// Message stanzas of up to this many characters are read at once; a longer
+/// one is read when it took no more than the server's stanza limit (and what
+/// the server adds) on its way (see StanzaSize.h), and refused to its sender
+/// otherwise.
 constexpr size_t kMaxMessageChars = 256 * 1024;
 
 /// The display name of a user from the local user store; empty when unknown.

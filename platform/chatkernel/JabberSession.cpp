@@ -83,6 +83,7 @@ public:
                 break;
             case Form::ParsedDocument:
                 made->m_document = ParsedStanzaDocument(*tag, m_maxChars, &made->m_documentChars);
+                if (made->m_documentChars > m_maxChars) made->ReadLongMessage(*tag);
                 break;
         }
         return made.release();
@@ -94,6 +95,7 @@ public:
         copy->m_xml = m_xml;
         if (m_document) copy->m_document.reset(xmlCopyDoc(m_document.get(), 1));
         copy->m_documentChars = m_documentChars;
+        copy->m_arrivedBytes = m_arrivedBytes;
         return copy.release();
     }
 
@@ -103,15 +105,25 @@ public:
         result.text = std::move(m_xml);
         result.document = std::move(m_document);
         result.documentChars = m_documentChars;
+        result.arrivedBytes = m_arrivedBytes;
     }
 
 private:
+    /// A message gloox writes out longer than the bound may have travelled
+    /// within the server's limit (each "'" comes back as "&apos;"): sized as
+    /// it travelled, it is parsed here when the server could have taken it;
+    /// else its start tag is kept, for the refusal to its sender.
+    void ReadLongMessage(const gloox::Tag& tag) {
+        m_document = ParsedLongMessage(tag, &m_arrivedBytes, &m_xml);
+    }
+
     std::string m_filter;
     Form m_form;
     size_t m_maxChars;
     mutable std::string m_xml;
     mutable XmlDocPtr m_document;
     size_t m_documentChars = 0;
+    size_t m_arrivedBytes = 0;
 };
 
 /// Outcome of reaching the server's port before gloox takes over.

@@ -82,6 +82,9 @@ struct SessionResult {
     /// parser refused it (see ParsedStanzaDocument).
     XmlDocPtr document{};
     size_t documentChars = 0;
+    /// A message over the characters read at once: the bytes it took as it
+    /// travelled (its start tag in `text` when that is past the server's limit).
+    size_t arrivedBytes = 0;
     /// Iq: a roster result's items, read here and taken out of `document`.
     std::unique_ptr<RosterRecords> roster{};
     /// Iq, Message, Subscription, RoomPresence with stream management on:

@@ -1,5 +1,7 @@
 #pragma once
 // Ids for the message stanzas the client sends.
+#include <cstddef>
+
 #include <wx/string.h>
 
 namespace chatkernel {
@@ -9,5 +11,7 @@ namespace chatkernel {
 /// A receiver knows a line the server hands over again (after a crash, from
 /// its offline store) by its sender and this id.
 wxString NewMessageId();
+/// The most characters such an id has ("m", 16 hex digits, "-", 20 digits).
+constexpr size_t kMaxMessageIdChars = 38;
 
 }  // namespace chatkernel

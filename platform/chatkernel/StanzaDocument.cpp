@@ -1,5 +1,6 @@
 #include "StanzaDocument.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -7,6 +8,7 @@
 #include <libxml/parserInternals.h>
 #include <libxml/tree.h>
 
+#include "StanzaSize.h"
 #include "wxXml2.h"
 #include "wxXml2Internal.h"  // the parser's one-time set-up
 
@@ -238,6 +240,18 @@ XmlDocPtr ParsedStanzaDocument(const gloox::Tag& tag, size_t maxChars, size_t* c
     const std::string text = tag.xml();
     *chars = Chars(text);
     if (*chars > maxChars) return nullptr;
+    wxXml2Document parsed;
+    if (!parsed.LoadFromUtf8(text.data(), text.size())) return nullptr;
+    return XmlDocPtr(static_cast<_xmlDoc*>(parsed.ReleaseIfSole()));
+}
+
+XmlDocPtr ParsedLongMessage(const gloox::Tag& tag, size_t* arrivedBytes, std::string* head) {
+    const std::string text = tag.xml();
+    *arrivedBytes = ArrivedBytes(wxString::FromUTF8(text.data(), text.size()));
+    if (*arrivedBytes > StanzaLimit() + kServerAddedBytes) {
+        *head = text.substr(0, std::min<size_t>(text.size(), 8 * 1024));
+        return nullptr;
+    }
     wxXml2Document parsed;
     if (!parsed.LoadFromUtf8(text.data(), text.size())) return nullptr;
     return XmlDocPtr(static_cast<_xmlDoc*>(parsed.ReleaseIfSole()));

@@ -35,4 +35,10 @@ XmlDocPtr StanzaDocument(const gloox::Tag& tag, size_t* chars);
 /// parsed) or the parser refuses the text.
 XmlDocPtr ParsedStanzaDocument(const gloox::Tag& tag, size_t maxChars, size_t* chars);
 
+/// A message longer than ParsedStanzaDocument reads at once, sized by the
+/// bytes it took as it travelled (`*arrivedBytes`, see ArrivedBytes): parsed
+/// when the user's server could have handed it on; else null, and `*head`
+/// holds the start of its text, for the refusal to its sender.
+XmlDocPtr ParsedLongMessage(const gloox::Tag& tag, size_t* arrivedBytes, std::string* head);
+
 }  // namespace chatkernel

@@ -26,9 +26,11 @@
 #include "DaxJabberEventCenter.h"
 #include "DaxJabberJob.h"
 #include "DaxRecordManager.h"
+#include "FileOfferBar.h"
 #include "FileOffers.h"
 #include "FileTransferManager.h"
 #include "GaugeManager.h"
+#include "HeldRequests.h"
 #include "IGauge.h"
 #include "MessageManager.h"
 #include "DaxChatRoom.h"
@@ -46,7 +48,9 @@
 using talvix::test::BareXmppClient;
 using talvix::test::OfferRecorder;
 using talvix::test::ProsodyServer;
+using talvix::test::PumpPending;
 using talvix::test::PumpUntil;
+using talvix::test::kSlowWaitMs;
 using talvix::test::TestPeerProcess;
 namespace fs = std::filesystem;
 
@@ -725,3 +729,130 @@ TEST_F(FileTransferEngine, LinksBeyondTheFreeSpaceAreStoppedWithATrueReason) {
 }
 
 }  // namespace
+
+TEST_F(FileTransferEngine, OffersLeftUnansweredByAnEndedRunCanBeAnsweredInTheNext) {
+    OfferRecorder recorder;
+    MessageManager* messages = MessageManager::GetInstance();
+    // A link on the upload service, and a stream offer whose sender waits for the answer.
+    const std::string bytes = RandomBytes(64 * 1024 + 9, 21);
+    const Dax_xml_StreamInitiation link = OfferFromBob(recorder, "kept.bin", bytes);
+    ASSERT_FALSE(link.GetUrl().empty());
+    auto carol = Peer("carol");
+    ASSERT_TRUE(carol);
+    carol->Send("<iq type='set' id='si-1' to='alice@localhost/DAXJABBER'><si xmlns='http://jabber.org/protocol/si' "
+                "id='s-gone-1' profile='http://jabber.org/protocol/si/profile/file-transfer'>"
+                "<file xmlns='http://jabber.org/protocol/si/profile/file-transfer' name='plans.txt' size='2048'/>"
+                "<feature xmlns='http://jabber.org/protocol/feature-neg'><x xmlns='jabber:x:data' type='form'>"
+                "<field var='stream-method' type='list-single'><option><value>"
+                "http://jabber.org/protocol/bytestreams</value></option></field></x></feature></si></iq>");
+    ASSERT_TRUE(PumpUntil([&] { return recorder.offers.size() == 2; }));
+    const Dax_xml_StreamInitiation stream = recorder.offers.back();
+    ASSERT_TRUE(stream.GetUrl().empty());
+    // Each shows as a row of its sender's chat, its record unread.
+    for (const Dax_xml_StreamInitiation& offer : {link, stream}) ASSERT_NE(messages->DoFileComing(offer), nullptr);
+    ASSERT_EQ(DaxRecordManager::GetInstance()->CountUnreadOfKind(RECORD_REQUEST), 2);
+
+    // The run ends with the rows unanswered (as a kill leaves them); the next opens its records.
+    messages->DeleteAllPages();
+    PumpPending();
+    HeldRequests::Release();
+    DaxRecordManager::Release();
+    DaxRecordManager::GetInstance()->SetRecordPath(m_home->Dir());
+    ASSERT_TRUE(DaxRecordManager::GetInstance()->ReSetRecordConn());
+    ASSERT_EQ(HeldRequests::GetInstance()->CountWaiting(), 2u);
+    EXPECT_EQ(HeldRequests::GetInstance()->OpenWaiting(), 2u);
+
+    // The link's row is back with Accept, on the same record, and fetches the file.
+    DaxChatRoom* bobs = messages->FindSingleRoom("bob@localhost");
+    ASSERT_NE(bobs, nullptr);
+    FileOfferBar* row = FileOfferBar::Find(bobs, link.GetSid());
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(HeldRequests::GetInstance()->CountWaiting(), 0u);
+    RecordingGauge gauge;
+    GaugeManager::GetInstance()->Register(link.GetSid(), &gauge);
+    row->Answer(true);
+    ASSERT_TRUE(PumpUntil([&] { return gauge.Ended(); }));
+    GaugeManager::GetInstance()->UnRegister(link.GetSid());
+    ASSERT_FALSE(gauge.succeeded.empty()) << gauge.reason;
+    EXPECT_TRUE(ReadAll(m_downloads / "kept.bin") == bytes);
+    EXPECT_EQ(DaxRecordManager::GetInstance()->CountUnreadOfKind(RECORD_REQUEST), 0);
+
+    // The stream ended with the run: its chat says so, and carol is asked to offer it again.
+    DaxChatRoom* carols = messages->FindSingleRoom("carol@localhost");
+    ASSERT_NE(carols, nullptr);
+    EXPECT_EQ(FileOfferBar::Find(carols, stream.GetSid()), nullptr);
+    EXPECT_NE(ChatWith("carol@localhost").find("has ended"), std::string::npos) << ChatWith("carol@localhost");
+    const std::string asked = carol->WaitForMessage(
+        [](const std::string& m) { return m.find("Please offer it again") != std::string::npos; }, kSlowWaitMs);
+    EXPECT_NE(asked.find("plans.txt"), std::string::npos) << asked;
+}
+
+/// The user's own server behind an own CA: its upload service answers https
+/// with a certificate only the configured CA file vouches for.
+class FileServiceBehindOwnCa : public talvix::test::SignedInTransfers<FileServiceBehindOwnCa> {
+public:
+    static talvix::test::ProsodyOptions ServerOptions() {
+        talvix::test::ProsodyOptions o = talvix::test::SuiteServerOptions({"alice", "bob"});
+        o.upload = true;
+        o.uploadTls = true;
+        return o;
+    }
+
+protected:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(SignedInTransfers::SetUp());
+        ASSERT_EQ(GetConfig_CAFile().utf8_string(), s_server->CaFile());
+        m_bob = std::make_unique<TestPeerProcess>(*s_server, "bob", "secret");
+        ASSERT_TRUE(m_bob->Start()) << m_bob->Error();
+    }
+    void ReleasePeers() override {
+        MessageManager::GetInstance()->DeleteAllPages();
+        m_bob.reset();
+    }
+
+    /// Bob's offer of `bytes` as `name`, fetched by the client: the gauge that watched it.
+    void FetchFromBob(const std::string& name, const std::string& bytes, RecordingGauge* gauge) {
+        OfferRecorder recorder;
+        const fs::path file = fs::path(m_bob->Downloads()) / name;
+        std::ofstream(file, std::ios::binary) << bytes;
+        ASSERT_EQ(m_bob->Command("send alice@localhost " + file.string()).rfind("ok ", 0), 0u);
+        ASSERT_TRUE(PumpUntil([&] { return !recorder.offers.empty(); }));
+        const Dax_xml_StreamInitiation offer = recorder.offers.back();
+        ASSERT_EQ(offer.GetUrl().utf8_string().rfind(s_server->UploadOrigin() + "/", 0), 0u) << offer.GetUrl();
+        GaugeManager::GetInstance()->Register(offer.GetSid(), gauge);
+        FileTransferManager::GetInstance()->AcceptFile(offer);
+        ASSERT_TRUE(PumpUntil([&] { return gauge->Ended(); }));
+        GaugeManager::GetInstance()->UnRegister(offer.GetSid());
+    }
+
+    std::unique_ptr<TestPeerProcess> m_bob;
+};
+
+TEST_F(FileServiceBehindOwnCa, AFileGoesBothWaysTrustedByTheConfiguredCaFile) {
+    // Bob's file reaches the user through the https service.
+    const std::string bytes = RandomBytes(300 * 1024 + 7, 11);
+    RecordingGauge fetched;
+    ASSERT_NO_FATAL_FAILURE(FetchFromBob("from bob.bin", bytes, &fetched));
+    ASSERT_FALSE(fetched.succeeded.empty()) << fetched.reason;
+    EXPECT_TRUE(ReadAll(m_downloads / "from bob.bin") == bytes) << "content of " << m_downloads / "from bob.bin";
+
+    // The user's file reaches bob through it.
+    const std::string mine = RandomBytes(200 * 1024 + 3, 12);
+    const fs::path file = fs::path(m_home->Dir()) / "to bob.bin";
+    std::ofstream(file, std::ios::binary) << mine;
+    m_bob->Send("accept 60000");
+    ASSERT_TRUE(FileTransferManager::GetInstance()->SendFile("bob@localhost", file.string()));
+    std::string answer;
+    ASSERT_TRUE(PumpUntil([&] { return m_bob->ReadLine(0, &answer); }));
+    ASSERT_EQ(answer.rfind("ok to bob.bin " + std::to_string(mine.size()) + " ", 0), 0u) << answer;
+    EXPECT_TRUE(ReadAll(fs::path(m_bob->Downloads()) / "to bob.bin") == mine);
+
+    // It is the CA file that vouches for the service: without it the fetch
+    // fails on the certificate, and says so.
+    SetConfig_CAFile(wxString());
+    RecordingGauge refused;
+    ASSERT_NO_FATAL_FAILURE(FetchFromBob("again.bin", bytes, &refused));
+    EXPECT_TRUE(refused.failed);
+    EXPECT_NE(refused.reason.Lower().Find("certificate"), wxNOT_FOUND) << refused.reason;
+    EXPECT_FALSE(fs::exists(m_downloads / "again.bin"));
+}

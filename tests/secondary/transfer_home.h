@@ -28,7 +28,7 @@ namespace talvix::test {
 /// Prepares `home` for transfers through `server`; answers the download folder
 /// (empty when the record store cannot be opened).
 inline std::filesystem::path PrepareTransferHome(const ProsodyServer& server, const TempAppHome& home) {
-    SetConfig_("server", "FileShareOrigin", wxString::Format("http://127.0.0.1:%d", server.UploadPort()));
+    SetConfig_("server", "FileShareOrigin", wxString::FromUTF8(server.UploadOrigin()));
     const std::filesystem::path downloads = std::filesystem::path(home.Dir()) / "Downloads";
     std::filesystem::create_directories(downloads);
     SetDownFilePath(downloads.string());

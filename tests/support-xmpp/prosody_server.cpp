@@ -260,6 +260,11 @@ ProsodyServer::~ProsodyServer() {
     }
 }
 
+std::string ProsodyServer::UploadOrigin() const {
+    if (m_options.uploadTls) return "https://" + m_options.domain + ":" + std::to_string(m_uploadPort);
+    return "http://127.0.0.1:" + std::to_string(m_uploadPort);
+}
+
 std::string ProsodyServer::CaFile() const {
     if (!m_options.tls) return std::string();
     TestCertificates c;
@@ -297,6 +302,7 @@ bool ProsodyServer::WriteConfig() {
         if (m_uploadPort == 0) m_uploadPort = FindFreePort();
         args.insert(args.end(), {"--upload-port", std::to_string(m_uploadPort), "--upload-limit",
                                  std::to_string(m_options.uploadLimit)});
+        if (m_options.uploadTls) args.push_back("--upload-https");
     }
     if (m_options.proxy65) {
         if (m_proxy65Port == 0) m_proxy65Port = FindFreePort();

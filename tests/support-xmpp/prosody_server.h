@@ -64,6 +64,9 @@ struct ProsodyOptions {
     /// port of 127.0.0.1 (UploadPort()), taking files up to `uploadLimit` bytes.
     bool upload = false;
     long long uploadLimit = 10 * 1024 * 1024;
+    /// With TLS: the upload service answers https with the server's
+    /// certificate (signed by the test CA) at https://<domain>:UploadPort()/.
+    bool uploadTls = false;
     /// The bytestream proxy "proxy.<domain>" (XEP-0065) on a free port of
     /// 127.0.0.1 (Proxy65Port()), for the server's signed-in users.
     bool proxy65 = false;
@@ -100,6 +103,9 @@ public:
     int Port() const { return m_port; }
     /// The upload service's http port (0 without `upload`).
     int UploadPort() const { return m_uploadPort; }
+    /// The origin of the upload service's addresses ("http://127.0.0.1:port",
+    /// or "https://<domain>:port" with `uploadTls`).
+    std::string UploadOrigin() const;
     /// The bytestream proxy's port (0 without `proxy65`).
     int Proxy65Port() const { return m_proxy65Port; }
     const std::string& Domain() const { return m_options.domain; }

@@ -188,7 +188,7 @@ public:
         std::vector<std::pair<std::string, std::string>> headers;
         for (gloox::Tag* h : put->findChildren("header")) headers.emplace_back(h->findAttribute("name"), h->cdata());
         const auto put_result = talvix::httpfile::PutFile(put->findAttribute("url"), headers, path,
-                                                          "application/octet-stream", nullptr);
+                                                          "application/octet-stream", nullptr, {m_options.ca});
         if (!put_result.ok) return "error upload failed: " + put_result.error;
         *getUrl = get->findAttribute("url");
         return "";
@@ -215,7 +215,7 @@ public:
         if (name.empty() || name.find('/') != std::string::npos || name == "." || name == "..")
             name = "offer-" + file->findAttribute("sid");
         const std::string target = m_options.downloads + "/" + name;
-        const auto got = talvix::httpfile::GetFile(url, target + ".part", size, nullptr);
+        const auto got = talvix::httpfile::GetFile(url, target + ".part", size, nullptr, {m_options.ca});
         if (!got.ok) return "error download failed: " + got.error;
         if (rename((target + ".part").c_str(), target.c_str()) != 0) return "error cannot rename the download";
         int64_t bytes = 0;
@@ -258,7 +258,7 @@ public:
         std::string name = url->cdata().substr(url->cdata().rfind('/') + 1);
         if (name.empty() || name == "." || name == "..") name = "link";
         const std::string target = m_options.downloads + "/" + name;
-        const auto got = talvix::httpfile::GetFile(url->cdata(), target + ".part", -1, nullptr);
+        const auto got = talvix::httpfile::GetFile(url->cdata(), target + ".part", -1, nullptr, {m_options.ca});
         if (!got.ok) return "error download failed: " + got.error;
         if (rename((target + ".part").c_str(), target.c_str()) != 0) return "error cannot rename the download";
         int64_t bytes = 0;

@@ -21,6 +21,7 @@
 #include "JabberMessageEvent.h"
 #include "MessageConfig.h"
 #include "MessageStore.h"
+#include "StanzaSize.h"
 #include "TopFrameEventTypes.h"
 #include "TopFramePackets.h"
 #include "imcore_fixture.h"
@@ -183,11 +184,21 @@ TEST(IncomingMessages, ChatStanzasBecomeMessageEventsWithTheirParts) {
                                 "<message from='bob@corp.example/d' type='chat'/>", "<iq type='get'/>",
                                 "<message from='bob@corp.example/d' type='chat'><body>x</body>", "not xml"})
         EXPECT_EQ(DispatchMessageStanza(dropped, Alice()), MessageOutcome::Dropped) << dropped;
-    EXPECT_EQ(DispatchMessageStanza("<message from='b@c/d'><body>" + wxString('x', chatkernel::kMaxMessageChars) +
-                                        "</body></message>",
+    // Sized as it travelled: beyond the server's limit and what it adds, not
+    // taken; within it, taken however long the library wrote it out again.
+    const size_t beyond = chatkernel::StanzaLimit() + chatkernel::kServerAddedBytes;
+    EXPECT_EQ(DispatchMessageStanza("<message from='b@c/d'><body>" + wxString('x', beyond) + "</body></message>",
                                     Alice()),
               MessageOutcome::Dropped);
     EXPECT_EQ(listener.seen.size(), 1u);
+    wxString apostrophes;
+    for (int i = 0; i < 238000; ++i) apostrophes += "&apos;";
+    EXPECT_EQ(DispatchMessageStanza("<message from='b@c/d' type='chat'><body>" + apostrophes + "</body></message>",
+                                    Alice()),
+              MessageOutcome::Message);
+    ASSERT_EQ(listener.seen.size(), 2u);
+    EXPECT_TRUE(listener.seen[1].bean.GetBody() == wxString('\'', 238000));
+    listener.seen.pop_back();
     chatkernel::SetUserNameLookup(nullptr);
 }
 
@@ -481,4 +492,19 @@ TEST(MessageRecords, KeepLinesPrivateAndReadBackWhatWasStored) {
     EXPECT_EQ(records->AddRecord(r), 0);
     records->SetEnableHistory(true);
     DaxRecordManager::Release();
+}
+
+TEST(IncomingMessages, ArrivedSizeCountsEachReferenceAsTheCharacterItNames) {
+    const struct {
+        const char* xml;
+        size_t bytes;
+    } rows[] = {
+        {"<a/>", 4},
+        {"&apos;&quot;&amp;&lt;&gt;", 5},     // each took at least its own byte
+        {"&#x1F600;&#39;", 2},                 // character references alike
+        {"\xE2\x82\xAC\xF0\x9F\x98\x80", 7},  // UTF-8: three and four bytes
+        {"& no reference", 14},                // no ";" within reach: characters as they are
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(chatkernel::ArrivedBytes(wxString::FromUTF8(row.xml)), row.bytes) << row.xml;
 }
