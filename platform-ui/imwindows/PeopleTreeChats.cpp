@@ -24,8 +24,7 @@ bool OpenPersonChat(const wxString& jid) {
     MessageManager* rooms = MessageManager::GetInstance();
     DaxChatRoom* room = rooms->CreateSingleUserChatRoom(jid);
     if (!room) return false;
-    rooms->ShowRoom(room);
-    room->FocusInput();  // the user opened it to write
+    rooms->ShowRoom(room);  // its input box takes the keys: the user opened it to write
     return true;
 }
 
