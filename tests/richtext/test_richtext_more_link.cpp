@@ -55,8 +55,8 @@ WholeTextFrame* OpenWholeText() {
 
 /// Every run of the transcript that is a link (or looks like one) other than
 /// a "more line(s)" label: empty when the link style stayed on the links.
-std::vector<wxString> RunsStyledAsLinks(wxRichTextCtrl& transcript) {
-    std::vector<wxString> wrong;
+std::vector<std::string> RunsStyledAsLinks(wxRichTextCtrl& transcript) {
+    std::vector<std::string> wrong;
     for (auto p = transcript.GetBuffer().GetChildren().GetFirst(); p; p = p->GetNext()) {
         const auto* paragraph = dynamic_cast<wxRichTextParagraph*>(p->GetData());
         if (!paragraph) continue;
@@ -68,7 +68,7 @@ std::vector<wxString> RunsStyledAsLinks(wxRichTextCtrl& transcript) {
             const bool link = style.HasURL() || (style.HasFontUnderlined() && style.GetFontUnderlined()) ||
                               (style.HasTextColour() && style.GetTextColour() == wxColour(0, 0, 238));
             const bool label = run->GetText().Contains(" more line") || run->GetText().Contains(" more character");
-            if (link && !label) wrong.push_back(run->GetText());
+            if (link && !label) wrong.push_back(std::string(run->GetText().utf8_str()));
         }
     }
     return wrong;
@@ -179,7 +179,7 @@ TEST_F(RichTextMoreLink, OnlyTheLinkIsALinkAfterItWasClicked) {
     for (const auto& line : after) {
         SCOPED_TRACE(line.name);
         ASSERT_TRUE(Arrives(line.stanza, line.body));
-        EXPECT_EQ(RunsStyledAsLinks(*m_room->GetTranscriptCtrl()), std::vector<wxString>{});
+        EXPECT_EQ(RunsStyledAsLinks(*m_room->GetTranscriptCtrl()), std::vector<std::string>{});
     }
 
     // Clicked again, then read back to the start and forward to the end: each written anew.
@@ -187,10 +187,10 @@ TEST_F(RichTextMoreLink, OnlyTheLinkIsALinkAfterItWasClicked) {
     ASSERT_NE(whole, nullptr);
     CloseWholeText(whole);
     Key(WXK_HOME, true);
-    EXPECT_EQ(RunsStyledAsLinks(*m_room->GetTranscriptCtrl()), std::vector<wxString>{}) << "read from the start";
+    EXPECT_EQ(RunsStyledAsLinks(*m_room->GetTranscriptCtrl()), std::vector<std::string>{}) << "read from the start";
     Key(WXK_END, true);
     ASSERT_TRUE(Arrives(PlainStanza("last"), "last"));
-    EXPECT_EQ(RunsStyledAsLinks(*m_room->GetTranscriptCtrl()), std::vector<wxString>{}) << "back at the end";
+    EXPECT_EQ(RunsStyledAsLinks(*m_room->GetTranscriptCtrl()), std::vector<std::string>{}) << "back at the end";
 }
 
 // A rich line cut for layout opens its rich text, as the window shows it
