@@ -793,12 +793,15 @@ bool DaxChatRoom::SendInput() {
 }
 
 void DaxChatRoom::ShowRoom() {
+    // However it opens (the tree, the unread button, the tray, Join), what
+    // the user types next is the next line: the transcript takes no keys.
+    // A window already open keeps its focus: lines arriving raise it again
+    // and again, and each focus change is a round trip to the X server.
+    const bool opening = !IsShown() || IsIconized();
     if (IsIconized()) Iconize(false);
     Show();
     Raise();
-    // However it opens (the tree, the unread button, the tray, Join), what
-    // the user types next is the next line: the transcript takes no keys.
-    FocusInput();
+    if (opening) FocusInput();
 }
 
 void DaxChatRoom::FocusInput() {

@@ -24,7 +24,8 @@ bool OpenPersonChat(const wxString& jid) {
     MessageManager* rooms = MessageManager::GetInstance();
     DaxChatRoom* room = rooms->CreateSingleUserChatRoom(jid);
     if (!room) return false;
-    rooms->ShowRoom(room);  // its input box takes the keys: the user opened it to write
+    rooms->ShowRoom(room);
+    room->FocusInput();  // the user opened it to write, an open one too
     return true;
 }
 
