@@ -36,6 +36,12 @@ wxString HeaderOf(const ChatLine& line) {
     return who + "  " + (line.time.length() == 19 ? line.time.Mid(11) : line.time);
 }
 
+void WriteAtEnd(wxRichTextCtrl& transcript, const wxString& text) {
+    transcript.SetInsertionPointEnd();
+    transcript.SetDefaultStyle(wxRichTextAttr());
+    transcript.WriteText(text);
+}
+
 ChatTranscript::ChatTranscript(wxRichTextCtrl& transcript, TranscriptFollower& follower, RichWriter writeRich)
     : m_transcript(transcript), m_follower(follower), m_writeRich(std::move(writeRich)) {}
 
@@ -56,6 +62,7 @@ ChatTranscript::PlainShape ChatTranscript::PlainText(const ChatLine& line) {
 
 void ChatTranscript::WriteMoreLink(const wxString& label) {
     m_transcript.SetInsertionPointEnd();
+    m_transcript.SetDefaultStyle(wxRichTextAttr());
     wxRichTextAttr link;
     link.SetTextColour(wxColour(0, 0, 238));
     link.SetFontUnderlined(true);
@@ -63,7 +70,7 @@ void ChatTranscript::WriteMoreLink(const wxString& label) {
     m_transcript.BeginStyle(link);
     m_transcript.WriteText(label);
     m_transcript.EndStyle();
-    m_transcript.WriteText("\n");
+    WriteAtEnd(m_transcript, "\n");
 }
 
 const ChatLine* ChatTranscript::LineAt(long position) const {
@@ -146,6 +153,9 @@ size_t ChatTranscript::CharsHeld(size_t from, size_t to) const {
 }
 
 void ChatTranscript::ClearTranscript() {
+    // The emptied control keeps the style new text takes in its first
+    // paragraph: a link's, were the caret left in one.
+    m_transcript.SetDefaultStyle(wxRichTextAttr());
     m_transcript.Clear();
     m_written = 0;
     m_partChars = 0;
@@ -198,8 +208,7 @@ bool ChatTranscript::WriteTurn(bool toEnd) {
     wxString plain;  // plain text in a row goes in as one write: each write seeks the caret anew
     auto writePlain = [&] {
         if (plain.empty()) return;
-        m_transcript.SetInsertionPointEnd();
-        m_transcript.WriteText(plain);
+        WriteAtEnd(m_transcript, plain);
         plain.clear();
     };
     while (budget > 0) {

@@ -15,6 +15,11 @@ class wxRichTextCtrl;
 /// The header a line shows above its text: writer and clock time.
 wxString HeaderOf(const ChatLine& line);
 
+/// Writes `text` at the end of `transcript` in the control's basic style.
+/// The control gives new text the style at the caret, and a click leaves the
+/// caret in a link: without this, what follows a clicked link is a link too.
+void WriteAtEnd(wxRichTextCtrl& transcript, const wxString& text);
+
 /// Holds a window's newest lines (at most kMaxLines and kMaxChars, at least
 /// the newest line; older ones stay in the message records) and writes them
 /// at the end of its transcript a turn at a time, at most kTurnChars a turn,

@@ -161,8 +161,13 @@ DaxChatRoom::DaxChatRoom(const wxString& roomId, const wxString& title, bool mul
     // "N more lines" under a line cut for layout opens its whole text.
     m_transcript->Bind(wxEVT_TEXT_URL, [this](wxTextUrlEvent& event) {
         if (event.GetString() != glyphpad::WholeTextUrl()) return event.Skip();
-        if (const ChatLine* line = m_text->LineAt(event.GetURLStart()))
-            WholeTextFrame::Open(this, HeaderOf(*line), line->text);
+        const ChatLine* line = m_text->LineAt(event.GetURLStart());
+        if (!line) return;
+        // A rich line was cut in its rich text: that is the text it opens, not its plain body.
+        wxString text;
+        const wxString messageXml = richline::MessageXmlOf(line->extension);
+        if (messageXml.empty() || !DaxRichText::TextOfMessage(messageXml, &text)) text = line->text;
+        WholeTextFrame::Open(this, HeaderOf(*line), text);
     });
     m_transcript->Bind(wxEVT_KEY_DOWN, &DaxChatRoom::OnTranscriptKey, this);
     m_follower->SetJumpToEnd([this] {
@@ -619,16 +624,14 @@ void DaxChatRoom::OnTranscriptWheel(wxMouseEvent& event) {
 
 void DaxChatRoom::WriteLine(const wxString& header, const wxString& text, const wxString& messageXml,
                             const wxString& senderJid) {
-    m_transcript->SetInsertionPointEnd();
-    m_transcript->WriteText(header);
+    WriteAtEnd(*m_transcript, header);
     // Read once: missing pictures are asked from the line's writer as the text names them.
     m_transcript->SetPictureSender(senderJid);
     const bool rich = !messageXml.empty() && m_transcript->FromXML(messageXml, false);
     m_transcript->SetPictureSender(wxString());
     // A line without our rich text is shown as it came, never parsed, its layout bounded as the rich one's.
     if (!rich) m_transcript->AppendPlain(text);
-    m_transcript->SetInsertionPointEnd();
-    m_transcript->WriteText("\n");
+    WriteAtEnd(*m_transcript, "\n");
 }
 
 void DaxChatRoom::AppendMessage(const wxString& sender, const wxString& text) {
@@ -811,9 +814,15 @@ bool DaxChatRoom::SendInput() {
 }
 
 void DaxChatRoom::ShowRoom() {
+    // However it opens (the tree, the unread button, the tray, Join), what
+    // the user types next is the next line: the transcript takes no keys.
+    // A window already open keeps its focus: lines arriving raise it again
+    // and again, and each focus change is a round trip to the X server.
+    const bool opening = !IsShown() || IsIconized();
     if (IsIconized()) Iconize(false);
     Show();
     Raise();
+    if (opening) FocusInput();
 }
 
 void DaxChatRoom::FocusInput() {
@@ -827,14 +836,23 @@ void DaxChatRoom::FocusInput() {
 }
 
 size_t DaxChatRoom::LoadUnreadLines(int limit) {
-    // No more than the window keeps: older unread lines stay unread (and are
-    // not marked read) until the user reads them back.
-    limit = std::min(limit, static_cast<int>(kMaxLines));
-    const std::vector<MessageRecord> records = DaxRecordManager::GetInstance()->LoadUnreadRecords(m_roomId, limit);
-    for (const MessageRecord& record : records) {
-        if (AppendLine(LineOfRecord(record))) NoteStoredLine(record.id);  // (no echo is awaited yet)
-    }
-    return records.size();
+    if (!m_text->Lines().empty()) return 0;  // the window holds the conversation already
+    DaxRecordManager* records = DaxRecordManager::Find();
+    if (!records || !records->IsOpen()) return 0;
+    // The conversation's newest lines in order, as a window opened on the
+    // records shows them: the unread ones alone would leave out the read
+    // lines between and after them. Older unread lines stay unread (and
+    // are not marked read) until the user reads them back.
+    std::vector<ChatLine> newest =
+        LoadEarlierPage(0, std::min(static_cast<size_t>(std::max(limit, 1)), kMaxLines), kMaxKeptChars);
+    const size_t loaded = newest.size();
+    const int64_t oldest = newest.empty() ? 0 : newest.front().recordId;
+    m_text->Replace(std::move(newest), false, oldest == 0 || IsFirstRecord(oldest));
+    CountConversation();
+    // Written once shown, and the view with them to the newest line.
+    m_toEndOnFlush = true;
+    ScheduleFlush();
+    return loaded;
 }
 
 void DaxChatRoom::NoteStoredLine(int64_t recordId) {

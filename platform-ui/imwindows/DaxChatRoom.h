@@ -111,12 +111,15 @@ public:
     DaxRichText* GetInputCtrl() const { return m_input; }
     FaceSet& GetFaces() { return *m_faces; }
 
-    /// Shows the window, brings it forward and marks its lines read.
+    /// Shows the window, brings it forward, marks its lines read and gives
+    /// its input box the keyboard.
     void ShowRoom();
     /// The user opened the window to write: its input box takes the keyboard.
     void FocusInput();
-    /// Puts the conversation's unread lines of the message records (the
-    /// newest `limit`) into the window, as received lines; the number loaded.
+    /// Puts the conversation's newest lines of the message records (at most
+    /// `limit` and kMaxLines, the unread among them) into a window that holds
+    /// none yet, to be written and followed to the end once it shows; the
+    /// number of lines put in.
     size_t LoadUnreadLines(int limit);
     /// The line this window appended last went to the message records as
     /// `recordId`: it is marked read once the window has been shown.

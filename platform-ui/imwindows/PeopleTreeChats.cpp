@@ -25,7 +25,7 @@ bool OpenPersonChat(const wxString& jid) {
     DaxChatRoom* room = rooms->CreateSingleUserChatRoom(jid);
     if (!room) return false;
     rooms->ShowRoom(room);
-    room->FocusInput();  // the user opened it to write
+    room->FocusInput();  // the user opened it to write, an open one too
     return true;
 }
 

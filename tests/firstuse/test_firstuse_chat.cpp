@@ -33,6 +33,7 @@
 #include "OrtTreeList.h"
 #include "RoomInviteDlg.h"
 #include "RoomMemberList.h"
+#include "SessionWindow.h"
 #include "ToasterBox.h"
 #include "qTipFrmBase.h"
 #include "DaxTaskBarManager.h"
@@ -212,6 +213,19 @@ protected:
         }
         return nullptr;
     }
+    /// Whether what the user types now goes into the input box of `room`.
+    static ::testing::AssertionResult TypesIntoInput(DaxChatRoom* room, const std::string& text) {
+        wxRichTextCtrl* input = room ? InputOf(room) : nullptr;
+        if (!input) return ::testing::AssertionFailure() << "no window";
+        // The window manager hands the keyboard to a new window after the toolkit
+        // has put the focus in its input box: keys typed before then go elsewhere.
+        if (!PumpUntil([&] { return input->HasFocus() && room->IsActive(); }, kSlowWaitMs))
+            return ::testing::AssertionFailure() << "the input box of " << room->GetRoomId() << " has no focus";
+        if (!Type(text)) return ::testing::AssertionFailure() << "xdotool";
+        if (!PumpUntil([&] { return input->GetValue() == text; }, kSlowWaitMs))
+            return ::testing::AssertionFailure() << "typed: \"" << input->GetValue() << "\"";
+        return ::testing::AssertionSuccess();
+    }
     static DaxChatRoom* ShownRoom(const wxString& jid) {
         DaxChatRoom* room = MessageManager::GetInstance()->FindSingleRoom(jid);
         return room && room->IsShownOnScreen() ? room : nullptr;
@@ -243,19 +257,7 @@ TEST_F(FirstUseChat, ADoubleClickReturnOrTheMenuKeyOnAPersonOpensTheirChat) {
 
     // However it was opened, the window takes the keyboard in its input box:
     // what the user types next is the first line, nothing goes astray.
-    const auto typesIntoInput = [](const char* jid, const std::string& text) {
-        DaxChatRoom* room = ShownRoom(jid);
-        wxRichTextCtrl* input = room ? InputOf(room) : nullptr;
-        if (!input) return ::testing::AssertionFailure() << "no window for " << jid;
-        // The window manager hands the keyboard to a new window after the toolkit
-        // has put the focus in its input box: keys typed before then go elsewhere.
-        if (!PumpUntil([&] { return input->HasFocus() && room->IsActive(); }, kSlowWaitMs))
-            return ::testing::AssertionFailure() << "the input box of " << jid << " has no focus";
-        if (!Type(text)) return ::testing::AssertionFailure() << "xdotool";
-        if (!PumpUntil([&] { return input->GetValue() == text; }, kSlowWaitMs))
-            return ::testing::AssertionFailure() << "typed: \"" << input->GetValue() << "\"";
-        return ::testing::AssertionSuccess();
-    };
+    const auto typesIntoInput = [](const char* jid, const std::string& text) { return TypesIntoInput(ShownRoom(jid), text); };
     ASSERT_TRUE(ClickAt(RowOnScreen(bob), 2));
     ASSERT_TRUE(PumpUntil([] { return ShownRoom("bob@localhost") != nullptr; }, kSlowWaitMs)) << "double click";
     EXPECT_EQ(ShownRoom("bob@localhost")->GetTitle(), "Bob Builder");
@@ -282,6 +284,33 @@ TEST_F(FirstUseChat, ADoubleClickReturnOrTheMenuKeyOnAPersonOpensTheirChat) {
     ASSERT_TRUE(ClickAt(RowOnScreen(sales), 2));
     EXPECT_TRUE(PumpUntil([&] { return !tree->IsExpanded(sales); }, kSlowWaitMs));
     EXPECT_EQ(MessageManager::GetInstance()->GetRoomCount(), rooms);
+}
+
+// A chat opened from the unread button (the tray's entry opens it the same
+// way) and a room opened by Join take the keys in their input box too.
+TEST_F(FirstUseChat, AChatOpenedFromTheUnreadButtonOrARoomJoinedTakesTheKeysInItsInputBox) {
+    MessageRouter router;
+    BareXmppClient bob("bob", "localhost", "secret", "desk", "127.0.0.1", s_server->Port(), s_server->CaFile());
+    ASSERT_TRUE(bob.SignIn(kSlowWaitMs));
+    bob.Send("<message to='alice@localhost' type='chat'><body>are you there?</body></message>");
+    DaxTaskBarManager* tray = DaxTaskBarManager::GetInstance();
+    ASSERT_TRUE(PumpUntil([&] { return tray->IsFlashing("bob@localhost"); }, kSlowWaitMs)) << "nothing waits";
+    const DaxTaskBarManager::FlashTask* waiting = tray->GetFlashTask();
+    ASSERT_NE(waiting, nullptr);
+    talvix::shell::OpenSessionWindow(waiting->key, waiting->kind);  // what the button does
+    EXPECT_TRUE(TypesIntoInput(ShownRoom("bob@localhost"), "yes")) << "the unread button";
+
+    const wxString key = "planning@conference.localhost";
+    auto* invitation = new RoomInviteDlg(key, "Bob Builder", "planning");
+    invitation->StartTip();
+    ASSERT_TRUE(PumpUntil([&] { return invitation->IsShownOnScreen(); }, kSlowWaitMs));
+    invitation->Join();
+    DaxChatRoom* room = nullptr;
+    ASSERT_TRUE(PumpUntil([&] {
+        room = MessageManager::GetInstance()->FindChatRoom(key);
+        return room && room->IsShownOnScreen();
+    }, kSlowWaitMs)) << "Join opened no room";
+    EXPECT_TRUE(TypesIntoInput(room, "hello all")) << "Join";
 }
 
 TEST_F(FirstUseChat, TheChatWindowSendsOnReturnAndKeepsNewLinesInside) {

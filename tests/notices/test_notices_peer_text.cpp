@@ -27,6 +27,7 @@
 #include "bare_xmpp_client.h"
 #include "event_pump.h"
 #include "thread_cpu.h"
+#include "wait_limits.h"
 #include "mainpanel_fixture.h"
 #include "notification_daemon.h"
 #include "wxFriendDialog.h"
@@ -200,7 +201,7 @@ void LabelsOf(wxWindow* window, std::vector<wxString>& labels) {
 // work and lays out a short start of the text. The whole text stays in its
 // conversation, request or record.
 TEST_F(PeerTextNotices, TipsToastersRequestsAndShortMessagesLayOutABoundedPartOfEveryShape) {
-    constexpr double kMostGuiMs = 250;
+    constexpr double kMostGuiMs = 250.0 * talvix::test::kStallLimitScale;
     constexpr int kTries = 3;  // the least of them: a busy machine's page faults hit only some
     const struct {
         const char* name;

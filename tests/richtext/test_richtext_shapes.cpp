@@ -198,7 +198,7 @@ protected:
         std::printf("GUI thread: %.0f ms on arrival, %.0f ms reopened; grown %ld kB\n", arrivalMs, reopenMs, grownKb);
         EXPECT_LT(arrivalMs, limitMs);
         EXPECT_LT(reopenMs, limitMs);
-        EXPECT_LT(grownKb, 50 * 1024);
+        EXPECT_LT(grownKb, 50 * 1024 * kMemoryLimitScale);
 
         // The records keep the line whole, and the link opens it whole.
         const std::vector<MessageRecord> kept = DaxRecordManager::GetInstance()->LoadRecords("bob@localhost", 1);

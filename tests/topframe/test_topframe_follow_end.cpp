@@ -17,7 +17,9 @@
 #include "DaxFaceLoader.h"
 #include "DaxRecordManager.h"
 #include "DaxRichText.h"
+#include "DaxTaskBarManager.h"
 #include "MessageManager.h"
+#include "PeopleTreeChats.h"
 #include "PicWire.h"
 #include "PictureStore.h"
 #include "event_pump.h"
@@ -204,4 +206,50 @@ TEST_F(TopFrameFollowEnd, TheNewestLineIsInViewAfterPictureLinesArriveAndWhenThe
     room->ShowRoom();
     EXPECT_TRUE(NewestInViewOnceShown("after all 3"));
     EXPECT_EQ(m_served.size(), m_pictures.size()) << "opened anew, the pictures come from the cache";
+}
+
+// After a restart the sign-in prepares a window for a conversation that
+// still holds unread lines; opened from the tree, it shows the conversation's
+// newest lines in order and the newest in view. Here bob's burst came while
+// alice had no window for him; she read its end, and a later line came.
+TEST_F(TopFrameFollowEnd, AConversationLeftUnreadOpensOnItsNewestLinesAfterARestart) {
+    m_bob = Peer("bob");
+    ASSERT_TRUE(m_bob);
+    constexpr int kBurst = 300;
+    std::string burst;
+    for (int n = 1; n <= kBurst; ++n) burst += TextLine("burst " + std::to_string(n));
+    m_bob->Send(burst);
+    DaxRecordManager* records = DaxRecordManager::GetInstance();
+    ASSERT_TRUE(PumpUntil([&] { return records->LoadRecords("bob@localhost", 2 * kBurst).size() == size_t(kBurst); },
+                          kSlowWaitMs));
+    const auto settled = [](DaxChatRoom* room, const wxString& last) {
+        return room && room->IsShownOnScreen() && !room->IsReading() && !room->HasPendingText() &&
+               !room->GetLines().empty() && room->GetLines().back().text == last;
+    };
+    ASSERT_TRUE(OpenPersonChat("bob@localhost"));
+    ASSERT_TRUE(PumpUntil([&] { return settled(Room(), wxString::Format("burst %d", kBurst)); }, kSlowWaitMs));
+    m_bob->Send(TextLine("later"));
+    ASSERT_TRUE(PumpUntil([&] { return settled(Room(), "later"); }, kSlowWaitMs));
+    ASSERT_GT(records->CountUnread("bob@localhost"), 0) << "the burst's older lines were never in the window";
+
+    // As after a restart: no window, nothing flashing, the look for unread conversations.
+    MessageManager::GetInstance()->DeleteAllPages();
+    ASSERT_TRUE(PumpUntil([] { return Room() == nullptr; }));
+    PumpPending();
+    DaxTaskBarManager::GetInstance()->StopFlashTask();
+    MainWindow()->LoadUnReadMessage();
+    ASSERT_TRUE(PumpUntil([] { return Room() != nullptr; }, kSlowWaitMs)) << "no window prepared";
+
+    ASSERT_TRUE(OpenPersonChat("bob@localhost"));
+    ASSERT_TRUE(PumpUntil([&] { return settled(Room(), "later"); }, kSlowWaitMs))
+        << "the window's newest line: " << (Room() && !Room()->GetLines().empty() ? Room()->GetLines().back().text : "");
+    DaxChatRoom* room = Room();
+    EXPECT_TRUE(PumpUntil([&] { return LineInView(*room, "later"); }, kSlowWaitMs));
+    EXPECT_TRUE(LineInView(*room, "later"));
+    // The lines held are the conversation's newest records, none left out between them.
+    const std::vector<ChatLine>& held = room->GetLines();
+    const std::vector<MessageRecord> newest = records->LoadRecords("bob@localhost", static_cast<int>(held.size()));
+    ASSERT_EQ(newest.size(), held.size());
+    for (size_t i = 0; i < held.size(); ++i) EXPECT_EQ(held[i].text, newest[i].body) << "line " << i;
+    EXPECT_FALSE(room->HasNewerInRecords());
 }

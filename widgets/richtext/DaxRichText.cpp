@@ -247,6 +247,38 @@ wxArrayString DaxRichText::ListFaceMd5s(const wxString& xml) {
     return md5s;
 }
 
+bool DaxRichText::TextOfMessage(const wxString& xml, wxString* text) {
+    if (!LooksLikeMessage(xml)) return false;
+    const std::unique_ptr<wxXmlNode> root = glyphpad::ReadMessageXml(xml, kMaxMessageDepth);
+    const std::unique_ptr<wxXmlNode> kept = root ? glyphpad::WhitelistedRichText(*root) : nullptr;
+    if (!kept) return false;
+    text->clear();
+    bool first = true;
+    for (const wxXmlNode* layout = kept->GetChildren(); layout; layout = layout->GetNext())
+        for (const wxXmlNode* paragraph = layout->GetChildren(); paragraph; paragraph = paragraph->GetNext()) {
+            if (!first) *text += '\n';
+            first = false;
+            for (const wxXmlNode* run = paragraph->GetChildren(); run; run = run->GetNext()) {
+                if (run->GetName() == "symbol") {
+                    long c = 0;
+                    // The control's line break reads as a line end.
+                    if (run->GetNodeContent().ToLong(&c)) *text += c == 0x1D ? wxUniChar('\n') : wxUniChar(c);
+                    continue;
+                }
+                if (run->GetName() != "text") continue;
+                // Piece by piece as the control reads them: without the quotes around text with outer blanks.
+                for (const wxXmlNode* piece = run->GetChildren(); piece; piece = piece->GetNext()) {
+                    const wxString& content = piece->GetContent();
+                    if (content.length() >= 2 && content[0] == '"' && content.Last() == '"')
+                        text->append(content, 1, content.length() - 2);
+                    else
+                        *text += content;
+                }
+            }
+        }
+    return true;
+}
+
 wxString DaxRichText::ToXML() {
     wxString text;
     wxStringOutputStream out(&text, wxConvUTF8);
@@ -331,6 +363,8 @@ void DaxRichText::WriteMoreLink() {
 
 void DaxRichText::WritePlain(const wxString& text) {
     MoveEnd();
+    // New text takes the style at the caret, a link's after the link written last or clicked.
+    SetDefaultStyle(wxRichTextAttr());
     wxRichTextAttr attr;
     attr.SetFont(GetFont());
     attr.SetTextColour(*wxBLACK);

@@ -40,6 +40,11 @@ public:
     /// The MD5s of the pictures a message shows by reference only (no face
     /// key, no inline data): the ones to fetch from its writer.
     static wxArrayString ListFaceMd5s(const wxString& xml);
+    /// The text a reader sees of message `xml`, its paragraphs on lines of
+    /// their own: its texts and symbols in order (pictures add nothing),
+    /// what the control would show of it were nothing cut. False when `xml`
+    /// is no message the control shows.
+    static bool TextOfMessage(const wxString& xml, wxString* text);
 
     /// The whole buffer as message XML.
     wxString ToXML();
