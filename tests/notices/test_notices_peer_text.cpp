@@ -6,9 +6,7 @@
 #include <time.h>
 
 #include <algorithm>
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -25,6 +23,7 @@
 #include "RoomInviteDlg.h"
 #include "ToasterBox.h"
 #include "bare_xmpp_client.h"
+#include "bidi_text.h"
 #include "event_pump.h"
 #include "thread_cpu.h"
 #include "wait_limits.h"
@@ -167,10 +166,7 @@ TEST_F(PeerTextNotices, TipsToastersAndRequestsShowAnAmpersandAsItIs) {
 namespace {
 
 wxString Fixture(const char* name) {
-    std::ifstream in(std::string(TALVIX_BIDI_FIXTURES) + "/" + name, std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    return wxString::FromUTF8(bytes.str());
+    return wxString::FromUTF8(talvix::test::BidiFixture(TALVIX_BIDI_FIXTURES, name));
 }
 
 wxString Repeat(const wxString& piece, size_t times) {

@@ -5,10 +5,8 @@
 // them fails it, as it would kill the client.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <memory>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -19,6 +17,7 @@
 #include "PeerTextBounds.h"
 #include "RichTextWhitelist.h"
 #include "ShownLine.h"
+#include "bidi_text.h"
 
 namespace {
 
@@ -37,10 +36,7 @@ wxString Repeat(const wxString& piece, size_t times) {
 }
 
 wxString Fixture(const char* name) {
-    std::ifstream in(std::string(TALVIX_BIDI_FIXTURES) + "/" + name, std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    return wxString::FromUTF8(bytes.str());
+    return wxString::FromUTF8(talvix::test::BidiFixture(TALVIX_BIDI_FIXTURES, name));
 }
 
 /// A random mix of what the crashing lines are made of: direction controls
@@ -82,32 +78,6 @@ private:
     std::unique_ptr<PangoContext, Unref> m_context;
     std::unique_ptr<PangoLayout, Unref> m_layout;
 };
-
-/// The deepest nesting of direction controls in any paragraph of `text`,
-/// and whether every paragraph closes what it opens.
-struct Nesting {
-    size_t deepest = 0;
-    bool balanced = true;
-};
-
-Nesting NestingOf(const wxString& text) {
-    Nesting nesting;
-    size_t open = 0;
-    for (wxUniChar c : text) {
-        const wxUint32 v = c.GetValue();
-        if (glyphpad::IsLineEnd(c)) {
-            nesting.balanced = nesting.balanced && open == 0;
-            open = 0;
-        } else if ((v >= 0x202A && v <= 0x202E && v != 0x202C) || (v >= 0x2066 && v <= 0x2068)) {
-            nesting.deepest = std::max(nesting.deepest, ++open);
-        } else if (v == 0x202C || v == 0x2069) {
-            if (open == 0) nesting.balanced = false;
-            else --open;
-        }
-    }
-    nesting.balanced = nesting.balanced && open == 0;
-    return nesting;
-}
 
 }  // namespace
 
@@ -165,11 +135,11 @@ TEST(BidiControls, RandomMixesReachTheShaperInAShapeItTakes) {
                                   glyphpad::OneLineText(text, 200), glyphpad::ShortText(text, 6, 300),
                                   glyphpad::BreakLongRuns(glyphpad::BoundShownText(text).text, 7)};
         for (const wxString& s : shown) {
-            const Nesting nesting = NestingOf(s);
+            const talvix::test::BidiNesting nesting = talvix::test::BidiNestingOf(s);
             EXPECT_LE(nesting.deepest, glyphpad::kMaxBidiDepth);
             shaper.LayOut(s);
         }
-        EXPECT_TRUE(NestingOf(shown[0]).balanced);
+        EXPECT_TRUE(talvix::test::BidiNestingOf(shown[0]).balanced);
         // A wrapped line lays out a piece of a paragraph: pieces are safe too.
         const wxString& whole = shown[0];
         for (size_t at = 0; at + 1 < whole.length(); at += 1 + whole.length() / 7)
@@ -197,8 +167,8 @@ TEST(BidiControls, EachRunOfARichLineIsAdmittedOnItsOwn) {
         for (wxXmlNode* p = kept->GetChildren()->GetChildren(); p; p = p->GetNext())
             for (wxXmlNode* run = p->GetChildren(); run; run = run->GetNext()) {
                 const wxString text = run->GetNodeContent();
-                EXPECT_TRUE(NestingOf(text).balanced) << text;
-                EXPECT_LE(NestingOf(text).deepest, glyphpad::kMaxBidiDepth);
+                EXPECT_TRUE(talvix::test::BidiNestingOf(text).balanced) << text;
+                EXPECT_LE(talvix::test::BidiNestingOf(text).deepest, glyphpad::kMaxBidiDepth);
                 shaper.LayOut(text);
                 ++runs;
             }

@@ -9,9 +9,7 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -25,6 +23,7 @@
 #include "RichLineExtension.h"
 #include "WholeTextFrame.h"
 #include "bare_xmpp_client.h"
+#include "bidi_text.h"
 #include "event_pump.h"
 #include "picture_peer.h"
 #include "signed_in_topframe.h"
@@ -53,12 +52,7 @@ struct Shape {
     bool cut = true;        // laid out cut or folded; else whole, with its controls balanced
 };
 
-std::string Fixture(const char* name) {
-    std::ifstream in(std::string(TALVIX_BIDI_FIXTURES) + "/" + name, std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
+std::string Fixture(const char* name) { return BidiFixture(TALVIX_BIDI_FIXTURES, name); }
 
 /// Isolates, embeddings, overrides, right-to-left letters, blanks and joiners
 /// in a random order, as UTF-8.
@@ -217,14 +211,7 @@ protected:
             EXPECT_TRUE(shown.Contains(" more line") || shown.Contains(" more character") || shown.Contains(" marks>"))
                 << shown.Right(300);
         }
-        size_t open = 0, deepest = 0;
-        for (wxUniChar c : shown) {
-            const wxUint32 v = c.GetValue();
-            if ((v >= 0x202A && v <= 0x202E && v != 0x202C) || (v >= 0x2066 && v <= 0x2068)) deepest = std::max(deepest, ++open);
-            else if ((v == 0x202C || v == 0x2069) && open > 0) --open;
-            else if (glyphpad::IsLineEnd(c)) open = 0;
-        }
-        EXPECT_LE(deepest, glyphpad::kMaxBidiDepth);
+        EXPECT_LE(BidiNestingOf(shown).deepest, glyphpad::kMaxBidiDepth);
     }
 };
 

@@ -5,9 +5,7 @@
 #include <chrono>
 #include <csignal>
 #include <functional>
-#include <fstream>
 #include <set>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -16,6 +14,7 @@
 #include <sys/types.h>
 
 #include "bare_xmpp_client.h"
+#include "bidi_text.h"
 #include "quit_process_fixture.h"
 
 using talvix::test::BareXmppClient;
@@ -257,12 +256,7 @@ struct HostileShape {
     bool chatOpen = true;
 };
 
-std::string Fixture(const char* name) {
-    std::ifstream in(std::string(TALVIX_BIDI_FIXTURES) + "/" + name, std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
+std::string Fixture(const char* name) { return talvix::test::BidiFixture(TALVIX_BIDI_FIXTURES, name); }
 
 std::string Faces(int count) {
     std::string runs;

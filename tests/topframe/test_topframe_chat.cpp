@@ -4,8 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <memory>
 #include <regex>
@@ -32,6 +30,7 @@
 #include "RoomMemberList.h"
 #include "ToasterBox.h"
 #include "bare_xmpp_client.h"
+#include "bidi_text.h"
 #include "event_pump.h"
 #include "signed_in_topframe.h"
 #include "wxXml2.h"
@@ -410,8 +409,7 @@ TEST_F(TopFrameChat, BobsRoomInvitationOffersToJoinAndJoiningShowsTheRoom) {
 // list take whatever another server passes: a nick of the line that crashed
 // fribidi shows as one short line with its controls balanced.
 TEST(RoomNicks, ANickOfDirectionControlsShowsAsOneShortBalancedLine) {
-    std::ifstream in(std::string(TALVIX_BIDI_FIXTURES) + "/bidi-isolates-190.txt", std::ios::binary);
-    const std::string nick((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string nick = talvix::test::BidiFixture(TALVIX_BIDI_FIXTURES, "bidi-isolates-190.txt");
     ASSERT_FALSE(nick.empty());
     ChatLine line;
     line.senderName = wxString::FromUTF8(nick);
@@ -419,14 +417,8 @@ TEST(RoomNicks, ANickOfDirectionControlsShowsAsOneShortBalancedLine) {
     const wxString header = HeaderOf(line);
     EXPECT_FALSE(header.Contains("\n"));
     EXPECT_LE(header.length(), RoomMemberList::kShownNickChars * 9);
-    size_t open = 0;
-    for (wxUniChar c : header) {
-        const wxUint32 v = c.GetValue();
-        if ((v >= 0x2066 && v <= 0x2068) || (v >= 0x202A && v <= 0x202E && v != 0x202C)) ++open;
-        else if ((v == 0x2069 || v == 0x202C) && open > 0) --open;
-        EXPECT_LE(open, 16u);
-    }
-    EXPECT_EQ(open, 0u) << "balanced";
+    EXPECT_LE(talvix::test::BidiNestingOf(header).deepest, 16u);
+    EXPECT_TRUE(talvix::test::BidiNestingOf(header).balanced);
     EXPECT_TRUE(header.EndsWith("  10:00:00"));
 }
 

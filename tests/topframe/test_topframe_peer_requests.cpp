@@ -7,8 +7,6 @@
 // kept in the records, and a sender is heard again once its windows closed.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 
 #include <chrono>
 #include <functional>
@@ -31,6 +29,7 @@
 #include "RoomInviteDlg.h"
 #include "SysMsgRecDlg.h"
 #include "bare_xmpp_client.h"
+#include "bidi_text.h"
 #include "event_pump.h"
 #include "live_windows.h"
 #include "qTipFrmManager.h"
@@ -282,11 +281,8 @@ TEST_F(PeerRequestFloods, NoticesAndBroadcastsOpenAFewWindowsAndAllAreRecorded) 
 TEST_F(PeerRequestFloods, ABroadcastOfDirectionControlsShowsWithItsControlsBalanced) {
     auto bob = Peer("bob");
     ASSERT_TRUE(bob);
-    const auto fixture = [](const char* name) {
-        std::ifstream in(std::string(TALVIX_BIDI_FIXTURES) + "/" + name, std::ios::binary);
-        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    };
-    const std::string title = fixture("bidi-isolates-190.txt"), body = fixture("bidi-isolates-929.txt");
+    const std::string title = talvix::test::BidiFixture(TALVIX_BIDI_FIXTURES, "bidi-isolates-190.txt");
+    const std::string body = talvix::test::BidiFixture(TALVIX_BIDI_FIXTURES, "bidi-isolates-929.txt");
     ASSERT_FALSE(title.empty() || body.empty());
     bob->Send("<iq type='set' id='bidi' to='localhost'><broadcast xmlns='urn:talvix:broadcast' title='" + title +
               "'><user jid='alice@localhost'/><body>" + body + "</body></broadcast></iq>");
@@ -294,16 +290,7 @@ TEST_F(PeerRequestFloods, ABroadcastOfDirectionControlsShowsWithItsControlsBalan
     MsgRecvFrame* frame = LiveWindows<MsgRecvFrame>().front();
     frame->Update();
     talvix::test::PumpPending();
-    const auto deepest = [](const wxString& text) {
-        size_t open = 0, most = 0;
-        for (wxUniChar c : text) {
-            const wxUint32 v = c.GetValue();
-            if ((v >= 0x2066 && v <= 0x2068) || (v >= 0x202A && v <= 0x202E && v != 0x202C)) most = std::max(most, ++open);
-            else if ((v == 0x2069 || v == 0x202C) && open > 0) --open;
-            else if (v == '\n') open = 0;
-        }
-        return most;
-    };
+    const auto deepest = [](const wxString& text) { return talvix::test::BidiNestingOf(text).deepest; };
     EXPECT_LE(deepest(frame->GetTitle()), 16u);
     size_t texts = 0;
     for (wxWindow* child : frame->GetChildren())
