@@ -2,15 +2,13 @@
 
 #include <gloox/jid.h>
 #include <gloox/tag.h>
+#include "XmppNamespaces.h"
 
 namespace chatkernel {
 
 namespace {
 
 const char* const kStreamManagementNs = "urn:xmpp:sm:3";
-const char* const kDiscoInfoNs = "http://jabber.org/protocol/disco#info";
-const char* const kArchiveNs = "urn:xmpp:mam:2";
-const char* const kStanzaIdNs = "urn:xmpp:sid:0";
 const char* const kFeaturesId = "talvix-own-features";
 const size_t kSendersKept = 1024;  // beyond, further senders go untold: the log stays bounded
 
@@ -65,7 +63,7 @@ void GuardedClient::Admit(StreamGuard& guard, const std::string& data, const Pas
 void GuardedClient::rosterFilled() {
     m_featuresId = kFeaturesId;
     m_presenceDeadline = std::chrono::steady_clock::now() + m_featuresWait;
-    SendText("<iq type='get' id='" + m_featuresId + "' to='" + jid().bare() + "'><query xmlns='" + kDiscoInfoNs +
+    SendText("<iq type='get' id='" + m_featuresId + "' to='" + jid().bare() + "'><query xmlns='" + xmppns::kDiscoInfo +
              "'/></iq>");
 }
 
@@ -90,10 +88,10 @@ bool GuardedClient::TakeFeatures(const gloox::Tag& tag) {
     const std::string from = tag.findAttribute("from");
     if (!from.empty() && gloox::JID(from).bare() != jid().bare()) return false;
     bool stamps = false;
-    if (const gloox::Tag* query = type == "result" ? tag.findChild("query", "xmlns", kDiscoInfoNs) : nullptr)
+    if (const gloox::Tag* query = type == "result" ? tag.findChild("query", "xmlns", xmppns::kDiscoInfo) : nullptr)
         for (const gloox::Tag* feature : query->findChildren("feature")) {
             const std::string var = feature->findAttribute("var");
-            if (var == kArchiveNs || var == kStanzaIdNs) stamps = true;
+            if (var == xmppns::kArchive || var == xmppns::kStanzaId) stamps = true;
         }
     m_serverStampsIds = stamps;
     return true;

@@ -3,15 +3,13 @@
 #include "ChatConfig.h"
 #include "DaxJabberJob.h"
 #include "IncomingMessage.h"
+#include "XmppNamespaces.h"
 #include "wxXml2.h"
 
 namespace chatkernel {
 
 namespace {
 
-const char* const kDiscoInfo = "http://jabber.org/protocol/disco#info";
-const char* const kMam = "urn:xmpp:mam:2";
-const char* const kStanzaIds = "urn:xmpp:sid:0";
 const char* const kTime = "urn:xmpp:time";
 /// Where the last answer about a domain's ids is kept, per domain.
 const char* const kRememberedSection = "ServerStampsIds";
@@ -56,7 +54,7 @@ void AskOwnServerFacts(const wxString& ownBareJid, const wxString& domain, std::
     } else {
         facts.featuresId = NewId("features");
         job->StringSend("<iq type=\"get\" id=\"" + facts.featuresId + "\" to=\"" + wxXml2Escape(ownBareJid) +
-                        "\"><query xmlns=\"" + kDiscoInfo + "\"/></iq>");
+                        "\"><query xmlns=\"" + xmppns::kDiscoInfo + "\"/></iq>");
     }
     facts.timeId = NewId("time");
     facts.timeAsked = wxDateTime::UNow();
@@ -86,7 +84,7 @@ bool TakeOwnServerFactsReply(const wxString& id, const wxString& type, const wxX
         bool stamps = false;
         if (type == "result" && query)
             for (wxXml2Node f = query.GetFirstChildElement(); f; f = f.GetNextElement())
-                if (f.GetName() == "feature" && (f.GetPropVal("var") == kMam || f.GetPropVal("var") == kStanzaIds))
+                if (f.GetName() == "feature" && (f.GetPropVal("var") == xmppns::kArchive || f.GetPropVal("var") == xmppns::kStanzaId))
                     stamps = true;
         RememberStampsIds(stamps);
         return true;

@@ -8,13 +8,13 @@
 #include "Fnv1a.h"
 #include "ChatHelpers.h"
 #include "IncomingMessage.h"
+#include "XmppNamespaces.h"
 #include "wxXml2.h"
 
 namespace chatkernel {
 
 namespace {
 
-const char* const kStanzaIdNs = "urn:xmpp:sid:0";
 const char* const kDelayNs = "urn:xmpp:delay";
 /// Archive queries under way at once: one per open room.
 constexpr size_t kMaxArchiveQueries = 256;
@@ -83,7 +83,7 @@ wxString RoomStanzaId(const wxXml2Node& message) {
     const wxString room = RoomOf(message);
     if (room.empty()) return wxString();
     for (wxXml2Node c = message.GetFirstChildElement(); c; c = c.GetNextElement())
-        if (c.GetName() == "stanza-id" && c.GetNamespace() == kStanzaIdNs && c.GetPropVal("by").CmpNoCase(room) == 0)
+        if (c.GetName() == "stanza-id" && c.GetNamespace() == xmppns::kStanzaId && c.GetPropVal("by").CmpNoCase(room) == 0)
             return c.GetPropVal("id");
     return wxString();
 }
@@ -112,7 +112,7 @@ uint64_t RoomLineKey(const wxXml2Node& message, bool roomStampsIds) {
     std::string content;
     for (wxXml2Node c = message.GetFirstChildElement(); c; c = c.GetNextElement()) {
         if ((c.GetName() == "delay" && c.GetNamespace() == kDelayNs) ||
-            (c.GetName() == "stanza-id" && c.GetNamespace() == kStanzaIdNs))
+            (c.GetName() == "stanza-id" && c.GetNamespace() == xmppns::kStanzaId))
             continue;
         content += RoomLineUtf8(c.ToString()) + '\n';
     }

@@ -1,0 +1,12 @@
+#pragma once
+// Namespaces of the XMPP extensions by which the session learns what its
+// server and rooms keep: their features, their archives and their ids.
+namespace chatkernel::xmppns {
+
+inline constexpr const char* kDiscoInfo = "http://jabber.org/protocol/disco#info";
+/// Message archives (XEP-0313): an archive stamps every line it keeps.
+inline constexpr const char* kArchive = "urn:xmpp:mam:2";
+/// Unique and stable stanza ids (XEP-0359).
+inline constexpr const char* kStanzaId = "urn:xmpp:sid:0";
+
+}  // namespace chatkernel::xmppns
