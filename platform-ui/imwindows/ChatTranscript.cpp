@@ -7,6 +7,7 @@
 #include <wx/richtext/richtextctrl.h>
 #include <wx/textfile.h>
 
+#include "BoundedTextView.h"
 #include "DaxRichText.h"
 #include "PeerTextBounds.h"
 #include "RichLineExtension.h"
@@ -50,8 +51,11 @@ ChatTranscript::PlainShape ChatTranscript::PlainText(const ChatLine& line) {
     // end and a long cluster each cost the layout, whatever their bytes.
     const glyphpad::ShownText shown = glyphpad::BoundShownText(line.text);
     PlainShape shape;
-    // Line ends as the control makes paragraphs of them, so that they can be counted.
-    wxString text = HeaderOf(line) + "\n" + shown.text + "\n";
+    // Line ends as the control makes paragraphs of them, so that they can be
+    // counted. One unbroken run is measured whole at every layout, at a cost
+    // that grows faster than its length: it is broken as a notice window's is.
+    const wxString body = glyphpad::BreakLongRuns(shown.text, BoundedTextView::kRunChars);
+    wxString text = HeaderOf(line) + "\n" + body + "\n";
     if (line.richLeftOut > 0)
         text += wxString::Format(_("(Its formatting and pictures, %zu characters, are too long to show.)"),
                                  line.richLeftOut) + "\n";

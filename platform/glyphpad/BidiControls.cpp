@@ -25,11 +25,18 @@ bool EndsParagraph(wxUniChar c) {
     return IsLineEnd(c) || v == 0x1C || v == 0x1E || v == 0x85;
 }
 
-void PutCode(wxUint32 v, wxString& out) {
-    out << wxString::Format("<U+%04X>", static_cast<unsigned>(v));
-}
+constexpr wxUint32 kLeftToRightIsolate = 0x2066;
 
 }  // namespace
+
+void BidiBalancer::PutCode(wxUint32 v, wxString& out) const {
+    // A code read inside an override or a right-to-left embedding comes out
+    // scrambled: it shows in an isolate of its own while there is room.
+    const bool isolated = m_open.size() < m_depth;
+    if (isolated) out << wxUniChar(kLeftToRightIsolate);
+    out << wxString::Format("<U+%04X>", static_cast<unsigned>(v));
+    if (isolated) out << wxUniChar(kPopDirectionalIsolate);
+}
 
 bool IsBidiControl(wxUniChar c) {
     const wxUint32 v = c.GetValue();
@@ -47,11 +54,14 @@ void BidiBalancer::Put(wxUniChar c, wxString& out) {
         Close(out);
         out << c;
     } else if (IsIsolateOpener(v) || IsEmbeddingOpener(v)) {
-        if (m_open.size() < m_depth) {
+        // An embedding or override leaves the last level to the isolate of a
+        // code inside it.
+        if (m_open.size() + (IsIsolateOpener(v) ? 0 : 1) < m_depth) {
             m_open.push_back(IsIsolateOpener(v));
             out << c;
         } else {
             PutCode(v, out);
+            m_codedOpener = true;
         }
     } else if (v == kPopDirectionalFormatting) {
         // Closes an embedding, never past the isolate it is in.
@@ -92,6 +102,18 @@ wxString BalancedBidiControls(const wxString& text, size_t depth) {
     for (wxUniChar c : text) balancer.Put(c, out);
     balancer.Close(out);
     return out;
+}
+
+bool NestsWithinDepth(const wxString& text, size_t depth) {
+    BidiBalancer balancer(depth);
+    wxString scratch;
+    for (wxUniChar c : text) {
+        if (!BidiBalancer::Affects(c)) continue;
+        scratch.clear();
+        balancer.Put(c, scratch);
+        if (balancer.CodedAnOpener()) return false;
+    }
+    return true;
 }
 
 }  // namespace glyphpad

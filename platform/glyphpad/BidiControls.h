@@ -24,7 +24,10 @@ bool IsBidiControl(wxUniChar c);
 /// is kept only while fewer than `depth` are open, a pop only when it has
 /// something to close (a pop of an isolate closes the embeddings opened
 /// inside it first, as the algorithm does); the others are shown as
-/// "<U+XXXX>" codes. Controls still open at a line end or at the end of the
+/// "<U+XXXX>" codes, each in a left-to-right isolate of its own while fewer
+/// than `depth` are open (an embedding or override is kept only below that,
+/// so that a code inside one reads as written). Balancing a balanced text
+/// again leaves it as it is. Controls still open at a line end or at the end of the
 /// text are closed there, as the algorithm itself closes them.
 class BidiBalancer {
 public:
@@ -37,14 +40,25 @@ public:
     void Put(wxUniChar c, wxString& out);
     /// Appends the pops of what is still open to `out`.
     void Close(wxString& out);
+    /// Whether an opener was shown as its code: the text nested too deep.
+    bool CodedAnOpener() const { return m_codedOpener; }
 
 private:
+    void PutCode(wxUint32 v, wxString& out) const;
+
     size_t m_depth;
     std::vector<bool> m_open;  // innermost last: true for an isolate
+    bool m_codedOpener = false;
 };
 
 /// `text` through a BidiBalancer, closed at its end. Without controls the
 /// text comes back as it is. Linear in the text.
 wxString BalancedBidiControls(const wxString& text, size_t depth = kMaxBidiDepth);
+
+/// Whether the bidi algorithm meets `text` no more than `depth` deep as it
+/// is: no opener past the balancer's bound. Pops with nothing to close (the
+/// algorithm ignores them, as the balancer does) and controls left open
+/// at a paragraph's end (the algorithm closes them) are taken as they are.
+bool NestsWithinDepth(const wxString& text, size_t depth = kMaxBidiDepth);
 
 }  // namespace glyphpad

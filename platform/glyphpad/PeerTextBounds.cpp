@@ -11,6 +11,31 @@
 
 namespace glyphpad {
 
+bool IsDefaultIgnorable(wxUint32 c) {
+    // Default_Ignorable_Code_Point of the Unicode character database.
+    if (c < 0x00AD) return false;
+    return c == 0x00AD || c == 0x034F || c == 0x061C || c == 0x115F || c == 0x1160 || c == 0x17B4 || c == 0x17B5 ||
+           (c >= 0x180B && c <= 0x180F) || (c >= 0x200B && c <= 0x200F) || (c >= 0x202A && c <= 0x202E) ||
+           (c >= 0x2060 && c <= 0x206F) || c == 0x3164 || (c >= 0xFE00 && c <= 0xFE0F) || c == 0xFEFF ||
+           c == 0xFFA0 || (c >= 0xFFF0 && c <= 0xFFF8) || (c >= 0x1BCA0 && c <= 0x1BCA3) ||
+           (c >= 0x1D173 && c <= 0x1D17A) || (c >= 0xE0000 && c <= 0xE0FFF);
+}
+
+namespace {
+
+bool IsMark(wxUint32 c) {
+    return g_unichar_ismark(static_cast<gunichar>(c));
+}
+
+/// Whether `c` may join a cluster beyond one base and a mark or two: marks,
+/// ignorables, Hangul jamo (a syllable of any length) and joiners of emoji.
+bool MayLengthenCluster(wxUint32 c) {
+    return c >= 0x0300 && (IsMark(c) || IsDefaultIgnorable(c) || (c >= 0x1100 && c <= 0x11FF) ||
+                           (c >= 0xA960 && c <= 0xA97F) || (c >= 0xD7B0 && c <= 0xD7FF));
+}
+
+}  // namespace
+
 wxString FoldLongClusters(const wxString& text, size_t marks) {
     // Short texts cannot hold a cluster past the bound.
     if (text.length() <= marks + 1) return text;
@@ -31,16 +56,27 @@ wxString FoldLongClusters(const wxString& text, size_t marks) {
     out.reserve(text.length());
     size_t inCluster = 0;  // characters of the current cluster so far
     size_t folded = 0;     // characters of it left out
+    bool marked = false;   // the current cluster holds a mark
+    bool joined = false;   // and ends in marks and ignorables
     auto flush = [&] {
         if (folded > 0) out << "<+" << folded << " marks>";
         folded = 0;
     };
     size_t i = 0;
     for (wxString::const_iterator c = text.begin(); c != text.end(); ++c, ++i) {
-        if (attrs[i].is_cursor_position) {
+        const wxUint32 v = (*c).GetValue();
+        const bool mark = IsMark(v);
+        // Direction controls start a run of their own for the shaper, and the
+        // balancer's must never be folded away.
+        const bool joining = mark || (IsDefaultIgnorable(v) && !IsBidiControl(*c));
+        // Marks parted by ignorables go on the cluster of the mark before.
+        if (attrs[i].is_cursor_position && !(joining && joined && marked)) {
             flush();
             inCluster = 0;
+            marked = false;
         }
+        marked = marked || mark;
+        joined = joining;
         if (++inCluster > marks + 1) {
             ++folded;
             continue;
@@ -53,6 +89,20 @@ wxString FoldLongClusters(const wxString& text, size_t marks) {
 
 wxString ShapeableText(const wxString& text, size_t marks) {
     return BalancedBidiControls(FoldLongClusters(text, marks));
+}
+
+bool IsShapeable(const wxString& text) {
+    if (std::none_of(text.begin(), text.end(), [](wxUniChar c) {
+            const wxUint32 v = c.GetValue();
+            return MayLengthenCluster(v) || IsBidiControl(c);
+        }))
+        return true;
+    return ShapeableText(text) == text;
+}
+
+bool IsShapeableWhileWritten(const wxString& text) {
+    if (IsShapeable(text)) return true;
+    return FoldLongClusters(text) == text && NestsWithinDepth(text);
 }
 
 ShownText BoundShownText(const wxString& text, const ShownTextLimits& limits) {

@@ -35,10 +35,19 @@ struct ShownText {
 /// one pass over the rest to count its lines.
 ShownText BoundShownText(const wxString& text, const ShownTextLimits& limits = {});
 
-/// `text` with every grapheme cluster (as Pango breaks it) of more than
-/// 1 + `marks` characters cut to that many and followed by "<+N marks>": a
-/// cluster is shaped whole at every measurement, so a long one costs its
-/// length squared, and its hidden characters are shown as counted.
+/// Whether `c` is a default-ignorable code point (zero width space, word
+/// joiner, soft hyphen, direction marks and controls, variation selectors,
+/// tags, ...): the shaper draws nothing for it and looks past it.
+bool IsDefaultIgnorable(wxUint32 c);
+
+/// `text` with every grapheme cluster of more than 1 + `marks` characters
+/// cut to that many and followed by "<+N marks>": a cluster is shaped whole
+/// at every measurement, so a long one costs its length squared, and its
+/// hidden characters are shown as counted. A cluster is what Pango breaks,
+/// and a run of marks parted only by default-ignorables (other than
+/// direction controls, which start a run of their own) stays one cluster:
+/// the shaper looks back past the ignorables for each mark's base, so such
+/// a run costs as one.
 wxString FoldLongClusters(const wxString& text, size_t marks = ShownTextLimits{}.marks);
 
 /// What a shaper is given of a peer's text: long clusters folded
@@ -46,6 +55,18 @@ wxString FoldLongClusters(const wxString& text, size_t marks = ShownTextLimits{}
 /// (BalancedBidiControls). Every surface lays a peer's text out through this
 /// or through the bounds built on it.
 wxString ShapeableText(const wxString& text, size_t marks = ShownTextLimits{}.marks);
+
+/// Whether ShapeableText leaves `text` as it is. Most texts hold no mark,
+/// joiner or control and are answered in one look at each character.
+bool IsShapeable(const wxString& text);
+
+/// Whether a text put into a field may go to the shaper as it is: no
+/// cluster to fold and no direction control nested past the bound
+/// (NestsWithinDepth). Unlike IsShapeable it takes controls left open at a
+/// paragraph's end (the user may be about to close them; the algorithm
+/// closes them itself) and pops with nothing to close (the algorithm ignores
+/// them; a long run broken into lines leaves such pops after the break).
+bool IsShapeableWhileWritten(const wxString& text);
 
 /// "N more lines" (or "N more characters" when the rest is on the last
 /// line shown): the label of what opens the whole text.

@@ -91,17 +91,53 @@ TEST(BidiControls, AreKeptBalancedAndShallowAndTheRestShownAsCodes) {
         {"a balanced isolate", "a" + RLI + kAlef + PDI + "b", "a" + RLI + kAlef + PDI + "b"},
         {"an embedding left open is closed at the end", RLE + kAlef, RLE + kAlef + PDF},
         {"and at each line end", RLI + "a\nb" + LRE + "c", RLI + "a" + PDI + "\nb" + LRE + "c" + PDF},
-        {"a pop with nothing to close", "a" + PDI + "b" + PDF, "a<U+2069>b<U+202C>"},
-        {"a pop of an embedding never closes an isolate", RLI + "a" + PDF + PDI, RLI + "a<U+202C>" + PDI},
+        // Each code in an isolate of its own: it reads as written whatever surrounds it.
+        {"a pop with nothing to close", "a" + PDI + "b" + PDF, "a" + LRI + "<U+2069>" + PDI + "b" + LRI + "<U+202C>" + PDI},
+        {"a pop of an embedding never closes an isolate", RLI + "a" + PDF + PDI,
+         RLI + "a" + LRI + "<U+202C>" + PDI + PDI},
         {"a pop of an isolate closes the embeddings inside it", FSI + RLO + "a" + LRE + "b" + PDI + "c",
          FSI + RLO + "a" + LRE + "b" + PDF + PDF + PDI + "c"},
         {"sixteen deep is kept", Repeat(LRI, 16) + "x" + Repeat(PDI, 16), Repeat(LRI, 16) + "x" + Repeat(PDI, 16)},
         {"the seventeenth opener is a code and its pop too", Repeat(LRI, 17) + "x" + Repeat(PDI, 17),
-         Repeat(LRI, 16) + "<U+2066>x" + Repeat(PDI, 16) + "<U+2069>"},
+         Repeat(LRI, 16) + "<U+2066>x" + Repeat(PDI, 16) + LRI + "<U+2069>" + PDI},
+        // An override keeps the last level for the isolate of a code inside it:
+        // "<U+202E>" inside right-to-left overrides read "<U> 202E>" and worse.
+        {"overrides leave the last level to codes", Repeat(RLO, 17) + "a",
+         Repeat(RLO, 15) + LRI + "<U+202E>" + PDI + LRI + "<U+202E>" + PDI + "a" + Repeat(PDF, 15)},
+        {"an embedding too", Repeat(RLE, 16) + kAlef, Repeat(RLE, 15) + LRI + "<U+202B>" + PDI + kAlef + Repeat(PDF, 15)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(glyphpad::BalancedBidiControls(c.text), c.kept);
+        // What the admission keeps it keeps as it is: a field admits its text at every change.
+        EXPECT_EQ(glyphpad::BalancedBidiControls(c.kept), c.kept);
+    }
+}
+
+// A field takes what the user puts in as it is while the algorithm meets it
+// within the bound: a control left open, a pop with nothing to close (a long
+// run broken into lines leaves those) and what the admission kept.
+TEST(BidiControls, AFieldTakesTextWithinTheBoundAsItIs) {
+    const wxString fixture = Fixture("bidi-isolates-190.txt");
+    const struct {
+        const char* what;
+        wxString text;
+        bool taken;
+    } cases[] = {
+        {"plain", "plain " + kAlef, true},
+        {"an isolate being written", "a" + RLI + kAlef, true},
+        {"a pop with nothing to close", "a" + PDI + PDF, true},
+        {"sixteen isolates open", Repeat(LRI, 16) + "x", true},
+        {"seventeen", Repeat(LRI, 17) + "x", false},
+        {"sixteen overrides: the last level is the codes'", Repeat(RLO, 16) + "x", false},
+        {"the 190 fixture", fixture, false},
+        {"the 190 fixture admitted", glyphpad::ShapeableText(fixture), true},
+        {"a cluster past the bound", "a" + Repeat(Char(0x0301), 40), false},
+        {"marks parted by word joiners", "a" + Repeat(Char(0x0301) + Char(0x2060), 40), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(glyphpad::IsShapeableWhileWritten(c.text), c.taken);
     }
 }
 
@@ -113,7 +149,8 @@ TEST(BidiControls, CodesCountAgainstTheCharactersLaidOut) {
     EXPECT_TRUE(shown.text.StartsWith(Repeat(LRI, 16) + "<U+2066>"));
     EXPECT_TRUE(shown.text.EndsWith("<U+2066>" + Repeat(PDI, 16)));
     EXPECT_EQ(shown.hiddenChars, 80000u - 16u - (8192u - 16u) / 8u);
-    EXPECT_EQ(glyphpad::ShortText(Repeat(PDI, 1000), 6, 300).length(), 296u + 1u);  // 37 codes and the ellipsis
+    // 30 codes, each in its isolate, and the ellipsis.
+    EXPECT_EQ(glyphpad::ShortText(Repeat(PDI, 1000), 6, 300), Repeat(LRI + "<U+2069>" + PDI, 30) + Char(0x2026));
 }
 
 // The fixtures that crashed the toaster and the chat window, and thousands of
@@ -140,6 +177,9 @@ TEST(BidiControls, RandomMixesReachTheShaperInAShapeItTakes) {
             shaper.LayOut(s);
         }
         EXPECT_TRUE(talvix::test::BidiNestingOf(shown[0]).balanced);
+        // Admitted once is admitted: a field takes its text through the admission at every change.
+        EXPECT_TRUE(glyphpad::IsShapeable(shown[0]));
+        EXPECT_EQ(glyphpad::ShapeableText(shown[0]), shown[0]);
         // A wrapped line lays out a piece of a paragraph: pieces are safe too.
         const wxString& whole = shown[0];
         for (size_t at = 0; at + 1 < whole.length(); at += 1 + whole.length() / 7)

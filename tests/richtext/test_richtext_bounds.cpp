@@ -82,6 +82,8 @@ TEST(PeerTextBounds, LongClustersAreFoldedIntoACountAndShortOnesKept) {
     // 20 people joined: one cluster of 39 characters.
     const wxString crowd = Repeat(man + zwj, 19) + man;
     const wxString choseong = Char(0x1100), jungseong = Char(0x1161), jongseong = Char(0x11A8);
+    const wxString alef = Char(0x05D0), qamats = Char(0x05B8), zwsp = Char(0x200B);
+    const wxString beh = Char(0x0628), fatha = Char(0x064E);
     const struct {
         const char* what;
         wxString text;
@@ -101,6 +103,22 @@ TEST(PeerTextBounds, LongClustersAreFoldedIntoACountAndShortOnesKept) {
         {"one variation selector", Char(0x263A) + vs16 + "ok", Char(0x263A) + vs16 + "ok"},
         {"40 variation selectors", Char(0x263A) + Repeat(vs16, 40) + "ok",
          Char(0x263A) + Repeat(vs16, 30) + "<+10 marks>ok"},
+        // Pango parts marks at each invisible character between them; the
+        // shaper looks back past the invisible ones for a base: one run.
+        {"marks parted by zero width spaces", alef + Repeat(qamats + zwsp, 40) + " b",
+         alef + Repeat(qamats + zwsp, 15) + "<+50 marks> b"},
+        {"marks parted by word joiners", "a" + Repeat(kAcute + Char(0x2060), 40),
+         "a" + Repeat(kAcute + Char(0x2060), 15) + "<+50 marks>"},
+        {"marks parted by soft hyphens", beh + Repeat(fatha + Char(0x00AD), 40),
+         beh + Repeat(fatha + Char(0x00AD), 15) + "<+50 marks>"},
+        {"marks parted by marks of direction and tags",
+         "a" + Repeat(kAcute + Char(0x200E) + kAcute + Char(0x061C) + kAcute + Char(0xE0001), 10),
+         "a" + Repeat(kAcute + Char(0x200E) + kAcute + Char(0x061C) + kAcute + Char(0xE0001), 5) + "<+30 marks>"},
+        {"invisible characters without marks are kept", Repeat(zwsp, 40) + "a", Repeat(zwsp, 40) + "a"},
+        {"a letter ends the run", "a" + Repeat(kAcute + zwsp + "b", 20), "a" + Repeat(kAcute + zwsp + "b", 20)},
+        // A direction control starts a run of its own, and folding never takes one away.
+        {"direction controls part the run", "a" + Repeat(kAcute + Char(0x2066) + kAcute + Char(0x2069), 20),
+         "a" + Repeat(kAcute + Char(0x2066) + kAcute + Char(0x2069), 20)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -1,5 +1,6 @@
 // What bob writes costs alice's chat window a bounded amount whatever its
-// characters are: line ends, one long grapheme cluster, many paragraphs, one
+// characters are: line ends, one long grapheme cluster (also marks parted by
+// invisible characters), many paragraphs, one
 // unbroken word, deep mixes of direction controls, runs each in a face of its
 // own, line breaks written as symbols, each near the server's stanza bound, as a rich line and as
 // a plain one, on arrival and again when the window is opened anew on the
@@ -74,6 +75,11 @@ std::string InText(const std::string& text) {
 std::vector<Shape> Shapes() {
     const std::string bidi929 = Fixture("bidi-isolates-929.txt");
     const std::string mix = RandomBidiMix(101, 2000);
+    // Marks parted by default-ignorables: one run to the shaper, which looks
+    // back over all of them for each mark's base.
+    const std::string hebrewMarks = "\u05D0" + Repeat("\u05B8\u200B", 4000);
+    const std::string latinMarks = "a" + Repeat("\u0301\u2060", 4000);
+    const std::string arabicMarks = "\u0628" + Repeat("\u064E\u00AD", 4000);
     std::string faces;
     for (int i = 0; i < 4500; ++i) faces += "<text fontface=\"Face " + std::to_string(i) + "\">x</text>";
     return {
@@ -91,6 +97,9 @@ std::vector<Shape> Shapes() {
         {"faces", faces, "", false},
         {"text and line-break symbols", Repeat("<text>a</text><symbol>29</symbol>", 4400), ""},
         {"line-break symbols", Repeat("<symbol>29</symbol>", 8000), ""},
+        {"hebrew marks parted by zero width spaces", InText(hebrewMarks), hebrewMarks},
+        {"latin marks parted by word joiners", InText(latinMarks), latinMarks},
+        {"arabic marks parted by soft hyphens", InText(arabicMarks), arabicMarks},
     };
 }
 

@@ -254,6 +254,8 @@ struct HostileShape {
     // The chat is open when it arrives; else its toaster announces it, and
     // the chat is opened on the records after it is stored.
     bool chatOpen = true;
+    // Lines of it bob sends, one after the other.
+    int lines = 1;
 };
 
 std::string Fixture(const char* name) { return talvix::test::BidiFixture(TALVIX_BIDI_FIXTURES, name); }
@@ -276,6 +278,11 @@ const HostileShape kHostileShapes[] = {
     {"PlainBidiInChat", false, Fixture("bidi-isolates-929.txt")},
     {"RichBidiInChatOpenedAfter", true, "<text>" + Fixture("bidi-isolates-929.txt") + "</text>", false},
     {"RichFaces", true, Faces(4500)},
+    // Marks parted by invisible characters: each mark a cluster of its own to
+    // Pango, one run to HarfBuzz, which looks back over all of them.
+    {"PlainHebrewMarksPartedByZeroWidthSpaces", false, "\u05D0" + Repeated("\u05B8\u200B", 4000), true, 30},
+    {"PlainLatinMarksPartedByWordJoiners", false, "a" + Repeated("\u0301\u2060", 4000), true, 30},
+    {"PlainArabicMarksPartedBySoftHyphens", false, "\u0628" + Repeated("\u064E\u00AD", 4000), true, 30},
 };
 
 /// Escapes the XML markup characters of `text`.
@@ -321,10 +328,11 @@ TEST_P(QuitAfterHostileShape, TheClientAnswersAndQuitEndsItWithinFiveSeconds) {
     } else {
         stanza += "<body>" + shape.payload + "</body>";
     }
-    bob.Send(stanza + "</message>");
+    for (int line = 0; line < shape.lines; ++line) bob.Send(stanza + "</message>");
     ASSERT_TRUE(bob.Sync(kSlowWaitMs));
     const std::string stored = shape.rich ? words : shape.payload;
-    ASSERT_TRUE(PumpUntil([&] { return StoredBodies(m_home).count(stored) > 0; }, kSlowWaitMs));
+    const size_t lines = static_cast<size_t>(shape.lines);
+    ASSERT_TRUE(PumpUntil([&] { return StoredBodies(m_home).count(stored) >= lines; }, kSlowWaitMs));
     if (!shape.chatOpen)
         ASSERT_EQ(Ctl({"OpenChat", "<rooms><room type='1' id='bob'/></rooms>"}, &opened), 0) << opened;
     // Its window lays it out after it is stored: the client answers right after.

@@ -16,6 +16,7 @@
 #include <wx/utils.h>
 #include <wx/xml/xml.h>
 
+#include "BoundedTextView.h"
 #include "ChatConfig.h"
 #include "wxFlatMenu.h"
 #include "ChatHelpers.h"
@@ -30,6 +31,7 @@
 #include "PicturePlaceholders.h"
 #include "PresenceManager.h"
 #include "RichTextWhitelist.h"
+#include "ShownLine.h"
 #include "wxKespRichTextAnimation.h"
 #include "wxKespRichTextText.h"
 
@@ -336,7 +338,9 @@ bool DaxRichText::DoLoadXml(const wxString& xml, wxOutputStream* out) {
 void DaxRichText::WriteBoundedPlain(const wxString& text) {
     m_textBudget = glyphpad::TextBudget();
     const glyphpad::ShownText shown = glyphpad::BoundShownText(text, m_textBudget.limits);
-    WritePlain("\n" + shown.text);
+    // One unbroken run is measured whole at every layout, at a cost that grows
+    // faster than its length: it is broken as a notice window breaks it.
+    WritePlain("\n" + glyphpad::BreakLongRuns(shown.text, BoundedTextView::kRunChars));
     m_textBudget.hiddenLines = shown.hiddenLines;
     m_textBudget.hiddenChars = shown.hiddenChars;
     if (m_textBudget.IsCut()) WriteMoreLink();
