@@ -16,6 +16,7 @@
 #include "DaxSkinResource.h"
 #include "DaxTaskBarManager.h"
 #include "DesktopNotification.h"
+#include "EditableAdmission.h"
 #include "InterceptorHelper.h"
 #include "CorlanEventTypes.h"
 #include "FaxEventTypes.h"
@@ -53,6 +54,8 @@ DaxMainFrame::DaxMainFrame(wxWindow* parent)
     : wxFrame(parent, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, wxDEFAULT_FRAME_STYLE),
       m_presenceNotices(std::make_unique<PresenceNotices>()) {
     s_topFrame = this;
+    // Whatever the user puts into a field of any window reaches the shaper admitted.
+    talvix::shell::AdmitEditableInput();
     Bind(jabEVT_JABBER_WEBAPP, &DaxMainFrame::OnWebApp, this);
     Bind(jabEVT_JABBER_MSG, &DaxMainFrame::OnReceiveMsg, this);
     Bind(jabEVT_JABBER_SMS_MOBILE, &DaxMainFrame::OnReceiveSms, this);

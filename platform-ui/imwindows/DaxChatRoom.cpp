@@ -759,7 +759,10 @@ void DaxChatRoom::AddGroup2ChatRoom(const wxArrayString& groups) {
 
 bool DaxChatRoom::SendInput() {
     const bool rich = m_input->GetRichTextObjectNum("animation") > 0;
-    const wxString text = WithoutTrailingLineEnds(rich ? PlainBody(*m_input) : m_input->GetValue());
+    // The box shows what the user put in admitted (excess direction controls
+    // as codes, long runs of marks folded); the line goes out and is stored
+    // as it was put in, and every window that shows it admits it again.
+    const wxString text = WithoutTrailingLineEnds(m_input->AsEntered(rich ? PlainBody(*m_input) : m_input->GetValue()));
     if (!rich && text.Strip(wxString::both).empty()) return false;
     MessageManager* messages = MessageManager::GetInstance();
     wxString extension;

@@ -7,6 +7,7 @@
 
 #include "DaxTaskBarIcon.h"
 #include "MsgUnreadManager.h"
+#include "ShownLine.h"
 #include "wxTaskEvent.h"
 #include "wxTaskMenuEvent.h"
 #include "wxFriendDialog.h"
@@ -14,6 +15,14 @@
 namespace {
 DaxTaskBarManager* s_taskBarManager = nullptr;
 const int kFlashPeriodMs = 500;
+/// Characters of a tooltip: a title names a person or a room.
+constexpr size_t kTipChars = 128;
+
+/// What the tray's tooltip lays out of `text`: a room's or a person's name
+/// as a peer or server wrote it, on one line and admitted.
+wxString TipText(const wxString& text) {
+    return glyphpad::OneLineText(text, kTipChars);
+}
 }  // namespace
 
 void DaxTaskBarManager::IconDeleter::operator()(DaxTaskBarIcon* icon) const {
@@ -45,7 +54,7 @@ bool DaxTaskBarManager::SetTaskBar(const wxIcon& icon, const wxString& tip) {
     m_tip = tip;
     if (!wxTaskBarIcon::IsAvailable()) return false;
     if (!m_trayIcon) m_trayIcon.reset(new DaxTaskBarIcon(this));
-    if (!m_trayIcon->SetIcon(icon, tip)) {
+    if (!m_trayIcon->SetIcon(icon, TipText(tip))) {
         m_trayIcon.reset();
         return false;
     }
@@ -172,13 +181,18 @@ void DaxTaskBarManager::OnFlashTimer(wxTimerEvent&) {
 void DaxTaskBarManager::ShowCurrentIcon() {
     if (!m_trayIcon) return;
     if (m_tasks.empty()) {
-        m_trayIcon->SetIcon(m_icon, m_tip);
+        m_trayIcon->SetIcon(m_icon, GetShownTip());
         return;
     }
     const FlashTask& first = m_tasks.front();
     const auto flash = m_flashIcons.find(first.kind);
     const wxIcon& shown = (m_flashOn && flash != m_flashIcons.end()) ? flash->second : m_icon;
-    m_trayIcon->SetIcon(shown, first.title.empty() ? m_tip : first.title);
+    m_trayIcon->SetIcon(shown, GetShownTip());
+}
+
+wxString DaxTaskBarManager::GetShownTip() const {
+    const bool titled = !m_tasks.empty() && !m_tasks.front().title.empty();
+    return TipText(titled ? m_tasks.front().title : m_tip);
 }
 
 namespace {

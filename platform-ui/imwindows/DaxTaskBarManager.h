@@ -118,6 +118,10 @@ public:
 
     DaxTaskBarIcon* GetMainIcon() const { return m_trayIcon.get(); }
     const wxString& GetTip() const { return m_tip; }
+    /// The tooltip the icon shows now: the first waiting entry's title (a
+    /// person's or room's name, as a peer or server wrote it), else the
+    /// client's, on one line and admitted.
+    wxString GetShownTip() const;
     /// The main icon last set (shown while nothing flashes).
     const wxIcon& GetIcon() const { return m_icon; }
 

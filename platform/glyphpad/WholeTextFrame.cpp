@@ -91,5 +91,7 @@ wxString WholeTextFrame::GetRowText(size_t row) const {
 void WholeTextFrame::OnCopy() {
     wxClipboardLocker locker;
     if (!locker) return;
-    wxTheClipboard->SetData(new wxTextDataObject(m_text));
+    // What another window takes from the clipboard is laid out there: it
+    // gets the text as the admission keeps it, as this window shows it.
+    wxTheClipboard->SetData(new wxTextDataObject(glyphpad::ShapeableText(m_text)));
 }

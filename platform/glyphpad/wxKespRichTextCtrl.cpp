@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <memory>
 
+#include <wx/clipbrd.h>
 #include <wx/dcgraph.h>
 #include <wx/graphics.h>
 
+#include "PeerTextBounds.h"
 #include "PictureStore.h"
 #include "TextMeasureDC.h"
 #include "wxKespRichTextAnimation.h"
@@ -63,8 +65,65 @@ wxKespRichTextAnimation* wxKespRichTextCtrl::WriteAnimation(const wxString& path
     return FindAnimation(serial);
 }
 
+void wxKespRichTextCtrl::AdmitBufferText(wxRichTextBuffer& buffer) {
+    // A read-only control shows only what its owner wrote, admitted on its way.
+    const wxRichTextRange invalid = buffer.GetInvalidRange(true);
+    if (!IsEditable() || invalid == wxRICHTEXT_NONE) return;
+    long moved = 0;  // characters the caret's text grew by before it
+    bool changed = false;
+    const long caret = GetCaretPosition();
+    for (wxRichTextObjectList::compatibility_iterator p = buffer.GetChildren().GetFirst(); p; p = p->GetNext()) {
+        auto* paragraph = dynamic_cast<wxRichTextParagraph*>(p->GetData());
+        if (!paragraph || (invalid != wxRICHTEXT_ALL && paragraph->GetRange().IsOutside(invalid))) continue;
+        for (wxRichTextObjectList::compatibility_iterator o = paragraph->GetChildren().GetFirst(); o; o = o->GetNext()) {
+            // wx measures each text object on its own (or a part of it).
+            auto* text = dynamic_cast<wxRichTextPlainText*>(o->GetData());
+            if (!text || glyphpad::IsShapeableWhileWritten(text->GetText())) continue;
+            const wxString entered = text->GetText();
+            const wxString admitted = glyphpad::ShapeableText(entered);
+            if (text->GetRange().GetEnd() <= caret)
+                moved += static_cast<long>(admitted.length()) - static_cast<long>(entered.length());
+            text->SetText(admitted);
+            m_admitted.emplace_back(admitted, entered);
+            changed = true;
+        }
+    }
+    if (!changed) return;
+    buffer.UpdateRanges();
+    buffer.Invalidate(wxRICHTEXT_ALL);
+    // The steps to undo name places in the text as it was.
+    buffer.GetCommandProcessor()->ClearCommands();
+    SelectNone();
+    SetCaretPosition(std::min(std::max(caret + moved, -1L), buffer.GetOwnRange().GetEnd() - 1));
+}
+
+wxString wxKespRichTextCtrl::AsEntered(const wxString& shown) const {
+    wxString text = shown;
+    for (const auto& [admitted, entered] : m_admitted) {
+        const size_t at = text.find(admitted);
+        if (at != wxString::npos) text.replace(at, admitted.length(), entered);
+    }
+    return text;
+}
+
+void wxKespRichTextCtrl::Copy() {
+    const wxString selected = GetStringSelection();
+    if (glyphpad::IsShapeable(selected)) {
+        wxRichTextCtrl::Copy();
+        return;
+    }
+    wxClipboardLocker locker;
+    if (!!locker) wxTheClipboard->SetData(new wxTextDataObject(glyphpad::ShapeableText(selected)));
+}
+
+void wxKespRichTextCtrl::Clear() {
+    m_admitted.clear();
+    wxRichTextCtrl::Clear();
+}
+
 void wxKespRichTextCtrl::DoLayoutBuffer(wxRichTextBuffer& buffer, wxDC& dc, wxRichTextDrawingContext& context,
                                         const wxRect& rect, const wxRect& parentRect, int flags) {
+    AdmitBufferText(buffer);
     // A window not yet realised has nothing to draw on: measure the usual way.
     std::unique_ptr<wxGraphicsContext> graphics(GTKGetDrawingWindow() ? wxGraphicsContext::Create(this) : nullptr);
     if (!graphics) {

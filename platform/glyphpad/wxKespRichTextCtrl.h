@@ -5,6 +5,8 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <wx/richtext/richtextctrl.h>
 #include <wx/timer.h>
@@ -97,6 +99,17 @@ public:
     /// The screen's resolution, asked once per layout while one runs.
     wxSize GetDPI() const override;
 
+    /// `shown` (the control's text, or a part of it) with each text the
+    /// admission changed on its way in (AdmitBufferText) given back as it
+    /// was put in, where it is still there unchanged: what the user pasted or
+    /// typed is sent whole, as meant, while the control shows it admitted.
+    wxString AsEntered(const wxString& shown) const;
+    void Clear() override;
+    /// wx's copy, unless the selection spans text objects that together are
+    /// no longer shapeable (a cluster across two runs): then the plain text
+    /// as the admission keeps it.
+    void Copy() override;
+
     /// Called after a layout made the text taller (a line written, a picture
     /// that got its size), with whether the end was in view before it: the
     /// owner may keep the end there. After a paint's own layout it is called
@@ -122,6 +135,13 @@ private:
 
     /// Drops the pictures the window no longer shows and counts the rest exactly.
     void SweepWindowPictures();
+    /// Every text object of the paragraphs about to be laid out that the
+    /// shaper would not take (glyphpad::IsShapeable) takes its admission
+    /// instead: the one place every road in (typing, an input method, the
+    /// keys', menu's and middle button's paste, a drop, an undo) passes
+    /// before the text reaches Pango. Remembers what it changed for
+    /// AsEntered.
+    void AdmitBufferText(wxRichTextBuffer& buffer);
 
     std::unique_ptr<glyphpad::PictureBudget> m_messageBudget;  // while a message is read
     std::map<std::string, WindowPicture> m_windowPictures;
@@ -140,4 +160,5 @@ private:
     wxTimer m_animationTimer;
     wxSize m_layoutDpi;  // set while a layout runs
     std::function<void(bool)> m_grown;
+    std::vector<std::pair<wxString, wxString>> m_admitted;  // as shown, as put in
 };

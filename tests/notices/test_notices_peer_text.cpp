@@ -15,6 +15,7 @@
 #include <wx/stattext.h>
 
 #include "AnnouncedText.h"
+#include "BidiControls.h"
 #include "ContactRequests.h"
 #include "DaxSmsRecvFrame.h"
 #include "DaxTaskBarManager.h"
@@ -191,6 +192,21 @@ void LabelsOf(wxWindow* window, std::vector<wxString>& labels) {
 }
 
 }  // namespace
+
+// A room's nick is a peer's text (a laxer server than prosody passes any):
+// the tray's tooltip shows it on one line, admitted, never raw.
+TEST(PeerTextNotification, TheTrayTooltipShowsANickAdmitted) {
+    DaxTaskBarManager* tray = DaxTaskBarManager::GetInstance();
+    const wxString nick = Fixture("bidi-isolates-190.txt") + "\nsecond line";
+    tray->StartFlashTask(nick, "room@conference.localhost", TASK_FLASH_MULTICHAT, wxEmptyString, false);
+    const wxString tip = tray->GetShownTip();
+    tray->StopSessionFlashTasks("room@conference.localhost");
+    EXPECT_TRUE(glyphpad::IsShapeable(tip)) << tip;
+    EXPECT_LE(talvix::test::BidiNestingOf(tip).deepest, glyphpad::kMaxBidiDepth);
+    EXPECT_FALSE(tip.Contains("\n"));
+    EXPECT_LE(tip.length(), 200u);
+    EXPECT_FALSE(tip.empty());
+}
 
 // Every shape of a colleague's text at one hostile size, in the windows that
 // announce it: each window is made, shown and drawn in bounded GUI-thread

@@ -1,5 +1,6 @@
 // Feeds raw bytes to a chat window's rich text as a received message (or,
-// by the first byte, as a plain line, or to the whole-text view), then lays
+// by the first byte, as a plain line, to the whole-text view, or as what the
+// user pastes into the input box), then lays
 // the result out and draws it on a memory DC at a narrow and a wide width:
 // the next shape that crashes wx's layout, or that costs it more than its
 // per-input time limit (slow inputs fail as crashes do), is found here, not by
@@ -52,11 +53,13 @@ struct Transcript {
         frame = new wxFrame(nullptr, wxID_ANY, "fuzz", wxDefaultPosition, wxSize(400, 300));
         text = new DaxRichText(frame, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(380, 280));
         text->RegisteFaceInfoHandler(&faces);
+        input = new DaxRichText(frame, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(380, 70));
     }
     FaceSet faces;
     wxString root, cache;
     wxFrame* frame = nullptr;
     DaxRichText* text = nullptr;
+    DaxRichText* input = nullptr;  // editable, as the chat's input box
 };
 
 Transcript* TheTranscript() {
@@ -92,7 +95,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
     Transcript* transcript = TheTranscript();
-    const uint8_t mode = data[0] % 4;
+    const uint8_t mode = data[0] % 5;
     const wxString input = wxString::FromUTF8(reinterpret_cast<const char*>(data + 1), size - 1);
     if (mode == 3) {
         // The view a cut line's link opens: its rows as they are drawn.
@@ -105,10 +108,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         delete whole;  // at once: a fuzzer runs no idle time that would free it
         return 0;
     }
-    DaxRichText& text = *transcript->text;
+    const bool pasted = mode == 4;
+    DaxRichText& text = pasted ? *transcript->input : *transcript->text;
     text.Clear();
-    if (mode == 2) text.AppendPlain(input);
-    else text.FromXML(input, true);
+    if (pasted) {
+        // Written raw, as a paste or an input method puts it in: the control's
+        // own layout admits it first.
+        text.WriteText(input);
+        text.LayoutContent();
+    } else if (mode == 2) {
+        text.AppendPlain(input);
+    } else {
+        text.FromXML(input, true);
+    }
     wxBitmap bitmap(400, 300);
     wxMemoryDC dc(bitmap);
     for (int width : {24, 380}) LayOutAndDraw(text.GetBuffer(), dc, width);
