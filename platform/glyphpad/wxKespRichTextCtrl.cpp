@@ -98,10 +98,11 @@ void wxKespRichTextCtrl::AdmitBufferText(wxRichTextBuffer& buffer) {
 }
 
 wxString wxKespRichTextCtrl::AsEntered(const wxString& shown) const {
+    // Newest first: a text admitted again (more typed into it) holds the older admission.
     wxString text = shown;
-    for (const auto& [admitted, entered] : m_admitted) {
-        const size_t at = text.find(admitted);
-        if (at != wxString::npos) text.replace(at, admitted.length(), entered);
+    for (auto it = m_admitted.rbegin(); it != m_admitted.rend(); ++it) {
+        const size_t at = text.find(it->first);
+        if (at != wxString::npos) text.replace(at, it->first.length(), it->second);
     }
     return text;
 }

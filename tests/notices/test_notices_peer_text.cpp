@@ -204,7 +204,8 @@ TEST(PeerTextNotification, TheTrayTooltipShowsANickAdmitted) {
     EXPECT_TRUE(glyphpad::IsShapeable(tip)) << tip;
     EXPECT_LE(talvix::test::BidiNestingOf(tip).deepest, glyphpad::kMaxBidiDepth);
     EXPECT_FALSE(tip.Contains("\n"));
-    EXPECT_LE(tip.length(), 200u);
+    // 128 characters at most, each shown as itself or as a code in its isolate, and an ellipsis.
+    EXPECT_LE(tip.length(), 128u * 10u + 1u);
     EXPECT_FALSE(tip.empty());
 }
 

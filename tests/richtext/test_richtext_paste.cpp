@@ -363,3 +363,33 @@ TEST_F(RichTextPaste, WhatTheWholeTextWindowCopiesPastesBackAdmitted) {
         EXPECT_EQ(NextBody(*bob, before), copied);
     }
 }
+
+// Whatever puts text into the input box (here the program, as an input
+// method's commit or an undo does), it is admitted before it is laid out,
+// and more typed into an admitted text is admitted again: the line leaves
+// as it was put in, every piece of it.
+TEST(RichTextInput, WhatIsPutInIsLaidOutAdmittedAndLeavesAsPutIn) {
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "input", wxDefaultPosition, wxSize(400, 200));
+    auto* input = new DaxRichText(frame, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(380, 70), wxRE_MULTILINE);
+    frame->Show();
+    ASSERT_TRUE(PumpUntil([&] { return input->IsShownOnScreen(); }, kSlowWaitMs));
+    const wxString fixture = Fixture("bidi-isolates-929.txt");
+    wxString deep;
+    for (int i = 0; i < 40; ++i) deep += wxUniChar(0x202E);
+    deep += "abc";
+    input->WriteText(fixture);
+    input->LayoutContent();
+    EXPECT_EQ(input->GetValue(), glyphpad::ShapeableText(fixture));
+    input->SetInsertionPointEnd();
+    input->WriteText(deep);
+    input->LayoutContent();
+    const wxString shown = input->GetValue();
+    EXPECT_TRUE(glyphpad::IsShapeable(shown)) << shown.Right(200);
+    EXPECT_LE(BidiNestingOf(shown).deepest, glyphpad::kMaxBidiDepth);
+    EXPECT_EQ(input->AsEntered(shown), fixture + deep);
+    input->Clear();
+    input->WriteText("plain words");
+    EXPECT_EQ(input->AsEntered(input->GetValue()), "plain words");
+    frame->Destroy();
+    PumpPending();
+}
