@@ -116,9 +116,14 @@ wxString KeptExtension(const wxString& messageXml) {
     // The texts as they are: the window cuts what it lays out first and shapes that.
     const std::unique_ptr<wxXmlNode> kept = glyphpad::KeptRichText(*root);
     if (!kept) return wxString();
-    const wxString xml = glyphpad::WriteMessageXml(*kept);
-    if (xml.empty()) return wxString();
-    wxString extension = MakeExtension(xml);
+    // Written as MakeExtension writes it, in place: each copy of a long
+    // line's text is a large allocation of fresh pages.
+    wxString extension;
+    extension.reserve(OpenTag().length() + messageXml.length() + messageXml.length() / 4 + CloseTag().length());
+    extension.append(OpenTag());
+    glyphpad::AppendMessageXml(extension, *kept, glyphpad::XmlTextForm::EscapedAgain);
+    if (extension.length() == OpenTag().length()) return wxString();
+    extension.append(CloseTag());
     if (extension.length() > kMaxExtensionChars) return wxString();
     return extension;
 }

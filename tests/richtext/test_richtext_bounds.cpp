@@ -16,6 +16,7 @@
 #include "PeerTextBounds.h"
 #include "RichTextWhitelist.h"
 #include "ShownLine.h"
+#include "wxXml2.h"
 
 namespace {
 
@@ -304,6 +305,10 @@ TEST(RichTextKept, WhatALineKeepsReadsBackAsWrittenItsTextsAsTheyAre) {
         new wxXmlNode(paragraph, wxXML_ELEMENT_NODE, "empty");
 
         const wxString written = glyphpad::WriteMessageXml(root);
+        // Written escaped once more for its element, in the same pass.
+        wxString carried = "<";
+        glyphpad::AppendMessageXml(carried, root, glyphpad::XmlTextForm::EscapedAgain);
+        EXPECT_EQ(carried, "<" + wxXml2Escape(written));
         const std::unique_ptr<wxXmlNode> read = glyphpad::ReadMessageXml(written);
         ASSERT_TRUE(read) << written;
         if (row.text.Contains("]]>")) {
