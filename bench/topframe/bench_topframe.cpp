@@ -60,6 +60,9 @@
 #include "xmpp_signin.h"
 #include "test_skin.h"
 #include "bench_targets.h"
+#include "bus_probe.h"
+#include "rich_burst.h"
+#include "thread_cpu.h"
 
 namespace {
 
@@ -526,6 +529,77 @@ void BM_QuitWhilePresenceFlips(benchmark::State& state) {
 }
 BENCHMARK(BM_QuitWhilePresenceFlips)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
+/// The client in a process of its own, signed in as alice, bob's chat
+/// closed: bob sends kRichBurstLines rich lines of kRichBurstChars
+/// characters while a caller asks the client's automation bus again and
+/// again, each as soon as the last is answered, until every line is stored.
+/// The bus's longest answer (target under 250 ms) and the GUI thread's CPU
+/// time for the burst.
+void BM_BusDuringRichBurst(benchmark::State& state) {
+    talvix::test::ProsodyServer* server = PresenceServer();
+    if (!server || !std::getenv("DBUS_SESSION_BUS_ADDRESS")) {
+        state.SkipWithError(server ? "no session bus (run under dbus-run-session)" : "prosody did not start");
+        return;
+    }
+    setenv("XDG_RUNTIME_DIR", std::getenv("TALVIX_HOME"), 1);
+    SetConfig_SelectServer(1);
+    SetConfig_ServerIP("127.0.0.1");
+    SetConfig_ServerPort(wxString::Format("%d", server->Port()));
+    SetConfig_XmppDomain(server->Domain());
+    SetConfig_CAFile(server->CaFile());
+    const std::string home = std::getenv("TALVIX_HOME");
+    const auto storedWithin = [&home](int lines) {
+        auto next = Clock::now();
+        return talvix::test::PumpUntil(
+            [&] {
+                if (Clock::now() < next) return false;
+                next = Clock::now() + std::chrono::milliseconds(100);
+                return talvix::test::StoredRichBurstLines(home) >= lines;
+            },
+            kWaitMs);
+    };
+    double worst = 0, guiMs = 0;
+    for (auto _ : state) {
+        std::filesystem::remove_all(home + "/users");
+        auto client = std::make_unique<talvix::test::ChildProgram>(std::vector<std::string>{TALVIX_PROGRAM});
+        std::string answer;
+        bool ok = talvix::test::PumpUntil([] { return Ctl({"IsLoggedIn"}) == 0; }, kWaitMs) &&
+                  Ctl({"Login", "alice", "-", "0"}, &answer, "secret") == 0 &&
+                  answer.find("result=0") != std::string::npos;
+        std::unique_ptr<talvix::test::BareXmppClient> bob = ok ? Account(server, "bob") : nullptr;
+        ok = ok && bob;
+        if (ok) {
+            bob->Send(talvix::test::RichBurstStanza("alice@localhost", -1, 1000));
+            ok = storedWithin(1);
+        }
+        if (ok) {
+            talvix::test::BusProbe probe;
+            ok = talvix::test::PumpUntil([&] { return probe.Calls() > 0; }, kWaitMs);
+            const double cpuBefore = talvix::test::MainThreadCpuMsOf(client->Pid());
+            std::thread burst([&] {
+                for (int i = 0; i < talvix::test::kRichBurstLines; ++i)
+                    bob->Send(talvix::test::RichBurstStanza("alice@localhost", i));
+            });
+            ok = ok && storedWithin(1 + talvix::test::kRichBurstLines);
+            const talvix::test::BusProbe::Answers answers = probe.Stop();
+            burst.join();
+            guiMs = talvix::test::MainThreadCpuMsOf(client->Pid()) - cpuBefore;
+            ok = ok && answers.failed == 0;
+            worst = std::max(worst, answers.worstMs);
+        }
+        ok = ok && Ctl({"Quit", "1"}) == 0 && client->Wait(kWaitMs) && client->ExitCode() == 0;
+        if (!ok) {
+            state.SkipWithError(("the burst was not stored: " + client->Output().substr(0, 2000)).c_str());
+            break;
+        }
+    }
+    state.counters["bus_worst_ms"] = worst;
+    state.counters["gui_cpu_ms"] = guiMs;
+    Results()["rich-burst-bus"] = worst;
+    Results()["rich-burst-gui"] = guiMs;
+}
+BENCHMARK(BM_BusDuringRichBurst)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
 void BM_BareGlooxReceives(benchmark::State& state) {
     talvix::test::ProsodyServer* server = Server();
     if (!server) {
@@ -579,6 +653,7 @@ BENCHMARK(BM_BareGlooxReceives)->Arg(10000)->Unit(benchmark::kMillisecond)->UseR
     talvix::bench::TargetBound("topframe-100000-presences-notices-open", "BM_PresenceFlood/1:notices_open_max",
                                PresenceNotices::kMaxOpen);
     talvix::bench::TargetBound("topframe-quit-while-presence-flips-ms", "BM_QuitWhilePresenceFlips:quit_ms", 5000);
+    talvix::bench::TargetBound("topframe-rich-burst-bus-answer-ms", "BM_BusDuringRichBurst:bus_worst_ms", 250);
     return true;
 }();
 

@@ -60,8 +60,7 @@ wxString KeptExtension(const MessageBean& message) {
     const Dax_xml_Message* stanza = message.GetXmlMessage();
     if (!stanza || !stanza->GetNode()) return wxString();
     for (wxXml2Node c = stanza->GetNode().GetFirstChildElement(); c; c = c.GetNextElement())
-        if (c.GetName() == "richtext" && c.GetNamespace() == richline::kNamespace)
-            return richline::KeptExtension(c.GetNodeContent());
+        if (c.Is("richtext", richline::kNamespace)) return richline::KeptExtension(c.GetNodeContent());
     return wxString();
 }
 

@@ -3,11 +3,11 @@
 #include <cstring>
 #include <memory>
 
-#include <wx/sstream.h>
 #include <wx/xml/xml.h>
 
 #include "DaxRichText.h"
 #include "MessageXmlReader.h"
+#include "MessageXmlWriter.h"
 #include "RichTextWhitelist.h"
 #include "wxXml2.h"
 
@@ -107,31 +107,23 @@ bool ReadLoneElement(const wxString& extension, wxString& messageXml) {
     return true;
 }
 
-/// `root` written as XML text, as the parser reads it back: the element
-/// alone, without the declaration the writer puts before it.
-wxString XmlText(std::unique_ptr<wxXmlNode> root) {
-    wxXmlDocument doc;
-    doc.SetRoot(root.release());
-    wxString text;
-    wxStringOutputStream out(&text, wxConvUTF8);
-    if (!doc.Save(out, wxXML_NO_INDENTATION)) return wxString();
-    const size_t start = text.find("<richtext");
-    if (start == wxString::npos) return wxString();
-    text.erase(0, start);
-    return text.Trim();
-}
-
 }  // namespace
 
 wxString KeptExtension(const wxString& messageXml) {
     if (!DaxRichText::IsAcceptableMessage(messageXml)) return wxString();
     const std::unique_ptr<wxXmlNode> root = glyphpad::ReadMessageXml(messageXml);
     if (!root) return wxString();
-    std::unique_ptr<wxXmlNode> kept = glyphpad::WhitelistedRichText(*root);
+    // The texts as they are: the window cuts what it lays out first and shapes that.
+    const std::unique_ptr<wxXmlNode> kept = glyphpad::KeptRichText(*root);
     if (!kept) return wxString();
-    const wxString xml = XmlText(std::move(kept));
-    if (xml.empty()) return wxString();
-    wxString extension = MakeExtension(xml);
+    // Written as MakeExtension writes it, in place: each copy of a long
+    // line's text is a large allocation of fresh pages.
+    wxString extension;
+    extension.reserve(OpenTag().length() + messageXml.length() + messageXml.length() / 4 + CloseTag().length());
+    extension.append(OpenTag());
+    glyphpad::AppendMessageXml(extension, *kept, glyphpad::XmlTextForm::EscapedAgain);
+    if (extension.length() == OpenTag().length()) return wxString();
+    extension.append(CloseTag());
     if (extension.length() > kMaxExtensionChars) return wxString();
     return extension;
 }

@@ -17,8 +17,8 @@ wxString MakeExtension(const wxString& messageXml);
 
 /// What a received line keeps of the rich text `messageXml` (the text of our
 /// element in its stanza): only what our own writer makes and the window
-/// shows (glyphpad::WhitelistedRichText), written anew as MakeExtension
-/// writes it. Empty when it is no message the control reads or the kept form
+/// shows, its texts whole and as they are (glyphpad::KeptRichText), written
+/// anew in one linear pass as MakeExtension writes it. Empty when it is no message the control reads or the kept form
 /// is longer than kMaxExtensionChars: the line is then its plain body.
 wxString KeptExtension(const wxString& messageXml);
 

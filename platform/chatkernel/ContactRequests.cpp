@@ -81,11 +81,8 @@ void AnswerContactRequest(const wxString& jid, bool accept) {
 
 namespace chatkernel {
 
-std::optional<bool> DispatchGroupNotice(const wxXml2Node& root, const SessionIdentity& who) {
-    wxXml2Node notice;
-    for (wxXml2Node c = root.GetFirstChildElement(); c && !notice; c = c.GetNextElement())
-        if (c.GetName() == "group" && c.GetNamespace() == ns::kGroup) notice = c;
-    if (!notice) return std::nullopt;
+std::optional<bool> DispatchGroupNotice(const wxXml2Node& root, const wxXml2Node& notice, const SessionIdentity& who) {
+    if (!notice.Is("group", ns::kGroup)) return std::nullopt;
     const wxString action = notice.GetPropVal("action");
     if (!IsServerSender(root.GetPropVal("from"), who)) {
         LogWarning("group notice '" + action + "' dropped: only the group service sends it");

@@ -74,8 +74,9 @@ void AnswerContactRequest(const wxString& jid, bool accept);
 /// Turns a group notice of the group service carried in a message stanza
 /// (an invitation, a join query, an answer) into its notice. Empty when the
 /// stanza carries none; false when it was dropped (not from the server, no
-/// user or group, unknown action). GUI thread.
-std::optional<bool> DispatchGroupNotice(const wxXml2Node& root, const SessionIdentity& who);
+/// user or group, unknown action). GUI thread. `notice`: the stanza's first
+/// "group" child of kGroup, found with the others' (MessageChildren), or empty.
+std::optional<bool> DispatchGroupNotice(const wxXml2Node& root, const wxXml2Node& notice, const SessionIdentity& who);
 
 /// Answers the group service: `accept` or not the invitation of `inviter`
 /// into `groupId`, or the join query of group `groupId` created by `inviter`.

@@ -55,9 +55,9 @@ void Packet::LoadRootAttributes() {
 }
 
 namespace {
-wxXml2Node FindChildElement(const wxXml2Node& parent, const wxString& name) {
+wxXml2Node FindChildElement(const wxXml2Node& parent, const char* name) {
     for (wxXml2Node c = parent.GetFirstChildElement(); c; c = c.GetNextElement())
-        if (c.GetName() == name) return c;
+        if (c.HasName(name)) return c;
     return {};
 }
 }  // namespace

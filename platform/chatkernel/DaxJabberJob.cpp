@@ -26,6 +26,7 @@
 #include "DefaultInterceptorContext.h"
 #include "InterceptorHelper.h"
 #include "FailureCauses.h"
+#include "IdleTurn.h"
 #include "Dax_xml_Configfile.h"
 #include "IQProviderManager.h"
 #include "IncomingMessage.h"
@@ -527,7 +528,7 @@ void FinishHandled(chatkernel::SessionResult& result) {
 
 void DaxJabberJob::DeliverResults(bool resumed) {
     // While a slice's continuation waits for its timer, hops posted earlier leave the rest to it.
-    if (!resumed && m_resumeDelivery && m_resumeDelivery->IsRunning()) return;
+    if (!resumed && m_resumeDelivery && m_resumeDelivery->IsQueued()) return;
     std::shared_ptr<ResultQueue> queue = m_results;  // a handler may release the job
     std::weak_ptr<int> alive = m_alive;
     {
@@ -554,11 +555,10 @@ void DaxJabberJob::DeliverResults(bool resumed) {
         FinishHandled(result);
         if (!alive.lock()) return;  // the job was released by the handler
     }
-    if (!m_resumeDelivery) {
-        m_resumeDelivery = std::make_unique<wxTimer>(this);
-        Bind(wxEVT_TIMER, [this](wxTimerEvent&) { DeliverResults(true); }, m_resumeDelivery->GetId());
-    }
-    m_resumeDelivery->StartOnce(1);
+    // The rest waits its turn behind input, redraws and queued calls (the
+    // automation bus among them): a burst of long lines must not hold them off.
+    if (!m_resumeDelivery) m_resumeDelivery = std::make_unique<chatkernel::IdleTurn>([this] { DeliverResults(true); });
+    m_resumeDelivery->Queue();
 }
 
 namespace {
@@ -741,7 +741,7 @@ void KeepLatestPerResource(std::vector<chatkernel::PresenceNote>& notes,
 
 void DaxJabberJob::DeliverPresences(bool resumed) {
     // While a slice's continuation waits for its timer, hops posted earlier leave the rest to it.
-    if (!resumed && m_resumePresences && m_resumePresences->IsRunning()) return;
+    if (!resumed && m_resumePresences && m_resumePresences->IsQueued()) return;
     std::shared_ptr<PresenceQueue> queue = m_presences;  // a handler may release the job
     std::weak_ptr<int> alive = m_alive;
     std::vector<chatkernel::PresenceNote> notes;
@@ -786,14 +786,8 @@ void DaxJabberJob::DeliverPresences(bool resumed) {
         queue->notes.insert(queue->notes.begin(), std::make_move_iterator(notes.begin() + next),
                             std::make_move_iterator(notes.end()));
     }
-    // Not a queued call: the toolkit runs queued calls one after another
-    // until none is left, so a chain of them would starve its timers and
-    // painting for the whole burst.
-    if (!m_resumePresences) {
-        m_resumePresences = std::make_unique<wxTimer>(this);
-        Bind(wxEVT_TIMER, [this](wxTimerEvent&) { DeliverPresences(true); }, m_resumePresences->GetId());
-    }
-    m_resumePresences->StartOnce(1);
+    if (!m_resumePresences) m_resumePresences = std::make_unique<chatkernel::IdleTurn>([this] { DeliverPresences(true); });
+    m_resumePresences->Queue();
 }
 
 void DaxJabberJob::DropPresences() {

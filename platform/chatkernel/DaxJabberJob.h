@@ -17,6 +17,7 @@ class wxXml2Document;
 
 class Dax_xml_Configfile;
 namespace chatkernel {
+class IdleTurn;
 class JabberSession;
 struct SessionResult;
 struct PresenceNote;
@@ -166,8 +167,7 @@ private:
     void FreeOnSession(wxXml2Document& doc);
     /// GUI thread: sends the queued presences as jabEVT_JABBER_PRESENCE, the
     /// latest of each resource only, for a slice of time; the rest follow
-    /// from a timer, so the toolkit paints and takes input between slices.
-    /// `resumed`: called by that timer.
+    /// in an idle turn, as DeliverResults's do. `resumed`: called by that turn.
     void DeliverPresences(bool resumed = false);
     /// GUI thread: forgets the queued presences (the quit shows none).
     void DropPresences();
@@ -175,9 +175,9 @@ private:
     /// before; its id, or empty when nothing was sent.
     std::string SendQuitSync();
     /// Handles the session's outcomes in arrival order, until none waits or
-    /// a slice of the GUI thread's time is used up; the rest follows from a
-    /// timer, so the toolkit paints and takes input between slices.
-    /// `resumed`: called by that timer.
+    /// a slice of the GUI thread's time is used up; the rest follows in an
+    /// idle turn (chatkernel::IdleTurn), so the toolkit paints, takes input
+    /// and serves queued calls between slices. `resumed`: called by that turn.
     void DeliverResults(bool resumed = false);
     void SendLost(const wxString& reason);
     void SendLoginError(int code);
@@ -194,8 +194,8 @@ private:
     struct ResultQueue;
     std::shared_ptr<ResultQueue> m_results;  // filled by the session thread
     std::unique_ptr<RosterRecords> m_rosterReply;  // see TakeRosterReply
-    std::unique_ptr<wxTimer> m_resumeDelivery;  // made on the GUI thread at first use
-    std::unique_ptr<wxTimer> m_resumePresences;  // made on the GUI thread at first use
+    std::unique_ptr<chatkernel::IdleTurn> m_resumeDelivery;  // made on the GUI thread at first use
+    std::unique_ptr<chatkernel::IdleTurn> m_resumePresences;  // made on the GUI thread at first use
     std::unique_ptr<wxTimer> m_releaseMemory;  // made on the GUI thread at first use
     std::atomic<uint64_t> m_attempt{0};
     std::atomic<int> m_state{0};

@@ -4,6 +4,7 @@
 
 #include "DaxJabberEventCenter.h"
 #include "JabberMessageEvent.h"
+#include "TopFrameEventTypes.h"
 #include "wxXml2.h"
 
 namespace chatkernel {
@@ -23,7 +24,7 @@ wxString CutErrorText(wxString text, size_t chars) {
 
 wxXml2Node ErrorChild(const wxXml2Node& parent, const char* name) {
     for (wxXml2Node c = parent.GetFirstChildElement(); c; c = c.GetNextElement())
-        if (c.GetName() == name) return c;
+        if (c.HasName(name)) return c;
     return wxXml2Node();
 }
 

@@ -26,9 +26,9 @@ const char* const kOobNs = "jabber:x:oob";
 const size_t kMaxSidChars = 128;
 const size_t kMaxUrlChars = 4096;
 
-wxXml2Node Child(const wxXml2Node& parent, const wxString& name, const wxString& xmlns) {
+wxXml2Node Child(const wxXml2Node& parent, const char* name, const char* xmlns) {
     for (wxXml2Node c = parent.GetFirstChildElement(); c; c = c.GetNextElement())
-        if (c.GetName() == name && c.GetNamespace() == xmlns) return c;
+        if (c.Is(name, xmlns)) return c;
     return wxXml2Node();
 }
 

@@ -18,6 +18,7 @@
 #include "DeliveryError.h"
 #include "Dax_xml_Message.h"
 #include "JabberMessageEvent.h"
+#include "MessageChildren.h"
 #include "MessageStore.h"
 #include "PictureControlEvent.h"
 #include "SessionNotices.h"
@@ -28,6 +29,7 @@
 #include "RoomLines.h"
 #include "RoomManager.h"
 #include "VideoParseIQ.h"
+#include "XmppNamespaces.h"
 #include "wxXml2.h"
 
 namespace chatkernel {
@@ -85,28 +87,22 @@ bool Send(wxEvent& event) {
     return DaxJabberEventCenter::GetInstance()->SendEvent(event, 0);
 }
 
+/// The message an archive's result forwards: in "jabber:client", else in any namespace.
+wxXml2Node ForwardedMessage(const wxXml2Node& forwarded) {
+    wxXml2Node any;
+    for (wxXml2Node c = forwarded.GetFirstChildElement(); c; c = c.GetNextElement()) {
+        if (!c.HasName("message")) continue;
+        if (c.Is(nullptr, xmppns::kClient)) return c;
+        if (!any) any = c;
+    }
+    return any;
+}
+
 int ToInt(const wxString& text, int fallback = 0) {
     long v = 0;
     return text.ToLong(&v) && v >= INT32_MIN && v <= INT32_MAX ? static_cast<int>(v) : fallback;
 }
 
-wxXml2Node FindChild(const wxXml2Node& parent, const char* name) {
-    for (wxXml2Node c = parent.GetFirstChildElement(); c; c = c.GetNextElement())
-        if (c.GetName() == name && c.GetNamespace() == "jabber:client") return c;
-    for (wxXml2Node c = parent.GetFirstChildElement(); c; c = c.GetNextElement())
-        if (c.GetName() == name) return c;
-    return wxXml2Node();
-}
-
-/// The first child element in a namespace of ours that carries a notice.
-wxXml2Node FindNotice(const wxXml2Node& root) {
-    static const char* const kinds[] = {ns::kSms, ns::kSmsResult, ns::kVideoRoom, ns::kPbxUser, ns::kMucRoom, ns::kWebApp, ns::kSecretary, ns::kAudioRoom, ns::kAudioState,
-                                        ns::kNotice,    ns::kVideo,  ns::kVoiceCall, ns::kAssist};
-    for (wxXml2Node c = root.GetFirstChildElement(); c; c = c.GetNextElement())
-        for (const char* kind : kinds)
-            if (c.GetNamespace() == kind) return c;
-    return wxXml2Node();
-}
 
 /// The sending user of a peer request: a JID with a user part.
 bool IsPeer(const wxString& from) {
@@ -117,7 +113,8 @@ wxString LocalTimeText(const wxDateTime& when) {
     return when.Format("%Y-%m-%d %H:%M:%S");
 }
 
-MessageOutcome DispatchServerPush(const wxXml2Document& doc, const wxXml2Node& root, const wxXml2Node& notice, const wxString& from) {
+MessageOutcome DispatchServerPush(const wxXml2Document& doc, const wxXml2Node& root, const MessageChildren& children,
+                                  const wxXml2Node& notice, const wxString& from) {
     const wxString kind = notice.GetNamespace();
     if (kind == ns::kSms) {
         SmsMobileBean sms;
@@ -243,7 +240,7 @@ MessageOutcome DispatchServerPush(const wxXml2Document& doc, const wxXml2Node& r
         bean.SetSenderName(notice.GetPropVal("name"));
         bean.SetSessionId(notice.GetPropVal("id"));
         bean.SetTitle(notice.GetPropVal("title"));
-        const wxXml2Node body = FindChild(root, "body");
+        const wxXml2Node& body = children.body;
         bean.SetBody(body ? body.GetNodeContent() : notice.GetNodeContent());
         bean.SetTime(LocalTimeText(wxDateTime::Now()));
         bean.SetRootFrom(from);
@@ -293,13 +290,6 @@ MessageOutcome DispatchPeerRequest(const wxXml2Document& doc, const wxXml2Node& 
     return MessageOutcome::Dropped;
 }
 
-/// A direct invitation child of the stanza, if it has one.
-wxXml2Node FindInvitation(const wxXml2Node& root) {
-    for (wxXml2Node c = root.GetFirstChildElement(); c; c = c.GetNextElement())
-        if (c.GetName() == "x" && c.GetNamespace() == ns::kConference) return c;
-    return wxXml2Node();
-}
-
 MessageOutcome DispatchInvitation(const wxXml2Node& invitation, const wxString& from) {
     // Only a user invites, and only into a room with an address of its own.
     if (!IsPeer(from)) return MessageOutcome::Dropped;
@@ -322,14 +312,15 @@ MessageOutcome DispatchInvitation(const wxXml2Node& invitation, const wxString& 
     return MessageOutcome::Notice;
 }
 
-MessageOutcome DispatchChat(const wxXml2Document& doc, const wxXml2Node& root, const wxString& from) {
+MessageOutcome DispatchChat(const wxXml2Document& doc, const wxXml2Node& root, const MessageChildren& children,
+                            const wxString& from) {
     const wxString type = root.GetPropVal("type", "normal");
     MessageType messageType;
     if (type == "chat") messageType = MESSAGE_CHAT;
     else if (type == "normal") messageType = MESSAGE_NORMAL;
     else if (type == "groupchat") messageType = MESSAGE_GROUPCHAT;
     else return MessageOutcome::Dropped;  // errors and headlines are not shown
-    const wxXml2Node body = FindChild(root, "body");
+    const wxXml2Node& body = children.body;
     if (!body || from.empty()) return MessageOutcome::Dropped;
     if (messageType == MESSAGE_CHAT && IsPictureControlBody(body.GetNodeContent())) {
         PictureControlEvent event(jabEVT_JABBER_PICCTRL, from, body.GetNodeContent());
@@ -342,8 +333,8 @@ MessageOutcome DispatchChat(const wxXml2Document& doc, const wxXml2Node& root, c
     stanza.LoadRootAttributes();
     stanza.SetBody(body.GetNodeContent());
     stanza.SetMessageType(messageType);
-    if (const wxXml2Node subject = FindChild(root, "subject")) stanza.SetSubject(subject.GetNodeContent());
-    if (const wxXml2Node thread = FindChild(root, "thread")) stanza.SetThread(thread.GetNodeContent());
+    if (children.subject) stanza.SetSubject(children.subject.GetNodeContent());
+    if (children.thread) stanza.SetThread(children.thread.GetNodeContent());
 
     MessageBean bean;
     bean.SetMessageType(messageType);
@@ -363,8 +354,7 @@ MessageOutcome DispatchChat(const wxXml2Document& doc, const wxXml2Node& root, c
     bean.SetRootId(stanza.GetRootId());
     bean.SetRootType(type);
     wxDateTime when;
-    for (wxXml2Node c = root.GetFirstChildElement(); c; c = c.GetNextElement())
-        if (c.GetName() == "delay" && c.GetNamespace() == "urn:xmpp:delay") when = ParseDelayStamp(c.GetPropVal("stamp"));
+    for (const wxXml2Node& delay : children.delays) when = ParseDelayStamp(delay.GetPropVal("stamp"));
     bean.SetOffline(when.IsValid());
     bean.SetTime(LocalTimeText(when.IsValid() ? when : wxDateTime::Now()));
     bean.SetXmlMessage(&stanza);
@@ -422,13 +412,11 @@ namespace {
 /// The id the user's own server gave a message (XEP-0359 stanza-id by the
 /// user's bare address), where the server is known to stamp them (it then
 /// removes any a sender forged); empty otherwise.
-wxString ServerStanzaId(const wxXml2Node& root, const SessionIdentity& who) {
+wxString ServerStanzaId(const MessageChildren& children, const SessionIdentity& who) {
     const wxString own = who.ownJid.BeforeFirst('/');
     if (own.empty() || !who.serverStampsIds) return wxString();
-    for (wxXml2Node c = root.GetFirstChildElement(); c; c = c.GetNextElement())
-        if (c.GetName() == "stanza-id" && c.GetNamespace() == "urn:xmpp:sid:0" &&
-            c.GetPropVal("by").CmpNoCase(own) == 0)
-            return c.GetPropVal("id");
+    for (const wxXml2Node& c : children.stanzaIds)
+        if (c.GetPropVal("by").CmpNoCase(own) == 0) return c.GetPropVal("id");
     return wxString();
 }
 
@@ -446,41 +434,34 @@ std::string Utf8(const wxString& text) {
 /// the server's own first delay stamp, on a stanza the server stamped
 /// again since (its store kept it twice). A room's lines are known by the
 /// room's own proof (RoomLineKey).
-bool RepeatedDelivery(const wxXml2Node& root, const wxString& from, const SessionIdentity& who) {
+bool RepeatedDelivery(const wxXml2Node& root, const MessageChildren& children, const wxString& from,
+                      const SessionIdentity& who) {
     if (from.empty() || root.GetPropVal("type") == "groupchat") return false;
+    const bool delayed = !children.delays.empty();
+    const std::string sender = Utf8(from) + '\n';
+    if (const wxString serverId = ServerStanzaId(children, who); !serverId.empty())
+        return DeliveredBefore(Fnv1a64("server-id\n" + sender + Utf8(serverId))) && delayed;
+    if (!delayed || who.domain.empty()) return false;
     std::vector<wxString> serverStamps;
-    bool delayed = false;
+    for (const wxXml2Node& c : children.delays)
+        if (c.GetPropVal("from").CmpNoCase(who.domain) == 0) serverStamps.push_back(c.GetPropVal("stamp"));
+    const wxString id = root.GetPropVal("id");
+    if (id.empty() || serverStamps.empty()) return false;
+    // Written out only here: the whole content is the proof only for a
+    // stanza the server stamped.
     std::string content;
     for (wxXml2Node c = root.GetFirstChildElement(); c; c = c.GetNextElement()) {
-        if (c.GetName() == "delay" && c.GetNamespace() == "urn:xmpp:delay") {
-            delayed = true;
-            if (!who.domain.empty() && c.GetPropVal("from").CmpNoCase(who.domain) == 0)
-                serverStamps.push_back(c.GetPropVal("stamp"));
-            continue;
-        }
-        if (c.GetName() == "stanza-id" && c.GetNamespace() == "urn:xmpp:sid:0") continue;
+        if (c.Is("delay", xmppns::kDelay) || c.Is("stanza-id", xmppns::kStanzaId)) continue;
         content += Utf8(c.ToString());
         content += '\n';
     }
-    const std::string sender = Utf8(from) + '\n';
-    if (const wxString serverId = ServerStanzaId(root, who); !serverId.empty())
-        return DeliveredBefore(Fnv1a64("server-id\n" + sender + Utf8(serverId))) && delayed;
-    const wxString id = root.GetPropVal("id");
-    if (id.empty() || serverStamps.empty()) return false;
     const std::string key = "server-stamp\n" + sender + Utf8(id) + '\n' + Utf8(serverStamps.front()) + '\n' + content;
     return DeliveredBefore(Fnv1a64(key)) && serverStamps.size() > 1;
 }
 
-/// The archive result (XEP-0313) a message carries, if any.
-wxXml2Node FindArchiveResult(const wxXml2Node& root) {
-    for (wxXml2Node c = root.GetFirstChildElement(); c; c = c.GetNextElement())
-        if (c.GetName() == "result" && c.GetNamespace() == "urn:xmpp:mam:2") return c;
-    return wxXml2Node();
-}
-
 wxXml2Node FindChildIn(const wxXml2Node& parent, const char* name, const char* space) {
     for (wxXml2Node c = parent.GetFirstChildElement(); c; c = c.GetNextElement())
-        if (c.GetName() == name && c.GetNamespace() == space) return c;
+        if (c.Is(name, space)) return c;
     return wxXml2Node();
 }
 
@@ -496,7 +477,7 @@ MessageOutcome DispatchArchivedRoomLine(const wxXml2Document& doc, const wxXml2N
         return MessageOutcome::Dropped;
     }
     const wxXml2Node forwarded = FindChildIn(result, "forwarded", "urn:xmpp:forward:0");
-    wxXml2Node line = FindChild(forwarded, "message");
+    wxXml2Node line = ForwardedMessage(forwarded);
     if (!line || line.GetPropVal("type") != "groupchat" ||
         GetJidWithoutResource(line.GetPropVal("from")).CmpNoCase(room) != 0)
         return MessageOutcome::Dropped;
@@ -511,7 +492,7 @@ MessageOutcome DispatchArchivedRoomLine(const wxXml2Document& doc, const wxXml2N
         stamp.AddProperty("from", GetJidWithoutResource(line.GetPropVal("from")));
         stamp.AddProperty("stamp", delay.GetPropVal("stamp"));
     }
-    return DispatchChat(doc, line, line.GetPropVal("from"));
+    return DispatchChat(doc, line, MessageChildren(line), line.GetPropVal("from"));
 }
 
 }  // namespace
@@ -539,14 +520,15 @@ MessageOutcome DispatchMessageStanza(const wxXml2Document& doc, size_t chars, co
     const wxString from = root.GetPropVal("from");
     // A line of ours that came back: its sender's chat says so.
     if (root.GetPropVal("type") == "error") return DispatchDeliveryError(root, from);
-    if (const wxXml2Node result = FindArchiveResult(root)) return DispatchArchivedRoomLine(doc, result, from);
-    if (RepeatedDelivery(root, from, who)) return MessageOutcome::Dropped;
-    if (const std::optional<bool> taken = DispatchSessionNotice(root, who))
+    const MessageChildren children(root);
+    if (children.archiveResult) return DispatchArchivedRoomLine(doc, children.archiveResult, from);
+    if (RepeatedDelivery(root, children, from, who)) return MessageOutcome::Dropped;
+    if (const std::optional<bool> taken = DispatchSessionNotice(root, children.sessionNotice, who))
         return *taken ? MessageOutcome::Notice : MessageOutcome::Dropped;
-    if (const std::optional<bool> taken = DispatchGroupNotice(root, who))
+    if (const std::optional<bool> taken = DispatchGroupNotice(root, children.groupNotice, who))
         return *taken ? MessageOutcome::Notice : MessageOutcome::Dropped;
 
-    if (const wxXml2Node notice = FindNotice(root)) {
+    if (const wxXml2Node& notice = children.notice) {
         const wxString kind = notice.GetNamespace();
         const bool peerRequest = kind == ns::kVideo || kind == ns::kVoiceCall || kind == ns::kAssist;
         if (peerRequest) {
@@ -558,10 +540,10 @@ MessageOutcome DispatchMessageStanza(const wxXml2Document& doc, size_t chars, co
                        " dropped: only the server sends it");
             return MessageOutcome::Dropped;
         }
-        return DispatchServerPush(doc, root, notice, from.empty() ? who.domain : from);
+        return DispatchServerPush(doc, root, children, notice, from.empty() ? who.domain : from);
     }
-    if (const wxXml2Node invitation = FindInvitation(root)) return DispatchInvitation(invitation, from);
-    return DispatchChat(doc, root, from);
+    if (children.invitation) return DispatchInvitation(children.invitation, from);
+    return DispatchChat(doc, root, children, from);
 }
 
 }  // namespace chatkernel

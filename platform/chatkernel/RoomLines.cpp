@@ -8,6 +8,7 @@
 #include "Fnv1a.h"
 #include "ChatHelpers.h"
 #include "IncomingMessage.h"
+#include "MessageChildren.h"
 #include "XmppNamespaces.h"
 #include "wxXml2.h"
 
@@ -15,7 +16,6 @@ namespace chatkernel {
 
 namespace {
 
-const char* const kDelayNs = "urn:xmpp:delay";
 /// Archive queries under way at once: one per open room.
 constexpr size_t kMaxArchiveQueries = 256;
 
@@ -79,41 +79,49 @@ wxString RoomOfArchiveQuery(const wxString& queryId) {
     return it == ArchiveQueries().end() ? wxString() : it->second;
 }
 
-wxString RoomStanzaId(const wxXml2Node& message) {
-    const wxString room = RoomOf(message);
-    if (room.empty()) return wxString();
-    for (wxXml2Node c = message.GetFirstChildElement(); c; c = c.GetNextElement())
-        if (c.GetName() == "stanza-id" && c.GetNamespace() == xmppns::kStanzaId && c.GetPropVal("by").CmpNoCase(room) == 0)
-            return c.GetPropVal("id");
+namespace {
+
+wxString StanzaIdBy(const MessageChildren& children, const wxString& room) {
+    for (const wxXml2Node& c : children.stanzaIds)
+        if (c.GetPropVal("by").CmpNoCase(room) == 0) return c.GetPropVal("id");
     return wxString();
 }
 
-wxString RoomStamp(const wxXml2Node& message) {
-    const wxString room = RoomOf(message);
-    if (room.empty()) return wxString();
-    for (wxXml2Node c = message.GetFirstChildElement(); c; c = c.GetNextElement())
-        if (c.GetName() == "delay" && c.GetNamespace() == kDelayNs && c.GetPropVal("from").CmpNoCase(room) == 0) {
+wxString StampBy(const MessageChildren& children, const wxString& room) {
+    for (const wxXml2Node& c : children.delays)
+        if (c.GetPropVal("from").CmpNoCase(room) == 0) {
             const wxDateTime when = ParseDelayStamp(c.GetPropVal("stamp"));
             return when.IsValid() ? IsoUtc(when) : wxString();
         }
     return wxString();
 }
 
+}  // namespace
+
+wxString RoomStanzaId(const wxXml2Node& message) {
+    const wxString room = RoomOf(message);
+    return room.empty() ? wxString() : StanzaIdBy(MessageChildren(message), room);
+}
+
+wxString RoomStamp(const wxXml2Node& message) {
+    const wxString room = RoomOf(message);
+    return room.empty() ? wxString() : StampBy(MessageChildren(message), room);
+}
+
 uint64_t RoomLineKey(const wxXml2Node& message, bool roomStampsIds) {
     const wxString from = message.GetPropVal("from");
     const wxString room = GetJidWithoutResource(from);
     if (room.empty()) return 0;
+    const MessageChildren children(message);
     if (roomStampsIds)
-        if (const wxString id = RoomStanzaId(message); !id.empty())
+        if (const wxString id = StanzaIdBy(children, room); !id.empty())
             return Fnv1a64("room-stanza-id\n" + RoomLineUtf8(room.Lower()) + '\n' + RoomLineUtf8(id));
     const wxString id = message.GetPropVal("id");
-    const wxString stamp = RoomStamp(message);
+    const wxString stamp = StampBy(children, room);
     if (id.empty() || stamp.empty()) return 0;
     std::string content;
     for (wxXml2Node c = message.GetFirstChildElement(); c; c = c.GetNextElement()) {
-        if ((c.GetName() == "delay" && c.GetNamespace() == kDelayNs) ||
-            (c.GetName() == "stanza-id" && c.GetNamespace() == xmppns::kStanzaId))
-            continue;
+        if (c.Is("delay", xmppns::kDelay) || c.Is("stanza-id", xmppns::kStanzaId)) continue;
         content += RoomLineUtf8(c.ToString()) + '\n';
     }
     return Fnv1a64("room-line\n" + RoomLineUtf8(from) + '\n' + RoomLineUtf8(id) + '\n' + RoomLineUtf8(stamp) + '\n' +

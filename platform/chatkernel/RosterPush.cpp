@@ -19,7 +19,7 @@ const size_t kMaxGroups = 64;
 
 wxXml2Node Query(const wxXml2Node& iq) {
     for (wxXml2Node c = iq.GetFirstChildElement(); c; c = c.GetNextElement())
-        if (c.GetName() == "query" && c.GetNamespace() == kRosterNs) return c;
+        if (c.Is("query", kRosterNs)) return c;
     return wxXml2Node();
 }
 

@@ -55,10 +55,11 @@ void RequestOfflineMessageCount() {
     job->StringSend(request.ToXml());
 }
 
-std::optional<bool> DispatchSessionNotice(const wxXml2Node& root, const SessionIdentity& who) {
-    for (wxXml2Node c = root.GetFirstChildElement(); c; c = c.GetNextElement()) {
+std::optional<bool> DispatchSessionNotice(const wxXml2Node& root, const wxXml2Node& notice, const SessionIdentity& who) {
+    if (notice) {
+        const wxXml2Node& c = notice;
         const wxString kind = c.GetNamespace();
-        if (kind != ns::kWebClient && kind != ns::kMailCount) continue;
+        if (kind != ns::kWebClient && kind != ns::kMailCount) return std::nullopt;
         if (!IsServerSender(root.GetPropVal("from"), who)) {
             LogWarning("notice <" + c.GetName() + " xmlns='" + kind + "'> dropped: only the server sends it");
             return false;

@@ -26,7 +26,9 @@ void RequestOfflineMessageCount();
 /// a web-client notice (kept in MyWebManager, then jabEVT_JABBER_MYWEBCLIENT)
 /// or an unread e-mail count (jabEVT_JABBER_UNREADEMAIL_NUM). Empty when the
 /// stanza carries none; Dropped when its sender may not send it. GUI thread.
-std::optional<bool> DispatchSessionNotice(const wxXml2Node& root, const SessionIdentity& who);
+/// `notice`: the stanza's first child in one of the two namespaces, found
+/// with the others' (MessageChildren), or empty.
+std::optional<bool> DispatchSessionNotice(const wxXml2Node& root, const wxXml2Node& notice, const SessionIdentity& who);
 
 }  // namespace chatkernel
 

@@ -44,13 +44,22 @@ void CopyStyle(const wxXmlNode& from, wxXmlNode& to, StyleScope scope) {
         if (const auto value = SaneStyleValue(scope, a->GetName(), a->GetValue())) to.AddAttribute(a->GetName(), *value);
 }
 
+/// How the texts of a copy are given: made shapeable for a layout that
+/// takes them whole, or as they are for the records, whose surfaces cut
+/// what they show first and shape only that.
+enum class Texts { Shapeable, AsTheyAre };
+
 /// The text and CDATA pieces of `from`, each as it is (the reader strips
-/// quotes piece by piece) but made shapeable; elements and comments inside
-/// are left out.
-void CopyText(const wxXmlNode& from, wxXmlNode& to) {
+/// quotes piece by piece), made shapeable when `texts` says so; elements and
+/// comments inside are left out.
+void CopyText(const wxXmlNode& from, wxXmlNode& to, Texts texts) {
     Children children(to);
-    for (const wxXmlNode* c = from.GetChildren(); c; c = c->GetNext())
-        if (IsText(*c)) children.Add(std::make_unique<wxXmlNode>(c->GetType(), wxString(), ShapeableText(c->GetContent())));
+    for (const wxXmlNode* c = from.GetChildren(); c; c = c->GetNext()) {
+        if (!IsText(*c)) continue;
+        const wxString& content = c->GetContent();
+        children.Add(std::make_unique<wxXmlNode>(c->GetType(), wxString(),
+                                                 texts == Texts::Shapeable ? ShapeableText(content) : content));
+    }
 }
 
 /// The whole text of `node` joined, for elements that hold one value.
@@ -137,11 +146,11 @@ std::unique_ptr<wxXmlNode> BudgetedText(std::unique_ptr<wxXmlNode> text, const w
     return text;
 }
 
-std::unique_ptr<wxXmlNode> Text(const wxXmlNode& from, TextBudget* budget) {
+std::unique_ptr<wxXmlNode> Text(const wxXmlNode& from, TextBudget* budget, Texts texts) {
     auto text = Element("text");
     CopyStyle(from, *text, StyleScope::Character);
     if (!budget) {
-        CopyText(from, *text);
+        CopyText(from, *text, texts);
         return text;
     }
     return BudgetedText(std::move(text), UnquotedText(from), *budget);
@@ -274,7 +283,7 @@ bool JoinPastRuns(const wxXmlNode& from, wxString& joined) {
     return true;
 }
 
-std::unique_ptr<wxXmlNode> Paragraph(const wxXmlNode& from, MessageShape& shape, TextBudget* budget) {
+std::unique_ptr<wxXmlNode> Paragraph(const wxXmlNode& from, MessageShape& shape, TextBudget* budget, Texts texts) {
     auto paragraph = Element("paragraph");
     CopyStyle(from, *paragraph, StyleScope::Paragraph);
     if (budget) BoundStyles(*paragraph, shape);
@@ -292,7 +301,7 @@ std::unique_ptr<wxXmlNode> Paragraph(const wxXmlNode& from, MessageShape& shape,
         }
         std::unique_ptr<wxXmlNode> kept;
         if (name == "text") {
-            kept = Text(*c, budget);
+            kept = Text(*c, budget, texts);
         } else if (budget && budget->IsCut()) {
             ++budget->hiddenChars;  // a symbol or picture after the cut
             if (name == "symbol" && IsLineEndSymbol(SymbolCharacter(*c))) ++budget->hiddenLines;
@@ -333,7 +342,7 @@ std::unique_ptr<wxXmlNode> Paragraph(const wxXmlNode& from, MessageShape& shape,
 }
 
 std::unique_ptr<wxXmlNode> ParagraphLayout(const wxXmlNode& from, MessageShape& shape, TextBudget* budget,
-                                           bool& first) {
+                                           Texts texts, bool& first) {
     auto layout = Element("paragraphlayout");
     CopyStyle(from, *layout, StyleScope::Paragraph);
     if (budget) BoundStyles(*layout, shape);
@@ -342,9 +351,21 @@ std::unique_ptr<wxXmlNode> ParagraphLayout(const wxXmlNode& from, MessageShape& 
         if (!IsElement(*c) || c->GetName() != "paragraph") continue;
         const bool leftOut = ParagraphLeftOut(*c, budget, first);
         first = false;
-        if (!leftOut) children.Add(Paragraph(*c, shape, budget));
+        if (!leftOut) children.Add(Paragraph(*c, shape, budget, texts));
     }
     return layout;
+}
+
+std::unique_ptr<wxXmlNode> Whitelisted(const wxXmlNode& root, TextBudget* budget, Texts texts) {
+    if (!IsElement(root) || root.GetName() != "richtext") return nullptr;
+    auto richtext = Element("richtext");
+    Children children(*richtext);
+    MessageShape shape;
+    bool first = true;
+    for (const wxXmlNode* c = root.GetChildren(); c; c = c->GetNext())
+        if (IsElement(*c) && c->GetName() == "paragraphlayout")
+            children.Add(ParagraphLayout(*c, shape, budget, texts, first));
+    return richtext;
 }
 
 }  // namespace
@@ -357,15 +378,11 @@ wxString TextBudget::More() const {
 }
 
 std::unique_ptr<wxXmlNode> WhitelistedRichText(const wxXmlNode& root, TextBudget* budget) {
-    if (!IsElement(root) || root.GetName() != "richtext") return nullptr;
-    auto richtext = Element("richtext");
-    Children children(*richtext);
-    MessageShape shape;
-    bool first = true;
-    for (const wxXmlNode* c = root.GetChildren(); c; c = c->GetNext())
-        if (IsElement(*c) && c->GetName() == "paragraphlayout")
-            children.Add(ParagraphLayout(*c, shape, budget, first));
-    return richtext;
+    return Whitelisted(root, budget, Texts::Shapeable);
+}
+
+std::unique_ptr<wxXmlNode> KeptRichText(const wxXmlNode& root) {
+    return Whitelisted(root, nullptr, Texts::AsTheyAre);
 }
 
 }  // namespace glyphpad

@@ -46,4 +46,11 @@ constexpr size_t kMaxMessageStyles = 32;
 /// or without a budget. Null when `root` is no "richtext" element.
 std::unique_ptr<wxXmlNode> WhitelistedRichText(const wxXmlNode& root, TextBudget* budget = nullptr);
 
+/// What WhitelistedRichText keeps without a budget, each text as it is:
+/// the form a line's records and its whole-text view take. Their surfaces
+/// cut what they lay out first and shape only that (a line is laid out
+/// within its budget, the whole text one row at a time), so shaping the
+/// whole here would pay for far more than is ever shown.
+std::unique_ptr<wxXmlNode> KeptRichText(const wxXmlNode& root);
+
 }  // namespace glyphpad

@@ -49,6 +49,10 @@ public:
 
     /// Whether the node is an element named `name` (UTF-8, exact).
     bool HasName(const char* name) const;
+    /// Whether the node is an element named `name` in the namespace `uri`
+    /// (UTF-8, exact; a null `name` takes any name). Compares libxml2's own
+    /// strings, making none: for walks over every child of a peer's element.
+    bool Is(const char* name, const char* uri) const;
 
     bool HasProp(const wxString& name) const;
     /// The attribute's value, or `defaultValue` when the node or attribute is missing.

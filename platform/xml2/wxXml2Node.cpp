@@ -85,6 +85,12 @@ bool wxXml2Node::HasName(const char* name) const {
     return IsElement(N(m_node)) && name && xmlStrEqual(N(m_node)->name, reinterpret_cast<const xmlChar*>(name));
 }
 
+bool wxXml2Node::Is(const char* name, const char* uri) const {
+    const xmlNodePtr n = N(m_node);
+    if (!IsElement(n) || !uri || !n->ns || !xmlStrEqual(n->ns->href, reinterpret_cast<const xmlChar*>(uri))) return false;
+    return !name || xmlStrEqual(n->name, reinterpret_cast<const xmlChar*>(name));
+}
+
 void wxXml2Node::GetPropVals(std::initializer_list<std::pair<const char*, wxString*>> wanted) const {
     if (!IsElement(N(m_node))) return;
     for (xmlAttrPtr attr = N(m_node)->properties; attr; attr = attr->next) {
@@ -219,16 +225,26 @@ bool IsXmlChar(wxUniChar::value_type c) {
 wxString wxXml2Escape(const wxString& text) {
     wxString out;
     out.reserve(text.length() + text.length() / 8);
-    for (wxString::const_iterator it = text.begin(); it != text.end(); ++it) {
-        const wxUniChar::value_type c = (*it).GetValue();
+    // Runs of characters taken as they are go in whole: a long text is
+    // escaped by the few places where it changes, not character by character.
+    const wxStringCharType* const chars = text.wx_str();
+    const size_t length = text.length();
+    size_t run = 0;
+    for (size_t i = 0; i < length; ++i) {
+        const wxUniChar::value_type c = static_cast<wxUniChar::value_type>(chars[i]);
+        const wxStringCharType* entity = nullptr;
         switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
+            case '&': entity = wxS("&amp;"); break;
+            case '<': entity = wxS("&lt;"); break;
+            case '>': entity = wxS("&gt;"); break;
+            case '"': entity = wxS("&quot;"); break;
             default:
-                if (IsXmlChar(c)) out += *it;
+                if (IsXmlChar(c)) continue;
         }
+        out.append(chars + run, i - run);
+        if (entity) out.append(entity);
+        run = i + 1;
     }
+    out.append(chars + run, length - run);
     return out;
 }

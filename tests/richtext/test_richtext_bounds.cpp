@@ -5,14 +5,18 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <set>
 
 #include <wx/sstream.h>
 #include <wx/xml/xml.h>
 
+#include "MessageXmlReader.h"
+#include "MessageXmlWriter.h"
 #include "PeerTextBounds.h"
 #include "RichTextWhitelist.h"
 #include "ShownLine.h"
+#include "wxXml2.h"
 
 namespace {
 
@@ -257,5 +261,85 @@ TEST(RichTextBudget, OurOwnWritersFacesAreKept) {
         glyphpad::TextBudget budget;
         const KeptRuns kept = Whitelisted("<paragraph><text fontface=\"" + face + "\">x</text></paragraph>", budget);
         EXPECT_EQ(kept.faces.count(face), 1u) << face;
+    }
+}
+
+namespace {
+
+/// The tree under `node` as one line per node, attributes in order.
+wxString Outline(const wxXmlNode& node, int depth = 0) {
+    wxString out = wxString(' ', depth) + wxString::Format("%d:", node.GetType()) + node.GetName() + "[" +
+                   node.GetContent() + "]";
+    for (const wxXmlAttribute* a = node.GetAttributes(); a; a = a->GetNext())
+        out += " " + a->GetName() + "=[" + a->GetValue() + "]";
+    out += "\n";
+    for (const wxXmlNode* c = node.GetChildren(); c; c = c->GetNext()) out += Outline(*c, depth + 1);
+    return out;
+}
+
+/// The first "text" run of the first paragraph of `root`.
+const wxXmlNode& FirstRun(const wxXmlNode& root) {
+    const wxXmlNode* run = root.GetChildren()->GetChildren()->GetChildren();
+    while (run->GetName() != "text") run = run->GetNext();
+    return *run;
+}
+
+/// The texts and CDATA sections under `node`, joined.
+wxString TextOf(const wxXmlNode& node) {
+    wxString text;
+    for (const wxXmlNode* c = node.GetChildren(); c; c = c->GetNext()) text += c->GetContent();
+    return text;
+}
+
+}  // namespace
+
+// What a line keeps is written out anew and read back as the same tree,
+// whatever its texts and attribute values hold; its texts as they are
+// (each surface shapes what it shows), where a layout's copy has them shapeable.
+TEST(RichTextKept, WhatALineKeepsReadsBackAsWrittenItsTextsAsTheyAre) {
+    const wxString lri = Char(0x2066);
+    const struct {
+        const char* what;
+        wxString text;
+        wxString value;  // of an attribute
+        bool cdata;
+    } rows[] = {
+        {"markup characters", "a < b && c > d \"quoted\" 'single'", "plain", false},
+        {"line ends, a carriage return among them", "one\r\ntwo\rthree\nfour", "plain", false},
+        {"blanks in an attribute", "text", "tab\tline\nreturn\r", false},
+        {"markup characters in an attribute", "text", "<Face & \"Co\" 'x'>", false},
+        {"unbalanced isolates", Repeat(lri, 40) + "x", "plain", false},
+        {"a CDATA section", "inside <cdata> & such", "plain", true},
+        {"a CDATA section holding its own end", "before ]]> after", "plain", true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        wxXmlNode root(wxXML_ELEMENT_NODE, "richtext");
+        auto* layout = new wxXmlNode(&root, wxXML_ELEMENT_NODE, "paragraphlayout");
+        auto* paragraph = new wxXmlNode(layout, wxXML_ELEMENT_NODE, "paragraph");
+        auto* text = new wxXmlNode(paragraph, wxXML_ELEMENT_NODE, "text");
+        text->AddAttribute("note", row.value);
+        new wxXmlNode(text, row.cdata ? wxXML_CDATA_SECTION_NODE : wxXML_TEXT_NODE, wxString(), row.text);
+        new wxXmlNode(paragraph, wxXML_ELEMENT_NODE, "empty");
+
+        const wxString written = glyphpad::WriteMessageXml(root);
+        // Written escaped once more for its element, in the same pass.
+        wxString carried = "<";
+        glyphpad::AppendMessageXml(carried, root, glyphpad::XmlTextForm::EscapedAgain);
+        EXPECT_EQ(carried, "<" + wxXml2Escape(written));
+        const std::unique_ptr<wxXmlNode> read = glyphpad::ReadMessageXml(written);
+        ASSERT_TRUE(read) << written;
+        if (row.text.Contains("]]>")) {
+            // Split across two sections: the same characters.
+            EXPECT_EQ(TextOf(FirstRun(*read)), row.text) << written;
+        } else {
+            EXPECT_EQ(Outline(*read), Outline(root)) << written;
+        }
+        // Kept whole; a layout's copy is made shapeable.
+        const std::unique_ptr<wxXmlNode> kept = glyphpad::KeptRichText(root);
+        ASSERT_TRUE(kept);
+        EXPECT_EQ(TextOf(FirstRun(*kept)), row.text);
+        const std::unique_ptr<wxXmlNode> laidOut = glyphpad::WhitelistedRichText(root);
+        EXPECT_EQ(TextOf(FirstRun(*laidOut)), glyphpad::ShapeableText(row.text));
     }
 }

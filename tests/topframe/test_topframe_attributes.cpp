@@ -4,7 +4,9 @@
 // to her full address: the stream guard keeps each from every parser, so
 // each costs the GUI thread next to nothing, the session answers the next
 // ping at once and every other line of the colleague arrives. A stanza at the
-// bound (256 attributes per element) passes and is read once, as cheaply.
+// bound (256 attributes per element) passes and is read once, as cheaply, and
+// so does one of 60,000 empty children, whose readers find what they look
+// for among them in one pass.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -47,6 +49,14 @@ std::string Attributes(size_t count) {
     return out;
 }
 
+/// `count` empty elements: the most children a stanza within the bound holds.
+std::string EmptyChildren(size_t count) {
+    std::string out;
+    out.reserve(count * 4);
+    for (size_t i = 0; i < count; ++i) out += "<a/>";
+    return out;
+}
+
 /// 34,000 attributes on one element: 238,000 bytes.
 std::string Countless() { return Attributes(34000); }
 
@@ -68,6 +78,9 @@ struct Case {
     Goes goes;
     std::string stanza;
     bool admitted;  ///< within the bound: its line shows
+    /// Parsed whole on the session thread before the ping behind it: its
+    /// answer waits for that parse, which a loaded machine stretches.
+    bool parsedBeforePing = false;
 };
 
 std::vector<Case> Cases() {
@@ -98,6 +111,11 @@ std::vector<Case> Cases() {
          "<message to='" + kRoom + "' type='groupchat'><body>bound room</body><x xmlns='urn:other'>" + AtTheBound() +
              "</x></message>",
          true},
+        {"60,000 children", Goes::Chat, Chat("many children", EmptyChildren(60000)), true, true},
+        {"60,000 children in a room", Goes::Room,
+         "<message to='" + kRoom + "' type='groupchat'><body>many room children</body>" + EmptyChildren(60000) +
+             "</message>",
+         true, true},
     };
 }
 
@@ -166,7 +184,7 @@ TEST_F(TopFrameAttributes, ElementsOfCountlessAttributesCostTheirStanzaOnly) {
         bob->Send("<iq type='get' id='" + ping + "' to='" + kAlice + "'><ping xmlns='urn:xmpp:ping'/></iq>");
         // Waits block between events: a polling wait would add its own CPU time.
         const auto answer = [&](const std::string& iq) { return Has(iq, "'" + ping + "'") || Has(iq, "\"" + ping + "\""); };
-        ASSERT_TRUE(BlockUntil([&] { return !bob->WaitForIq(answer, 0).empty(); }, pingLimitMs));
+        ASSERT_TRUE(BlockUntil([&] { return !bob->WaitForIq(answer, 0).empty(); }, kSlowWaitMs));
         const auto pingMs =
             std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - pinged).count();
         const std::string next = c.goes == Goes::Room
@@ -178,7 +196,7 @@ TEST_F(TopFrameAttributes, ElementsOfCountlessAttributesCostTheirStanzaOnly) {
         const double cpuMs = ThreadCpuMs() - start;
         std::printf("%s: GUI %.0f ms, ping %lld ms\n", c.name, cpuMs, static_cast<long long>(pingMs));
         EXPECT_LT(cpuMs, cpuLimitMs);
-        EXPECT_LT(pingMs, pingLimitMs);
+        if (!c.parsedBeforePing) EXPECT_LT(pingMs, pingLimitMs);
         const wxString line = LineOf(c.stanza);
         if (!line.empty()) {
             EXPECT_EQ(HasLine(target, line), c.admitted);

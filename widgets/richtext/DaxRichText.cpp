@@ -252,7 +252,8 @@ wxArrayString DaxRichText::ListFaceMd5s(const wxString& xml) {
 bool DaxRichText::TextOfMessage(const wxString& xml, wxString* text) {
     if (!LooksLikeMessage(xml)) return false;
     const std::unique_ptr<wxXmlNode> root = glyphpad::ReadMessageXml(xml, kMaxMessageDepth);
-    const std::unique_ptr<wxXmlNode> kept = root ? glyphpad::WhitelistedRichText(*root) : nullptr;
+    // Whole and as it is: its window lays out one row at a time and shapes each.
+    const std::unique_ptr<wxXmlNode> kept = root ? glyphpad::KeptRichText(*root) : nullptr;
     if (!kept) return false;
     text->clear();
     bool first = true;
