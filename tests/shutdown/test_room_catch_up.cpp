@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 
 #include "ChatConfig.h"
 #include "bare_xmpp_client.h"
+#include "child_clock.h"
 #include "quit_process_fixture.h"
 #include "tcp_relay.h"
 
@@ -71,17 +73,9 @@ protected:
     /// Starts the client again with the row's clock; the programs the test
     /// starts afterwards keep the real one.
     ::testing::AssertionResult RestartClient() {
-        const std::string clock = GetParam().clock;
-        if (!clock.empty()) {
-            setenv("LD_PRELOAD", FAKETIME_LIBRARY, 1);
-            setenv("FAKETIME", clock.c_str(), 1);
-            setenv("FAKETIME_DONT_FAKE_MONOTONIC", "1", 1);
-        }
-        ::testing::AssertionResult started = StartClient();
-        unsetenv("LD_PRELOAD");
-        unsetenv("FAKETIME");
-        unsetenv("FAKETIME_DONT_FAKE_MONOTONIC");
-        return started;
+        std::optional<talvix::test::ChildClock> clock;
+        if (*GetParam().clock) clock.emplace(FAKETIME_LIBRARY, GetParam().clock);
+        return StartClient();
     }
 
     /// Whether bob sees alice in the room (`in`) or gone from it, from now on.
