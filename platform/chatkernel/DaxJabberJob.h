@@ -125,10 +125,11 @@ public:
     /// The chat message SendJabberMessage sends, with the id `id`.
     static wxString ChatMessageXml(const wxString& id, const wxString& jid, const wxString& body,
                                    const wxString& subject, const wxString& thread, const wxString& extension);
-    /// Sends a chat message.
+    /// Sends a chat message; `id`, when given, receives its id (its
+    /// jabEVT_JABBER_LINE_DELIVERED names it once the server has it).
     bool SendJabberMessage(const wxString& jid, const wxString& body, const wxString& subject = wxEmptyString,
                            const wxString& thread = wxEmptyString, bool receipt = false, bool offline = false,
-                           const wxString& extension = wxEmptyString);
+                           const wxString& extension = wxEmptyString, wxString* id = nullptr);
     /// Sends a broadcast of `message` to the listed contact groups, departments
     /// (ids) and users (bare JIDs), each list separated by ","; `title` is its
     /// title. The last two texts are kept for the host's calls and unused.
@@ -161,6 +162,8 @@ private:
     bool Connect(const wxString& clusterHost, const wxString& clusterPort);
     /// `result`'s document, if any, is taken.
     void OnSessionResult(chatkernel::SessionResult& result);
+    /// A line reached the server, or was given up: its chat is told.
+    void OnLineOutcome(const chatkernel::SessionResult& result);
     /// Hands a received document back to the session thread, which built it
     /// and frees it there (unless a handler still holds it).
     void FreeOnSession(wxXml2Document& doc);
