@@ -6,7 +6,10 @@
 // colleague once. With the server's stream management (acknowledgement
 // requests) and without it (pings).
 #include <chrono>
+#include <csignal>
 #include <map>
+#include <sstream>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -207,6 +210,101 @@ TEST_P(LinesThroughCut, EveryLineSentDuringTheCutReachesTheColleagueOnce) {
     const std::map<std::string, int> times = Received(bob);
     for (const std::string& line : lines) EXPECT_EQ(times.at(line), 1) << line;
     EXPECT_EQ(times.at("before the cut"), 1);
+}
+
+namespace {
+
+/// The local port of this namespace's established connection to 127.0.0.1:`port`; 0 when none.
+int LocalPortTo(int port) {
+    std::string listing;
+    if (RunToEnd({"ss", "-tnH", "state", "established", "dst", "127.0.0.1:" + std::to_string(port)}, kSlowWaitMs,
+                 &listing) != 0)
+        return 0;
+    std::istringstream words(listing);
+    for (std::string word; words >> word;)
+        if (word.rfind("127.0.0.1:", 0) == 0 && word != "127.0.0.1:" + std::to_string(port))
+            return std::atoi(word.c_str() + 10);
+    return 0;
+}
+
+class LinesAfterPause : public QuitProcess {
+protected:
+    void Configure(talvix::test::ProsodyOptions& options) override {
+        options.offline = true;
+        options.streamManagement = true;
+    }
+};
+
+}  // namespace
+
+// The client stopped (as by SIGSTOP, or a computer asleep) while a colleague
+// writes, and the server gives its connection up meanwhile: the server keeps
+// what it never saw acknowledged for the next sign-in, and the same lines
+// wait in the stopped client's socket. Each is stored once.
+TEST_F(LinesAfterPause, LinesTheServerKeptWhileTheClientWasStoppedAreStoredOnce) {
+    constexpr int kAnswer = 3;
+    constexpr int kLines = 40;
+    CuttableWay way(m_server->Port());
+    ASSERT_TRUE(way.Ready()) << "iptables could not translate a port";
+    SetConfig_ServerPort(wxString::Format("%d", way.Port()));
+    SetConfig_Int("login", "KeepAliveSeconds", kKeepAliveSeconds);
+    SetConfig_Int("login", "AnswerSeconds", kAnswer);
+    ASSERT_EQ(Ctl({"Quit", "1"}), 0);
+    ASSERT_TRUE(EndsCleanly());
+    ASSERT_TRUE(StartClient());
+
+    BareXmppClient bob("bob", m_server->Domain(), "secret", "peer", "127.0.0.1", m_server->Port(), m_server->CaFile());
+    ASSERT_TRUE(bob.SignIn(kSlowWaitMs));
+    std::string answer;
+    ASSERT_EQ(Ctl({"Login", "alice", "-", "0"}, &answer, "secret"), 0);
+    ASSERT_NE(answer.find("result=0"), std::string::npos) << answer;
+    const auto aliceThere = [&](bool in) {
+        return !bob.WaitForPresence(
+                       [&](const std::string& p) {
+                           return p.find("alice@localhost/") != std::string::npos &&
+                                  (p.find("unavailable") == std::string::npos) == in;
+                       },
+                       2 * kSlowWaitMs)
+                    .empty();
+    };
+    ASSERT_TRUE(aliceThere(true));
+    bob.Send("<message to='alice@localhost' type='chat' id='b0'><body>before the pause</body></message>");
+    ASSERT_TRUE(PumpUntil([&] { return StoredBodies(m_home).count("before the pause") > 0; }, kSlowWaitMs));
+
+    const int alicePort = LocalPortTo(way.Port());
+    ASSERT_NE(alicePort, 0);
+    bob.ClearPresences();
+    ASSERT_EQ(::kill(m_client->Pid(), SIGSTOP), 0);
+    const auto stoppedAt = std::chrono::steady_clock::now();
+    const std::vector<std::string> lines = BurstLines("while stopped", kLines, 40);
+    for (const std::string& line : lines)
+        bob.Send("<message to='alice@localhost' type='chat' id='1'><body>" + line + "</body></message>");
+    ASSERT_TRUE(bob.Sync(kSlowWaitMs));
+    // The server gives the silent client up: its end of the connection aborted.
+    std::string killed;
+    ASSERT_EQ(RunToEnd({"ss", "-K", "-tn", "src", "127.0.0.1", "sport", "=", ":" + std::to_string(m_server->Port()),
+                        "dport", "=", ":" + std::to_string(alicePort)},
+                       kSlowWaitMs, &killed),
+              0)
+        << killed;
+    ASSERT_TRUE(aliceThere(false)) << m_server->Log();
+    // Stopped for longer than the client waits for an answer: it knows it did not run.
+    std::this_thread::sleep_until(stoppedAt + std::chrono::seconds(2 * kAnswer));
+    ASSERT_EQ(::kill(m_client->Pid(), SIGCONT), 0);
+
+    ASSERT_TRUE(aliceThere(true)) << m_client->Output();
+    bob.Send("<message to='alice@localhost' type='chat' id='b1'><body>after the pause</body></message>");
+    ASSERT_TRUE(PumpUntil([&] { return StoredBodies(m_home).count("after the pause") > 0; }, 2 * kSlowWaitMs))
+        << m_client->Output();
+    std::map<std::string, int> times;
+    for (const std::string& body : StoredBodies(m_home)) ++times[body];
+    int missing = 0, twice = 0;
+    for (const std::string& line : lines) {
+        if (times[line] == 0) ++missing;
+        if (times[line] > 1) ++twice;
+    }
+    EXPECT_EQ(missing, 0) << m_client->Output();
+    EXPECT_EQ(twice, 0) << twice << " of " << kLines << " lines stored twice\n" << m_client->Output();
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, LinesThroughCut, ::testing::ValuesIn(kCases),
