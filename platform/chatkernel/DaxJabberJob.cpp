@@ -987,6 +987,11 @@ wxString DaxJabberJob::ChatMessageXml(const wxString& id, const wxString& jid, c
 }
 
 bool DaxJabberJob::SendJabberMessage(const wxString& jid, const wxString& body, const wxString& subject,
+                                     const wxString& thread, bool receipt, bool offline, const wxString& extension) {
+    return SendJabberMessage(jid, body, subject, thread, receipt, offline, extension, nullptr);
+}
+
+bool DaxJabberJob::SendJabberMessage(const wxString& jid, const wxString& body, const wxString& subject,
                                      const wxString& thread, bool, bool, const wxString& extension, wxString* id) {
     if (jid.empty()) return false;
     const wxString lineId = chatkernel::NewMessageId();

@@ -125,11 +125,15 @@ public:
     /// The chat message SendJabberMessage sends, with the id `id`.
     static wxString ChatMessageXml(const wxString& id, const wxString& jid, const wxString& body,
                                    const wxString& subject, const wxString& thread, const wxString& extension);
-    /// Sends a chat message; `id`, when given, receives its id (its
-    /// jabEVT_JABBER_LINE_DELIVERED names it once the server has it).
+    /// Sends a chat message.
     bool SendJabberMessage(const wxString& jid, const wxString& body, const wxString& subject = wxEmptyString,
                            const wxString& thread = wxEmptyString, bool receipt = false, bool offline = false,
-                           const wxString& extension = wxEmptyString, wxString* id = nullptr);
+                           const wxString& extension = wxEmptyString);
+    /// Sends a chat message; `id` receives its id (its
+    /// jabEVT_JABBER_LINE_DELIVERED names it once the server has it).
+    bool SendJabberMessage(const wxString& jid, const wxString& body, const wxString& subject,
+                           const wxString& thread, bool receipt, bool offline, const wxString& extension,
+                           wxString* id);
     /// Sends a broadcast of `message` to the listed contact groups, departments
     /// (ids) and users (bare JIDs), each list separated by ","; `title` is its
     /// title. The last two texts are kept for the host's calls and unused.

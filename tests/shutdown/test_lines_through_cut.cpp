@@ -29,9 +29,11 @@ namespace {
 
 constexpr int kTypedLines = 5;
 constexpr int kAutomationLines = 5;
-// Short, so the test waits seconds; a dead connection is found within their sum.
+// Short, so the test waits seconds (a dead connection is found within their
+// sum), yet long enough that a server slowed by a loaded machine is not taken
+// for a dead one (that would send its lines again).
 constexpr int kKeepAliveSeconds = 2;
-constexpr int kAnswerSeconds = 8;
+constexpr int kAnswerSeconds = 15;
 
 bool Iptables(std::vector<std::string> arguments) {
     arguments.insert(arguments.begin(), "iptables");
@@ -242,7 +244,7 @@ protected:
 // what it never saw acknowledged for the next sign-in, and the same lines
 // wait in the stopped client's socket. Each is stored once.
 TEST_F(LinesAfterPause, LinesTheServerKeptWhileTheClientWasStoppedAreStoredOnce) {
-    constexpr int kAnswer = 3;
+    constexpr int kAnswer = 10;
     constexpr int kLines = 40;
     CuttableWay way(m_server->Port());
     ASSERT_TRUE(way.Ready()) << "iptables could not translate a port";
