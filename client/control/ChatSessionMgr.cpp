@@ -100,9 +100,13 @@ long ChatSessionMgr::SendMessageW(const wxString& room, const wxString& user, co
         chatkernel::LogWarning("automation message not sent: it names neither a user nor a room");
         return 0;
     }
-    if (!DaxJabberJob::GetInstance()->SendJabberMessage(to, body))
+    if (!DaxJabberJob::GetInstance()->SendJabberMessage(to, body)) {
         chatkernel::LogWarning("automation message to " + to + " not sent");
-    return 0;
+        return 0;
+    }
+    // Handed on: kept until the server has it, sent again after a lost
+    // connection, or said in its chat not to be delivered.
+    return 1;
 }
 
 int ChatSessionMgr::CloseChat(const wxString& room) {

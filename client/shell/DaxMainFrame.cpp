@@ -22,6 +22,7 @@
 #include "FaxEventTypes.h"
 #include "HtmlCallFuncEvent.h"
 #include "JabberEvent.h"
+#include "JabberEventTypes.h"
 #include "MessageManager.h"
 #include "OtherClientWindows.h"
 #include "OstrelEventTypes.h"
@@ -58,6 +59,10 @@ DaxMainFrame::DaxMainFrame(wxWindow* parent)
     talvix::shell::AdmitEditableInput();
     Bind(jabEVT_JABBER_WEBAPP, &DaxMainFrame::OnWebApp, this);
     Bind(jabEVT_JABBER_MSG, &DaxMainFrame::OnReceiveMsg, this);
+    // A line the server confirmed shows as sent in its chat.
+    Bind(jabEVT_JABBER_LINE_DELIVERED, [](JabberEvent& event) {
+        if (MessageManager* messages = MessageManager::Find()) messages->NoteLineDelivered(event.GetString());
+    });
     Bind(jabEVT_JABBER_SMS_MOBILE, &DaxMainFrame::OnReceiveSms, this);
     Bind(jabEVT_JABBER_PRESENCE, &DaxMainFrame::OnReceivePresence, this);
     Bind(talEVT_USER_ACTIVITY, &DaxMainFrame::OnUserChangeStatus, this);
@@ -132,6 +137,7 @@ void DaxMainFrame::RegisterGlobalEvents() {
     } registrations[] = {
         {jabEVT_JABBER_SMS_MOBILE, "jabEVT_JABBER_SMS_MOBILE"},
         {jabEVT_JABBER_MSG, "jabEVT_JABBER_MSG"},
+        {jabEVT_JABBER_LINE_DELIVERED, "jabEVT_JABBER_LINE_DELIVERED"},
         {jabEVT_JABBER_WEBAPP, "jabEVT_JABBER_WEBAPP"},
         {jabEVT_JABBER_PRESENCE, "jabEVT_JABBER_PRESENCE"},
         {cltEVT_AUDIOROOM_CREATED, "cltEVT_AUDIOROOM_CREATED"},

@@ -16,4 +16,5 @@ struct ChatLine {
     bool outgoing = false;
     int64_t recordId = 0;  ///< the line's message record; 0 for lines never stored (notices)
     uint64_t notice = 0;   ///< a notice's number in its window (KeptNotices); 0 for the conversation's lines
+    wxString sendingId;    ///< an own line the server has not confirmed yet: its message id (shown as pending)
 };

@@ -132,6 +132,31 @@ bool ChatTranscript::Add(const ChatLine& line) {
     return true;
 }
 
+bool ChatTranscript::MarkDelivered(const wxString& id) {
+    if (id.empty()) return false;
+    for (size_t i = m_lines.size(); i-- > 0;) {
+        if (m_lines[i].sendingId != id) continue;
+        m_lines[i].sendingId.clear();
+        if (i < m_written) ShowHeaderLook(i);
+        return true;
+    }
+    return false;
+}
+
+void ChatTranscript::ShowHeaderLook(size_t line) {
+    if (!m_paragraphsKnown || line >= m_paragraphs.size() || m_paragraphs[line] == 0) return;
+    size_t first = 0;
+    for (size_t i = 0; i < line; ++i) first += m_paragraphs[i];
+    wxRichTextBuffer& buffer = m_transcript.GetBuffer();
+    if (first >= buffer.GetChildCount()) return;
+    const wxRichTextRange range = buffer.GetChild(first)->GetRange();
+    wxRichTextAttr look;
+    const bool sending = !m_lines[line].sendingId.empty();
+    look.SetTextColour(sending ? wxColour(128, 128, 128) : m_transcript.GetForegroundColour());
+    look.SetFontStyle(sending ? wxFONTSTYLE_ITALIC : wxFONTSTYLE_NORMAL);
+    m_transcript.SetStyle(range.GetStart(), range.GetEnd(), look);
+}
+
 bool ChatTranscript::AddNotice(const ChatLine& line, int64_t afterRecord) {
     return Add(m_notices.Keep(line, afterRecord));
 }
@@ -206,6 +231,7 @@ bool ChatTranscript::WriteTurn(bool toEnd) {
         m_gap = false;
         m_forReader = 0;
     }
+    const size_t firstThisTurn = m_written;
     size_t heldChars = 0;
     for (size_t i = 0; i < m_written; ++i) heldChars += CharsOf(m_lines[i]);
     m_held = false;
@@ -275,6 +301,9 @@ bool ChatTranscript::WriteTurn(bool toEnd) {
             m_paragraphsKnown = false;  // lines leave it by writing it anew
         }
     }
+    // Own lines the server has not confirmed yet look pending.
+    for (size_t i = firstThisTurn; i < m_written; ++i)
+        if (!m_lines[i].sendingId.empty()) ShowHeaderLook(i);
     m_transcript.Thaw();
     m_follower.AfterWrite(toEnd);
     if (following)

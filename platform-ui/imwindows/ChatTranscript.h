@@ -65,6 +65,9 @@ public:
     /// A notice (no record) that came after the record `afterRecord`: added
     /// as a line, and kept to go in again where the records around it are read.
     bool AddNotice(const ChatLine& line, int64_t afterRecord);
+    /// The server has the own line `id`: it no longer looks pending. False
+    /// when no line held is on its way under that id.
+    bool MarkDelivered(const wxString& id);
     /// Whether the lines are kept in the records (history on): only then may
     /// lines below a reader wait there instead of in the window.
     void SetRecordsKept(bool kept) { m_recordsKept = kept; }
@@ -113,6 +116,9 @@ public:
     const ChatLine* LineAt(long position) const;
 
 private:
+    /// Gives written line `line`'s header the look of its state: greyed
+    /// while the server has not confirmed it, plain once it has.
+    void ShowHeaderLook(size_t line);
     /// What a plain line shows: its header and first lines and characters
     /// (glyphpad::BoundShownText), and when cut the label of the link to the rest.
     struct PlainShape {

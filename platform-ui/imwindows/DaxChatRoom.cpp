@@ -800,6 +800,7 @@ bool DaxChatRoom::SendInput() {
     line.text = text;
     line.extension = extension;
     line.outgoing = true;
+    line.sendingId = messages->LastLineId();  // pending until the server has it
     // The own line goes after what came before it, and the view with it: it is what the user looks for.
     m_text->SetRecordsKept(RecordsKept());
     CountNewRecord();
@@ -863,6 +864,10 @@ void DaxChatRoom::NoteStoredLine(int64_t recordId) {
     if (!m_lastLineHeld) return;  // it is read forward from the records
     ChatLine* newest = m_text->Newest();
     if (recordId > 0 && newest && newest->recordId == 0) newest->recordId = recordId;
+}
+
+bool DaxChatRoom::NoteLineDelivered(const wxString& id) {
+    return m_text->MarkDelivered(id);
 }
 
 void DaxChatRoom::MarkHeldLinesRead() {

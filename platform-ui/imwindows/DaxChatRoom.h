@@ -124,6 +124,9 @@ public:
     /// The line this window appended last went to the message records as
     /// `recordId`: it is marked read once the window has been shown.
     void NoteStoredLine(int64_t recordId);
+    /// The server has the own line `id`: it shows as sent. False when this
+    /// window holds no line on its way under that id.
+    bool NoteLineDelivered(const wxString& id);
     /// Closes the window (a group chat is left).
     void CloseRoom();
     /// Turns this one-to-one chat into the group chat `roomId`: the window

@@ -95,16 +95,26 @@ void MessageManager::Release() {
 }
 
 MessageManager::MessageManager() {
-    m_sender = [](const wxString& roomId, bool multiUser, const wxString& text) {
+    m_sender = [this](const wxString& roomId, bool multiUser, const wxString& text) {
         DaxJabberJob* job = DaxJabberJob::GetInstance();
-        if (!multiUser) return job->SendJabberMessage(roomId, text);
-        return job->StringSend(RoomLineXml(chatkernel::NewMessageId(), roomId, text, wxEmptyString));
+        if (!multiUser)
+            return job->SendJabberMessage(roomId, text, wxEmptyString, wxEmptyString, false, false, wxEmptyString,
+                                          &m_lastLineId);
+        const wxString id = chatkernel::NewMessageId();
+        if (!job->StringSend(RoomLineXml(id, roomId, text, wxEmptyString))) return false;
+        m_lastLineId = id;
+        return true;
     };
     m_stanzaSender = [](const wxString& xml) { return DaxJabberJob::GetInstance()->StringSend(xml); };
-    m_richSender = [](const wxString& roomId, bool multiUser, const wxString& text, const wxString& extension) {
+    m_richSender = [this](const wxString& roomId, bool multiUser, const wxString& text, const wxString& extension) {
         DaxJabberJob* job = DaxJabberJob::GetInstance();
-        if (!multiUser) return job->SendJabberMessage(roomId, text, wxEmptyString, wxEmptyString, false, false, extension);
-        return job->StringSend(RoomLineXml(chatkernel::NewMessageId(), roomId, text, extension));
+        if (!multiUser)
+            return job->SendJabberMessage(roomId, text, wxEmptyString, wxEmptyString, false, false, extension,
+                                          &m_lastLineId);
+        const wxString id = chatkernel::NewMessageId();
+        if (!job->StringSend(RoomLineXml(id, roomId, text, extension))) return false;
+        m_lastLineId = id;
+        return true;
     };
     m_pictureRelay = std::make_unique<ChatPictureRelay>();
     m_arrivals = std::make_unique<ArrivalAnnouncer>();
@@ -116,6 +126,7 @@ MessageManager::~MessageManager() = default;
 
 bool MessageManager::SendToRoom(const wxString& roomId, bool multiUser, const wxString& text,
                                 const wxString& extension) {
+    m_lastLineId.clear();
     if (extension.empty()) return SendToRoom(roomId, multiUser, text);
     return m_richSender && m_richSender(roomId, multiUser, text, extension);
 }
@@ -546,6 +557,11 @@ void MessageManager::RemoveAll() {
 
 bool MessageManager::SendToRoom(const wxString& roomId, bool multiUser, const wxString& text) {
     return m_sender && m_sender(roomId, multiUser, text);
+}
+
+void MessageManager::NoteLineDelivered(const wxString& id) {
+    for (const auto& entry : m_rooms)
+        if (entry.second->NoteLineDelivered(id)) return;
 }
 
 bool MessageManager::JoinRoom(const wxString& roomKey, bool join) {

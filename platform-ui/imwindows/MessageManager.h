@@ -132,6 +132,11 @@ public:
     /// `roomId`, escapes and the longest id included: what the server's
     /// stanza limit is held against.
     static size_t LineBytes(const wxString& roomId, bool multiUser, const wxString& text, const wxString& extension);
+    /// The id of the line the last SendToRoom sent (its look changes once
+    /// the server has it); empty when the sender names none.
+    const wxString& LastLineId() const { return m_lastLineId; }
+    /// The server has the line `id`: its chat shows it as sent.
+    void NoteLineDelivered(const wxString& id);
     void SetRichSender(RichSender sender) { m_richSender = std::move(sender); }
     void SetSender(Sender sender) { m_sender = std::move(sender); }
     void SetStanzaSender(StanzaSender sender) { m_stanzaSender = std::move(sender); }
@@ -187,6 +192,7 @@ private:
     bool m_waitingNoticesQueued = false;
     Sender m_sender;
     RichSender m_richSender;
+    wxString m_lastLineId;  // see LastLineId
     std::unique_ptr<ChatPictureRelay> m_pictureRelay;  // peers' picture requests and chunks
     StanzaSender m_stanzaSender;
     std::unique_ptr<ArrivalAnnouncer> m_arrivals;  // chat lines for conversations not on screen

@@ -31,6 +31,7 @@
 #include "IQProviderManager.h"
 #include "IncomingMessage.h"
 #include "ContactRequests.h"
+#include "DeliveryError.h"
 #include "RoomDepartures.h"
 #include "FileOffers.h"
 #include "RosterPush.h"
@@ -288,6 +289,9 @@ bool DaxJabberJob::Connect(const wxString& clusterHost, const wxString& clusterP
         p.password = Utf8(GetMyPassWord());
     }
     p.signInTimeoutMs = 1000 * std::max(1, GetConfig_Int("login", "SignInTimeout", 30));
+    // A dead connection is found within their sum.
+    p.keepAliveMs = 1000 * std::clamp(GetConfig_Int("login", "KeepAliveSeconds", 25), 1, 3600);
+    p.answerTimeoutMs = 1000 * std::clamp(GetConfig_Int("login", "AnswerSeconds", 30), 1, 3600);
     // Named here: the toolkit's translations belong to the GUI thread.
     p.defaultGroup = Utf8(_("Other contacts"));
     p.presence = PresenceManager::GetInstance()->GetNextPresence() == PTYPE_AWAY ? 1 : 0;
@@ -363,6 +367,8 @@ bool DaxJabberJob::RefusedAgain(const chatkernel::SessionResult& r, const wxStri
         case SessionResult::Message:
         case SessionResult::Subscription:
         case SessionResult::RoomPresence:
+        case SessionResult::LineDelivered:
+        case SessionResult::LineNotDelivered:
             return false;  // a refusal after the sign-in still continues the row
         default:
             break;
@@ -386,8 +392,13 @@ void DaxJabberJob::FreeOnSession(wxXml2Document& doc) {
 }
 
 void DaxJabberJob::OnSessionResult(chatkernel::SessionResult& r) {
-    if (r.attempt != m_attempt) return;  // a cancelled or replaced attempt
     using chatkernel::SessionResult;
+    // The user's lines outlive the attempt that carried them.
+    if (r.kind == SessionResult::LineDelivered || r.kind == SessionResult::LineNotDelivered) {
+        OnLineOutcome(r);
+        return;
+    }
+    if (r.attempt != m_attempt) return;  // a cancelled or replaced attempt
     // A received IQ (up to a megabyte) is parsed from the session's UTF-8 as
     // it stands; a message comes as its document.
     const wxString detail = r.kind == SessionResult::Iq || r.kind == SessionResult::Message
@@ -515,6 +526,20 @@ void DaxJabberJob::OnSessionResult(chatkernel::SessionResult& r) {
     }
 }
 
+void DaxJabberJob::OnLineOutcome(const chatkernel::SessionResult& r) {
+    if (r.kind == chatkernel::SessionResult::LineDelivered) {
+        JabberEvent delivered(jabEVT_JABBER_LINE_DELIVERED, 0);
+        delivered.SetString(wxString::FromUTF8(r.text.c_str()));
+        SendEvent(delivered, 0);
+        return;
+    }
+    wxXml2Document doc;
+    wxString error;
+    if (!doc.LoadFromString(wxString::FromUTF8(r.text.c_str()), &error)) return;
+    chatkernel::DispatchUndeliveredLine(
+        doc.GetRoot(), _("the server never confirmed it before the connection ended. Copy it and send it again."));
+}
+
 namespace {
 /// The stanza `result` brought is handled: the server may be told of it, of
 /// a message once its record is stored for good.
@@ -583,6 +608,8 @@ bool EndsSession(const chatkernel::SessionResult& result) {
         case SessionResult::Message:
         case SessionResult::Subscription:
         case SessionResult::RoomPresence:
+        case SessionResult::LineDelivered:
+        case SessionResult::LineNotDelivered:
             return false;
         default:
             return true;
@@ -914,12 +941,22 @@ bool DaxJabberJob::StringSend(const wxString& text) {
         chatkernel::LogError("refused to send <" + name + ">: not a stanza");
         return false;
     }
-    if (name == "message" && root.GetPropVal("id").empty()) {
+    if (name == "message") {
         // Every line carries an id: the receiver knows it by it when the server hands it over twice.
         wxXml2Node stamped = root;
-        stamped.AddProperty("id", chatkernel::NewMessageId());
-        std::string xml = Utf8(stamped.ToString());
-        return FitsStanzaLimit(xml) && m_session->Send(std::move(xml));
+        wxString id = root.GetPropVal("id");
+        const bool stamp = id.empty();
+        if (stamp) {
+            id = chatkernel::NewMessageId();
+            stamped.AddProperty("id", id);
+        }
+        std::string xml = stamp ? Utf8(stamped.ToString()) : Utf8(text);
+        if (!FitsStanzaLimit(xml)) return false;
+        // A line is kept until the server confirms it, and sent again after a lost connection.
+        bool line = false;
+        for (wxXml2Node child = root.GetFirstChildElement(); child && !line; child = child.GetNextElement())
+            line = child.GetName() == "body";
+        return line ? m_session->SendLine(std::move(xml), Utf8(id)) : m_session->Send(std::move(xml));
     }
     if (name == "iq") {
         const wxString type = root.GetPropVal("type");
@@ -944,9 +981,16 @@ wxString DaxJabberJob::ChatMessageXml(const wxString& id, const wxString& jid, c
 }
 
 bool DaxJabberJob::SendJabberMessage(const wxString& jid, const wxString& body, const wxString& subject,
-                                     const wxString& thread, bool, bool, const wxString& extension) {
+                                     const wxString& thread, bool receipt, bool offline, const wxString& extension) {
+    return SendJabberMessage(jid, body, subject, thread, receipt, offline, extension, nullptr);
+}
+
+bool DaxJabberJob::SendJabberMessage(const wxString& jid, const wxString& body, const wxString& subject,
+                                     const wxString& thread, bool, bool, const wxString& extension, wxString* id) {
     if (jid.empty()) return false;
-    if (!StringSend(ChatMessageXml(chatkernel::NewMessageId(), jid, body, subject, thread, extension))) return false;
+    const wxString lineId = chatkernel::NewMessageId();
+    if (!StringSend(ChatMessageXml(lineId, jid, body, subject, thread, extension))) return false;
+    if (id) *id = lineId;
     // Observers of the hook see each message sent; the message lives for the run.
     Dax_xml_Message sent;
     sent.SetMessageType(MESSAGE_CHAT);

@@ -130,6 +130,11 @@ public:
     bool SendJabberMessage(const wxString& jid, const wxString& body, const wxString& subject = wxEmptyString,
                            const wxString& thread = wxEmptyString, bool receipt = false, bool offline = false,
                            const wxString& extension = wxEmptyString);
+    /// Sends a chat message; `id` receives its id (its
+    /// jabEVT_JABBER_LINE_DELIVERED names it once the server has it).
+    bool SendJabberMessage(const wxString& jid, const wxString& body, const wxString& subject,
+                           const wxString& thread, bool receipt, bool offline, const wxString& extension,
+                           wxString* id);
     /// Sends a broadcast of `message` to the listed contact groups, departments
     /// (ids) and users (bare JIDs), each list separated by ","; `title` is its
     /// title. The last two texts are kept for the host's calls and unused.
@@ -162,6 +167,8 @@ private:
     bool Connect(const wxString& clusterHost, const wxString& clusterPort);
     /// `result`'s document, if any, is taken.
     void OnSessionResult(chatkernel::SessionResult& result);
+    /// A line reached the server, or was given up: its chat is told.
+    void OnLineOutcome(const chatkernel::SessionResult& result);
     /// Hands a received document back to the session thread, which built it
     /// and frees it there (unless a handler still holds it).
     void FreeOnSession(wxXml2Document& doc);

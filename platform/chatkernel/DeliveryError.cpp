@@ -62,4 +62,19 @@ MessageOutcome DispatchDeliveryError(const wxXml2Node& root, const wxString& fro
     return DaxJabberEventCenter::GetInstance()->SendEvent(event, 0) ? MessageOutcome::Notice : MessageOutcome::Dropped;
 }
 
+MessageOutcome DispatchUndeliveredLine(const wxXml2Node& root, const wxString& reason) {
+    const wxString to = root.GetPropVal("to");
+    if (to.empty()) return MessageOutcome::Dropped;
+    MessageBean bean;
+    bean.SetMessageType(MESSAGE_ERROR);
+    bean.SetSender(to);
+    bean.SetRootFrom(to);
+    bean.SetRootId(root.GetPropVal("id").Left(kMaxErrorReasonChars));
+    bean.SetBody(reason);
+    if (const wxXml2Node body = ErrorChild(root, "body")) bean.SetTitle(CutErrorText(body.GetNodeContent(), kMaxErrorQuoteChars));
+    JabberMessageEvent event(jabEVT_JABBER_MSG, 0);
+    event.SetBean(bean);
+    return DaxJabberEventCenter::GetInstance()->SendEvent(event, 0) ? MessageOutcome::Notice : MessageOutcome::Dropped;
+}
+
 }  // namespace chatkernel

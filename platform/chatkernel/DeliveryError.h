@@ -24,4 +24,9 @@ wxString ErrorReason(const wxXml2Node& stanza);
 /// carries it, root id the line's id. GUI thread.
 MessageOutcome DispatchDeliveryError(const wxXml2Node& root, const wxString& from);
 
+/// Tells, as DispatchDeliveryError does, that the server never took one of
+/// the user's lines (`root`, the message as sent): sender its addressee, body
+/// `reason`, title the start of its text, root id its id. GUI thread.
+MessageOutcome DispatchUndeliveredLine(const wxXml2Node& root, const wxString& reason);
+
 }  // namespace chatkernel

@@ -1,7 +1,10 @@
 #include "GuardedClient.h"
 
+#include <cstdlib>
+
 #include <gloox/jid.h>
 #include <gloox/tag.h>
+#include "CoreLog.h"
 #include "XmppNamespaces.h"
 
 namespace chatkernel {
@@ -10,6 +13,7 @@ namespace {
 
 const char* const kStreamManagementNs = "urn:xmpp:sm:3";
 const char* const kFeaturesId = "talvix-own-features";
+const char* const kProbeIdPrefix = "talvix-probe-";
 const size_t kSendersKept = 1024;  // beyond, further senders go untold: the log stays bounded
 
 /// The value of `name` in the start tag that opens `xml`; empty when absent.
@@ -97,8 +101,75 @@ bool GuardedClient::TakeFeatures(const gloox::Tag& tag) {
     return true;
 }
 
+uint64_t GuardedClient::SentMark() const {
+    if (m_smContext >= CtxSMEnabled) return m_textStanzasSent + static_cast<uint64_t>(stanzasSent());
+    return m_textStanzasBeforeSm;
+}
+
+void GuardedClient::Probe() {
+    const auto now = std::chrono::steady_clock::now();
+    if (m_smContext >= CtxSMEnabled) {
+        m_probes.push_back(ProbeSent{std::string(), SentMark(), now});
+        SendControl("<r xmlns='" + std::string(kStreamManagementNs) + "'/>");
+        return;
+    }
+    // Sent as text, so the ping itself counts; its answer covers what went before it.
+    const std::string id = kProbeIdPrefix + std::to_string(++m_probesMade);
+    const uint64_t mark = SentMark();
+    m_probes.push_back(ProbeSent{id, mark, now});
+    SendText("<iq type='get' id='" + id + "' to='" + jid().server() + "'><ping xmlns='urn:xmpp:ping'/></iq>");
+}
+
+std::optional<std::chrono::steady_clock::time_point> GuardedClient::OldestUnansweredProbe() const {
+    if (m_probes.empty()) return std::nullopt;
+    return m_probes.front().at;
+}
+
+void GuardedClient::RestartProbeClocks() {
+    const auto now = std::chrono::steady_clock::now();
+    for (ProbeSent& probe : m_probes) probe.at = now;
+}
+
+bool GuardedClient::TakeProbeAnswer(const gloox::Tag& tag) {
+    if (tag.name() == "a" && tag.xmlns() == kStreamManagementNs) {
+        // The count goes round at 2^32: the full number is the one nearest below what was sent.
+        const uint64_t sent = SentMark();
+        const uint64_t h = std::strtoull(tag.findAttribute("h").c_str(), nullptr, 10) & 0xffffffffu;
+        uint64_t confirmed = sent - ((sent - h) & 0xffffffffu);
+        if (confirmed > sent) {
+            // The server counts more than was sent: what it confirms cannot be placed.
+            if (!m_miscountTold)
+                LogWarning(wxString::Format("the server acknowledged %llu stanzas of %llu sent; its count is not used",
+                                            static_cast<unsigned long long>(h), static_cast<unsigned long long>(sent)));
+            m_miscountTold = true;
+            confirmed = 0;
+        }
+        // Answers come in order: the oldest request is answered, and any beyond it it covers.
+        while (!m_probes.empty() && m_probes.front().pingId.empty() && m_probes.front().mark <= confirmed)
+            m_probes.pop_front();
+        if (!m_probes.empty() && m_probes.front().pingId.empty()) m_probes.pop_front();
+        if (m_onConfirmed) m_onConfirmed(confirmed);
+        return false;  // gloox trims its own queue by it too
+    }
+    if (tag.name() != "iq" || m_probes.empty() || m_probes.front().pingId.empty()) return false;
+    if (tag.findAttribute("id") != m_probes.front().pingId) return false;
+    const std::string type = tag.findAttribute("type");
+    if (type != "result" && type != "error") return false;
+    // Any answer from the server, an error too, says the stream carried what went before.
+    const std::string from = tag.findAttribute("from");
+    if (!from.empty() && from != jid().server() && gloox::JID(from).bare() != jid().bare()) return false;
+    const uint64_t mark = m_probes.front().mark;
+    m_probes.pop_front();
+    if (m_onConfirmed) m_onConfirmed(mark);
+    return true;
+}
+
 void GuardedClient::handleTag(gloox::Tag* tag) {
     if (!tag) return;
+    if (TakeProbeAnswer(*tag)) {
+        if (m_acks) m_acks->Finish(m_acks->Receive());  // counted, and finished here
+        return;
+    }
     if (TakeFeatures(*tag)) {
         if (m_acks) m_acks->Finish(m_acks->Receive());  // counted, and finished here
         ReleasePresence();
@@ -139,7 +210,7 @@ void GuardedClient::Acknowledge() {
 void GuardedClient::SendAck(uint64_t handled) {
     m_told = handled;
     // The count goes round at 2^32.
-    SendText("<a xmlns='" + std::string(kStreamManagementNs) + "' h='" + std::to_string(handled & 0xffffffffu) + "'/>");
+    SendControl("<a xmlns='" + std::string(kStreamManagementNs) + "' h='" + std::to_string(handled & 0xffffffffu) + "'/>");
 }
 
 void GuardedClient::OnSkipped(const std::string& from, const std::string& why) {

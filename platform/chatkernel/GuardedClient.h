@@ -1,6 +1,7 @@
 #pragma once
 // The gloox client of the IM core's session.
 #include <chrono>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -37,10 +38,30 @@ public:
     using SkipFn = StreamGuard::SkipFn;
 
     using gloox::Client::Client;
+    /// Sends one stanza written as text (the callers send one at a time).
     void SendText(const std::string& xml) {
         NoteRequest(xml);
         gloox::ClientBase::send(xml);
+        if (m_smContext >= CtxSMEnabled) ++m_textStanzasSent;
+        else ++m_textStanzasBeforeSm;
     }
+
+    /// What this stream sent so far, numbered as the server numbers it: the
+    /// stanzas since stream management was enabled (gloox's own and those
+    /// sent as text); without stream management the stanzas sent as text.
+    uint64_t SentMark() const;
+    /// Asks the server to confirm what was sent so far: an acknowledgement
+    /// request (XEP-0198) with stream management, else a ping (XEP-0199),
+    /// which the server answers only after what came before it.
+    void Probe();
+    /// When the oldest unanswered probe went; nullopt when none waits.
+    std::optional<std::chrono::steady_clock::time_point> OldestUnansweredProbe() const;
+    /// The unanswered probes' clocks start again (the stream was not read
+    /// meanwhile, so an answer could not have been seen).
+    void RestartProbeClocks();
+    /// Called with the mark (see SentMark) up to which the server confirmed
+    /// what was sent; before connecting.
+    void SetOnConfirmed(std::function<void(uint64_t)> onConfirmed) { m_onConfirmed = std::move(onConfirmed); }
 
     /// Limits other than the defaults; before connecting.
     void SetLimits(const StreamLimits& limits) {
@@ -114,6 +135,10 @@ private:
     /// Passes what `guard` admits of `data` to gloox through `pass`.
     void Admit(StreamGuard& guard, const std::string& data, const PassFn& pass);
     void SendAck(uint64_t handled);
+    /// Whether `tag` answers a probe; takes the answer.
+    bool TakeProbeAnswer(const gloox::Tag& tag);
+    /// Stream-management elements: the server does not count them.
+    void SendControl(const std::string& xml) { gloox::ClientBase::send(xml); }
 
     /// An iq get or set of this client: its reply may be larger than other stanzas.
     void NoteRequest(const std::string& xml);
@@ -138,6 +163,17 @@ private:
     std::string m_featuresId;       // of the request under way, while the presence waits
     std::chrono::steady_clock::time_point m_presenceDeadline;
     std::optional<bool> m_serverStampsIds;
+    uint64_t m_textStanzasSent = 0;       // sent as text with stream management on
+    uint64_t m_textStanzasBeforeSm = 0;   // sent as text before (or without) it
+    struct ProbeSent {
+        std::string pingId;  // empty for an acknowledgement request
+        uint64_t mark;
+        std::chrono::steady_clock::time_point at;
+    };
+    std::deque<ProbeSent> m_probes;  // unanswered, oldest first
+    uint64_t m_probesMade = 0;
+    std::function<void(uint64_t)> m_onConfirmed;
+    bool m_miscountTold = false;
 };
 
 }  // namespace chatkernel

@@ -14,6 +14,8 @@ wxDECLARE_EXPORTED_EVENT(WXEXPORT, jabEVT_JABBER_LOGIN_ERROR, JabberEvent);
 wxDECLARE_EXPORTED_EVENT(WXEXPORT, jabEVT_JABBER_CONNECTION_LOST, JabberEvent);
 /// An IQ that no provider took; the event carries the packet (mode 0 only).
 wxDECLARE_EXPORTED_EVENT(WXEXPORT, jabEVT_JABBER_IQ, JabberEvent);
+/// One of the user's lines reached the server; the string is its message id.
+wxDECLARE_EXPORTED_EVENT(WXEXPORT, jabEVT_JABBER_LINE_DELIVERED, JabberEvent);
 /// The own presence changed; the event's integer is the new PTYPE.
 wxDECLARE_EXPORTED_EVENT(WXEXPORT, jabEVT_JABBER_MYPRESENCE, JabberEvent);
 /// The server moves the session to another server of its cluster; the

@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <malloc.h>
 #include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
@@ -11,6 +13,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <ctime>
 
 #include <gloox/client.h>
 #include <gloox/connectionhttpproxy.h>
@@ -126,6 +129,13 @@ private:
     size_t m_arrivedBytes = 0;
 };
 
+/// A clock that goes on while the computer sleeps (and while the process is stopped).
+std::chrono::milliseconds BootClock() {
+    timespec now{};
+    clock_gettime(CLOCK_BOOTTIME, &now);
+    return std::chrono::milliseconds(static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000);
+}
+
 /// Outcome of reaching the server's port before gloox takes over.
 enum class Reach { Ok, Failed, Cancelled };
 
@@ -189,6 +199,8 @@ public:
 
     void Start(const SessionParams& p) {
         m_defaultGroup = wxString::FromUTF8(p.defaultGroup);
+        m_keepAlive = std::chrono::milliseconds(std::max(100, p.keepAliveMs));
+        m_answerTimeout = std::chrono::milliseconds(std::max(100, p.answerTimeoutMs));
         m_signInDeadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(1, p.signInTimeoutMs));
         gloox::JID jid;
         if (!jid.setJID(p.user + "@" + p.domain + "/" + p.resource)) {
@@ -213,6 +225,10 @@ public:
         // Tickets are finished on the GUI thread, also after this worker is
         // gone: the session, which outlives every worker, is woken.
         m_client->SetOnAcksAdvance([owner = &m_owner] { owner->Wake(); });
+        m_client->SetOnConfirmed([this](uint64_t mark) {
+            ReleaseAfterPause();
+            m_owner.ConfirmLines(mark);
+        });
         m_client->setPresence(p.presence == 1 ? gloox::Presence::Away : gloox::Presence::Available, p.priority);
         // Within the sign-in's own deadline.
         m_client->SetFeaturesWait(std::min(kFeaturesWait, std::chrono::milliseconds(std::max(1, p.signInTimeoutMs) / 2)));
@@ -252,7 +268,82 @@ public:
         }
         // gloox opens its socket without close-on-exec: the programs the
         // client starts (web processes among them) must not hold the session.
-        if (const int fd = SocketFd(); fd >= 0) fcntl(fd, F_SETFD, fcntl(fd, F_GETFD) | FD_CLOEXEC);
+        if (const int fd = SocketFd(); fd >= 0) {
+            fcntl(fd, F_SETFD, fcntl(fd, F_GETFD) | FD_CLOEXEC);
+            KeepSocketAlive(fd);
+        }
+    }
+
+    /// The kernel's share of finding a dead connection: probes while quiet,
+    /// and an end to data left unacknowledged (else it retries for about
+    /// sixteen minutes, and a write into a full buffer would wait as long).
+    void KeepSocketAlive(int fd) const {
+        const int on = 1;
+        const int idle = std::max(1, static_cast<int>(m_keepAlive.count() / 1000));
+        const int interval = std::max(1, static_cast<int>(m_answerTimeout.count() / 3000));
+        const int count = 3;
+        const unsigned int userTimeout = static_cast<unsigned int>(m_answerTimeout.count());
+        if (setsockopt(fd, SOL_SOCKET, SO_KEEPALIVE, &on, sizeof on) != 0 ||
+            setsockopt(fd, IPPROTO_TCP, TCP_KEEPIDLE, &idle, sizeof idle) != 0 ||
+            setsockopt(fd, IPPROTO_TCP, TCP_KEEPINTVL, &interval, sizeof interval) != 0 ||
+            setsockopt(fd, IPPROTO_TCP, TCP_KEEPCNT, &count, sizeof count) != 0 ||
+            setsockopt(fd, IPPROTO_TCP, TCP_USER_TIMEOUT, &userTimeout, sizeof userTimeout) != 0)
+            LogWarning(wxString::Format("the connection's keep-alive could not be set (%s)", strerror(errno)));
+    }
+
+    bool IsSignedIn() const { return Active() && m_signedIn; }
+    std::chrono::milliseconds AnswerTimeout() const { return m_answerTimeout; }
+
+    /// Sends one of the user's lines; it is confirmed by the answer to the probe that follows it.
+    void SendLine(OutboundLines::Line& line) {
+        m_client->SendText(line.xml);
+        line.number = m_client->SentMark();
+        m_probeOwed = true;
+    }
+
+    /// The process did not run for longer than the server waits for an
+    /// answer (stopped, or the computer asleep): the server may have given
+    /// up the stream meanwhile and kept what it had sent and not seen
+    /// acknowledged for the next sign-in. What is read now is held until
+    /// the server answers a request sent now, and dropped, unacknowledged,
+    /// when the stream turns out to be dead: otherwise those lines would be
+    /// stored now and again when the server hands them over at the next
+    /// sign-in, then with a stamp that proves no repeat.
+    void SuspectAfterPause() {
+        if (!IsSignedIn() || !m_client->Acks() || m_suspect) return;
+        m_suspect = true;
+        LogWarning("the client did not run for a while: what arrives is held until the server answers");
+        m_client->Probe();
+        m_lastProbe = std::chrono::steady_clock::now();
+    }
+
+    /// Asks for a sign of life after lines and while quiet; ends a stream
+    /// whose server leaves a request unanswered too long. `reading`: the
+    /// stream was read just now (while it is not, an answer cannot be seen).
+    void KeepAlive(bool reading) {
+        if (!IsSignedIn()) return;
+        const auto now = std::chrono::steady_clock::now();
+        if (!reading) {
+            m_client->RestartProbeClocks();
+            return;
+        }
+        if (m_probeOwed || (!m_client->OldestUnansweredProbe() && now - m_lastProbe >= m_keepAlive)) {
+            m_probeOwed = false;
+            m_lastProbe = now;
+            m_client->Probe();
+            return;
+        }
+        const auto oldest = m_client->OldestUnansweredProbe();
+        if (!oldest || now - *oldest < m_answerTimeout) return;
+        const long long seconds = std::chrono::duration_cast<std::chrono::seconds>(m_answerTimeout).count();
+        LogWarning(wxString::Format("the server did not answer within %lld s: the connection is taken as lost", seconds));
+        // Nothing more is written into it: a write could wait on a dead peer.
+        if (const int fd = SocketFd(); fd >= 0) shutdown(fd, SHUT_RDWR);
+        m_finished = true;
+        m_client->disconnect();
+        m_signedIn = false;
+        m_owner.m_signedIn = false;
+        Report(SessionResult::Closed, "no answer from the server within " + std::to_string(seconds) + " s");
     }
 
     bool Active() const { return m_client && !m_finished; }
@@ -352,6 +443,9 @@ public:
         m_owner.Deliver(std::move(signedIn));
         for (SessionResult& early : m_early) m_owner.Deliver(std::move(early));
         m_early.clear();
+        m_lastProbe = std::chrono::steady_clock::now();
+        // Lines the last stream did not see confirmed go first, in their order.
+        m_owner.SendKeptLines(*this);
     }
     void onDisconnect(gloox::ConnectionError e) override {
         if (!m_finished) OnEnded(e);
@@ -376,7 +470,7 @@ public:
         // A roster of 100,000 contacts is read here, not on the GUI thread.
         if (result.document && iq.subtype() == gloox::IQ::Result)
             result.roster = TakeRosterReply(result.document.get(), m_defaultGroup);
-        m_owner.Deliver(std::move(result));
+        Hand(std::move(result));
         // A request is answered by the core once its provider ran.
         return iq.subtype() == gloox::IQ::Get || iq.subtype() == gloox::IQ::Set;
     }
@@ -391,7 +485,7 @@ public:
         raw->MoveInto(result);
         result.ticket = m_client->TakeTicket();
         if (m_signedIn) {
-            m_owner.Deliver(std::move(result));
+            Hand(std::move(result));
         } else {
             // Lines to this resource can come between the binding and the
             // sign-in's end; the server takes them as delivered. They follow
@@ -432,6 +526,10 @@ public:
 private:
     void OnEnded(gloox::ConnectionError e) {
         if (m_finished && !m_userEnded) return;
+        if (!m_heldAfterPause.empty())
+            LogWarning(wxString::Format("%zu stanzas read after a pause are left to the server, which kept them",
+                                        m_heldAfterPause.size()));
+        m_heldAfterPause.clear();
         const bool wasSignedIn = m_signedIn;
         m_signedIn = false;
         m_owner.m_signedIn = false;
@@ -495,6 +593,20 @@ private:
         Report(kind, detail, cause);
     }
 
+    /// Hands on a received stanza, or holds it while the stream is in doubt.
+    void Hand(SessionResult&& result) {
+        if (m_suspect)
+            m_heldAfterPause.push_back(std::move(result));
+        else
+            m_owner.Deliver(std::move(result));
+    }
+    void ReleaseAfterPause() {
+        if (!m_suspect) return;
+        m_suspect = false;
+        for (SessionResult& held : m_heldAfterPause) m_owner.Deliver(std::move(held));
+        m_heldAfterPause.clear();
+    }
+
     void Report(SessionResult::Kind kind, const std::string& text, FailureCause cause = FailureCause::None) {
         m_owner.Deliver(SessionResult{kind, m_attempt, text, cause});
     }
@@ -504,7 +616,7 @@ private:
     void ReportStanza(SessionResult::Kind kind, const std::string& text) {
         SessionResult result{kind, m_attempt, text};
         result.ticket = m_client->TakeTicket();
-        m_owner.Deliver(std::move(result));
+        Hand(std::move(result));
     }
 
     /// The user's side of a refused certificate.
@@ -530,6 +642,12 @@ private:
     std::chrono::steady_clock::time_point m_signInDeadline;
     std::vector<PresenceNote> m_presences;  // received, not yet handed on
     std::vector<SessionResult> m_early;     // messages received before the sign-in's end
+    bool m_suspect = false;                 // see SuspectAfterPause
+    std::vector<SessionResult> m_heldAfterPause;
+    std::chrono::milliseconds m_keepAlive{25000};
+    std::chrono::milliseconds m_answerTimeout{30000};
+    std::chrono::steady_clock::time_point m_lastProbe;
+    bool m_probeOwed = false;  // lines went since the last probe
 };
 
 JabberSession::JabberSession(ResultFn onResult, PresenceFn onPresence)
@@ -570,10 +688,13 @@ void JabberSession::WaitAndPoll(Worker& worker, int timeoutMs) {
         return;
     }
     pollfd fds[2] = {{fd, POLLIN, 0}, {m_wakeFd, POLLIN, 0}};
+    const std::chrono::milliseconds before = BootClock();
     if (poll(fds, 2, timeoutMs) > 0 && (fds[1].revents & POLLIN)) {
         eventfd_t ignored = 0;
         eventfd_read(m_wakeFd, &ignored);  // the commands are taken at the top of the loop
     }
+    // Stopped or asleep in the wait: what waits in the socket may be what the server has given up.
+    if (BootClock() - before > std::chrono::milliseconds(timeoutMs) + worker.AnswerTimeout()) worker.SuspectAfterPause();
     worker.Poll(0);
 }
 
@@ -652,6 +773,14 @@ bool JabberSession::Send(const std::string& xml) {
     return true;
 }
 
+bool JabberSession::SendLine(const std::string& xml, const std::string& id) {
+    if (!m_signedIn) return false;
+    Command c{Command::SendLine, {}, 0, false, xml};
+    c.id = id;
+    Queue(std::move(c));
+    return true;
+}
+
 void JabberSession::Discard(XmlDocPtr document) {
     if (!document) return;
     Command c{Command::Discard};
@@ -673,6 +802,7 @@ bool JabberSession::HasNewerCommand() const {
 
 void JabberSession::Run() {
     std::unique_ptr<Worker> worker;
+    std::chrono::milliseconds lastTurn = BootClock();
     for (;;) {
         std::deque<Command> commands;
         {
@@ -684,14 +814,26 @@ void JabberSession::Run() {
         }
         for (Command& c : commands) {
             switch (c.kind) {
-                case Command::Connect:
-                    worker.reset();  // a new attempt ends the old one without a report
-                    m_held.clear();  // and what it read is no longer wanted
+                case Command::Connect: {
+                    EndWorker(worker);  // a new attempt ends the old one without a report
+                    // and what it read is no longer wanted (what became of the user's lines still is)
+                    m_held.erase(std::remove_if(m_held.begin(), m_held.end(),
+                                                [](const SessionResult& r) {
+                                                    return r.kind != SessionResult::LineDelivered &&
+                                                           r.kind != SessionResult::LineNotDelivered;
+                                                }),
+                                 m_held.end());
                     m_heldPresences.clear();
                     m_lastHandedOn = 0;
+                    m_lastAttempt = c.attempt;
+                    // Lines go again only on a stream of the account that wrote them.
+                    const std::string account = c.params.user + "@" + c.params.domain;
+                    if (account != m_linesAccount) GiveUpLines(m_lines.TakeAll(), "another account signs in");
+                    m_linesAccount = account;
                     worker = std::make_unique<Worker>(*this, c.attempt);
                     worker->Start(c.params);
                     break;
+                }
                 case Command::Disconnect:
                     // Stanzas read and not handed on stay unacknowledged: the
                     // server keeps them for the next sign-in.
@@ -699,9 +841,15 @@ void JabberSession::Run() {
                                                 [](const SessionResult& r) { return bool(r.ticket); }),
                                  m_held.end());
                     if (worker) worker->End(c.announce, m_lastHandedOn);
+                    // The user ended the session: what the server did not confirm is not delivered.
+                    GiveUpLines(m_lines.TakeAll(), "the session was ended");
                     break;
                 case Command::Send:
                     if (worker) worker->SendRaw(c.xml);
+                    break;
+                case Command::SendLine:
+                    GiveUpLines(m_lines.Add(std::move(c.id), std::move(c.xml)), "too many lines waited for the server");
+                    if (worker && worker->IsSignedIn()) SendKeptLines(*worker);
                     break;
                 case Command::Discard:
                     c.document.reset();
@@ -711,6 +859,10 @@ void JabberSession::Run() {
                     break;
             }
         }
+        // A turn long after the last: the process was stopped or the computer slept.
+        const std::chrono::milliseconds now = BootClock();
+        if (worker && now - lastTurn > worker->AnswerTimeout()) worker->SuspectAfterPause();
+        lastTurn = now;
         // A queued command ends the wait on the socket: replies to requests
         // sent in answer to earlier replies are not held back by the wait.
         ForwardHeld();
@@ -718,6 +870,7 @@ void JabberSession::Run() {
         if (worker && worker->Active() && MayRead()) {
             WaitAndPoll(*worker, 10);
             worker->CheckSignInDeadline();
+            worker->KeepAlive(true);
             // Whatever else is already buffered joins the same batch.
             for (int i = 0; i < 256 && worker->Active() && MayRead() && worker->PendingPresences() < 4096; ++i) {
                 const size_t before = worker->PendingPresences();
@@ -728,12 +881,39 @@ void JabberSession::Run() {
         } else if ((worker && worker->Active()) || HoldsAny()) {
             // The GUI thread is behind: the server keeps the rest until it catches up.
             WaitForRoom(100);
-            if (worker) worker->CheckSignInDeadline();
+            if (worker) {
+                worker->CheckSignInDeadline();
+                worker->KeepAlive(false);
+            }
         }
-        if (worker && !worker->Active()) worker.reset();
+        if (worker && !worker->Active()) EndWorker(worker);
     }
-    worker.reset();
+    EndWorker(worker);
     m_signedIn = false;
+    if (!m_lines.Empty())
+        LogWarning(wxString::Format("%zu lines were not confirmed by the server when the session ended", m_lines.Size()));
+}
+
+void JabberSession::EndWorker(std::unique_ptr<Worker>& worker) {
+    if (!worker) return;
+    worker.reset();
+    m_lines.StreamEnded();
+}
+
+void JabberSession::SendKeptLines(Worker& worker) {
+    while (OutboundLines::Line* line = m_lines.NextUnsent()) worker.SendLine(*line);
+}
+
+void JabberSession::ConfirmLines(uint64_t mark) {
+    for (OutboundLines::Line& line : m_lines.Confirm(mark))
+        Deliver(SessionResult{SessionResult::LineDelivered, m_lastAttempt, std::move(line.id)});
+}
+
+void JabberSession::GiveUpLines(std::vector<OutboundLines::Line> lines, const char* why) {
+    if (lines.empty()) return;
+    LogWarning(wxString::Format("%zu lines not confirmed by the server are given up: %s", lines.size(), why));
+    for (OutboundLines::Line& line : lines)
+        Deliver(SessionResult{SessionResult::LineNotDelivered, m_lastAttempt, std::move(line.xml)});
 }
 
 }  // namespace chatkernel

@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "OutboundLines.h"
 #include "ReceiveBacklog.h"
 #include "RosterRecords.h"
 #include "StanzaAcks.h"
@@ -49,6 +50,12 @@ struct SessionParams {
     /// The group of a roster contact that names none, in the user's
     /// language: the roster reply is read whole on the session thread.
     std::string defaultGroup;
+    /// A signed-in stream quiet this long is asked for a sign of life; one
+    /// whose server leaves a request (that one, or the one after a line)
+    /// unanswered for `answerTimeoutMs` is taken as lost and ended, so the
+    /// client reconnects: a dead connection is found within their sum.
+    int keepAliveMs = 25000;
+    int answerTimeoutMs = 30000;
 };
 
 /// Why an attempt or a session failed, as far as the user can act on it.
@@ -68,7 +75,10 @@ enum class FailureCause {
 /// What happened to an attempt; delivered from the session thread.
 struct SessionResult {
     enum Kind { SignedIn, AuthFailed, TlsFailed, ClientTooOld, ConnectFailed, Conflict, Closed, LoggedOut, Iq, Message,
-                Subscription, RoomPresence };
+                Subscription, RoomPresence,
+                LineDelivered,      ///< a line of SendLine reached the server; `text` is its id
+                LineNotDelivered,   ///< a line of SendLine was given up; `text` is the stanza
+    };
     Kind kind;
     uint64_t attempt;
     std::string text;  ///< the full JID for SignedIn, the stanza for Iq, "<type> <bare JID>"
@@ -139,6 +149,12 @@ public:
     void Disconnect(bool announce);
     /// Queues raw stanza text; false when no session is signed in.
     bool Send(const std::string& xml);
+    /// Queues a line (a message stanza with the id `id`): kept until the
+    /// server confirms it, sent again on the next stream of the same account
+    /// when one ends first, and reported LineDelivered, or LineNotDelivered
+    /// when given up (a sign-out, another account, too many waiting).
+    /// False when no session is signed in.
+    bool SendLine(const std::string& xml, const std::string& id);
     /// Frees a received document on the session thread, which built it: the
     /// allocator's deferred work after freeing a large one (a roster of
     /// thousands) would otherwise fall on the caller, tens of milliseconds later.
@@ -155,12 +171,13 @@ public:
 
 private:
     struct Command {
-        enum Kind { Connect, Disconnect, Send, Discard, ReleaseMemory } kind;
+        enum Kind { Connect, Disconnect, Send, SendLine, Discard, ReleaseMemory } kind;
         SessionParams params{};
         uint64_t attempt = 0;
         bool announce = false;
         std::string xml{};
         XmlDocPtr document{};
+        std::string id{};
     };
     class Worker;
 
@@ -183,6 +200,15 @@ private:
     bool MayRead() const { return !HoldsAny() && m_backlog->Open(); }
     /// Waits up to `timeoutMs` for room in the backlog or a queued command.
     void WaitForRoom(int timeoutMs);
+    // Session thread: the user's lines on their way.
+    /// Sends on `worker`'s stream the lines it has not carried yet.
+    void SendKeptLines(Worker& worker);
+    /// The server confirmed its stream up to `mark`.
+    void ConfirmLines(uint64_t mark);
+    /// Reports `lines` as not delivered, saying `why` in the log.
+    void GiveUpLines(std::vector<OutboundLines::Line> lines, const char* why);
+    /// The current stream's worker is gone.
+    void EndWorker(std::unique_ptr<Worker>& worker);
 
     ResultFn m_onResult;
     PresenceFn m_onPresence;
@@ -196,6 +222,9 @@ private:
     uint64_t m_lastHandedOn = 0;                // session thread: the ticket number last handed on
     std::deque<SessionResult> m_held;           // session thread: read, waiting for room
     std::vector<PresenceNote> m_heldPresences;  // session thread: read, waiting for room
+    OutboundLines m_lines;                      // session thread: the user's lines not yet confirmed
+    std::string m_linesAccount;                 // session thread: whose lines they are (user@domain)
+    uint64_t m_lastAttempt = 0;                 // session thread: of the last Connect
     std::thread m_thread;
 };
 

@@ -2,6 +2,7 @@
 #include "ConferenceBridge.h"
 
 #include "SampleRing.h"
+#include "SoundStart.h"
 #include "UaLog.h"
 
 #include <portaudio.h>
@@ -20,7 +21,7 @@ public:
 
     bool Open()
     {
-        if (Pa_Initialize() != paNoError)
+        if (!StartPortAudioWithin())
             return false;
         m_initialised = true;
         const PaDeviceIndex in = Pa_GetDefaultInputDevice();
@@ -120,7 +121,7 @@ void ConferenceBridge::Start(bool openSoundDevice)
             device = sound;
             m_hasSound = true;
         } else {
-            UaLog(3, "No sound device, media goes to a null port");
+            UaLog(2, "No sound device: calls carry no sound (media goes to a null port)");
         }
     }
     if (!device)

@@ -1,6 +1,8 @@
 // Ring tone player thread.
 #include "IAXSoundPlayer.h"
 
+#include "SoundStart.h"
+
 #include "ReHeaders.h"
 #include "UaLog.h"
 #include "bmPhoneControlCenter.h"
@@ -108,7 +110,7 @@ bool IAXSoundPlayer::PlayFile()
     std::unique_ptr<struct aufile, void (*)(struct aufile*)> file(af, [](struct aufile* f) { mem_deref(f); });
     if (prm.fmt != AUFMT_S16LE || prm.channels == 0 || prm.srate == 0)
         return false;
-    if (Pa_Initialize() != paNoError)
+    if (!sipua::StartPortAudioWithin())
         return false;
     PaStream* stream = nullptr;
     bool ok = false;

@@ -3,7 +3,11 @@
 #include <portaudio.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 namespace wavcapture {
@@ -11,12 +15,50 @@ namespace wavcapture {
 namespace {
 // PortAudio counts its initialisations but does not guard them.
 std::mutex g_portAudioLock;
+// A start that did not come in time (it may hold PortAudio's own lock).
+bool g_startStuck = false;
+constexpr int kStartWaitMs = 2000;
+
+/// One start under way, shared with its thread, which may outlive the wait.
+struct Start {
+    std::mutex lock;
+    std::condition_variable done;
+    bool finished = false;
+    bool started = false;
+    bool abandoned = false;
+};
+
+/// PortAudio's start opens JACK's database, whose lock a process killed in
+/// the middle leaves taken: then it waits for good. It is waited for on a
+/// thread of its own, a while; one that does not come is left to itself
+/// and not tried again (the recording says no device was found).
+bool StartWithin(int waitMs)
+{
+    if (g_startStuck)
+        return false;
+    auto start = std::make_shared<Start>();
+    std::thread([start] {
+        const bool started = Pa_Initialize() == paNoError;
+        std::lock_guard<std::mutex> guard(start->lock);
+        start->finished = true;
+        start->started = started;
+        if (start->abandoned && started)
+            Pa_Terminate();
+        start->done.notify_all();
+    }).detach();
+    std::unique_lock<std::mutex> guard(start->lock);
+    if (start->done.wait_for(guard, std::chrono::milliseconds(waitMs), [&] { return start->finished; }))
+        return start->started;
+    start->abandoned = true;
+    g_startStuck = true;
+    return false;
+}
 } // namespace
 
 PortAudioSession::PortAudioSession()
 {
     std::lock_guard<std::mutex> guard(g_portAudioLock);
-    m_ok = Pa_Initialize() == paNoError;
+    m_ok = StartWithin(kStartWaitMs);
 }
 
 PortAudioSession::~PortAudioSession()

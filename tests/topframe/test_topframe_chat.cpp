@@ -13,6 +13,7 @@
 #include <wx/timer.h>
 
 #include "DaxChatRoom.h"
+#include "DaxRichText.h"
 #include "DaxJabberEventCenter.h"
 #include "DaxJabberJob.h"
 #include "DaxRecordManager.h"
@@ -128,6 +129,18 @@ TEST_F(TopFrameChat, BobAndAliceChatBothWays) {
     EXPECT_EQ(DaxRecordManager::GetInstance()->CountUnread("bob@localhost"), 0);
     room->SetInput("hi bob, see you at noon");
     ASSERT_TRUE(room->SendInput());
+    // Shown as sent only once the server has it: its header greyed until then.
+    const auto ownHeaderColour = [room] {
+        DaxRichText* transcript = room->GetTranscriptCtrl();
+        const long header = transcript->GetValue().rfind(_("Me"));
+        wxRichTextAttr style;
+        if (header == static_cast<long>(wxString::npos) || !transcript->GetStyle(header, style)) return wxColour();
+        return style.GetTextColour();
+    };
+    EXPECT_FALSE(room->GetLines().back().sendingId.empty());
+    EXPECT_EQ(ownHeaderColour(), wxColour(128, 128, 128));
+    ASSERT_TRUE(PumpUntil([&] { return room->GetLines().back().sendingId.empty(); }, kSlowWaitMs));
+    EXPECT_NE(ownHeaderColour(), wxColour(128, 128, 128));
     const std::string got = PumpForMessage(*bob, [](const std::string& m) { return Has(m, "see you at noon"); }, kSlowWaitMs);
     EXPECT_TRUE(Has(got, "from='alice@localhost/DAXJABBER'")) << got;
     EXPECT_EQ(DaxRecordManager::GetInstance()->LoadRecords("bob@localhost", 5).size(), 2u);
