@@ -168,10 +168,12 @@ protected:
                 rc = Sh("rm -f " + Quoted(m_folder + "/filler"));
                 break;
             case Failure::ErrorWhileRunning:
-                // As after a reboot: the damaged file system checked, and mounted again.
+                // As after a reboot: the damaged file system checked, and mounted again. A
+                // copy of its image: the old one's loop device lingers with its error state.
                 Sh("umount -l " + folder);
-                Sh("e2fsck -fy " + Quoted(m_image) + " >/dev/null 2>&1");
-                rc = Sh("mount -o loop " + Quoted(m_image) + " " + folder);
+                rc = Sh("cp --sparse=always " + Quoted(m_image) + " " + Quoted(m_image + ".checked"));
+                Sh("e2fsck -fy " + Quoted(m_image + ".checked") + " >/dev/null 2>&1");
+                if (rc == 0) rc = Sh("mount -o loop " + Quoted(m_image + ".checked") + " " + folder);
                 break;
         }
         if (rc != 0) return ::testing::AssertionFailure() << "cannot restore the records' file system: " << rc;
@@ -248,8 +250,8 @@ TEST_P(StoreFailures, EveryLineIsStoredOnceAndEachOwnLineRecordedOrTold) {
         ASSERT_TRUE(SignIn());
         ASSERT_TRUE(SignedIn(true));
         std::string opened;
-        ASSERT_EQ(Ctl({"OpenChat", "<rooms><room type='3' id='group_records'/></rooms>"}, &opened), 0) << opened;
-        ASSERT_TRUE(BobSeesAlice(bob, true)) << m_client->Output();
+        ASSERT_EQ(Ctl({"OpenChat", "<rooms><room type='3' id='records'/></rooms>"}, &opened), 0) << opened;
+        ASSERT_TRUE(BobSeesAlice(bob, true)) << m_client->Output() << m_server->Log();
         say("room before the failure");
         chat("chat before the failure");
         ASSERT_TRUE(Stored("room before the failure")) << m_client->Output();
