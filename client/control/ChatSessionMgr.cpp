@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <wx/datetime.h>
 #include <wx/display.h>
 #include <wx/intl.h>
 #include <wx/msgdlg.h>
@@ -12,6 +13,7 @@
 #include "DaxChatRoom.h"
 #include "DaxJabberEventCenter.h"
 #include "DaxJabberJob.h"
+#include "DaxRecordManager.h"
 #include "DaxSelectUser.h"
 #include "HResult.h"
 #include "JabberEvent.h"
@@ -104,9 +106,33 @@ long ChatSessionMgr::SendMessageW(const wxString& room, const wxString& user, co
         chatkernel::LogWarning("automation message to " + to + " not sent");
         return 0;
     }
+    // A room's own line comes back from the room and is recorded then; a
+    // person's is recorded here, as the chat window records what it sends.
+    if (room.empty()) RecordSent(to, body);
     // Handed on: kept until the server has it, sent again after a lost
     // connection, or said in its chat not to be delivered.
     return 1;
+}
+
+void ChatSessionMgr::RecordSent(const wxString& to, const wxString& body) {
+    ChatLine line;
+    line.sender = GetJidWithoutResource(DaxJabberJob::GetInstance()->GetMyJid());
+    line.senderName = _("Me");
+    line.time = wxDateTime::Now().Format("%Y-%m-%d %H:%M:%S");
+    line.text = body;
+    line.outgoing = true;
+    const wxString peer = MessageManager::RoomKey(to, false);
+    const int64_t id = MessageManager::GetInstance()->RecordLine(peer, false, line, false);
+    DaxRecordManager* records = DaxRecordManager::Find();
+    if (records && !records->GetEnableHistory()) return;  // the user keeps no history
+    // Not kept: said in the log here; the main window says why records are not kept.
+    auto tell = [peer](bool kept) {
+        if (!kept) chatkernel::LogWarning("automation message to " + peer + " was sent but could not be kept in the records");
+    };
+    if (!records || id == 0)
+        tell(false);
+    else
+        records->AfterCommit(tell);
 }
 
 int ChatSessionMgr::CloseChat(const wxString& room) {

@@ -63,6 +63,9 @@ public:
     static std::mutex m_mutex;
 
 private:
+    /// Records an own line sent to `to` (a person), as the chat window does;
+    /// logs when it is not kept.
+    static void RecordSent(const wxString& to, const wxString& body);
     ChatSessionMgr();
     /// A room found by id that still has a live window, or null.
     DaxChatRoom* FindLiveRoom(const wxString& room) const;

@@ -17,6 +17,8 @@
 #include "DAXCSniffingManager.h"
 #include "DaxBaseShowSetting.h"
 #include "DaxFrmLogin.h"
+#include "DAXLoginDlg.h"
+#include "StoreFaultBar.h"
 #include "DaxFrmMain.h"
 #include "DaxHotKeyEvent.h"
 #include "DaxHotKeyMonitor.h"
@@ -150,6 +152,7 @@ void DAXCframe::BindEvents() {
 void DAXCframe::Init() {
     m_mainPanel = nullptr;
     m_waitPanel = nullptr;
+    m_storeFaultBar = nullptr;
     m_pluginToolBar = nullptr;
     m_menuBar = nullptr;
     m_panelHolder = nullptr;
@@ -239,6 +242,12 @@ void DAXCframe::CreateControls() {
 
     m_waitPanel = new DaxWaitPanel(m_panelHolder, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL);
     m_waitPanel->Show(false);
+
+    m_storeFaultBar = new StoreFaultBar(
+        m_panelHolder, [this] { ReLayout(); },
+        [this] {
+            if (DAXLoginDlg* login = m_loginPanel ? m_loginPanel->GetLoginDlg() : nullptr) login->StoreWorksAgain();
+        });
 
     // The minimum and the first size never pass the screen's usable area: on
     // a 600-pixel screen the window's frame and bottom bar must stay in view.

@@ -40,6 +40,7 @@ class QuitOutsideLoops;
 /// pages (login, wait, main panel), the call-centre work panel beside it in
 /// call-centre mode; it docks at screen edges, answers the tray and the
 /// global hot keys, and receives most of the client's own IM events.
+class StoreFaultBar;
 class DAXCframe : public wxFrame, public IProgressUsers {
 public:
     static const long kDefaultStyle = wxDEFAULT_FRAME_STYLE | wxFRAME_NO_TASKBAR;
@@ -328,6 +329,7 @@ private:
 
     DaxFrmMain* m_mainPanel = nullptr;
     DaxWaitPanel* m_waitPanel = nullptr;
+    StoreFaultBar* m_storeFaultBar = nullptr;  // under the pages while messages cannot be kept
     wxWindow* m_pluginToolBar = nullptr;
     std::unique_ptr<wxMenu> m_statusPopupSource;
     wxFlatMenuBar* m_menuBar = nullptr;

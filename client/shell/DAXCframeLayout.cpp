@@ -20,6 +20,7 @@
 #include "DaxZoomConfig.h"
 #include "MainFrameLayout.h"
 #include "MainWindowEmbedding.h"
+#include "StoreFaultBar.h"
 #include "wxFlatMenu.h"
 #include "wxFlatMenuBar.h"
 
@@ -51,7 +52,13 @@ void DAXCframe::ReLayout() {
     if (layout.holder) m_panelHolder->SetSize(layout.holder->x, layout.holder->y, layout.holder->width,
                                               layout.holder->height, mode);
     if (layout.pages) {
-        const wxRect& r = *layout.pages;
+        wxRect r = *layout.pages;
+        if (m_storeFaultBar && m_storeFaultBar->IsShown()) {
+            // The bar takes the foot of the pages; they keep at least half.
+            const int height = std::min(m_storeFaultBar->BarHeight(), r.height / 2);
+            r.height -= height;
+            m_storeFaultBar->SetSize(r.x, r.y + r.height, r.width, height, mode);
+        }
         for (wxWindow* page : {static_cast<wxWindow*>(m_mainPanel), static_cast<wxWindow*>(m_loginPanel),
                                static_cast<wxWindow*>(m_waitPanel)}) {
             if (page) page->SetSize(r.x, r.y, r.width, r.height, mode);

@@ -139,9 +139,14 @@ void DAXCframe::OnLoginSuccess(JabberEvent& event) {
     OrgDownload::GetInstance()->SetIsWriting(false);
     DaxRecordManager* records = DaxRecordManager::GetInstance();
     records->SetRecordPath(DaxJabberJob::GetInstance()->GetUserLocal());
-    records->ReSetRecordConn();
     // Received messages are acknowledged to the server once stored here.
     chatkernel::SetMessageStore(RecordsMessageStore());
+    if (!records->ReSetRecordConn()) {
+        // Nothing this stream brings can be stored, so nothing of it is
+        // acknowledged: it ends, and the server keeps what it holds for the
+        // next one (the store's bar says why and tries the records again).
+        CallAfter([] { DaxJabberJob::GetInstance()->EndStreamUnstored(); });
+    }
     UpdateMenus();
     if (m_mainPanel) {
         if (!GetTalLoadCompleted()) m_mainPanel->SetDefaultStatus();

@@ -722,7 +722,18 @@ void DAXLoginDlg::OnConnectionLost(JabberEvent& event) {
     } else if (reason == "serverClosed" && m_signedInOnce) {
         m_failureToTell = true;
         m_reconnect.OnServerClosed();
+    } else if (reason == "unkept") {
+        // No reconnect until the records take lines: the main window says why.
+        m_waitingForStore = true;
+        ShowOfflineTray();
     }
+    if (reason != "unkept") m_waitingForStore = false;
+}
+
+void DAXLoginDlg::StoreWorksAgain() {
+    if (!m_waitingForStore || m_state != STATE_IDLE) return;
+    m_waitingForStore = false;
+    Attempt();
 }
 
 void DAXLoginDlg::OnRelogin(JabberEvent&) {

@@ -46,6 +46,9 @@ public:
     void OnLoginSuccess(JabberEvent& event);
     void OnLoginError(JabberEvent& event);
     void OnConnectionLost(JabberEvent& event);
+    /// The message records take lines again: a session ended because they
+    /// did not ("unkept") signs in again.
+    void StoreWorksAgain();
     void OnRelogin(JabberEvent& event);
 
     // Controls.
@@ -144,6 +147,7 @@ private:
     DaxJabberJob* m_job = nullptr;
     int m_state = STATE_IDLE;
     bool m_signedInOnce = false;
+    bool m_waitingForStore = false;  // the session ended "unkept": signs in again once the records work
     bool m_failureToTell = false;  // the next tip follows a failure the user has not heard of
     wxTimer m_countdownTimer;
     wxTimer m_reconnectTimer;

@@ -4,11 +4,11 @@
 
 chatkernel::MessageStore RecordsMessageStore() {
     chatkernel::MessageStore store;
-    store.afterStored = [](std::function<void()> stored) {
+    store.afterStored = [](std::function<void(bool)> stored) {
         if (DaxRecordManager* records = DaxRecordManager::Find())
             records->AfterCommit(std::move(stored));
         else
-            stored();
+            stored(false);  // no records: nothing is stored, nothing acknowledged
     };
     store.storeNow = [] {
         if (DaxRecordManager* records = DaxRecordManager::Find()) records->CommitBatch();

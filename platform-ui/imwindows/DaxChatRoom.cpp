@@ -12,6 +12,7 @@
 #include <wx/msgdlg.h>
 #include <wx/panel.h>
 #include <wx/sizer.h>
+#include <wx/weakref.h>
 
 #include "AutomationEventTypes.h"
 #include "ChatHelpers.h"
@@ -804,17 +805,42 @@ bool DaxChatRoom::SendInput() {
     // The own line goes after what came before it, and the view with it: it is what the user looks for.
     m_text->SetRecordsKept(RecordsKept());
     CountNewRecord();
+    int64_t recordId = 0;
     if (m_text->Add(line)) {
         m_toEndOnFlush = true;
         FlushTranscript();
-        if (ChatLine* own = m_text->Newest()) own->recordId = messages->RecordLine(*this, line, false);
+        recordId = messages->RecordLine(*this, line, false);
+        if (ChatLine* own = m_text->Newest()) own->recordId = recordId;
     } else {
         // Past the bounds below a reader: it went to the records, the window goes to the end with it.
-        messages->RecordLine(*this, line, false);
+        recordId = messages->RecordLine(*this, line, false);
         ShowNewestLines();
     }
+    TellIfNotKept(recordId);
     m_input->Clear();
     return true;
+}
+
+void DaxChatRoom::TellIfNotKept(int64_t recordId) {
+    DaxRecordManager* records = DaxRecordManager::Find();
+    if (records && !records->GetEnableHistory()) return;  // the user keeps no history
+    wxWeakRef<DaxChatRoom> self(this);
+    auto tell = [self](bool kept) {
+        if (kept || !self) return;
+        const DaxRecordManager* now = DaxRecordManager::Find();
+        const wxString why = now ? DescribeStoreFault(now->Fault()) : wxString();
+        self->AppendMessage(wxEmptyString,
+                            why.empty() ? wxString(_("This line was sent, but it could not be kept in your records."))
+                                        : wxString::Format(_("This line was sent, but it could not be kept in your "
+                                                             "records: %s."),
+                                                           why));
+    };
+    if (!records || recordId == 0) {
+        tell(false);
+        return;
+    }
+    // Kept once its batch is committed.
+    records->AfterCommit(tell);
 }
 
 void DaxChatRoom::ShowRoom() {

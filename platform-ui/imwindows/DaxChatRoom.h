@@ -59,6 +59,9 @@ public:
     /// line without record: kept in its place among the records while the
     /// user reads back and forth.
     void AppendMessage(const wxString& sender, const wxString& text);
+    /// Says in the window when the own line `recordId` (0: not recorded)
+    /// went out but is not kept in the records (its commit failed).
+    void TellIfNotKept(int64_t recordId);
     /// Appends "now" what the user did in this chat outside its input box
     /// (a file sent, accepted or declined, and how it went), under the
     /// user's own name as the user's lines are.

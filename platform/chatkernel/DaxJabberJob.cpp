@@ -338,6 +338,14 @@ void DaxJabberJob::JabberSessionDisconnect(const wxString&) {
     if (m_state == 2) m_session->Disconnect(true);
 }
 
+void DaxJabberJob::EndStreamUnstored() {
+    if (m_state != 2) return;
+    m_attempt = NextAttempt();  // what the ended stream still hands on is dropped: the server keeps it
+    m_session->Disconnect(false);
+    EndSession();
+    SendLost("unkept");
+}
+
 void DaxJabberJob::EndSession() {
     m_state = 0;
     IQProviderManager::GetInstance()->ForgetSent();

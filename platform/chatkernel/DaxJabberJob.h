@@ -74,6 +74,12 @@ public:
     bool JabberSessionConnectForCluster(const wxString& ip, const wxString& port);
     /// Cancels a sign-in (no event) or signs out ("logout").
     void JabberSessionDisconnect(const wxString& text = wxEmptyString);
+    /// Ends a signed-in stream because what it brings cannot be stored: the
+    /// server is told nothing more, keeps what was not acknowledged for the
+    /// next stream, and whatever this one still hands on is dropped. The
+    /// connection is reported lost with "unkept" (no reconnect follows by
+    /// itself).
+    void EndStreamUnstored();
     /// 0 signed out, 1 signing in, 2 signed in.
     int GetSessionState() const { return m_state; }
     bool IsConnected() const { return m_state == 2; }

@@ -10,7 +10,8 @@ wxDECLARE_EXPORTED_EVENT(WXEXPORT, jabEVT_JABBER_LOGIN_SUCCESS, JabberEvent);
 wxDECLARE_EXPORTED_EVENT(WXEXPORT, jabEVT_JABBER_ACTIVELOGIN_SUCCESS, JabberEvent);
 /// Sign-in refused; the event's integer is one of LoginErrorCode.
 wxDECLARE_EXPORTED_EVENT(WXEXPORT, jabEVT_JABBER_LOGIN_ERROR, JabberEvent);
-/// Connection gone; the event's string is "conflict", "logout", "loginfailed" or "serverClosed".
+/// Connection gone; the event's string is "conflict", "logout", "loginfailed", "serverClosed" or "unkept"
+/// (ended because received lines cannot be stored).
 wxDECLARE_EXPORTED_EVENT(WXEXPORT, jabEVT_JABBER_CONNECTION_LOST, JabberEvent);
 /// An IQ that no provider took; the event carries the packet (mode 0 only).
 wxDECLARE_EXPORTED_EVENT(WXEXPORT, jabEVT_JABBER_IQ, JabberEvent);

@@ -20,7 +20,9 @@ void FinishWhenStored(StanzaTicket ticket) {
         return;
     }
     auto waiting = std::make_shared<StanzaTicket>(std::move(ticket));
-    Store().afterStored([waiting] { waiting->Finish(); });
+    Store().afterStored([waiting](bool stored) {
+        if (stored) waiting->Finish();
+    });
 }
 
 void StoreRecordedMessages() {

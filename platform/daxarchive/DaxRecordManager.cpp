@@ -1,5 +1,6 @@
 #include "DaxRecordManager.h"
 
+#include <errno.h>
 #include <fcntl.h>
 #include <pthread.h>
 #include <sys/stat.h>
@@ -52,7 +53,9 @@ const char* const kSchema =
     // (every archived line up to it is stored) and by the server's clock,
     // and whether the user is in it (rejoined at the next sign-in).
     "CREATE TABLE IF NOT EXISTS rooms(room TEXT PRIMARY KEY, archive_after TEXT NOT NULL DEFAULT '',"
-    " server_since TEXT NOT NULL DEFAULT '', joined INTEGER NOT NULL DEFAULT 0);";
+    " server_since TEXT NOT NULL DEFAULT '', joined INTEGER NOT NULL DEFAULT 0);"
+    // Written and emptied again to learn whether the disk takes writes after a fault.
+    "CREATE TABLE IF NOT EXISTS store_probe(n INTEGER);";
 
 const int64_t kDeliveriesKept = 200000;
 /// Deliveries noted between two prunes. A prune touches most pages of the
@@ -73,6 +76,34 @@ int CheckpointPages(sqlite3* db) {
     Stmt s(db, "PRAGMA page_size");
     const int64_t pageSize = s && s.Step() == SQLITE_ROW ? s.Int(0) : 0;
     return pageSize > 0 ? static_cast<int>(std::max<int64_t>(1, (4 << 20) / pageSize)) : 1000;
+}
+
+/// What a failed write of `db` with result `rc` says of the store.
+StoreFault FaultOf(sqlite3* db, int rc) {
+    const int extended = db ? sqlite3_extended_errcode(db) : rc;
+    const int err = db ? sqlite3_system_errno(db) : 0;
+    if (extended == SQLITE_READONLY_DBMOVED) return StoreFault::WriteFailed;  // the file was removed under it
+    if (err == EROFS || (rc & 0xff) == SQLITE_READONLY) return StoreFault::ReadOnly;
+    if (err == ENOSPC || err == EDQUOT || (rc & 0xff) == SQLITE_FULL) return StoreFault::Full;
+    return StoreFault::WriteFailed;
+}
+
+/// Why a file or folder could not be had, from the failed call's errno.
+StoreFault OpenFault(int err) {
+    if (err == EROFS) return StoreFault::ReadOnly;
+    if (err == ENOSPC || err == EDQUOT) return StoreFault::Full;
+    return StoreFault::CannotOpen;
+}
+
+const char* FaultName(StoreFault fault) {
+    switch (fault) {
+        case StoreFault::NoFault: return "none";
+        case StoreFault::CannotOpen: return "cannot be opened";
+        case StoreFault::ReadOnly: return "read-only";
+        case StoreFault::Full: return "disk full";
+        case StoreFault::WriteFailed: return "write failed";
+    }
+    return "unknown";
 }
 
 const char* const kColumns = "id, peer, sender, sender_name, time, body, extension, outgoing, unread, kind";
@@ -143,8 +174,11 @@ void DaxRecordManager::SetRecordPath(const wxString& folder) { m_folder = folder
 
 void DaxRecordManager::BeginBatch() {
     wxAppConsole* app = wxAppConsole::GetInstance();
-    if (m_inBatch || !m_db || !app) return;  // without an event loop each insert commits alone
-    if (sqlite3_exec(m_db, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) return;
+    if (m_inBatch || !Writable() || !app) return;  // without an event loop each insert commits alone
+    if (const int rc = sqlite3_exec(m_db, "BEGIN", nullptr, nullptr, nullptr); rc != SQLITE_OK) {
+        FailWrite(rc);
+        return;
+    }
     m_inBatch = true;
     // Queued behind the messages already waiting: they all land in this transaction.
     app->CallAfter([] {
@@ -155,18 +189,76 @@ void DaxRecordManager::BeginBatch() {
 void DaxRecordManager::CommitBatch() {
     if (!m_inBatch) return;
     m_inBatch = false;
-    std::vector<std::function<void()>> stored;
-    stored.swap(m_afterCommit);
+    std::vector<std::function<void(bool)>> waiting;
+    waiting.swap(m_afterCommit);
     StoredPeers peers;
     peers.swap(m_batchPeers);
-    if (m_db && sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
-        // Not stored: the server is never told, and hands them over again.
-        wxLogWarning("the message records could not be saved: %s", sqlite3_errmsg(m_db));
-        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
-        return;
+    bool stored = m_db && !m_batchFailed;
+    // A full disk or an I/O error may have rolled the transaction back
+    // already: what was written after that committed alone, and is not
+    // trusted either.
+    if (stored && sqlite3_get_autocommit(m_db)) {
+        FailWrite(sqlite3_errcode(m_db));
+        stored = false;
     }
-    for (const std::function<void()>& done : stored) done();
-    if (!peers.empty()) TellWatchers(peers);
+    if (stored)
+        if (const int rc = sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr); rc != SQLITE_OK) {
+            FailWrite(rc);
+            stored = false;
+        }
+    if (!stored) {
+        // Not stored: the server is never told, and hands them over again.
+        if (m_db) {
+            wxLogWarning("the message records could not be saved: %s", sqlite3_errmsg(m_db));
+            if (!sqlite3_get_autocommit(m_db)) sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        }
+    }
+    m_batchFailed = false;
+    for (const std::function<void(bool)>& done : waiting) done(stored);
+    if (stored && !peers.empty()) TellWatchers(peers);
+}
+
+void DaxRecordManager::FailWrite(int rc) {
+    if (m_inBatch) m_batchFailed = true;
+    SetFault(FaultOf(m_db, rc));
+}
+
+void DaxRecordManager::SetFault(StoreFault fault) {
+    if (fault == m_fault) return;
+    m_fault = fault;
+    if (fault != StoreFault::NoFault)
+        wxLogWarning("the message records take nothing (%s): received lines are not acknowledged until they do",
+                     FaultName(fault));
+    else
+        wxLogMessage("the message records take lines again");
+    // A watcher may unwatch: each is looked up again.
+    std::vector<const void*> owners;
+    for (const auto& w : m_faultWatchers) owners.push_back(w.first);
+    for (const void* owner : owners)
+        for (const auto& w : m_faultWatchers)
+            if (w.first == owner) {
+                const auto watcher = w.second;
+                watcher(fault);
+                break;
+            }
+}
+
+void DaxRecordManager::WatchFault(const void* owner, std::function<void(StoreFault)> watcher) {
+    UnwatchFault(owner);
+    m_faultWatchers.emplace_back(owner, std::move(watcher));
+}
+
+void DaxRecordManager::UnwatchFault(const void* owner) {
+    m_faultWatchers.erase(std::remove_if(m_faultWatchers.begin(), m_faultWatchers.end(),
+                                         [owner](const auto& w) { return w.first == owner; }),
+                          m_faultWatchers.end());
+}
+
+bool DaxRecordManager::Recover() {
+    if (m_fault == StoreFault::NoFault && m_db) return true;
+    // Opened afresh: the file may be gone or replaced, and a connection that
+    // met an I/O error is not trusted again.
+    return ReSetRecordConn();
 }
 
 void DaxRecordManager::NoteStoredPeer(StoredPeers& peers, const wxString& peer, int kind) {
@@ -202,21 +294,23 @@ void DaxRecordManager::TellWatchers(const StoredPeers& peers) {
             }
 }
 
-void DaxRecordManager::AfterCommit(std::function<void()> stored) {
+void DaxRecordManager::AfterCommit(std::function<void(bool)> stored) {
     if (!m_inBatch) {
-        stored();
+        stored(m_db && m_fault == StoreFault::NoFault);
         return;
     }
     m_afterCommit.push_back(std::move(stored));
 }
 
 bool DaxRecordManager::NoteDelivery(uint64_t key) {
-    if (!m_db) return true;
+    if (!Writable()) return true;
     BeginBatch();
     Stmt s(*m_statements, m_db, "INSERT OR IGNORE INTO deliveries(key) VALUES(?)");
     if (!s) return true;
     s.Bind(1, static_cast<int64_t>(key));
-    const bool fresh = s.Step() != SQLITE_DONE || sqlite3_changes(m_db) > 0;
+    const int rc = s.Step();
+    if (rc != SQLITE_DONE) FailWrite(rc);
+    const bool fresh = rc != SQLITE_DONE || sqlite3_changes(m_db) > 0;
     // Pruned as it grows, in the batch, not only at the sign-in: one session
     // of a hundred thousand lines notes as many.
     if (fresh && ++m_deliveriesNoted % kDeliveriesPerPrune == 0) PruneDeliveries(m_db);
@@ -236,13 +330,16 @@ RoomMark DaxRecordManager::LoadRoomMark(const wxString& room) const {
 }
 
 bool DaxRecordManager::SetRoomMark(const wxString& room, const char* upsert, const wxString& value) {
-    if (!m_db || room.empty()) return false;
+    // While the store is faulty no mark moves: it would pass the lines lost meanwhile.
+    if (!Writable() || room.empty()) return false;
     BeginBatch();  // with the lines it follows: a commit never holds a mark beyond its lines
     Stmt s(*m_statements, m_db, upsert);
     if (!s) return false;
     s.Bind(1, room);
     s.Bind(2, value);
-    return s.Step() == SQLITE_DONE;
+    const int rc = s.Step();
+    if (rc != SQLITE_DONE) FailWrite(rc);
+    return rc == SQLITE_DONE;
 }
 
 bool DaxRecordManager::SetRoomArchiveMark(const wxString& room, const wxString& archiveId) {
@@ -289,20 +386,36 @@ void DaxRecordManager::CloseConn() {
 }
 
 bool DaxRecordManager::ReSetRecordConn() {
+    const StoreFault fault = OpenStore();
+    SetFault(fault);
+    return fault == StoreFault::NoFault;
+}
+
+StoreFault DaxRecordManager::OpenStore() {
     CloseConn();
-    if (m_folder.empty()) return false;
-    if (!wxFileName::DirExists(m_folder) && !wxFileName::Mkdir(m_folder, 0700, wxPATH_MKDIR_FULL)) return false;
+    if (m_folder.empty()) return StoreFault::CannotOpen;
+    errno = 0;
+    if (!wxFileName::DirExists(m_folder) && !wxFileName::Mkdir(m_folder, 0700, wxPATH_MKDIR_FULL))
+        return OpenFault(errno);
     const wxString path = wxFileName(m_folder, "Msg.db").GetFullPath();
     if (!MakePrivateFile(path)) {
+        const int err = errno;
         wxLogWarning("cannot create the message records %s", path);
-        return false;
+        return OpenFault(err);
     }
     const wxScopedCharBuffer utf8 = path.utf8_str();
-    if (sqlite3_open_v2(utf8.data(), &m_db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK ||
-        sqlite3_exec(m_db, kSchema, nullptr, nullptr, nullptr) != SQLITE_OK) {
+    int rc = sqlite3_open_v2(utf8.data(), &m_db, SQLITE_OPEN_READWRITE, nullptr);
+    if (rc == SQLITE_OK) rc = sqlite3_exec(m_db, kSchema, nullptr, nullptr, nullptr);
+    // A write that reaches the disk: a full one opens all the same.
+    if (rc == SQLITE_OK)
+        rc = sqlite3_exec(m_db, "BEGIN IMMEDIATE; INSERT INTO store_probe(n) VALUES(1); DELETE FROM store_probe; COMMIT;",
+                          nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+        const StoreFault fault = FaultOf(m_db, rc);
         wxLogWarning("the message records %s are unusable", path);
+        if (m_db && !sqlite3_get_autocommit(m_db)) sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
         CloseConn();
-        return false;
+        return fault == StoreFault::WriteFailed ? StoreFault::CannotOpen : fault;
     }
     sqlite3_busy_timeout(m_db, 2000);
     // The log is folded in off this thread, at the default's 4 MB; when the
@@ -312,11 +425,11 @@ bool DaxRecordManager::ReSetRecordConn() {
     m_checkpointer->Watch(m_db, pages);
     sqlite3_exec(m_db, "PRAGMA journal_size_limit=8388608", nullptr, nullptr, nullptr);
     PruneDeliveries(m_db);
-    return true;
+    return StoreFault::NoFault;
 }
 
 int64_t DaxRecordManager::AddRecord(const MessageRecord& r) {
-    if (!m_db || !m_enableHistory || r.peer.empty()) return 0;
+    if (!Writable() || !m_enableHistory || r.peer.empty()) return 0;
     BeginBatch();
     Stmt s(*m_statements, m_db,
            "INSERT INTO records(peer, sender, sender_name, time, body, extension, outgoing, unread, kind)"
@@ -331,7 +444,10 @@ int64_t DaxRecordManager::AddRecord(const MessageRecord& r) {
     s.Bind(7, static_cast<int64_t>(r.outgoing));
     s.Bind(8, static_cast<int64_t>(r.unread));
     s.Bind(9, static_cast<int64_t>(r.kind));
-    if (s.Step() != SQLITE_DONE) return 0;
+    if (const int rc = s.Step(); rc != SQLITE_DONE) {
+        FailWrite(rc);
+        return 0;
+    }
     const int64_t id = sqlite3_last_insert_rowid(m_db);
     if (!m_commitWatchers.empty()) {
         if (m_inBatch)
@@ -368,7 +484,10 @@ bool DaxRecordManager::MarkRead(const wxString& peer, const std::vector<int64_t>
     for (const int64_t id : ids) {
         s.Bind(1, peer);
         s.Bind(2, id);
-        if (s.Step() != SQLITE_DONE) return false;
+        if (const int rc = s.Step(); rc != SQLITE_DONE) {
+            if (m_inBatch) FailWrite(rc);  // the batch holds received lines too
+            return false;
+        }
         s.Reset();
     }
     return true;

@@ -27,6 +27,20 @@ struct RoomMark {
     bool joined = false;
 };
 
+/// Why the message records take nothing now: what arrives is neither
+/// stored nor acknowledged until they do again.
+enum class StoreFault {
+    NoFault,
+    CannotOpen,  ///< the file could not be opened or created
+    ReadOnly,    ///< its file system takes no writes
+    Full,        ///< no space is left on its disk
+    WriteFailed  ///< a write failed otherwise (an I/O error, the file gone)
+};
+
+/// Why records are not kept, in the user's words ("the disk of your records
+/// is full"); empty for NoFault.
+wxString DescribeStoreFault(StoreFault fault);
+
 /// Message records in `<user folder>/Msg.db` (SQLite, mode 0600, every value
 /// through bound parameters). Windows that want history results register
 /// here and must unregister before they go away. GUI thread only.
@@ -57,9 +71,23 @@ public:
     /// The user folder the records live in (no trailing separator).
     void SetRecordPath(const wxString& folder);
     const wxString& GetRecordPath() const { return m_folder; }
-    /// Opens the store of the record path again; false when it cannot be had.
+    /// Opens the store of the record path again; false when it cannot be had
+    /// (its fault says why).
     bool ReSetRecordConn();
     bool IsOpen() const { return m_db != nullptr; }
+    /// Why records are not taken now (NoFault once a write holds again). Set
+    /// by a failed open or write and kept until Recover or a reopen clears
+    /// it: while it lasts nothing is written, so that nothing after a lost
+    /// line is stored (and then never acknowledged, or handed over twice)
+    /// and no room's mark passes a lost line.
+    StoreFault Fault() const { return m_fault; }
+    /// `watcher` runs on the GUI thread each time the fault changes, until
+    /// UnwatchFault(owner).
+    void WatchFault(const void* owner, std::function<void(StoreFault)> watcher);
+    void UnwatchFault(const void* owner);
+    /// After a fault: opens the store again and writes a probe to the disk;
+    /// clears the fault when that holds. Whether records are taken now.
+    bool Recover();
 
     /// Stores a record (nothing while history is off); its id, or 0. Records
     /// added while the GUI thread works through a batch of messages share one
@@ -67,9 +95,10 @@ public:
     int64_t AddRecord(const MessageRecord& record);
     /// Commits the records added so far (done by itself after each batch).
     void CommitBatch();
-    /// Runs `stored` once the records added so far are on the disk: after
-    /// the batch's commit (never when it fails), at once when none is open.
-    void AfterCommit(std::function<void()> stored);
+    /// Runs `stored` with whether the records added so far are on the disk:
+    /// after the batch's commit, with false when it failed; at once when no
+    /// batch is open (false while the store is not open or faulty).
+    void AfterCommit(std::function<void(bool stored)> stored);
     /// The conversations a commit stored records of, each with the kind of
     /// its last record, in the order of their last records (the newest last).
     using StoredPeers = std::vector<std::pair<wxString, int>>;
@@ -214,7 +243,17 @@ private:
     sqlite3* m_db = nullptr;
     std::unique_ptr<talvix::SqliteStmtCache> m_statements;  // the insert made per message
     bool m_inBatch = false;  // a transaction is open and its commit queued
-    std::vector<std::function<void()>> m_afterCommit;  // waiting for the open batch's commit
+    bool m_batchFailed = false;  // a write of the open batch failed: it is rolled back, not committed
+    std::vector<std::function<void(bool)>> m_afterCommit;  // waiting for the open batch's commit
+    StoreFault m_fault = StoreFault::NoFault;
+    std::vector<std::pair<const void*, std::function<void(StoreFault)>>> m_faultWatchers;
+    /// Whether records may be written now.
+    bool Writable() const { return m_db && m_fault == StoreFault::NoFault && !m_batchFailed; }
+    /// A write of the batch failed with `rc`: the batch is lost, the store faulty.
+    void FailWrite(int rc);
+    void SetFault(StoreFault fault);
+    /// Opens the store of the record path and writes a probe; why it cannot be had.
+    StoreFault OpenStore();
     std::vector<std::pair<const void*, std::function<void(const StoredPeers&)>>> m_commitWatchers;
     StoredPeers m_batchPeers;  // of the records in the open batch, while watched
     /// Tells the watchers of the records stored for `peers`.
