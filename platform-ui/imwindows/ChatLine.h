@@ -8,6 +8,7 @@
 struct ChatLine {
     wxString sender;      ///< JID (or nick in a group chat) of the writer
     wxString senderJid;   ///< the writer's full JID (a group chat's room/nick), for picture requests
+    wxString realJid;     ///< in a group chat, the writer's real bare JID where the room gave it
     wxString senderName;  ///< what the window shows for the writer
     wxString time;        ///< local time, "YYYY-MM-DD HH:MM:SS"
     wxString text;

@@ -31,6 +31,7 @@
 #include "RoomInviteDlg.h"
 #include "RichLineExtension.h"
 #include "RoomCatchUp.h"
+#include "RoomOccupants.h"
 #include "RoomLines.h"
 #include "RoomManager.h"
 #include "ShownLine.h"
@@ -119,7 +120,10 @@ MessageManager::MessageManager() {
     m_pictureRelay = std::make_unique<ChatPictureRelay>();
     m_arrivals = std::make_unique<ArrivalAnnouncer>();
     m_deliveryErrors = std::make_unique<DeliveryErrors>();
-    m_catchUp = std::make_unique<RoomCatchUp>();
+    m_occupants = std::make_unique<RoomOccupants>();
+    m_catchUp = std::make_unique<RoomCatchUp>([this](const wxString& roomKey, const wxString& text) {
+        if (DaxChatRoom* room = FindChatRoom(roomKey)) room->AppendMessage(wxEmptyString, text);
+    });
 }
 
 MessageManager::~MessageManager() = default;
@@ -171,6 +175,7 @@ bool MessageManager::DoChat(MessageBean& message) {
     const wxString from = message.GetSender();
     DaxChatRoom* room = nullptr;
     ChatLine line;
+    uint64_t lineKey = 0;  // a room line's proof, noted as delivered
     if (group) {
         // Lines of a group chat this client is not in have nowhere to go.
         room = FindChatRoom(RoomKey(from, true));
@@ -178,10 +183,13 @@ bool MessageManager::DoChat(MessageBean& message) {
         // A rejoin asks for what the room kept since the last stored line,
         // and a little more: what was stored before is known by its key.
         if (const Dax_xml_Message* stanza = message.GetXmlMessage())
-            if (const uint64_t key = chatkernel::RoomLineKey(stanza->GetNode(), m_catchUp->Archives(room->GetRoomId())))
+            if (const uint64_t key = chatkernel::RoomLineKey(stanza->GetNode(), m_catchUp->Archives(room->GetRoomId()))) {
                 if (chatkernel::DeliveredBefore(key)) return true;
+                lineKey = key;
+            }
         line.sender = ParseResource(from);
         line.senderName = message.GetSenderName().empty() ? line.sender : message.GetSenderName();
+        line.realJid = m_occupants->RealAddress(from);
     } else {
         room = FindSingleRoom(from);
         const wxString bare = GetJidWithoutResource(from);
@@ -199,8 +207,8 @@ bool MessageManager::DoChat(MessageBean& message) {
         // Quitting: the line waits in the records for the next start, unread.
         if (room && room->TakeOwnEcho(line)) return true;
         if (room) {
-            RecordLine(*room, line, true);
-            if (group) NoteRoomLineStored(*room, message);
+            const int64_t record = RecordLine(*room, line, true);
+            if (group) NoteRoomLineStored(*room, message, record, lineKey);
         } else {
             RecordLine(RoomKey(from, false), false, line, true);
         }
@@ -217,8 +225,9 @@ bool MessageManager::DoChat(MessageBean& message) {
     }
     if (!room->AppendLine(line)) return true;  // the room's echo of an own line
     const bool hidden = !room->IsShown();
-    room->NoteStoredLine(RecordLine(*room, line, hidden));
-    if (group) NoteRoomLineStored(*room, message);
+    const int64_t record = RecordLine(*room, line, hidden);
+    room->NoteStoredLine(record);
+    if (group) NoteRoomLineStored(*room, message, record, lineKey);
     if (hidden) MsgUnreadManager::GetInstance()->LineWaiting(room->GetRoomId(), message.GetOffline());
     if (hidden) m_arrivals->Note(room->GetRoomId(), kind, line.senderName, line.text);
     return true;
@@ -360,6 +369,7 @@ int64_t MessageManager::RecordLine(const wxString& roomId, bool multiUser, const
     record.peer = roomId;
     record.sender = line.sender;
     record.senderName = line.senderName;
+    record.senderJid = line.realJid;
     record.time = line.time;
     record.body = line.text;
     record.extension = line.extension;
@@ -570,19 +580,30 @@ bool MessageManager::JoinRoom(const wxString& roomKey, bool join) {
     DaxRecordManager* records = DaxRecordManager::Find();
     const bool recordsOpen = records && records->IsOpen();
     if (!join) {
+        // Left under the nick the room took, which may be another after a refusal.
+        const wxString entered = m_catchUp->Nick(roomKey);
         m_catchUp->Left(roomKey);
         // Left by the user, not by the client quitting: not entered again at the next sign-in.
         if (recordsOpen && !m_storeOnly) records->SetRoomJoined(roomKey, false);
-        return m_stanzaSender("<presence to=\"" + wxXml2Escape(roomKey + "/" + nick) + "\" type=\"unavailable\"/>");
+        return m_stanzaSender("<presence to=\"" + wxXml2Escape(roomKey + "/" + (entered.empty() ? nick : entered)) +
+                              "\" type=\"unavailable\"/>");
     }
     if (recordsOpen) records->SetRoomJoined(roomKey, true);
     // What was written while the user was away (or reached a stream that
     // ended before storing it) comes again, from the room's archive or history.
+    m_occupants->Listen();
     return m_catchUp->Join(roomKey, nick, m_stanzaSender);
 }
 
-void MessageManager::NoteRoomLineStored(const DaxChatRoom& room, const MessageBean& message) {
-    if (const Dax_xml_Message* stanza = message.GetXmlMessage()) m_catchUp->LineStored(room.GetRoomId(), stanza->GetNode());
+void MessageManager::NoteRoomLineStored(const DaxChatRoom& room, const MessageBean& message, int64_t record,
+                                        uint64_t key) {
+    // Nothing to store (history off, no store) counts as stored: no catch-up would store it either.
+    DaxRecordManager* records = DaxRecordManager::Find();
+    const bool stored = record > 0 || !records || !records->IsOpen() || !records->GetEnableHistory();
+    // A line the store refused is no repeat when it comes again.
+    if (!stored && key) records->ForgetDelivery(key);
+    if (const Dax_xml_Message* stanza = message.GetXmlMessage())
+        m_catchUp->LineStored(room.GetRoomId(), stanza->GetNode(), stored);
 }
 
 void MessageManager::RejoinRooms() {
@@ -603,6 +624,7 @@ void MessageManager::RejoinRooms() {
 
 void MessageManager::RoomsLeft() {
     m_catchUp->ConnectionLost();
+    m_occupants->Clear();
     for (const auto& entry : m_rooms) {
         if (!entry.second->IsMultiUser()) continue;
         m_roomsLeftUnsaid.insert(entry.first);

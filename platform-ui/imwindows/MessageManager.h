@@ -19,6 +19,7 @@ class ChatPictureRelay;
 class ArrivalAnnouncer;
 class DeliveryErrors;
 class RoomCatchUp;
+class RoomOccupants;
 struct ChatLine;
 
 /// Finds, creates and shows the chat windows; incoming messages land in
@@ -181,7 +182,9 @@ private:
     void Announce(const wxString& key, int kind, const wxString& who, const wxString& text);
     size_t CountHiddenRooms() const;
     /// A room's line was stored: how far the room is stored follows it.
-    void NoteRoomLineStored(const DaxChatRoom& room, const MessageBean& message);
+    /// Moves the room's marks past a line, when `record` (its record id, 0 when the store refused it) is
+    /// stored; else its delivery `key` (0: none) is forgotten, so that it is taken when it comes again.
+    void NoteRoomLineStored(const DaxChatRoom& room, const MessageBean& message, int64_t record, uint64_t key);
     /// The chats in which file offers wait.
     size_t CountChatsWithOffers() const;
 
@@ -198,5 +201,6 @@ private:
     std::unique_ptr<ArrivalAnnouncer> m_arrivals;  // chat lines for conversations not on screen
     std::unique_ptr<DeliveryErrors> m_deliveryErrors;  // returned lines, counted per chat
     std::unique_ptr<RoomCatchUp> m_catchUp;  // rooms entered and caught up
+    std::unique_ptr<RoomOccupants> m_occupants;  // who holds each nick, where the rooms say
     std::set<wxString> m_roomsLeftUnsaid;  // rooms told the connection was lost, not yet back
 };

@@ -15,6 +15,7 @@ void Write(const char* level, const wxString& message) {
 }
 }  // namespace
 
+void LogInfo(const wxString& message) { Write("info", message); }
 void LogWarning(const wxString& message) { Write("warning", message); }
 void LogError(const wxString& message) { Write("error", message); }
 

@@ -5,6 +5,7 @@
 
 namespace chatkernel {
 
+void LogInfo(const wxString& message);
 void LogWarning(const wxString& message);
 void LogError(const wxString& message);
 /// Silences the log lines (fuzzers and benchmarks that feed bad input on purpose).

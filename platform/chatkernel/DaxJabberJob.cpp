@@ -377,6 +377,7 @@ bool DaxJabberJob::RefusedAgain(const chatkernel::SessionResult& r, const wxStri
         case SessionResult::RoomPresence:
         case SessionResult::LineDelivered:
         case SessionResult::LineNotDelivered:
+        case SessionResult::RoomOccupant:
             return false;  // a refusal after the sign-in still continues the row
         default:
             break;
@@ -498,6 +499,9 @@ void DaxJabberJob::OnSessionResult(chatkernel::SessionResult& r) {
         case SessionResult::RoomPresence:
             if (m_state == 2) chatkernel::DispatchRoomDeparture(detail.BeforeFirst(' '), detail.AfterFirst(' '));
             return;
+        case SessionResult::RoomOccupant:
+            if (m_state == 2) chatkernel::DispatchRoomOccupant(detail.BeforeFirst(' '), detail.AfterFirst(' '));
+            return;
         case SessionResult::AuthFailed:
             chatkernel::LogWarning("sign-in refused: " + detail);
             EndSession();
@@ -618,6 +622,7 @@ bool EndsSession(const chatkernel::SessionResult& result) {
         case SessionResult::RoomPresence:
         case SessionResult::LineDelivered:
         case SessionResult::LineNotDelivered:
+        case SessionResult::RoomOccupant:
             return false;
         default:
             return true;

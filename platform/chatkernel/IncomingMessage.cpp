@@ -486,7 +486,11 @@ MessageOutcome DispatchArchivedRoomLine(const wxXml2Document& doc, const wxXml2N
     id.SetNamespace("urn:xmpp:sid:0");
     id.AddProperty("by", GetJidWithoutResource(line.GetPropVal("from")));
     id.AddProperty("id", archiveId);
-    if (const wxXml2Node delay = FindChildIn(forwarded, "delay", "urn:xmpp:delay")) {
+    const wxXml2Node delay = FindChildIn(forwarded, "delay", "urn:xmpp:delay");
+    // Known to the query whether or not the line was stored before: how far back it reached.
+    const wxDateTime when = delay ? ParseDelayStamp(delay.GetPropVal("stamp")) : wxDateTime();
+    NoteRoomArchiveResult(result.GetPropVal("queryid"), archiveId, when.IsValid() ? IsoUtc(when) : wxString());
+    if (delay) {
         wxXml2Node stamp = line.AddChild("delay");
         stamp.SetNamespace("urn:xmpp:delay");
         stamp.AddProperty("from", GetJidWithoutResource(line.GetPropVal("from")));

@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstring>
 #include <ctime>
+#include <memory>
 
 #include <gloox/client.h>
 #include <gloox/connectionhttpproxy.h>
@@ -21,6 +22,7 @@
 #include <gloox/connectiontcpbase.h>
 #include <gloox/connectiontcpclient.h>
 #include <gloox/connectionlistener.h>
+#include <gloox/error.h>
 #include <gloox/iq.h>
 #include <gloox/iqhandler.h>
 #include <gloox/message.h>
@@ -499,9 +501,16 @@ public:
     void handlePresence(const gloox::Presence& presence) override {
         if (m_silent || !m_signedIn || !presence.from()) return;
         // A departure from a group chat: "<room JID>/<nick> <x of muc#user>".
-        if (presence.subtype() == gloox::Presence::Unavailable)
-            if (const auto* room = presence.findExtension<RawStanzaExtension>(kRawRoomPresenceType))
+        if (const auto* room = presence.findExtension<RawStanzaExtension>(kRawRoomPresenceType)) {
+            if (presence.subtype() == gloox::Presence::Unavailable)
                 ReportStanza(SessionResult::RoomPresence, presence.from().full() + " " + room->Xml());
+            else if (presence.subtype() != gloox::Presence::Error)
+                ReportStanza(SessionResult::RoomOccupant, presence.from().full() + " " + room->Xml());
+        }
+        // A room that refuses a join answers the occupant's address with an error (XEP-0045).
+        if (presence.subtype() == gloox::Presence::Error && !presence.from().resource().empty() && presence.error())
+            if (const std::unique_ptr<gloox::Tag> error(presence.error()->tag()); error)
+                ReportStanza(SessionResult::RoomPresence, presence.from().full() + " " + error->xml());
         std::string type, show;
         StanzaTexts(presence.subtype(), &type, &show);
         const int t = PresenceTypeFromStanza(type, show);

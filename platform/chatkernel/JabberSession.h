@@ -75,14 +75,16 @@ enum class FailureCause {
 /// What happened to an attempt; delivered from the session thread.
 struct SessionResult {
     enum Kind { SignedIn, AuthFailed, TlsFailed, ClientTooOld, ConnectFailed, Conflict, Closed, LoggedOut, Iq, Message,
-                Subscription, RoomPresence,
+                Subscription, RoomPresence, RoomOccupant,
                 LineDelivered,      ///< a line of SendLine reached the server; `text` is its id
                 LineNotDelivered,   ///< a line of SendLine was given up; `text` is the stanza
     };
     Kind kind;
     uint64_t attempt;
     std::string text;  ///< the full JID for SignedIn, the stanza for Iq, "<type> <bare JID>"
-                       ///< for Subscription, "<full JID> <muc#user x>" for RoomPresence, a detail otherwise
+                       ///< for Subscription, "<full JID> <muc#user x>" (a departure) or "<full JID> <error>"
+                       ///< (a refused join) for RoomPresence, "<full JID> <muc#user x>" for
+                       ///< RoomOccupant (an occupant present), a detail otherwise
     FailureCause cause = FailureCause::None;
     /// Iq: the stanza as a document, built on the session thread (`text` is
     /// then empty), and the characters of its text; null when only the text
@@ -97,7 +99,7 @@ struct SessionResult {
     size_t arrivedBytes = 0;
     /// Iq: a roster result's items, read here and taken out of `document`.
     std::unique_ptr<RosterRecords> roster{};
-    /// Iq, Message, Subscription, RoomPresence with stream management on:
+    /// Iq, Message, Subscription, RoomPresence, RoomOccupant with stream management on:
     /// finished by whoever handles the stanza (a message once its record is
     /// stored); the server is told of it only then.
     StanzaTicket ticket{};

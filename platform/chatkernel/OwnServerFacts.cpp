@@ -1,5 +1,7 @@
 #include "OwnServerFacts.h"
 
+#include <chrono>
+
 #include "ChatConfig.h"
 #include "DaxJabberJob.h"
 #include "IncomingMessage.h"
@@ -18,8 +20,12 @@ struct Facts {
     wxString domain;
     wxString featuresId, timeId;
     std::optional<bool> stampsIds;  // this session's answer
-    wxDateTime timeAsked;  // local, when the time request left
-    std::optional<wxTimeSpan> clockOffset;  // server minus local
+    std::chrono::steady_clock::time_point timeAsked;  // when the time request left
+    /// The server's clock as read, and when on the monotonic clock: the
+    /// desktop's clock may be stepped at any time (a time service, a resume
+    /// from sleep) and would carry an offset to it along.
+    std::optional<wxDateTime> serverTime;
+    std::chrono::steady_clock::time_point serverTimeAt;
 };
 
 Facts& State() {
@@ -57,7 +63,7 @@ void AskOwnServerFacts(const wxString& ownBareJid, const wxString& domain, std::
                         "\"><query xmlns=\"" + xmppns::kDiscoInfo + "\"/></iq>");
     }
     facts.timeId = NewId("time");
-    facts.timeAsked = wxDateTime::UNow();
+    facts.timeAsked = std::chrono::steady_clock::now();
     job->StringSend("<iq type=\"get\" id=\"" + facts.timeId + "\" to=\"" + wxXml2Escape(domain) + "\"><time xmlns=\"" +
                     kTime + "\"/></iq>");
 }
@@ -72,8 +78,9 @@ bool OwnServerStampsIds() {
 
 std::optional<wxDateTime> ServerNow() {
     const Facts& facts = State();
-    if (!facts.clockOffset) return std::nullopt;
-    return wxDateTime::UNow() + *facts.clockOffset;
+    if (!facts.serverTime) return std::nullopt;
+    const auto since = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - facts.serverTimeAt);
+    return *facts.serverTime + wxTimeSpan::Milliseconds(since.count());
 }
 
 bool TakeOwnServerFactsReply(const wxString& id, const wxString& type, const wxXml2Node& query) {
@@ -97,9 +104,9 @@ bool TakeOwnServerFactsReply(const wxString& id, const wxString& type, const wxX
             const wxDateTime server = ParseDelayStamp(c.GetNodeContent().Strip(wxString::both));
             if (!server.IsValid()) break;
             // The server read its clock about half way between asking and the answer.
-            const wxDateTime now = wxDateTime::UNow();
-            const wxDateTime middle = facts.timeAsked + wxTimeSpan::Milliseconds((now - facts.timeAsked).GetMilliseconds() / 2);
-            facts.clockOffset = server - middle;
+            const auto now = std::chrono::steady_clock::now();
+            facts.serverTime = server;
+            facts.serverTimeAt = facts.timeAsked + (now - facts.timeAsked) / 2;
             break;
         }
         return true;

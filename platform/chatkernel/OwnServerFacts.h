@@ -23,6 +23,8 @@ void AskOwnServerFacts(const wxString& ownBareJid, const wxString& domain, std::
 bool OwnServerStampsIds();
 
 /// The server's time now, when this session learnt its clock; nothing else.
+/// Counted on the monotonic clock from the server's answer: a step of the
+/// desktop's clock changes nothing.
 std::optional<wxDateTime> ServerNow();
 
 /// The answer to a request AskOwnServerFacts sent (`id`), its payload's

@@ -39,6 +39,10 @@ wxDECLARE_EXPORTED_EVENT(WXEXPORT, cltEVT_MUCROOM_USERKICK, wxCommandEvent);
 wxDECLARE_EXPORTED_EVENT(WXEXPORT, cltEVT_MUCROOM_USERDISMISS, wxCommandEvent);
 /// Users left a chat room; the client data is a MucRoomUserQuit.
 wxDECLARE_EXPORTED_EVENT(WXEXPORT, cltEVT_MUCROOM_USERQUIT, wxCommandEvent);
+/// A room refused the user's join; the client data is a MucRoomJoinRefusal.
+wxDECLARE_EXPORTED_EVENT(WXEXPORT, cltEVT_MUCROOM_JOINREFUSED, wxCommandEvent);
+/// An occupant of a room came or went; the client data is a MucRoomOccupant.
+wxDECLARE_EXPORTED_EVENT(WXEXPORT, cltEVT_MUCROOM_OCCUPANT, wxCommandEvent);
 /// A dial panel asks for an external call.
 wxDECLARE_EXPORTED_EVENT(WXEXPORT, cltEVT_DISDIALPANEL_CALL, wxCommandEvent);
 /// A window asks to view the message history.

@@ -24,10 +24,24 @@ std::string RoomLineUtf8(const wxString& text) {
     return std::string(utf8.data(), utf8.length());
 }
 
-std::map<wxString, wxString>& ArchiveQueries() {
-    static std::map<wxString, wxString> queries;  // query id -> room
+struct ArchiveQuery {
+    wxString room;
+    wxString stopAtId, stopBefore;
+    bool reached = false;
+};
+
+std::map<wxString, ArchiveQuery>& ArchiveQueries() {
+    static std::map<wxString, ArchiveQuery> queries;  // by query id
     return queries;
 }
+
+wxString RsmSet(const wxString& inside) {
+    return wxString::Format("<set xmlns=\"http://jabber.org/protocol/rsm\"><max>%d</max>", kRoomArchivePageLines) +
+           inside + "</set>";
+}
+
+const char* const kMamForm = "<x xmlns=\"jabber:x:data\" type=\"submit\"><field var=\"FORM_TYPE\" type=\"hidden\">"
+                             "<value>urn:xmpp:mam:2</value></field>";
 
 wxString RoomOf(const wxXml2Node& message) { return GetJidWithoutResource(message.GetPropVal("from")); }
 
@@ -50,8 +64,7 @@ wxString NoRoomHistory() { return "<history maxstanzas=\"0\"/>"; }
 
 wxString RoomArchiveQuery(const wxString& iqId, const wxString& queryId, const wxString& room,
                           const wxString& afterId, const wxString& start) {
-    wxString form = "<x xmlns=\"jabber:x:data\" type=\"submit\"><field var=\"FORM_TYPE\" type=\"hidden\">"
-                    "<value>urn:xmpp:mam:2</value></field>";
+    wxString form = kMamForm;
     wxString set = wxString::Format("<set xmlns=\"http://jabber.org/protocol/rsm\"><max>%d</max>", kRoomArchivePageLines);
     const wxDateTime since = ParseDelayStamp(start);
     if (!afterId.empty())
@@ -66,17 +79,40 @@ wxString RoomArchiveQuery(const wxString& iqId, const wxString& queryId, const w
            "</set></query></iq>";
 }
 
-void NoteRoomArchiveQuery(const wxString& queryId, const wxString& room) {
+wxString RoomArchivePageBefore(const wxString& iqId, const wxString& queryId, const wxString& room,
+                               const wxString& beforeId) {
+    return "<iq type=\"set\" id=\"" + wxXml2Escape(iqId) + "\" to=\"" + wxXml2Escape(room) +
+           "\"><query xmlns=\"urn:xmpp:mam:2\" queryid=\"" + wxXml2Escape(queryId) + "\">" + kMamForm + "</x>" +
+           RsmSet(beforeId.empty() ? wxString("<before/>") : "<before>" + wxXml2Escape(beforeId) + "</before>") +
+           "</query></iq>";
+}
+
+void NoteRoomArchiveQuery(const wxString& queryId, const wxString& room, const wxString& stopAtId,
+                          const wxString& stopBefore) {
     auto& queries = ArchiveQueries();
     if (queries.size() >= kMaxArchiveQueries) queries.erase(queries.begin());
-    queries[queryId] = room.Lower();
+    queries[queryId] = ArchiveQuery{room.Lower(), stopAtId, stopBefore, false};
+}
+
+void NoteRoomArchiveResult(const wxString& queryId, const wxString& archiveId, const wxString& stamp) {
+    const auto it = ArchiveQueries().find(queryId);
+    if (it == ArchiveQueries().end()) return;
+    ArchiveQuery& query = it->second;
+    if (!query.stopAtId.empty() && archiveId == query.stopAtId) query.reached = true;
+    // ISO UTC times of one form compare as text.
+    if (!query.stopBefore.empty() && !stamp.empty() && stamp < query.stopBefore) query.reached = true;
+}
+
+bool RoomArchiveQueryReached(const wxString& queryId) {
+    const auto it = ArchiveQueries().find(queryId);
+    return it != ArchiveQueries().end() && it->second.reached;
 }
 
 void ForgetRoomArchiveQuery(const wxString& queryId) { ArchiveQueries().erase(queryId); }
 
 wxString RoomOfArchiveQuery(const wxString& queryId) {
     const auto it = ArchiveQueries().find(queryId);
-    return it == ArchiveQueries().end() ? wxString() : it->second;
+    return it == ArchiveQueries().end() ? wxString() : it->second.room;
 }
 
 namespace {

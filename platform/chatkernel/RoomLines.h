@@ -19,10 +19,10 @@ constexpr long kMaxRoomReplayChars = 16L * 1024 * 1024;
 /// learnt across a round trip. What comes twice is known by proof where the
 /// room gives one.
 constexpr int kRoomReplayMarginSeconds = 120;
-/// Lines asked of a room's archive per page, and pages per catch-up; the
-/// rest comes at the next join, after the last page stored.
+/// Lines asked of a room's archive per page: a server answers with fewer
+/// when it pages smaller (prosody: 50), and the pages go on until it says
+/// the archive is done.
 constexpr int kRoomArchivePageLines = 250;
-constexpr int kMaxRoomArchivePages = 200;
 
 /// The `<history/>` of a join presence (XEP-0045). `serverSince`: the time
 /// on the server's clock (ISO UTC) of the last stored line, empty when
@@ -39,8 +39,19 @@ wxString NoRoomHistory();
 /// the margin, else its newest page; the results carry `queryId`.
 wxString RoomArchiveQuery(const wxString& iqId, const wxString& queryId, const wxString& room,
                           const wxString& afterId, const wxString& start);
+/// An iq asking the archive of `room` for the page of lines before the
+/// archive id `beforeId` (empty: its newest page); the results carry `queryId`.
+wxString RoomArchivePageBefore(const wxString& iqId, const wxString& queryId, const wxString& room,
+                               const wxString& beforeId);
 /// A query of ours to `room`'s archive is under way (its results are taken).
-void NoteRoomArchiveQuery(const wxString& queryId, const wxString& room);
+/// It reaches back far enough once a result has the archive id `stopAtId`
+/// or a time (ISO UTC, the server's clock) before `stopBefore`.
+void NoteRoomArchiveQuery(const wxString& queryId, const wxString& room, const wxString& stopAtId = wxString(),
+                          const wxString& stopBefore = wxString());
+/// A result of the query `queryId` came: the archive's id and time of its line.
+void NoteRoomArchiveResult(const wxString& queryId, const wxString& archiveId, const wxString& stamp);
+/// Whether a result of the query reached what NoteRoomArchiveQuery named.
+bool RoomArchiveQueryReached(const wxString& queryId);
 void ForgetRoomArchiveQuery(const wxString& queryId);
 /// The room a query of ours went to; empty when none such is under way.
 wxString RoomOfArchiveQuery(const wxString& queryId);

@@ -36,3 +36,38 @@ private:
     wxArrayString m_users;
     wxString m_from;
 };
+
+/// A room refused the user's join (cltEVT_MUCROOM_JOINREFUSED).
+class MucRoomJoinRefusal : public wxClientData {
+public:
+    MucRoomJoinRefusal(const wxString& occupant, const wxString& condition, const wxString& text)
+        : m_occupant(occupant), m_condition(condition), m_text(text) {}
+    /// The address the join went to: "room@service/nick".
+    wxString GetOccupant() const { return m_occupant; }
+    /// The error's condition (RFC 6120), say "conflict" for a nick in use.
+    wxString GetCondition() const { return m_condition; }
+    /// The room's own words, if any.
+    wxString GetText() const { return m_text; }
+
+private:
+    wxString m_occupant;
+    wxString m_condition;
+    wxString m_text;
+};
+
+/// An occupant of a room is present, or left (cltEVT_MUCROOM_OCCUPANT).
+class MucRoomOccupant : public wxClientData {
+public:
+    MucRoomOccupant(const wxString& occupant, const wxString& realJid, bool present)
+        : m_occupant(occupant), m_realJid(realJid), m_present(present) {}
+    /// "room@service/nick".
+    wxString GetOccupant() const { return m_occupant; }
+    /// The occupant's real bare JID as the room gave it; empty where it hides it.
+    wxString GetRealJid() const { return m_realJid; }
+    bool IsPresent() const { return m_present; }
+
+private:
+    wxString m_occupant;
+    wxString m_realJid;
+    bool m_present;
+};

@@ -35,7 +35,7 @@ const char* const kSchema =
     "PRAGMA page_size=65536; PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA cache_size=-16384;"
     "CREATE TABLE IF NOT EXISTS records(id INTEGER PRIMARY KEY AUTOINCREMENT, peer TEXT NOT NULL,"
     " sender TEXT, sender_name TEXT, time TEXT, body TEXT, extension TEXT, outgoing INTEGER NOT NULL,"
-    " unread INTEGER NOT NULL, kind INTEGER NOT NULL);"
+    " unread INTEGER NOT NULL, kind INTEGER NOT NULL, sender_jid TEXT NOT NULL DEFAULT '');"
     "CREATE INDEX IF NOT EXISTS records_peer ON records(peer, id);"
     "CREATE INDEX IF NOT EXISTS records_unread ON records(kind, peer, id) WHERE unread <> 0;"
     // The delivery state of sent SMS records, found by the send request's cookie.
@@ -69,6 +69,15 @@ void PruneDeliveries(sqlite3* db) {
     if (!prune) return;
     prune.Bind(1, kDeliveriesKept);
     prune.Step();
+}
+
+/// A store made before the records kept their writers' real addresses gets the column.
+bool AddSenderAddresses(sqlite3* db) {
+    sqlite3_stmt* probe = nullptr;
+    const bool has = sqlite3_prepare_v2(db, "SELECT sender_jid FROM records LIMIT 0", -1, &probe, nullptr) == SQLITE_OK;
+    sqlite3_finalize(probe);
+    return has || sqlite3_exec(db, "ALTER TABLE records ADD COLUMN sender_jid TEXT NOT NULL DEFAULT ''", nullptr, nullptr,
+                               nullptr) == SQLITE_OK;
 }
 
 /// The log's pages in the default's 4 MB, whatever the file's page size.
@@ -317,6 +326,14 @@ bool DaxRecordManager::NoteDelivery(uint64_t key) {
     return fresh;
 }
 
+void DaxRecordManager::ForgetDelivery(uint64_t key) {
+    if (!m_db) return;
+    Stmt s(*m_statements, m_db, "DELETE FROM deliveries WHERE key = ?");
+    if (!s) return;
+    s.Bind(1, static_cast<int64_t>(key));
+    s.Step();
+}
+
 RoomMark DaxRecordManager::LoadRoomMark(const wxString& room) const {
     RoomMark mark;
     Stmt s(m_db, "SELECT archive_after, server_since, joined FROM rooms WHERE room = ?");
@@ -406,6 +423,7 @@ StoreFault DaxRecordManager::OpenStore() {
     const wxScopedCharBuffer utf8 = path.utf8_str();
     int rc = sqlite3_open_v2(utf8.data(), &m_db, SQLITE_OPEN_READWRITE, nullptr);
     if (rc == SQLITE_OK) rc = sqlite3_exec(m_db, kSchema, nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK && !AddSenderAddresses(m_db)) rc = sqlite3_errcode(m_db) != SQLITE_OK ? sqlite3_errcode(m_db) : SQLITE_ERROR;
     // A write that reaches the disk: a full one opens all the same.
     if (rc == SQLITE_OK)
         rc = sqlite3_exec(m_db, "BEGIN IMMEDIATE; INSERT INTO store_probe(n) VALUES(1); DELETE FROM store_probe; COMMIT;",
@@ -432,8 +450,8 @@ int64_t DaxRecordManager::AddRecord(const MessageRecord& r) {
     if (!Writable() || !m_enableHistory || r.peer.empty()) return 0;
     BeginBatch();
     Stmt s(*m_statements, m_db,
-           "INSERT INTO records(peer, sender, sender_name, time, body, extension, outgoing, unread, kind)"
-           " VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?)");
+           "INSERT INTO records(peer, sender, sender_name, time, body, extension, outgoing, unread, kind, sender_jid)"
+           " VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
     if (!s) return 0;
     s.Bind(1, r.peer);
     s.Bind(2, r.sender);
@@ -444,6 +462,7 @@ int64_t DaxRecordManager::AddRecord(const MessageRecord& r) {
     s.Bind(7, static_cast<int64_t>(r.outgoing));
     s.Bind(8, static_cast<int64_t>(r.unread));
     s.Bind(9, static_cast<int64_t>(r.kind));
+    s.Bind(10, r.senderJid);
     if (const int rc = s.Step(); rc != SQLITE_DONE) {
         FailWrite(rc);
         return 0;
@@ -788,12 +807,13 @@ void DaxRecordManager::SearchDistinctUnreadAsync(wxEvtHandler* owner, int kind, 
 }
 
 int DaxRecordManager::DeleteRoomRecordsOf(const wxString& roomId, const wxString& remote) {
-    const wxString bare = remote.BeforeFirst('/');
-    if (!m_db || roomId.empty() || bare.empty()) return 0;
-    Stmt s(m_db, "DELETE FROM records WHERE peer = ? AND outgoing = 0 AND (sender = ? OR sender = ?)");
+    const wxString bare = remote.BeforeFirst('/').Lower();
+    if (!m_db || roomId.empty() || bare.empty() || bare.Find('@') == wxNOT_FOUND) return 0;
+    // By the address the room gave for the writer, never by a nick: another
+    // person may have written under it.
+    Stmt s(m_db, "DELETE FROM records WHERE peer = ? AND outgoing = 0 AND sender_jid = ?");
     if (!s) return 0;
     s.Bind(1, roomId);
     s.Bind(2, bare);
-    s.Bind(3, bare.BeforeFirst('@'));
     return s.Step() == SQLITE_DONE ? sqlite3_changes(m_db) : 0;
 }

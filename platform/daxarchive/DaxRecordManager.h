@@ -112,6 +112,8 @@ public:
     /// Notes a received message's key (see the deliveries table); false
     /// when it was noted before.
     bool NoteDelivery(uint64_t key);
+    /// Forgets a noted key (its message could not be stored after all).
+    void ForgetDelivery(uint64_t key);
     /// How far a group chat's lines are stored (see the rooms table).
     RoomMark LoadRoomMark(const wxString& room) const;
     /// Every line the room's archive holds up to `archiveId` is stored.
@@ -197,8 +199,9 @@ public:
     /// shut-down chain calls it while wx runs: a worker still busy after wx
     /// had ended would post its answer to an application that is gone.
     void WaitForSearches();
-    /// Deletes the records `remote` (a bare JID; in a room its nick is the
-    /// user part) wrote in the room `roomId`; the number deleted.
+    /// Deletes the records `remote` (a bare JID) wrote in the room `roomId`,
+    /// known by the real address the room gave for their writer (a record's
+    /// `senderJid`); the number deleted.
     int DeleteRoomRecordsOf(const wxString& roomId, const wxString& remote);
 
     // Sent SMS (SmsRecords.cpp).

@@ -22,6 +22,7 @@ struct MessageRecord {
     wxString peer;        ///< the conversation: a bare JID, a room id or a mobile number
     wxString sender;      ///< who wrote it (a JID, a nick in a room, a number)
     wxString senderName;
+    wxString senderJid;   ///< in a room, the writer's real bare JID where the room gave it (lower case); else empty
     wxString time;        ///< local time, "YYYY-MM-DD HH:MM:SS"
     wxString body;
     wxString extension;   ///< the line's extension elements as XML text

@@ -242,8 +242,13 @@ TEST_F(NoticesWindows, KickFromTheRoomServiceDeletesThatUsersRecordsOnly) {
     const wxString room = GetConferenceJid("team");
     MessageManager::GetInstance()->CreateMultiUserChatRoom(room);
     DaxRecordManager* records = DaxRecordManager::GetInstance();
-    records->AddRecord(Unread(room, "bob", RECORD_GROUPCHAT, "from bob"));
+    // Lines are known by the address the room gave for their writer, not by the nick.
+    MessageRecord fromBob = Unread(room, "bob", RECORD_GROUPCHAT, "from bob");
+    fromBob.senderJid = "bob@corp.example";
+    records->AddRecord(fromBob);
     records->AddRecord(Unread(room, "carol", RECORD_GROUPCHAT, "from carol"));
+    // Written under the nick bob by someone the room did not name.
+    records->AddRecord(Unread(room, "bob", RECORD_GROUPCHAT, "another under bob's nick"));
     records->AddRecord(Unread("bob@corp.example", "bob@corp.example", RECORD_CHAT, "private"));
     const auto kick = [&](const wxString& roomId, const wxString& from) {
         wxCommandEvent event(cltEVT_MUCROOM_USERKICK, 0);
@@ -257,11 +262,12 @@ TEST_F(NoticesWindows, KickFromTheRoomServiceDeletesThatUsersRecordsOnly) {
     kick(room, "mallory@corp.example/x");  // not the room service
     kick("", room);                         // no room
     kick(GetConferenceJid("other"), GetConferenceJid("other"));  // a room alice is not in
-    EXPECT_EQ(records->LoadRecords(room, 10).size(), 2u);
+    EXPECT_EQ(records->LoadRecords(room, 10).size(), 3u);
     kick(room, room + "/bob");
     const std::vector<MessageRecord> left = records->LoadRecords(room, 10);
-    ASSERT_EQ(left.size(), 1u);
-    EXPECT_EQ(left[0].sender, "carol");
+    ASSERT_EQ(left.size(), 2u);
+    EXPECT_EQ(left[0].body, "from carol");
+    EXPECT_EQ(left[1].body, "another under bob's nick");
     EXPECT_EQ(records->LoadRecords("bob@corp.example", 10).size(), 1u);
 }
 
@@ -474,8 +480,9 @@ TEST_F(NoticesWindows, RoomServiceDeparturesBecomeDismissKickAndQuitNotices) {
         {room + "/bob", "<item role='none' jid='bob@corp.example/desk'/><status code='307'/>", cltEVT_MUCROOM_USERKICK,
          "bob@corp.example"},
         {room + "/bob", "<item role='none' jid='bob@corp.example/desk'/>", cltEVT_MUCROOM_USERQUIT, "bob@corp.example"},
-        // The room hides real JIDs: the nick is the user part on the own domain.
-        {room + "/carol", "<item role='none'/><status code='307'/>", cltEVT_MUCROOM_USERKICK, "carol@corp.example"},
+        // The room hides real JIDs: a kick names no one (a nick is no one's address), a departure the nick.
+        {room + "/carol", "<item role='none'/><status code='307'/>", cltEVT_MUCROOM_USERKICK, ""},
+        {room + "/carol", "<item role='none'/>", cltEVT_MUCROOM_USERQUIT, "carol@corp.example"},
         // Not the room service, or not a departure notice at all.
         {"mucroom_team@rooms.elsewhere.example/bob", "<status code='307'/>", wxEVT_NULL, ""},
         {"bob@corp.example/desk", "<status code='307'/>", wxEVT_NULL, ""},

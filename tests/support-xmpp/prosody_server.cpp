@@ -313,6 +313,8 @@ bool ProsodyServer::WriteConfig() {
         args.insert(args.end(), {"--offline-limit", std::to_string(m_options.offlineLimit)});
     if (m_options.streamManagement) args.push_back("--stream-management");
     if (m_options.archive) args.push_back("--archive");
+    if (m_options.roomArchiveLimit > 0)
+        args.insert(args.end(), {"--room-archive-limit", std::to_string(m_options.roomArchiveLimit)});
     if (RunProgram(args, m_dir + "/prosody.out") != 0) {
         m_error = "make-prosody-config failed: " + Log();
         return false;

@@ -82,6 +82,9 @@ struct ProsodyOptions {
     /// Each user's messages are archived (XEP-0313), and every message the
     /// server hands a user carries the id it was archived under (XEP-0359).
     bool archive = false;
+    /// Lines each room's archive keeps (0: the configuration's); prosody
+    /// drops the oldest hundredth when it is full.
+    int roomArchiveLimit = 0;
 };
 
 class ProsodyServer {
