@@ -111,11 +111,9 @@ std::vector<Case> Cases() {
          "<message to='" + kRoom + "' type='groupchat'><body>bound room</body><x xmlns='urn:other'>" + AtTheBound() +
              "</x></message>",
          true},
+        // (Not into the room: the server's room pays for such a line by seconds
+        // before passing it on, and this thread's time would count its wait.)
         {"60,000 children", Goes::Chat, Chat("many children", EmptyChildren(60000)), true, true},
-        {"60,000 children in a room", Goes::Room,
-         "<message to='" + kRoom + "' type='groupchat'><body>many room children</body>" + EmptyChildren(60000) +
-             "</message>",
-         true, true},
     };
 }
 
