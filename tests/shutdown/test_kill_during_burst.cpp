@@ -272,6 +272,21 @@ TEST_F(KillDuringRoomBurst, EveryLineIsStoredOnceAfterTheRejoinsAndNoneAgainAtTh
         }
         return times;
     };
+    // The room's archive hands over what the kills left behind page by page,
+    // beside the live lines: waited for while it goes on, not by the order of
+    // the lines.
+    const auto allStored = [&] {
+        int stalled = -1;
+        for (;;) {
+            std::vector<int> lost, repeated;
+            countTimes(&lost, &repeated);
+            if (lost.empty() || static_cast<int>(lost.size()) == stalled) return;
+            stalled = static_cast<int>(lost.size());
+            const int records = StoredCount(m_home);
+            PumpUntil([&] { return StoredCount(m_home) > records; }, 2 * kSlowWaitMs);
+        }
+    };
+    allStored();
     std::vector<int> missing, twice;
     countTimes(&missing, &twice);
     EXPECT_TRUE(missing.empty()) << missing.size() << " of " << kLines << " room lines lost, first: line "
@@ -286,6 +301,7 @@ TEST_F(KillDuringRoomBurst, EveryLineIsStoredOnceAfterTheRejoinsAndNoneAgainAtTh
         ASSERT_TRUE(aliceIn());
         send(kLines + 1, marker);
         ASSERT_TRUE(storedOnce(marker)) << m_client->Output();
+        allStored();
     }
     std::vector<int> missingAfter, twiceAfter;
     const std::map<std::string, int> times = countTimes(&missingAfter, &twiceAfter);
