@@ -83,6 +83,9 @@ protected:
         options.offline = true;
         options.streamManagement = true;
         options.archive = UsesArchive();
+        // A room's archive read whole from a file for each page costs the
+        // server seconds a page at 3,000 lines under load: kept in memory.
+        options.roomArchiveInMemory = true;
     }
     /// Whether the server archives each user's messages (its ids tell repeats of lines without ids).
     virtual bool UsesArchive() const { return false; }
