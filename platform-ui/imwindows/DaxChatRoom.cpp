@@ -195,7 +195,7 @@ void DaxChatRoom::Leave() {
 }
 
 bool DaxChatRoom::TakeOwnEcho(const ChatLine& line) {
-    if (!m_multiUser || line.outgoing || line.sender != MessageManager::GetInstance()->GetOwnNick()) return false;
+    if (!m_multiUser || line.outgoing || line.sender != MessageManager::GetInstance()->GetNickIn(GetRoomId())) return false;
     const int pending = m_pendingEchoes.Index(line.text);
     if (pending == wxNOT_FOUND) return false;
     m_pendingEchoes.RemoveAt(static_cast<size_t>(pending));
@@ -795,7 +795,7 @@ bool DaxChatRoom::SendInput() {
     // The own line goes in at the conversation's end: a window that read back goes there first.
     if (m_text->HasNewerInRecords()) ShowNewestLines();
     ChatLine line;
-    line.sender = m_multiUser ? messages->GetOwnNick() : GetJidWithoutResource(DaxJabberJob::GetInstance()->GetMyJid());
+    line.sender = m_multiUser ? messages->GetNickIn(GetRoomId()) : GetJidWithoutResource(DaxJabberJob::GetInstance()->GetMyJid());
     line.senderName = _("Me");
     line.time = NowStamp();
     line.text = text;

@@ -149,6 +149,11 @@ wxString MessageManager::RoomKey(const wxString& roomId, bool multiUser) {
     return GetJidWithoutResource(roomId).Lower();
 }
 
+wxString MessageManager::GetNickIn(const wxString& roomKey) const {
+    const wxString entered = m_catchUp ? m_catchUp->Nick(roomKey) : wxString();
+    return entered.empty() ? GetOwnNick() : entered;
+}
+
 wxString MessageManager::GetOwnNick() const {
     return ParseName(DaxJabberJob::GetInstance()->GetMyJid());
 }

@@ -153,6 +153,9 @@ public:
     bool Invite(const wxString& roomKey, const wxString& jid);
     /// The own nick in group chats: the user part of the own JID.
     wxString GetOwnNick() const;
+    /// The nick the user holds in the group chat `roomKey`: another one when
+    /// the room refused the own (GetOwnNick otherwise).
+    wxString GetNickIn(const wxString& roomKey) const;
     /// Stores a shown or sent line in the message records; its record id, or 0.
     int64_t RecordLine(const DaxChatRoom& room, const ChatLine& line, bool unread);
     /// The same for a conversation without a window.

@@ -141,6 +141,9 @@ void RoomCatchUp::Enter(const wxString& room, State& state) {
     const bool fromArchive = state.archives && (state.anyStored || !state.markId.empty());
     state.history = fromArchive ? chatkernel::NoRoomHistory()
                                 : chatkernel::RoomHistoryRequest(state.markTime, state.anyStored);
+    chatkernel::LogInfo("entering " + room + " as " + state.nick +
+                        (fromArchive ? " and asking its archive after " + (state.markId.empty() ? state.markTime : state.markId)
+                                     : wxString(state.archives ? " with its history (nothing stored yet)" : " with its history")));
     SendJoin(room, state);
     if (!fromArchive) {
         state.phase = Phase::CaughtUp;

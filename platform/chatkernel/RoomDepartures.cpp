@@ -29,9 +29,7 @@ bool FromRoomService(const wxString& room) {
     const wxString service = GetConferenceDomain();
     return !ParseName(room).empty() && !service.empty() && ParseServer(room).IsSameAs(service, false);
 }
-}  // namespace
 
-namespace {
 /// A room's refusal of a join (`error` the presence's error element).
 wxEventType DispatchRoomJoinRefusal(const wxString& occupant, const wxXml2Node& error) {
     wxString condition, text;

@@ -83,6 +83,9 @@ protected:
         options.offline = true;
         options.streamManagement = true;
         options.archive = UsesArchive();
+        // A room's archive read whole from a file for each page costs the
+        // server seconds a page at 3,000 lines under load: kept in memory.
+        options.roomArchiveInMemory = true;
     }
     /// Whether the server archives each user's messages (its ids tell repeats of lines without ids).
     virtual bool UsesArchive() const { return false; }
@@ -272,6 +275,21 @@ TEST_F(KillDuringRoomBurst, EveryLineIsStoredOnceAfterTheRejoinsAndNoneAgainAtTh
         }
         return times;
     };
+    // The room's archive hands over what the kills left behind page by page,
+    // beside the live lines: waited for while it goes on, not by the order of
+    // the lines.
+    const auto allStored = [&] {
+        int stalled = -1;
+        for (;;) {
+            std::vector<int> lost, repeated;
+            countTimes(&lost, &repeated);
+            if (lost.empty() || static_cast<int>(lost.size()) == stalled) return;
+            stalled = static_cast<int>(lost.size());
+            const int records = StoredCount(m_home);
+            PumpUntil([&] { return StoredCount(m_home) > records; }, 2 * kSlowWaitMs);
+        }
+    };
+    allStored();
     std::vector<int> missing, twice;
     countTimes(&missing, &twice);
     EXPECT_TRUE(missing.empty()) << missing.size() << " of " << kLines << " room lines lost, first: line "
@@ -286,6 +304,7 @@ TEST_F(KillDuringRoomBurst, EveryLineIsStoredOnceAfterTheRejoinsAndNoneAgainAtTh
         ASSERT_TRUE(aliceIn());
         send(kLines + 1, marker);
         ASSERT_TRUE(storedOnce(marker)) << m_client->Output();
+        allStored();
     }
     std::vector<int> missingAfter, twiceAfter;
     const std::map<std::string, int> times = countTimes(&missingAfter, &twiceAfter);

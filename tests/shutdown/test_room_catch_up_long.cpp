@@ -27,6 +27,7 @@ protected:
     void Configure(talvix::test::ProsodyOptions& options) override {
         options.offline = true;
         options.streamManagement = true;
+        options.roomArchiveInMemory = true;
     }
 
     ::testing::AssertionResult SignIn() {
@@ -36,9 +37,26 @@ protected:
         return ::testing::AssertionSuccess();
     }
 
+    /// Incoming records whose body starts with `prefix`, counted by the store (cheap to ask often).
     int CountStartingWith(const std::string& prefix) const {
         int n = 0;
-        for (const std::string& body : StoredBodies(m_home)) n += body.compare(0, prefix.size(), prefix) == 0;
+        wxArrayString stores;
+        wxDir::GetAllFiles(m_home, &stores, "Msg.db");
+        for (const wxString& path : stores) {
+            sqlite3* db = nullptr;
+            if (sqlite3_open_v2(path.utf8_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+                sqlite3_busy_timeout(db, 1000);
+                sqlite3_stmt* query = nullptr;
+                if (sqlite3_prepare_v2(db, "SELECT count(*) FROM records WHERE outgoing = 0 AND substr(body, 1, ?) = ?",
+                                       -1, &query, nullptr) == SQLITE_OK) {
+                    sqlite3_bind_int(query, 1, static_cast<int>(prefix.size()));
+                    sqlite3_bind_text(query, 2, prefix.c_str(), -1, SQLITE_TRANSIENT);
+                    if (sqlite3_step(query) == SQLITE_ROW) n += sqlite3_column_int(query, 0);
+                }
+                sqlite3_finalize(query);
+            }
+            sqlite3_close(db);
+        }
         return n;
     }
 };

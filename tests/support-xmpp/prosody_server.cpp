@@ -315,6 +315,7 @@ bool ProsodyServer::WriteConfig() {
     if (m_options.archive) args.push_back("--archive");
     if (m_options.roomArchiveLimit > 0)
         args.insert(args.end(), {"--room-archive-limit", std::to_string(m_options.roomArchiveLimit)});
+    if (m_options.roomArchiveInMemory) args.push_back("--room-archive-memory");
     if (RunProgram(args, m_dir + "/prosody.out") != 0) {
         m_error = "make-prosody-config failed: " + Log();
         return false;

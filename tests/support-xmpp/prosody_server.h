@@ -85,6 +85,9 @@ struct ProsodyOptions {
     /// Lines each room's archive keeps (0: the configuration's); prosody
     /// drops the oldest hundredth when it is full.
     int roomArchiveLimit = 0;
+    /// The rooms' archives are kept in memory: a page of a large archive
+    /// then costs the server little (its file store reads all of it each time).
+    bool roomArchiveInMemory = false;
 };
 
 class ProsodyServer {
