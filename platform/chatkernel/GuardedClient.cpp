@@ -166,6 +166,8 @@ bool GuardedClient::TakeProbeAnswer(const gloox::Tag& tag) {
 
 void GuardedClient::handleTag(gloox::Tag* tag) {
     if (!tag) return;
+    // Whatever arrives shows the stream alive: an answer may wait behind a long burst.
+    RestartProbeClocks();
     if (TakeProbeAnswer(*tag)) {
         if (m_acks) m_acks->Finish(m_acks->Receive());  // counted, and finished here
         return;

@@ -54,7 +54,9 @@ public:
     /// request (XEP-0198) with stream management, else a ping (XEP-0199),
     /// which the server answers only after what came before it.
     void Probe();
-    /// When the oldest unanswered probe went; nullopt when none waits.
+    /// When the oldest unanswered probe went, or the last stanza came after
+    /// it (the server is alive, its answer behind what it sent before);
+    /// nullopt when none waits.
     std::optional<std::chrono::steady_clock::time_point> OldestUnansweredProbe() const;
     /// The unanswered probes' clocks start again (the stream was not read
     /// meanwhile, so an answer could not have been seen).
