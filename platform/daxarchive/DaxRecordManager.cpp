@@ -210,6 +210,13 @@ void DaxRecordManager::CommitBatch() {
         FailWrite(sqlite3_errcode(m_db));
         stored = false;
     }
+    // A file removed under the open connection takes writes that no later
+    // start finds: the records vanished.
+    if (int moved = 0; stored && sqlite3_file_control(m_db, "main", SQLITE_FCNTL_HAS_MOVED, &moved) == SQLITE_OK &&
+                       moved) {
+        SetFault(StoreFault::WriteFailed);
+        stored = false;
+    }
     if (stored)
         if (const int rc = sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr); rc != SQLITE_OK) {
             FailWrite(rc);
@@ -265,9 +272,37 @@ void DaxRecordManager::UnwatchFault(const void* owner) {
 
 bool DaxRecordManager::Recover() {
     if (m_fault == StoreFault::NoFault && m_db) return true;
+    // The rooms' marks and joins, read while the old connection still
+    // reads them: a file made anew (the old one removed) gets them back, so
+    // that each room is caught up from its last stored line, not from
+    // whatever history it replays.
+    if (m_db) {
+        Stmt s(m_db, "SELECT room, archive_after, server_since, joined FROM rooms");
+        m_carriedRooms.clear();
+        while (s && s.Step() == SQLITE_ROW)
+            m_carriedRooms.push_back({s.Text(0), {s.Text(1), s.Text(2), s.Int(3) != 0}});
+    }
     // Opened afresh: the file may be gone or replaced, and a connection that
     // met an I/O error is not trusted again.
-    return ReSetRecordConn();
+    const StoreFault fault = OpenStore();
+    if (fault == StoreFault::NoFault && !m_carriedRooms.empty()) {
+        Stmt count(m_db, "SELECT count(*) FROM rooms");
+        if (count && count.Step() == SQLITE_ROW && count.Int(0) == 0) {
+            Stmt put(m_db, "INSERT OR IGNORE INTO rooms(room, archive_after, server_since, joined) VALUES(?, ?, ?, ?)");
+            for (const auto& [room, mark] : m_carriedRooms) {
+                if (!put) break;
+                put.Bind(1, room);
+                put.Bind(2, mark.archiveAfter);
+                put.Bind(3, mark.serverSince);
+                put.Bind(4, static_cast<int64_t>(mark.joined));
+                put.Step();
+                put.Reset();
+            }
+        }
+    }
+    if (fault == StoreFault::NoFault) m_carriedRooms.clear();
+    SetFault(fault);
+    return fault == StoreFault::NoFault;
 }
 
 void DaxRecordManager::NoteStoredPeer(StoredPeers& peers, const wxString& peer, int kind) {

@@ -249,6 +249,7 @@ private:
     bool m_batchFailed = false;  // a write of the open batch failed: it is rolled back, not committed
     std::vector<std::function<void(bool)>> m_afterCommit;  // waiting for the open batch's commit
     StoreFault m_fault = StoreFault::NoFault;
+    std::vector<std::pair<wxString, RoomMark>> m_carriedRooms;  // read before a reopen after a fault
     std::vector<std::pair<const void*, std::function<void(StoreFault)>>> m_faultWatchers;
     /// Whether records may be written now.
     bool Writable() const { return m_db && m_fault == StoreFault::NoFault && !m_batchFailed; }

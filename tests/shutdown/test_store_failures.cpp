@@ -39,6 +39,7 @@ enum class Failure {
     ReadOnlyAtStart,    // the folder is read-only when the client signs in
     FullWhileRunning,   // the disk fills during a burst
     ErrorWhileRunning,  // the file system meets an error and takes no more writes
+    RemovedWhileRunning,  // the records' files are deleted under the running client
 };
 
 struct StoreFailureCase {
@@ -51,6 +52,7 @@ const StoreFailureCase kCases[] = {
     {"ReadOnlyAtStart", Failure::ReadOnlyAtStart, "(read-only)"},
     {"FullDuringBurst", Failure::FullWhileRunning, "(disk full)"},
     {"ReadOnlyWhileRunning", Failure::ErrorWhileRunning, "(write failed)"},
+    {"RemovedWhileRunning", Failure::RemovedWhileRunning, "(write failed)"},
 };
 
 void PrintTo(const StoreFailureCase& c, std::ostream* out) { *out << c.name; }
@@ -126,6 +128,7 @@ protected:
                 rc = Sh("mount -t tmpfs -o ro,size=8m,mode=0700 tmpfs " + folder);
                 break;
             case Failure::FullWhileRunning:
+            case Failure::RemovedWhileRunning:
                 rc = Sh("mount -t tmpfs -o size=24m,mode=0700 tmpfs " + folder);
                 break;
             case Failure::ErrorWhileRunning:
@@ -152,6 +155,9 @@ protected:
                 if (Sh("dev=$(basename \"$(findmnt -no SOURCE " + folder + ")\") && echo 1 > /sys/fs/ext4/$dev/trigger_fs_error") != 0)
                     return ::testing::AssertionFailure() << "cannot set off an error of the file system";
                 break;
+            case Failure::RemovedWhileRunning:
+                Sh("rm -f " + Quoted(m_folder) + "/Msg.db*");
+                break;
         }
         return ::testing::AssertionSuccess();
     }
@@ -164,6 +170,8 @@ protected:
             case Failure::ReadOnlyAtStart:
                 rc = Sh("mount -o remount,rw " + folder);
                 break;
+            case Failure::RemovedWhileRunning:
+                break;  // the client makes its records anew
             case Failure::FullWhileRunning:
                 rc = Sh("rm -f " + Quoted(m_folder + "/filler"));
                 break;
@@ -272,9 +280,11 @@ TEST_P(StoreFailures, EveryLineIsStoredOnceAndEachOwnLineRecordedOrTold) {
         ASSERT_TRUE(bob.Sync(kSlowWaitMs));
     }
     // Nothing could be stored: the stream ended, the server keeps the rest.
-    ASSERT_TRUE(SignedIn(false)) << m_client->Output();
-    EXPECT_NE(m_client->Output().find(std::string("the message records take nothing ") + c.why), std::string::npos)
+    const std::string fault = std::string("the message records take nothing ") + c.why;
+    ASSERT_TRUE(PumpUntil([&] { return m_client->Output().find(fault) != std::string::npos; }, 4 * kSlowWaitMs))
         << m_client->Output();
+    // (Records made anew at once may have signed in again already.)
+    if (c.failure != Failure::RemovedWhileRunning) ASSERT_TRUE(SignedIn(false)) << m_client->Output();
 
     ASSERT_TRUE(Restore());
     // Signed in again by itself once the records take lines, in the room again.
