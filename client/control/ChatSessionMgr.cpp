@@ -110,8 +110,9 @@ long ChatSessionMgr::SendMessageW(const wxString& room, const wxString& user, co
     // person's is recorded here, as the chat window records what it sends.
     if (room.empty()) RecordSent(to, body);
     // Handed on: kept until the server has it, sent again after a lost
-    // connection, or said in its chat not to be delivered.
-    return 1;
+    // connection, or said in its chat not to be delivered. The facade's send
+    // answers 0 all the same, as its callers count on.
+    return 0;
 }
 
 void ChatSessionMgr::RecordSent(const wxString& to, const wxString& body) {

@@ -39,9 +39,9 @@ public:
     /// Type 1: the single chat with `name`; type 3: the group room `name`.
     /// 1 when a room was shown, 0 otherwise.
     long OpenChat(const wxString& name, ROOMTYPE type);
-    /// Sends `body` as a chat message to `user` (to `room` when named): 1
-    /// once handed on (kept until the server has it, or said in its chat
-    /// not to be delivered), 0 when it could not be.
+    /// Sends `body` as a chat message to `user` (to `room` when named); kept
+    /// until the server has it, or said in its chat not to be delivered.
+    /// Always 0.
     long SendMessageW(const wxString& room, const wxString& user, const wxString& body, ROOMTYPE type);
     /// Closes the room `room`, or every room for exactly "all"; 0 when not found.
     int CloseChat(const wxString& room);

@@ -20,9 +20,11 @@ void DAXCframe::CheckUpdate() {
 
 void DAXCframe::OnCheckNoUpdate(wxCommandEvent&) {
     if (!m_isManualUpdate) return;
+    // Cleared before the box: the start-up check's answer, handled inside
+    // the box's own loop, is not told a second time.
+    m_isManualUpdate = false;
     wxMessageBox(_("You need not update for your version is up-to-date!"), _("Software Update"),
                  wxOK | wxSTAY_ON_TOP);
-    m_isManualUpdate = false;
 }
 
 void DAXCframe::updateOnlineCheck(wxCommandEvent&) {

@@ -576,6 +576,8 @@ TEST_F(NoticesServer, RoomServiceKickLeaveAndDestroyFollowTheServerAndForgeriesD
         MessageRecord line;
         line.peer = kRoom;
         line.sender = sender;
+        // As the room gave the writer's address to alice, its owner.
+        line.senderJid = std::string(sender) + "@localhost";
         line.body = std::string("from ") + sender;
         line.kind = RECORD_GROUPCHAT;
         records->AddRecord(line);

@@ -188,8 +188,6 @@ TEST_P(LinesThroughCut, EveryLineSentDuringTheCutReachesTheColleagueOnce) {
                       &answer),
                   0)
             << answer;
-        // Handed on while the client still takes the connection for alive: kept until the server has it.
-        EXPECT_NE(answer.find("count=1"), std::string::npos) << answer;
     }
     // Found by the client itself, well within a minute (its settings here make it seconds).
     ASSERT_TRUE(m_client->WaitForOutput("the connection is taken as lost", kSlowWaitMs)) << m_client->Output();

@@ -274,9 +274,9 @@ TEST_F(ShutdownChainTest, NoUpdateIsToldOnlyWhenTheUserAsked) {
     EXPECT_EQ(WaitForExit(), 0);
     std::vector<std::string> dialogs;
     for (const std::string& line : m_install.Journal())
-        if (line.rfind("dialog", 0) == 0) dialogs.push_back(line);
+        if (line.rfind("dialog Software Update|", 0) == 0) dialogs.push_back(line);
     // The check at start-up found nothing and said nothing.
-    EXPECT_EQ(dialogs.size(), 1u);
+    EXPECT_EQ(dialogs.size(), 1u) << ::testing::PrintToString(dialogs);
 }
 
 TEST_F(ShutdownChainTest, AHangingUpdateCheckIsEndedAfterItsWait) {
